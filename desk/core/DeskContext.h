@@ -1,0 +1,22 @@
+#pragma once
+// What every window and service of the desk program works with. Built once by the
+// program body (or by a test) and passed by reference.
+
+#include <QSqlDatabase>
+
+#include "desk/core/AppPaths.h"
+#include "desk/core/EnteSettings.h"
+#include "desk/core/Messages.h"
+#include "desk/core/Shell.h"
+
+namespace pelorin {
+
+struct DeskContext {
+  AppPaths paths;
+  QSqlDatabase db;  // the open archive (SQLite)
+  EnteSettings* ente = nullptr;
+  Messages* messages = nullptr;
+  Shell* shell = nullptr;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,106 @@
+#pragma once
+// Fixed-width parameter areas passed by reference between the engine's modules.
+// Every field is Windows-1252 bytes, blank-padded; the layouts are byte-exact
+// because the entry point and the trace record expose them as they are.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Moves `src` into a fixed field: left-justified, blank-padded, cut at the width.
+inline void moveField(char* dst, std::size_t width, std::string_view src) {
+  const std::size_t n = src.size() < width ? src.size() : width;
+  if (n) std::memcpy(dst, src.data(), n);
+  if (width > n) std::memset(dst + n, ' ', width - n);
+}
+
+template <std::size_t N>
+inline void moveField(char (&dst)[N], std::string_view src) { moveField(dst, N, src); }
+
+template <std::size_t N>
+inline std::string_view fieldView(const char (&f)[N]) { return std::string_view(f, N); }
+
+// Communication area of one print job (442 bytes).
+struct PrintJobArea {
+  char folder[256];
+  char screenSetPrefix[3];
+  char kind[1];
+  char code[3];
+  char reserved[1];
+  char message[170];
+  char status[4];
+  char errorNumber[4];
+
+  void clear() { std::memset(this, ' ', sizeof *this); }
+  bool ok() const { return std::memcmp(status, "0000", 4) == 0; }
+  void setOk() {
+    std::memcpy(status, "0000", 4);
+  }
+  // A module reports failure by its message and status "0001".
+  void fail(std::string_view text) {
+    moveField(message, text);
+    std::memcpy(status, "0001", 4);
+  }
+  std::string_view statusView() const { return fieldView(status); }
+  std::string_view messageView() const { return fieldView(message); }
+  char documentKind() const { return kind[0]; }
+  std::string_view documentCode() const { return fieldView(code); }
+  // The work folder is used up to its first blank.
+  std::string workFolder() const {
+    std::string_view f = fieldView(folder);
+    const auto blank = f.find(' ');
+    return std::string(blank == std::string_view::npos ? f : f.substr(0, blank));
+  }
+};
+static_assert(sizeof(PrintJobArea) == 442);
+static_assert(offsetof(PrintJobArea, message) == 264);
+static_assert(offsetof(PrintJobArea, status) == 434);
+
+// Page heading data kept by the driver and drawn on every page (113 bytes).
+// The two counters are 32-bit integers in machine order at unaligned offsets.
+struct PageHeading {
+  char municipality[25];
+  char province[25];
+  char pageNumberBytes[4];
+  char pageTotalBytes[4];
+  char section[25];
+  char kind[1];
+  char titleDigit[1];
+  char checkCode[9];
+  char fiscalCode[16];
+  char mode[2];
+  char pageOpen[1];
+
+  std::int32_t pageNumber() const { return readInt(pageNumberBytes); }
+  std::int32_t pageTotal() const { return readInt(pageTotalBytes); }
+  void setPageNumber(std::int32_t v) { std::memcpy(pageNumberBytes, &v, 4); }
+  void setPageTotal(std::int32_t v) { std::memcpy(pageTotalBytes, &v, 4); }
+  // All blank, counters 0, title digit '0', page not open.
+  void reset() {
+    std::memset(this, ' ', sizeof *this);
+    setPageNumber(0);
+    setPageTotal(0);
+    titleDigit[0] = '0';
+    pageOpen[0] = '0';
+  }
+
+ private:
+  static std::int32_t readInt(const char* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+};
+static_assert(sizeof(PageHeading) == 113);
+static_assert(offsetof(PageHeading, pageNumberBytes) == 50);
+static_assert(offsetof(PageHeading, section) == 58);
+static_assert(offsetof(PageHeading, checkCode) == 85);
+static_assert(offsetof(PageHeading, mode) == 110);
+static_assert(offsetof(PageHeading, pageOpen) == 112);
+
+}  // namespace engine
