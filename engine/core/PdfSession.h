@@ -1,0 +1,57 @@
+#pragma once
+// The engine's one PDF library and the state of the document it holds open.
+// Every page printer draws through this session; it is the only library-level
+// state of the engine besides the driver's own.
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "pdfutil/PdfApi.h"
+
+namespace engine {
+
+class PdfSession {
+ public:
+  static PdfSession& instance();
+
+  pdfutil::PdfApi& api() { return api_; }
+
+  // The PDF library is loaded from here; empty means PDFUTIL.so beside the engine.
+  void setLibraryPath(std::string path) { libraryPath_ = std::move(path); }
+  std::string libraryPath() const;
+
+  // Loads the library unless the same one is loaded already.
+  bool loadLibrary(std::string* error = nullptr);
+
+  // Set between a successful PdfCreateDoc and the closing of the document.
+  bool documentOpen() const { return documentOpen_; }
+  void setDocumentOpen(bool open) { documentOpen_ = open; }
+
+  // Date and time printed in the page footer; tests pin them.
+  using Clock = std::function<std::tm()>;
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+  std::tm now() const;
+
+ private:
+  PdfSession() = default;
+  pdfutil::PdfApi api_;
+  std::string libraryPath_;
+  std::string loadedPath_;
+  bool documentOpen_ = false;
+  Clock clock_;
+};
+
+inline pdfutil::PdfApi& pdf() { return PdfSession::instance().api(); }
+
+// Prints a fixed text field: cut after its last non-blank byte (leading blanks
+// kept), at most 149 bytes, an all-blank field as one blank. Returns the
+// library's result (1 = done).
+int putText(std::string_view field, std::int32_t x, std::int32_t y);
+
+// Font styles shared by the page printers (type "TrueType").
+int selectFont(const char* name, float size);
+
+}  // namespace engine
