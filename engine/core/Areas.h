@@ -10,17 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/runtime/Field.h"
+
 namespace engine {
 
-// Moves `src` into a fixed field: left-justified, blank-padded, cut at the width.
-inline void moveField(char* dst, std::size_t width, std::string_view src) {
-  const std::size_t n = src.size() < width ? src.size() : width;
-  if (n) std::memcpy(dst, src.data(), n);
-  if (width > n) std::memset(dst + n, ' ', width - n);
-}
-
-template <std::size_t N>
-inline void moveField(char (&dst)[N], std::string_view src) { moveField(dst, N, src); }
+// The record-file run time's COBOL-style move (left-justify, blank-pad, cut).
+using rt::moveField;
 
 template <std::size_t N>
 inline std::string_view fieldView(const char (&f)[N]) { return std::string_view(f, N); }

@@ -10,6 +10,10 @@
 
 namespace rt {
 
+// The existing file whose name matches `path`'s last component without regard
+// to case, else `path` itself.
+std::filesystem::path resolveNoCase(const std::filesystem::path& path);
+
 // True when the file exists (whatever the case of its name).
 bool fileExists(const std::filesystem::path& path);
 // Deletes the file (whatever the case of its name); true when it is gone.

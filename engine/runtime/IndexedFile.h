@@ -74,6 +74,7 @@ class IndexedFile : public RecordFile {
   // it has the same value of that key (keys with duplicates), "10" at the end
   // (again on every later read), "46" after a failed readByKey/start.
   FileStatus readNext() override;
+  using RecordFile::readNext;
   // "00" or "02" (see readNext for that key), "22" a duplicate primary key or
   // a duplicate value of another unique key, "21" out of order in Sequential
   // access, "48" not open for Output/Extend/InputOutput. A new duplicate value
@@ -105,14 +106,16 @@ class IndexedFile : public RecordFile {
   static std::filesystem::path defaultIndexPath(const std::filesystem::path& dataPath);
 
  private:
+  // Where readNext goes on: after (or at, when inclusive) the entry with this key
+  // value and slot number. Kept by value, so it survives writes and deletes.
   struct Cursor {
     std::string key;
-    std::uint64_t serial = 0;
-    bool inclusive = false;  // the record at (key, serial) itself comes next
+    std::size_t slot = 0;
+    bool inclusive = false;
   };
   struct Slot {
     std::string data;
-    std::uint64_t serial;
+    std::vector<std::string> keys;  // the record's value of each key
     bool deleted = false;
   };
 
@@ -124,7 +127,7 @@ class IndexedFile : public RecordFile {
   void buildIndexes();
   void insertInIndexes(std::size_t slot);
   void removeFromIndexes(std::size_t slot);
-  bool uniqueClash(std::string_view rec, std::optional<std::size_t> except) const;
+  bool uniqueClash(const std::vector<std::string>& keyValues, std::optional<std::size_t> except) const;
   bool hasDuplicateAfter(std::size_t keyIndex, std::size_t pos) const;
   std::size_t lowerBound(std::size_t keyIndex, const Cursor& c) const;
   bool writeSlot(std::size_t slot);
@@ -136,6 +139,7 @@ class IndexedFile : public RecordFile {
   std::filesystem::path indexPath_;
   std::filesystem::path openedData_;
   std::FILE* fp_ = nullptr;
+  // Slots are numbered in write order, which orders duplicates.
   std::vector<Slot> slots_;
   std::vector<std::vector<std::size_t>> index_;  // per key: slot numbers in key order
   std::size_t keyOfReference_ = 0;
@@ -144,7 +148,6 @@ class IndexedFile : public RecordFile {
   std::optional<std::size_t> current_;  // slot of the record last read
   std::optional<std::string> lastPrimary_;
   bool dirty_ = false;
-  std::uint64_t nextSerial_ = 0;
 };
 
 }  // namespace rt

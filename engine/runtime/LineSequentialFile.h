@@ -21,6 +21,7 @@ class LineSequentialFile : public RecordFile {
   // "00" a record, "10" the end of the file (again on every later read),
   // "47" not open for input, "30" a read failure.
   FileStatus readNext() override;
+  using RecordFile::readNext;
   // "00", "48" when not open for output or extend, "30" a write failure.
   FileStatus write(std::string_view rec) override;
 

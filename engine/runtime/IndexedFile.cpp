@@ -1,0 +1,422 @@
+#include "engine/runtime/IndexedFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/runtime/Field.h"
+#include "engine/runtime/Files.h"
+
+namespace rt {
+
+namespace {
+
+constexpr std::string_view kMagic = "ORVELIDX 1";
+
+FileStatus openFailure() {
+  return errno == EACCES || errno == EPERM ? status::PermissionDenied : status::PermanentError;
+}
+
+bool validLayout(const std::vector<KeySpec>& keys, std::size_t recordLength) {
+  if (keys.empty() || recordLength == 0) return false;
+  for (const KeySpec& k : keys) {
+    if (k.parts.empty()) return false;
+    for (const KeyPart& p : k.parts)
+      if (p.length == 0 || p.offset + p.length > recordLength) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t KeySpec::length() const {
+  std::size_t n = 0;
+  for (const KeyPart& p : parts) n += p.length;
+  return n;
+}
+
+std::string KeySpec::of(std::string_view record) const {
+  std::string out;
+  out.reserve(length());
+  for (const KeyPart& p : parts) out += fieldOf(record, p.offset, p.length);
+  return out;
+}
+
+IndexedFile::IndexedFile(std::filesystem::path dataPath, std::size_t recordLength,
+                         std::vector<KeySpec> keys, AccessMode access,
+                         std::optional<std::filesystem::path> indexPath)
+    : RecordFile(std::move(dataPath), recordLength),
+      declared_(std::move(keys)),
+      access_(access),
+      indexPath_(indexPath ? *indexPath : defaultIndexPath(path_)) {}
+
+IndexedFile::~IndexedFile() {
+  if (open_) close();
+}
+
+std::filesystem::path IndexedFile::defaultIndexPath(const std::filesystem::path& dataPath) {
+  const std::string ext = dataPath.extension().string();
+  const bool lower = std::any_of(ext.begin(), ext.end(), [](unsigned char c) { return std::islower(c); }) &&
+                     std::none_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isupper(c); });
+  std::filesystem::path p = dataPath;
+  p.replace_extension(lower ? ".idx" : ".IDX");
+  return p;
+}
+
+std::size_t IndexedFile::recordCount() const {
+  return index_.empty() ? 0 : index_[0].size();
+}
+
+FileStatus IndexedFile::open(OpenMode mode) {
+  if (open_) return done(status::AlreadyOpen);
+  slots_.clear();
+  index_.clear();
+  cursor_.reset();
+  current_.reset();
+  lastPrimary_.reset();
+  positionLost_ = false;
+  keyOfReference_ = 0;
+  dirty_ = false;
+  FileStatus s;
+  switch (mode) {
+    case OpenMode::Output: s = createNew(); break;
+    case OpenMode::Extend: s = openExisting(true); break;
+    case OpenMode::Input:
+    case OpenMode::InputOutput: s = openExisting(false); break;
+  }
+  if (s != status::Ok) {
+    if (fp_) std::fclose(fp_);
+    fp_ = nullptr;
+    slots_.clear();
+    index_.clear();
+    return done(s);
+  }
+  open_ = true;
+  mode_ = mode;
+  return done(status::Ok);
+}
+
+FileStatus IndexedFile::createNew() {
+  if (!validLayout(declared_, recordLength_)) return status::AttributeConflict;
+  keys_ = declared_;
+  openedData_ = resolveNoCase(path_);
+  indexPath_ = resolveNoCase(indexPath_);
+  fp_ = std::fopen(openedData_.c_str(), "w+b");
+  if (!fp_) return openFailure();
+  if (!writeManifest()) return status::PermanentError;
+  buildIndexes();
+  return status::Ok;
+}
+
+FileStatus IndexedFile::openExisting(bool create) {
+  openedData_ = resolveNoCase(path_);
+  indexPath_ = resolveNoCase(indexPath_);
+  const bool haveData = std::filesystem::is_regular_file(openedData_);
+  const bool haveIndex = std::filesystem::is_regular_file(indexPath_);
+  if (!haveData || !haveIndex) {
+    if (create && !haveData) return createNew();
+    return status::FileNotFound;
+  }
+  if (FileStatus s = loadManifest(); s != status::Ok) return s;
+  fp_ = std::fopen(openedData_.c_str(), "r+b");
+  if (!fp_ && errno == EACCES) fp_ = std::fopen(openedData_.c_str(), "rb");
+  if (!fp_) return openFailure();
+  return loadData();
+}
+
+bool IndexedFile::writeManifest() const {
+  std::ofstream out(indexPath_, std::ios::binary | std::ios::trunc);
+  out << kMagic << '\n' << "record " << recordLength_ << '\n';
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    out << "key " << k << ' ' << (keys_[k].duplicates ? "dup" : "unique") << ' ';
+    for (std::size_t i = 0; i < keys_[k].parts.size(); ++i)
+      out << (i ? "," : "") << keys_[k].parts[i].offset << ':' << keys_[k].parts[i].length;
+    out << '\n';
+  }
+  out.close();
+  return !out.fail();
+}
+
+FileStatus IndexedFile::loadManifest() {
+  std::ifstream in(indexPath_, std::ios::binary);
+  if (!in) return openFailure();
+  std::string line;
+  if (!std::getline(in, line) || trimRight(line) != kMagic) return status::PermanentError;
+  std::size_t length = 0;
+  std::vector<KeySpec> keys;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::istringstream ls(line);
+    std::string word;
+    ls >> word;
+    if (word == "record") {
+      if (!(ls >> length)) return status::PermanentError;
+    } else if (word == "key") {
+      std::size_t n;
+      std::string dup, parts;
+      if (!(ls >> n >> dup >> parts) || n != keys.size() || (dup != "dup" && dup != "unique"))
+        return status::PermanentError;
+      KeySpec k;
+      k.duplicates = dup == "dup";
+      std::istringstream ps(parts);
+      std::string part;
+      while (std::getline(ps, part, ',')) {
+        KeyPart kp{};
+        char colon = 0;
+        std::istringstream one(part);
+        if (!(one >> kp.offset >> colon >> kp.length) || colon != ':') return status::PermanentError;
+        k.parts.push_back(kp);
+      }
+      keys.push_back(std::move(k));
+    } else {
+      return status::PermanentError;
+    }
+  }
+  if (!validLayout(keys, length)) return status::PermanentError;
+  if (length != recordLength_) return status::AttributeConflict;
+  if (!declared_.empty() && declared_ != keys) return status::AttributeConflict;
+  keys_ = std::move(keys);
+  return status::Ok;
+}
+
+FileStatus IndexedFile::loadData() {
+  const std::size_t slotSize = recordLength_ + 1;
+  std::string buf(slotSize, '\0');
+  while (true) {
+    const std::size_t n = std::fread(buf.data(), 1, slotSize, fp_);
+    if (n == 0) break;
+    if (n != slotSize || buf.back() != '\n') return status::PermanentError;
+    slots_.push_back(Slot{buf.substr(0, recordLength_), {}, false});
+  }
+  if (std::ferror(fp_)) return status::PermanentError;
+  for (Slot& s : slots_) {
+    s.keys.reserve(keys_.size());
+    for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
+  }
+  buildIndexes();
+  // A unique key stored twice means the file was damaged outside this layer.
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (keys_[k].duplicates) continue;
+    const auto& ix = index_[k];
+    for (std::size_t i = 1; i < ix.size(); ++i)
+      if (slots_[ix[i]].keys[k] == slots_[ix[i - 1]].keys[k]) return status::PermanentError;
+  }
+  return status::Ok;
+}
+
+void IndexedFile::buildIndexes() {
+  index_.assign(keys_.size(), {});
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    auto& ix = index_[k];
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      if (!slots_[i].deleted) ix.push_back(i);
+    // Slots are in write order, so a stable sort keeps duplicates in write order.
+    std::stable_sort(ix.begin(), ix.end(),
+                     [&](std::size_t a, std::size_t b) { return slots_[a].keys[k] < slots_[b].keys[k]; });
+  }
+}
+
+std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
+  const auto& ix = index_[k];
+  const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
+    const int cmp = slots_[s].keys[k].compare(c.key);
+    if (cmp != 0) return cmp < 0;
+    return c.inclusive ? s < c.slot : s <= c.slot;
+  });
+  return static_cast<std::size_t>(it - ix.begin());
+}
+
+void IndexedFile::insertInIndexes(std::size_t slot) {
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    auto& ix = index_[k];
+    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(lowerBound(k, Cursor{slots_[slot].keys[k], slot, true})),
+              slot);
+  }
+}
+
+void IndexedFile::removeFromIndexes(std::size_t slot) {
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    auto& ix = index_[k];
+    const std::size_t p = lowerBound(k, Cursor{slots_[slot].keys[k], slot, true});
+    if (p < ix.size() && ix[p] == slot) ix.erase(ix.begin() + static_cast<std::ptrdiff_t>(p));
+  }
+}
+
+bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
+                              std::optional<std::size_t> except) const {
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (keys_[k].duplicates) continue;
+    const auto& ix = index_[k];
+    for (std::size_t p = lowerBound(k, Cursor{keyValues[k], 0, true});
+         p < ix.size() && slots_[ix[p]].keys[k] == keyValues[k]; ++p)
+      if (!except || ix[p] != *except) return true;
+  }
+  return false;
+}
+
+bool IndexedFile::hasDuplicateAfter(std::size_t k, std::size_t pos) const {
+  const auto& ix = index_[k];
+  return keys_[k].duplicates && pos + 1 < ix.size() &&
+         slots_[ix[pos + 1]].keys[k] == slots_[ix[pos]].keys[k];
+}
+
+bool IndexedFile::writeSlot(std::size_t slot) {
+  const long where = static_cast<long>(slot * (recordLength_ + 1));
+  if (std::fseek(fp_, where, SEEK_SET) != 0) return false;
+  const std::string& d = slots_[slot].data;
+  return std::fwrite(d.data(), 1, d.size(), fp_) == d.size() && std::fputc('\n', fp_) != EOF;
+}
+
+FileStatus IndexedFile::readNext() {
+  if (!open_ || (mode_ != OpenMode::Input && mode_ != OpenMode::InputOutput))
+    return done(status::NotOpenInput);
+  if (positionLost_) return done(status::NoNextRecord);
+  const std::size_t k = keyOfReference_;
+  const std::size_t p = cursor_ ? lowerBound(k, *cursor_) : 0;
+  if (p >= index_[k].size()) return done(status::AtEnd);
+  const std::size_t slot = index_[k][p];
+  record_ = slots_[slot].data;
+  current_ = slot;
+  cursor_ = Cursor{slots_[slot].keys[k], slot, false};
+  return done(hasDuplicateAfter(k, p) ? status::DuplicateFollows : status::Ok);
+}
+
+FileStatus IndexedFile::readByKey(std::size_t keyIndex, std::string_view value) {
+  if (!open_ || (mode_ != OpenMode::Input && mode_ != OpenMode::InputOutput))
+    return done(status::NotOpenInput);
+  if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
+  keyOfReference_ = keyIndex;
+  const std::string v = padded(value, keys_[keyIndex].length());
+  const auto& ix = index_[keyIndex];
+  const std::size_t p = lowerBound(keyIndex, Cursor{v, 0, true});
+  if (p >= ix.size() || slots_[ix[p]].keys[keyIndex] != v) {
+    positionLost_ = true;
+    current_.reset();
+    return done(status::NotFound);
+  }
+  const std::size_t slot = ix[p];
+  positionLost_ = false;
+  record_ = slots_[slot].data;
+  current_ = slot;
+  cursor_ = Cursor{v, slot, false};
+  return done(hasDuplicateAfter(keyIndex, p) ? status::DuplicateFollows : status::Ok);
+}
+
+FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::string_view value) {
+  if (!open_ || (mode_ != OpenMode::Input && mode_ != OpenMode::InputOutput))
+    return done(status::NotOpenInput);
+  if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
+  keyOfReference_ = keyIndex;
+  const std::string_view v = value.substr(0, std::min(value.size(), keys_[keyIndex].length()));
+  const auto& ix = index_[keyIndex];
+  auto prefix = [&](std::size_t s) { return std::string_view(slots_[s].keys[keyIndex]).substr(0, v.size()); };
+  const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
+    return cond == StartCondition::Greater ? prefix(s) <= v : prefix(s) < v;
+  });
+  if (it == ix.end() || (cond == StartCondition::Equal && prefix(*it) != v)) {
+    positionLost_ = true;
+    return done(status::NotFound);
+  }
+  positionLost_ = false;
+  cursor_ = Cursor{slots_[*it].keys[keyIndex], *it, true};
+  return done(status::Ok);
+}
+
+FileStatus IndexedFile::write(std::string_view rec) {
+  if (!open_ || mode_ == OpenMode::Input) return done(status::NotOpenOutput);
+  Slot s{padded(rec, recordLength_), {}, false};
+  for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
+  const std::string& primary = s.keys[0];
+  if (access_ == AccessMode::Sequential && lastPrimary_ && primary <= *lastPrimary_) {
+    const bool dup = primary == *lastPrimary_;
+    if (!(dup && keys_[0].duplicates)) return done(dup ? status::DuplicateKey : status::SequenceError);
+  }
+  if (uniqueClash(s.keys, std::nullopt)) return done(status::DuplicateKey);
+  const std::size_t slot = slots_.size();
+  slots_.push_back(std::move(s));
+  if (!writeSlot(slot)) {
+    slots_.pop_back();
+    return done(status::PermanentError);
+  }
+  insertInIndexes(slot);
+  lastPrimary_ = slots_[slot].keys[0];
+  bool dupCreated = false;
+  for (std::size_t k = 0; k < keys_.size() && !dupCreated; ++k) {
+    if (!keys_[k].duplicates) continue;
+    const std::size_t p = lowerBound(k, Cursor{slots_[slot].keys[k], 0, true});
+    dupCreated = index_[k][p] != slot;  // an older record with this value stands before it
+  }
+  return done(dupCreated ? status::DuplicateFollows : status::Ok);
+}
+
+FileStatus IndexedFile::rewrite(std::string_view rec) {
+  if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
+    return done(status::NotOpenIO);
+  if (!current_ || slots_[*current_].deleted) return done(status::NoCurrentRecord);
+  const std::size_t slot = *current_;
+  Slot s{padded(rec, recordLength_), {}, false};
+  for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
+  if (s.keys[0] != slots_[slot].keys[0]) return done(status::SequenceError);
+  if (uniqueClash(s.keys, slot)) return done(status::DuplicateKey);
+  removeFromIndexes(slot);
+  Slot old = std::move(slots_[slot]);
+  slots_[slot] = std::move(s);
+  insertInIndexes(slot);
+  if (!writeSlot(slot)) {
+    removeFromIndexes(slot);
+    slots_[slot] = std::move(old);
+    insertInIndexes(slot);
+    return done(status::PermanentError);
+  }
+  return done(status::Ok);
+}
+
+FileStatus IndexedFile::deleteCurrent() {
+  if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
+    return done(status::NotOpenIO);
+  if (!current_ || slots_[*current_].deleted) return done(status::NoCurrentRecord);
+  removeFromIndexes(*current_);
+  slots_[*current_].deleted = true;
+  current_.reset();
+  dirty_ = true;
+  return done(status::Ok);
+}
+
+FileStatus IndexedFile::compact() {
+  // Deleted records leave the data file only here, so slot numbers stay valid while open.
+  const std::filesystem::path tmp = openedData_.string() + ".tmp";
+  std::FILE* out = std::fopen(tmp.c_str(), "wb");
+  if (!out) return status::PermanentError;
+  bool ok = true;
+  for (const Slot& s : slots_) {
+    if (s.deleted) continue;
+    ok = ok && std::fwrite(s.data.data(), 1, s.data.size(), out) == s.data.size() && std::fputc('\n', out) != EOF;
+  }
+  ok = (std::fclose(out) == 0) && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(tmp, openedData_, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(tmp, ec);
+    return status::PermanentError;
+  }
+  return status::Ok;
+}
+
+FileStatus IndexedFile::close() {
+  if (!open_) return done(status::NotOpen);
+  bool ok = std::fclose(fp_) == 0;
+  fp_ = nullptr;
+  if (ok && dirty_) ok = compact() == status::Ok;
+  open_ = false;
+  slots_.clear();
+  index_.clear();
+  cursor_.reset();
+  current_.reset();
+  return done(ok ? status::Ok : status::PermanentError);
+}
+
+}  // namespace rt
