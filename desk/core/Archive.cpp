@@ -1,0 +1,65 @@
+#include "desk/core/Archive.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace pelorin {
+
+namespace {
+QAtomicInt connectionSerial;
+}
+
+Archive::Archive(const QString& file)
+    : file_(file),
+      connection_(QStringLiteral("pelorin-archive-%1").arg(connectionSerial.fetchAndAddRelaxed(1))) {
+  db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+  db_.setDatabaseName(file_);
+  // Another copy of the program may be writing: wait for it rather than fail at once.
+  db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+}
+
+Archive::~Archive() {
+  close();
+  db_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(connection_);
+}
+
+Outcome Archive::open() {
+  if (db_.isOpen()) return Outcome::success();
+  const QFileInfo info(file_);
+  if (!info.exists()) {
+    return Outcome::failure(
+        QStringLiteral("Archivio dei dati non trovato:\r%1\rReinstallare il programma o ripristinare "
+                       "un salvataggio dei dati.")
+            .arg(QDir::toNativeSeparators(file_)));
+  }
+  if (!info.isFile()) {
+    return Outcome::failure(
+        QStringLiteral("Il percorso dell'archivio dei dati non è un file:\r%1").arg(QDir::toNativeSeparators(file_)));
+  }
+  if (!db_.open()) {
+    return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
+                                .arg(QDir::toNativeSeparators(file_), db_.lastError().text()));
+  }
+  return Outcome::success();
+}
+
+void Archive::close() {
+  if (db_.isOpen()) db_.close();
+}
+
+bool Archive::isOpen() const { return db_.isOpen(); }
+
+const QStringList& Archive::tableNames() {
+  static const QStringList names{
+      QStringLiteral("COMUNI"),   QStringLiteral("PACCHETTI"), QStringLiteral("ORVEL"),
+      QStringLiteral("UIU"),      QStringLiteral("DM"),        QStringLiteral("SC"),
+      QStringLiteral("ESITOFAB"), QStringLiteral("ESITOUIU"),  QStringLiteral("TRASM"),
+      QStringLiteral("TRASM_DETAIL"), QStringLiteral("TER"),   QStringLiteral("TIT"),
+      QStringLiteral("SOG")};
+  return names;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,40 @@
+#pragma once
+// The archive: one SQLite file (dati/archivio.db) reached through its own QtSql
+// connection. The program never creates tables; the install step makes the file.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "desk/core/Outcome.h"
+
+namespace pelorin {
+
+class Archive {
+ public:
+  explicit Archive(const QString& file);
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  // Connects to the archive file. A missing file is refused (an open would
+  // create an empty one); whether the file is a sound database is the business
+  // of the table checks.
+  Outcome open();
+  void close();
+  bool isOpen() const;
+
+  QSqlDatabase database() const { return db_; }
+  const QString& file() const { return file_; }
+  const QString& connectionName() const { return connection_; }
+
+  // The archive's tables, in the order the installation defines them.
+  static const QStringList& tableNames();
+
+ private:
+  QString file_;
+  QString connection_;
+  QSqlDatabase db_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,85 @@
+#include "desk/core/SchemaScript.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace pelorin {
+
+QStringList splitSqlStatements(const QString& script) {
+  QStringList statements;
+  QString current;
+  QChar quote;  // the open quote character, null outside quotes
+  for (qsizetype i = 0; i < script.size(); ++i) {
+    const QChar c = script[i];
+    if (!quote.isNull()) {
+      current += c;
+      if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == u'-' && i + 1 < script.size() && script[i + 1] == u'-') {
+      while (i < script.size() && script[i] != u'\n') ++i;
+      current += u'\n';
+      continue;
+    }
+    if (c == u'\'' || c == u'"') {
+      quote = c;
+      current += c;
+    } else if (c == u';') {
+      if (!current.trimmed().isEmpty()) statements << current.trimmed();
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.trimmed().isEmpty()) statements << current.trimmed();
+  return statements;
+}
+
+Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
+  QFile f(schemaFile);
+  if (!f.open(QIODevice::ReadOnly))
+    return Outcome::failure(QStringLiteral("Impossibile leggere la struttura dell'archivio: %1").arg(schemaFile));
+  const QStringList statements = splitSqlStatements(QString::fromUtf8(f.readAll()));
+  if (!db.transaction())
+    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(db.lastError().text()));
+  QSqlQuery q(db);
+  for (const QString& s : statements) {
+    if (!q.exec(s)) {
+      const QString why = q.lastError().text();
+      q.finish();
+      db.rollback();
+      return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(why));
+    }
+  }
+  q.finish();
+  if (!db.commit())
+    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(db.lastError().text()));
+  return Outcome::success();
+}
+
+Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile) {
+  if (QFileInfo::exists(archiveFile))
+    return Outcome::failure(QStringLiteral("L'archivio %1 esiste già.").arg(archiveFile));
+  static QAtomicInt serial;
+  const QString name = QStringLiteral("pelorin-create-%1").arg(serial.fetchAndAddRelaxed(1));
+  Outcome result;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(archiveFile);
+    if (!db.open()) {
+      result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
+                                    .arg(archiveFile, db.lastError().text()));
+    } else {
+      result = applySchemaFile(db, schemaFile);
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  if (!result) QFile::remove(archiveFile);
+  return result;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "desk/core/Archive.h"
+#include "desk/core/SchemaScript.h"
+#include "support/TestArchive.h"
+
+using pelorin::test::TestArchive;
+
+namespace {
+
+struct Column {
+  const char* name;
+  const char* type;
+};
+
+struct TableSpec {
+  const char* name;
+  std::vector<Column> columns;
+  const char* link;  // master-detail link column, or nullptr
+};
+
+// The tables as the office's archive defines them: every field in its order.
+const std::vector<TableSpec>& expectedTables() {
+  static const std::vector<TableSpec> tables = {
+      {"COMUNI", {{"CODICE", "TEXT"}, {"NOME", "TEXT"}, {"PROV", "TEXT"}, {"CAP", "TEXT"}, {"ID", "INTEGER"}}, nullptr},
+      {"PACCHETTI",
+       {{"ID_PACCHETTO", "INTEGER"}, {"STUN", "TEXT"}, {"ANNO", "INTEGER"}, {"MESE", "INTEGER"}, {"PATH", "TEXT"},
+        {"DOC_PERIODO_RIF", "TEXT"}, {"DOC_CODICE_AMM", "TEXT"}, {"DOC_DENOMINAZIONE", "TEXT"},
+        {"DOC_DATA_ESTRAZIONE", "TEXT"}, {"DOC_NUMDOCUMENTI", "INTEGER"}, {"DC_CODICE_AMM", "TEXT"},
+        {"DC_DATA_ESTRAZIONE", "TEXT"}, {"DC_NUMUIU", "INTEGER"}, {"PL_CODICE_AMM", "TEXT"},
+        {"PL_DATA_ESTRAZIONE", "TEXT"}, {"PL_NUMUIU_DM", "INTEGER"}, {"PL_NUMUIU_SC", "INTEGER"},
+        {"PL_NUMREC_DM", "INTEGER"}, {"PL_NUMREC_SC", "INTEGER"}, {"PL_NUMFILE_PL", "INTEGER"}},
+       nullptr},
+      {"ORVEL",
+       {{"ID_ORVEL", "INTEGER"}, {"ID_PACCHETTO", "INTEGER"}, {"PROTOCOLLO", "TEXT"}, {"DESCRIZIONE", "TEXT"},
+        {"PATH", "TEXT"}, {"DA_INVIARE", "TEXT"}, {"FLAG", "TEXT"}, {"ESITOCONTROLLO", "TEXT"},
+        {"TIPOCOERENZA", "TEXT"}, {"DATA_INVIO", "TEXT"}},
+       "ID_PACCHETTO"},
+      {"UIU",
+       {{"ID_UIU", "INTEGER"},      {"ID_PACCHETTO", "INTEGER"}, {"COD_AMM", "TEXT"},      {"SEZIONE_AMM", "TEXT"},
+        {"ID_IMMOBILE", "INTEGER"}, {"PROTOCOLLO", "TEXT"},      {"DATA_REG", "TEXT"},     {"ZONA", "TEXT"},
+        {"CATEGORIA", "TEXT"},      {"CLASSE", "TEXT"},          {"CONSISTENZA", "REAL"},  {"SUPERFICIE", "INTEGER"},
+        {"RENDITA", "REAL"},        {"PART_SPECIALE", "TEXT"},   {"LOTTO", "TEXT"},        {"EDIFICIO", "TEXT"},
+        {"SCALA", "TEXT"},          {"INT1", "TEXT"},            {"INT2", "TEXT"},         {"PIANO1", "TEXT"},
+        {"PIANO2", "TEXT"},         {"PIANO3", "TEXT"},          {"PIANO4", "TEXT"},       {"SEZIONE", "TEXT"},
+        {"FOGLIO", "TEXT"},         {"NUMERO", "TEXT"},          {"DENOMINATORE", "TEXT"}, {"SUBALTERNO", "TEXT"},
+        {"EDIFICIALITA", "TEXT"},   {"FLAG_GRAFFATI", "TEXT"},   {"TOPONIMO", "TEXT"},     {"INDIRIZZO", "TEXT"},
+        {"CIV1", "TEXT"},           {"CIV2", "TEXT"},            {"CIV3", "TEXT"},         {"FLAG_ULT_IND", "TEXT"}},
+       "ID_PACCHETTO"},
+      {"DM",
+       {{"ID_DM", "INTEGER"}, {"ID_PACCHETTO", "INTEGER"}, {"COD_AMM", "TEXT"}, {"SEZIONE_AMM", "TEXT"},
+        {"ID_IMMOBILE", "INTEGER"}, {"PROTOCOLLO", "TEXT"}, {"DATA_REG", "TEXT"}, {"PROG_POLIGONO", "INTEGER"},
+        {"SUPERFICIE", "INTEGER"}, {"AMBIENTE", "TEXT"}, {"ALTEZZA", "INTEGER"}, {"ALTEZZA_MAX", "INTEGER"}},
+       "ID_PACCHETTO"},
+      {"SC",
+       {{"ID_SC", "INTEGER"}, {"ID_PACCHETTO", "INTEGER"}, {"CODICE_AMM", "TEXT"}, {"SEZIONE_AMM", "TEXT"},
+        {"ID_IMMOBILE", "INTEGER"}, {"PROTOCOLLO", "TEXT"}, {"DATA_REG", "TEXT"}, {"NOME_FILE_PLAN", "TEXT"},
+        {"NUM_SCHEDA", "INTEGER"}, {"FORMATO", "TEXT"}, {"SCALA", "INTEGER"}},
+       "ID_PACCHETTO"},
+      {"ESITOFAB",
+       {{"ID_ESITOFAB", "INTEGER"}, {"ID_ORVEL", "INTEGER"}, {"SEZIONE_AMM", "TEXT"}, {"SEZIONE", "TEXT"},
+        {"FOGLIO", "TEXT"}, {"NUMERO", "TEXT"}, {"DENOMINATORE", "TEXT"}, {"SUBALTERNO", "TEXT"},
+        {"EDIFICIALITA", "TEXT"}, {"SOPRALLUOGO", "TEXT"}, {"ULTIMAZ_LAVORI", "TEXT"}, {"ALLEGATO", "BLOB"},
+        {"TIPO_ALLEGATO", "TEXT"}},
+       "ID_ORVEL"},
+      {"ESITOUIU",
+       {{"ID_ESITOUIU", "INTEGER"}, {"ID_ORVEL", "INTEGER"}, {"SEZIONE_AMM", "TEXT"}, {"SEZIONE", "TEXT"},
+        {"FOGLIO", "TEXT"}, {"NUMERO", "TEXT"}, {"DENOMINATORE", "TEXT"}, {"SUBALTERNO", "TEXT"},
+        {"EDIFICIALITA", "TEXT"}, {"FLAG_CONSISTENZA", "TEXT"}, {"FLAG_DESTINAZIONE", "TEXT"},
+        {"FLAG_CLASSAMENTO", "TEXT"}, {"FLAG_PLANIMETRIA", "TEXT"}, {"FLAG_ULUIMAZIONALAV", "TEXT"},
+        {"ALLEGATO", "BLOB"}, {"TIPO_ALLEGATO", "TEXT"}, {"ULTIMAZ_LAVORI", "TEXT"}, {"SOPRALLUOGO", "TEXT"}},
+       "ID_ORVEL"},
+      {"TRASM",
+       {{"ID_TRASM", "INTEGER"}, {"DATA", "TEXT"}, {"DESCRIZIONE", "TEXT"}, {"SERIALE", "INTEGER"},
+        {"ZIPFILE", "TEXT"}},
+       nullptr},
+      {"TRASM_DETAIL",
+       {{"ID_TRASM_DETAIL", "INTEGER"}, {"ID_TRASM", "INTEGER"}, {"ID_ORVEL", "INTEGER"}, {"PROTOCOLLO", "TEXT"},
+        {"PERIODO", "TEXT"}},
+       "ID_TRASM"},
+      {"TER",
+       {{"ID_TER", "INTEGER"}, {"NOME_FILE", "TEXT"}, {"COD_TER", "INTEGER"}, {"TIPO_TER", "TEXT"},
+        {"PROGRESSIVO", "INTEGER"}, {"TR", "INTEGER"}, {"FOGLIO", "INTEGER"}, {"NUMERO", "TEXT"},
+        {"DENOMINATORE", "INTEGER"}, {"SUBALTERNO", "TEXT"}, {"EDIFICIALITA", "TEXT"}, {"CLASSE", "TEXT"},
+        {"ETTARI", "INTEGER"}, {"ARE", "INTEGER"}, {"CENTIARE", "INTEGER"}},
+       nullptr},
+      {"TIT",
+       {{"ID_TIT", "INTEGER"}, {"NOME_FILE", "TEXT"}, {"COD_SOG", "INTEGER"}, {"TIPO_SOG", "TEXT"},
+        {"COD_TER", "INTEGER"}, {"TIPO_TER", "TEXT"}, {"COD_DIRITTO", "TEXT"}, {"DIRITTO", "TEXT"},
+        {"TITOLO_NC", "TEXT"}, {"QUOTA_NUM", "INTEGER"}, {"QUOTA_DEN", "INTEGER"}, {"REGIME", "TEXT"},
+        {"SOGG_RIF", "INTEGER"}},
+       nullptr},
+      {"SOG",
+       {{"ID_SOG", "INTEGER"}, {"NOME_FILE", "TEXT"}, {"COD_SOG", "INTEGER"}, {"TIPO_SOG", "TEXT"},
+        {"DENOMINAZIONE", "TEXT"}, {"SESSO", "TEXT"}, {"NATOIL", "TEXT"}, {"LUOGONASC", "TEXT"}, {"CF", "TEXT"},
+        {"SUPPL", "TEXT"}},
+       nullptr},
+  };
+  return tables;
+}
+
+// The key is the first field, but COMUNI keeps it last.
+QString key(const char* table) {
+  if (qstrcmp(table, "COMUNI") == 0) return QStringLiteral("ID");
+  for (const TableSpec& t : expectedTables())
+    if (qstrcmp(t.name, table) == 0) return QString::fromLatin1(t.columns.front().name);
+  return {};
+}
+
+}  // namespace
+
+TEST(ArchiveSchema, EveryTableHasEveryFieldInOrderWithItsType) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  QStringList names;
+  for (const TableSpec& spec : expectedTables()) names << QString::fromLatin1(spec.name);
+  EXPECT_EQ(pelorin::Archive::tableNames(), names);
+
+  QSqlQuery tables(t.db());
+  ASSERT_TRUE(tables.exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+  QStringList found;
+  while (tables.next()) found << tables.value(0).toString();
+  EXPECT_EQ(found, names);
+
+  for (const TableSpec& spec : expectedTables()) {
+    SCOPED_TRACE(spec.name);
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(spec.name)));
+    std::size_t i = 0;
+    while (q.next()) {
+      ASSERT_LT(i, spec.columns.size()) << "extra field " << q.value(1).toString().toStdString();
+      EXPECT_EQ(q.value(1).toString().toStdString(), spec.columns[i].name);
+      EXPECT_EQ(q.value(2).toString().toStdString(), spec.columns[i].type) << spec.columns[i].name;
+      ++i;
+    }
+    EXPECT_EQ(i, spec.columns.size());
+  }
+}
+
+TEST(ArchiveSchema, KeysAreAssignedAndNeverReused) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  for (const TableSpec& spec : expectedTables()) {
+    SCOPED_TRACE(spec.name);
+    const QString k = key(spec.name);
+    // The key column is the table's rowid and AUTOINCREMENT: a deleted key stays used.
+    EXPECT_TRUE(t.value("SELECT sql FROM sqlite_master WHERE name=?", {spec.name})
+                    .toString()
+                    .contains(QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(k)));
+    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(spec.name)));
+    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(spec.name)));
+    ASSERT_TRUE(t.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2=2").arg(spec.name, k)));
+    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(spec.name)));
+    EXPECT_EQ(t.value(QStringLiteral("SELECT max(%2) FROM \"%1\"").arg(spec.name, k)).toInt(), 3);
+  }
+}
+
+TEST(ArchiveSchema, NewRowsStartWithTheirDefaults) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ASSERT_TRUE(t.exec("INSERT INTO ORVEL (ID_PACCHETTO) VALUES (1)"));
+  EXPECT_EQ(t.value("SELECT DA_INVIARE || FLAG FROM ORVEL").toString(), "NN");
+  EXPECT_TRUE(t.value("SELECT ESITOCONTROLLO FROM ORVEL").isNull());
+  EXPECT_TRUE(t.value("SELECT DATA_INVIO FROM ORVEL").isNull());
+
+  ASSERT_TRUE(t.exec("INSERT INTO ESITOFAB (ID_ORVEL) VALUES (1)"));
+  EXPECT_EQ(t.value("SELECT SOPRALLUOGO FROM ESITOFAB").toString(), "N");
+
+  ASSERT_TRUE(t.exec("INSERT INTO ESITOUIU (ID_ORVEL) VALUES (1)"));
+  EXPECT_EQ(t.value("SELECT SOPRALLUOGO || FLAG_CONSISTENZA || FLAG_DESTINAZIONE || FLAG_CLASSAMENTO || "
+                    "FLAG_PLANIMETRIA FROM ESITOUIU")
+                .toString(),
+            "NNNNN");
+  EXPECT_TRUE(t.value("SELECT FLAG_ULUIMAZIONALAV FROM ESITOUIU").isNull());
+}
+
+TEST(ArchiveSchema, TextKeepsLeadingZerosAndDatesAreIsoText) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ASSERT_TRUE(t.exec("INSERT INTO UIU (FOGLIO, NUMERO, SUBALTERNO, DATA_REG) VALUES (?, ?, ?, ?)",
+                     {QStringLiteral("0012"), QStringLiteral("00034"), QStringLiteral("0000"),
+                      QStringLiteral("2024-02-29")}));
+  EXPECT_EQ(t.value("SELECT FOGLIO || '/' || NUMERO || '/' || SUBALTERNO FROM UIU").toString(), "0012/00034/0000");
+  EXPECT_EQ(t.value("SELECT typeof(DATA_REG) FROM UIU").toString(), "text");
+  // A date in any other form is refused rather than stored.
+  QSqlQuery q(t.db());
+  EXPECT_FALSE(q.exec("INSERT INTO UIU (DATA_REG) VALUES ('29/02/2024')"));
+  EXPECT_FALSE(q.exec("INSERT INTO ORVEL (DATA_INVIO) VALUES ('')"));
+}
+
+TEST(ArchiveSchema, DetailTablesHaveTheirLinkIndex) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  for (const TableSpec& spec : expectedTables()) {
+    if (!spec.link) continue;
+    SCOPED_TRACE(spec.name);
+    const QString index = QStringLiteral("idx_md_%1").arg(spec.name);
+    EXPECT_EQ(t.value("SELECT tbl_name FROM sqlite_master WHERE type='index' AND name=?", {index}).toString(),
+              spec.name);
+    EXPECT_EQ(t.value(QStringLiteral("SELECT name FROM pragma_index_info('%1') WHERE seqno=0").arg(index)).toString(),
+              spec.link);
+  }
+  EXPECT_EQ(t.value("SELECT name FROM pragma_index_info('xnome')").toString(), "NOME");
+}
+
+TEST(ArchiveSchema, ScriptSplitterKeepsQuotedSemicolonsAndDropsComments) {
+  const QStringList s = pelorin::splitSqlStatements(
+      "-- heading; with a semicolon\nCREATE TABLE A (X TEXT DEFAULT ';--'); -- tail\n\nINSERT INTO A VALUES ('it''s;');");
+  ASSERT_EQ(s.size(), 2);
+  EXPECT_EQ(s[0], "CREATE TABLE A (X TEXT DEFAULT ';--')");
+  EXPECT_EQ(s[1], "INSERT INTO A VALUES ('it''s;')");
+}
+
+TEST(Archive, MissingFileIsRefusedWithoutCreatingIt) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString missing = t.programFolder() + "/dati/assente.db";
+  pelorin::Archive a(missing);
+  const pelorin::Outcome r = a.open();
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.message.startsWith("Archivio dei dati non trovato:\r")) << r.message.toStdString();
+  EXPECT_TRUE(r.message.contains(missing));
+  EXPECT_FALSE(QFile::exists(missing));
+  EXPECT_FALSE(a.isOpen());
+}
+
+TEST(Archive, CreatingOverAnExistingFileIsRefused) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'ROMA')"));
+  EXPECT_FALSE(pelorin::createArchiveFile(t.context().paths.archiveFile(), pelorin::test::schemaFile()).ok);
+  EXPECT_EQ(t.count("COMUNI"), 1);
+}

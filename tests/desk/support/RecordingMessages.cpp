@@ -1,0 +1,34 @@
+#include "support/RecordingMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace pelorin::test {
+
+void RecordingMessages::information(const QString& text, const QString& caption) {
+  boxes_.append({Kind::Information, text, caption});
+}
+
+void RecordingMessages::warning(const QString& text, const QString& caption) {
+  boxes_.append({Kind::Warning, text, caption});
+}
+
+void RecordingMessages::error(const QString& text, const QString& caption) {
+  boxes_.append({Kind::Error, text, caption});
+}
+
+bool RecordingMessages::question(const QString& text, const QString& caption) {
+  boxes_.append({Kind::Question, text, caption});
+  if (answers_.isEmpty()) {
+    ADD_FAILURE() << "unexpected question: " << text.toStdString();
+    return false;
+  }
+  return answers_.takeFirst();
+}
+
+QStringList RecordingMessages::texts() const {
+  QStringList list;
+  for (const Box& b : boxes_) list << b.text;
+  return list;
+}
+
+}  // namespace pelorin::test

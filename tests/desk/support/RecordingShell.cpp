@@ -1,0 +1,15 @@
+#include "support/RecordingShell.h"
+
+namespace pelorin::test {
+
+bool RecordingShell::open(const QString& pathOrUrl) {
+  opened << pathOrUrl;
+  return openResult;
+}
+
+int RecordingShell::run(const QString& program, const QStringList& arguments, const QString& workingFolder) {
+  runs.append({program, arguments, workingFolder});
+  return onRun ? onRun(runs.last()) : exitCode;
+}
+
+}  // namespace pelorin::test

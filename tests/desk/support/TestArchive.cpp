@@ -1,0 +1,79 @@
+#include "support/TestArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "desk/core/SchemaScript.h"
+#include "support/TestApp.h"
+
+namespace pelorin::test {
+
+TestArchive::TestArchive() {
+  ensureApplication();
+  ente.belfiore = QStringLiteral("H501");
+  ente.denominazione = QStringLiteral("COMUNE DI ROMA");
+  ente.provincia = QStringLiteral("RM");
+  context_.paths.programFolder = QDir::cleanPath(dir_.path());
+  context_.ente = &ente;
+  context_.messages = &messages;
+  context_.shell = &shell;
+  if (!dir_.isValid()) {
+    error_ = QStringLiteral("no temporary folder");
+    return;
+  }
+  QDir(context_.paths.programFolder).mkpath(QStringLiteral("dati"));
+  const Outcome created = createArchiveFile(context_.paths.archiveFile(), schemaFile());
+  if (!created) {
+    error_ = created.message;
+    return;
+  }
+  archive_ = std::make_unique<Archive>(context_.paths.archiveFile());
+  const Outcome opened = archive_->open();
+  if (!opened) {
+    error_ = opened.message;
+    return;
+  }
+  context_.db = archive_->database();
+}
+
+TestArchive::~TestArchive() {
+  context_.db = QSqlDatabase();
+  archive_.reset();
+}
+
+bool TestArchive::exec(const QString& sql, const QVariantList& values) {
+  QSqlQuery q(context_.db);
+  if (!q.prepare(sql)) {
+    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return false;
+  }
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (!q.exec()) {
+    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return false;
+  }
+  return true;
+}
+
+QVariant TestArchive::value(const QString& sql, const QVariantList& values) {
+  QSqlQuery q(context_.db);
+  if (!q.prepare(sql)) {
+    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return {};
+  }
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (!q.exec()) {
+    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return {};
+  }
+  return q.next() ? q.value(0) : QVariant();
+}
+
+int TestArchive::count(const QString& table) {
+  return value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+}
+
+}  // namespace pelorin::test
