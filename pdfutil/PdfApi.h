@@ -4,6 +4,7 @@
 // resolved, or a library that is not loaded, makes the call fail (result 0).
 // Texts are Windows-1252 bytes in fixed fields, ended by a NUL or by the field width.
 
+#include <array>
 #include <string>
 
 namespace pdfutil {
@@ -19,6 +20,7 @@ class PdfApi {
   static std::string defaultLibraryPath();
 
   // Loads the library; false with a readable reason when it cannot be loaded.
+  // Loading the path already loaded keeps it; another path replaces it.
   bool load(const std::string& path, std::string* error = nullptr);
   bool loaded() const { return handle_ != nullptr; }
   void unload();
@@ -36,8 +38,13 @@ class PdfApi {
   int PdfCloseDoc(const char* path256);
 
  private:
+  enum Fn { SetDocumentLimits, CreateDoc, CreatePage, ClosePage, CreateObjTxt, AddObjTxt, CreateFont,
+           InsertTxt, Line, ImportTIFF, CloseDoc, FnCount };
   void* resolve(const char* name);
+  void* function(Fn fn, const char* name);
   void* handle_ = nullptr;
+  std::string path_;
+  std::array<void*, FnCount> functions_{};  // resolved at first use
 };
 
 }  // namespace pdfutil

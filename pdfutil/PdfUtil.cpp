@@ -1,0 +1,214 @@
+// PDFUTIL: the PDF library the print engine loads by name, written over libharu.
+// One document is open at a time. Positions are 0.1 mm from the bottom-left corner
+// of the page; texts are Windows-1252 bytes printed with the WinAnsi encoding.
+// A call made out of order, or one that libharu refuses, returns 0.
+
+#include <hpdf.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/FileNames.h"
+#include "pdfutil/Fields.h"
+#include "pdfutil/PdfExports.h"
+#include "pdfutil/TiffImage.h"
+
+namespace {
+
+constexpr float kPointsPerUnit = 72.0f / 254.0f;
+constexpr float kThinLine = 0.3f;
+constexpr float kNormalLine = 0.6f;
+
+float pt(int units) { return static_cast<float>(units) * kPointsPerUnit; }
+
+struct State {
+  HPDF_Doc doc = nullptr;
+  HPDF_Page page = nullptr;  // the open page, if any
+  HPDF_Font font = nullptr;  // the font of the last PdfCreateFont
+  float fontSize = 0;
+  int pages = 0;
+  HPDF_STATUS error = HPDF_OK;  // first libharu error of the current call
+  int limits[5] = {0, 0, 0, 0, 0};
+};
+
+State state;
+
+// libharu reports here; nothing may unwind through it, so the error is only kept.
+void HPDF_STDCALL onError(HPDF_STATUS errorNo, HPDF_STATUS, void*) {
+  if (state.error == HPDF_OK) state.error = errorNo;
+}
+
+// Starts a call: clears the error left by an earlier call so it fails only that one.
+void beginCall() {
+  state.error = HPDF_OK;
+  if (state.doc) HPDF_ResetError(state.doc);
+}
+
+int result(bool ok) { return ok && state.error == HPDF_OK ? 1 : 0; }
+
+void freeDocument() {
+  if (state.doc) HPDF_Free(state.doc);
+  state.doc = nullptr;
+  state.page = nullptr;
+  state.font = nullptr;
+  state.fontSize = 0;
+  state.pages = 0;
+}
+
+std::string existingFile(const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec)) return name;
+  auto found = common::findNoCase(std::filesystem::path(name));
+  return found ? found->string() : name;
+}
+
+HPDF_Image loadImage(const pdfutil::TiffImage& tiff) {
+  using Kind = pdfutil::TiffImage::Kind;
+  switch (tiff.kind) {
+    case Kind::Bilevel:
+      // Compressed with CCITT: BlackIs1 tells the reader how the encoded runs map
+      // back, and it is right only for images whose 0 bit is black.
+      return HPDF_Image_LoadRaw1BitImageFromMem(state.doc, tiff.samples.data(), tiff.width, tiff.height,
+                                                tiff.lineBytes, tiff.minIsBlack ? HPDF_TRUE : HPDF_FALSE,
+                                                HPDF_TRUE);
+    case Kind::Gray:
+      return HPDF_LoadRawImageFromMem(state.doc, tiff.samples.data(), tiff.width, tiff.height,
+                                      HPDF_CS_DEVICE_GRAY, 8);
+    case Kind::Rgb:
+      return HPDF_LoadRawImageFromMem(state.doc, tiff.samples.data(), tiff.width, tiff.height,
+                                      HPDF_CS_DEVICE_RGB, 8);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The limits are kept for the document; nothing depends on them.
+int PdfSetDocumentLimits(int a, int b, int c, int d, int e) {
+  const int values[5] = {a, b, c, d, e};
+  for (int i = 0; i < 5; ++i) state.limits[i] = values[i];
+  return 1;
+}
+
+int PdfCreateDoc(void) {
+  freeDocument();  // a document left open by a failed job
+  state.error = HPDF_OK;
+  state.doc = HPDF_New(onError, nullptr);
+  if (!state.doc) return 0;
+  HPDF_SetCompressionMode(state.doc, HPDF_COMP_ALL);
+  if (state.error != HPDF_OK) {
+    freeDocument();
+    return 0;
+  }
+  return 1;
+}
+
+int PdfCreatePage(int /*pageNumber*/, int width, int height) {
+  beginCall();
+  if (!state.doc || state.page || width <= 0 || height <= 0) return 0;
+  HPDF_Page page = HPDF_AddPage(state.doc);
+  if (!page) return 0;
+  HPDF_Page_SetWidth(page, pt(width));
+  HPDF_Page_SetHeight(page, pt(height));
+  if (state.error != HPDF_OK) return 0;
+  state.page = page;
+  ++state.pages;
+  return 1;
+}
+
+int PdfClosePage(void) {
+  beginCall();
+  if (!state.page) return 0;
+  state.page = nullptr;
+  return 1;
+}
+
+// Texts are drawn as they come, each in its own text block, so the text object
+// calls only need an open page.
+int PdfCreateObjTxt(void) {
+  beginCall();
+  return state.page ? 1 : 0;
+}
+
+int PdfAddObjTxt(void) {
+  beginCall();
+  return state.page ? 1 : 0;
+}
+
+// The type ("TrueType" or "Times-Bold") adds nothing: the name picks a standard font.
+int PdfCreateFont(const char* name20, float size, const char* /*type20*/) {
+  beginCall();
+  if (!state.doc || !name20 || !(size > 0)) return 0;
+  const std::string name = pdfutil::fieldName(name20, pdfutil::kFontNameWidth);
+  if (name.empty()) return 0;
+  HPDF_Font font = HPDF_GetFont(state.doc, name.c_str(), "WinAnsiEncoding");
+  if (!font || state.error != HPDF_OK) return 0;
+  state.font = font;
+  state.fontSize = size;
+  return 1;
+}
+
+// (x, y) is the start of the baseline; leading blanks print.
+int PdfInsertTxt(const char* text150, int x, int y) {
+  beginCall();
+  if (!state.page || !state.font || !text150) return 0;
+  const std::string text = pdfutil::fieldBytes(text150, pdfutil::kTextWidth);
+  if (text.empty()) return 1;
+  HPDF_Page_BeginText(state.page);
+  HPDF_Page_SetFontAndSize(state.page, state.font, state.fontSize);
+  HPDF_Page_TextOut(state.page, pt(x), pt(y), text.c_str());
+  HPDF_Page_EndText(state.page);
+  return result(true);
+}
+
+// Style 0 is the thin rule under column headings, anything else a normal line.
+int PdfLine(int style, int x1, int y1, int x2, int y2) {
+  beginCall();
+  if (!state.page) return 0;
+  HPDF_Page_SetLineWidth(state.page, style == 0 ? kThinLine : kNormalLine);
+  HPDF_Page_MoveTo(state.page, pt(x1), pt(y1));
+  HPDF_Page_LineTo(state.page, pt(x2), pt(y2));
+  HPDF_Page_Stroke(state.page);
+  return result(true);
+}
+
+// (x, y) is the lower-left corner; `scale` is points per image pixel (0 means 1).
+// The other values are accepted and unused.
+int PdfImportTIFF(const char* name200, int x, int y, float /*f1*/, int /*i1*/, int /*i2*/, float scale,
+                  float /*f3*/) {
+  beginCall();
+  if (!state.page || !name200) return 0;
+  const std::string name = pdfutil::fieldName(name200, pdfutil::kImageNameWidth);
+  if (name.empty()) return 0;
+  pdfutil::TiffImage tiff;
+  std::string error;
+  if (!pdfutil::readTiff(existingFile(name), tiff, error)) return 0;
+  HPDF_Image image = loadImage(tiff);
+  if (!image || state.error != HPDF_OK) return 0;
+  const float perPixel = scale > 0 ? scale : 1.0f;
+  HPDF_Page_DrawImage(state.page, image, pt(x), pt(y), static_cast<float>(tiff.width) * perPixel,
+                      static_cast<float>(tiff.height) * perPixel);
+  return result(true);
+}
+
+// Completes the open page, writes the document and frees it, whatever the outcome.
+int PdfCloseDoc(const char* path256) {
+  beginCall();
+  if (!state.doc) return 0;
+  const std::string path = pdfutil::fieldName(path256, pdfutil::kPathWidth);
+  bool ok = state.pages > 0 && !path.empty();
+  if (ok) {
+    state.page = nullptr;
+    ok = HPDF_SaveToFile(state.doc, path.c_str()) == HPDF_OK && state.error == HPDF_OK;
+    if (!ok) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);  // no half-written document
+    }
+  }
+  freeDocument();
+  return ok ? 1 : 0;
+}
+
+}  // extern "C"

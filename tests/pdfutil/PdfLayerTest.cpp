@@ -1,0 +1,309 @@
+// The PDF library drawn through its loader, and the PDF read back with poppler's tools.
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pdfutil/PdfApi.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double pt(int units) { return units * 72.0 / 254.0; }
+constexpr double kPageHeightPt = 2950 * 72.0 / 254.0;
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+struct Word {
+  std::string text;
+  double xMin, yMin, xMax, yMax;
+};
+
+struct Page {
+  double width, height;
+  std::vector<Word> words;
+};
+
+// pdftotext -bbox: points from the top-left corner of each page.
+std::vector<Page> readWords(const fs::path& pdf) {
+  const std::string html = run("pdftotext -bbox '" + pdf.string() + "' -");
+  std::vector<Page> pages;
+  static const std::regex item(
+      R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+    const auto& m = *it;
+    if (m[1].matched) {
+      pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
+    } else if (!pages.empty()) {
+      pages.back().words.push_back({m[7], std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6])});
+    }
+  }
+  return pages;
+}
+
+const Word* findWord(const Page& page, const std::string& text) {
+  for (const auto& w : page.words)
+    if (w.text == text) return &w;
+  return nullptr;
+}
+
+// A TIFF of the given depth whose pixels are black where `black` says so.
+void writeTiff(const fs::path& path, int width, int height, int bits, uint16_t photometric,
+               const std::function<bool(int, int)>& black) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+  const bool zeroIsBlack = photometric == PHOTOMETRIC_MINISBLACK;
+  std::vector<unsigned char> row(bits == 1 ? (width + 7) / 8 : width);
+  for (int y = 0; y < height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < width; ++x) {
+      const bool one = black(x, y) != zeroIsBlack;  // the sample value that means this colour
+      if (bits == 1) {
+        if (one) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+      } else {
+        row[x] = one ? 255 : 0;
+      }
+    }
+    TIFFWriteScanline(tif, row.data(), y, 0);
+  }
+  TIFFClose(tif);
+}
+
+// A grey-level rendering at 72 dpi: one pixel per point, top row first.
+struct Raster {
+  int width = 0, height = 0;
+  std::vector<unsigned char> grey;
+  int at(double xPt, double yFromTopPt) const {
+    return grey[static_cast<size_t>(static_cast<int>(yFromTopPt)) * width + static_cast<int>(xPt)];
+  }
+};
+
+Raster render(const fs::path& pdf, const fs::path& prefix, int page) {
+  run("pdftoppm -gray -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" +
+      pdf.string() + "' '" + prefix.string() + "'");
+  std::ifstream in(prefix.string() + ".pgm", std::ios::binary);
+  Raster r;
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> r.width >> r.height >> maxval;
+  in.get();
+  r.grey.resize(static_cast<size_t>(r.width) * r.height);
+  in.read(reinterpret_cast<char*>(r.grey.data()), static_cast<std::streamsize>(r.grey.size()));
+  return r;
+}
+
+class PdfLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("pdfutil_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(pdf.load(PDFUTIL_LIBRARY, &error)) << error;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void openPage(int number) {
+    ASSERT_EQ(pdf.PdfCreatePage(number, 2100, 2950), 1);
+    ASSERT_EQ(pdf.PdfCreateObjTxt(), 1);
+  }
+  void closePage() {
+    ASSERT_EQ(pdf.PdfAddObjTxt(), 1);
+    ASSERT_EQ(pdf.PdfClosePage(), 1);
+  }
+
+  fs::path dir;
+  pdfutil::PdfApi pdf;
+};
+
+struct TextCase {
+  const char* font;
+  float size;
+  const char* type;
+  const char* bytes;  // Windows-1252
+  const char* word;   // the first word as pdftotext reads it (UTF-8)
+  int x, y;
+  double indentPt;    // width of the leading blanks
+};
+
+// Times-Roman and Times-Bold: a blank is 0.25 em; the descent is 0.217 em.
+const TextCase kTexts[] = {
+    {"Times-Roman", 10.0f, "TrueType", "Citt\xE0", "Città", 200, 2600, 0},
+    {"Times-Roman", 9.0f, "TrueType", "perch\xE8 no", "perchè", 1300, 2800, 0},
+    {"Times-Bold", 9.0f, "Times-Bold", "\x80", "€", 1600, 2760, 0},
+    {"Times-Bold", 10.0f, "TrueType", "Ufficio Provinciale", "Ufficio", 120, 80, 0},
+    {"Times-Roman", 8.0f, "TrueType", "   rientro", "rientro", 500, 1000, 3 * 0.25 * 8.0},
+};
+
+}  // namespace
+
+TEST_F(PdfLayerTest, TextsLandAtTheirPositionsOnTheirPages) {
+  ASSERT_EQ(pdf.PdfSetDocumentLimits(2000, 100, 100, 100, 10000), 1);
+  ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+  openPage(1);
+  for (const auto& t : kTexts) {
+    char name[20], type[20];
+    // Blank-filled fields as the engine passes them.
+    std::snprintf(name, sizeof name, "%-19s", t.font);
+    std::snprintf(type, sizeof type, "%-19s", t.type);
+    ASSERT_EQ(pdf.PdfCreateFont(name, t.size, type), 1) << t.font;
+    ASSERT_EQ(pdf.PdfInsertTxt(t.bytes, t.x, t.y), 1) << t.word;
+  }
+  // A full 150-byte field has no NUL: what follows it is not printed.
+  std::string full(150, 'i');
+  full.replace(0, 5, "Lungo");
+  full.replace(75, 1, " ");
+  full += "OLTRE";
+  ASSERT_EQ(pdf.PdfInsertTxt(full.c_str(), 50, 300), 1);
+  ASSERT_EQ(pdf.PdfLine(1, 100, 100, 2000, 100), 1);
+  closePage();
+  openPage(2);
+  ASSERT_EQ(pdf.PdfInsertTxt("seconda", 1000, 1500), 1);  // the font carries over
+  const fs::path out = dir / "Orvel.PDF";
+  ASSERT_EQ(pdf.PdfCloseDoc(out.c_str()), 1);
+
+  const auto pages = readWords(out);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NEAR(pages[0].width, 595.28, 0.01);  // 210 x 295 mm
+  EXPECT_NEAR(pages[0].height, 836.22, 0.01);
+  for (const auto& t : kTexts) {
+    const Word* w = findWord(pages[0], t.word);
+    ASSERT_NE(w, nullptr) << t.word;
+    // xMin is the start of the baseline; yMax lies one descent below the baseline.
+    const double baselineFromTop = kPageHeightPt - pt(t.y);
+    EXPECT_NEAR(w->xMin, pt(t.x) + t.indentPt, 1.5) << t.word;
+    EXPECT_NEAR(w->yMax - 0.217 * t.size, baselineFromTop, 1.5) << t.word;
+  }
+  const Word* lungo = findWord(pages[0], "Lungo" + std::string(70, 'i'));
+  const Word* tail = findWord(pages[0], std::string(74, 'i'));
+  ASSERT_NE(lungo, nullptr);
+  ASSERT_NE(tail, nullptr) << "the 150th byte is printed, nothing after it";
+  ASSERT_EQ(pages[1].words.size(), 1u);
+  EXPECT_EQ(pages[1].words[0].text, "seconda");
+  EXPECT_NEAR(pages[1].words[0].xMin, pt(1000), 1.5);
+}
+
+TEST_F(PdfLayerTest, LinesAndImagesAppearInBlackWhereDrawn) {
+  // Each image: left half black, right half white, 100 x 40 pixels.
+  auto leftHalf = [](int x, int) { return x < 50; };
+  struct ImageCase {
+    const char* file;
+    int bits;
+    uint16_t photometric;
+    int x, y;
+  } images[] = {
+      {"bilevel_white.tif", 1, PHOTOMETRIC_MINISWHITE, 200, 2000},
+      {"bilevel_black.tif", 1, PHOTOMETRIC_MINISBLACK, 200, 1700},
+      {"grey.tif", 8, PHOTOMETRIC_MINISBLACK, 200, 1400},
+  };
+  ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+  openPage(1);
+  for (const auto& img : images) {
+    writeTiff(dir / img.file, 100, 40, img.bits, img.photometric, leftHalf);
+    // The name comes blank-filled in its 200-byte field.
+    std::string field = (dir / img.file).string();
+    field.resize(200, ' ');
+    ASSERT_EQ(pdf.PdfImportTIFF(field.c_str(), img.x, img.y, 0.0f, 0, 0, 1.0f, 0.0f), 1) << img.file;
+  }
+  ASSERT_EQ(pdf.PdfImportTIFF(KALVERO_LOGO, 100, 2700, 0.0f, 0, 0, 0.15f, 0.0f), 1);
+  // A rectangle as the engine draws it: four lines.
+  ASSERT_EQ(pdf.PdfLine(1, 1000, 1000, 1000, 1500), 1);
+  ASSERT_EQ(pdf.PdfLine(1, 1000, 1500, 1800, 1500), 1);
+  ASSERT_EQ(pdf.PdfLine(1, 1800, 1500, 1800, 1000), 1);
+  ASSERT_EQ(pdf.PdfLine(0, 1800, 1000, 1000, 1000), 1);
+  const fs::path out = dir / "images.pdf";
+  ASSERT_EQ(pdf.PdfCloseDoc(out.c_str()), 1);
+
+  const Raster r = render(out, dir / "page", 1);
+  ASSERT_GE(r.width, 595);
+  for (const auto& img : images) {
+    const double left = pt(img.x), top = kPageHeightPt - pt(img.y) - 40;
+    EXPECT_LT(r.at(left + 25, top + 20), 64) << img.file << ": left half black";
+    EXPECT_GT(r.at(left + 75, top + 20), 192) << img.file << ": right half white";
+  }
+  // The logo's frame is black along its top edge.
+  EXPECT_LT(r.at(pt(100) + 48, kPageHeightPt - pt(2700) - 256 * 0.15), 128);
+  // Rectangle edges dark, its inside white.
+  const double top = kPageHeightPt - pt(1500), bottom = kPageHeightPt - pt(1000);
+  EXPECT_LT(r.at(pt(1400), top), 160);
+  EXPECT_LT(r.at(pt(1000), (top + bottom) / 2), 160);
+  EXPECT_LT(r.at(pt(1800), (top + bottom) / 2), 160);
+  EXPECT_GT(r.at(pt(1400), (top + bottom) / 2), 240);
+}
+
+TEST_F(PdfLayerTest, CallsOutOfOrderFailWithoutHarm) {
+  const fs::path out = dir / "out.pdf";
+  // Start from no document, whatever an earlier test left.
+  ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+  EXPECT_EQ(pdf.PdfCloseDoc(out.c_str()), 0) << "a document without pages is not written";
+  EXPECT_FALSE(fs::exists(out));
+
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+  } noDocument[] = {
+      {"page", [&] { return pdf.PdfCreatePage(1, 2100, 2950); }},
+      {"close page", [&] { return pdf.PdfClosePage(); }},
+      {"text object", [&] { return pdf.PdfCreateObjTxt(); }},
+      {"add text object", [&] { return pdf.PdfAddObjTxt(); }},
+      {"font", [&] { return pdf.PdfCreateFont("Times-Roman", 9.0f, "TrueType"); }},
+      {"text", [&] { return pdf.PdfInsertTxt("x", 10, 10); }},
+      {"line", [&] { return pdf.PdfLine(1, 0, 0, 10, 10); }},
+      {"image", [&] { return pdf.PdfImportTIFF(KALVERO_LOGO, 100, 2700, 0, 0, 0, 0.15f, 0); }},
+      {"close document", [&] { return pdf.PdfCloseDoc(out.c_str()); }},
+  };
+  for (const auto& c : noDocument) EXPECT_EQ(c.call(), 0) << c.what << " without a document";
+
+  ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+  EXPECT_EQ(pdf.PdfInsertTxt("x", 10, 10), 0) << "text without a page";
+  EXPECT_EQ(pdf.PdfCreatePage(1, 0, 2950), 0) << "page without a width";
+  ASSERT_EQ(pdf.PdfCreatePage(1, 2100, 2950), 1);
+  EXPECT_EQ(pdf.PdfCreatePage(2, 2100, 2950), 0) << "page while one is open";
+  EXPECT_EQ(pdf.PdfInsertTxt("x", 10, 10), 0) << "text without a font";
+  EXPECT_EQ(pdf.PdfCreateFont("Comic", 9.0f, "TrueType"), 0) << "unknown font";
+  EXPECT_EQ(pdf.PdfImportTIFF((dir / "missing.tif").c_str(), 100, 2700, 0, 0, 0, 0.15f, 0), 0);
+  // The document is still good after refused calls.
+  ASSERT_EQ(pdf.PdfCreateFont("Times-Roman", 9.0f, "TrueType"), 1);
+  ASSERT_EQ(pdf.PdfInsertTxt("dopo", 1000, 1000), 1);
+  EXPECT_EQ(pdf.PdfCloseDoc((dir / "no" / "such" / "folder.pdf").c_str()), 0);
+  EXPECT_EQ(pdf.PdfInsertTxt("x", 10, 10), 0) << "the failed close still ends the document";
+
+  // A document left open is replaced by the next one.
+  ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+  ASSERT_EQ(pdf.PdfCreatePage(1, 2100, 2950), 1);
+  ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+  ASSERT_EQ(pdf.PdfCreatePage(1, 2100, 2950), 1);
+  ASSERT_EQ(pdf.PdfCreateFont("Times-Bold", 9.0f, "Times-Bold"), 1);
+  ASSERT_EQ(pdf.PdfInsertTxt("nuovo", 1000, 1000), 1);
+  ASSERT_EQ(pdf.PdfCloseDoc(out.c_str()), 1);
+  const auto pages = readWords(out);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].words.size(), 1u);
+  EXPECT_EQ(pages[0].words[0].text, "nuovo");
+}

@@ -1,0 +1,2 @@
+// Exports PdfCreateDoc only.
+extern "C" int PdfCreateDoc(void) { return 1; }
