@@ -1,0 +1,360 @@
+#include "desk/core/Transmissions.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <vector>
+
+#include "desk/core/DeskContext.h"
+#include "desk/core/ResponseXmlWriter.h"
+#include "desk/core/ZipWriter.h"
+
+namespace pelorin {
+
+namespace {
+
+const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
+
+QString archiveError(const QSqlQuery& q) {
+  return QStringLiteral("Errore dell'archivio: %1").arg(q.lastError().text());
+}
+
+QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString text(const QSqlQuery& q, const char* field) { return q.value(QLatin1String(field)).toString(); }
+
+bool isYes(const QSqlQuery& q, const char* field) { return text(q, field) == QLatin1String("S"); }
+
+QDate dateOf(const QSqlQuery& q, const char* field) {
+  return QDate::fromString(text(q, field), Qt::ISODate);  // NULL or a bad date: not set
+}
+
+CadastralReference referenceOf(const QSqlQuery& q) {
+  return {text(q, "SEZIONE_AMM"), text(q, "SEZIONE"),     text(q, "FOGLIO"),      text(q, "NUMERO"),
+          text(q, "DENOMINATORE"), text(q, "SUBALTERNO"), text(q, "EDIFICIALITA")};
+}
+
+// F0000012.PDF, U0000003.DOC: the row's key as seven digits and the attachment's kind.
+QString attachmentName(QChar prefix, qint64 id, const QString& kind) {
+  return QString(prefix) + QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')) + QLatin1Char('.') + kind;
+}
+
+Outcome saveBlob(const QString& path, const QByteArray& data) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush()) {
+    return Outcome::failure(
+        QStringLiteral("Impossibile scrivere il file %1: %2").arg(nativePath(path), file.errorString()));
+  }
+  file.close();
+  return Outcome::success();
+}
+
+// Gathers one document's incoherence rows, saving their attachments in the work folder.
+class DocumentReader {
+ public:
+  DocumentReader(QSqlDatabase db, QString workFolder, std::function<void()> tick)
+      : db_(std::move(db)), workFolder_(std::move(workFolder)), tick_(std::move(tick)) {}
+
+  int attachments = 0;
+
+  Outcome readBuildings(qint64 idOrvel, std::vector<BuildingIncoherence>& into) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select * from ESITOFAB where ID_ORVEL = :id order by ID_ESITOFAB"));
+    q.bindValue(QStringLiteral(":id"), idOrvel);
+    if (!q.exec()) return Outcome::failure(archiveError(q));
+    while (q.next()) {
+      BuildingIncoherence row;
+      row.ref = referenceOf(q);
+      row.sopralluogo = isYes(q, "SOPRALLUOGO");
+      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
+      const Outcome saved = attachment(q, QLatin1Char('F'), q.value(QStringLiteral("ID_ESITOFAB")).toLongLong(),
+                                       row.nomeAllegato);
+      if (!saved) return saved;
+      into.push_back(row);
+      tick_();
+    }
+    return q.lastError().isValid() ? Outcome::failure(archiveError(q)) : Outcome::success();
+  }
+
+  Outcome readUnits(qint64 idOrvel, std::vector<UnitIncoherence>& into) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select * from ESITOUIU where ID_ORVEL = :id order by ID_ESITOUIU"));
+    q.bindValue(QStringLiteral(":id"), idOrvel);
+    if (!q.exec()) return Outcome::failure(archiveError(q));
+    while (q.next()) {
+      UnitIncoherence row;
+      row.ref = referenceOf(q);
+      row.consistenza = isYes(q, "FLAG_CONSISTENZA");
+      row.destinazione = isYes(q, "FLAG_DESTINAZIONE");
+      row.classamento = isYes(q, "FLAG_CLASSAMENTO");
+      row.planimetria = isYes(q, "FLAG_PLANIMETRIA");
+      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
+      row.sopralluogo = isYes(q, "SOPRALLUOGO");
+      const Outcome saved = attachment(q, QLatin1Char('U'), q.value(QStringLiteral("ID_ESITOUIU")).toLongLong(),
+                                       row.nomeAllegato);
+      if (!saved) return saved;
+      into.push_back(row);
+      tick_();
+    }
+    return q.lastError().isValid() ? Outcome::failure(archiveError(q)) : Outcome::success();
+  }
+
+ private:
+  Outcome attachment(const QSqlQuery& q, QChar prefix, qint64 id, QString& name) {
+    const QByteArray data = q.value(QStringLiteral("ALLEGATO")).toByteArray();
+    if (data.isEmpty()) return Outcome::success();
+    name = attachmentName(prefix, id, text(q, "TIPO_ALLEGATO"));
+    const Outcome saved = saveBlob(QDir(workFolder_).filePath(name), data);
+    if (saved) ++attachments;
+    return saved;
+  }
+
+  QSqlDatabase db_;
+  QString workFolder_;
+  std::function<void()> tick_;
+};
+
+}  // namespace
+
+Transmissions::Transmissions(DeskContext& ctx, Clock clock) : ctx_(ctx), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
+}
+
+QString Transmissions::serialText(int seriale) { return QStringLiteral("%1").arg(seriale, 4, 10, QLatin1Char('0')); }
+
+QString Transmissions::zipPath(int seriale) const {
+  const QString belfiore = ctx_.ente ? ctx_.ente->belfiore : QString();
+  return QDir(ctx_.paths.trasmissioni()).filePath(belfiore + QLatin1Char('_') + serialText(seriale) +
+                                                  QStringLiteral(".zip"));
+}
+
+std::optional<int> Transmissions::nextSerial() const {
+  QSqlQuery q(ctx_.db);
+  if (!q.exec(QStringLiteral("select max(SERIALE) from TRASM")) || !q.next()) return std::nullopt;
+  return q.value(0).isNull() ? 1 : q.value(0).toInt() + 1;
+}
+
+qint64 Transmissions::createNew(const AskDescription& askDescription) {
+  struct Pending {
+    qint64 idOrvel;
+    QString protocollo;
+    QString periodo;
+  };
+  std::vector<Pending> pending;
+  {
+    // A document whose supply is gone is not gathered, and so is not marked sent.
+    QSqlQuery q(ctx_.db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select D.ID_ORVEL, D.PROTOCOLLO, P.DOC_PERIODO_RIF as PERIODO from ORVEL D "
+                               "join PACCHETTI P on (D.ID_PACCHETTO = P.ID_PACCHETTO) "
+                               "where (D.DA_INVIARE = 'S') order by D.PROTOCOLLO, D.ID_ORVEL"))) {
+      ctx_.messages->error(QStringLiteral("Impossibile leggere gli esiti da trasmettere:\r%1").arg(archiveError(q)));
+      return 0;
+    }
+    while (q.next())
+      pending.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
+  }
+  if (pending.empty()) {
+    ctx_.messages->information(kNothingToSend);
+    return 0;
+  }
+
+  const QDate today = clock_().date();
+  const std::optional<QString> description =
+      askDescription(QStringLiteral("Trasmissione del ") + today.toString(QStringLiteral("dd/MM/yyyy")));
+  if (!description) return 0;
+  const QString todayIso = today.toString(Qt::ISODate);
+
+  QSqlDatabase db = ctx_.db;
+  auto failed = [&](const QString& why) -> qint64 {
+    db.rollback();
+    ctx_.messages->error(
+        QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r%1").arg(why));
+    return 0;
+  };
+  if (!db.transaction())
+    return failed(QStringLiteral("Errore dell'archivio: %1").arg(db.lastError().text()));
+
+  qint64 idTrasm = 0;
+  int seriale = 0;
+  {
+    const std::optional<int> next = nextSerial();
+    if (!next) return failed(QStringLiteral("Impossibile calcolare il numero della trasmissione"));
+    seriale = *next;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values (:data, :descr, :ser)"));
+    q.bindValue(QStringLiteral(":data"), todayIso);
+    q.bindValue(QStringLiteral(":descr"), *description);
+    q.bindValue(QStringLiteral(":ser"), seriale);
+    if (!q.exec()) return failed(archiveError(q));
+    idTrasm = q.lastInsertId().toLongLong();
+  }
+  {
+    QSqlQuery detail(db);
+    detail.prepare(QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
+                                  "values (:trasm, :orvel, :prot, :periodo)"));
+    QSqlQuery sent(db);
+    sent.prepare(QStringLiteral("update ORVEL set DA_INVIARE = 'N', DATA_INVIO = :di where ID_ORVEL = :id"));
+    for (const Pending& p : pending) {
+      detail.bindValue(QStringLiteral(":trasm"), idTrasm);
+      detail.bindValue(QStringLiteral(":orvel"), p.idOrvel);
+      detail.bindValue(QStringLiteral(":prot"), p.protocollo);
+      detail.bindValue(QStringLiteral(":periodo"), p.periodo);
+      if (!detail.exec()) return failed(archiveError(detail));
+      sent.bindValue(QStringLiteral(":di"), todayIso);
+      sent.bindValue(QStringLiteral(":id"), p.idOrvel);
+      if (!sent.exec()) return failed(archiveError(sent));
+    }
+  }
+  if (!db.commit()) return failed(QStringLiteral("Errore dell'archivio: %1").arg(db.lastError().text()));
+
+  const Written written = writeFile(idTrasm);
+  if (!written.outcome) {
+    // The transmission is made and its documents are marked sent: say so, and how
+    // to get its file once the cause is removed.
+    ctx_.messages->error(QStringLiteral("La trasmissione n. %1 è stata registrata, ma il file di risposta non è "
+                                        "stato creato:\r%2\rIl file potrà essere creato con \"Crea file XML\".")
+                             .arg(serialText(seriale), written.outcome.message));
+    return idTrasm;
+  }
+  report(written.zipPath);
+  return idTrasm;
+}
+
+bool Transmissions::writeResponseFile(qint64 idTrasm) {
+  if (idTrasm <= 0) return false;
+  const Written written = writeFile(idTrasm);
+  if (!written.outcome) {
+    if (!written.outcome.message.isEmpty())
+      ctx_.messages->error(
+          QStringLiteral("Impossibile creare il file di risposta:\r%1").arg(written.outcome.message));
+    return false;
+  }
+  report(written.zipPath);
+  return true;
+}
+
+void Transmissions::showInfo(qint64 idTrasm) {
+  QSqlQuery q(ctx_.db);
+  q.prepare(QStringLiteral("select ZIPFILE from TRASM where ID_TRASM = :id"));
+  q.bindValue(QStringLiteral(":id"), idTrasm);
+  if (!q.exec() || !q.next()) return;
+  const QString zip = q.value(0).toString();
+  if (!zip.isEmpty())
+    ctx_.messages->information(QStringLiteral("File nella posizione: ") + zip);
+  else
+    ctx_.messages->information(
+        QStringLiteral("Nessuna informazione disponibile sul file creato per questa trasmissione"));
+}
+
+void Transmissions::report(const QString& zip) {
+  ctx_.messages->information(QStringLiteral("Creazione file terminata in: ") + nativePath(zip) + QLatin1Char('\r') +
+                             QStringLiteral("Adesso sarà aperta una sessione di esplora risorse da dove è possibile "
+                                            "prelevare il file"));
+  ctx_.shell->open(QFileInfo(zip).absolutePath());
+}
+
+Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
+  QSqlDatabase db = ctx_.db;
+  int seriale = 0;
+  {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select SERIALE from TRASM where ID_TRASM = :id"));
+    q.bindValue(QStringLiteral(":id"), idTrasm);
+    if (!q.exec()) return {Outcome::failure(archiveError(q)), {}};
+    if (!q.next()) return {Outcome::failure(QString()), {}};  // no transmission: nothing to do
+    seriale = q.value(0).toInt();
+  }
+  std::vector<qint64> documents;
+  {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
+    q.bindValue(QStringLiteral(":id"), idTrasm);
+    if (!q.exec()) return {Outcome::failure(archiveError(q)), {}};
+    while (q.next()) documents.push_back(q.value(0).toLongLong());
+  }
+
+  const QString belfiore = ctx_.ente ? ctx_.ente->belfiore : QString();
+  const QString base = belfiore + QLatin1Char('_') + serialText(seriale);
+  const QString workFolder =
+      QDir(ctx_.paths.trasmissioni()).filePath(clock_().toString(QStringLiteral("ddMMyyHHmmss")));
+  const QString zip = zipPath(seriale);
+  const int total = int(documents.size());
+  auto progress = [&](int value, const QString& text) {
+    if (progress_) progress_(value, total, text);
+  };
+
+  // Everything below writes in the work folder; whatever happens, it goes at the end.
+  auto attempt = [&]() -> Outcome {
+    if (!QDir().mkpath(workFolder))
+      return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(nativePath(workFolder)));
+    const QString xmlPath = QDir(workFolder).filePath(base + QStringLiteral(".xml"));
+    QFile file(xmlPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      return Outcome::failure(
+          QStringLiteral("Impossibile creare il file %1: %2").arg(nativePath(xmlPath), file.errorString()));
+    auto writeFailed = [&] {
+      return Outcome::failure(
+          QStringLiteral("Impossibile scrivere il file %1: %2").arg(nativePath(xmlPath), file.errorString()));
+    };
+
+    ResponseXmlWriter xml(&file);
+    xml.begin(belfiore);
+    progress(0, QString());
+    int done = 0;
+    QString current;
+    DocumentReader reader(db, workFolder, [&] { progress(done, current); });
+    for (qint64 idOrvel : documents) {
+      QSqlQuery q(db);
+      q.prepare(QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
+                               "where ID_ORVEL = :id"));
+      q.bindValue(QStringLiteral(":id"), idOrvel);
+      if (!q.exec()) return Outcome::failure(archiveError(q));
+      if (!q.next()) continue;  // the document is gone from the archive
+      ResponseDocument doc;
+      doc.protocollo = text(q, "PROTOCOLLO");
+      doc.esitoControllo = text(q, "ESITOCONTROLLO");
+      doc.tipoCoerenza = text(q, "TIPOCOERENZA");
+      current = QStringLiteral("Elaborazione di ") + doc.protocollo;
+      progress(++done, current);
+      if (doc.esitoControllo == QLatin1String("DI")) {
+        if (Outcome r = reader.readBuildings(idOrvel, doc.buildings); !r) return r;
+        if (Outcome r = reader.readUnits(idOrvel, doc.units); !r) return r;
+      }
+      xml.writeDocument(doc);
+      if (xml.hasError()) return writeFailed();
+    }
+    xml.end(reader.attachments);
+    if (xml.hasError() || !file.flush()) return writeFailed();
+    file.close();
+    if (file.error() != QFileDevice::NoError) return writeFailed();
+    progress(0, QString());
+
+    ZipWriter writer(zip);
+    const QFileInfoList files = QDir(workFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& f : files) writer.addFile(f.absoluteFilePath(), f.fileName());
+    QString zipError;
+    if (!writer.write(&zipError)) return Outcome::failure(zipError);
+
+    QSqlQuery u(db);
+    u.prepare(QStringLiteral("update TRASM set ZIPFILE = :zip where ID_TRASM = :id"));
+    u.bindValue(QStringLiteral(":zip"), zip);
+    u.bindValue(QStringLiteral(":id"), idTrasm);
+    if (!u.exec()) return Outcome::failure(archiveError(u));
+    return Outcome::success();
+  };
+  Outcome outcome = attempt();
+  progress(0, QString());
+  QDir(workFolder).removeRecursively();
+  return {outcome, zip};
+}
+
+}  // namespace pelorin

@@ -1,0 +1,66 @@
+#pragma once
+// Transmissions: the documents marked to send are gathered into a numbered
+// transmission (TRASM with its TRASM_DETAIL rows) and its response file is written
+// and zipped into trasmissioni/. A transmission's file can be written again at any
+// time from the archive's current data.
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "desk/core/Outcome.h"
+
+namespace pelorin {
+
+struct DeskContext;
+
+class Transmissions {
+ public:
+  // The clock: "now" for the dates of a transmission and the work folder's name.
+  using Clock = std::function<QDateTime()>;
+  // Asks the description of a new transmission, proposing `proposed`; nothing when
+  // the user cancels.
+  using AskDescription = std::function<std::optional<QString>(const QString& proposed)>;
+  // Progress of a write: the bar's value and maximum and the progress text. Also
+  // called between rows so that the window can process its pending events.
+  using Progress = std::function<void(int value, int maximum, const QString& text)>;
+
+  explicit Transmissions(DeskContext& ctx, Clock clock = {});
+
+  void setProgress(Progress progress) { progress_ = std::move(progress); }
+
+  // "Crea nuova trasmissione". Every outcome is told to the user. Returns the
+  // ID_TRASM of the transmission added (also when its file could not be written,
+  // so that it can be written again), or 0 when none was added.
+  qint64 createNew(const AskDescription& askDescription);
+
+  // "Crea file XML": writes and zips the file of transmission `idTrasm`, records
+  // the zip in ZIPFILE, reports and opens the folder, or shows why it failed.
+  bool writeResponseFile(qint64 idTrasm);
+
+  // "Info file": where the transmission's last zip was written.
+  void showInfo(qint64 idTrasm);
+
+  // The next transmission serial (1 for the first); nothing when the archive fails.
+  std::optional<int> nextSerial() const;
+
+  // BELFIORE_0001.zip below trasmissioni/ (a serial above 9999 keeps all its digits).
+  QString zipPath(int seriale) const;
+  static QString serialText(int seriale);
+
+ private:
+  struct Written {
+    Outcome outcome;
+    QString zipPath;
+  };
+  Written writeFile(qint64 idTrasm);
+  void report(const QString& zip);
+
+  DeskContext& ctx_;
+  Clock clock_;
+  Progress progress_;
+};
+
+}  // namespace pelorin

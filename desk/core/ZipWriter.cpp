@@ -1,0 +1,80 @@
+#include "desk/core/ZipWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <cstdio>
+
+namespace pelorin {
+
+namespace {
+
+QString libzipText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+
+}  // namespace
+
+ZipWriter::ZipWriter(QString zipPath) : zipPath_(std::move(zipPath)) {}
+
+void ZipWriter::addFile(const QString& sourcePath, const QString& entryName) {
+  files_.emplace_back(sourcePath, entryName);
+}
+
+bool ZipWriter::write(QString* error) {
+  const QString partPath = zipPath_ + QStringLiteral(".tmp");
+  const QByteArray partName = QFile::encodeName(partPath);
+  auto fail = [&](const QString& why) {
+    if (error)
+      *error = QStringLiteral("Impossibile creare il file compresso %1: %2").arg(QFileInfo(zipPath_).fileName(), why);
+    return false;
+  };
+
+  int openError = 0;
+  zip_t* archive = zip_open(partName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
+  if (!archive) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, openError);
+    const QString why = libzipText(&e);
+    zip_error_fini(&e);
+    return fail(why);
+  }
+
+  for (const auto& [source, entry] : files_) {
+    zip_source_t* src = zip_source_file(archive, QFile::encodeName(source).constData(), 0, -1);
+    if (!src) {
+      const QString why = QString::fromLocal8Bit(zip_strerror(archive));
+      zip_discard(archive);
+      return fail(why);
+    }
+    const zip_int64_t index =
+        zip_file_add(archive, entry.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(src);
+      const QString why = QString::fromLocal8Bit(zip_strerror(archive));
+      zip_discard(archive);
+      return fail(why);
+    }
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
+      const QString why = QString::fromLocal8Bit(zip_strerror(archive));
+      zip_discard(archive);
+      return fail(why);
+    }
+  }
+
+  // The sources are read here; a file that cannot be read or a full disk fails the close.
+  if (zip_close(archive) != 0) {
+    const QString why = libzipText(zip_get_error(archive));
+    zip_discard(archive);
+    QFile::remove(partPath);
+    return fail(why);
+  }
+  // rename() replaces the earlier zip in one step.
+  if (std::rename(partName.constData(), QFile::encodeName(zipPath_).constData()) != 0) {
+    QFile::remove(partPath);
+    return fail(QStringLiteral("impossibile sostituire il file esistente"));
+  }
+  return true;
+}
+
+}  // namespace pelorin

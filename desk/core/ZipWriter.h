@@ -1,0 +1,27 @@
+#pragma once
+// Writes a new zip from files on disk, each stored under a plain name at the top level
+// and deflated at the highest level. The zip appears under its name only once it is
+// complete: an earlier zip of that name is kept when writing fails.
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace pelorin {
+
+class ZipWriter {
+ public:
+  explicit ZipWriter(QString zipPath);
+
+  void addFile(const QString& sourcePath, const QString& entryName);
+
+  // On failure `error` holds the Italian text for the user and nothing is left behind.
+  bool write(QString* error);
+
+ private:
+  QString zipPath_;
+  std::vector<std::pair<QString, QString>> files_;  // source path, entry name
+};
+
+}  // namespace pelorin

@@ -1,0 +1,347 @@
+// A new transmission gathers the marked documents, records them and writes the
+// zipped response file; "Crea file XML" writes it again from current data.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <map>
+#include <optional>
+
+#include <zip.h>
+
+#include "desk/core/Transmissions.h"
+#include "support/TestArchive.h"
+
+using pelorin::Transmissions;
+using pelorin::test::RecordingMessages;
+using pelorin::test::TestArchive;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 7), QTime(9, 5, 2));
+const QString kFinished = QStringLiteral(
+    "Adesso sarà aperta una sessione di esplora risorse da dove è possibile prelevare il file");
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ZipContent {
+  bool ok = false;
+  std::map<QString, QByteArray> entries;
+  bool allDeflated = true;
+};
+
+ZipContent readZip(const QString& path) {
+  ZipContent out;
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+  if (!z) return out;
+  const zip_int64_t n = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, zip_uint64_t(i), 0, &st);
+    if (st.comp_method != ZIP_CM_DEFLATE) out.allDeflated = false;
+    QByteArray data(qsizetype(st.size), '\0');
+    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+    if (!f) break;
+    zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    out.entries[QString::fromUtf8(st.name)] = data;
+  }
+  zip_close(z);
+  out.ok = true;
+  return out;
+}
+
+std::vector<QString> keys(const ZipContent& zip) {
+  std::vector<QString> names;
+  for (const auto& [name, data] : zip.entries) names.push_back(name);
+  return names;
+}
+
+class TransmissionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    seed();
+  }
+
+  QString trasmissioni() { return t.context().paths.trasmissioni(); }
+  QString zip1() { return QDir(trasmissioni()).filePath(QStringLiteral("H501_0001.zip")); }
+
+  QStringList folderEntries() {
+    return QDir(trasmissioni()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  }
+
+  std::optional<QString> accept(const QString& proposed) {
+    proposed_ = proposed;
+    return QStringLiteral("Invio di marzo");
+  }
+
+  qint64 create() {
+    return service.createNew([this](const QString& p) { return accept(p); });
+  }
+
+  QString orvel(const char* field, int id) {
+    return t.value(QStringLiteral("select %1 from ORVEL where ID_ORVEL = ?").arg(QLatin1String(field)), {id})
+        .toString();
+  }
+
+  void addDocument(int id, int pacchetto, const QString& prot, const QVariant& esito, const QVariant& tipo,
+                   const QString& daInviare) {
+    t.exec(QStringLiteral("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, "
+                          "DA_INVIARE) values (?, ?, ?, ?, ?, ?)"),
+           {id, pacchetto, prot, esito, tipo, daInviare});
+  }
+
+  // Documents of each outcome from two supplies, inserted out of protocol order.
+  void seed() {
+    const QVariant null;
+    t.exec("insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (1, 'H501_202301', '01/2023')");
+    t.exec("insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (2, 'H501_202302', '02/2023')");
+    addDocument(1, 1, "000000005", "AI", null, "S");
+    addDocument(2, 1, "000000001", "DC", "C", "S");
+    addDocument(3, 2, "000000002", "DC", "D", "S");
+    addDocument(4, 2, "000000003", "DC", null, "S");
+    addDocument(5, 1, "000000004", "DI", null, "S");
+    addDocument(6, 1, "000000006", null, null, "S");
+    addDocument(7, 1, "000000007", "DC", "C", "N");
+    addDocument(8, 99, "000000008", "AI", null, "S");  // its supply row was deleted
+
+    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
+           "SUBALTERNO, EDIFICIALITA, SOPRALLUOGO, ULTIMAZ_LAVORI, ALLEGATO, TIPO_ALLEGATO) "
+           "values (12, 5, 'A', 'B', ' 12 ', '00345', '1', '0007', 'E', 'S', '2023-05-06', ?, 'PDF')",
+           {pdf});
+    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
+           "EDIFICIALITA, SOPRALLUOGO, ALLEGATO) values (13, 5, '', null, null, '', '', null, 'N', ?)",
+           {QByteArray()});
+    // Left over from an earlier "DI": a coherent document carries no incoherences.
+    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) "
+           "values (14, 2, '1', '2', 'x', 'DOC')");
+    t.exec("insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, SUBALTERNO, "
+           "ULTIMAZ_LAVORI, SOPRALLUOGO, ALLEGATO, TIPO_ALLEGATO) "
+           "values (3, 5, ?, '7', '8', '2', '3', '2022-12-31', 'S', ?, 'DOC')",
+           {QString::fromUtf8("R&à"), doc});
+    t.exec("insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, FOGLIO, NUMERO, FLAG_CONSISTENZA, FLAG_CLASSAMENTO) "
+           "values (4, 5, ?, 'a<b>', 'S', 'S')",
+           {QString::fromLatin1(" 1\x01")});
+  }
+
+  TestArchive t;
+  Transmissions service{t.context(), [] { return kNow; }};
+  QString proposed_;
+  const QByteArray pdf = QByteArray("%PDF-1.4 fixture\x00\x01\x02", 19);
+  const QByteArray doc = QByteArrayLiteral("\xD0\xCF\x11\xE0 word fixture");
+};
+
+TEST_F(TransmissionsTest, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
+  std::vector<std::tuple<int, int, QString>> progress;
+  service.setProgress([&](int v, int max, const QString& text) { progress.emplace_back(v, max, text); });
+
+  const qint64 id = create();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(proposed_, QStringLiteral("Trasmissione del 07/03/2024"));
+
+  // The transmission and its documents, in protocol order; the document without a
+  // supply and the unmarked one are not carried.
+  EXPECT_EQ(t.value("select DATA || '|' || DESCRIZIONE || '|' || SERIALE || '|' || ZIPFILE from TRASM").toString(),
+            QStringLiteral("2024-03-07|Invio di marzo|1|") + zip1());
+  QStringList details;
+  QSqlQuery q(t.db());
+  q.exec("select ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO from TRASM_DETAIL order by ID_TRASM_DETAIL");
+  while (q.next())
+    details << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toLongLong()).arg(q.value(1).toInt())
+                   .arg(q.value(2).toString(), q.value(3).toString());
+  const QString i = QString::number(id);
+  EXPECT_EQ(details, QStringList({i + " 2 000000001 01/2023", i + " 3 000000002 02/2023", i + " 4 000000003 02/2023",
+                                  i + " 5 000000004 01/2023", i + " 1 000000005 01/2023",
+                                  i + " 6 000000006 01/2023"}));
+
+  // Only what was carried is marked sent.
+  for (int doc : {1, 2, 3, 4, 5, 6}) {
+    EXPECT_EQ(orvel("DA_INVIARE", doc), "N") << doc;
+    EXPECT_EQ(orvel("DATA_INVIO", doc), "2024-03-07") << doc;
+  }
+  EXPECT_EQ(orvel("DA_INVIARE", 8), "S");
+  EXPECT_TRUE(t.value("select DATA_INVIO from ORVEL where ID_ORVEL = 8").isNull());
+  EXPECT_TRUE(t.value("select DATA_INVIO from ORVEL where ID_ORVEL = 7").isNull());
+
+  // The zip alone is left in trasmissioni/, holding the file and the attachments.
+  EXPECT_EQ(folderEntries(), QStringList({"H501_0001.zip"}));
+  const ZipContent zip = readZip(zip1());
+  ASSERT_TRUE(zip.ok);
+  EXPECT_TRUE(zip.allDeflated);
+  EXPECT_EQ(keys(zip), std::vector<QString>({"F0000012.PDF", "H501_0001.xml", "U0000003.DOC"}));
+  EXPECT_EQ(zip.entries.at("F0000012.PDF"), pdf);
+  EXPECT_EQ(zip.entries.at("U0000003.DOC"), doc);
+
+  const QByteArray xml = zip.entries.at("H501_0001.xml");
+  const QByteArray expected = readFile(QStringLiteral(EXPECTED_DIR "/H501_0001.xml"));
+  ASSERT_FALSE(expected.isEmpty());
+  const QList<QByteArray> got = xml.split('\n');
+  const QList<QByteArray> want = expected.split('\n');
+  for (qsizetype n = 0; n < std::min(got.size(), want.size()); ++n)
+    ASSERT_EQ(got[n].toStdString(), want[n].toStdString()) << "line " << n + 1;
+  EXPECT_EQ(xml, expected);
+
+  QTemporaryDir dir;
+  const QString xmlFile = dir.filePath("r.xml");
+  QFile out(xmlFile);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(xml);
+  out.close();
+  QProcess lint;
+  lint.start("xmllint", {"--noout", xmlFile});
+  ASSERT_TRUE(lint.waitForFinished(30000));
+  EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+
+  // Reported, and the folder opened.
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Information);
+  EXPECT_EQ(t.messages.lastText(), "Creazione file terminata in: " + zip1() + "\r" + kFinished);
+  EXPECT_EQ(t.shell.opened, QStringList({trasmissioni()}));
+
+  // The bar counts the documents; it ends cleared.
+  ASSERT_FALSE(progress.empty());
+  EXPECT_NE(std::find(progress.begin(), progress.end(),
+                      std::make_tuple(4, 6, QStringLiteral("Elaborazione di 000000004"))),
+            progress.end());
+  EXPECT_EQ(progress.back(), std::make_tuple(0, 6, QString()));
+}
+
+TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {
+  ASSERT_GT(create(), 0);
+  const QByteArray first = readFile(zip1());
+
+  t.exec("update ORVEL set DA_INVIARE = 'S' where ID_ORVEL = 7");
+  const qint64 second = create();
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(t.value("select SERIALE from TRASM where ID_TRASM = ?", {second}).toInt(), 2);
+  EXPECT_EQ(t.value("select group_concat(ID_ORVEL) from TRASM_DETAIL where ID_TRASM = ?", {second}).toString(), "7");
+  const ZipContent zip2 = readZip(QDir(trasmissioni()).filePath("H501_0002.zip"));
+  EXPECT_EQ(keys(zip2), std::vector<QString>({"H501_0002.xml"}));
+  EXPECT_TRUE(zip2.entries.begin()->second.contains("<TotaleAllegati>0</TotaleAllegati>"));
+
+  // A later change of outcome and of the municipality's settings shows in a rewrite.
+  t.exec("update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 5");
+  const qint64 firstId = t.value("select ID_TRASM from TRASM where SERIALE = 1").toLongLong();
+  t.messages.clear();
+  t.shell.opened.clear();
+  ASSERT_TRUE(service.writeResponseFile(firstId));
+  const ZipContent rewritten = readZip(zip1());
+  EXPECT_EQ(keys(rewritten), std::vector<QString>({"H501_0001.xml"}));
+  const QByteArray xml = rewritten.entries.begin()->second;
+  EXPECT_TRUE(xml.contains("<ProtocolloRegistrazione>000000004</ProtocolloRegistrazione>\r\n<EsitoControllo>\r\n"
+                           "<AssenzaInformazioni>true</AssenzaInformazioni>"));
+  EXPECT_TRUE(xml.contains("<TotaleAllegati>0</TotaleAllegati>"));
+  EXPECT_NE(readFile(zip1()), first);
+  EXPECT_EQ(t.messages.lastText(), "Creazione file terminata in: " + zip1() + "\r" + kFinished);
+  EXPECT_EQ(folderEntries(), QStringList({"H501_0001.zip", "H501_0002.zip"}));
+}
+
+TEST_F(TransmissionsTest, NothingMarkedOrCancelledChangesNothing) {
+  t.exec("update ORVEL set DA_INVIARE = 'N' where ID_PACCHETTO <> 99");
+  bool asked = false;
+  EXPECT_EQ(service.createNew([&](const QString&) { asked = true; return std::optional<QString>("x"); }), 0);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(t.messages.texts(), QStringList({"Al momento non vi sono esiti da trasmettere"}));
+
+  t.messages.clear();
+  t.exec("update ORVEL set DA_INVIARE = 'S'");
+  EXPECT_EQ(service.createNew([](const QString&) { return std::optional<QString>(); }), 0);
+  EXPECT_TRUE(t.messages.empty());
+
+  EXPECT_EQ(t.count("TRASM"), 0);
+  EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
+  EXPECT_EQ(t.value("select count(*) from ORVEL where DA_INVIARE = 'S'").toInt(), 8);
+  EXPECT_FALSE(QFileInfo::exists(trasmissioni()));
+  EXPECT_TRUE(t.shell.opened.isEmpty());
+}
+
+TEST_F(TransmissionsTest, ArchiveFailureMidwayRollsEverythingBack) {
+  t.exec("create trigger fail_detail before insert on TRASM_DETAIL when NEW.PROTOCOLLO = '000000004' "
+         "begin select raise(abort, 'disco pieno'); end");
+  EXPECT_EQ(create(), 0);
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+  EXPECT_TRUE(t.messages.lastText().startsWith("Impossibile creare la nuova trasmissione"));
+  EXPECT_TRUE(t.messages.lastText().contains("disco pieno"));
+  EXPECT_EQ(t.count("TRASM"), 0);
+  EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
+  EXPECT_EQ(t.value("select count(*) from ORVEL where DA_INVIARE = 'S' and DATA_INVIO is null").toInt(), 7);
+  EXPECT_FALSE(QFileInfo::exists(zip1()));
+}
+
+TEST_F(TransmissionsTest, FileFailureAfterCommitIsToldAndTheTransmissionCanBeRewritten) {
+  // trasmissioni/ cannot be made: a plain file holds its name.
+  QFile blocker(trasmissioni());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  const qint64 id = create();
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+  EXPECT_TRUE(t.messages.lastText().startsWith("La trasmissione n. 0001 è stata registrata"));
+  EXPECT_TRUE(t.messages.lastText().contains("\"Crea file XML\""));
+  EXPECT_TRUE(t.shell.opened.isEmpty());
+  EXPECT_EQ(t.count("TRASM_DETAIL"), 6);
+  EXPECT_TRUE(t.value("select ZIPFILE from TRASM").isNull());
+
+  ASSERT_TRUE(QFile::remove(trasmissioni()));
+  t.messages.clear();
+  ASSERT_TRUE(service.writeResponseFile(id));
+  EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), zip1());
+  EXPECT_EQ(readZip(zip1()).entries.size(), 3u);
+}
+
+TEST_F(TransmissionsTest, FailedRewriteKeepsTheEarlierZip) {
+  const qint64 id = create();
+  ASSERT_GT(id, 0);
+  const QByteArray earlier = readFile(zip1());
+  ASSERT_FALSE(earlier.isEmpty());
+
+  // The zip's temporary name is taken by a folder: the new zip cannot be written.
+  ASSERT_TRUE(QDir().mkpath(zip1() + ".tmp"));
+  t.exec("update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 5");
+  t.messages.clear();
+  t.shell.opened.clear();
+  EXPECT_FALSE(service.writeResponseFile(id));
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+  EXPECT_TRUE(t.messages.lastText().startsWith("Impossibile creare il file di risposta"));
+  EXPECT_TRUE(t.shell.opened.isEmpty());
+  EXPECT_EQ(readFile(zip1()), earlier);
+  EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), zip1());
+  EXPECT_EQ(folderEntries(), QStringList({"H501_0001.zip", "H501_0001.zip.tmp"}));
+}
+
+TEST_F(TransmissionsTest, InfoAndRewriteWithoutTransmission) {
+  EXPECT_FALSE(service.writeResponseFile(0));
+  EXPECT_FALSE(service.writeResponseFile(42));
+  service.showInfo(42);
+  EXPECT_TRUE(t.messages.empty());
+  EXPECT_FALSE(QFileInfo::exists(trasmissioni()));
+
+  t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (5, '2024-01-02', 'x', 3)");
+  service.showInfo(5);
+  EXPECT_EQ(t.messages.lastText(), "Nessuna informazione disponibile sul file creato per questa trasmissione");
+  t.exec("update TRASM set ZIPFILE = '/x/H501_0003.zip'");
+  service.showInfo(5);
+  EXPECT_EQ(t.messages.lastText(), "File nella posizione: /x/H501_0003.zip");
+  EXPECT_EQ(service.nextSerial(), 4);
+}
+
+TEST(TransmissionNames, SerialIsFourDigitsOrMore) {
+  const std::pair<int, const char*> cases[] = {{1, "0001"}, {42, "0042"}, {9999, "9999"}, {12345, "12345"}};
+  for (const auto& [serial, text] : cases) EXPECT_EQ(Transmissions::serialText(serial), text);
+}
+
+}  // namespace
