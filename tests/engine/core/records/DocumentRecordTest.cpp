@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/Areas.h"
+#include "engine/core/DocumentRecord.h"
+#include "engine/core/WorkFiles.h"
+#include "engine/support/RecordBuilder.h"
+
+namespace {
+
+using namespace engine;
+using testsupport::RecordBuilder;
+
+TEST(DocumentRecordLayout, EveryTableFieldLiesInsideTheRecord) {
+  auto check = [](const auto& table) {
+    for (const rt::FieldDef& f : table)
+      EXPECT_LE(f.offset + f.width, kDocumentRecordLength) << f.name;
+  };
+  check(frame::kFields);
+  check(header::kFields);
+  check(header::kAttachmentCounts);
+  check(technician::kFields);
+}
+
+TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
+  const DocumentRecord r(RecordBuilder()
+                             .key("123", "001", 'A', "001")
+                             .type('A')
+                             .at(25, "AFF")
+                             .at(85, "000")
+                             .at(97, "003")
+                             .at(327, "1")
+                             .at(334, "A1001")
+                             .str());
+  EXPECT_EQ(r.key(), "0123001A00100000");
+  EXPECT_EQ(r.type(), recordtype::Header);
+  EXPECT_EQ(r.documentCode(), "123");
+  EXPECT_EQ(r.field(frame::PartKey), "A001");
+  EXPECT_EQ(r.field(header::DeclarationType), "AFF");
+  EXPECT_EQ(r.field(header::SuppressedUnits), "000");
+  EXPECT_EQ(r.field(header::ModelCount), "003");
+  EXPECT_EQ(r.field(header::TitleFlag), "1");
+  EXPECT_EQ(r.field(header::Municipality), "A1001");
+  EXPECT_EQ(r.key(), headerKey("123", "001"));
+}
+
+TEST(DocumentRecordLayout, ShortLineReadsAsBlanksAndLongLineIsCut) {
+  const DocumentRecord shortLine("0123001A00100000A01012020");
+  EXPECT_EQ(shortLine.bytes().size(), kDocumentRecordLength);
+  EXPECT_EQ(shortLine.field(header::CompletionDate), "01012020");
+  EXPECT_EQ(shortLine.field(header::ModelCount), "   ");
+  EXPECT_EQ(shortLine.field(header::Municipality), "     ");
+  EXPECT_EQ(shortLine.at(400), ' ');
+  const DocumentRecord longLine(std::string(349, 'x') + "YZ");
+  EXPECT_EQ(longLine.bytes(), std::string(349, 'x') + "Y");
+  // Fields past the end of a short raw record read as blanks too.
+  EXPECT_EQ(rt::fieldOf("0123", technician::FiscalCode), std::string(16, ' '));
+}
+
+TEST(DocumentRecordLayout, TechnicianRecordAndItsKeyByKind) {
+  EXPECT_EQ(technicianKey("123", 'A'), "0123001M00100000");
+  EXPECT_EQ(technicianKey("123", 'V'), "0123000M00100000");
+  const DocumentRecord t(RecordBuilder()
+                             .key("123", "000", 'M', "001")
+                             .type('7')
+                             .at(133, "ROSSI")
+                             .at(157, "MARIO")
+                             .at(177, "RSSMRA70A01H501Z")
+                             .at(193, "05")
+                             .at(195, "01234")
+                             .at(200, "RM")
+                             .str());
+  EXPECT_EQ(t.key(), technicianKey("123", 'V'));
+  EXPECT_EQ(t.field(technician::Name), "ROSSI                   MARIO               ");
+  EXPECT_EQ(t.field(technician::FiscalCode), "RSSMRA70A01H501Z");
+  EXPECT_EQ(t.field(technician::Qualification), "05");
+  EXPECT_EQ(t.field(technician::RegisterNumber), "01234");
+  EXPECT_EQ(t.field(technician::RegisterProvince), "RM");
+}
+
+TEST(WorkFileNames, BelowTheOutFolderOfTheJob) {
+  PrintJobArea area;
+  area.clear();
+  moveField(area.folder, "/prog/OrvelPDF/ and the rest");
+  area.kind[0] = 'V';
+  std::memcpy(area.code, "042", 3);
+  const WorkFiles w(area);
+  EXPECT_EQ(w.document(), "/prog/OrvelPDF/OUT/NCV042.DAT");
+  EXPECT_EQ(w.previousDocuments(), "/prog/OrvelPDF/OUT/NCP042.DAT");
+  EXPECT_EQ(w.previousDocumentsIndex(), "/prog/OrvelPDF/OUT/NCP042.ARW");
+  EXPECT_EQ(w.metricData(), "/prog/OrvelPDF/OUT/NMV042.DAT");
+  EXPECT_EQ(w.subUnitList(), "/prog/OrvelPDF/OUT/EPV042.DAT");
+  EXPECT_EQ(w.outputPdf(), "/prog/OrvelPDF/OUT/Orvel.PDF");
+  EXPECT_EQ(WorkFiles("/w", 'A', "001").document(), "/w/OUT/NCA001.DAT");
+  EXPECT_EQ(WorkFiles("/w", 'A', "001").registerData(), "/w/COMUNI.DAT");
+}
+
+TEST(WorkFileNames, OnlySafeCodesMayNameFiles) {
+  for (std::string_view ok : {"001", "A1B", "ZZZ"}) EXPECT_TRUE(isSafeNamePart(ok)) << ok;
+  using namespace std::string_view_literals;
+  for (std::string_view bad : {""sv, "../"sv, "a/b"sv, "a\\b"sv, "1.2"sv, "1\0" "2"sv, "1\n2"sv})
+    EXPECT_FALSE(isSafeNamePart(bad));
+}
+
+}  // namespace
