@@ -38,11 +38,28 @@ QStringList splitSqlStatements(const QString& script) {
   return statements;
 }
 
-Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
+namespace {
+Outcome readScript(const QString& schemaFile, QString* script) {
+  if (schemaFile.isEmpty()) {
+    *script = archiveSchema();
+    return Outcome::success();
+  }
   QFile f(schemaFile);
   if (!f.open(QIODevice::ReadOnly))
     return Outcome::failure(QStringLiteral("Impossibile leggere la struttura dell'archivio: %1").arg(schemaFile));
-  const QStringList statements = splitSqlStatements(QString::fromUtf8(f.readAll()));
+  *script = QString::fromUtf8(f.readAll());
+  return Outcome::success();
+}
+}  // namespace
+
+Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
+  QString script;
+  if (const Outcome read = readScript(schemaFile, &script); !read) return read;
+  return applySchema(db, script);
+}
+
+Outcome applySchema(QSqlDatabase& db, const QString& script) {
+  const QStringList statements = splitSqlStatements(script);
   if (!db.transaction())
     return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(db.lastError().text()));
   QSqlQuery q(db);

@@ -15,10 +15,17 @@ namespace pelorin {
 // comment to the end of the line. Empty statements are dropped.
 QStringList splitSqlStatements(const QString& script);
 
-// Runs every statement of the script file on `db` inside one transaction.
+// The installation's structure script, built into the program (the repair makes a
+// fresh archive from it).
+QString archiveSchema();
+
+// Runs every statement of a script on `db` inside one transaction.
+Outcome applySchema(QSqlDatabase& db, const QString& script);
+// The same for a script file.
 Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile);
 
-// Creates a new archive file from the script. Refuses to touch a file that exists.
-Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile);
+// Creates a new archive file from the script file (the built-in script when
+// `schemaFile` is empty). Refuses to touch a file that exists.
+Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile = QString());
 
 }  // namespace pelorin

@@ -1,0 +1,59 @@
+#include "desk/core/ComuniList.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace pelorin {
+
+Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
+  QFile f(csvFile);
+  if (!f.open(QIODevice::ReadOnly))
+    return Outcome::failure(QStringLiteral("Impossibile leggere l'elenco dei comuni: %1").arg(csvFile));
+  const QStringList lines =
+      QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
+  if (lines.isEmpty()) return Outcome::failure(QStringLiteral("L'elenco dei comuni è vuoto: %1").arg(csvFile));
+
+  const QStringList header = lines.first().split(u';');
+  const qsizetype codice = header.indexOf(QStringLiteral("belfiore"));
+  const qsizetype nome = header.indexOf(QStringLiteral("nome"));
+  const qsizetype prov = header.indexOf(QStringLiteral("sigla"));
+  const qsizetype cap = header.indexOf(QStringLiteral("cap"));
+  if (codice < 0 || nome < 0 || prov < 0 || cap < 0)
+    return Outcome::failure(QStringLiteral("Intestazione dell'elenco dei comuni non valida: %1").arg(csvFile));
+  const qsizetype needed = std::max({codice, nome, prov, cap}) + 1;
+
+  if (!db.transaction())
+    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(db.lastError().text()));
+  QSqlQuery q(db);
+  q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
+  int count = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QStringList cols = lines[i].split(u';');
+    if (cols.size() < needed) {
+      q.finish();
+      db.rollback();
+      return Outcome::failure(
+          QStringLiteral("Riga %1 dell'elenco dei comuni non valida: %2").arg(i + 1).arg(csvFile));
+    }
+    q.addBindValue(cols[codice]);
+    q.addBindValue(cols[nome]);
+    q.addBindValue(cols[prov]);
+    q.addBindValue(cols[cap]);
+    if (!q.exec()) {
+      const QString why = q.lastError().text();
+      q.finish();
+      db.rollback();
+      return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(why));
+    }
+    ++count;
+  }
+  q.finish();
+  if (!db.commit())
+    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(db.lastError().text()));
+  if (rows) *rows = count;
+  return Outcome::success();
+}
+
+}  // namespace pelorin
