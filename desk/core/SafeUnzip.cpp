@@ -1,0 +1,178 @@
+#include "desk/core/SafeUnzip.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace pelorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Unix file types in the high half of an entry's external attributes.
+constexpr zip_uint32_t kTypeMask = 0170000;
+constexpr zip_uint32_t kRegular = 0100000;
+constexpr zip_uint32_t kFolder = 0040000;
+
+fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString fromPath(const fs::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+struct ZipCloser {
+  void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+
+struct EntryCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// Makes root/relative one folder at a time; a part that is already there must be a
+// real folder, not a link that could lead elsewhere.
+bool makeFolderInside(const fs::path& root, const fs::path& relative) {
+  fs::path path = root;
+  std::error_code ec;
+  for (const fs::path& part : relative) {
+    path /= part;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (fs::is_symlink(status)) return false;
+    if (fs::exists(status)) {
+      if (!fs::is_directory(status)) return false;
+      continue;
+    }
+    if (!fs::create_directory(path, ec) && !fs::is_directory(fs::symlink_status(path, ec)))
+      return false;
+  }
+  return true;
+}
+
+struct Entry {
+  zip_uint64_t index;
+  QString relative;
+  bool folder;
+};
+
+}  // namespace
+
+std::optional<QString> SafeUnzip::relativePath(const QString& entryName) {
+  QString name = entryName;
+  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (name.startsWith(QLatin1Char('/'))) return std::nullopt;
+  if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()) return std::nullopt;
+  if (name.contains(QChar(0))) return std::nullopt;
+  QStringList kept;
+  for (const QString& part : name.split(QLatin1Char('/'))) {
+    if (part.isEmpty() || part == QLatin1String(".")) continue;
+    if (part == QLatin1String("..")) return std::nullopt;
+    kept.append(part);
+  }
+  return kept.join(QLatin1Char('/'));
+}
+
+bool isPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (QChar c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() == 0)
+      return false;
+  }
+  return true;
+}
+
+Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
+                           const std::function<void()>& afterEntry) {
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code));
+  if (!zip) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return Outcome::failure(QStringLiteral("Impossibile aprire il file zip %1: %2").arg(zipPath, reason));
+  }
+
+  // Every entry is checked before anything is written.
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  std::vector<Entry> entries;
+  entries.reserve(size_t(count > 0 ? count : 0));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const zip_uint64_t index = zip_uint64_t(i);
+    const char* raw = zip_get_name(zip.get(), index, ZIP_FL_ENC_GUESS);
+    if (!raw) return Outcome::failure(QStringLiteral("File zip danneggiato: %1").arg(zipPath));
+    const QString name = QString::fromUtf8(raw);
+    auto refuse = [&] {
+      return Outcome::failure(QStringLiteral("Voce non ammessa nel file zip %1: %2").arg(zipPath, name));
+    };
+    const auto relative = relativePath(name);
+    if (!relative) return refuse();
+    bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
+      const zip_uint32_t type = (attributes >> 16) & kTypeMask;
+      if (type == kFolder)
+        folder = true;
+      else if (type != 0 && type != kRegular)
+        return refuse();  // links, devices, pipes
+    }
+    if (relative->isEmpty() && !folder) return refuse();
+    entries.push_back({index, *relative, folder});
+  }
+
+  std::error_code ec;
+  const fs::path target = toPath(targetFolder);
+  fs::create_directories(target, ec);
+  const fs::path root = fs::canonical(target, ec);
+  if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(targetFolder));
+
+  std::vector<char> buffer(64 * 1024);
+  for (const Entry& entry : entries) {
+    const fs::path relative = toPath(entry.relative);
+    const fs::path destination = root / relative;
+    const fs::path folder = entry.folder ? relative : relative.parent_path();
+    if (!makeFolderInside(root, folder))
+      return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(fromPath(root / folder)));
+    if (entry.folder) continue;
+
+    const QString out = fromPath(destination);
+    // Whatever is there is replaced, read-only files too; a link there is removed,
+    // never followed.
+    const fs::file_status present = fs::symlink_status(destination, ec);
+    if (fs::exists(present)) {
+      if (fs::is_directory(present) || !fs::remove(destination, ec))
+        return Outcome::failure(QStringLiteral("Impossibile sostituire il file %1").arg(out));
+    }
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(out));
+    std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
+    if (!source)
+      return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
+                                  .arg(entry.relative, zipPath, QString::fromUtf8(zip_strerror(zip.get()))));
+    for (;;) {
+      const zip_int64_t got = zip_fread(source.get(), buffer.data(), buffer.size());
+      if (got < 0)
+        return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
+                                    .arg(entry.relative, zipPath,
+                                         QString::fromUtf8(zip_file_strerror(source.get()))));
+      if (got == 0) break;
+      if (file.write(buffer.data(), got) != got)
+        return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(out));
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(out));
+    file.close();
+    if (afterEntry) afterEntry();
+  }
+  return Outcome::success();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,33 @@
+#pragma once
+// Unpacking zips that come from outside. Every entry lands below the target folder,
+// recreating the folders stored in the zip and overwriting files already there. An
+// entry whose name is absolute, carries a drive letter or a ".." component (with '/'
+// or '\' as separator), or that is a link or any other non-plain file, makes the
+// whole zip fail before anything is written.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "desk/core/Outcome.h"
+
+namespace pelorin {
+
+class SafeUnzip {
+ public:
+  // `afterEntry` runs after each entry written (a window can stay painted meanwhile).
+  static Outcome extract(const QString& zipPath, const QString& targetFolder,
+                         const std::function<void()>& afterEntry = {});
+
+  // The entry's path below the target ('\' read as '/', "." and empty parts
+  // dropped), empty for the target itself; nothing when the name is unsafe.
+  static std::optional<QString> relativePath(const QString& entryName);
+};
+
+// A name that stays inside its folder when used as one file name: no '/', '\', ':' or
+// NUL, and not "." or "..". Names from outside (supply identifiers, protocol numbers,
+// plan names) are checked with it before they become paths.
+bool isPlainFileName(const QString& name);
+
+}  // namespace pelorin

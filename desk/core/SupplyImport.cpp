@@ -1,0 +1,326 @@
+#include "desk/core/SupplyImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QtDebug>
+
+#include <filesystem>
+#include <system_error>
+
+#include "desk/core/SafeUnzip.h"
+
+namespace pelorin {
+
+namespace {
+
+const QString kAlreadyAcquired = QStringLiteral("Fornitura:%1 già acquisita in precedenza");
+const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
+const QString kNothingToImport = QStringLiteral("Non vi sono elementi da importare");
+const QString kDone = QStringLiteral("Procedura di lettura terminata");
+const QString kNoBelfiore = QStringLiteral("Codice Ente non ancora impostato nella scheda impostazioni");
+
+// Outside names (zip names, then the folder made from them) are matched by hand: the
+// municipality's code is a literal, only the rest of the pattern has wildcards.
+bool matchesSupplyName(const QString& name, const QString& belfiore, QStringView pattern) {
+  if (name.size() != belfiore.size() + pattern.size()) return false;
+  if (QStringView(name).left(belfiore.size()).compare(belfiore, Qt::CaseInsensitive) != 0) return false;
+  const QStringView rest = QStringView(name).mid(belfiore.size());
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == QLatin1Char('?')) continue;
+    if (rest[i].toLower() != pattern[i].toLower()) return false;
+  }
+  return true;
+}
+
+bool allDigits(QStringView text) {
+  for (QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return !text.isEmpty();
+}
+
+// The identifier names the supply's folder: it must be the municipality's code, an
+// underscore, the year and the month, and nothing that could lead elsewhere.
+bool validStun(const QString& stun, const QString& belfiore) {
+  return stun.size() == 11 && belfiore.size() == 4 && isPlainFileName(stun) &&
+         stun.left(4).compare(belfiore, Qt::CaseInsensitive) == 0 && stun.at(4) == QLatin1Char('_') &&
+         allDigits(QStringView(stun).mid(5, 6));
+}
+
+QVariant sqlValue(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDate) return value.toDate().toString(Qt::ISODate);
+  return value;
+}
+
+QVariant sqlDate(const QDate& date) {
+  return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+Outcome sqlFailure(const QSqlQuery& query) {
+  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(query.lastError().text()));
+}
+
+QString insertStatement(const QString& table, FieldLayout layout) {
+  QStringList columns{QStringLiteral("ID_PACCHETTO")};
+  for (const FieldSpec& field : layout) columns.append(QString::fromLatin1(field.column));
+  QStringList marks;
+  for (qsizetype i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+// The rows one supply adds, through statements prepared once.
+class SupplyRows {
+ public:
+  SupplyRows(const QSqlDatabase& db, qint64 supplyId)
+      : supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db), uiu_(db), dm_(db), sc_(db) {}
+
+  Outcome prepare() {
+    const std::pair<QSqlQuery*, QString> statements[] = {
+        {&orvelInsert_, QStringLiteral("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, PATH) "
+                                       "VALUES (?, ?, ?, ?)")},
+        {&orvelUpdate_, QStringLiteral("UPDATE ORVEL SET PROTOCOLLO = ?, DESCRIZIONE = ?, PATH = ? "
+                                       "WHERE ID_ORVEL = ?")},
+        {&uiu_, insertStatement(QStringLiteral("UIU"), censusLayout())},
+        {&dm_, insertStatement(QStringLiteral("DM"), polygonLayout())},
+        {&sc_, insertStatement(QStringLiteral("SC"), sheetLayout())},
+    };
+    for (const auto& [query, sql] : statements)
+      if (!query->prepare(sql)) return sqlFailure(*query);
+    return Outcome::success();
+  }
+
+  // A protocol listed twice (in any letter case) edits the row of its first listing.
+  Outcome document(const QString& protocol, const QString& description, const QString& path) {
+    const QString key = protocol.toUpper();
+    const auto found = documents_.constFind(key);
+    if (found != documents_.cend()) {
+      orvelUpdate_.bindValue(0, protocol);
+      orvelUpdate_.bindValue(1, description);
+      orvelUpdate_.bindValue(2, path);
+      orvelUpdate_.bindValue(3, *found);
+      if (!orvelUpdate_.exec()) return sqlFailure(orvelUpdate_);
+      return Outcome::success();
+    }
+    orvelInsert_.bindValue(0, supplyId_);
+    orvelInsert_.bindValue(1, protocol);
+    orvelInsert_.bindValue(2, description);
+    orvelInsert_.bindValue(3, path);
+    if (!orvelInsert_.exec()) return sqlFailure(orvelInsert_);
+    documents_.insert(key, orvelInsert_.lastInsertId().toLongLong());
+    return Outcome::success();
+  }
+
+  Outcome unit(const QVariantList& values) { return record(uiu_, values); }
+  Outcome polygon(const QVariantList& values) { return record(dm_, values); }
+  Outcome sheet(const QVariantList& values) { return record(sc_, values); }
+
+ private:
+  Outcome record(QSqlQuery& query, const QVariantList& values) {
+    query.bindValue(0, supplyId_);
+    for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(int(i + 1), sqlValue(values[i]));
+    if (!query.exec()) return sqlFailure(query);
+    return Outcome::success();
+  }
+
+  qint64 supplyId_;
+  QSqlQuery orvelInsert_, orvelUpdate_, uiu_, dm_, sc_;
+  QHash<QString, qint64> documents_;
+};
+
+}  // namespace
+
+SupplyImport::SupplyImport(DeskContext& context)
+    : context_(context), decimalSeparator_(systemDecimalSeparator()) {}
+
+QString SupplyImport::belfiore() const { return context_.ente ? context_.ente->belfiore : QString(); }
+
+bool SupplyImport::belfioreReady() {
+  if (context_.ente && context_.ente->belfiore.size() == 4) return true;
+  context_.messages->information(kNoBelfiore);
+  return false;
+}
+
+QStringList SupplyImport::listSupplies(const QString& folder) const {
+  QStringList items;
+  const QString code = belfiore();
+  if (code.isEmpty()) return items;
+  const QStringList names =
+      QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+  for (const QString& name : names)
+    if (matchesSupplyName(name, code, u"_??????_40.zip")) items.append(name);
+  for (const QString& name : names)
+    if (matchesSupplyName(name, code, u"_??????_40_1.zip")) items.append(name.left(16) + QStringLiteral(".zip"));
+  return items;
+}
+
+QList<SupplyResult> SupplyImport::importSupplies(const QString& folder, const QList<SupplyItem>& items,
+                                                 ImportProgress* progress) {
+  QList<SupplyResult> results;
+  if (progress) progress->start(int(items.size()));
+  for (const SupplyItem& item : items) {
+    if (!item.ticked) {
+      results.append(SupplyResult::NotTicked);
+      if (progress) {
+        progress->status(QString());
+        progress->advance();
+        progress->rowRead();
+      }
+      continue;
+    }
+    results.append(importSupply(folder, item.name, progress));
+  }
+  if (progress) progress->finish();
+  context_.messages->information(items.isEmpty() ? kNothingToImport : kDone);
+  return results;
+}
+
+SupplyResult SupplyImport::importSupply(const QString& folder, const QString& item,
+                                        ImportProgress* progress) {
+  lastError_.clear();
+  if (progress) progress->status(QStringLiteral("Elaborazione di: ") + item);
+  const QString stun = item.left(11);
+
+  QSqlQuery known(context_.db);
+  known.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE STUN = ?"));
+  known.bindValue(0, stun);
+  if (known.exec() && known.next()) {
+    context_.messages->information(kAlreadyAcquired.arg(stun));
+    if (progress) progress->advance();
+    return SupplyResult::AlreadyAcquired;
+  }
+
+  SupplyResult result = SupplyResult::Imported;
+  if (!context_.db.transaction()) {
+    lastError_ = context_.db.lastError().text();
+    result = SupplyResult::Failed;
+  } else {
+    const Outcome outcome = importInTransaction(folder, stun, progress);
+    if (outcome && context_.db.commit()) {
+      result = SupplyResult::Imported;
+    } else {
+      lastError_ = outcome ? context_.db.lastError().text() : outcome.message;
+      context_.db.rollback();
+      if (validStun(stun, belfiore())) removeUnusedFolder(context_.paths.supplyFolder(stun));
+      result = SupplyResult::Failed;
+    }
+  }
+  if (result == SupplyResult::Failed) {
+    qWarning().noquote() << QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_);
+    context_.messages->information(kReadError);
+  }
+  if (progress) {
+    progress->advance();
+    progress->rowRead();
+  }
+  return result;
+}
+
+Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,
+                                          ImportProgress* progress) {
+  QSqlQuery query(context_.db);
+  if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES"))) return sqlFailure(query);
+  const qint64 supplyId = query.lastInsertId().toLongLong();
+
+  if (!validStun(stun, belfiore()))
+    return Outcome::failure(QStringLiteral("Identificativo di fornitura non valido: %1").arg(stun));
+  const int anno = stun.mid(5, 4).toInt();
+  const int mese = stun.mid(9, 2).toInt();
+
+  const QString supplyFolder = context_.paths.supplyFolder(stun);
+  if (!QDir().mkpath(supplyFolder))
+    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(supplyFolder));
+  const QString docFolder = supplyFolder + QStringLiteral("/DOC");
+  const QString dcFolder = supplyFolder + QStringLiteral("/DC");
+  const QString plFolder = supplyFolder + QStringLiteral("/PL");
+  const QString base = QDir(folder).filePath(stun);
+  const std::pair<QString, QString> packages[] = {
+      {base + QStringLiteral("_40_1"), docFolder},
+      {base + QStringLiteral("_41_1"), dcFolder},
+      {base + QStringLiteral("_42_1"), plFolder},
+      {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
+  };
+  for (const auto& [packageBase, target] : packages)
+    if (Outcome unpacked = unpackPackage(packageBase, target, progress); !unpacked) return unpacked;
+
+  SupplyRows rows(context_.db, supplyId);
+  if (Outcome prepared = rows.prepare(); !prepared) return prepared;
+
+  DocumentListHeader doc;
+  Outcome read = readDocumentList(
+      docFolder + QLatin1Char('/') + stun + QStringLiteral("_DOC.LIS"), doc,
+      [&](const QString& protocol) {
+        const QString file = protocol + QStringLiteral(".dat");
+        if (!isPlainFileName(file))
+          return Outcome::failure(QStringLiteral("Numero di protocollo non valido: %1").arg(protocol));
+        return rows.document(protocol, QStringLiteral("Fornitura relativa a: ") + doc.periodoRif,
+                             docFolder + QLatin1Char('/') + file);
+      },
+      progress);
+  if (!read) return read;
+
+  CensusHeader dc;
+  read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc, decimalSeparator_,
+                        [&](const QVariantList& values) { return rows.unit(values); }, progress);
+  if (!read) return read;
+
+  MetricHeader pl;
+  constexpr int kPlanName = 5, kSheetNumber = 6;
+  read = readMetricData(
+      plFolder + QLatin1Char('/') + stun + QStringLiteral("_DM.DAT"), pl, decimalSeparator_,
+      [&](const QVariantList& values) { return rows.polygon(values); },
+      [&](const QVariantList& values) {
+        const QString plan = values[kPlanName].toString() + QLatin1Char('.') +
+                             QStringLiteral("%1").arg(values[kSheetNumber].toInt(), 3, 10, QLatin1Char('0'));
+        if (!isPlainFileName(plan))
+          return Outcome::failure(QStringLiteral("Nome di planimetria non valido: %1").arg(plan));
+        return rows.sheet(values);
+      },
+      progress);
+  if (!read) return read;
+
+  query.prepare(QStringLiteral(
+      "UPDATE PACCHETTI SET STUN = ?, ANNO = ?, MESE = ?, PATH = ?, "
+      "DOC_PERIODO_RIF = ?, DOC_CODICE_AMM = ?, DOC_DENOMINAZIONE = ?, DOC_DATA_ESTRAZIONE = ?, "
+      "DOC_NUMDOCUMENTI = ?, DC_CODICE_AMM = ?, DC_DATA_ESTRAZIONE = ?, DC_NUMUIU = ?, "
+      "PL_CODICE_AMM = ?, PL_DATA_ESTRAZIONE = ?, PL_NUMUIU_DM = ?, PL_NUMUIU_SC = ?, "
+      "PL_NUMREC_DM = ?, PL_NUMREC_SC = ?, PL_NUMFILE_PL = ? WHERE ID_PACCHETTO = ?"));
+  const QVariantList values{stun,          anno,           mese,           supplyFolder,
+                            doc.periodoRif, doc.codiceAmm, doc.denominazione, sqlDate(doc.dataEstrazione),
+                            doc.numDocumenti, dc.codiceAmm, sqlDate(dc.dataEstrazione), dc.numUiu,
+                            pl.codiceAmm,  sqlDate(pl.dataEstrazione), pl.numUiuDm, pl.numUiuSc,
+                            pl.numRecDm,   pl.numRecSc,    pl.numFilePl,   supplyId};
+  for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(int(i), values[i]);
+  if (!query.exec()) return sqlFailure(query);
+  return Outcome::success();
+}
+
+Outcome SupplyImport::unpackPackage(const QString& base, const QString& target, ReadProgress* progress) {
+  auto keepAlive = [progress] {
+    if (progress) progress->rowRead();
+  };
+  const QString whole = existingFileNoCase(base + QStringLiteral(".zip"));
+  if (!whole.isEmpty()) return SafeUnzip::extract(whole, target, keepAlive);
+  for (int n = 1;; ++n) {
+    const QString part = existingFileNoCase(base + QStringLiteral("_%1.zip").arg(n));
+    if (part.isEmpty()) break;
+    if (Outcome unpacked = SafeUnzip::extract(part, target, keepAlive); !unpacked) return unpacked;
+    keepAlive();
+  }
+  return Outcome::success();
+}
+
+void SupplyImport::removeUnusedFolder(const QString& supplyFolder) {
+  // A folder that an imported supply still points to is never touched.
+  QSqlQuery used(context_.db);
+  used.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE PATH = ?"));
+  used.bindValue(0, supplyFolder);
+  if (!used.exec() || used.next()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(supplyFolder).toStdString()), ec);
+}
+
+}  // namespace pelorin

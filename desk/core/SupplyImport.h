@@ -1,0 +1,71 @@
+#pragma once
+// Importing the municipality's supplies from a folder: listing the supply zips, then,
+// for every ticked one, one transaction that adds its PACCHETTI row, unpacks its three
+// packages below FORNITURE/<STUN>/ and reads its files into ORVEL, UIU, DM and SC.
+// A supply that fails leaves no rows and no folder behind; the others go on.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "desk/core/DeskContext.h"
+#include "desk/core/Outcome.h"
+#include "desk/core/SupplyReaders.h"
+
+namespace pelorin {
+
+class ImportProgress : public ReadProgress {
+ public:
+  virtual void start(int items) = 0;             // the bar's maximum, position 0
+  virtual void status(const QString& text) = 0;  // the progress text; empty clears it
+  virtual void advance() = 0;                    // one item done
+  virtual void finish() = 0;                     // bar back to 0, text cleared
+  // rowRead() is also called between the parts of a package and after each file
+  // unpacked.
+};
+
+struct SupplyItem {
+  QString name;  // as listed: the zip's name
+  bool ticked = true;
+};
+
+enum class SupplyResult { Imported, AlreadyAcquired, Failed, NotTicked };
+
+class SupplyImport {
+ public:
+  explicit SupplyImport(DeskContext& context);
+
+  // The municipality's code must be set before a folder is chosen; tells the user
+  // when it is not.
+  bool belfioreReady();
+
+  // The supply zips of `folder` named after the municipality: <BELFIORE>_??????_40.zip
+  // as they are, then <BELFIORE>_??????_40_1.zip by their first 16 characters + ".zip".
+  // Names are compared without regard to case; the code is taken literally.
+  QStringList listSupplies(const QString& folder) const;
+
+  // Imports the ticked items in order and tells the user what happened; the final
+  // message ends the run.
+  QList<SupplyResult> importSupplies(const QString& folder, const QList<SupplyItem>& items,
+                                     ImportProgress* progress);
+
+  // One supply, without the final message.
+  SupplyResult importSupply(const QString& folder, const QString& item, ImportProgress* progress);
+
+  // Why the last supply failed (for the log; the user sees the fixed message).
+  const QString& lastError() const { return lastError_; }
+
+  // Unpacks <base>.zip, or else <base>_1.zip, <base>_2.zip ... while they exist.
+  static Outcome unpackPackage(const QString& base, const QString& target, ReadProgress* progress);
+
+ private:
+  Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress);
+  void removeUnusedFolder(const QString& supplyFolder);
+  QString belfiore() const;
+
+  DeskContext& context_;
+  char decimalSeparator_;
+  QString lastError_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,272 @@
+#include "desk/core/SupplyReaders.h"
+
+#include <QFile>
+
+#include <array>
+#include <string>
+
+#include "common/FileNames.h"
+
+namespace pelorin {
+
+namespace {
+
+using K = FieldKind;
+
+constexpr std::array<FieldSpec, 34> kCensus{{
+    {"COD_AMM", K::Text},       {"SEZIONE_AMM", K::Text},  {"ID_IMMOBILE", K::Integer},
+    {"PROTOCOLLO", K::Text},    {"DATA_REG", K::Date},     {"ZONA", K::Text},
+    {"CATEGORIA", K::Text},     {"CLASSE", K::Text},       {"CONSISTENZA", K::Number},
+    {"SUPERFICIE", K::Integer}, {"RENDITA", K::Number},    {"PART_SPECIALE", K::Text},
+    {"LOTTO", K::Text},         {"EDIFICIO", K::Text},     {"SCALA", K::Text},
+    {"INT1", K::Text},          {"INT2", K::Text},         {"PIANO1", K::Text},
+    {"PIANO2", K::Text},        {"PIANO3", K::Text},       {"PIANO4", K::Text},
+    {"SEZIONE", K::Text},       {"FOGLIO", K::Text},       {"NUMERO", K::Text},
+    {"DENOMINATORE", K::Text},  {"SUBALTERNO", K::Text},   {"EDIFICIALITA", K::Text},
+    {"FLAG_GRAFFATI", K::Text}, {"TOPONIMO", K::Text},     {"INDIRIZZO", K::Text},
+    {"CIV1", K::Text},          {"CIV2", K::Text},         {"CIV3", K::Text},
+    {"FLAG_ULT_IND", K::Text},
+}};
+
+constexpr std::array<FieldSpec, 10> kPolygon{{
+    {"COD_AMM", K::Text},
+    {"SEZIONE_AMM", K::Text},
+    {"ID_IMMOBILE", K::Integer},
+    {"PROTOCOLLO", K::Text},
+    {"DATA_REG", K::Date},
+    {"PROG_POLIGONO", K::Integer},
+    {"SUPERFICIE", K::Integer},
+    {"AMBIENTE", K::Text},
+    {"ALTEZZA", K::Integer},
+    {"ALTEZZA_MAX", K::Integer},
+}};
+
+constexpr std::array<FieldSpec, 9> kSheet{{
+    {"CODICE_AMM", K::Text},
+    {"SEZIONE_AMM", K::Text},
+    {"ID_IMMOBILE", K::Integer},
+    {"PROTOCOLLO", K::Text},
+    {"DATA_REG", K::Date},
+    {"NOME_FILE_PLAN", K::Text},
+    {"NUM_SCHEDA", K::Integer},
+    {"FORMATO", K::Text},
+    {"SCALA", K::Integer},
+}};
+
+constexpr std::array<FieldSpec, 7> kMetricHeader{{
+    {"PL_CODICE_AMM", K::Text},
+    {"PL_DATA_ESTRAZIONE", K::Date},
+    {"PL_NUMUIU_DM", K::Integer},
+    {"PL_NUMUIU_SC", K::Integer},
+    {"PL_NUMREC_DM", K::Integer},
+    {"PL_NUMREC_SC", K::Integer},
+    {"PL_NUMFILE_PL", K::Integer},
+}};
+
+constexpr auto kPipeLines = TextLineReader::LineEnds::CarriageReturnOrLineFeed;
+
+Outcome openLines(TextLineReader& lines, const QString& path, QString* found) {
+  *found = existingFileNoCase(path);
+  if (found->isEmpty()) return Outcome::failure(missingFileText(path));
+  if (!lines.openFile(*found))
+    return Outcome::failure(QStringLiteral("Impossibile leggere il file %1").arg(*found));
+  return Outcome::success();
+}
+
+Outcome withFile(Outcome outcome, const QString& path) {
+  if (!outcome.ok) outcome.message += QStringLiteral(" (%1)").arg(path);
+  return outcome;
+}
+
+}  // namespace
+
+FieldLayout censusLayout() { return kCensus; }
+FieldLayout polygonLayout() { return kPolygon; }
+FieldLayout sheetLayout() { return kSheet; }
+FieldLayout metricHeaderLayout() { return kMetricHeader; }
+
+Outcome parseRecord(std::string_view line, FieldLayout layout, char decimalSeparator,
+                    QVariantList& values) {
+  values.clear();
+  values.reserve(qsizetype(layout.size()));
+  for (const FieldSpec& field : layout) {
+    switch (field.kind) {
+      case FieldKind::Text:
+        values.append(fromCp1252(nextField(line)));
+        break;
+      case FieldKind::Integer:
+        values.append(nextFieldInt(line));
+        break;
+      case FieldKind::Number:
+        values.append(nextFieldFloat(line, decimalSeparator));
+        break;
+      case FieldKind::Date: {
+        const std::string_view text = nextField(line);
+        const auto date = parseDateDMY(text);
+        if (!date)
+          return Outcome::failure(QStringLiteral("Data non valida nel campo %1: \"%2\"")
+                                      .arg(QString::fromLatin1(field.column), fromCp1252(text)));
+        values.append(*date);
+        break;
+      }
+    }
+  }
+  return Outcome::success();
+}
+
+QString existingFileNoCase(const QString& path) {
+  const auto found = common::findNoCase(std::filesystem::path(QFile::encodeName(path).toStdString()));
+  if (!found || !std::filesystem::is_regular_file(*found)) return {};
+  return QFile::decodeName(QByteArray::fromStdString(found->string()));
+}
+
+QString missingFileText(const QString& path) {
+  return QStringLiteral("File %1 non trovato").arg(path);
+}
+
+Outcome readDocumentListLines(TextLineReader& lines, DocumentListHeader& header,
+                              const ProtocolSink& onProtocol, ReadProgress* progress) {
+  int listed = 0;  // lines of the list so far
+  auto take = [&](std::string_view line) -> Outcome {
+    ++listed;
+    if (listed == 1) {
+      header.periodoRif = fromCp1252(trimBlanks(columns(line, 25, 31)));
+      header.codiceAmm = fromCp1252(trimBlanks(columns(line, 40, 43)));
+      header.denominazione = fromCp1252(trimBlanks(columns(line, 45, 94)));
+      return Outcome::success();
+    }
+    if (listed == 2) {
+      const auto date = parseDateDMY(columns(line, 21, 28));
+      if (!date) return Outcome::failure(QStringLiteral("Data di estrazione non valida nell'elenco documenti"));
+      header.dataEstrazione = *date;
+      const auto count = parseInteger(columns(line, 58, 65));
+      if (!count) return Outcome::failure(QStringLiteral("Numero di documenti non valido nell'elenco documenti"));
+      header.numDocumenti = *count;
+      return Outcome::success();
+    }
+    Outcome outcome = onProtocol(fromCp1252(columns(line, 17, 25)));
+    if (outcome && progress) progress->rowRead();
+    return outcome;
+  };
+
+  std::string read;
+  while (lines.next(read)) {
+    // The list also ends its lines at every line feed; an empty line read adds nothing,
+    // an empty piece before a line feed does.
+    std::string_view left(read);
+    while (!left.empty()) {
+      const size_t lf = left.find('\n');
+      Outcome outcome = take(lf == std::string_view::npos ? left : left.substr(0, lf));
+      if (!outcome) return outcome;
+      if (lf == std::string_view::npos) break;
+      left.remove_prefix(lf + 1);
+    }
+  }
+  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura dell'elenco documenti"));
+  if (listed < 2) return Outcome::failure(QStringLiteral("Elenco documenti incompleto"));
+  return Outcome::success();
+}
+
+Outcome readCensusHeaderLines(TextLineReader& lines, CensusHeader& header) {
+  std::string first;
+  lines.next(first);
+  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura della testata"));
+  std::string_view line(first);
+  header.codiceAmm = fromCp1252(nextField(line));
+  const std::string_view dateText = nextField(line);
+  const auto date = parseDateDMY(dateText);
+  if (!date) return Outcome::failure(QStringLiteral("Data di estrazione non valida nella testata"));
+  header.dataEstrazione = *date;
+  const auto count = parseInteger(nextField(line));
+  if (!count) return Outcome::failure(QStringLiteral("Numero di unità non valido nella testata"));
+  header.numUiu = *count;
+  return Outcome::success();
+}
+
+Outcome readMetricHeaderLines(TextLineReader& lines, MetricHeader& header, char decimalSeparator) {
+  std::string first;
+  lines.next(first);
+  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura della testata"));
+  QVariantList values;
+  Outcome outcome = parseRecord(first, metricHeaderLayout(), decimalSeparator, values);
+  if (!outcome) return outcome;
+  header.codiceAmm = values[0].toString();
+  header.dataEstrazione = values[1].toDate();
+  header.numUiuDm = values[2].toInt();
+  header.numUiuSc = values[3].toInt();
+  header.numRecDm = values[4].toInt();
+  header.numRecSc = values[5].toInt();
+  header.numFilePl = values[6].toInt();
+  return Outcome::success();
+}
+
+Outcome readRecordLines(TextLineReader& lines, FieldLayout layout, char decimalSeparator,
+                        const RecordSink& onRecord, ReadProgress* progress) {
+  std::string line;
+  QVariantList values;
+  int number = 0;
+  while (lines.next(line)) {
+    ++number;
+    Outcome outcome = parseRecord(line, layout, decimalSeparator, values);
+    if (!outcome) {
+      outcome.message += QStringLiteral(", riga %1").arg(number);
+      return outcome;
+    }
+    outcome = onRecord(values);
+    if (!outcome) return outcome;
+    if (progress) progress->rowRead();
+  }
+  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura, riga %1").arg(number + 1));
+  return Outcome::success();
+}
+
+Outcome readDocumentList(const QString& path, DocumentListHeader& header,
+                         const ProtocolSink& onProtocol, ReadProgress* progress) {
+  TextLineReader lines(TextLineReader::LineEnds::CarriageReturn);
+  QString found;
+  if (Outcome opened = openLines(lines, path, &found); !opened) return opened;
+  return withFile(readDocumentListLines(lines, header, onProtocol, progress), found);
+}
+
+Outcome readCensusData(const QString& headerPath, CensusHeader& header, char decimalSeparator,
+                       const RecordSink& onUnit, ReadProgress* progress) {
+  {
+    TextLineReader lines(kPipeLines);
+    QString found;
+    if (Outcome opened = openLines(lines, headerPath, &found); !opened) return opened;
+    if (Outcome read = readCensusHeaderLines(lines, header); !read) return withFile(read, found);
+  }
+  const QString dataPath = headerPath.left(headerPath.size() - 4) + QStringLiteral(".DAT");
+  TextLineReader lines(kPipeLines);
+  QString found;
+  if (Outcome opened = openLines(lines, dataPath, &found); !opened) return opened;
+  return withFile(readRecordLines(lines, censusLayout(), decimalSeparator, onUnit, progress), found);
+}
+
+Outcome readMetricData(const QString& polygonPath, MetricHeader& header, char decimalSeparator,
+                       const RecordSink& onPolygon, const RecordSink& onSheet,
+                       ReadProgress* progress) {
+  const QString base = polygonPath.left(polygonPath.size() - 7);
+  const struct {
+    QString path;
+    FieldLayout layout;
+    const RecordSink& sink;
+  } files[] = {
+      {polygonPath, polygonLayout(), onPolygon},
+      {base + QStringLiteral("_SC.DAT"), sheetLayout(), onSheet},
+  };
+  for (const auto& file : files) {
+    TextLineReader lines(kPipeLines);
+    QString found;
+    if (Outcome opened = openLines(lines, file.path, &found); !opened) return opened;
+    Outcome read = readRecordLines(lines, file.layout, decimalSeparator, file.sink, progress);
+    if (!read) return withFile(read, found);
+  }
+  TextLineReader lines(kPipeLines);
+  QString found;
+  if (Outcome opened = openLines(lines, base + QStringLiteral("_DM_PL.LIS"), &found); !opened)
+    return opened;
+  return withFile(readMetricHeaderLines(lines, header, decimalSeparator), found);
+}
+
+}  // namespace pelorin
