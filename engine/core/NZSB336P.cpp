@@ -1,0 +1,447 @@
+#include "engine/core/NZSB336P.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/runtime/Files.h"
+#include "engine/runtime/LineSequentialFile.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kRecord = 350;
+constexpr int kFormLines = 46;
+constexpr int kMetricLines = 30;
+
+bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
+
+// Non-empty slots of a record's table from offset 17.
+template <typename Empty>
+int filledSlots(const std::string& rec, std::size_t first, int count, std::size_t width,
+                Empty isEmpty) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!isEmpty(std::string_view(rec).substr(first + i * width, width))) ++n;
+  }
+  return n;
+}
+
+int slots4(const std::string& rec) {
+  return filledSlots(rec, 17, 10, 20, [](std::string_view s) {
+    return s == std::string_view("            0000    ");
+  });
+}
+int slots5(const std::string& rec) {
+  return filledSlots(rec, 17, 9, 21, [](std::string_view s) {
+    return s == std::string_view("             0000    ");
+  });
+}
+int slots6(const std::string& rec) { return filledSlots(rec, 17, 3, 68, allBlank); }
+int slots8(const std::string& rec) {
+  return filledSlots(rec, 17, 7, 32, [](std::string_view s) {
+    return allBlank(s.substr(0, 12)) && (s.substr(12, 4) == "0000" || allBlank(s.substr(12, 4))) &&
+           allBlank(s.substr(16));
+  });
+}
+int slots8Previous(const std::string& rec) {
+  static constexpr int kParts[] = {3, 4, 5, 4, 4, 4, 4, 4};
+  return filledSlots(rec, 17, 7, 32, [](std::string_view s) {
+    std::size_t at = 0;
+    for (int w : kParts) {
+      const auto part = s.substr(at, w);
+      if (!allBlank(part) && !allZeros(part)) return false;
+      at += w;
+    }
+    return true;
+  });
+}
+
+// A record file read the way the printers read it: the current record changes
+// only on a successful read.
+class Reader {
+ public:
+  explicit Reader(const std::filesystem::path& path) : file_(path, kRecord), cur_(kRecord, ' ') {}
+  ~Reader() {
+    if (file_.isOpen()) file_.close();
+  }
+  rt::FileStatus open() { return st_ = file_.open(rt::OpenMode::Input); }
+  bool next() {
+    st_ = file_.readNext();
+    if (st_.successful()) cur_ = file_.record();
+    return st_ == rt::status::Ok;
+  }
+  rt::FileStatus status() const { return st_; }
+  bool atEnd() const { return st_ == rt::status::AtEnd; }
+  const std::string& cur() const { return cur_; }
+  char type() const { return cur_[16]; }
+  std::string_view model() const { return std::string_view(cur_).substr(4, 3); }
+  std::string_view partKey() const { return std::string_view(cur_).substr(7, 4); }
+  std::string_view groupKey() const { return std::string_view(cur_).substr(0, 7); }
+
+ private:
+  rt::LineSequentialFile file_;
+  rt::FileStatus st_;
+  std::string cur_;
+};
+
+class Counter {
+ public:
+  Counter(std::int32_t& total, char (&model)[3], char digit, std::string_view mode,
+          PrintJobArea& job, char& titleFlag, const PrecountScope& scope)
+      : total_(total), model_(model), digit_(digit), sp_(mode == "SP"), job_(job),
+        titleFlag_(titleFlag), scope_(scope), kind_(job.documentKind()) {}
+
+  void run(const std::string& documentPath);
+
+ private:
+  // The status and a message whose rest keeps what the field held.
+  void failKeep(std::string_view text, rt::FileStatus st) {
+    std::string m(text);
+    m += st.code();
+    std::memcpy(job_.message, m.data(), std::min(m.size(), sizeof job_.message));
+    std::memcpy(job_.status, "0001", 4);
+    failed_ = true;
+  }
+  void failKeep(std::string_view text) {
+    std::memcpy(job_.message, text.data(), std::min(text.size(), sizeof job_.message));
+    std::memcpy(job_.status, "0001", 4);
+    failed_ = true;
+  }
+  void failBlank(std::string_view text) {
+    job_.fail(text);
+    failed_ = true;
+  }
+  void readError(const Reader& r) { failKeep("Errore di lettura su file - Retcode:", r.status()); }
+  void openError(rt::FileStatus st) { failKeep("Errore su openfile - Retcode:", st); }
+
+  void newPage() {
+    ++total_;
+    lines_ = 0;
+    heading2_ = heading3_ = heading8_ = false;
+  }
+  void makeRoom(int n) {
+    if (lines_ >= n) newPage();
+  }
+  // Reads on; a failure or, unless `endOk`, the end of the file is reported.
+  bool read(Reader& r, bool endOk) {
+    if (r.next()) return true;
+    if (r.atEnd() && endOk) return false;
+    readError(r);
+    return false;
+  }
+
+  // While counting a previous document: its records only.
+  bool inDocument(const Reader& r) const { return !document_ || r.groupKey() == *document_; }
+
+  bool unifiedForm(Reader& r);
+  bool holders(Reader& r);
+  bool units(Reader& r, const std::string* document);
+  bool commonParts(Reader& r, bool previous);
+  void buildingForms(Reader& r);
+  void metricPages();
+  void previousDocuments();
+  std::string workFile(const char* prefix, char kind) const;
+
+  std::int32_t& total_;
+  char (&model_)[3];
+  char digit_;
+  bool sp_;
+  PrintJobArea& job_;
+  char& titleFlag_;
+  const PrecountScope& scope_;
+  char kind_;
+  int lines_ = 0;
+  bool heading2_ = false, heading3_ = false, heading8_ = false;
+  bool failed_ = false;
+  const std::string* document_ = nullptr;
+};
+
+std::string Counter::workFile(const char* prefix, char kind) const {
+  std::string name = job_.workFolder() + "OUT/" + prefix;
+  name += kind;
+  name += job_.documentCode();
+  return name + ".dat";
+}
+
+bool Counter::holders(Reader& r) {
+  while (r.type() == '2' && inDocument(r)) {
+    makeRoom(42);
+    if (!heading2_) {
+      lines_ += 1;
+      heading2_ = true;
+    }
+    lines_ += 4;
+    if (!read(r, false)) return false;
+  }
+  return true;
+}
+
+// Groups of a unit's '3', '4' and '5' records, each followed by its '6' record.
+// `document` is the key of the previous document being counted, else null.
+bool Counter::units(Reader& r, const std::string* document) {
+  const bool previous = document != nullptr;
+  auto readInGroup = [&]() {
+    if (r.next()) return true;
+    if (r.atEnd() && !previous) failBlank("Dati incompleti");
+    else readError(r);
+    return false;
+  };
+  do {
+    int count4 = 0, count5 = 0;
+    if (r.type() == '3' && inDocument(r)) {
+      const std::string key(r.partKey());
+      while (r.partKey() == key && inDocument(r) &&
+             (r.type() == '3' || r.type() == '4' || r.type() == '5')) {
+        if (r.type() == '3') {
+          makeRoom(previous || heading3_ ? 44 : 40);
+          if (!heading3_) {
+            lines_ += 4;
+            heading3_ = true;
+          }
+          lines_ += r.cur()[24] == 'S' ? 1 : 2;
+        } else if (r.type() == '4') {
+          count4 += slots4(r.cur());
+        } else {
+          count5 += slots5(r.cur());
+        }
+        if (!readInGroup()) return false;
+      }
+    }
+    const bool closing = !previous || (r.type() != '1' && r.groupKey() == *document);
+    if (closing) {
+      lines_ += std::max(count4, count5);
+      while (lines_ > kFormLines) {
+        newPage();
+        lines_ = (lines_ - kFormLines) + 4;
+        heading3_ = true;
+      }
+      if (lines_ >= kFormLines) newPage();
+      if (!heading3_) {
+        lines_ += 4;
+        heading3_ = true;
+      }
+    }
+    if (r.type() == '6' && inDocument(r)) {
+      lines_ += slots6(r.cur());
+      if (!readInGroup()) return false;
+    }
+  } while (r.type() == '3' && inDocument(r));
+  return true;
+}
+
+bool Counter::commonParts(Reader& r, bool previous) {
+  while (r.type() == '8' && inDocument(r)) {
+    if (!allBlank(std::string_view(r.cur()).substr(17, 12))) {
+      makeRoom(43);
+      if (!heading8_) {
+        lines_ += 2;
+        heading8_ = true;
+      }
+      const int n = previous ? slots8Previous(r.cur()) : slots8(r.cur());
+      for (int i = 0; i < n; ++i) {
+        lines_ += 1;
+        if (lines_ >= kFormLines) {
+          ++total_;
+          lines_ = 2;
+        }
+      }
+    }
+    if (!read(r, previous)) return false;
+  }
+  return true;
+}
+
+bool Counter::unifiedForm(Reader& r) {
+  lines_ += kind_ == 'A' ? 7 : 12;
+  if (!read(r, false)) return false;
+  if (!holders(r) || !units(r, nullptr) || !commonParts(r, false)) return false;
+  if (r.type() == '9') {
+    lines_ += 6;
+    const auto suppressed = std::string_view(r.cur()).substr(85, 3);
+    if (!allBlank(suppressed) && suppressed != "000") {
+      makeRoom(40);
+      lines_ += 6;
+    }
+  }
+  makeRoom(37);
+  lines_ += 9;
+  makeRoom(41);
+  lines_ += 5;
+  ++total_;
+  lines_ = 0;
+  return true;
+}
+
+// Leaves the reader on the record after the model's forms: the next model's
+// header, or the end of the file.
+void Counter::buildingForms(Reader& r) {
+  const std::string_view model(model_, 3);
+  const bool whole = sp_;
+  auto counts = [&](int form) { return scope_.buildingForm[form] && (whole || digit_ == '2' + form); };
+  // A header of another model ends the search too: a model without forms must
+  // not run on into the next model's records.
+  auto otherHeader = [&]() { return r.type() == 'A' && r.model() != model; };
+  for (;;) {
+    if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
+    const char t = r.type();
+    if (t == 'B' || t == 'H' || t == 'M' || (t == 'P' && r.model() == model) || otherHeader()) break;
+    if (!read(r, true)) return;
+  }
+  if (otherHeader()) return;
+  if (r.type() == 'B') {
+    if (!read(r, true)) return;
+    if (counts(0)) total_ += 2;
+  }
+  for (;;) {
+    const char t = r.type();
+    if ((t == 'H' || t == 'M' || t == 'P') && r.model() == model) break;
+    if (otherHeader()) return;
+    if (!read(r, true)) return;
+    if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
+  }
+  while (r.model() == model) {
+    if (r.type() == 'H' && counts(1)) total_ += 2;
+    if (r.type() == 'M' && counts(2)) total_ += 2;
+    if (r.type() == 'P' && counts(3)) total_ += 1;
+    if (!read(r, true)) return;
+  }
+}
+
+void Counter::metricPages() {
+  const std::string path = workFile("NM", kind_);
+  if (!rt::fileExists(path)) {
+    if (!sp_) failBlank("archivio dati metrici assente");
+    return;
+  }
+  Reader r(rt::resolveNoCase(path));
+  if (!r.open().successful()) return;
+  if (sp_ && kind_ == 'A') std::memcpy(model_, "001", 3);
+  const std::string_view model(model_, 3);
+  auto next = [&]() {
+    if (r.next()) return true;
+    if (!r.atEnd()) failBlank("Errore su archivio dati metrici");
+    return false;
+  };
+  do {
+    if (!next()) return;
+  } while (r.model() != model);
+
+  std::int32_t pages = 1;
+  int m = 0;
+  std::string unit;
+  std::string unitModel;
+  do {
+    const std::string key = r.cur().substr(0, 11);
+    if (key != unit) {
+      if (!unit.empty() && r.cur().substr(4, 3) != unitModel) {
+        ++pages;
+        m = 0;
+      }
+      unit = key;
+      unitModel = r.cur().substr(4, 3);
+      m += 5;
+      if (m >= kMetricLines) {
+        ++pages;
+        m = 5;
+      }
+    }
+    for (int i = 1; i <= 20; ++i) {
+      const auto slot = std::string_view(r.cur()).substr(19 + (i - 1) * 14, 14);
+      if (slot == std::string_view(" 0000000000000")) continue;
+      if (i > 1 && (i - 1) % 3 == 0) ++m;
+      if (m >= kMetricLines) {
+        ++pages;
+        m = 0;
+      }
+    }
+  } while (next());
+  if (failed_) return;
+  if (scope_.metricPages) total_ += pages;
+}
+
+void Counter::previousDocuments() {
+  const std::string path = workFile("NC", 'P');
+  if (!rt::fileExists(path)) return;
+  Reader r(rt::resolveNoCase(path));
+  const rt::FileStatus opened = r.open();
+  if (!opened.successful()) {
+    openError(opened);
+    return;
+  }
+  const std::int32_t before = total_;
+  bool more = r.next();
+  while (more && !failed_) {
+    const std::string document(r.groupKey());
+    ++total_;
+    lines_ = 7;
+    heading2_ = heading3_ = false;
+    document_ = &document;
+    if (!r.next()) {
+      if (!r.atEnd()) readError(r);
+      break;
+    }
+    if (!holders(r) || !units(r, &document) || !commonParts(r, true)) break;
+    if (!inDocument(r)) continue;  // already the next document's first record
+    if (r.type() == '9') {
+      lines_ += 5;
+      if (!allBlank(std::string_view(r.cur()).substr(85, 3)) && r.cur()[0] == 'A') makeRoom(40);
+    }
+    // Pass over where counting stopped and the rest of this document.
+    do {
+      more = r.next();
+    } while (more && r.groupKey() == document);
+  }
+  document_ = nullptr;
+  if (!failed_ && !scope_.previousDocuments) total_ = before;
+}
+
+void Counter::run(const std::string& documentPath) {
+  total_ = 0;
+  titleFlag_ = '0';
+  if (kind_ == 'V') std::memcpy(model_, "000", 3);
+  if (digit_ != '8' && digit_ != '9') {
+    Reader r(documentPath);
+    const rt::FileStatus opened = r.open();
+    if (!opened.successful()) return openError(opened);
+    if (kind_ == 'A') {
+      do {
+        if (!read(r, false)) return;
+      } while (r.model() != std::string_view(model_, 3));
+    } else if (!read(r, false)) {
+      return;
+    }
+    for (;;) {
+      if (sp_ || digit_ == '1') {
+        const std::int32_t before = total_;
+        if (!unifiedForm(r)) return;
+        if (!scope_.unifiedForm) total_ = before;
+      }
+      if (sp_ || (digit_ >= '2' && digit_ <= '5')) buildingForms(r);
+      if (failed_) return;
+      if (!(sp_ && kind_ == 'A' && !r.atEnd())) break;
+      int n = (model_[0] - '0') * 100 + (model_[1] - '0') * 10 + (model_[2] - '0') + 1;
+      for (int i = 2; i >= 0; --i, n /= 10) model_[i] = static_cast<char>('0' + n % 10);
+    }
+  }
+  if (sp_ || digit_ == '8') metricPages();
+  if (failed_) return;
+  if ((sp_ && kind_ != 'A') || digit_ == '9') previousDocuments();
+}
+
+}  // namespace
+
+int NZSB336P(const char (&documentPath)[256], std::int32_t& pageTotal, char (&modelNumber)[3],
+             char sectionDigit, const char (&mode)[2], PrintJobArea& job, char& titleFlag,
+             const PrecountScope& scope) {
+  std::string_view path(documentPath, sizeof documentPath);
+  path = path.substr(0, std::min(path.find(' '), path.find('\0')));
+  Counter(pageTotal, modelNumber, sectionDigit, std::string_view(mode, 2), job, titleFlag, scope)
+      .run(std::string(path));
+  return 0;
+}
+
+}  // namespace engine

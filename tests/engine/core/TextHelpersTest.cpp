@@ -1,0 +1,191 @@
+// Number and text helpers, word wrap and check code: tables of cases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/NCU002.h"
+#include "engine/core/NCU003.h"
+#include "engine/core/NCU005.h"
+#include "engine/core/NUU001.h"
+#include "engine/core/NUU010.h"
+#include "engine/core/NZSB339P.h"
+
+namespace {
+
+template <std::size_t N>
+void fill(char (&dst)[N], const std::string& src, char pad = ' ') {
+  std::memset(dst, pad, N);
+  std::memcpy(dst, src.data(), std::min(src.size(), N));
+}
+
+template <std::size_t N>
+std::string str(const char (&f)[N]) { return std::string(f, N); }
+
+std::string padTo(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+TEST(NumberFormat, NUU001RightJustifiesAndBlanksLeadingZeros) {
+  struct Case { std::string in; const char* len; std::string out; };
+  const Case cases[] = {
+      {"000120", "06", "   120"},
+      {"12 345", "06", " 12345"},
+      {"00000000000000000000", "20", ""},
+      {"", "06", ""},
+      {"123", "00", ""},
+      {"1 0 5", "05", "  105"},
+      {"ABC", "99", ""},
+  };
+  for (const auto& c : cases) {
+    char in[20], out[20];
+    fill(in, c.in);
+    std::memset(out, 'x', sizeof out);
+    const char len[2] = {c.len[0], c.len[1]};
+    engine::NUU001(in, out, len);
+    EXPECT_EQ(str(out), padTo(c.out, 20)) << c.in << " / " << c.len;
+  }
+}
+
+TEST(NumberFormat, NUU010BuildsNumberOverDenominator) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"001230045", "    123/45"},
+      {"001230000", "  123     "},  // a zero denominator leaves the number ending at byte 5
+      {"000000012", "       /12"},
+      {"000000000", "          "},
+      {"00123    ", "      123/"},
+      {"123450001", "   12345/1"},
+      {"    70000", "    7     "},
+  };
+  for (const auto& c : cases) {
+    char in[9], out[10];
+    std::memcpy(in, c.in, 9);
+    std::memset(out, 'x', sizeof out);
+    engine::NUU010(in, out);
+    EXPECT_EQ(str(out), c.out) << c.in;
+  }
+}
+
+struct TextCase {
+  const char* length;
+  std::string text;
+  std::string result;  // compared over the whole area
+};
+
+TEST(TextHelpers, NCU003SqueezesBlanksAndClearsTheRest) {
+  const TextCase cases[] = {
+      {"014", "  VIA   ROMA  ", "VIA ROMA"},
+      {"010", "  VIA   ROMA  ", "VIA RO"},
+      {"003", "   ABC", ""},
+      {"000", "  A  B", "  A  B"},
+      {"401", "  A  B", "  A  B"},
+      {"4A0", "  A  B", "  A  B"},
+      {"400", std::string(400, ' '), ""},
+  };
+  for (const auto& c : cases) {
+    char text[400];
+    fill(text, c.text);
+    const char len[3] = {c.length[0], c.length[1], c.length[2]};
+    engine::NCU003(text, len);
+    EXPECT_EQ(str(text), padTo(c.result, 400)) << c.length << " [" << c.text << "]";
+  }
+}
+
+TEST(TextHelpers, NCU002ZeroFillsOneNumberAndKeepsBytesPastTheLength) {
+  const TextCase cases[] = {
+      {"005", "  12 ", "00012"},
+      {"005", " 1 2 ", "1 2  "},
+      {"005", "A12  ", "A12  "},
+      {"004", "    XYZ", "    XYZ"},
+      {"005", "  42 -TAIL", "00042-TAIL"},
+      {"003", "1234", "1234"},
+      {"000", " 7", " 7"},
+  };
+  for (const auto& c : cases) {
+    char text[400];
+    fill(text, c.text);
+    const char len[3] = {c.length[0], c.length[1], c.length[2]};
+    engine::NCU002(len, text);
+    EXPECT_EQ(str(text), padTo(c.result, 400)) << c.length << " [" << c.text << "]";
+  }
+}
+
+TEST(TextHelpers, NCU005CapitalisesWords) {
+  const TextCase cases[] = {
+      {"012", "ROSSI MARIO ", "Rossi Mario "},
+      {"009", "D'ANGELO ", "D'angelo "},
+      {"006", " ROSSI", " rossi"},
+      {"002", "ABCD", "AbCD"},
+      {"801", "ABCD", "ABCD"},
+      {"012", "NICOL\xC0 \xC8LIA", "Nicol\xE0 \xC8lia"},  // Windows-1252 accents
+  };
+  for (const auto& c : cases) {
+    char text[800];
+    fill(text, c.text);
+    const char len[3] = {c.length[0], c.length[1], c.length[2]};
+    engine::NCU005(len, text);
+    EXPECT_EQ(str(text), padTo(c.result, 800)) << c.length << " [" << c.text << "]";
+  }
+}
+
+TEST(WordWrap, BreaksAtTheHighestBlankHyphenOrComma) {
+  struct Case {
+    const char* width;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"010", "ALPHA BRAVO DELTA", {"ALPHA", "BRAVO", "DELTA"}},
+      {"004", "AB-CD,EF", {"AB", "CD", "EF"}},
+      {"005", "ABCDEFGHIJK", {"ABCDE", "FGHIJ", "K"}},
+      {"005", "ABCDE FGH", {"ABCDE", "FGH"}},
+      {"005", "ABCDE", {"ABCDE"}},
+      {"006", "AB  CD EF GH", {"AB  CD", "EF GH"}},
+      {"003", "A    B", {"A  ", " B"}},
+  };
+  for (const auto& c : cases) {
+    char text[4000];
+    fill(text, c.text);
+    engine::WrapRequest req;
+    std::memcpy(req.width, c.width, 3);
+    engine::WrappedLines out;
+    std::memset(&out, 'x', sizeof out);
+    EXPECT_EQ(engine::NZSB339P(req, text, out), 0) << c.text;
+    for (int i = 0; i < 20; ++i) {
+      const std::string expected = i < int(c.lines.size()) ? c.lines[i] : "";
+      EXPECT_EQ(str(out.line[i]), padTo(expected, 200)) << c.width << " [" << c.text << "] line " << i;
+    }
+  }
+}
+
+TEST(WordWrap, BlankTextLeavesLinesUntouchedAndLimitsAreReported) {
+  char text[4000];
+  fill(text, "");
+  engine::WrapRequest req{{'0', '1', '0'}};
+  engine::WrappedLines out;
+  std::memset(&out, 'x', sizeof out);
+  engine::NZSB339P(req, text, out);
+  EXPECT_EQ(std::string(out.line[0], 200), std::string(200, 'x'));
+  EXPECT_EQ(std::string(out.line[19], 200), std::string(200, 'x'));
+
+  // Width out of range: nothing changes.
+  fill(text, "SOME TEXT");
+  for (const char* w : {"000", "201", "1 0"}) {
+    std::memcpy(req.width, w, 3);
+    EXPECT_EQ(engine::NZSB339P(req, text, out), 1) << w;
+    EXPECT_EQ(std::string(out.line[0], 200), std::string(200, 'x')) << w;
+  }
+
+  // 25 words of one letter at width 1: 20 lines kept, the overflow reported.
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += std::string(1, char('A' + i)) + " ";
+  fill(text, many);
+  std::memcpy(req.width, "001", 3);
+  EXPECT_EQ(engine::NZSB339P(req, text, out), 1);
+  EXPECT_EQ(out.line[19][0], 'T');
+}
+
+}  // namespace
