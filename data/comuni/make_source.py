@@ -4,7 +4,7 @@
 Usage: make_source.py <package folder> [output]
 The municipality list comes from comuni.json (the newer list); the name in the
 other language and the chief-town flag come from the ISTAT CSV shipped in the
-package (scripts/rebuild-from-istat/istat20200101.csv, ISO-8859-1, ';').
+package (scripts/rebuild-from-istat/istat20200101.csv, Windows-1252, ';').
 """
 import csv
 import json
@@ -22,7 +22,7 @@ def main():
 
     istat = {}
     path = os.path.join(pkg, "scripts", "rebuild-from-istat", "istat20200101.csv")
-    with open(path, encoding="iso-8859-1", newline="") as f:
+    with open(path, encoding="cp1252", newline="") as f:
         rows = csv.reader(f, delimiter=";")
         next(rows)  # header
         for r in rows:
