@@ -1,0 +1,49 @@
+#pragma once
+// The lists of the transmissions dialog: the transmissions made so far (by date)
+// and the documents of the current one. Both are edited in place like the other
+// lists of the program.
+
+#include <QObject>
+#include <QSqlTableModel>
+
+#include "desk/core/DeskContext.h"
+
+namespace pelorin {
+
+class TransmissionsModel : public QObject {
+  Q_OBJECT
+ public:
+  explicit TransmissionsModel(DeskContext& ctx, QObject* parent = nullptr);
+
+  QSqlTableModel* transmissions() { return &transmissions_; }
+  QSqlTableModel* details() { return &details_; }
+
+  // Reads the transmissions again and makes `keep` current when it exists, else
+  // the one that was current, else the first.
+  void reload(qint64 keep = 0);
+  qint64 currentTransmission() const { return current_; }
+  // Makes the transmission current and shows its documents (0: none).
+  bool setCurrentTransmission(qint64 idTrasm);
+  qint64 transmissionId(int row) const;
+  int transmissionRow(qint64 idTrasm) const;
+
+  // Adds an empty row to a list; a document row takes the current transmission's key.
+  int addRow(QSqlTableModel* model);
+  // Deletes a row after the confirmation; false when not deleted.
+  bool deleteRow(QSqlTableModel* model, int row);
+  // Posts pending in-place edits; the error is shown on failure.
+  bool postEdits();
+
+ signals:
+  void currentTransmissionChanged(qint64 idTrasm);
+
+ private:
+  void showError(const QString& text);
+
+  DeskContext& ctx_;
+  QSqlTableModel transmissions_;
+  QSqlTableModel details_;
+  qint64 current_ = -1;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,52 @@
+#pragma once
+// "Creazione file di risposta XML": the transmissions made so far with their
+// documents; makes a new transmission or writes a transmission's file again.
+
+#include <QDialog>
+
+#include "desk/core/Transmissions.h"
+#include "desk/core/TransmissionsModel.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QTableView;
+
+namespace pelorin {
+
+struct DeskContext;
+
+class TdlgCreaXML : public QDialog {
+  Q_OBJECT
+ public:
+  TdlgCreaXML(DeskContext& ctx, QWidget* parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void createNew();
+  void createXml();
+  void showInfo();
+  void setBusy(bool busy);
+  void showProgress(int value, int maximum, const QString& text);
+  void selectTransmission(qint64 idTrasm);
+
+  DeskContext& ctx_;
+  TransmissionsModel model_;
+  Transmissions service_;
+  bool busy_ = false;
+
+  QAction* actNew_ = nullptr;
+  QAction* actXml_ = nullptr;
+  QAction* actInfo_ = nullptr;
+  QAction* actExit_ = nullptr;
+  QTableView* gridTrasm_ = nullptr;
+  QTableView* gridDetail_ = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QLabel* lblProgress = nullptr;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,77 @@
+// The transmissions dialog's lists: the documents follow the current transmission,
+// rows are added and deleted in place, and the dialog drives the service.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTableView>
+
+#include "desk/core/TransmissionsModel.h"
+#include "desk/gui/dCreaXML.h"
+#include "support/TestArchive.h"
+
+using pelorin::TransmissionsModel;
+using pelorin::test::TestArchive;
+
+namespace {
+
+class TransmissionListsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    t.exec("insert into PACCHETTI (ID_PACCHETTO, DOC_PERIODO_RIF) values (1, '01/2024')");
+    t.exec("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO) values (1, 1, 'P1', 'AI')");
+    t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (7, '2024-02-01', 'b', 2)");
+    t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (3, '2024-01-01', 'a', 1)");
+    t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (7, 1, 'P1')");
+    t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (3, 1, 'P1')");
+    t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (3, 2, 'P2')");
+  }
+  TestArchive t;
+};
+
+TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
+  TransmissionsModel m(t.context());
+  m.reload();
+  EXPECT_EQ(m.currentTransmission(), 3);  // the oldest comes first
+  EXPECT_EQ(m.details()->rowCount(), 2);
+  ASSERT_TRUE(m.setCurrentTransmission(7));
+  EXPECT_EQ(m.details()->rowCount(), 1);
+
+  // A document row added in place belongs to the current transmission.
+  const int row = m.addRow(m.details());
+  ASSERT_GE(row, 0);
+  m.details()->setData(m.details()->index(row, m.details()->fieldIndex("PROTOCOLLO")), "P9");
+  ASSERT_TRUE(m.postEdits());
+  EXPECT_EQ(t.value("select ID_TRASM from TRASM_DETAIL where PROTOCOLLO = 'P9'").toInt(), 7);
+
+  // Ctrl+Delete asks first; No keeps the row.
+  t.messages.answer(false);
+  EXPECT_FALSE(m.deleteRow(m.transmissions(), m.transmissionRow(7)));
+  t.messages.answer(true);
+  EXPECT_TRUE(m.deleteRow(m.transmissions(), m.transmissionRow(7)));
+  EXPECT_EQ(t.count("TRASM"), 1);
+  EXPECT_EQ(m.currentTransmission(), 3);
+  EXPECT_EQ(t.messages.texts(), QStringList({"Eliminare il record selezionato?", "Eliminare il record selezionato?"}));
+}
+
+TEST_F(TransmissionListsTest, DialogWritesTheSelectedTransmissionsFile) {
+  pelorin::TdlgCreaXML dialog(t.context());
+  EXPECT_EQ(dialog.windowTitle(), "Creazione file di risposta XML");
+  QAction* createXml = nullptr;
+  for (QAction* a : dialog.findChildren<QAction*>())
+    if (a->text() == "Crea file XML") createXml = a;
+  ASSERT_NE(createXml, nullptr);
+
+  createXml->trigger();  // the oldest transmission is selected
+  const QString zip = QDir(t.context().paths.trasmissioni()).filePath("H501_0001.zip");
+  EXPECT_TRUE(QFileInfo::exists(zip));
+  EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = 3").toString(), zip);
+  EXPECT_TRUE(t.messages.lastText().startsWith("Creazione file terminata in: " + zip));
+  for (QTableView* grid : dialog.findChildren<QTableView*>()) EXPECT_TRUE(grid->isEnabled());
+  EXPECT_TRUE(createXml->isEnabled());
+}
+
+}  // namespace
