@@ -1,0 +1,292 @@
+#include "pdfmaker/Maker.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "common/FileNames.h"
+
+namespace fs = std::filesystem;
+
+namespace orvelpdf {
+
+namespace {
+
+constexpr const char* kLibraryName = "Qlprtx.so";
+constexpr const char* kEntryName = "QLPRTX";
+constexpr std::size_t kHeaderBytes = 320;
+constexpr std::size_t kMaxPath = 259;
+constexpr std::size_t kFolderField = 256;
+// The engine builds "OUT/NC" + kind + code + ".DAT" and "OUT/Orvel.PDF" behind the
+// folder in 256-byte fields: a longer folder would be cut there.
+constexpr std::size_t kMaxProgramFolder = kFolderField - std::strlen("OUT/NCA000.DAT");
+
+using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
+                      char*);
+
+// The engine's fourteen parameters, one after the other.
+struct EngineFields {
+  char mode[3];
+  char folder[kFolderField];
+  char screenSet[3];
+  char kind[1];
+  char code[3];
+  char reserved[1];
+  char message[170];
+  char status[4];
+  char screenError[4];
+  char counts[5][2];
+
+  void fill(const std::string& programFolder, char documentKind, const std::string& documentCode) {
+    std::memset(this, ' ', sizeof *this);
+    put(mode, sizeof mode, "SP0");
+    put(folder, sizeof folder, programFolder);
+    kind[0] = documentKind;
+    put(code, sizeof code, documentCode);
+    put(status, sizeof status, "0000");
+    put(screenError, sizeof screenError, "0000");
+    for (auto& c : counts) put(c, sizeof c, "00");
+  }
+
+ private:
+  static void put(char* field, std::size_t width, const std::string& value) {
+    std::memcpy(field, value.data(), std::min(width, value.size()));
+  }
+};
+static_assert(sizeof(EngineFields) == 3 + 256 + 3 + 1 + 3 + 1 + 170 + 4 + 4 + 10);
+
+// The engine library, loaded at the first document and released once at the end.
+class Engine {
+ public:
+  ~Engine() {
+    if (handle_) dlclose(handle_);
+  }
+  bool loaded() const { return handle_ != nullptr; }
+  bool load(const std::string& path) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return handle_ != nullptr;
+  }
+  bool findEntry() {
+    if (!entry_) entry_ = reinterpret_cast<Entry>(dlsym(handle_, kEntryName));
+    return entry_ != nullptr;
+  }
+  int call(EngineFields& f) {
+    return entry_(f.mode, f.folder, f.screenSet, f.kind, f.code, f.reserved, f.message, f.status, f.screenError,
+                  f.counts[0], f.counts[1], f.counts[2], f.counts[3], f.counts[4]);
+  }
+
+ private:
+  void* handle_ = nullptr;
+  Entry entry_ = nullptr;
+};
+
+// Holds OUT/ for one document, so two makers of one folder never mix their work files.
+class WorkFolderLock {
+ public:
+  explicit WorkFolderLock(const std::string& folder) {
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;  // no OUT/: the copy into it reports the error
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~WorkFolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  WorkFolderLock(const WorkFolderLock&) = delete;
+  WorkFolderLock& operator=(const WorkFolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+std::string upperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool endsWithDatNoCase(const std::string& s) {
+  return s.size() >= 3 && common::equalsNoCase(s.substr(s.size() - 3), "dat");
+}
+
+std::string programFolder(const char* argv0) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(argv0 ? argv0 : "", ec);
+  return self.parent_path().string() + "/";
+}
+
+// The *.dat files of a folder (any case), in name order.
+std::vector<std::string> documentsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code typeEc;
+    if (name.size() > 4 && common::equalsNoCase(name.substr(name.size() - 4), ".dat") &&
+        it->is_regular_file(typeEc))
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+// Every spelling of OUT/Orvel.pdf: a PDF left by an earlier job must never pass for this one's.
+void removeEnginePdf(const std::string& workFolder) {
+  std::error_code ec;
+  while (auto stale = common::findNoCase(workFolder, "Orvel.pdf")) {
+    if (!fs::remove(*stale, ec)) break;
+  }
+}
+
+class Run {
+ public:
+  explicit Run(std::FILE* err) : err_(err) {}
+
+  int main(int argc, char** argv);
+
+ private:
+  int document(const std::string& documentPath, const std::string& openPath, const std::string& stem);
+  int fail(const std::string& message) {
+    std::fputs(message.c_str(), err_);
+    std::fprintf(err_, "{%d}\n", 1);
+    std::fputs("\nLavoro interrotto a causa di errori.\n", err_);
+    return 1;
+  }
+  int tooLong(const std::string& path) { return fail("\nErrore: percorso troppo lungo: " + path); }
+  int copyFailed(const std::string& from, const std::string& to) {
+    return fail("\nErrore: copia del file " + from + " in " + to + " non riuscita.");
+  }
+
+  std::FILE* err_;
+  std::string program_;         // ends in "/"
+  std::string documentFolder_;  // ends in "/"
+  Engine engine_;
+};
+
+int Run::main(int argc, char** argv) {
+  const std::string argument = argc > 1 && argv[1] ? argv[1] : "";
+  if (argument.empty()) return fail("\nErrore: parametro nomeFile|nomeDir mancante.");
+
+  const bool fileMode = isFileArgument(argument);
+  std::error_code ec;
+  std::string full = fs::absolute(argument, ec).lexically_normal().string();
+  if (!fileMode && full.back() != '/') full += '/';
+  const fs::path fullPath(full);
+  documentFolder_ = fileMode ? fullPath.parent_path().string() + "/" : full;
+
+  program_ = programFolder(argc > 0 ? argv[0] : nullptr);
+  if (program_.find(' ') != std::string::npos)
+    return fail(
+        "\nErrore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra "
+        "directory\n.");
+  if (argument.size() > kMaxPath) return tooLong(argument);
+  if (full.size() > kMaxPath) return tooLong(full);
+  if (program_.size() > kMaxProgramFolder) return tooLong(program_);
+  // The engine opens the logo by its bare name: from here it finds the one beside it.
+  if (chdir(program_.c_str()) != 0) return fail("\nErrore: cartella del programma non accessibile: " + program_);
+
+  if (fileMode) {
+    const int rc = document(argument, full, fullPath.stem().string());
+    if (rc != 0) return rc;
+  } else {
+    const auto names = documentsIn(full);
+    if (names.empty()) return fail("\nErrore: non ci sono file .DAT nella directory " + argument);
+    for (const auto& name : names) {
+      const int rc = document(full + name, full + name, name.substr(0, name.size() - 4));
+      if (rc != 0) return rc;
+    }
+  }
+  return 0;
+}
+
+int Run::document(const std::string& documentPath, const std::string& openPath, const std::string& stem) {
+  std::fprintf(err_, "\n********* processo %s******\n", documentPath.c_str());
+  if (openPath.size() > kMaxPath) return tooLong(documentPath);
+
+  std::ifstream in(openPath, std::ios::binary);
+  if (!in) return fail("file " + documentPath + " non trovato");
+  std::string first(kHeaderBytes, '\0');
+  in.read(first.data(), static_cast<std::streamsize>(first.size()));
+  first.resize(static_cast<std::size_t>(in.gcount()));
+  in.close();
+
+  const DocumentHeader header = parseHeader(first);
+  if (!codeIsSafe(header.code))
+    return fail("\nErrore: codice documento non valido nel file " + documentPath + ".");
+  const char kind = documentKind(header);
+
+  const std::string workFolder = program_ + "OUT/";
+  const std::string workFile = workFolder + "NC" + kind + header.code + ".DAT";
+  const std::string target = documentFolder_ + targetName(stem);
+  if (target.size() > kMaxPath) return tooLong(target);
+
+  WorkFolderLock lock(workFolder);
+  removeEnginePdf(workFolder);
+  if (!copyFile(openPath, workFile)) return copyFailed(documentPath, workFile);
+
+  EngineFields fields;
+  fields.fill(program_, kind, header.code);
+  if (!engine_.loaded()) {
+    const auto library = common::findNoCase(program_, kLibraryName);
+    if (!library || !engine_.load(library->string()))
+      return fail(std::string("\nErrore caricando la DLL \"") + kLibraryName + "\".");
+  }
+  if (!engine_.findEntry())
+    return fail(std::string("\nErrore caricando la funzione '") + kEntryName + "' dalla DLL \"" + kLibraryName +
+                "\".");
+  const int result = engine_.call(fields);
+  if (result != 0)
+    return fail("\n[" + std::to_string(result) + "] Ritornato da \"" + kEntryName + "\".");
+
+  const auto enginePdf = common::findNoCase(workFolder, "Orvel.pdf");
+  if (!enginePdf) return copyFailed(workFolder + "Orvel.pdf", target);
+  if (!copyFile(enginePdf->string(), target)) return copyFailed(enginePdf->string(), target);
+  std::error_code ec;
+  fs::remove(*enginePdf, ec);
+  fs::remove(workFile, ec);
+  return 0;
+}
+
+}  // namespace
+
+DocumentHeader parseHeader(const std::string& firstBytes) {
+  std::string record = firstBytes.substr(0, firstBytes.find('\n'));
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  record.resize(std::max<std::size_t>(record.size(), 88), ' ');
+  return {record.substr(1, 3), record.substr(25, 3), record.substr(85, 3)};
+}
+
+char documentKind(const DocumentHeader& header) {
+  if (header.type == "NC ") return 'A';
+  if (header.type == "AFF" && header.suppressed == "000") return 'A';
+  return 'V';
+}
+
+bool codeIsSafe(const std::string& code) {
+  return std::all_of(code.begin(), code.end(), [](char c) {
+    return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+bool isFileArgument(const std::string& argument) { return endsWithDatNoCase(argument); }
+
+std::string targetName(const std::string& stem) { return upperAscii(stem) + ".PDF"; }
+
+int run(int argc, char** argv, std::FILE* err) { return Run(err).main(argc, argv); }
+
+}  // namespace orvelpdf

@@ -1,0 +1,289 @@
+// OrvelPDF run as a program in a program folder laid out by the test, with a stand-in
+// engine copied in as Qlprtx.so.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdfmaker/Maker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kReport = "{1}\n\nLavoro interrotto a causa di errori.\n";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + 1) out.push_back(s.substr(start, at - start));
+  out.push_back(s.substr(start));
+  return out;
+}
+
+// A document data file: a 350-byte header record and one more record.
+void writeDocument(const fs::path& path, const std::string& code, const std::string& type,
+                   const std::string& suppressed) {
+  std::string header(350, ' ');
+  header.replace(0, 1, "0");
+  header.replace(1, 3, code);
+  header.replace(4, 12, "001A0010" "0000");
+  header.replace(16, 1, "A");
+  header.replace(25, 3, type);
+  header.replace(85, 3, suppressed);
+  std::ofstream(path, std::ios::binary) << header << "\r\n" << std::string(350, '2') << "\r\n";
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string err;
+};
+
+class MakerTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("orvelpdf_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "docs");
+    layOut(root / "prog");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // The maker's folder: the program, the engine as Qlprtx.so and an empty OUT/.
+  void layOut(const fs::path& folder, const char* engine = STANDIN_ENGINE) {
+    prog = folder;
+    fs::create_directories(prog / "OUT");
+    fs::copy_file(ORVELPDF_PROGRAM, prog / "OrvelPDF", fs::copy_options::overwrite_existing);
+    if (engine) fs::copy_file(engine, prog / "Qlprtx.so", fs::copy_options::overwrite_existing);
+  }
+
+  Outcome runMaker(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(pipeFd[1], 2);
+      close(pipeFd[0]);
+      close(pipeFd[1]);
+      if (chdir(root.c_str()) != 0) _exit(99);
+      setenv("STANDIN_ENGINE_LOG", (root / "engine.log").c_str(), 1);
+      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+      const std::string program = (prog / "OrvelPDF").string();
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(98);
+    }
+    close(pipeFd[1]);
+    Outcome o;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) o.err.append(buf, static_cast<size_t>(n));
+    close(pipeFd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+  }
+
+  // One line per engine call, its fields split.
+  std::vector<std::vector<std::string>> engineCalls() {
+    std::vector<std::vector<std::string>> calls;
+    for (const auto& l : lines(readFile(root / "engine.log"))) calls.push_back(split(l, '|'));
+    return calls;
+  }
+
+  fs::path root, prog;
+};
+
+std::string processLine(const std::string& path) { return "\n********* processo " + path + "******\n"; }
+
+}  // namespace
+
+TEST(MakerRulesTest, HeaderGivesKindAndCode) {
+  struct Case {
+    std::string record;
+    std::string code;
+    char kind;
+  } cases[] = {
+      {"0123" + std::string(21, ' ') + "NC " + std::string(57, ' ') + "001", "123", 'A'},
+      {"0ABC" + std::string(21, ' ') + "AFF" + std::string(57, ' ') + "000", "ABC", 'A'},
+      {"0ABC" + std::string(21, ' ') + "AFF" + std::string(57, ' ') + "001", "ABC", 'V'},
+      {"0X1Y" + std::string(21, ' ') + "VAR" + std::string(57, ' ') + "000", "X1Y", 'V'},
+      {"0AB\r\n" + std::string(30, 'N'), "AB ", 'V'},  // a short record reads as blanks
+  };
+  for (const auto& c : cases) {
+    const auto header = orvelpdf::parseHeader(c.record);
+    EXPECT_EQ(header.code, c.code) << c.record;
+    EXPECT_EQ(orvelpdf::documentKind(header), c.kind) << c.record;
+  }
+  for (const char* ok : {"123", "aB ", "   "}) EXPECT_TRUE(orvelpdf::codeIsSafe(ok)) << ok;
+  for (const char* bad : {"../", "a/b", "a.b", "\x01" "AB", "\xC0" "BC", "A\\B"})
+    EXPECT_FALSE(orvelpdf::codeIsSafe(bad)) << bad;
+  for (const char* file : {"x.dat", "X.Dat", "x.DAT", "reportdat", "/a/b.dAt"})
+    EXPECT_TRUE(orvelpdf::isFileArgument(file)) << file;
+  for (const char* folder : {"docs", "docs/", "x.dat/", "x.da", "dat.txt"})
+    EXPECT_FALSE(orvelpdf::isFileArgument(folder)) << folder;
+}
+
+TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
+  writeDocument(root / "docs" / "doc1.Dat", "123", "NC ", "005");
+  std::ofstream(prog / "OUT" / "orvel.pdf") << "stale";  // left by an earlier job
+  const Outcome o = runMaker({"docs/doc1.Dat"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.err, processLine("docs/doc1.Dat"));
+  EXPECT_EQ(readFile(root / "docs" / "DOC1.PDF"), "%PDF-1.4\n% A123\n");
+  EXPECT_TRUE(fs::is_empty(prog / "OUT")) << "work files deleted";
+
+  const auto calls = engineCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  const std::string folder = fs::canonical(prog).string() + "/";
+  const std::vector<std::string> expected{"SP0",
+                                          folder + std::string(256 - folder.size(), ' '),
+                                          "   ",
+                                          "A",
+                                          "123",
+                                          " ",
+                                          std::string(170, ' '),
+                                          "0000",
+                                          "0000",
+                                          "00", "00", "00", "00", "00",
+                                          "NCA123.DAT",  // the stale PDF is gone before the call
+                                          "locked",
+                                          fs::canonical(prog).string()};
+  EXPECT_EQ(calls[0], expected);
+
+  // A name ending in "dat" without a dot is a file too.
+  writeDocument(root / "docs" / "plaindat", "9Z9", "AFF", "001");
+  const Outcome plain = runMaker({(root / "docs" / "plaindat").string()});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(readFile(root / "docs" / "PLAINDAT.PDF"), "%PDF-1.4\n% V9Z9\n");
+}
+
+TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
+  writeDocument(root / "docs" / "b.DAT", "BBB", "AFF", "001");
+  writeDocument(root / "docs" / "a.dat", "AAA", "AFF", "000");
+  std::ofstream(root / "docs" / "note.txt") << "not a document";
+  fs::create_directories(root / "docs" / "old.dat");
+  const std::string docs = fs::canonical(root / "docs").string();
+  for (const std::string& arg : {std::string("docs"), docs + "/"}) {
+    fs::remove(root / "engine.log");
+    const Outcome o = runMaker({arg});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, processLine(docs + "/a.dat") + processLine(docs + "/b.DAT")) << arg;
+    EXPECT_EQ(readFile(root / "docs" / "A.PDF"), "%PDF-1.4\n% AAAA\n");
+    EXPECT_EQ(readFile(root / "docs" / "B.PDF"), "%PDF-1.4\n% VBBB\n");
+    const auto calls = engineCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0][14], "NCAAAA.DAT");
+    EXPECT_EQ(calls[1][14], "NCVBBB.DAT");
+  }
+}
+
+TEST_F(MakerTest, FolderModeStopsAtTheFirstFailureAndKeepsEarlierPdfs) {
+  writeDocument(root / "docs" / "a.dat", "AAA", "NC ", "000");
+  writeDocument(root / "docs" / "b.dat", "../", "NC ", "000");
+  writeDocument(root / "docs" / "c.dat", "CCC", "NC ", "000");
+  const std::string docs = fs::canonical(root / "docs").string();
+  const Outcome o = runMaker({"docs"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, processLine(docs + "/a.dat") + processLine(docs + "/b.dat") +
+                       "\nErrore: codice documento non valido nel file " + docs + "/b.dat." + kReport);
+  EXPECT_TRUE(fs::exists(root / "docs" / "A.PDF"));
+  EXPECT_FALSE(fs::exists(root / "docs" / "C.PDF"));
+  EXPECT_EQ(engineCalls().size(), 1u);
+  EXPECT_FALSE(fs::exists(root / "NCA.DAT")) << "the code never reaches a path";
+}
+
+TEST_F(MakerTest, EachErrorEndsWithItsMessageAndExitOne) {
+  struct Case {
+    const char* name;
+    std::function<void(MakerTest&)> setup;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string message;  // before the exit report
+  };
+  const auto none = [](MakerTest&) {};
+  const std::string doc = "docs/d.dat";
+  const std::string proc = processLine(doc);
+  const std::string outFolder = fs::canonical(prog / "OUT").string() + "/";
+  const std::string longArg = "docs/" + std::string(260, 'x') + ".dat";
+  const Case cases[] = {
+      {"no argument", none, {}, {}, "\nErrore: parametro nomeFile|nomeDir mancante."},
+      {"empty argument", none, {""}, {}, "\nErrore: parametro nomeFile|nomeDir mancante."},
+      {"folder without documents", [](MakerTest& t) { fs::create_directories(t.root / "empty"); }, {"empty"}, {},
+       "\nErrore: non ci sono file .DAT nella directory empty"},
+      {"missing folder", none, {"nowhere/"}, {}, "\nErrore: non ci sono file .DAT nella directory nowhere/"},
+      {"missing document", none, {"docs/none.dat"}, {},
+       processLine("docs/none.dat") + "file docs/none.dat non trovato"},
+      {"missing library", [](MakerTest& t) { fs::remove(t.prog / "Qlprtx.so"); }, {doc}, {},
+       proc + "\nErrore caricando la DLL \"Qlprtx.so\"."},
+      {"library without entry", [](MakerTest& t) { t.layOut(t.prog, NOENTRY_ENGINE); }, {doc}, {},
+       proc + "\nErrore caricando la funzione 'QLPRTX' dalla DLL \"Qlprtx.so\"."},
+      {"engine fails", none, {doc}, {{"STANDIN_ENGINE_RESULT", "3"}}, proc + "\n[3] Ritornato da \"QLPRTX\"."},
+      {"engine fails with a negative result", none, {doc}, {{"STANDIN_ENGINE_RESULT", "-1"}},
+       proc + "\n[-1] Ritornato da \"QLPRTX\"."},
+      {"engine writes no PDF, a stale one is left",
+       [](MakerTest& t) { std::ofstream(t.prog / "OUT" / "Orvel.pdf") << "stale"; }, {doc},
+       {{"STANDIN_ENGINE_NO_PDF", "1"}},
+       proc + "\nErrore: copia del file " + outFolder + "Orvel.pdf in " +
+           fs::canonical(prog).parent_path().string() + "/docs/D.PDF non riuscita."},
+      {"no work folder", [](MakerTest& t) { fs::remove_all(t.prog / "OUT"); }, {doc}, {},
+       proc + "\nErrore: copia del file docs/d.dat in " + outFolder + "NCA123.DAT non riuscita."},
+      {"argument too long", none, {longArg}, {}, "\nErrore: percorso troppo lungo: " + longArg},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "docs");
+    fs::create_directories(root / "docs");
+    writeDocument(root / "docs" / "d.dat", "123", "NC ", "000");
+    layOut(prog);
+    c.setup(*this);
+    const Outcome o = runMaker(c.args, c.env);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, c.message + kReport);
+    EXPECT_FALSE(fs::exists(root / "docs" / "D.PDF"));
+  }
+}
+
+TEST_F(MakerTest, UnusableProgramFolderIsRefusedWhateverTheArgument) {
+  writeDocument(root / "docs" / "d.dat", "123", "NC ", "000");
+  layOut(root / "with blank");
+  Outcome o = runMaker({"docs/d.dat"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err,
+            "\nErrore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra "
+            "directory\n." + kReport);
+  EXPECT_EQ(runMaker({"whatever"}).err, o.err);
+
+  // The engine's work-file names would not fit their fields behind this folder.
+  fs::path deep = root;
+  while (deep.string().size() < 250) deep /= std::string(40, 'p');
+  layOut(deep);
+  o = runMaker({"docs/d.dat"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "\nErrore: percorso troppo lungo: " + fs::canonical(deep).string() + "/" + kReport);
+  EXPECT_FALSE(fs::exists(root / "engine.log")) << "the engine is never called";
+}
