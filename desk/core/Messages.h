@@ -9,11 +9,20 @@ namespace pelorin {
 class Messages {
  public:
   virtual ~Messages() = default;
+  // The plain box most texts go through: no icon, one "OK", the program name as caption
+  // unless one is given. A carriage return starts a new line in every box.
   virtual void information(const QString& text, const QString& caption = QString()) = 0;
   virtual void warning(const QString& text, const QString& caption = QString()) = 0;
   virtual void error(const QString& text, const QString& caption = QString()) = 0;
-  // Yes/No question: true for Yes.
+  // Yes/No question: true for Yes. Enter answers Yes.
   virtual bool question(const QString& text, const QString& caption = QString()) = 0;
+
+  // The same with the button Enter presses chosen by the caller.
+  enum class Default { Yes, No };
+  virtual bool question(const QString& text, const QString& caption, Default byDefault) {
+    (void)byDefault;
+    return question(text, caption);
+  }
 };
 
 }  // namespace pelorin

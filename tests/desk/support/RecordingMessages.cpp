@@ -17,7 +17,11 @@ void RecordingMessages::error(const QString& text, const QString& caption) {
 }
 
 bool RecordingMessages::question(const QString& text, const QString& caption) {
-  boxes_.append({Kind::Question, text, caption});
+  return question(text, caption, Default::Yes);
+}
+
+bool RecordingMessages::question(const QString& text, const QString& caption, Default byDefault) {
+  boxes_.append({Kind::Question, text, caption, byDefault});
   if (answers_.isEmpty()) {
     ADD_FAILURE() << "unexpected question: " << text.toStdString();
     return false;

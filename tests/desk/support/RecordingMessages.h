@@ -17,6 +17,7 @@ class RecordingMessages : public Messages {
     Kind kind;
     QString text;
     QString caption;
+    Default byDefault = Default::Yes;  // questions: the button Enter presses
   };
 
   void information(const QString& text, const QString& caption = QString()) override;
@@ -25,6 +26,7 @@ class RecordingMessages : public Messages {
   // Answers with the next prepared answer; with none prepared the test fails and
   // the answer is No.
   bool question(const QString& text, const QString& caption = QString()) override;
+  bool question(const QString& text, const QString& caption, Default byDefault) override;
 
   void answer(bool yes) { answers_.append(yes); }
   void answers(std::initializer_list<bool> list) { for (bool a : list) answers_.append(a); }

@@ -1,0 +1,159 @@
+#include "desk/core/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "common/Cp1252.h"
+
+namespace pelorin {
+
+namespace {
+
+QString decode(const QByteArray& bytes) {
+  return QString::fromStdString(common::cp1252ToUtf8(std::string_view(bytes.constData(), bytes.size())));
+}
+
+QByteArray encode(const QString& text) {
+  return QByteArray::fromStdString(common::utf8ToCp1252(text.toStdString()));
+}
+
+}  // namespace
+
+IniFile::Line IniFile::parse(const QByteArray& raw) {
+  Line line;
+  line.raw = raw;
+  const QString text = decode(raw).trimmed();
+  if (text.isEmpty() || text.startsWith(u';')) return line;
+  if (text.startsWith(u'[') && text.endsWith(u']')) {
+    line.kind = Line::Kind::Section;
+    line.name = text.mid(1, text.size() - 2).trimmed();
+    return line;
+  }
+  const qsizetype eq = text.indexOf(u'=');
+  if (eq > 0) {
+    line.kind = Line::Kind::Key;
+    line.name = text.left(eq).trimmed();
+    line.value = unquoted(text.mid(eq + 1).trimmed());
+  }
+  return line;
+}
+
+Outcome IniFile::load(const QString& path) {
+  QFile f(path);
+  if (!f.exists()) {
+    lines_.clear();
+    return Outcome::success();
+  }
+  if (!f.open(QIODevice::ReadOnly))
+    return Outcome::failure(QStringLiteral("Impossibile leggere il file %1: %2").arg(path, f.errorString()));
+  setBytes(f.readAll());
+  return Outcome::success();
+}
+
+Outcome IniFile::save(const QString& path) const {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes()) < 0 || !f.commit())
+    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, f.errorString()));
+  return Outcome::success();
+}
+
+void IniFile::setBytes(const QByteArray& bytes) {
+  lines_.clear();
+  qsizetype start = 0;
+  const qsizetype n = bytes.size();
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    lines_.append(parse(bytes.mid(start, end - start)));
+    if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+}
+
+QByteArray IniFile::bytes() const {
+  QByteArray out;
+  for (const Line& l : lines_) {
+    out += l.raw;
+    out += "\r\n";
+  }
+  return out;
+}
+
+qsizetype IniFile::findSection(const QString& section) const {
+  for (qsizetype i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == Line::Kind::Section && lines_[i].name.compare(section, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+qsizetype IniFile::findKey(qsizetype sectionLine, const QString& key) const {
+  for (qsizetype i = sectionLine + 1; i < lines_.size() && lines_[i].kind != Line::Kind::Section; ++i)
+    if (lines_[i].kind == Line::Kind::Key && lines_[i].name.compare(key, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+  const qsizetype s = findSection(section);
+  if (s < 0) return std::nullopt;
+  const qsizetype k = findKey(s, key);
+  if (k < 0) return std::nullopt;
+  return lines_[k].value;
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& text) {
+  qsizetype s = findSection(section);
+  if (s < 0) {
+    if (!lines_.isEmpty() && !lines_.last().raw.trimmed().isEmpty()) lines_.append(parse(QByteArray()));
+    lines_.append(parse(encode(QStringLiteral("[%1]").arg(section))));
+    s = lines_.size() - 1;
+  }
+  const qsizetype k = findKey(s, key);
+  if (k >= 0) {
+    if (lines_[k].value == text) return;
+    lines_[k] = parse(encode(lines_[k].name + u'=' + quoted(text)));
+    return;
+  }
+  // After the last line of the section that is not blank.
+  qsizetype at = s + 1;
+  for (qsizetype i = s + 1; i < lines_.size() && lines_[i].kind != Line::Kind::Section; ++i)
+    if (!lines_[i].raw.trimmed().isEmpty()) at = i + 1;
+  lines_.insert(at, parse(encode(key + u'=' + quoted(text))));
+}
+
+void IniFile::setBool(const QString& section, const QString& key, bool value) {
+  setValue(section, key, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+void IniFile::setInt(const QString& section, const QString& key, int value) {
+  setValue(section, key, QString::number(value));
+}
+
+std::optional<bool> IniFile::toBool(const QString& text) {
+  static const QStringList yes{QStringLiteral("TRUE"), QStringLiteral("YES"), QStringLiteral("Y")};
+  static const QStringList no{QStringLiteral("FALSE"), QStringLiteral("NO"), QStringLiteral("N")};
+  if (yes.contains(text, Qt::CaseInsensitive)) return true;
+  if (no.contains(text, Qt::CaseInsensitive)) return false;
+  if (const std::optional<int> n = toInt(text)) return *n != 0;
+  return std::nullopt;
+}
+
+std::optional<int> IniFile::toInt(const QString& text) {
+  bool ok = false;
+  const int n = text.toInt(&ok, 10);
+  if (!ok) return std::nullopt;
+  return n;
+}
+
+QString IniFile::quoted(const QString& text) {
+  if (text.isEmpty()) return text;
+  const bool blankAtEnd = text.front() == u' ' || text.back() == u' ';
+  const bool inQuotes = text.front() == u'"' && text.back() == u'"';
+  return blankAtEnd || inQuotes ? u'"' + text + u'"' : text;
+}
+
+QString IniFile::unquoted(const QString& text) {
+  if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') return text.mid(1, text.size() - 2);
+  return text;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,62 @@
+#pragma once
+// The settings dialog: the office's data, checked on "Salva", stored in memory
+// (they reach PELORIN.INI at the program's end).
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "desk/core/DeskSettings.h"
+#include "desk/core/EnteForm.h"
+#include "desk/core/Messages.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace pelorin {
+
+class TdlgImpostazioni : public QDialog {
+  Q_OBJECT
+ public:
+  TdlgImpostazioni(DeskSettings& settings, Messages& messages, QWidget* parent = nullptr);
+
+  // How "Seleziona..." asks for a municipality (the picker's selectMunicipality).
+  using Selector = std::function<std::optional<MunicipalityPick>()>;
+  void setMunicipalitySelector(Selector selector) { selector_ = std::move(selector); }
+
+  // The boxes' texts as they stand.
+  EnteSettings boxes() const;
+
+ public slots:
+  void formShow();   // every showing starts from the stored values
+  void seleziona();  // "Seleziona..."
+  void salva();      // "Salva"
+  void annulla();    // "Annulla"
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLineEdit* addBox(const char* name, int limit);
+
+  DeskSettings& settings_;
+  Messages& messages_;
+  Selector selector_;
+
+  QLineEdit* edDenominazione_;
+  QLineEdit* edIndirizzo_;
+  QLineEdit* edCap_;
+  QLineEdit* edCitta_;
+  QLineEdit* edProvincia_;
+  QLineEdit* edCodiceFiscale_;
+  QLineEdit* edBelfiore_;
+  QLineEdit* edTel_;
+  QLineEdit* edFax_;
+  QLineEdit* edEmail_;
+  QLineEdit* edRespCognome_;
+  QLineEdit* edRespNome_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "desk/core/DeskSettings.h"
+#include "desk/core/IniFile.h"
+
+using pelorin::DeskSettings;
+using pelorin::IniFile;
+
+namespace {
+
+// An office's file as another program version may have left it: Windows-1252
+// accents, commas, semicolons and quotes in values, a comment, keys in another
+// case, an unknown key and an unknown section.
+const QByteArray kOfficeFile =
+    "; impostazioni\r\n"
+    "[Ente]\r\n"
+    "denominazione=COMUNE DI FORL\xCC\r\n"
+    "INDIRIZZO = VIA ROMA, 1; PIANO TERRA \r\n"
+    "CAP=47121\r\n"
+    "CITTA=\"FORL\xCC\"\r\n"
+    "PROVINCIA=FC\r\n"
+    "RESPCOGNOME=\"D'ANNUNZIO \"\r\n"
+    "NOTE=\"non toccare\";x\r\n"
+    "BELFIORE=D704\r\n"
+    "\r\n"
+    "[ESEG]\r\n"
+    "PrimaEsecuzione=no\r\n"
+    "PROVAUPDATE=7\r\n"
+    "\r\n"
+    "[ALTRO]\r\n"
+    "CHIAVE=\xE8 \x80 \xE0\r\n";
+
+}  // namespace
+
+TEST(SettingsFile, OfficeFileIsReadAndWrittenBackUnchanged) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("PELORIN.INI");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kOfficeFile);
+  }
+  IniFile ini;
+  ASSERT_TRUE(ini.load(path).ok);
+  DeskSettings s;
+  EXPECT_TRUE(pelorin::loadSettings(ini, s).isEmpty());
+  EXPECT_EQ(s.ente.denominazione, QString::fromUtf8("COMUNE DI FORLÌ"));
+  EXPECT_EQ(s.ente.indirizzo, "VIA ROMA, 1; PIANO TERRA");
+  EXPECT_EQ(s.ente.citta, QString::fromUtf8("FORLÌ"));
+  EXPECT_EQ(s.ente.respCognome, "D'ANNUNZIO ");
+  EXPECT_EQ(s.ente.belfiore, "D704");
+  EXPECT_EQ(s.ente.tel, "");
+  EXPECT_FALSE(s.primaEsecuzione);
+  EXPECT_EQ(s.provaUpdate, 7);
+
+  // Written back with nothing changed: byte for byte, plus the keys it lacked.
+  pelorin::saveSettings(ini, s);
+  ASSERT_TRUE(ini.save(path).ok);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray written = f.readAll();
+  const QByteArray expected =
+      "; impostazioni\r\n"
+      "[Ente]\r\n"
+      "denominazione=COMUNE DI FORL\xCC\r\n"
+      "INDIRIZZO = VIA ROMA, 1; PIANO TERRA \r\n"
+      "CAP=47121\r\n"
+      "CITTA=\"FORL\xCC\"\r\n"
+      "PROVINCIA=FC\r\n"
+      "RESPCOGNOME=\"D'ANNUNZIO \"\r\n"
+      "NOTE=\"non toccare\";x\r\n"
+      "BELFIORE=D704\r\n"
+      "CODICEFISCALE=\r\n"
+      "TEL=\r\n"
+      "FAX=\r\n"
+      "EMAIL=\r\n"
+      "RESPNOME=\r\n"
+      "\r\n"
+      "[ESEG]\r\n"
+      "PrimaEsecuzione=FALSE\r\n"
+      "PROVAUPDATE=7\r\n"
+      "\r\n"
+      "[ALTRO]\r\n"
+      "CHIAVE=\xE8 \x80 \xE0\r\n";
+  EXPECT_EQ(written.toStdString(), expected.toStdString());
+
+  // A changed value changes its own line only, in the key's own spelling.
+  s.ente.denominazione = QString::fromUtf8("COMUNE DI CITTÀ, \"VECCHIA\"");
+  s.ente.indirizzo = " PIAZZA";
+  s.primaEsecuzione = true;
+  pelorin::saveSettings(ini, s);
+  const QByteArray changed = ini.bytes();
+  EXPECT_NE(changed.indexOf("denominazione=COMUNE DI CITT\xC0, \"VECCHIA\"\r\n"), -1) << changed.toStdString();
+  EXPECT_NE(changed.indexOf("INDIRIZZO=\" PIAZZA\"\r\n"), -1);
+  EXPECT_NE(changed.indexOf("PrimaEsecuzione=TRUE\r\n"), -1);
+  EXPECT_NE(changed.indexOf("NOTE=\"non toccare\";x\r\n"), -1);
+  IniFile again;
+  again.setBytes(changed);
+  DeskSettings back;
+  pelorin::loadSettings(again, back);
+  EXPECT_EQ(back.ente.denominazione, s.ente.denominazione);
+  EXPECT_EQ(back.ente.indirizzo, " PIAZZA");
+}
+
+TEST(SettingsFile, MissingFileGivesTheDefaultsAndIsWrittenWhole) {
+  QTemporaryDir dir;
+  IniFile ini;
+  ASSERT_TRUE(ini.load(dir.filePath("PELORIN.INI")).ok);
+  DeskSettings s;
+  s.primaEsecuzione = false;
+  s.ente.belfiore = "X";
+  EXPECT_TRUE(pelorin::loadSettings(ini, s).isEmpty());
+  EXPECT_EQ(s.ente.denominazione, "COMUNE DI ");
+  EXPECT_EQ(s.ente.belfiore, "");
+  EXPECT_TRUE(s.primaEsecuzione);
+  EXPECT_EQ(s.provaUpdate, 0);
+
+  pelorin::saveSettings(ini, s);
+  EXPECT_EQ(ini.bytes().toStdString(),
+            "[ENTE]\r\nDENOMINAZIONE=\"COMUNE DI \"\r\nINDIRIZZO=\r\nCAP=\r\nCITTA=\r\nPROVINCIA=\r\n"
+            "CODICEFISCALE=\r\nTEL=\r\nFAX=\r\nEMAIL=\r\nRESPCOGNOME=\r\nRESPNOME=\r\nBELFIORE=\r\n"
+            "\r\n[ESEG]\r\nPRIMAESECUZIONE=TRUE\r\nPROVAUPDATE=0\r\n");
+}
+
+TEST(SettingsFile, ShippedDefaultFileReadsAsTheDefaults) {
+  IniFile ini;
+  ASSERT_TRUE(ini.load(PELORIN_DEFAULT_INI).ok);
+  DeskSettings s;
+  EXPECT_TRUE(pelorin::loadSettings(ini, s).isEmpty());
+  EXPECT_EQ(s.ente.denominazione, "COMUNE DI ");
+  EXPECT_TRUE(s.primaEsecuzione);
+  const QByteArray before = ini.bytes();
+  pelorin::saveSettings(ini, s);
+  EXPECT_EQ(ini.bytes(), before);
+}
+
+TEST(SettingsFile, BooleanAndQuotingRules) {
+  struct BoolCase {
+    const char* text;
+    std::optional<bool> value;
+  };
+  const BoolCase bools[] = {{"TRUE", true}, {"yes", true}, {"y", true},   {"False", false}, {"NO", false},
+                            {"n", false},   {"1", true},   {"-3", true},  {"0", false},     {"vero", std::nullopt},
+                            {"", std::nullopt}};
+  for (const BoolCase& c : bools) EXPECT_EQ(IniFile::toBool(c.text), c.value) << c.text;
+
+  struct QuoteCase {
+    const char* value;
+    const char* written;
+  };
+  const QuoteCase quotes[] = {{"COMUNE DI ", "\"COMUNE DI \""}, {" A", "\" A\""},       {"A B", "A B"},
+                              {"\"X\"", "\"\"X\"\""},          {"\"X", "\"X"},          {"\"", "\"\"\""},
+                              {"", ""},                         {"A;B,C", "A;B,C"}};
+  for (const QuoteCase& c : quotes) {
+    EXPECT_EQ(IniFile::quoted(c.value), c.written) << c.value;
+    EXPECT_EQ(IniFile::unquoted(IniFile::quoted(c.value)), c.value) << c.value;
+  }
+}
+
+TEST(SettingsFile, ValueThatIsNoNumberKeepsTheDefaultWithAWarning) {
+  IniFile ini;
+  ini.setBytes("[ESEG]\r\nPRIMAESECUZIONE=forse\r\nPROVAUPDATE=12a\r\n[ENTE]\r\nBELFIORE=H501\r\n");
+  DeskSettings s;
+  const QStringList warnings = pelorin::loadSettings(ini, s);
+  ASSERT_EQ(warnings.size(), 2);
+  EXPECT_TRUE(warnings[0].contains("ESEG\\PRIMAESECUZIONE=forse"));
+  EXPECT_TRUE(warnings[1].contains("ESEG\\PROVAUPDATE=12a"));
+  EXPECT_TRUE(s.primaEsecuzione);
+  EXPECT_EQ(s.provaUpdate, 0);
+  EXPECT_EQ(s.ente.belfiore, "H501");  // the rest is still read
+}
