@@ -1,0 +1,25 @@
+#include "engine/core/MunicipalityRegister.h"
+
+#include "engine/core/Areas.h"
+
+namespace engine {
+
+std::vector<rt::KeySpec> municipalityKeys() {
+  auto key = [](const rt::FieldDef& f, bool dup) { return rt::KeySpec{{{f.offset, f.width}}, dup}; };
+  return {key(municipality::CadastralCode, false), key(municipality::Name, true),
+          key(municipality::SecondName, true), key(municipality::NationalCode, true),
+          key(municipality::Province, true)};
+}
+
+std::optional<std::filesystem::path> registerPath(const PrintJobArea& area) {
+  const std::string folder = area.workFolder();
+  std::filesystem::path p = std::filesystem::path(folder) / std::string(kRegisterFileName);
+  if (p.native().size() > kRegisterNameField) return std::nullopt;
+  return p;
+}
+
+rt::IndexedFile registerFile(const std::filesystem::path& dataPath) {
+  return rt::IndexedFile(dataPath, kMunicipalityRecordLength, municipalityKeys());
+}
+
+}  // namespace engine

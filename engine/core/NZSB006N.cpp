@@ -1,0 +1,86 @@
+#include "engine/core/NZSB006N.h"
+
+#include <cctype>
+#include <string>
+
+#include "engine/core/Areas.h"
+#include "engine/core/MunicipalityRegister.h"
+
+namespace engine {
+
+namespace {
+
+using namespace municipality;
+namespace st = rt::status;
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool validCode(std::string_view code) {
+  return !rt::isBlank(code) && isLetter(code[0]) && isDigit(code[1]) && rt::isBlank(code.substr(5));
+}
+
+// The name of the first flagged record of `province` in the order of the
+// province key; blank when there is none. False on a read or open failure.
+bool findChiefTown(const std::filesystem::path& path, std::string_view province, char (&chiefTown)[25]) {
+  rt::IndexedFile reg = registerFile(path);
+  if (reg.open(rt::OpenMode::Input) != st::Ok) return false;
+  rt::FileStatus s = reg.readByKey(kKeyProvince, province);
+  while ((s == st::Ok || s == st::DuplicateFollows) && rt::isBlank(fieldView(chiefTown))) {
+    const std::string& r = reg.record();
+    if (rt::fieldOf(r, Province) == province && rt::fieldOf(r, ChiefTownFlag) == "1")
+      moveField(chiefTown, rt::fieldOf(r, Name));
+    else
+      s = reg.readNext();
+  }
+  bool ok = s == st::Ok || s == st::DuplicateFollows || s == st::AtEnd;
+  if (reg.close() != st::Ok) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+int NZSB006N(char (&codeName)[25], char (&secondName)[25], char (&province)[2], char (&nationalCode)[4],
+             char (&chiefTown)[25], char (&errorFlag)[1], const PrintJobArea& area) {
+  errorFlag[0] = '0';
+  moveField(secondName, "");
+  moveField(chiefTown, "");
+  moveField(nationalCode, "");
+  const std::string code(fieldView(codeName));
+
+  const auto path = registerPath(area);
+  if (!path) {
+    errorFlag[0] = '1';
+    return 0;
+  }
+  {
+    rt::IndexedFile reg = registerFile(*path);
+    if (reg.open(rt::OpenMode::Input) != st::Ok) {
+      errorFlag[0] = '1';
+      return 0;
+    }
+    if (!validCode(code)) {
+      errorFlag[0] = '1';
+      reg.close();
+      return 0;
+    }
+    const rt::FileStatus s = reg.readByKey(kKeyCadastralCode, code.substr(0, 5));
+    if (s == st::Ok || s == st::DuplicateFollows) {
+      const std::string& r = reg.record();
+      moveField(nationalCode, rt::fieldOf(r, NationalCode));
+      moveField(codeName, rt::fieldOf(r, Name));
+      moveField(province, rt::fieldOf(r, Province));
+      moveField(secondName, rt::fieldOf(r, SecondName));
+      if (rt::fieldOf(r, ChiefTownFlag) == "1") moveField(chiefTown, rt::fieldOf(r, Name));
+    } else {
+      errorFlag[0] = '1';
+    }
+    if (reg.close() != st::Ok) errorFlag[0] = '1';
+  }
+  if (errorFlag[0] == '0' && rt::isBlank(fieldView(chiefTown)) &&
+      !findChiefTown(*path, fieldView(province), chiefTown))
+    errorFlag[0] = '1';
+  return 0;
+}
+
+}  // namespace engine
