@@ -1,0 +1,86 @@
+// The module names the engine exports beside QLPRTX: plain C entries taking
+// their fixed-width areas by address, as the modules take them.
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/Areas.h"
+#include "engine/core/NCU002.h"
+#include "engine/core/NCU003.h"
+#include "engine/core/NCU005.h"
+#include "engine/core/NUU001.h"
+#include "engine/core/NUU010.h"
+#include "engine/core/NZAL04.h"
+#include "engine/core/NZSB006N.h"
+#include "engine/core/NZSB321N.h"
+#include "engine/core/NZSB331P.h"
+#include "engine/core/NZSB334P.h"
+#include "engine/core/NZSB335P.h"
+#include "engine/core/NZSB336P.h"
+#include "engine/core/NZSB339P.h"
+#include "engine/core/VEDU03.h"
+#ifdef QLPRTX_HAVE_UNIFIED_FORM
+#include "engine/unified_form/VEDU10.h"
+#endif
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+template <std::size_t N>
+char (&area(char* p))[N] {
+  return *reinterpret_cast<char(*)[N]>(p);
+}
+engine::PrintJobArea& job(char* p) { return *reinterpret_cast<engine::PrintJobArea*>(p); }
+engine::PageHeading& heading(char* p) { return *reinterpret_cast<engine::PageHeading*>(p); }
+
+}  // namespace
+
+EXPORT int NZSB331P(char* jobArea) { return engine::NZSB331P(job(jobArea)); }
+EXPORT int NZSB334P(char* jobArea, char* headingArea, char* titleFlag) {
+  return engine::NZSB334P(job(jobArea), heading(headingArea), *titleFlag);
+}
+EXPORT int NZSB335P(char* box) {
+  return engine::NZSB335P(*reinterpret_cast<const engine::BoxSpec*>(box));
+}
+EXPORT int VEDU03(char* box) { return engine::VEDU03(*reinterpret_cast<const engine::BoxSpec*>(box)); }
+EXPORT int NZSB339P(char* request, char* text, char* lines) {
+  return engine::NZSB339P(*reinterpret_cast<const engine::WrapRequest*>(request),
+                          area<engine::kWrapTextSize>(text),
+                          *reinterpret_cast<engine::WrappedLines*>(lines));
+}
+EXPORT int NZSB336P(char* path, char* pageTotal, char* model, char* sectionDigit, char* mode,
+                    char* jobArea, char* titleFlag) {
+  std::int32_t total = 0;
+  const int r = engine::NZSB336P(area<256>(path), total, area<3>(model), *sectionDigit,
+                                 area<2>(mode), job(jobArea), *titleFlag);
+  std::memcpy(pageTotal, &total, 4);
+  return r;
+}
+EXPORT int NZSB321N(char* request) {
+  return engine::NZSB321N(*reinterpret_cast<engine::CheckCodeRequest*>(request));
+}
+EXPORT int NUU001(char* input, char* output, char* length) {
+  return engine::NUU001(area<20>(input), area<20>(output), area<2>(length));
+}
+EXPORT int NUU010(char* input, char* output) { return engine::NUU010(area<9>(input), area<10>(output)); }
+EXPORT int NCU002(char* length, char* text) { return engine::NCU002(area<3>(length), area<400>(text)); }
+EXPORT int NCU003(char* text, char* length) { return engine::NCU003(area<400>(text), area<3>(length)); }
+EXPORT int NCU005(char* length, char* text) { return engine::NCU005(area<3>(length), area<800>(text)); }
+EXPORT int NZSB006N(char* codeName, char* secondName, char* province, char* nationalCode,
+                    char* chiefTown, char* errorFlag, char* jobArea) {
+  return engine::NZSB006N(area<25>(codeName), area<25>(secondName), area<2>(province),
+                          area<4>(nationalCode), area<25>(chiefTown), area<1>(errorFlag),
+                          job(jobArea));
+}
+EXPORT int NZAL04(char* reference, char* province, char* nationalCode, char* message,
+                  char* errorFlag, char* jobArea) {
+  return engine::NZAL04(area<25>(reference), area<2>(province), area<4>(nationalCode),
+                        area<75>(message), area<1>(errorFlag), job(jobArea));
+}
+#ifdef QLPRTX_HAVE_UNIFIED_FORM
+EXPORT int VEDU10(char* modelKey, char* jobArea, char* headingArea, char* counts,
+                  char* titleFlag) {
+  return engine::VEDU10(modelKey, job(jobArea), heading(headingArea), counts, titleFlag);
+}
+#endif

@@ -1,0 +1,558 @@
+#include "engine/core/driver/QLPRTX.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "engine/core/NZSB006N.h"
+#include "engine/core/NZSB321N.h"
+#include "engine/core/NZSB331P.h"
+#include "engine/core/NZSB336P.h"
+#include "engine/core/PdfSession.h"
+#include "engine/core/ProvinceTable.h"
+#include "engine/core/WorkFiles.h"
+#include "engine/core/driver/DocumentReader.h"
+#include "engine/runtime/Files.h"
+
+namespace engine {
+
+namespace {
+
+// The driver's own data, kept while the library stays loaded.
+struct DriverState {
+  bool started = false;
+  int moduleResult = 0;
+};
+DriverState& state() {
+  static DriverState s;
+  return s;
+}
+
+constexpr std::string_view kReadW001 = "W001  ERRORE LETTURA DOCUMENTO";
+constexpr std::string_view kReadW002 = "W002  ERRORE LETTURA DOCUMENTO";
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Files of one job, found whatever the case of their names.
+std::filesystem::path existing(const std::filesystem::path& p) { return rt::resolveNoCase(p); }
+
+class Job {
+ public:
+  Job(const DriverParams& p, const PagePrinters& printers) : p_(p), printers_(printers) {}
+  int run();
+
+ private:
+  enum class Exit { Continue, End, CloseAndEnd, Return };
+
+  bool ok() const { return job_.ok(); }
+  void fail(std::string_view message) { job_.fail(message); }
+  void call(int result) { state().moduleResult = result; }
+  int result() const {
+    // A job that did not end with "0000" is never reported as done.
+    return state().moduleResult != 0 ? state().moduleResult : 1;
+  }
+
+  void copyBack();
+  void consoleLines() const;
+  void writeTrace() const;
+  bool workNames();
+  Exit readHeader();
+  Exit checkCode();
+  Exit findTechnician();
+  Exit countPages();
+  Exit printModel();
+  Exit buildingForms();
+  Exit metricPages();
+  Exit previousDocuments();
+  Exit subUnitList();
+  int closeDocument();
+  int end();
+  void beforePrinter(char titleDigit, char kind);
+
+  const DriverParams& p_;
+  const PagePrinters& printers_;
+  PrintJobArea job_{};
+  PageHeading heading_{};
+  char workingKind_ = ' ';
+  char sectionDigit_ = '0';
+  char model_[3] = {'0', '0', '1'};
+  char modelCount_[3] = {' ', ' ', ' '};
+  char titleFlag_ = '0';
+  char secondName_[25] = {};
+  TechnicianData technician_{};
+  std::filesystem::path document_, previous_, metric_, subUnits_, pdf_;
+};
+
+void Job::copyBack() {
+  std::memcpy(p_.folder, job_.folder, 256);
+  std::memcpy(p_.screenSetPrefix, job_.screenSetPrefix, 3);
+  std::memcpy(p_.kind, job_.kind, 1);
+  std::memcpy(p_.code, job_.code, 3);
+  std::memcpy(p_.reserved, job_.reserved, 1);
+  std::memcpy(p_.message, job_.message, 170);
+  std::memcpy(p_.status, job_.status, 4);
+  std::memcpy(p_.screenError, job_.errorNumber, 4);
+}
+
+void Job::consoleLines() const {
+  std::fprintf(stderr, "Errore : %.*s\n", 170, job_.message);
+  std::fprintf(stderr, "File-Status : %.*s\n", 4, job_.status);
+}
+
+// One record of the last call's parameters, for whoever looks into a failed
+// run; it lives below the work folder and its failures are of no concern.
+void Job::writeTrace() const {
+  std::string rec(510, ' ');
+  rec.replace(0, 5, "ML-10");
+  auto put = [&](std::size_t at, const char* src, std::size_t n) { rec.replace(at, n, src, n); };
+  put(10, p_.mode, 3);
+  put(13, p_.folder, 256);
+  put(269, p_.screenSetPrefix, 3);
+  put(272, p_.kind, 1);
+  put(273, p_.code, 3);
+  put(276, p_.reserved, 1);
+  put(277, p_.message, 170);
+  put(447, p_.status, 4);
+  put(451, p_.screenError, 4);
+  for (int i = 0; i < 5; ++i) put(455 + 2 * i, p_.counts[i], 2);
+  std::error_code ec;
+  const std::filesystem::path out = WorkFiles(job_).outFolder();
+  if (!std::filesystem::is_directory(out, ec)) return;
+  std::ofstream trace(out / "NCSTEP.DAT", std::ios::binary | std::ios::trunc);
+  trace << rec << '\n';
+}
+
+// Work-file names; a folder whose names do not fit their 255-character
+// fields is refused rather than cut into another path.
+bool Job::workNames() {
+  const WorkFiles files(job_);
+  pdf_ = files.outputPdf();
+  document_ = existing(files.document());
+  previous_ = files.previousDocuments();
+  metric_ = files.metricData();
+  subUnits_ = files.subUnitList();
+  for (const auto* p : {&pdf_, &document_, &previous_, &metric_, &subUnits_}) {
+    if (p->string().size() > 254) {
+      fail("Percorso della cartella di lavoro troppo lungo");
+      return false;
+    }
+  }
+  if (!isSafeNamePart(job_.documentCode()) || !isSafeNamePart(std::string_view(job_.kind, 1))) {
+    fail("Codice o tipo del documento non valido");
+    return false;
+  }
+  return true;
+}
+
+Job::Exit Job::readHeader() {
+  heading_.reset();
+  DocumentReader doc(document_);
+  if (!doc.open().successful()) {
+    fail(kReadW001);
+    return Exit::End;
+  }
+  if (doc.next() != rt::status::Ok) {
+    fail(kReadW002);
+    return Exit::End;
+  }
+  doc.close();
+  const std::string& header = doc.cur();
+
+  char codeName[25], province[2], nationalCode[4], chiefTown[25], errorFlag[1];
+  moveField(codeName, std::string_view(header).substr(334, 5));
+  std::memset(province, ' ', sizeof province);
+  // An unknown municipality is no failure: the heading shows what came back.
+  call(NZSB006N(codeName, secondName_, province, nationalCode, chiefTown, errorFlag, job_));
+  std::memcpy(heading_.municipality, codeName, 25);
+  if (const ProvinceRow* row = provinceTable107().findByAbbreviation(std::string_view(province, 2)))
+    moveField(chiefTown, row->name);
+  std::memcpy(heading_.province, chiefTown, 25);
+  std::memcpy(modelCount_, header.data() + 97, 3);
+  return Exit::Continue;
+}
+
+Job::Exit Job::checkCode() {
+  CheckCodeRequest request;
+  std::memset(&request, ' ', sizeof request);
+  auto sum = [&](const std::filesystem::path& file, char carry) {
+    moveField(request.path, file.string());
+    request.continueFlag[0] = carry;
+    call(NZSB321N(request));
+  };
+  sum(document_, '0');
+  if (request.errorFlag[0] == '0' && rt::fileExists(metric_)) sum(existing(metric_), '1');
+  if (request.errorFlag[0] == '0' && rt::fileExists(previous_)) sum(existing(previous_), '1');
+  if (request.errorFlag[0] != '0') {
+    fail("Codice di riscontro non calcolato");
+    return Exit::End;
+  }
+  std::memcpy(heading_.checkCode, request.checkCode, 9);
+  return Exit::Continue;
+}
+
+Job::Exit Job::findTechnician() {
+  if (workingKind_ == 'P') workingKind_ = 'V';
+  std::string key = "0";
+  key.append(job_.documentCode());
+  key += workingKind_ == 'V' ? "000" : "001";
+  key += "M00100000";
+
+  std::memset(&technician_, ' ', sizeof technician_);
+  std::memcpy(technician_.qualification, "00", 2);
+  job_.setOk();
+  std::memset(job_.message, ' ', sizeof job_.message);
+
+  DocumentReader doc(document_);
+  if (!doc.open().successful()) {
+    fail("errore su apertura file dati");
+    return Exit::Return;
+  }
+  // The technician record's type letter is not fixed: its key finds it.
+  while (doc.next() == rt::status::Ok) {
+    if (std::string_view(doc.cur()).substr(0, 16) != key) continue;
+    const char* r = doc.cur().data();
+    std::memcpy(technician_.name, r + 133, 44);
+    std::memcpy(technician_.fiscalCode, r + 177, 16);
+    std::memcpy(technician_.qualification, r + 193, 2);
+    std::memcpy(technician_.registerNumber, r + 195, 5);
+    std::memcpy(technician_.registerProvince, r + 200, 2);
+    break;
+  }
+  std::memcpy(heading_.fiscalCode, technician_.fiscalCode, 16);
+  return Exit::Continue;
+}
+
+Job::Exit Job::countPages() {
+  if (sectionDigit_ != '6') {
+    char path[256];
+    moveField(path, document_.string());
+    char model[3] = {'0', '0', '1'};
+    const char mode[2] = {p_.mode[0], p_.mode[1]};
+    std::int32_t total = 0;
+    // Pages of printers this engine does not have are not counted.
+    call(NZSB336P(path, total, model, sectionDigit_, mode, job_, titleFlag_, printers_.scope()));
+    heading_.setPageTotal(total);
+    if (!ok()) return Exit::Return;
+  }
+  const bool sp = std::string_view(p_.mode, 2) == "SP";
+  if (rt::fileExists(subUnits_) && (sectionDigit_ == '6' || sp) && printers_.subUnitListCount &&
+      printers_.subUnitList) {
+    std::int32_t count = 0;
+    call(printers_.subUnitListCount(count, sectionDigit_, p_.mode, job_));
+    if (!ok()) return Exit::Return;
+    heading_.setPageTotal(heading_.pageTotal() + count);
+  }
+  return Exit::Continue;
+}
+
+void Job::beforePrinter(char titleDigit, char kind) {
+  heading_.titleDigit[0] = titleDigit;
+  heading_.mode[0] = p_.mode[0];
+  heading_.mode[1] = p_.mode[1];
+  heading_.kind[0] = kind;
+  std::memcpy(heading_.section, secondName_, 25);
+}
+
+Job::Exit Job::printModel() {
+  if (printers_.unifiedForm) {
+    beforePrinter('1', workingKind_);
+    char modelKey[7];
+    std::memcpy(modelKey, model_, 3);
+    std::memcpy(modelKey + 3, "A001", 4);
+    job_.setOk();
+    char counts[10];
+    for (int i = 0; i < 5; ++i) std::memcpy(counts + 2 * i, p_.counts[i], 2);
+    const char titleFlag[1] = {titleFlag_};
+    call(printers_.unifiedForm(modelKey, job_, heading_, counts, titleFlag));
+    if (!ok()) return Exit::CloseAndEnd;
+  }
+  if (buildingForms() != Exit::Continue) return Exit::CloseAndEnd;
+  return metricPages();
+}
+
+// The model's building-form groups: at most one 'B', then 'H' groups, then
+// 'M' and 'P' groups, each group taking its records by position.
+Job::Exit Job::buildingForms() {
+  bool any = false;
+  for (auto* printer : printers_.buildingForm) any = any || printer != nullptr;
+  if (!any) return Exit::Continue;
+
+  DocumentReader doc(document_);
+  if (!doc.open().successful()) {
+    fail(kReadW001);
+    return Exit::CloseAndEnd;
+  }
+  const std::string_view model(model_, 3);
+  auto isGroup = [&] {
+    const char t = doc.type();
+    return t == 'B' || t == 'H' || t == 'M' || t == 'P';
+  };
+  for (;;) {
+    if (doc.next() != rt::status::Ok) return Exit::Continue;
+    if (isGroup() && doc.model() == model) break;
+  }
+
+  std::string block;
+  auto take = [&](int slot) { block.replace(slot * kRecordSize, kRecordSize, doc.cur()); };
+  auto print = [&](int form, char digit) {
+    if (!printers_.buildingForm[form]) return true;
+    beforePrinter(digit, p_.kind[0]);
+    call(printers_.buildingForm[form](job_, heading_, block.data()));
+    return ok();
+  };
+  auto readOn = [&] {
+    doc.next();
+    return doc.okOrEnd();
+  };
+  auto failed = [&](std::string_view message) {
+    fail(message);
+    return Exit::CloseAndEnd;
+  };
+
+  if (doc.type() == 'B') {
+    block.assign(2 * kRecordSize, ' ');
+    take(0);
+    if (doc.next() != rt::status::Ok) return failed(kReadW001);
+    take(1);
+    if (!print(0, '2')) return Exit::CloseAndEnd;
+    doc.next();
+    if (!doc.okOrEnd()) return failed("dati incompleti");
+  }
+  while (doc.status() == rt::status::Ok && doc.type() == 'H') {
+    block.assign(4 * kRecordSize, ' ');
+    take(0);
+    if (doc.next() != rt::status::Ok) return failed("Errore di lettura su documento");
+    take(1);
+    doc.next();
+    bool continuation = false;
+    if (doc.type() == 'L') {
+      continuation = true;
+      take(2);
+      doc.next();
+      if (doc.status() == rt::status::Ok && doc.type() == 'L') {
+        take(3);
+        doc.next();
+      }
+    }
+    if (continuation && !doc.okOrEnd()) return failed(kReadW001);
+    if (!print(1, '3')) return Exit::CloseAndEnd;
+  }
+  while (doc.status() == rt::status::Ok && (doc.type() == 'M' || doc.type() == 'P')) {
+    while (doc.status() == rt::status::Ok && doc.type() == 'M') {
+      block.assign(5 * kRecordSize, ' ');
+      take(0);
+      if (!readOn()) return failed("dati incompleti");
+      take(1);
+      if (!readOn()) return failed("dati incompleti");
+      if (blank(std::string_view(doc.cur()).substr(18, 3))) {
+        for (int i = 0; i < 3; ++i) doc.next();
+        for (int slot = 2; slot < 5 && doc.type() == 'O'; ++slot) {
+          take(slot);
+          if (doc.next() != rt::status::Ok) break;
+        }
+      } else {
+        for (int slot = 2; slot < 5; ++slot) {
+          take(slot);
+          doc.next();
+        }
+      }
+      if (!print(2, '4')) return Exit::CloseAndEnd;
+      if (!doc.okOrEnd()) return failed(kReadW001);
+    }
+    while (doc.status() == rt::status::Ok && doc.type() == 'P') {
+      block.assign(3 * kRecordSize, ' ');
+      take(0);
+      if (!readOn()) return failed("dati incompleti");
+      take(1);
+      if (!readOn()) return failed("dati incompleti");
+      take(2);
+      if (!print(3, '5')) return Exit::CloseAndEnd;
+      if (!readOn()) return failed(kReadW001);
+    }
+  }
+  return Exit::Continue;
+}
+
+Job::Exit Job::metricPages() {
+  if (!printers_.metricPages) return Exit::Continue;
+  beforePrinter('8', p_.kind[0]);
+  std::string table(kUnitTableEntries * kUnitTableEntrySize, ' ');
+  DocumentReader doc(document_);
+  if (!doc.open().successful()) {
+    fail(kReadW001);
+    return Exit::CloseAndEnd;
+  }
+  int entries = 0;
+  while (doc.next() == rt::status::Ok) {
+    const std::string& r = doc.cur();
+    const char use = r[162];
+    if (r[16] != '3' || use == 'D' || use == 'E' || use == 'F' || r[24] == 'S' ||
+        doc.model() != std::string_view(model_, 3))
+      continue;
+    // The table holds 999 units; a model with more prints the first 999.
+    if (entries == kUnitTableEntries) continue;
+    char* e = table.data() + entries++ * kUnitTableEntrySize;
+    std::memcpy(e, r.data() + 4, 3);
+    std::memcpy(e + 3, r.data() + 7, 4);
+    std::memcpy(e + 7, r.data() + 25, 20);
+  }
+  if (doc.status() != rt::status::AtEnd) {
+    fail(kReadW002);
+    return Exit::CloseAndEnd;
+  }
+  doc.close();
+  std::memcpy(heading_.section, secondName_, 25);
+  call(printers_.metricPages(p_.mode, job_, heading_, table.data(), model_));
+  if (!ok()) return Exit::CloseAndEnd;
+  heading_.titleDigit[0] = '0';
+  return Exit::Continue;
+}
+
+Job::Exit Job::previousDocuments() {
+  if (p_.kind[0] == 'A' || !rt::fileExists(previous_)) return Exit::Continue;
+  if (!printers_.previousDocumentsIndex || !printers_.previousDocuments) return Exit::Continue;
+  call(printers_.previousDocumentsIndex(job_));
+  if (!ok()) return Exit::CloseAndEnd;
+  call(printers_.previousDocuments(job_, p_.mode, heading_));
+  if (!ok()) return Exit::CloseAndEnd;
+  heading_.kind[0] = 'V';
+  return Exit::Continue;
+}
+
+Job::Exit Job::subUnitList() {
+  heading_.titleDigit[0] = '6';
+  if (!rt::fileExists(subUnits_) || !printers_.subUnitList) return Exit::Continue;
+  job_.setOk();
+  beforePrinter('6', p_.kind[0]);
+  PageHeading copy = heading_;
+  copy.kind[0] = job_.kind[0];
+  call(printers_.subUnitList(job_, copy, technician_));
+  heading_.setPageNumber(copy.pageNumber());
+  heading_.setPageTotal(copy.pageTotal());
+  if (std::memcmp(job_.status, "0002", 4) == 0) job_.setOk();
+  if (!ok()) return Exit::CloseAndEnd;
+  heading_.titleDigit[0] = '0';
+  return Exit::Continue;
+}
+
+// Closes the document; returns -1 when it was written, else the job's result.
+int Job::closeDocument() {
+  char path[256] = {};
+  const std::string p = pdf_.string();
+  std::memcpy(path, p.data(), p.size());
+  const int closed = pdf().PdfCloseDoc(path);
+  PdfSession::instance().setDocumentOpen(false);
+  if (closed == 1) return -1;
+  fail("Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "
+       "ripetere l'operazione");
+  consoleLines();
+  copyBack();
+  return result();
+}
+
+int Job::end() {
+  const bool sa = std::string_view(heading_.mode, 2) == "SA";
+  if (!sa && heading_.pageTotal() == 0 && sectionDigit_ != '6') {
+    std::fprintf(stderr, "Stampe Orvel: Modello Vuoto - Stampa non effettuata\n");
+    if (!ok()) consoleLines();
+    copyBack();
+    // Nothing was printed: not a finished job, whatever the status says.
+    return result();
+  }
+  copyBack();
+  if (ok()) return 0;
+  if (blank(job_.messageView()))
+    std::fprintf(stderr, "Stampe Orvel: Modello Vuoto - Stampa non effettuata\n");
+  else
+    consoleLines();
+  return result();
+}
+
+int Job::run() {
+  if (!state().started) {
+    state().started = true;
+    state().moduleResult = 0;
+  }
+  std::memcpy(job_.folder, p_.folder, 256);
+  std::memcpy(job_.screenSetPrefix, p_.screenSetPrefix, 3);
+  std::memcpy(job_.kind, p_.kind, 1);
+  std::memcpy(job_.code, p_.code, 3);
+  std::memcpy(job_.reserved, p_.reserved, 1);
+  std::memcpy(job_.message, p_.message, 170);
+  std::memcpy(job_.status, p_.status, 4);
+  std::memcpy(job_.errorNumber, p_.screenError, 4);
+  heading_.reset();
+  workingKind_ = p_.kind[0];
+  sectionDigit_ = p_.mode[2];
+
+  writeTrace();
+  if (std::string_view(p_.mode, 2) != "SP") {
+    fail("Modalita' di stampa non disponibile: " + std::string(p_.mode, 3));
+    consoleLines();
+    copyBack();
+    return result();
+  }
+  if (!workNames()) return end();
+
+  if (readHeader() != Exit::Continue) return end();
+  if (checkCode() != Exit::Continue) return end();
+  const Exit technician = findTechnician();
+  if (technician == Exit::Return) {
+    copyBack();
+    return result();
+  }
+  if (!ok()) return end();
+  if (countPages() != Exit::Continue) {
+    consoleLines();
+    copyBack();
+    return result();
+  }
+  call(NZSB331P(job_));
+  if (!ok()) return end();
+
+  heading_.titleDigit[0] = sectionDigit_;
+  if (p_.kind[0] == 'V') std::memcpy(model_, "000", 3);
+  int count = -1;
+  if (std::isdigit(static_cast<unsigned char>(modelCount_[0])) &&
+      std::isdigit(static_cast<unsigned char>(modelCount_[1])) &&
+      std::isdigit(static_cast<unsigned char>(modelCount_[2])))
+    count = (modelCount_[0] - '0') * 100 + (modelCount_[1] - '0') * 10 + (modelCount_[2] - '0');
+
+  bool stopped = false;
+  for (;;) {
+    if (printModel() != Exit::Continue) {
+      stopped = true;
+      break;
+    }
+    const int current = (model_[0] - '0') * 100 + (model_[1] - '0') * 10 + (model_[2] - '0');
+    if (count <= 0 || count <= current) break;
+    const int next = current + 1;
+    model_[0] = static_cast<char>('0' + next / 100);
+    model_[1] = static_cast<char>('0' + next / 10 % 10);
+    model_[2] = static_cast<char>('0' + next % 10);
+  }
+  if (!stopped && previousDocuments() == Exit::Continue) subUnitList();
+  const int closed = closeDocument();
+  if (closed >= 0) return closed;
+  return end();
+}
+
+}  // namespace
+
+int runPrintJob(const DriverParams& params, const PagePrinters& printers) {
+  return Job(params, printers).run();
+}
+
+}  // namespace engine
+
+extern "C" int QLPRTX(char* mode, char* folder, char* screenSetPrefix, char* kind, char* code,
+                      char* reserved, char* message, char* status, char* screenError,
+                      char* count1, char* count2, char* count3, char* count4, char* count5) {
+  const engine::DriverParams params{mode,    folder, screenSetPrefix, kind,
+                                    code,    reserved, message,       status,
+                                    screenError, {count1, count2, count3, count4, count5}};
+  return engine::runPrintJob(params, engine::builtInPrinters());
+}

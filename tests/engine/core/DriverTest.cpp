@@ -1,0 +1,333 @@
+// The driver over small documents, with stand-in page printers and the
+// recording stand-in of the PDF library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/MunicipalityRegister.h"
+#include "engine/core/NZSB321N.h"
+#include "engine/core/NZSB334P.h"
+#include "engine/core/PdfSession.h"
+#include "engine/core/driver/QLPRTX.h"
+#include "engine/support/RecordBuilder.h"
+#include "engine/support/RecordedPdf.h"
+
+namespace fs = std::filesystem;
+using testsupport::RecordBuilder;
+
+namespace {
+
+const char* kCode = "042";
+
+std::string header(const char* model, const char* count, const char* municipality = "A1002") {
+  return RecordBuilder().key(kCode, model, 'A', "001").type('A').at(97, count).at(334, municipality);
+}
+// `tag` names the record in the tests (offset 30, clear of the fields read).
+RecordBuilder builder(const char* model, char letter, const char* number, char type,
+                      const std::string& tag = "") {
+  RecordBuilder b;
+  b.key(kCode, model, letter, number).type(type).at(30, tag);
+  return b;
+}
+std::string rec(const char* model, char letter, const char* number, char type) {
+  return builder(model, letter, number, type);
+}
+std::string technician(const char* model, const char* fiscalCode) {
+  return RecordBuilder()
+      .key(kCode, model, 'M', "001")
+      .type('7')
+      .at(133, "BIANCHI")
+      .at(157, "LUCA")
+      .at(177, fiscalCode)
+      .at(193, "05")
+      .at(195, "01234")
+      .at(200, "TO");
+}
+
+// What the stand-in printers saw.
+struct Seen {
+  std::vector<std::string> modelKeys;
+  std::vector<engine::PageHeading> headings;
+  std::vector<std::string> groups;  // form letter + ':' + the tags of its records
+  std::string unitTable;
+  bool failUnifiedForm = false;
+};
+Seen seen;
+
+int fakeUnifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading,
+                    const char*, const char* titleFlag) {
+  seen.modelKeys.emplace_back(modelKey, 7);
+  engine::NZSB334P(job, heading, titleFlag[0]);
+  seen.headings.push_back(heading);
+  if (seen.failUnifiedForm) job.fail("DATI DEL MODELLO INCOMPLETI");
+  return 0;
+}
+
+template <char Letter, int Records>
+int fakeBuildingForm(engine::PrintJobArea&, engine::PageHeading& heading, const char* block) {
+  std::string g(1, Letter);
+  g += heading.titleDigit[0];
+  g += ':';
+  for (int i = 0; i < Records; ++i) {
+    std::string tag(block + i * 350 + 30, 4);
+    tag.erase(tag.find_last_not_of(' ') + 1);
+    g += (i ? "," : "") + tag;
+  }
+  seen.groups.push_back(g);
+  return 0;
+}
+
+int fakeMetric(const char*, engine::PrintJobArea&, engine::PageHeading&, const char* table,
+               const char*) {
+  seen.unitTable.assign(table, 3 * 27);
+  return 0;
+}
+
+// The entry's fourteen fields.
+struct Entry {
+  char mode[3], folder[256], prefix[3], kind[1], code[3], reserved[1], message[170], status[4],
+      screenError[4], counts[5][2];
+  Entry(const std::string& folderText, char k, const char* m = "SP0") {
+    std::memcpy(mode, m, 3);
+    engine::moveField(folder, folderText);
+    std::memset(prefix, ' ', 3);
+    kind[0] = k;
+    std::memcpy(code, kCode, 3);
+    reserved[0] = ' ';
+    std::memset(message, ' ', sizeof message);
+    std::memcpy(status, "0000", 4);
+    std::memcpy(screenError, "0000", 4);
+    std::memset(counts, '0', sizeof counts);
+  }
+  engine::DriverParams params() {
+    return {mode, folder, prefix, kind, code, reserved, message, status, screenError,
+            {counts[0], counts[1], counts[2], counts[3], counts[4]}};
+  }
+  std::string messageText() const {
+    std::string m(message, 170);
+    return m.erase(m.find_last_not_of(' ') + 1);
+  }
+};
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("driver_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_ / "OUT");
+    record_ = dir_ / "calls.txt";
+    ::setenv("PDFUTIL_RECORD", record_.c_str(), 1);
+    ::unsetenv("PDFUTIL_FAIL");
+    engine::PdfSession::instance().setLibraryPath(RECORDING_PDF);
+    seen = Seen{};
+    printers_.unifiedForm = &fakeUnifiedForm;
+    rt::IndexedFile reg = engine::registerFile(dir_ / "COMUNI.DAT");
+    ASSERT_EQ(reg.open(rt::OpenMode::Output), rt::status::Ok);
+    for (const auto& r : {testsupport::makeRecord({{0, "A1001"}, {5, "TORINO"}, {55, "L219"}, {59, "TO"},
+                                                   {61, "1"}}, 70),
+                          testsupport::makeRecord({{0, "A1002"}, {5, "MONCALIERI"}, {30, "BORGO SAN PIETRO"},
+                                                   {55, "F335"}, {59, "TO"}}, 70)})
+      ASSERT_TRUE(reg.write(r).successful());
+    ASSERT_EQ(reg.close(), rt::status::Ok);
+  }
+  void TearDown() override {
+    ::unsetenv("PDFUTIL_RECORD");
+    ::unsetenv("PDFUTIL_FAIL");
+    fs::remove_all(dir_);
+  }
+
+  void document(char kind, const std::vector<std::string>& records) {
+    testsupport::writeRecords(dir_ / "OUT" / (std::string("NC") + kind + kCode + ".DAT"), records);
+  }
+  int run(Entry& e) {
+    testing::internal::CaptureStderr();
+    const int r = engine::runPrintJob(e.params(), printers_);
+    stderr_ = testing::internal::GetCapturedStderr();
+    return r;
+  }
+  Entry entry(char kind, const char* mode = "SP0") { return Entry(dir_.string() + "/", kind, mode); }
+  std::vector<recordedpdf::PdfCall> calls() const { return recordedpdf::readPdfCalls(record_); }
+
+  fs::path dir_;
+  fs::path record_;
+  engine::PagePrinters printers_;
+  std::string stderr_;
+};
+
+std::string text(const char* f, std::size_t n) { return std::string(f, n); }
+
+TEST_F(Driver, PrintsEveryModelWithTheHeadingOfTheDocument) {
+  const std::vector<std::string> doc = {header("001", "002"), rec("001", 'I', "001", '2'),
+                                        rec("001", 'U', "001", '3'), rec("001", 'N', "001", '9'),
+                                        technician("001", "BNCLCU80A01L219X"),
+                                        header("002", "002"), rec("002", 'N', "001", '9')};
+  document('A', doc);
+  std::ofstream(dir_ / "OUT" / "nmA042.dat") << "0042001U001\n";  // metric data join the check code
+
+  auto e = entry('A');
+  ASSERT_EQ(run(e), 0) << stderr_;
+  EXPECT_EQ(text(e.status, 4), "0000");
+  EXPECT_EQ(seen.modelKeys, (std::vector<std::string>{"001A001", "002A001"}));
+
+  engine::CheckCodeRequest check;
+  std::memset(&check, ' ', sizeof check);
+  engine::moveField(check.path, (dir_ / "OUT" / "NCA042.DAT").string());
+  engine::NZSB321N(check);
+  engine::moveField(check.path, (dir_ / "OUT" / "nmA042.dat").string());
+  check.continueFlag[0] = '1';
+  engine::NZSB321N(check);
+
+  ASSERT_EQ(seen.headings.size(), 2u);
+  const auto& h = seen.headings[1];
+  EXPECT_EQ(text(h.municipality, 25), "MONCALIERI               ");
+  EXPECT_EQ(text(h.province, 25), "TORINO                   ");
+  EXPECT_EQ(text(h.section, 25), "BORGO SAN PIETRO         ");
+  EXPECT_EQ(text(h.checkCode, 9), text(check.checkCode, 9));
+  EXPECT_EQ(text(h.fiscalCode, 16), "BNCLCU80A01L219X");
+  EXPECT_EQ(text(h.mode, 2), "SP");
+  EXPECT_EQ(h.kind[0], 'A');
+  EXPECT_EQ(h.titleDigit[0], '1');
+  EXPECT_EQ(h.pageNumber(), 2);
+  EXPECT_EQ(h.pageTotal(), 2);
+
+  const auto closes = recordedpdf::only(calls(), "PdfCloseDoc");
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0].text(0), (dir_ / "OUT" / "Orvel.PDF").string());
+
+  std::ifstream trace(dir_ / "OUT" / "NCSTEP.DAT", std::ios::binary);
+  std::string line;
+  std::getline(trace, line);
+  ASSERT_EQ(line.size(), 510u);
+  EXPECT_EQ(line.substr(0, 13), "ML-10     SP0");
+  EXPECT_EQ(line.substr(272, 4), "A042");
+  EXPECT_EQ(line.substr(455, 10), "0000000000");
+}
+
+TEST_F(Driver, VariationsStartAtModelZeroAndFindTheTechnicianThere) {
+  document('V', {header("000", "001", "Z9999"), rec("000", 'N', "001", '9'),
+                 technician("001", "WRONGMODEL000000"), technician("000", "RIGHTMODEL000000")});
+  auto e = entry('V');
+  ASSERT_EQ(run(e), 0) << stderr_;
+  EXPECT_EQ(seen.modelKeys, (std::vector<std::string>{"000A001", "001A001"}));
+  const auto& h = seen.headings[0];
+  EXPECT_EQ(text(h.fiscalCode, 16), "RIGHTMODEL000000");
+  // An unknown municipality is no failure: its code stands in the heading.
+  EXPECT_EQ(text(h.municipality, 25), "Z9999                    ");
+  EXPECT_EQ(text(h.province, 25), std::string(25, ' '));
+  EXPECT_EQ(h.kind[0], 'V');
+}
+
+TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> records;  // none: no document file; one empty: an empty file
+    const char* mode;
+    const char* code;
+    const char* pdfFail;
+    bool failPrinter;
+    std::string message;
+    bool documentClosed;
+  };
+  const std::vector<std::string> good = {header("001", "001"), rec("001", 'N', "001", '9')};
+  const Case cases[] = {
+      {"no document", {}, "SP0", kCode, nullptr, false, "W001  ERRORE LETTURA DOCUMENTO", false},
+      {"empty document", {""}, "SP0", kCode, nullptr, false, "W002  ERRORE LETTURA DOCUMENTO", false},
+      {"header only", {header("001", "001")}, "SP0", kCode, nullptr, false,
+       "Errore di lettura su file - Retcode:10", false},
+      {"document cannot be created", good, "SP0", kCode, "PdfCreateDoc", false,
+       "ERRORE NELLA INIZIALIZZAZIONE\\CREAZIONE", false},
+      {"printer fails", good, "SP0", kCode, nullptr, true, "DATI DEL MODELLO INCOMPLETI", true},
+      {"document cannot be written", good, "SP0", kCode, "PdfCloseDoc", false,
+       "Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "
+       "ripetere l'operazione",
+       true},
+      {"other mode", good, "SA1", kCode, nullptr, false, "Modalita' di stampa non disponibile: SA1", false},
+      {"code reaching outside", good, "SP0", "../", nullptr, false, "Codice o tipo del documento non valido",
+       false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(record_);
+    fs::remove(dir_ / "OUT" / "NCA042.DAT");
+    if (c.records.size() == 1 && c.records[0].empty()) std::ofstream(dir_ / "OUT" / "NCA042.DAT");
+    else if (!c.records.empty()) document('A', c.records);
+    if (c.pdfFail) ::setenv("PDFUTIL_FAIL", c.pdfFail, 1);
+    else ::unsetenv("PDFUTIL_FAIL");
+    seen.failUnifiedForm = c.failPrinter;
+    auto e = entry('A', c.mode);
+    std::memcpy(e.code, c.code, 3);
+    EXPECT_NE(run(e), 0) << c.what;
+    EXPECT_EQ(text(e.status, 4), "0001") << c.what;
+    EXPECT_EQ(e.messageText(), c.message) << c.what;
+    EXPECT_EQ(recordedpdf::only(calls(), "PdfCloseDoc").size(), c.documentClosed ? 1u : 0u) << c.what;
+    EXPECT_FALSE(stderr_.empty()) << c.what;
+  }
+}
+
+TEST_F(Driver, BuildingFormGroupsTakeTheirRecordsByPosition) {
+  printers_.buildingForm[0] = &fakeBuildingForm<'B', 2>;
+  printers_.buildingForm[1] = &fakeBuildingForm<'H', 4>;
+  printers_.buildingForm[2] = &fakeBuildingForm<'M', 5>;
+  printers_.buildingForm[3] = &fakeBuildingForm<'P', 3>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> forms;
+    std::vector<std::string> groups;
+  };
+  auto r = [](char type, const char* tag, const char* at18 = "") {
+    return builder("001", type, "001", type, tag).at(18, at18).str();
+  };
+  const Case cases[] = {
+      {"a third L ends the chain",
+       {r('B', "b1"), r('X', "b2"), r('H', "h1"), r('X', "h2"), r('L', "l1"), r('L', "l2"), r('L', "l3"),
+        r('M', "m1")},
+       {"B2:b1,b2", "H3:h1,h2,l1,l2"}},
+      {"M and P alternate in file order",
+       {r('M', "m1"), r('X', "m2"), r('X', "m3"), r('X', "s1"), r('X', "s2"), r('O', "o1"), r('O', "o2"),
+        r('P', "p1"), r('X', "p2"), r('X', "p3"), r('M', "n1"), r('X', "n2"), r('X', "n3", "XYZ"),
+        r('X', "n4"), r('X', "n5"), r('P', "q1"), r('X', "q2"), r('X', "q3")},
+       {"M4:m1,m2,o1,o2,", "P5:p1,p2,p3", "M4:n1,n2,n3,n4,n5", "P5:q1,q2,q3"}},
+      {"an H after an M is left out", {r('M', "m1"), r('X', "m2"), r('X', "m3", "XYZ"), r('X', "m4"),
+                                       r('X', "m5"), r('H', "h1"), r('X', "h2")},
+       {"M4:m1,m2,m3,m4,m5"}},
+  };
+  for (const auto& c : cases) {
+    seen = Seen{};
+    std::vector<std::string> doc = {header("001", "001"), rec("001", 'N', "001", '9')};
+    doc.insert(doc.end(), c.forms.begin(), c.forms.end());
+    document('A', doc);
+    auto e = entry('A');
+    run(e);
+    EXPECT_EQ(text(e.status, 4), "0000") << c.what << ": " << e.messageText();
+    EXPECT_EQ(seen.groups, c.groups) << c.what;
+  }
+}
+
+TEST_F(Driver, MetricPagesGetTheModelsUnits) {
+  printers_.metricPages = &fakeMetric;
+  auto unit = [](const char* model, const char* n, char use, char s) {
+    return builder(model, 'U', n, '3')
+        .at(24, std::string(1, s))
+        .at(25, "SUB" + std::string(n) + "..............")
+        .at(162, std::string(1, use))
+        .str();
+  };
+  document('A', {header("001", "001"), unit("001", "001", 'A', ' '), unit("001", "002", 'D', ' '),
+                 unit("001", "003", 'A', 'S'), unit("002", "004", 'A', ' '), unit("001", "005", ' ', ' '),
+                 rec("001", 'N', "001", '9')});
+  auto e = entry('A');
+  run(e);
+  EXPECT_EQ(text(e.status, 4), "0000") << e.messageText();
+  EXPECT_EQ(seen.unitTable, "001U001" "SUB001.............." "001U005" "SUB005.............." +
+                                std::string(27, ' '));
+}
+
+}  // namespace
