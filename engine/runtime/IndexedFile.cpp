@@ -25,7 +25,7 @@ bool validLayout(const std::vector<KeySpec>& keys, std::size_t recordLength) {
   for (const KeySpec& k : keys) {
     if (k.parts.empty()) return false;
     for (const KeyPart& p : k.parts)
-      if (p.length == 0 || p.offset + p.length > recordLength) return false;
+      if (p.length == 0 || p.offset > recordLength || p.length > recordLength - p.offset) return false;
   }
   return true;
 }
@@ -83,9 +83,9 @@ FileStatus IndexedFile::open(OpenMode mode) {
   FileStatus s;
   switch (mode) {
     case OpenMode::Output: s = createNew(); break;
-    case OpenMode::Extend: s = openExisting(true); break;
-    case OpenMode::Input:
-    case OpenMode::InputOutput: s = openExisting(false); break;
+    case OpenMode::Extend: s = openExisting(true, true); break;
+    case OpenMode::Input: s = openExisting(false, false); break;
+    case OpenMode::InputOutput: s = openExisting(false, true); break;
   }
   if (s != status::Ok) {
     if (fp_) std::fclose(fp_);
@@ -111,7 +111,7 @@ FileStatus IndexedFile::createNew() {
   return status::Ok;
 }
 
-FileStatus IndexedFile::openExisting(bool create) {
+FileStatus IndexedFile::openExisting(bool create, bool update) {
   openedData_ = resolveNoCase(path_);
   indexPath_ = resolveNoCase(indexPath_);
   const bool haveData = std::filesystem::is_regular_file(openedData_);
@@ -121,8 +121,8 @@ FileStatus IndexedFile::openExisting(bool create) {
     return status::FileNotFound;
   }
   if (FileStatus s = loadManifest(); s != status::Ok) return s;
-  fp_ = std::fopen(openedData_.c_str(), "r+b");
-  if (!fp_ && errno == EACCES) fp_ = std::fopen(openedData_.c_str(), "rb");
+  // Input only reads: the installed register may lie in a read-only folder.
+  fp_ = std::fopen(openedData_.c_str(), update ? "r+b" : "rb");
   if (!fp_) return openFailure();
   return loadData();
 }

@@ -119,7 +119,7 @@ class IndexedFile : public RecordFile {
     bool deleted = false;
   };
 
-  FileStatus openExisting(bool create);
+  FileStatus openExisting(bool create, bool update);
   FileStatus createNew();
   bool writeManifest() const;
   FileStatus loadManifest();
