@@ -1,0 +1,36 @@
+#include "engine/unified_form/FormPage.h"
+
+#include "engine/core/NZSB334P.h"
+
+namespace engine::uf {
+
+rt::FileStatus DocumentFile::readNext() {
+  status_ = file_.readNext();
+  if (status_ == rt::status::Ok) record_.replace(0, kRecordLength, file_.record());
+  return status_;
+}
+
+void FormPage::openModelPage() { NZSB334P(job, heading, titleFlag); }
+
+void FormPage::checkPageBreak(int limit) {
+  rowLimit = limit;
+  if (rowsUsed < rowLimit) {
+    pageBroken = false;
+    return;
+  }
+  rowsUsed = 0;
+  openModelPage();
+  pageShift = 340;
+  pageBroken = true;
+  holdersStripShown = false;
+  unitsHeaderShown = false;
+  downOffset = 0;
+  framesMoved_ = true;
+}
+
+void FormPage::readNext() {
+  file.readNext();
+  if (!file.ok() && !file.atEnd()) throw FormFailure{kMsgFileError};
+}
+
+}  // namespace engine::uf

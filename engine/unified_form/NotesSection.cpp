@@ -1,0 +1,156 @@
+#include "engine/unified_form/NotesSection.h"
+
+#include <cstring>
+
+#include "engine/core/NZAL04.h"
+#include "engine/core/NZSB339P.h"
+#include "engine/unified_form/CodeTables.h"
+#include "engine/unified_form/FormRecords.h"
+#include "engine/unified_form/FormText.h"
+#include "engine/unified_form/PageTexts.h"
+
+namespace engine::uf {
+
+namespace {
+constexpr int kNotesWidth = 100;
+constexpr int kNotesLines = 5;
+}  // namespace
+
+bool NotesSection::isBlankRow(const DeedRow& row) { return isBlank(row.firstUnit); }
+
+void NotesSection::printNotes() {
+  p_.checkPageBreak(40);
+  if (p_.pageBroken) {
+    p_.downOffset = 0;
+    p_.pageShift = 340;
+    p_.pageBroken = false;
+  }
+  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
+  p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1720)});
+  p_.bold9();
+  for (const auto& title : notesTitle()) p_.text(title.text, title.x, p_.at(title.y));
+  p_.downOffset += 50;
+  p_.rowsUsed += 1;
+
+  p_.bold9();
+  constexpr int x = 120;
+  int y = p_.at(1980);
+  const std::string first = p_.file.record();
+  const std::string firstPart = fieldOf(first, notes::FirstPart);
+  if (!isBlank(fieldOf(first, notes::DeedsHead))) fillDeedRows(first);
+
+  p_.file.readNext();
+  if (!p_.file.ok() && !p_.file.atEnd()) throw FormFailure{kMsgModelIncomplete};
+  if (p_.file.ok() && p_.file.type() == '9') {
+    const std::string all = lowerCase(firstPart + fieldOf(p_.file.record(), notes::Continuation));
+    char text[kWrapTextSize];
+    std::memset(text, ' ', sizeof text);
+    std::memcpy(text, all.data(), all.size());
+    WrapRequest request{{'1', '0', '0'}};
+    static_assert(kNotesWidth == 100);
+    WrappedLines lines;
+    std::memset(&lines, ' ', sizeof lines);
+    NZSB339P(request, text, lines);
+    for (int i = 0; i < kNotesLines; ++i) {
+      const std::string_view line(lines.line[i], 150);
+      if (isBlank(line)) break;
+      p_.text(line, x, y);
+      y -= 50;
+    }
+  } else if (!isBlank(firstPart)) {
+    p_.text(lowerCase(firstPart), x, y);
+  }
+  p_.downOffset += 50 * kNotesLines;
+  p_.rowsUsed += kNotesLines;
+}
+
+std::string NotesSection::seatName(const std::string& code4) {
+  std::string reference = rt::padded(code4, 25);
+  char municipality[25], province[2], national[4], message[75], flag[1] = {'0'};
+  rt::moveField(municipality, reference);
+  std::memset(province, ' ', sizeof province);
+  std::memset(national, ' ', sizeof national);
+  std::memset(message, ' ', sizeof message);
+  NZAL04(municipality, province, national, message, flag, p_.job);
+  reference.assign(municipality, sizeof municipality);
+  return reference;
+}
+
+void NotesSection::fillDeedRows(const std::string& rec) {
+  for (std::size_t k = 1; k <= notes::Deeds.count; ++k) {
+    const std::string entry = entryOf(rec, notes::Deeds, k);
+    if (deed::endsList(entry)) break;
+    DeedRow& row = rows_[k - 1];
+    row.firstUnit = fieldOf(entry, deed::FirstUnit);
+    row.lastUnit = fieldOf(entry, deed::LastUnit);
+    row.notary = fieldOf(entry, deed::Notary);
+    const std::string name = seatName(fieldOf(entry, deed::SeatCode));
+    FixedLine seat(52);
+    seat.add(upToTwoBlanks(name.substr(0, 25))).add(" (").add(fieldOf(entry, deed::SeatProvince)).add(")");
+    row.seat = seat.padded();
+    row.repertory = fieldOf(entry, deed::Repertory);
+    const std::string kind = fieldOf(entry, deed::Kind);
+    if (!isBlank(kind)) row.kind = rt::padded(deedTitleDescription(kind), 25);
+    row.effectiveDate = slashedDate(fieldOf(entry, deed::EffectiveDate));
+    row.registrationDate = slashedDate(fieldOf(entry, deed::RegistrationDate));
+    row.volume = fieldOf(entry, deed::Volume);
+  }
+}
+
+void NotesSection::printDeeds() {
+  p_.checkPageBreak(39);
+  if (p_.pageBroken) {
+    p_.downOffset = 0;
+    p_.pageShift = 340;
+    p_.pageBroken = false;
+  }
+  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
+  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
+  p_.bold9();
+  for (const auto& title : deedTitlesTitle()) p_.text(title.text, title.x, p_.at(title.y));
+  p_.rowsUsed += 1;
+  p_.downOffset += 50;
+  p_.horizontalLine(0, 105, 2000, p_.at(1920));
+  p_.roman8();
+  p_.table(deedTitleColumnHeadings(), p_.at(-kQuadroDHeadingDrop));
+  p_.rowsUsed += 2;
+  p_.downOffset += 100;
+
+  p_.bold9();
+  const int before = p_.downOffset;
+  for (const DeedRow& row : rows_) {
+    if (isBlankRow(row)) break;
+    printDeedRow(row);
+    p_.downOffset += 50;
+  }
+  // Three rows whatever was printed.
+  p_.downOffset = before + 150;
+  p_.rowsUsed += 3;
+  p_.downOffset += 50;
+}
+
+void NotesSection::printDeedRow(const DeedRow& row) {
+  const int y = p_.at(1980);
+  auto unitNumber = [&](const std::string& value, int x) {
+    if (allDigits(value)) p_.count(value, x, y);
+    else p_.text(value, x, y);
+  };
+  unitNumber(row.firstUnit, 125);
+  if (!isBlank(row.lastUnit)) unitNumber(row.lastUnit, 185);
+  if (!isBlank(row.kind)) p_.text(capitalised(lowerCase(row.kind), 25), 245, y);
+  if (!isBlank(row.effectiveDate)) p_.text(row.effectiveDate, 625, y);
+  if (!isBlank(row.repertory)) p_.text(row.repertory, 755, y);
+  if (!isBlank(row.notary)) p_.text(capitalised(lowerCase(row.notary), 20), 870, y);
+  if (!isBlank(row.seat)) {
+    const auto open = row.seat.find('(');
+    const std::string name = row.seat.substr(0, open);
+    std::string shown(upToTwoBlanks(capitalised(lowerCase(rt::padded(name, 52)), 52)));
+    shown += ' ';
+    if (open != std::string::npos) shown += row.seat.substr(open, 4);
+    p_.text(shown, 1175, y);
+  }
+  if (!isBlank(row.volume)) p_.text(row.volume, 1695, y);
+  if (!isBlank(row.registrationDate)) p_.text(row.registrationDate, 1865, y);
+}
+
+}  // namespace engine::uf

@@ -1,0 +1,178 @@
+// The unit's two lists side by side, the address row and further addresses.
+#include <algorithm>
+
+#include "engine/unified_form/FormRecords.h"
+#include "engine/unified_form/FormText.h"
+#include "engine/unified_form/PageTexts.h"
+#include "engine/unified_form/UnitsSection.h"
+
+namespace engine::uf {
+
+void UnitsSection::segue(int y) {
+  if (!p_.pageBroken) return;
+  p_.text("segue n." + zeroSuppressed(unitNumber_, 3), 105, y);
+  p_.pageBroken = false;
+}
+
+void UnitsSection::printReferenceRow(std::size_t k) {
+  const ReferenceRow& row = references_[k - 1];
+  const int y = listsY_ - columnL_;
+  if (!isBlank(row.section)) p_.text(row.section, 390, y);
+  referencePart(row.sheet, 460, y);
+  if (!isBlank(row.parcel)) p_.count(row.parcel, 530, y);
+  referencePart(row.subUnit, 690, y);
+  columnL_ += 50;
+  segue(y);
+}
+
+void UnitsSection::printUtilityRow(std::size_t k) {
+  const UtilityRow& row = utilities_[k - 1];
+  const int y = listsY_ - columnR_;
+  if (!isBlank(row.operation)) p_.text(row.operation, 800, y);
+  if (!isBlank(row.section)) p_.text(row.section, 870, y);
+  referencePart(row.sheet, 930, y);
+  if (!isBlank(row.parcel)) p_.count(row.parcel, 1000, y);
+  referencePart(row.subUnit, 1140, y);
+  columnR_ += 50;
+  segue(y);
+}
+
+void UnitsSection::closeRows() {
+  const int y1 = p_.at(2150);
+  p_.downOffset += std::max(columnL_, columnR_);
+  const int y2 = p_.at(2050);
+  p_.verticalLine(1, 100, y1, y2);
+  p_.verticalLine(1, 2000, y1, y2);
+  columnL_ = columnR_ = 0;
+}
+
+// One pass of a list: as many rows as the page still takes. A pass that cannot
+// print them all prints one row more than it grants, and the next pass starts
+// past that row. When the page is already full nothing is printed: the page
+// breaks first, so no row is printed twice or below the row limit.
+void UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
+  if (n <= 0 || i > n) return;
+  int cap;
+  if (p_.rowsUsed + n - i > p_.rowLimit) {
+    cap = p_.rowLimit - p_.rowsUsed;
+    grant = cap;
+    if (cap < 0 || (cap == 0 && i == 1)) {
+      grant = 0;
+      return;
+    }
+  } else {
+    cap = n;
+    grant = n - i + 1;
+  }
+  if (i > 1) i += 1;
+  for (int k = i; k <= cap + i && k <= n; ++k) {
+    if (left) printReferenceRow(k);
+    else printUtilityRow(k);
+  }
+}
+
+void UnitsSection::printUnitRows() {
+  if (p_.file.atEnd()) throw FormFailure{kMsgModelIncomplete};
+  const int nL = static_cast<int>(references_.size());
+  const int nR = static_cast<int>(utilities_.size());
+  if (nL == 0 && nR == 0) {
+    closeRows();
+    printUnitAddress();
+    addressShown_ = true;
+    return;
+  }
+  while (((nL > 0 || iL_ > 0) && iL_ <= nL) || ((nR > 0 || iR_ > 0) && iR_ <= nR)) {
+    grantL_ = grantR_ = 0;
+    passOfList(nL, iL_, grantL_, true);
+    passOfList(nR, iR_, grantR_, false);
+    p_.rowsUsed += std::max(grantL_, grantR_);
+    iL_ += grantL_;
+    iR_ += grantR_;
+
+    const int y1 = p_.at(2150);
+    p_.downOffset += std::max(columnL_, columnR_);
+    const int y2 = p_.at(2050);
+    p_.verticalLine(1, 100, y1, y2);
+    p_.verticalLine(1, 2000, y1, y2);
+    columnL_ = columnR_ = 0;
+
+    if (iL_ >= nL && iR_ >= nR && p_.rowsUsed < p_.rowLimit && !addressShown_) {
+      printUnitAddress();
+      addressShown_ = true;
+    } else {
+      p_.horizontalLine(1, 100, 2000, y2);
+    }
+
+    p_.checkPageBreak(p_.rowLimit);
+    if ((p_.pageBroken && iL_ < nL) || iR_ < nR || ((iL_ == nL || iR_ == nR) && !addressShown_)) {
+      printHeading();
+      grantL_ = grantR_ = 0;
+      listsY_ = p_.at(2010);
+      p_.bold9();
+    } else if (p_.pageBroken) {
+      p_.holdersStripShown = false;
+      p_.unitsHeaderShown = false;
+      p_.downOffset = 0;
+    }
+
+    if (!(iL_ < nL) && !(iR_ < nR) && nL > 0 && nR > 0 && !addressShown_) {
+      printUnitAddress();
+      addressShown_ = true;
+    }
+  }
+}
+
+void UnitsSection::printUnitAddress() {
+  if (p_.job.documentKind() == 'V' && isBlank(address_.address)) return;
+  p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
+  p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
+  p_.bold9();
+  const int y = p_.at(2020);
+  if (!isBlank(address_.address)) {
+    FixedLine line(150);
+    line.add(upToTwoBlanks(address_.address))
+        .add(" ").add(address_.civic[0])
+        .add(" ").add(address_.civic[1])
+        .add(" ").add(address_.civic[2]);
+    p_.text(line.text(), 160, y);
+  }
+  if (!isBlank(address_.floor[0])) {
+    const std::string floors = std::string(upToBlank(address_.floor[0])) + " " +
+                               address_.floor[1] + " " + address_.floor[2];
+    p_.text(floors, 1340, y);
+  }
+  if (!isBlank(address_.staircase)) p_.text(address_.staircase, 1530, y);
+  if (!isBlank(address_.interior)) p_.text(address_.interior, 1610, y);
+  if (!isBlank(address_.plot)) p_.text(address_.plot, 1760, y);
+  if (!isBlank(address_.building)) p_.text(address_.building, 1910, y);
+  p_.downOffset += 50;
+  p_.rowsUsed += 1;
+}
+
+void UnitsSection::printFurtherAddresses() {
+  const std::string& rec = p_.file.record();
+  const int y1 = p_.at(2060);
+  for (std::size_t k = 1; k <= address::Entries.count; ++k) {
+    const std::string entry = entryOf(rec, address::Entries, k);
+    if (address::isEmpty(entry)) break;
+    std::string civic[3];
+    const Field civics[] = {address::Civic1, address::Civic2, address::Civic3};
+    for (int i = 0; i < 3; ++i) {
+      civic[i] = fieldOf(entry, civics[i]);
+      if (allDigits(civic[i])) civic[i] = zeroSuppressed(civic[i], 6);
+    }
+    std::string_view street = std::string_view(entry).substr(0, 50);
+    if (street[0] == '#') street = street.substr(8, 42);
+    else if (street[0] == '*') street = street.substr(6, 44);
+    const std::string line = std::string(upToTwoBlanks(street)) + "  " + civic[0] + "  " +
+                             civic[1] + "  " + civic[2];
+    if (isBlank(line)) continue;
+    p_.text(line, 160, p_.at(2010));
+    p_.downOffset += 50;
+    p_.rowsUsed += 1;
+  }
+  p_.verticalLine(1, 100, y1, p_.at(2050));
+  p_.verticalLine(1, 2000, y1, p_.at(2050));
+}
+
+}  // namespace engine::uf

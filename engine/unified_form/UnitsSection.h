@@ -1,0 +1,72 @@
+#pragma once
+// Quadro U: the heading once per page, one line per unit, then the unit's
+// further references and common utilities side by side over as many pages as
+// they need, the address row and the further addresses.
+
+#include <string>
+#include <vector>
+
+#include "engine/unified_form/FormPage.h"
+
+namespace engine::uf {
+
+// The parcel as printed: number/denominator, or the special forms of sheets
+// starting "P*" and "V*" (10 bytes).
+std::string formatParcel(std::string_view sheet, std::string_view parcel9);
+// Rendita in cents edited as ZZ.ZZZ.ZZZ,99 (13 bytes).
+std::string formatRendita(std::string_view cents10);
+
+class UnitsSection {
+ public:
+  explicit UnitsSection(FormPage& page) : p_(page) {}
+
+  void printHeading();
+  // Record '3': the unit line; starts the unit's lists.
+  void printUnitLine();
+  void addReferenceRows();  // record '4'
+  void addUtilityRows();    // record '5'
+  void printUnitRows();
+  void printUnitAddress();
+  void printFurtherAddresses();  // record '6'
+  // A new unit starts: lists and address are cleared.
+  void clearUnit();
+
+  bool addressShown() const { return addressShown_; }
+  void setAddressShown(bool shown) { addressShown_ = shown; }
+
+ private:
+  struct ReferenceRow {
+    std::string section, sheet, parcel, subUnit;
+  };
+  struct UtilityRow {
+    std::string operation, section, sheet, parcel, subUnit;
+  };
+  struct Address {
+    std::string address = std::string(50, ' ');
+    std::string civic[3] = {"      ", "      ", "      "};
+    std::string floor[3] = {"    ", "    ", "    "};
+    std::string staircase = "  ", interior = "   ", plot = "  ", building = "  ";
+  };
+
+  void printReferenceRow(std::size_t k);
+  void printUtilityRow(std::size_t k);
+  void segue(int y);
+  void closeRows();
+  // Sheet or sub-unit of a reference: right-aligned when all digits.
+  void referencePart(const std::string& value, int x, int y);
+  // How many rows of a list this pass prints, and the rows granted to it.
+  void passOfList(int n, int& i, int& grant, bool left);
+
+  FormPage& p_;
+  std::string unitNumber_ = "   ";
+  std::vector<ReferenceRow> references_;
+  std::vector<UtilityRow> utilities_;
+  Address address_;
+  int iL_ = 0, iR_ = 0;
+  int grantL_ = 0, grantR_ = 0;
+  int columnL_ = 0, columnR_ = 0;
+  int listsY_ = 0;  // page y of the lists' first row
+  bool addressShown_ = false;
+};
+
+}  // namespace engine::uf

@@ -1,0 +1,201 @@
+#include "engine/unified_form/VEDU10.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/WorkFiles.h"
+#include "engine/unified_form/CommonPartsSection.h"
+#include "engine/unified_form/DeclarationsSection.h"
+#include "engine/unified_form/FormPage.h"
+#include "engine/unified_form/FormRecords.h"
+#include "engine/unified_form/HoldersSection.h"
+#include "engine/unified_form/NZSB337P.h"
+#include "engine/unified_form/NotesSection.h"
+#include "engine/unified_form/PageTexts.h"
+#include "engine/unified_form/UnitsSection.h"
+
+namespace engine {
+namespace {
+
+using namespace uf;
+
+// One call of the form: every call starts from fresh state.
+class UnifiedForm {
+ public:
+  UnifiedForm(char* modelKey, PrintJobArea& job, PageHeading& heading, const char* counts,
+              char titleFlag, DocumentFile& file)
+      : modelKey_(modelKey), counts_(counts), p_(job, heading, titleFlag, file) {}
+
+  void run();
+
+ private:
+  // Returns false when the form ends quietly (the file ended where the form
+  // stops without a message).
+  bool frontPage();
+  void holders();
+  void units();
+  void commonParts();
+
+  char* modelKey_;
+  const char* counts_;
+  FormPage p_;
+  HoldersSection holders_{p_};
+  UnitsSection units_{p_};
+  CommonPartsSection commonParts_{p_};
+  NotesSection notes_{p_};
+  DeclarationsSection declarations_{p_};
+};
+
+bool UnifiedForm::frontPage() {
+  p_.openModelPage();
+  if (!p_.job.ok()) return false;
+
+  DocumentFile& f = p_.file;
+  std::string header;
+  if (p_.job.documentKind() == 'A') {
+    // The model's header: the first record with its model number.
+    const std::string_view model(modelKey_, 3);
+    for (;;) {
+      p_.readNext();
+      if (f.atEnd()) throw FormFailure{kMsgModelIncomplete};
+      if (f.key().substr(4, 3) == model) break;
+    }
+  } else {
+    std::memcpy(modelKey_, "000", 3);
+    p_.readNext();
+  }
+  header = f.record().substr(0, kRecordLength);
+
+  NZSB337P(p_.heading.kind[0], header, p_.job, counts_);
+  if (!p_.job.ok()) return false;
+  if (p_.heading.kind[0] == 'A') {
+    p_.rowsUsed += 7;
+  } else {
+    p_.rowsUsed += 12;
+    p_.downOffset += 290;
+  }
+  p_.readNext();
+  return f.ok();
+}
+
+void UnifiedForm::holders() {
+  while (p_.file.type() == '2' && p_.file.ok()) {
+    p_.checkPageBreak(41);
+    holders_.printHolder();
+    p_.readNext();
+  }
+  if (p_.holdersStripShown) p_.downOffset += 30;
+}
+
+void UnifiedForm::units() {
+  DocumentFile& f = p_.file;
+  for (;;) {
+    if (f.type() == '3') {
+      const std::string partKey(f.key().substr(7, 4));
+      p_.checkPageBreak(43);
+      units_.printHeading();
+      while (f.ok() && f.key().substr(7, 4) == partKey &&
+             (f.type() == '3' || f.type() == '4' || f.type() == '5')) {
+        if (f.type() == '3') {
+          units_.printUnitLine();
+          units_.clearUnit();
+        } else if (f.type() == '4') {
+          units_.addReferenceRows();
+        } else {
+          units_.addUtilityRows();
+        }
+        p_.readNext();
+      }
+    }
+    units_.printUnitRows();
+    if (!units_.addressShown()) units_.printUnitAddress();
+    units_.setAddressShown(false);
+    if (f.type() == '6' && f.ok()) {
+      units_.printFurtherAddresses();
+      p_.readNext();
+    }
+    const bool another = f.type() == '3' && f.ok();
+    p_.horizontalLine(another ? 0 : 1, 100, 2000, p_.at(2050));
+    if (!another) break;
+    units_.clearUnit();
+  }
+}
+
+void UnifiedForm::commonParts() {
+  DocumentFile& f = p_.file;
+  while (f.type() == '8' && f.ok() && !commonParts_.ended()) {
+    p_.rowLimit = 42;
+    if (isBlank(fieldOf(f.record(), commonpart::Head))) {
+      commonParts_.end();
+      break;
+    }
+    commonParts_.printRecord();
+    p_.readNext();
+  }
+  commonParts_.close();
+}
+
+void UnifiedForm::run() {
+  if (!frontPage()) return;
+  holders();
+  if (!p_.file.ok()) return;
+  units();
+  // The technician record is keyed after the record where the units stopped.
+  const std::string stopKey(p_.file.key());
+  commonParts();
+
+  DocumentFile& f = p_.file;
+  while (f.type() != '9' && f.ok()) p_.readNext();
+  if (f.type() != '9' || !f.ok()) throw FormFailure{kMsgModelIncomplete};
+
+  notes_.printNotes();
+  if (notes_.hasDeeds()) {
+    p_.downOffset += 30;
+    notes_.printDeeds();
+  }
+  p_.downOffset += 30;
+  declarations_.printDeclarations(stopKey);
+  p_.downOffset += 30;
+  declarations_.printOfficeBox();
+}
+
+// Only codes that cannot reach outside the work folder make a file name.
+bool plainCode(std::string_view code) {
+  for (char c : code)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' '))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+int VEDU10(char* modelKey, PrintJobArea& job, PageHeading& heading,
+           const char* prealignmentCounts, const char* titleFlag) {
+  job.setOk();
+  moveField(job.message, "");
+
+  const std::string code(job.documentCode());
+  std::string name = job.workFolder() + "OUT/NC" + heading.kind[0] + code + ".DAT";
+  if (name.size() > 255) name.resize(255);
+  if (!plainCode(code)) {
+    job.fail(kMsgFileError);
+    return 0;
+  }
+  DocumentFile file(name);
+  // The original reported a document file it could not open as success.
+  if (file.open() != rt::status::Ok) {
+    file.close();
+    job.fail(kMsgFileError);
+    return 0;
+  }
+  UnifiedForm form(modelKey, job, heading, prealignmentCounts, titleFlag ? titleFlag[0] : '0', file);
+  try {
+    form.run();
+  } catch (const FormFailure& failure) {
+    job.fail(failure.message);
+  }
+  if (file.isOpen()) file.close();
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+// Code tables, record slots and the value formats of the unified form.
+#include <gtest/gtest.h>
+
+#include "engine/support/RecordBuilder.h"
+#include "engine/unified_form/CodeTables.h"
+#include "engine/unified_form/DeclarationsSection.h"
+#include "engine/unified_form/FormRecords.h"
+#include "engine/unified_form/FormText.h"
+#include "engine/unified_form/PageTexts.h"
+#include "engine/unified_form/UnitsSection.h"
+
+namespace {
+
+using namespace engine::uf;
+
+TEST(CodeTables, LookupsCompareWholeCodesInTableOrder) {
+  EXPECT_EQ(rightDescription("01 "), "Propriet\xE0");
+  EXPECT_EQ(rightDescription("01S"), "Propriet\xE0 Superficiaria");
+  EXPECT_EQ(rightDescription("01X"), "");
+  EXPECT_EQ(rightDescription("09 "), "");
+  EXPECT_EQ(rightsTable().size(), 17u);
+  EXPECT_EQ(deedTitleDescription("ATC"), "ATTO DI CONSEGNA");
+  EXPECT_EQ(deedTitleDescription("VUF"), "VOLTURA D'UFFICIO");
+  EXPECT_EQ(deedTitleDescription("XYZ"), "CAUSALE ERRATA");
+  EXPECT_EQ(deedTitleTable().size(), 19u);
+  EXPECT_EQ(regimePhrase('S'), " in separazione di beni  ");
+  EXPECT_EQ(regimePhrase('P').size(), 25u);
+  EXPECT_EQ(regimePhrase('X'), "");
+}
+
+TEST(CodeTables, RegisterLineByQualificationAndProvinceOffice) {
+  struct Case {
+    const char *qualification, *province, *number, *abbreviation, *text;
+  } cases[] = {
+      {"03", "TO", "01234", "Geom.", "ALBO DEI GEOMETRI DELLA PROVINCIA DI TORINO n. 01234"},
+      {"06", "CM", "00007", "Per. Agr", "ALBO DEI PERITI AGRARI DEL CIRCONDARIO DI CASALE MONFERRATO n. 00007"},
+      {"02", "  ", "12 4 ", "Ing.", "ALBO DEGLI INGEGNERI DELLA PROVINCIA DI  n. 12040"},
+      {"01", "XX", "00001", "Arch.", "ALBO DEGLI ARCHITETTI DELLA PROVINCIA DI  n. 00001"},
+      {"12", "RM", "00001", "Per. Agr",
+       "IN QUALITA' DI PERITO AGRARIO DIPENDENTE DELLA PUBBLICA AMMINISTRAZIONE"},
+      {"13", "RM", "00001", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.qualification);
+    const RegisterLine line = registerLine(c.qualification, c.province, c.number);
+    EXPECT_EQ(line.abbreviation, c.abbreviation);
+    EXPECT_EQ(line.text, c.text);
+  }
+}
+
+TEST(FormRecords, EmptySlotsFollowEachRecordTypesRule) {
+  EXPECT_TRUE(reference::isEmpty("            0000    "));
+  EXPECT_FALSE(reference::isEmpty(std::string(20, ' ')));  // a blank reference still counts
+  EXPECT_FALSE(utility::isEmpty("C            0000    "));
+  EXPECT_TRUE(commonpart::isEmpty(std::string(32, ' ')));
+  EXPECT_TRUE(commonpart::isEmpty("            0000                "));
+  EXPECT_FALSE(commonpart::isEmpty("                    T   1   2   "));  // floors only
+  EXPECT_TRUE(address::isEmpty(std::string(68, ' ')));
+
+  const std::string rec = testsupport::makeRecord({{17 + 20, "A  0001000120000    "}});
+  EXPECT_EQ(entryOf(rec, reference::Entries, 2), "A  0001000120000    ");
+  EXPECT_EQ(fieldOf(entryOf(rec, reference::Entries, 2), reference::ParcelNumber), "00012");
+  EXPECT_EQ(entryOf("short", reference::Entries, 10), std::string(20, ' '));
+}
+
+TEST(FormText, ParcelsRenditaAndZeroSuppression) {
+  EXPECT_EQ(formatParcel("0012", "001230045"), "    123/45");
+  EXPECT_EQ(formatParcel("P*01", "0000A1234"), "    A1234 ");
+  EXPECT_EQ(formatParcel("P*01", "000123456"), "   123456 ");
+  EXPECT_EQ(formatParcel("V*01", "0000A1234"), "0000A1234 ");
+  EXPECT_EQ(formatRendita("0000123456"), "     1.234,56");
+  EXPECT_EQ(formatRendita("1234567890"), "12.345.678,90");
+  EXPECT_EQ(formatRendita("0000000005"), "          ,05");
+  EXPECT_EQ(zeroSuppressed("0012", 4), "  12");
+  EXPECT_EQ(zeroSuppressed("1234", 3), "234");
+  EXPECT_EQ(zeroSuppressed("000", 3), "   ");
+  EXPECT_EQ(upToTwoBlanks("ROSSI  MARIO"), "ROSSI");
+  EXPECT_EQ(upToTwoBlanks("  X"), "");
+}
+
+}  // namespace
