@@ -29,7 +29,7 @@ TEST_F(Sort, IntoAnIndexedFile) {
   writeText("P.DAT", "C2\nA1\nB3\n");
   rt::IndexedFile idx(file("P.ARW"), 4, {rt::KeySpec{{{0, 2}}, false}}, rt::AccessMode::Sequential);
   ASSERT_EQ(rt::sortIntoIndexed(file("P.DAT"), 4, {{0, 2}}, idx), st::Ok);
-  EXPECT_TRUE(rt::fileExists(file("P.idx")));  // manifest named after a lower-case-less extension
+  EXPECT_TRUE(rt::fileExists(file("P.IDX")));  // the manifest beside it
   ASSERT_EQ(idx.open(rt::OpenMode::Input), st::Ok);
   std::string got;
   while (idx.readNext() == st::Ok) got += idx.record().substr(0, 2);
