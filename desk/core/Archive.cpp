@@ -17,7 +17,11 @@ Archive::Archive(const QString& file)
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
   db_.setDatabaseName(file_);
   // Another copy of the program may be writing: wait for it rather than fail at once.
-  db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  setBusyTimeout(5000);
+}
+
+void Archive::setBusyTimeout(int milliseconds) {
+  db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(milliseconds));
 }
 
 Archive::~Archive() {

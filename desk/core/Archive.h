@@ -22,6 +22,8 @@ class Archive {
   // of the table checks.
   Outcome open();
   void close();
+  // How long to wait for another program's lock (takes effect at the next open).
+  void setBusyTimeout(int milliseconds);
   bool isOpen() const;
 
   QSqlDatabase database() const { return db_; }

@@ -1,0 +1,218 @@
+#include "desk/core/ArchiveRepair.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <functional>
+
+#include "desk/core/SchemaScript.h"
+
+namespace pelorin {
+
+namespace {
+
+// SQLite's primary result codes for a damaged file.
+constexpr int kIoErr = 10;
+constexpr int kCorrupt = 11;
+constexpr int kNotADb = 26;
+
+bool isDamage(const QSqlError& e) {
+  bool ok = false;
+  const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+  return ok && (code == kIoErr || code == kCorrupt || code == kNotADb);
+}
+
+QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+QString failureText(const QString& table, const QString& why) {
+  return QStringLiteral("Riparazione della tabella %1 non riuscita: %2").arg(table, why);
+}
+
+// Copies the rows of one table that can be read from `from` into `to`. Rows are
+// read from each end of the table up to the damage, so a spoilt page in the
+// middle costs only its own rows.
+void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& table) {
+  const QString t = quotedName(table);
+  QSqlQuery insert(to);
+  bool prepared = false;
+  for (const char* order : {"ASC", "DESC"}) {
+    QSqlQuery read(from);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid %2").arg(t, QLatin1String(order)))) continue;
+    while (read.next()) {
+      const QSqlRecord r = read.record();
+      if (!prepared) {
+        QStringList names;
+        QStringList marks;
+        for (int i = 0; i < r.count(); ++i) {
+          names << quotedName(r.fieldName(i));
+          marks << QStringLiteral("?");
+        }
+        prepared = insert.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(t, names.join(u','), marks.join(u',')));
+        if (!prepared) return;
+      }
+      for (int i = 0; i < r.count(); ++i) insert.bindValue(i, r.value(i));
+      insert.exec();
+    }
+  }
+}
+
+// Keys keep counting from where they were, so none is given twice.
+void copySequences(const QSqlDatabase& from, QSqlDatabase& to) {
+  QSqlQuery read(from);
+  if (!read.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence"))) return;
+  QSqlQuery update(to);
+  update.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"));
+  QSqlQuery insert(to);
+  insert.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE EXISTS "
+                                "(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?)"));
+  while (read.next()) {
+    const QVariant name = read.value(0);
+    const QVariant seq = read.value(1);
+    update.addBindValue(seq);
+    update.addBindValue(name);
+    if (update.exec() && update.numRowsAffected() > 0) continue;
+    insert.addBindValue(name);
+    insert.addBindValue(seq);
+    insert.addBindValue(name);
+    insert.exec();
+  }
+}
+
+// Fills the fresh archive with what can be read of the damaged one.
+Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QStringList& tables,
+                    const std::function<void(int)>& report) {
+  static QAtomicInt serial;
+  const QString name = QStringLiteral("pelorin-repair-%1").arg(serial.fetchAndAddRelaxed(1));
+  Outcome result;
+  {
+    QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    to.setDatabaseName(freshFile);
+    if (!to.open() || !to.transaction()) {
+      result = Outcome::failure(to.lastError().text());
+    } else {
+      QStringList known;
+      QSqlQuery k(to);
+      k.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
+      while (k.next()) known << k.value(0).toString();
+      k.finish();
+      int done = 0;
+      for (const QString& table : tables) {
+        // Tables the installation does not know are left out.
+        if (known.contains(table)) copyRows(from, to, table);
+        report(10 + 80 * ++done / int(tables.size()));
+      }
+      copySequences(from, to);
+      if (!to.commit()) result = Outcome::failure(to.lastError().text());
+    }
+    to.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return result;
+}
+
+}  // namespace
+
+TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(quotedName(table)))) {
+    return {isDamage(q.lastError()) ? TableState::Damaged : TableState::Unusable, q.lastError().text()};
+  }
+  QStringList problems;
+  while (q.next()) {
+    const QString line = q.value(0).toString();
+    if (line != QLatin1String("ok")) problems << line;
+  }
+  if (q.lastError().isValid()) return {isDamage(q.lastError()) ? TableState::Damaged : TableState::Unusable,
+                                       q.lastError().text()};
+  if (!problems.isEmpty()) return {TableState::Damaged, problems.join(u'\n')};
+  return {};
+}
+
+Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress) {
+  const auto report = [&](int percent) {
+    if (progress) progress->progress(table, percent);
+  };
+  report(0);
+  QSqlDatabase db = archive.database();
+  if (!archive.isOpen()) {
+    if (const Outcome o = archive.open(); !o) return o;
+  }
+
+  // Indexes first: a damaged index is rebuilt from its table.
+  {
+    QSqlQuery q(db);
+    // Exclusive use: another program at work on the archive makes the repair fail.
+    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError().text()));
+    const bool reindexed = q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
+    QSqlQuery(db).exec(reindexed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+  }
+  report(10);
+  if (checkTable(db, table).state == TableState::Sound) {
+    report(100);
+    return Outcome::success();
+  }
+
+  // Rebuild: a fresh archive next to the damaged one, every readable row copied.
+  QStringList names;
+  {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
+      return Outcome::failure(failureText(table, q.lastError().text()));
+    while (q.next()) names << q.value(0).toString();
+    if (q.lastError().isValid()) return Outcome::failure(failureText(table, q.lastError().text()));
+  }
+  const QFileInfo info(archive.file());
+  const QString fresh = info.dir().filePath(info.completeBaseName() + QStringLiteral("-riparazione.db"));
+  QFile::remove(fresh);
+  if (const Outcome made = createArchiveFile(fresh); !made) return Outcome::failure(failureText(table, made.message));
+
+  Outcome result;
+  {
+    // Other programs are kept from writing while the rows are copied.
+    QSqlQuery hold(db);
+    if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+      result = Outcome::failure(failureText(table, hold.lastError().text()));
+    } else {
+      result = copyArchive(db, fresh, names, report);
+      if (!result) result = Outcome::failure(failureText(table, result.message));
+      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+  }
+  if (!result) {
+    QFile::remove(fresh);
+    return result;
+  }
+
+  // Swap the files; the damaged one stays beside the archive.
+  archive.close();
+  const QString kept = info.dir().filePath(
+      info.completeBaseName() + QStringLiteral("-danneggiato-%1.db")
+                                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
+  if (!QFile::rename(archive.file(), kept)) {
+    QFile::remove(fresh);
+    archive.open();
+    return Outcome::failure(failureText(table, QStringLiteral("impossibile rinominare %1").arg(archive.file())));
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const QString side = archive.file() + QLatin1String(suffix);
+    if (QFile::exists(side)) QFile::rename(side, kept + QLatin1String(suffix));
+  }
+  if (!QFile::rename(fresh, archive.file())) {
+    QFile::rename(kept, archive.file());
+    archive.open();
+    return Outcome::failure(failureText(table, QStringLiteral("impossibile sostituire %1").arg(archive.file())));
+  }
+  report(100);
+  return archive.open();
+}
+
+}  // namespace pelorin

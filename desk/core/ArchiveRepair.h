@@ -1,0 +1,48 @@
+#pragma once
+// Repair of a damaged archive table: first the table's indexes are rebuilt; if the
+// table is still damaged, the whole archive is rebuilt by copying every row that
+// can still be read into a fresh archive made from the installation's structure.
+// The damaged file is kept beside the new one (archivio-danneggiato-<time>.db).
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "desk/core/Archive.h"
+#include "desk/core/Outcome.h"
+
+namespace pelorin {
+
+// The wait window of a repair, as the logic sees it.
+class RepairProgress {
+ public:
+  virtual ~RepairProgress() = default;
+  // Called with 0 when the repair starts, then as it goes on, up to 100.
+  virtual void progress(const QString& table, int percent) = 0;
+};
+
+// The wait window's line while `table` is repaired.
+inline QString repairLabel(const QString& table) {
+  return QStringLiteral(" Riparazione Tabella ") + table + QStringLiteral("...");
+}
+
+// How a table fared in its check on open.
+enum class TableState {
+  Sound,      // readable and consistent
+  Damaged,    // damaged, unreadable or not a database: worth a repair
+  Unusable,   // any other error of the database (missing table, locked...)
+};
+
+struct TableCheck {
+  TableState state = TableState::Sound;
+  QString detail;  // the database's own text, when not sound
+};
+
+// Checks one table and its indexes (structure and readability).
+TableCheck checkTable(const QSqlDatabase& db, const QString& table);
+
+// Repairs `table` of the open archive. Takes the archive for itself while it works;
+// a failure (e.g. another program holds the archive, or nothing can be read)
+// leaves the archive file as it was. The archive is connected again afterwards.
+Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress);
+
+}  // namespace pelorin

@@ -1,0 +1,50 @@
+#pragma once
+// Which archive tables the program holds open, and opening a table with repair:
+// a table found damaged on open is repaired at once behind the wait window, then
+// opened again.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "desk/core/Archive.h"
+#include "desk/core/ArchiveRepair.h"
+#include "desk/core/Messages.h"
+#include "desk/core/Outcome.h"
+
+namespace pelorin {
+
+class ArchiveTables {
+ public:
+  // Makes the wait window of one repair; it is freed when the repair ends.
+  using WaitWindowFactory = std::function<std::unique_ptr<RepairProgress>()>;
+
+  ArchiveTables(Archive& archive, Messages& messages) : archive_(archive), messages_(messages) {}
+
+  void setWaitWindowFactory(WaitWindowFactory factory) { waitWindow_ = std::move(factory); }
+
+  // Opens one table. A damaged table is repaired first; a repair that fails shows
+  // the "irreversibile" message. Any other error of the database leaves the table
+  // closed without a word. Fails (for the caller to report) when the table cannot
+  // be opened after its repair, or when the archive is not connected.
+  Outcome openTableWithRepair(const QString& table);
+  // COMUNI, PACCHETTI, ORVEL and UIU, in this order; stops at the first failure.
+  Outcome openMainTables();
+  // Closes every table the program keeps; closed ones are skipped.
+  void closeTables();
+
+  bool isOpen(const QString& table) const { return open_.contains(table); }
+
+  static const QStringList& mainTables();
+  static QString damagedText(const QString& table);
+
+ private:
+  Archive& archive_;
+  Messages& messages_;
+  WaitWindowFactory waitWindow_;
+  QSet<QString> open_;
+};
+
+}  // namespace pelorin

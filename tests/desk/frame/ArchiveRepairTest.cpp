@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "desk/core/ArchiveTables.h"
+#include "desk/core/DataModule.h"
+#include "support/TestArchive.h"
+
+using pelorin::ArchiveTables;
+using pelorin::test::RecordingMessages;
+using pelorin::test::TestArchive;
+
+namespace {
+
+// The wait window as the tests see it: every line and percentage it showed, and
+// whether it still exists.
+struct WaitLog {
+  QStringList lines;
+  QList<int> percents;
+  int alive = 0;
+  int made = 0;
+};
+
+class FakeWait : public pelorin::RepairProgress {
+ public:
+  explicit FakeWait(WaitLog& log) : log_(log) {
+    ++log_.alive;
+    ++log_.made;
+  }
+  ~FakeWait() override { --log_.alive; }
+  void progress(const QString& table, int percent) override {
+    log_.lines << pelorin::repairLabel(table);
+    log_.percents << percent;
+    EXPECT_EQ(log_.alive, 1);
+  }
+
+ private:
+  WaitLog& log_;
+};
+
+void useFakeWait(ArchiveTables& tables, WaitLog& log) {
+  tables.setWaitWindowFactory([&log] { return std::make_unique<FakeWait>(log); });
+}
+
+// Pages of the archive holding the leaves of a table or an index.
+QList<int> leafPages(TestArchive& t, const QString& name) {
+  QSqlQuery q(t.db());
+  q.prepare("SELECT pageno FROM dbstat WHERE name=? AND pagetype='leaf' ORDER BY pageno");
+  q.addBindValue(name);
+  EXPECT_TRUE(q.exec());
+  QList<int> pages;
+  while (q.next()) pages << q.value(0).toInt();
+  return pages;
+}
+
+// Overwrites one page of the archive file with garbage, as a failing disk would.
+void spoilPage(TestArchive& t, int page) {
+  t.archive().close();
+  QFile f(t.context().paths.archiveFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+  f.write(QByteArray(4096, '\xA5'));
+  f.close();
+  ASSERT_TRUE(t.archive().open().ok);
+}
+
+void addDocuments(TestArchive& t, int count) {
+  QSqlDatabase db = t.db();
+  db.transaction();
+  QSqlQuery q(db);
+  q.prepare("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, PATH) VALUES (?, ?, ?)");
+  for (int i = 0; i < count; ++i) {
+    q.addBindValue(1 + i % 3);
+    q.addBindValue(QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')));
+    q.addBindValue(QString(200, QLatin1Char('x')));
+    q.exec();
+  }
+  db.commit();
+}
+
+}  // namespace
+
+TEST(ArchiveRepair, SoundTablesOpenWithoutAWord) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ArchiveTables tables(t.archive(), t.messages);
+  WaitLog log;
+  useFakeWait(tables, log);
+  ASSERT_TRUE(tables.openMainTables().ok);
+  for (const QString& name : ArchiveTables::mainTables()) EXPECT_TRUE(tables.isOpen(name)) << name.toStdString();
+  EXPECT_EQ(log.made, 0);
+  EXPECT_TRUE(t.messages.empty());
+  tables.closeTables();
+  tables.closeTables();  // closing closed tables does nothing
+  EXPECT_FALSE(tables.isOpen("COMUNI"));
+}
+
+TEST(ArchiveRepair, DamagedIndexIsRepairedBehindTheWaitWindowAndNoRowIsLost) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  addDocuments(t, 600);
+  const QList<int> pages = leafPages(t, "idx_md_ORVEL");
+  ASSERT_GT(pages.size(), 2);
+  spoilPage(t, pages[1]);
+
+  ArchiveTables tables(t.archive(), t.messages);
+  WaitLog log;
+  useFakeWait(tables, log);
+  const pelorin::Outcome r = tables.openMainTables();
+  ASSERT_TRUE(r.ok) << r.message.toStdString() << " / " << t.messages.texts().join("|").toStdString();
+  EXPECT_TRUE(tables.isOpen("ORVEL"));
+  EXPECT_TRUE(tables.isOpen("UIU"));
+  EXPECT_EQ(log.made, 1);
+  EXPECT_EQ(log.alive, 0);
+  ASSERT_FALSE(log.lines.isEmpty());
+  EXPECT_EQ(log.lines.first(), " Riparazione Tabella ORVEL...");
+  EXPECT_EQ(log.percents.first(), 0);
+  EXPECT_EQ(log.percents.last(), 100);
+  EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+  EXPECT_EQ(t.count("ORVEL"), 600);
+  EXPECT_EQ(t.value("SELECT count(*) FROM ORVEL WHERE ID_PACCHETTO=2").toInt(), 200);
+}
+
+TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'Roma')"));
+  ASSERT_TRUE(t.exec("INSERT INTO TRASM (DATA, SERIALE) VALUES ('2024-05-02', 1)"));
+  addDocuments(t, 600);
+  const QList<int> pages = leafPages(t, "ORVEL");
+  ASSERT_GT(pages.size(), 4);
+  spoilPage(t, pages[pages.size() / 2]);
+  ASSERT_EQ(pelorin::checkTable(t.db(), "ORVEL").state, pelorin::TableState::Damaged);
+
+  ArchiveTables tables(t.archive(), t.messages);
+  WaitLog log;
+  useFakeWait(tables, log);
+  const pelorin::Outcome r = tables.openTableWithRepair("ORVEL");
+  ASSERT_TRUE(r.ok) << r.message.toStdString() << " / " << t.messages.texts().join("|").toStdString();
+  EXPECT_TRUE(tables.isOpen("ORVEL"));
+  EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+  EXPECT_EQ(log.alive, 0);
+
+  const int kept = t.count("ORVEL");
+  EXPECT_GT(kept, 500);  // all but the rows of the spoilt page
+  EXPECT_LT(kept, 600);
+  EXPECT_EQ(t.value("SELECT min(ID_ORVEL) FROM ORVEL").toInt(), 1);
+  EXPECT_EQ(t.value("SELECT max(ID_ORVEL) FROM ORVEL").toInt(), 600);
+  EXPECT_EQ(t.value("SELECT NOME FROM COMUNI WHERE CODICE='H501'").toString(), "Roma");
+  EXPECT_EQ(t.value("SELECT DATA FROM TRASM").toString(), "2024-05-02");
+  // Keys go on counting: a removed key is not given again.
+  ASSERT_TRUE(t.exec("INSERT INTO ORVEL (PROTOCOLLO) VALUES ('X')"));
+  EXPECT_EQ(t.value("SELECT max(ID_ORVEL) FROM ORVEL").toInt(), 601);
+  // The damaged file stays beside the archive.
+  const QStringList kept_files =
+      QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
+  EXPECT_EQ(kept_files.size(), 1);
+  EXPECT_FALSE(QFile::exists(t.context().paths.dati() + "/archivio-riparazione.db"));
+}
+
+TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  addDocuments(t, 600);
+  spoilPage(t, leafPages(t, "ORVEL")[3]);
+  const QByteArray before = [&] {
+    QFile f(t.context().paths.archiveFile());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  t.archive().close();
+  t.archive().setBusyTimeout(50);
+  ASSERT_TRUE(t.archive().open().ok);
+
+  pelorin::Archive other(t.context().paths.archiveFile());
+  ASSERT_TRUE(other.open().ok);
+  QSqlQuery hold(other.database());
+  ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+
+  ArchiveTables tables(t.archive(), t.messages);
+  WaitLog log;
+  useFakeWait(tables, log);
+  const pelorin::Outcome r = tables.openTableWithRepair("ORVEL");
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.message.startsWith("Impossibile aprire la tabella ORVEL:\r")) << r.message.toStdString();
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{QString::fromUtf8(
+                "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso da un "
+                "altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per ripristinarla.")});
+  EXPECT_FALSE(tables.isOpen("ORVEL"));
+  EXPECT_EQ(log.alive, 0);
+  QSqlQuery(other.database()).exec("ROLLBACK");
+  QFile f(t.context().paths.archiveFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll() == before);
+}
+
+TEST(ArchiveRepair, OtherErrorsLeaveTheTableClosedSilently) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ASSERT_TRUE(t.exec("DROP TABLE UIU"));
+  ArchiveTables tables(t.archive(), t.messages);
+  EXPECT_TRUE(tables.openMainTables().ok);
+  EXPECT_TRUE(tables.isOpen("ORVEL"));
+  EXPECT_FALSE(tables.isOpen("UIU"));
+  EXPECT_TRUE(t.messages.empty());
+}
+
+TEST(ArchiveRepair, FileThatIsNotADatabaseIsReportedAndLeftAlone) {
+  pelorin::test::ensureApplication();
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath("dati");
+  const QByteArray junk = QByteArray("Questo file non contiene un archivio.\r\n").repeated(200);
+  {
+    QFile f(dir.filePath("dati/archivio.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(junk);
+  }
+  RecordingMessages messages;
+  pelorin::test::RecordingShell shell;
+  {
+    pelorin::DataModule dm(dir.path(), messages, shell);
+    WaitLog log;
+    useFakeWait(dm.tables(), log);
+    EXPECT_FALSE(dm.start());
+    EXPECT_EQ(log.alive, 0);
+    dm.end();
+  }
+  ASSERT_EQ(messages.boxes().size(), 2);
+  EXPECT_EQ(messages.boxes()[0].text, ArchiveTables::damagedText("COMUNI"));
+  EXPECT_EQ(messages.boxes()[1].kind, RecordingMessages::Kind::Error);
+  EXPECT_TRUE(messages.boxes()[1].text.startsWith("Impossibile aprire la tabella COMUNI:\r"));
+  QFile f(dir.filePath("dati/archivio.db"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll() == junk);
+  EXPECT_EQ(QDir(dir.filePath("dati")).entryList(QDir::Files), QStringList{"archivio.db"});
+}
+
+TEST(DataModule, MissingArchiveIsReportedAndSettingsAreStillWrittenAtTheEnd) {
+  pelorin::test::ensureApplication();
+  QTemporaryDir dir;
+  RecordingMessages messages;
+  pelorin::test::RecordingShell shell;
+  {
+    pelorin::DataModule dm(dir.path(), messages, shell);
+    EXPECT_FALSE(dm.start());
+    EXPECT_TRUE(dm.settings().primaEsecuzione);
+    dm.settings().primaEsecuzione = false;
+    dm.end();
+  }
+  ASSERT_EQ(messages.boxes().size(), 1);
+  EXPECT_EQ(messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+  EXPECT_TRUE(messages.boxes()[0].text.startsWith("Archivio dei dati non trovato:\r"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("dati/archivio.db")));
+  QFile ini(dir.filePath("PELORIN.INI"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ini.readAll().contains("\r\nPRIMAESECUZIONE=FALSE\r\n"));
+}
