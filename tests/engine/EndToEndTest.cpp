@@ -108,7 +108,7 @@ std::vector<std::string> document(const std::string& code, bool variation, int h
                      .at(100, "001")
                      .at(334, "E2008"));
   for (int i = 1; i <= holders; ++i) {
-    char n[4];
+    char n[12];
     std::snprintf(n, sizeof n, "%03d", i);
     recs.push_back(RecordBuilder()
                        .key(code, model, 'I', n)
@@ -206,7 +206,9 @@ TEST_F(EndToEnd, EveryPageCarriesHeadingFooterAndPageLine) {
       }
       EXPECT_TRUE(code && date && time);
     }
-    if (c.holders > 10) EXPECT_GT(total, 1) << c.name;
+    if (c.holders > 10) {
+      EXPECT_GT(total, 1) << c.name;
+    }
   }
 }
 
