@@ -180,7 +180,6 @@ QList<SupplyResult> SupplyImport::importSupplies(const QString& folder, const QL
 
 SupplyResult SupplyImport::importSupply(const QString& folder, const QString& item,
                                         ImportProgress* progress) {
-  lastError_.clear();
   if (progress) progress->status(QStringLiteral("Elaborazione di: ") + item);
   const QString stun = item.left(11);
 

@@ -52,7 +52,8 @@ class SupplyImport {
   // One supply, without the final message.
   SupplyResult importSupply(const QString& folder, const QString& item, ImportProgress* progress);
 
-  // Why the last supply failed (for the log; the user sees the fixed message).
+  // Why the most recent failed supply failed (for the log; the user sees the fixed
+  // message).
   const QString& lastError() const { return lastError_; }
 
   // Unpacks <base>.zip, or else <base>_1.zip, <base>_2.zip ... while they exist.

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "SupplyBuilder.h"
+#include "desk/core/SafeUnzip.h"
+#include "desk/core/SupplyImport.h"
+
+namespace pelorin {
+namespace {
+
+using test::ZipEntry;
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file below `folder`, relative, sorted.
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) found.append(QDir(folder).relativeFilePath(it.next()));
+  found.sort();
+  return found;
+}
+
+class SafeUnzipTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("target")));
+    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("outside")));
+  }
+  QString path(const QString& relative) const { return root_.filePath(relative); }
+  QString zip(const QList<ZipEntry>& entries, const QString& name = QStringLiteral("in.zip")) {
+    QString error;
+    EXPECT_TRUE(test::writeZip(path(name), entries, &error)) << error.toStdString();
+    return path(name);
+  }
+
+  QTemporaryDir root_;
+};
+
+TEST_F(SafeUnzipTest, UnpacksFilesAndStoredFoldersOverwritingWhatIsThere) {
+  QFile old(path(QStringLiteral("target/a.txt")));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old contents, longer than the new ones");
+  old.close();
+  old.setPermissions(QFileDevice::ReadOwner);  // read-only files are replaced too
+
+  const QString in = zip({{QStringLiteral("a.txt"), "new"},
+                          {QStringLiteral("empty/"), {}, ZipEntry::Kind::Folder},
+                          {QStringLiteral("sub\\deeper\\b.txt"), "b"},
+                          {QStringLiteral("./c.txt"), "c"}});
+  const Outcome outcome = SafeUnzip::extract(in, path(QStringLiteral("target")));
+  ASSERT_TRUE(outcome) << outcome.message.toStdString();
+  EXPECT_EQ(readFile(path(QStringLiteral("target/a.txt"))), "new");
+  EXPECT_EQ(readFile(path(QStringLiteral("target/sub/deeper/b.txt"))), "b");
+  EXPECT_EQ(readFile(path(QStringLiteral("target/c.txt"))), "c");
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("target/empty"))).isDir());
+}
+
+TEST_F(SafeUnzipTest, UnsafeEntriesFailTheZipAndWriteNothing) {
+  const QString absolute = path(QStringLiteral("outside/evil.txt"));
+  const QList<ZipEntry> unsafe = {
+      {QStringLiteral("../outside/evil.txt"), "x"},
+      {QStringLiteral("sub/../../outside/evil.txt"), "x"},
+      {QStringLiteral("..\\outside\\evil.txt"), "x"},
+      {QStringLiteral("sub\\..\\..\\outside\\evil.txt"), "x"},
+      {QStringLiteral("sub/.."), "x"},
+      {absolute, "x"},
+      {QStringLiteral("C:/evil.txt"), "x"},
+      {QStringLiteral("C:\\evil.txt"), "x"},
+      {QStringLiteral("c:evil.txt"), "x"},
+      {QStringLiteral("\\\\server\\share\\evil.txt"), "x"},
+      {QStringLiteral("link"), absolute.toUtf8(), ZipEntry::Kind::Link},
+      {QStringLiteral("folder/link"), "../../outside", ZipEntry::Kind::Link},
+  };
+  for (const ZipEntry& bad : unsafe) {
+    // A good entry first: nothing at all may be written when any entry is unsafe.
+    const QString in = zip({{QStringLiteral("good.txt"), "good"}, bad});
+    const Outcome outcome = SafeUnzip::extract(in, path(QStringLiteral("target")));
+    EXPECT_FALSE(outcome) << bad.name.toStdString();
+    EXPECT_TRUE(filesBelow(path(QStringLiteral("target"))).isEmpty()) << bad.name.toStdString();
+    EXPECT_TRUE(filesBelow(path(QStringLiteral("outside"))).isEmpty()) << bad.name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/evil.txt")));
+  }
+}
+
+TEST_F(SafeUnzipTest, LinksAlreadyInTheTargetAreNotFollowed) {
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("target/DOC"))));
+  EXPECT_FALSE(SafeUnzip::extract(zip({{QStringLiteral("DOC/x.txt"), "x"}}), path(QStringLiteral("target"))));
+  EXPECT_TRUE(filesBelow(path(QStringLiteral("outside"))).isEmpty());
+
+  // A link where a file goes is replaced by the file; its target stays as it was.
+  QFile kept(path(QStringLiteral("outside/kept.txt")));
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("kept");
+  kept.close();
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("outside/kept.txt")), path(QStringLiteral("target/y.txt"))));
+  ASSERT_TRUE(SafeUnzip::extract(zip({{QStringLiteral("y.txt"), "new"}}), path(QStringLiteral("target"))));
+  EXPECT_FALSE(QFileInfo(path(QStringLiteral("target/y.txt"))).isSymLink());
+  EXPECT_EQ(readFile(path(QStringLiteral("target/y.txt"))), "new");
+  EXPECT_EQ(readFile(path(QStringLiteral("outside/kept.txt"))), "kept");
+}
+
+TEST_F(SafeUnzipTest, NotAZipFails) {
+  QFile file(path(QStringLiteral("bad.zip")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("PK\x03\x04 but not really a zip");
+  file.close();
+  EXPECT_FALSE(SafeUnzip::extract(path(QStringLiteral("bad.zip")), path(QStringLiteral("target"))));
+  EXPECT_FALSE(SafeUnzip::extract(path(QStringLiteral("none.zip")), path(QStringLiteral("target"))));
+}
+
+TEST_F(SafeUnzipTest, PackagesWholeOrInNumberedParts) {
+  const QString target = path(QStringLiteral("target"));
+  const QString base = path(QStringLiteral("H501_202301_41_1"));
+  // Parts 1 and 2 in turn (2 overwrites 1's copy of shared.txt); 4 is past the gap.
+  zip({{QStringLiteral("one.txt"), "1"}, {QStringLiteral("shared.txt"), "from 1"}}, QStringLiteral("H501_202301_41_1_1.zip"));
+  zip({{QStringLiteral("two.txt"), "2"}, {QStringLiteral("shared.txt"), "from 2"}}, QStringLiteral("H501_202301_41_1_2.ZIP"));
+  zip({{QStringLiteral("four.txt"), "4"}}, QStringLiteral("H501_202301_41_1_4.zip"));
+  ASSERT_TRUE(SupplyImport::unpackPackage(base, target, nullptr));
+  EXPECT_EQ(filesBelow(target), (QStringList{QStringLiteral("one.txt"), QStringLiteral("shared.txt"), QStringLiteral("two.txt")}));
+  EXPECT_EQ(readFile(path(QStringLiteral("target/shared.txt"))), "from 2");
+
+  // With the whole zip present only that one is unpacked.
+  QDir(target).removeRecursively();
+  zip({{QStringLiteral("whole.txt"), "w"}}, QStringLiteral("H501_202301_41_1.zip"));
+  ASSERT_TRUE(SupplyImport::unpackPackage(base, target, nullptr));
+  EXPECT_EQ(filesBelow(target), QStringList{QStringLiteral("whole.txt")});
+
+  // Neither: nothing, and no error here.
+  EXPECT_TRUE(SupplyImport::unpackPackage(path(QStringLiteral("H501_202301_42_1")), path(QStringLiteral("empty")), nullptr));
+}
+
+TEST(PlainFileName, OutsideNamesThatWouldLeaveTheirFolder) {
+  for (const char* good : {"RM0000001.dat", "P100000.001", "H501_202301", " A B .dat", ".000"})
+    EXPECT_TRUE(isPlainFileName(QString::fromLatin1(good))) << good;
+  for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "C:x", "..\\..\\x"})
+    EXPECT_FALSE(isPlainFileName(QString::fromLatin1(bad))) << bad;
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "SupplyBuilder.h"
+#include "desk/core/SupplyImport.h"
+#include "support/TestArchive.h"
+
+namespace pelorin {
+namespace {
+
+using test::SupplyBuilder;
+using test::SupplyFiles;
+using test::SupplySpec;
+using test::ZipEntry;
+
+const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
+const QString kDone = QStringLiteral("Procedura di lettura terminata");
+
+struct RecordingProgress : ImportProgress {
+  void start(int items) override { log.append(QStringLiteral("start %1").arg(items)); }
+  void status(const QString& text) override {
+    if (!text.isEmpty()) log.append(text);
+  }
+  void advance() override { log.append(QStringLiteral("advance")); }
+  void finish() override { log.append(QStringLiteral("finish")); }
+  void rowRead() override { ++rows; }
+  QStringList log;
+  int rows = 0;
+};
+
+// Column name -> value of the first row the query gives.
+QVariantMap firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+  QSqlQuery query(db);
+  query.prepare(sql);
+  for (const QVariant& v : values) query.addBindValue(v);
+  QVariantMap row;
+  if (!query.exec() || !query.next()) return row;
+  const QSqlRecord record = query.record();
+  for (int i = 0; i < record.count(); ++i) row.insert(record.fieldName(i), query.value(i));
+  return row;
+}
+
+void expectRow(const QVariantMap& row, const QVariantMap& expected, const char* table) {
+  ASSERT_FALSE(row.isEmpty()) << table << ": no row";
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+    ASSERT_TRUE(row.contains(it.key())) << table << "." << it.key().toStdString();
+    const QVariant& got = row.value(it.key());
+    if (it.value().isNull())
+      EXPECT_TRUE(got.isNull()) << table << "." << it.key().toStdString() << " = " << got.toString().toStdString();
+    else if (it.value().typeId() == QMetaType::Double)
+      EXPECT_DOUBLE_EQ(got.toDouble(), it.value().toDouble()) << table << "." << it.key().toStdString();
+    else
+      EXPECT_EQ(got.toString(), it.value().toString()) << table << "." << it.key().toStdString();
+  }
+}
+
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) found.append(QDir(folder).relativeFilePath(it.next()));
+  found.sort();
+  return found;
+}
+
+class SupplyImportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(archive_.ok()) << archive_.error().toStdString();
+    // The census numbers carry a decimal comma; the test runs in an Italian locale.
+    ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+    incoming_ = incomingDir_.path();
+  }
+
+  bool writeSupply(const QString& stun, const std::function<void(SupplyFiles&)>& change = {}, int censusParts = 1) {
+    SupplySpec spec;
+    spec.stun = stun;
+    SupplyFiles files = SupplyBuilder(spec).files();
+    if (change) change(files);
+    QString error;
+    const bool written = SupplyBuilder::write(incoming_, stun, files, censusParts, &error);
+    EXPECT_TRUE(written) << error.toStdString();
+    return written;
+  }
+
+  QList<SupplyResult> importAll() {
+    SupplyImport import(archive_.context());
+    QList<SupplyItem> items;
+    for (const QString& name : import.listSupplies(incoming_)) items.append({name, true});
+    return import.importSupplies(incoming_, items, &progress_);
+  }
+
+  QString supplyFolder(const QString& stun) { return archive_.context().paths.supplyFolder(stun); }
+
+  test::TestArchive archive_;
+  QTemporaryDir incomingDir_;
+  QString incoming_;
+  RecordingProgress progress_;
+};
+
+TEST_F(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301"), {}, 2));  // census in two numbered parts
+  ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
+  EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
+  EXPECT_EQ(progress_.log, (QStringList{QStringLiteral("start 1"), QStringLiteral("Elaborazione di: H501_202301_40_1.zip"),
+                                        QStringLiteral("advance"), QStringLiteral("finish")}));
+  EXPECT_GE(progress_.rows, 2 + 4 + 8 + 4);
+
+  const QSqlDatabase db = archive_.db();
+  const QString folder = supplyFolder(QStringLiteral("H501_202301"));
+  const QVariant id = firstRow(db, QStringLiteral("SELECT ID_PACCHETTO FROM PACCHETTI")).value(QStringLiteral("ID_PACCHETTO"));
+  expectRow(firstRow(db, QStringLiteral("SELECT * FROM PACCHETTI")),
+            {{"STUN", "H501_202301"},         {"ANNO", 2023},
+             {"MESE", 1},                     {"PATH", folder},
+             {"DOC_PERIODO_RIF", "01/2023"},  {"DOC_CODICE_AMM", "H501"},
+             {"DOC_DENOMINAZIONE", "ROMA"},   {"DOC_DATA_ESTRAZIONE", "2023-02-15"},
+             {"DOC_NUMDOCUMENTI", 2},         {"DC_CODICE_AMM", "H501"},
+             {"DC_DATA_ESTRAZIONE", "2023-02-15"}, {"DC_NUMUIU", 4},
+             {"PL_CODICE_AMM", "H501"},       {"PL_DATA_ESTRAZIONE", "2023-02-15"},
+             {"PL_NUMUIU_DM", 4},             {"PL_NUMUIU_SC", 4},
+             {"PL_NUMREC_DM", 8},             {"PL_NUMREC_SC", 4},
+             {"PL_NUMFILE_PL", 4}},
+            "PACCHETTI");
+
+  EXPECT_EQ(archive_.count(QStringLiteral("ORVEL")), 2);
+  expectRow(firstRow(db, QStringLiteral("SELECT * FROM ORVEL ORDER BY ID_ORVEL")),
+            {{"ID_PACCHETTO", id},
+             {"PROTOCOLLO", "RM0000001"},
+             {"DESCRIZIONE", "Fornitura relativa a: 01/2023"},
+             {"PATH", folder + "/DOC/RM0000001.dat"},
+             {"DA_INVIARE", "N"},
+             {"FLAG", "N"},
+             {"ESITOCONTROLLO", QVariant()},
+             {"TIPOCOERENZA", QVariant()},
+             {"DATA_INVIO", QVariant()}},
+            "ORVEL");
+
+  EXPECT_EQ(archive_.count(QStringLiteral("UIU")), 4);
+  expectRow(firstRow(db, QStringLiteral("SELECT * FROM UIU ORDER BY ID_UIU")),
+            {{"ID_PACCHETTO", id},      {"COD_AMM", "H501"},      {"SEZIONE_AMM", "B"},
+             {"ID_IMMOBILE", 100000},   {"PROTOCOLLO", "RM0000001"}, {"DATA_REG", "2023-01-15"},
+             {"ZONA", "1"},             {"CATEGORIA", "A02"},     {"CLASSE", "3"},
+             {"CONSISTENZA", 5.5},      {"SUPERFICIE", 95},       {"RENDITA", 1234.56},
+             {"PART_SPECIALE", ""},     {"LOTTO", ""},            {"EDIFICIO", "A"},
+             {"SCALA", "B"},            {"INT1", "7"},            {"INT2", ""},
+             {"PIANO1", "T"},           {"PIANO2", "1"},          {"PIANO3", ""},
+             {"PIANO4", ""},            {"SEZIONE", ""},          {"FOGLIO", "0012"},
+             {"NUMERO", "00345"},       {"DENOMINATORE", "0000"}, {"SUBALTERNO", "0001"},
+             {"EDIFICIALITA", ""},      {"FLAG_GRAFFATI", "N"},   {"TOPONIMO", "VIA"},
+             {"INDIRIZZO", QStringLiteral("DELL’ARCO DI SAN NICOLÒ")},
+             {"CIV1", "12"},            {"CIV2", ""},             {"CIV3", ""},
+             {"FLAG_ULT_IND", "N"}},
+            "UIU");
+  EXPECT_EQ(firstRow(db, QStringLiteral("SELECT count(*) AS N FROM UIU WHERE SEZIONE_AMM = ''")).value("N"), 2);
+
+  EXPECT_EQ(archive_.count(QStringLiteral("DM")), 8);
+  expectRow(firstRow(db, QStringLiteral("SELECT * FROM DM ORDER BY ID_DM")),
+            {{"ID_PACCHETTO", id}, {"COD_AMM", "H501"},     {"SEZIONE_AMM", "A"},       {"ID_IMMOBILE", 100000},
+             {"PROTOCOLLO", "RM0000001"}, {"DATA_REG", "2023-01-15"}, {"PROG_POLIGONO", 1}, {"SUPERFICIE", 20},
+             {"AMBIENTE", "CAMERA"}, {"ALTEZZA", 270},     {"ALTEZZA_MAX", 300}},
+            "DM");
+
+  EXPECT_EQ(archive_.count(QStringLiteral("SC")), 4);
+  expectRow(firstRow(db, QStringLiteral("SELECT * FROM SC ORDER BY ID_SC")),
+            {{"ID_PACCHETTO", id}, {"CODICE_AMM", "H501"}, {"SEZIONE_AMM", "A"}, {"ID_IMMOBILE", 100000},
+             {"PROTOCOLLO", "RM0000001"}, {"DATA_REG", "2023-01-15"}, {"NOME_FILE_PLAN", "P100000"},
+             {"NUM_SCHEDA", 1}, {"FORMATO", "A4"}, {"SCALA", 200}},
+            "SC");
+
+  const QStringList files = filesBelow(folder);
+  for (const char* expected : {"DOC/H501_202301_DOC.LIS", "DOC/RM0000001.dat", "DOC/RM0000002.dat",
+                               "DC/H501_202301_DC.LIS", "DC/H501_202301_DC.DAT", "PL/H501_202301_DM.DAT",
+                               "PL/H501_202301_SC.DAT", "PL/H501_202301_DM_PL.LIS", "PL/H501_202301_PL.zip",
+                               "PL/TIFF/P100000.001", "PL/TIFF/P100101.001"})
+    EXPECT_TRUE(files.contains(QString::fromLatin1(expected))) << expected;
+  const QImage plan(folder + QStringLiteral("/PL/TIFF/P100000.001"), "TIFF");
+  EXPECT_EQ(plan.size(), QSize(64, 48));
+}
+
+TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
+  ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
+  const QString list = supplyFolder(QStringLiteral("H501_202301")) + QStringLiteral("/DOC/H501_202301_DOC.LIS");
+  QFile edited(list);
+  ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+  edited.write("edited after the import");
+  edited.close();
+  archive_.messages.clear();
+
+  ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::AlreadyAcquired});
+  EXPECT_EQ(archive_.messages.texts(),
+            (QStringList{QStringLiteral("Fornitura:H501_202301 già acquisita in precedenza"), kDone}));
+  EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 1);
+  EXPECT_EQ(archive_.count(QStringLiteral("ORVEL")), 2);
+  EXPECT_EQ(archive_.count(QStringLiteral("UIU")), 4);
+  EXPECT_EQ(archive_.count(QStringLiteral("DM")), 8);
+  EXPECT_EQ(archive_.count(QStringLiteral("SC")), 4);
+  QFile kept(list);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "edited after the import") << "nothing unpacked again";
+}
+
+TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
+  const QString broken = QStringLiteral("H501_202301");
+  const struct {
+    const char* name;
+    const char* reason;
+    std::function<void(SupplyFiles&)> breakIt;
+  } cases[] = {
+      {"census count not a number", "Numero di unità non valido",
+       [&](SupplyFiles& f) { f.find(broken + "_DC.LIS")->data = "H501|15022023|x\r\n"; }},
+      {"document count with a trailing blank", "Numero di documenti non valido",
+       [&](SupplyFiles& f) {
+         QByteArray& list = f.find(broken + "_DOC.LIS")->data;
+         const qsizetype secondLine = list.indexOf('\n') + 1;
+         list.replace(secondLine + 57, 8, "      2 ");
+       }},
+      {"an empty extra line after the census data", "Data non valida nel campo DATA_REG",
+       [&](SupplyFiles& f) { f.find(broken + "_DC.DAT")->data += "\r\n"; }},
+      {"a missing plan-sheet file", "_SC.DAT non trovato",
+       [&](SupplyFiles& f) { f.metric.removeIf([&](const ZipEntry& e) { return e.name == broken + "_SC.DAT"; }); }},
+      {"a bad registration date in the polygons", "_DM.DAT",
+       [&](SupplyFiles& f) { f.find(broken + "_DM.DAT")->data.replace("15012023", "31022023"); }},
+      {"an entry leading out of the documents folder", "Voce non ammessa",
+       [&](SupplyFiles& f) { f.documents.append(ZipEntry{"../../evil.txt", "x"}); }},
+      {"a link in the census package", "evil-link",
+       [&](SupplyFiles& f) { f.census.append(ZipEntry{"evil-link", "/etc/passwd", ZipEntry::Kind::Link}); }},
+      {"an entry leading out of the plans folder", "evil.tif",
+       [&](SupplyFiles& f) {
+         f.plans.append(ZipEntry{"..\\..\\..\\evil.tif", "x"});
+         f.repackPlans(broken);
+       }},
+      {"a protocol number that is a path", "Numero di protocollo non valido",
+       [&](SupplyFiles& f) { f.find(broken + "_DOC.LIS")->data.replace("RM0000002", "../../etc"); }},
+      {"a plan name that is a path", "Nome di planimetria non valido",
+       [&](SupplyFiles& f) { f.find(broken + "_SC.DAT")->data.replace("P100101", "../../x"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestArchive archive;
+    ASSERT_TRUE(archive.ok());
+    QTemporaryDir incoming;
+    incoming_ = incoming.path();
+    ASSERT_TRUE(writeSupply(broken, c.breakIt));
+    ASSERT_TRUE(writeSupply(QStringLiteral("H501_202302")));
+
+    SupplyImport import(archive.context());
+    QList<SupplyItem> items;
+    for (const QString& name : import.listSupplies(incoming_)) items.append({name, true});
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(import.importSupplies(incoming_, items, nullptr),
+              (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Imported}));
+    EXPECT_EQ(archive.messages.texts(), (QStringList{kReadError, kDone}));
+    EXPECT_TRUE(import.lastError().contains(QString::fromUtf8(c.reason))) << import.lastError().toStdString();
+
+    EXPECT_EQ(archive.value(QStringLiteral("SELECT group_concat(STUN) FROM PACCHETTI")).toString(),
+              QStringLiteral("H501_202302"));
+    const QVariant kept = archive.value(QStringLiteral("SELECT ID_PACCHETTO FROM PACCHETTI"));
+    for (const char* table : {"ORVEL", "UIU", "DM", "SC"}) {
+      const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE ID_PACCHETTO IS NOT ?").arg(table);
+      EXPECT_EQ(archive.value(sql, {kept}).toInt(), 0) << table;
+    }
+    EXPECT_EQ(archive.count(QStringLiteral("UIU")), 4);
+    EXPECT_FALSE(QFileInfo::exists(archive.context().paths.supplyFolder(broken))) << "half-unpacked folder left";
+    EXPECT_TRUE(QFileInfo::exists(archive.context().paths.supplyFolder(QStringLiteral("H501_202302")) +
+                                  QStringLiteral("/PL/TIFF/P100000.001")));
+    for (const QString& file : filesBelow(archive.programFolder()) + filesBelow(QFileInfo(incoming_).path()))
+      EXPECT_FALSE(file.contains(QStringLiteral("evil"))) << file.toStdString();
+  }
+}
+
+TEST_F(SupplyImportTest, ListingTakesTheMunicipalitysZipsOnly) {
+  for (const char* name : {"H501_202301_40_1.zip", "h501_202302_40_1.ZIP", "H501_202303_40.zip", "F205_202301_40_1.zip",
+                           "H501_20230_40_1.zip", "H501_202301_41_1.zip", "H501_202304_40_1_1.zip", "XH501_202301_40_1.zip"}) {
+    QFile file(QDir(incoming_).filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  SupplyImport import(archive_.context());
+  EXPECT_EQ(import.listSupplies(incoming_),
+            (QStringList{QStringLiteral("H501_202303_40.zip"), QStringLiteral("H501_202301_40_1.zip"),
+                         QStringLiteral("h501_202302_40_1.zip")}));
+
+  // The code is a literal, never a pattern.
+  archive_.ente.belfiore = QStringLiteral("H5?1");
+  EXPECT_TRUE(import.listSupplies(incoming_).isEmpty());
+  archive_.ente.belfiore = QStringLiteral("*");
+  EXPECT_TRUE(import.listSupplies(incoming_).isEmpty());
+
+  archive_.ente.belfiore = QStringLiteral("H50");
+  EXPECT_FALSE(import.belfioreReady());
+  EXPECT_EQ(archive_.messages.texts(),
+            QStringList{QStringLiteral("Codice Ente non ancora impostato nella scheda impostazioni")});
+  archive_.ente.belfiore = QStringLiteral("H501");
+  EXPECT_TRUE(import.belfioreReady());
+}
+
+TEST_F(SupplyImportTest, EmptyUntickedAndUnnamedItems) {
+  SupplyImport import(archive_.context());
+  EXPECT_TRUE(import.importSupplies(incoming_, {}, &progress_).isEmpty());
+  EXPECT_EQ(archive_.messages.texts(), QStringList{QStringLiteral("Non vi sono elementi da importare")});
+
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
+  archive_.messages.clear();
+  EXPECT_EQ(import.importSupplies(incoming_, {{QStringLiteral("H501_202301_40_1.zip"), false}}, &progress_),
+            QList<SupplyResult>{SupplyResult::NotTicked});
+  EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
+  EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
+
+  // An identifier that is not year and month, or whose packages are missing, fails.
+  archive_.messages.clear();
+  EXPECT_EQ(import.importSupplies(incoming_,
+                                  {{QStringLiteral("H501_2023AB_40_1.zip"), true},
+                                   {QStringLiteral("H501_202309_40.zip"), true}},
+                                  nullptr),
+            (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Failed}));
+  EXPECT_EQ(archive_.messages.texts(), (QStringList{kReadError, kReadError, kDone}));
+  EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
+  EXPECT_FALSE(QFileInfo::exists(supplyFolder(QStringLiteral("H501_202309"))));
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,58 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "FuzzTargets.h"
+#include "desk/core/SupplyReaders.h"
+
+namespace pelorin::fuzz {
+
+namespace {
+
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+void records(const QByteArray& bytes, FieldLayout layout, char separator) {
+  TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);
+  lines.openBuffer(bytes);
+  readRecordLines(
+      lines, layout, separator,
+      [&](const QVariantList& values) {
+        if (values.size() != qsizetype(layout.size())) broken("record with the wrong number of fields");
+        for (size_t i = 0; i < layout.size(); ++i)
+          if (layout[i].kind == FieldKind::Date && !values[qsizetype(i)].toDate().isValid())
+            broken("record with an invalid date");
+        return Outcome::success();
+      },
+      nullptr);
+}
+
+}  // namespace
+
+// The same bytes through every '|'-separated reader, with both decimal separators.
+int pipeRecords(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  for (char separator : {',', '.'}) {
+    for (FieldLayout layout : {censusLayout(), polygonLayout(), sheetLayout()}) records(bytes, layout, separator);
+    TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);
+    lines.openBuffer(bytes);
+    MetricHeader metric;
+    if (readMetricHeaderLines(lines, metric, separator) && !metric.dataEstrazione.isValid())
+      broken("metric header with an invalid date");
+  }
+  TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);
+  lines.openBuffer(bytes);
+  CensusHeader census;
+  if (readCensusHeaderLines(lines, census) && !census.dataEstrazione.isValid())
+    broken("census header with an invalid date");
+  return 0;
+}
+
+}  // namespace pelorin::fuzz
+
+#ifdef PELORIN_LIBFUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return pelorin::fuzz::pipeRecords(data, size);
+}
+#endif

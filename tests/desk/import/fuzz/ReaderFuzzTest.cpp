@@ -1,0 +1,93 @@
+// Runs the fuzz harnesses as a plain test: each sample as it is, then a fixed series of
+// mutations of it (bytes flipped, cut, repeated), so every run sees the same inputs.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "../SupplyBuilder.h"
+#include "FuzzTargets.h"
+
+namespace pelorin {
+namespace {
+
+using Harness = int (*)(const uint8_t*, size_t);
+
+QByteArray mutate(const QByteArray& sample, std::mt19937& random) {
+  QByteArray bytes = sample;
+  const char interesting[] = {'|', '\r', '\n', '\x1a', '\0', '.', '/', '\\', ',', '-', ' ', '9', '\xff'};
+  const int edits = 1 + int(random() % 4);
+  for (int e = 0; e < edits; ++e) {
+    if (bytes.isEmpty()) {
+      bytes.append(interesting[random() % sizeof interesting]);
+      continue;
+    }
+    const qsizetype at = qsizetype(random() % size_t(bytes.size()));
+    switch (random() % 5) {
+      case 0: bytes[at] = char(random()); break;
+      case 1: bytes[at] = interesting[random() % sizeof interesting]; break;
+      case 2: bytes.truncate(at); break;
+      case 3: bytes.insert(at, bytes.mid(at, qsizetype(random() % 64))); break;
+      case 4: bytes.remove(at, qsizetype(random() % 16)); break;
+    }
+  }
+  return bytes;
+}
+
+void run(Harness harness, const QList<QByteArray>& samples, int mutations) {
+  std::mt19937 random(20230115);
+  for (const QByteArray& sample : samples) {
+    harness(reinterpret_cast<const uint8_t*>(sample.constData()), size_t(sample.size()));
+    for (int i = 0; i < mutations; ++i) {
+      const QByteArray input = mutate(sample, random);
+      harness(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
+    }
+  }
+}
+
+test::SupplyBuilder sampleSupply() {
+  test::SupplySpec spec;
+  spec.documents = 3;
+  return test::SupplyBuilder(spec);
+}
+
+TEST(ReaderFuzz, DocumentList) {
+  const auto supply = sampleSupply();
+  QByteArray lfOnly = supply.documentList();
+  lfOnly.replace("\r\n", "\n");
+  run(fuzz::documentList, {supply.documentList(), lfOnly, QByteArray(), QByteArray("\x1a"), QByteArray(100, '\n')}, 2000);
+}
+
+TEST(ReaderFuzz, PipeRecords) {
+  const auto supply = sampleSupply();
+  run(fuzz::pipeRecords,
+      {supply.censusHeader(), supply.censusData(), supply.polygons(), supply.sheets(), supply.metricHeader(),
+       QByteArray("||||||||||||||||||||||||||||||||||||||||"), QByteArray("H501|A|1|P|29022024|1,5e3|-0|+|")},
+      2000);
+}
+
+TEST(ReaderFuzz, SafeUnzip) {
+  QTemporaryDir dir;
+  QList<QByteArray> samples;
+  const QList<QList<test::ZipEntry>> zips = {
+      {{QStringLiteral("a.txt"), "a"}, {QStringLiteral("sub/b.txt"), "b"}},
+      {{QStringLiteral("..\\x.txt"), "x"}},
+      {{QStringLiteral("a/../../x.txt"), "x"}},
+      {{QStringLiteral("link"), "/tmp", test::ZipEntry::Kind::Link}},
+      {{QStringLiteral("C:/x.txt"), "x"}, {QStringLiteral("folder/"), {}, test::ZipEntry::Kind::Folder}},
+  };
+  for (const auto& entries : zips) {
+    const QString path = dir.filePath(QStringLiteral("sample.zip"));
+    ASSERT_TRUE(test::writeZip(path, entries));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    samples.append(file.readAll());
+  }
+  run(fuzz::safeUnzip, samples, 150);
+}
+
+}  // namespace
+}  // namespace pelorin
