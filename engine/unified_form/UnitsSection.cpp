@@ -43,11 +43,15 @@ std::string formatRendita(std::string_view cents10) {
   return out;
 }
 
-void UnitsSection::clearUnit() {
+void UnitsSection::resetLists() {
   references_.clear();
   utilities_.clear();
-  address_ = Address{};
   iL_ = iR_ = grantL_ = grantR_ = 0;
+}
+
+void UnitsSection::clearUnit() {
+  resetLists();
+  address_ = Address{};
 }
 
 void UnitsSection::printHeading() {

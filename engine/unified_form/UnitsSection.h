@@ -28,7 +28,9 @@ class UnitsSection {
   void printUnitRows();
   void printUnitAddress();
   void printFurtherAddresses();  // record '6'
-  // A new unit starts: lists and address are cleared.
+  // The unit line starts the unit's lists anew.
+  void resetLists();
+  // Before the next unit: lists and address are cleared.
   void clearUnit();
 
   bool addressShown() const { return addressShown_; }

@@ -98,7 +98,7 @@ void UnifiedForm::units() {
              (f.type() == '3' || f.type() == '4' || f.type() == '5')) {
         if (f.type() == '3') {
           units_.printUnitLine();
-          units_.clearUnit();
+          units_.resetLists();
         } else if (f.type() == '4') {
           units_.addReferenceRows();
         } else {

@@ -71,7 +71,7 @@ class FormTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("PDFUTIL_RECORD");
     ::unsetenv("PDFUTIL_FAIL");
-    fs::remove_all(dir_);
+    if (!std::getenv("UF_KEEP_CALLS")) fs::remove_all(dir_);  // kept for a look at the calls
   }
 
   void setKind(char kind) {
