@@ -1,0 +1,64 @@
+#include "desk/core/Attachments.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "desk/core/DeskContext.h"
+
+namespace pelorin {
+
+QString attachmentKind(const QString& fileName) {
+  const QString name = QFileInfo(fileName).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return {};
+  const QString ext = name.mid(dot).toUpper();
+  if (ext == QLatin1String(".DOC")) return QStringLiteral("DOC");
+  if (ext == QLatin1String(".PDF")) return QStringLiteral("PDF");
+  return {};
+}
+
+AttachResult loadAttachment(const QString& fileName, Attachment& into, QString* error) {
+  const QString kind = attachmentKind(fileName);
+  if (kind.isEmpty()) return AttachResult::Ignored;
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("Impossibile leggere il file %1").arg(fileName);
+    return AttachResult::Failed;
+  }
+  into.data = f.readAll();
+  into.kind = kind;
+  return AttachResult::Loaded;
+}
+
+QString attachmentViewPath(const DeskContext& ctx, const QString& kind) {
+  return QDir(ctx.paths.temp()).filePath(QStringLiteral("view.") + kind);
+}
+
+bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
+  if (!attachment.present()) return true;
+  // The kind comes from the row and becomes part of a file name.
+  for (QChar c : attachment.kind) {
+    if (!c.isLetterOrNumber()) {
+      if (ctx.messages) ctx.messages->error(QStringLiteral("Tipo di allegato non valido"));
+      return false;
+    }
+  }
+  if (!QDir().mkpath(ctx.paths.temp())) {
+    if (ctx.messages)
+      ctx.messages->error(QStringLiteral("Impossibile creare la cartella %1").arg(ctx.paths.temp()));
+    return false;
+  }
+  const QString path = attachmentViewPath(ctx, attachment.kind);
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(attachment.data) != attachment.data.size() ||
+      !out.commit()) {
+    if (ctx.messages) ctx.messages->error(QStringLiteral("Impossibile scrivere il file %1").arg(path));
+    return false;
+  }
+  if (ctx.shell) ctx.shell->open(path);
+  return true;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,246 @@
+#include "desk/core/OutcomeService.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "desk/core/Messages.h"
+
+namespace pelorin {
+
+namespace {
+
+const QString kConferma = QStringLiteral("Conferma");
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+QVariant dateOrNull(const QDate& d) {
+  return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+}
+
+// Columns every incoherence row has, in the order they are bound.
+const QStringList kCommonColumns{
+    QStringLiteral("SEZIONE_AMM"),  QStringLiteral("SEZIONE"),     QStringLiteral("FOGLIO"),
+    QStringLiteral("NUMERO"),       QStringLiteral("DENOMINATORE"), QStringLiteral("SUBALTERNO"),
+    QStringLiteral("EDIFICIALITA"), QStringLiteral("SOPRALLUOGO"), QStringLiteral("ULTIMAZ_LAVORI"),
+    QStringLiteral("ALLEGATO"),     QStringLiteral("TIPO_ALLEGATO")};
+const QStringList kUnitColumns{QStringLiteral("FLAG_CONSISTENZA"), QStringLiteral("FLAG_DESTINAZIONE"),
+                               QStringLiteral("FLAG_CLASSAMENTO"), QStringLiteral("FLAG_PLANIMETRIA")};
+
+QStringList columns(IncoherenceKind kind) {
+  return kind == IncoherenceKind::Unit ? kCommonColumns + kUnitColumns : kCommonColumns;
+}
+
+QVariantList values(IncoherenceKind kind, const IncoherenceRow& r) {
+  QVariantList v{r.ref.sezioneAmm,   r.ref.sezione,    r.ref.foglio,
+                 r.ref.numero,       r.ref.denominatore, r.ref.subalterno,
+                 r.ref.edificialita, r.sopralluogo,    dateOrNull(r.ultimazLavori),
+                 r.allegato.data.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.allegato.data),
+                 r.allegato.data.isEmpty() ? QVariant(QString()) : QVariant(r.allegato.kind)};
+  if (kind == IncoherenceKind::Unit)
+    v << r.flagConsistenza << r.flagDestinazione << r.flagClassamento << r.flagPlanimetria;
+  return v;
+}
+
+IncoherenceRow fromRecord(IncoherenceKind kind, const QSqlRecord& rec) {
+  IncoherenceRow r;
+  auto s = [&](const char* f) { return rec.value(QLatin1String(f)).toString(); };
+  r.id = rec.value(incoherenceKey(kind)).toLongLong();
+  r.ref = {s("SEZIONE_AMM"), s("SEZIONE"),    s("FOGLIO"),      s("NUMERO"),
+           s("DENOMINATORE"), s("SUBALTERNO"), s("EDIFICIALITA")};
+  r.sopralluogo = s("SOPRALLUOGO");
+  r.ultimazLavori = QDate::fromString(s("ULTIMAZ_LAVORI"), Qt::ISODate);
+  r.allegato.data = rec.value(QStringLiteral("ALLEGATO")).toByteArray();
+  r.allegato.kind = s("TIPO_ALLEGATO");
+  if (kind == IncoherenceKind::Unit) {
+    r.flagConsistenza = s("FLAG_CONSISTENZA");
+    r.flagDestinazione = s("FLAG_DESTINAZIONE");
+    r.flagClassamento = s("FLAG_CLASSAMENTO");
+    r.flagPlanimetria = s("FLAG_PLANIMETRIA");
+  }
+  return r;
+}
+
+}  // namespace
+
+OutcomeGroups outcomeGroups(const QString& esito) {
+  return {esito == QLatin1String("DC"), esito == QLatin1String("DI")};
+}
+
+const QStringList& outcomeCodes() {
+  static const QStringList codes{QString(), QStringLiteral("DC"), QStringLiteral("DI"), QStringLiteral("AI")};
+  return codes;
+}
+
+QString outcomeLabel(const QString& esito) {
+  if (esito == QLatin1String("DC")) return QStringLiteral("Dichiarazione Coerente");
+  if (esito == QLatin1String("DI")) return QStringLiteral("Dichiarazione Incoerente");
+  if (esito == QLatin1String("AI")) return QStringLiteral("Assenza Informazioni");
+  return {};
+}
+
+QString outcomeProblem(const CheckOutcome& o, int buildingRows, int unitRows) {
+  if (o.esito == QLatin1String("DC"))
+    return o.tipoCoerenza.isEmpty() ? QStringLiteral("Indicare il tipo di coerenza riscontrato") : QString();
+  if (o.esito == QLatin1String("DI"))
+    return buildingRows + unitRows == 0
+               ? QStringLiteral("Indicare almeno un elemento nei fabbricati o nelle U.I.U")
+               : QString();
+  if (o.esito == QLatin1String("AI")) return {};
+  return QStringLiteral("Indicare l'esito del controllo");
+}
+
+bool confirmSave(CheckOutcome& o, int buildingRows, int unitRows, Messages& messages) {
+  const QString problem = outcomeProblem(o, buildingRows, unitRows);
+  if (!problem.isEmpty())
+    messages.information(QStringLiteral("Sono stati rilevati i seguenti problemi:") + QLatin1Char('\r') + problem);
+  // Asked even after a problem: the mark is kept in the row being edited.
+  if (o.daInviare != QLatin1String("S") &&
+      messages.question(QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?"), kConferma,
+                        Messages::Default::Yes))
+    o.daInviare = QStringLiteral("S");
+  return problem.isEmpty();
+}
+
+bool confirmCancel(Messages& messages) {
+  return messages.question(QStringLiteral("Annullare l'operazione?"), kConferma, Messages::Default::No);
+}
+
+bool confirmDeleteRow(Messages& messages) {
+  return messages.question(QStringLiteral("Si vuole eliminare la voce selezionata?"), kConferma,
+                           Messages::Default::No);
+}
+
+QString incoherenceTable(IncoherenceKind kind) {
+  return kind == IncoherenceKind::Unit ? QStringLiteral("ESITOUIU") : QStringLiteral("ESITOFAB");
+}
+
+QString incoherenceKey(IncoherenceKind kind) {
+  return kind == IncoherenceKind::Unit ? QStringLiteral("ID_ESITOUIU") : QStringLiteral("ID_ESITOFAB");
+}
+
+OutcomeSession::~OutcomeSession() {
+  if (active_) rollback();
+}
+
+bool OutcomeSession::fail(const QString& what, const QString& detail) {
+  error_ = detail.isEmpty() ? what : what + QLatin1Char('\r') + detail;
+  return false;
+}
+
+bool OutcomeSession::begin(qint64 idOrvel) {
+  error_.clear();
+  if (active_) return fail(QStringLiteral("Operazione già in corso"), {});
+  if (!db_.transaction())
+    return fail(QStringLiteral("Impossibile avviare la transazione"), db_.lastError().text());
+  active_ = true;
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, "
+                           "DATA_INVIO from ORVEL where (ID_ORVEL = :id)"));
+  q.bindValue(QStringLiteral(":id"), idOrvel);
+  if (!q.exec() || !q.next()) {
+    const QString detail = q.lastError().text();
+    rollback();
+    return fail(QStringLiteral("Documento non trovato"), detail);
+  }
+  outcome_ = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+              q.value(3).toString(),   q.value(4).toString(), q.value(5).toString()};
+  return true;
+}
+
+int OutcomeSession::count(IncoherenceKind kind) const {
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("select count(*) from %1 where (ID_ORVEL = :id)").arg(incoherenceTable(kind)));
+  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
+  return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+QList<IncoherenceRow> OutcomeSession::rows(IncoherenceKind kind) const {
+  QList<IncoherenceRow> list;
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("select * from %1 where (ID_ORVEL = :id) order by %2")
+                .arg(incoherenceTable(kind), incoherenceKey(kind)));
+  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
+  if (q.exec())
+    while (q.next()) list.append(fromRecord(kind, q.record()));
+  return list;
+}
+
+std::optional<IncoherenceRow> OutcomeSession::row(IncoherenceKind kind, qint64 id) const {
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("select * from %1 where (%2 = :id) and (ID_ORVEL = :orvel)")
+                .arg(incoherenceTable(kind), incoherenceKey(kind)));
+  q.bindValue(QStringLiteral(":id"), id);
+  q.bindValue(QStringLiteral(":orvel"), outcome_.idOrvel);
+  if (!q.exec() || !q.next()) return std::nullopt;
+  return fromRecord(kind, q.record());
+}
+
+bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
+  const QStringList cols = columns(kind);
+  QStringList marks;
+  for (qsizetype i = 0; i <= cols.size(); ++i) marks << QStringLiteral("?");
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("insert into %1 (ID_ORVEL, %2) values (%3)")
+                .arg(incoherenceTable(kind), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+  q.addBindValue(outcome_.idOrvel);
+  for (const QVariant& v : values(kind, row)) q.addBindValue(v);
+  if (!q.exec()) return fail(QStringLiteral("Errore durante il salvataggio della voce"), q.lastError().text());
+  row.id = q.lastInsertId().toLongLong();
+  return true;
+}
+
+bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
+  QStringList sets;
+  for (const QString& c : columns(kind)) sets << c + QStringLiteral(" = ?");
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("update %1 set %2 where (%3 = ?) and (ID_ORVEL = ?)")
+                .arg(incoherenceTable(kind), sets.join(QStringLiteral(", ")), incoherenceKey(kind)));
+  for (const QVariant& v : values(kind, row)) q.addBindValue(v);
+  q.addBindValue(row.id);
+  q.addBindValue(outcome_.idOrvel);
+  if (!q.exec()) return fail(QStringLiteral("Errore durante il salvataggio della voce"), q.lastError().text());
+  return true;
+}
+
+bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("delete from %1 where (%2 = :id) and (ID_ORVEL = :orvel)")
+                .arg(incoherenceTable(kind), incoherenceKey(kind)));
+  q.bindValue(QStringLiteral(":id"), id);
+  q.bindValue(QStringLiteral(":orvel"), outcome_.idOrvel);
+  if (!q.exec()) return fail(QStringLiteral("Errore durante l'eliminazione della voce"), q.lastError().text());
+  return true;
+}
+
+bool OutcomeSession::commit() {
+  if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
+                           "DA_INVIARE = :inviare where (ID_ORVEL = :id)"));
+  q.bindValue(QStringLiteral(":esito"), textOrNull(outcome_.esito));
+  q.bindValue(QStringLiteral(":tipo"), textOrNull(outcome_.tipoCoerenza));
+  q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome_.daInviare));
+  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
+  if (!q.exec()) {
+    const QString detail = q.lastError().text();
+    rollback();
+    return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
+  }
+  if (!db_.commit()) {
+    const QString detail = db_.lastError().text();
+    rollback();
+    return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
+  }
+  active_ = false;
+  return true;
+}
+
+void OutcomeSession::rollback() {
+  if (!active_) return;
+  db_.rollback();
+  active_ = false;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,113 @@
+#pragma once
+// The check outcome of one ORVEL document, entered in the outcome dialog inside one
+// transaction: everything changed there (the document's outcome, its send mark and
+// its building and unit incoherence rows) is kept by "Salva" and undone by a cancel.
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "desk/core/Attachments.h"
+#include "desk/core/ReferenceList.h"
+
+namespace pelorin {
+
+class Messages;
+
+// The values of the document row that the dialog edits.
+struct CheckOutcome {
+  qint64 idOrvel = 0;
+  QString protocollo;
+  QString esito;         // "", "DC", "DI", "AI"
+  QString tipoCoerenza;  // "", "C", "D"
+  QString daInviare;     // "S" marked for the next transmission
+  QString dataInvio;     // stored form, read only
+};
+
+// Which group of the dialog the outcome enables; disabling keeps what a group holds.
+struct OutcomeGroups {
+  bool coherent = false;    // "Dichiarazione Coerente"
+  bool incoherent = false;  // "Dichiarazione Incoerente"
+};
+OutcomeGroups outcomeGroups(const QString& esito);
+
+// The outcome codes in the order the dialog and the legend show them, and their texts.
+const QStringList& outcomeCodes();
+QString outcomeLabel(const QString& esito);
+
+// The one problem that keeps the dialog open, or empty.
+QString outcomeProblem(const CheckOutcome& outcome, int buildingRows, int unitRows);
+
+// "Salva": reports the problem if there is one, then (in every case) offers to mark
+// the document for the next transmission when it is not marked. True when the
+// dialog may close with OK.
+bool confirmSave(CheckOutcome& outcome, int buildingRows, int unitRows, Messages& messages);
+
+// The question asked before the dialog closes other than by "Salva".
+bool confirmCancel(Messages& messages);
+// The question asked by "Elimina".
+bool confirmDeleteRow(Messages& messages);
+
+enum class IncoherenceKind { Building, Unit };  // ESITOFAB, ESITOUIU
+
+struct IncoherenceRow {
+  qint64 id = 0;  // 0 until stored
+  CadastralRef ref;
+  QString sopralluogo = QStringLiteral("N");
+  QDate ultimazLavori;  // null when not given
+  Attachment allegato;
+  // units only
+  QString flagConsistenza = QStringLiteral("N");
+  QString flagDestinazione = QStringLiteral("N");
+  QString flagClassamento = QStringLiteral("N");
+  QString flagPlanimetria = QStringLiteral("N");
+};
+
+QString incoherenceTable(IncoherenceKind kind);
+QString incoherenceKey(IncoherenceKind kind);
+
+class OutcomeSession {
+ public:
+  explicit OutcomeSession(const QSqlDatabase& db) : db_(db) {}
+  ~OutcomeSession();  // rolls back what was neither committed nor rolled back
+  OutcomeSession(const OutcomeSession&) = delete;
+  OutcomeSession& operator=(const OutcomeSession&) = delete;
+
+  // Starts the transaction and reads the document. False (with lastError) when the
+  // document is gone or a transaction could not be started.
+  bool begin(qint64 idOrvel);
+  bool active() const { return active_; }
+
+  CheckOutcome& outcome() { return outcome_; }
+  const CheckOutcome& outcome() const { return outcome_; }
+
+  int count(IncoherenceKind kind) const;
+  QList<IncoherenceRow> rows(IncoherenceKind kind) const;
+  std::optional<IncoherenceRow> row(IncoherenceKind kind, qint64 id) const;
+
+  // Writes inside the transaction; `insert` sets row.id.
+  bool insert(IncoherenceKind kind, IncoherenceRow& row);
+  bool update(IncoherenceKind kind, const IncoherenceRow& row);
+  bool remove(IncoherenceKind kind, qint64 id);
+
+  // Writes the document row and commits; on failure rolls back. Ends the session.
+  bool commit();
+  void rollback();
+
+  const QString& lastError() const { return error_; }
+  QSqlDatabase database() const { return db_; }
+
+ private:
+  bool fail(const QString& what, const QString& detail);
+
+  QSqlDatabase db_;
+  CheckOutcome outcome_;
+  bool active_ = false;
+  QString error_;
+};
+
+}  // namespace pelorin

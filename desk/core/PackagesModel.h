@@ -1,0 +1,91 @@
+#pragma once
+// The data behind the packages window: the supplies, and the documents and units
+// of the current supply (each detail filtered on the current supply's key), the
+// unit search, and the per-document actions that need no window.
+
+#include <QObject>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <functional>
+
+#include "desk/core/DeskContext.h"
+#include "desk/core/UnitSearch.h"
+
+namespace pelorin {
+
+class OutcomeSession;
+class Messages;
+
+// The confirmation a list asks before Ctrl+Delete removes its current row.
+bool confirmRecordDelete(Messages& messages);
+
+class PackagesModel : public QObject {
+  Q_OBJECT
+ public:
+  explicit PackagesModel(DeskContext& ctx, QObject* parent = nullptr);
+
+  DeskContext& context() { return ctx_; }
+  QSqlTableModel* supplies() { return &supplies_; }
+  QSqlTableModel* documents() { return &documents_; }
+  QSqlTableModel* units() { return &units_; }
+  QSqlQueryModel* results() { return &results_; }
+
+  // Reads the supplies again; the current supply stays current when it still
+  // exists, else the first one becomes current.
+  void reload();
+  qint64 currentSupply() const { return currentSupply_; }
+  // Makes the supply current and filters the documents and units on it.
+  bool setCurrentSupply(qint64 idPacchetto);
+  QSqlRecord supplyHeader() const;
+  int supplyRow(qint64 idPacchetto) const;
+
+  bool hasDocuments() const { return documents_.rowCount() > 0; }
+  bool hasUnits() const { return units_.rowCount() > 0; }
+  qint64 documentId(int row) const;
+  qint64 unitId(int row) const;
+  int documentRow(qint64 idOrvel) const;
+  int unitRow(qint64 idUiu) const;
+  // Reads the documents again from the archive (pending edits are lost).
+  void reloadDocuments();
+
+  // Adds an empty row to a list (a detail row takes the current supply's key).
+  int addRow(QSqlTableModel* model);
+  // Deletes a row of a list after the confirmation; false when not deleted.
+  bool deleteRow(QSqlTableModel* model, int row);
+  // Posts pending in-place edits of every list; the error shown on failure.
+  bool postEdits();
+
+  // "Invia/Non inviare" on the document at `row`.
+  bool toggleSend(int row);
+  // "Visualizza scheda (PDF)" on the document at `row`.
+  bool showPdf(int row);
+
+  bool search(const UnitSearchQuery& query);
+  void closeSearch();
+  // Makes the result's supply current and returns the result's unit id (0 with the
+  // message shown when its supply or unit is not found).
+  qint64 locateResult(int resultRow);
+
+  // Runs the outcome dialog for the document at `row` inside one transaction:
+  // committed when `runDialog` answers true, rolled back otherwise (the documents
+  // are then read again and the first one becomes current). Returns the row of the
+  // document afterwards, -1 when nothing was shown.
+  int enterOutcome(int row, const std::function<bool(OutcomeSession&)>& runDialog);
+
+ signals:
+  void currentSupplyChanged(qint64 idPacchetto);
+
+ private:
+  void setupDetail(QSqlTableModel& model, const QString& table, const QString& sortField);
+  void showError(const QString& text);
+
+  DeskContext& ctx_;
+  QSqlTableModel supplies_;
+  QSqlTableModel documents_;
+  QSqlTableModel units_;
+  QSqlQueryModel results_;
+  qint64 currentSupply_ = 0;
+};
+
+}  // namespace pelorin

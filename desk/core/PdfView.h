@@ -1,0 +1,25 @@
+#pragma once
+// Showing an ORVEL document as PDF: the batch PDF maker renders the data file
+// into a PDF beside it, which is then opened; a PDF already there is opened as it is.
+
+#include <QString>
+
+namespace pelorin {
+
+struct DeskContext;
+
+// The data file's path less its last four characters, plus ".pdf".
+QString documentPdfPath(const QString& dataFilePath);
+
+// The PDF of the data file as it exists on disk (the maker writes the name in
+// upper case with ".PDF"), or empty when there is none.
+QString existingDocumentPdf(const QString& dataFilePath);
+
+// A protocol number that would lead out of the supply's DOC folder.
+bool protocolLeavesFolder(const QString& protocollo);
+
+// Renders when needed and opens the PDF; "Errore nella creazione del documento PDF"
+// when none exists afterwards. Returns whether a PDF was opened.
+bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& dataFilePath);
+
+}  // namespace pelorin

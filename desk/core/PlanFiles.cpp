@@ -1,0 +1,60 @@
+#include "desk/core/PlanFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/FileNames.h"
+#include "desk/core/AppPaths.h"
+
+namespace pelorin {
+
+namespace {
+bool nameLeavesFolder(const QString& name) {
+  return name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+         name.contains(QStringLiteral(".."));
+}
+}  // namespace
+
+QString planFilePath(const QString& supplyFolder, const QString& nomeFilePlan, int numScheda) {
+  if (nameLeavesFolder(nomeFilePlan) || numScheda < 0) return {};
+  const QString folder = QDir(supplyFolder).filePath(QStringLiteral("PL/TIFF"));
+  const QString name =
+      nomeFilePlan + QLatin1Char('.') + QStringLiteral("%1").arg(numScheda, 3, 10, QLatin1Char('0'));
+  const auto found = common::findNoCase(QFile::encodeName(folder).toStdString(),
+                                        QFile::encodeName(name).toStdString());
+  if (found) return QFile::decodeName(QByteArray::fromStdString(found->string()));
+  return QDir(folder).filePath(name);
+}
+
+QString planCopyPath(const AppPaths& paths) {
+  return QDir(paths.temp()).filePath(QStringLiteral("planimetria.tif"));
+}
+
+QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder,
+                        const QString& nomeFilePlan, int numScheda) {
+  QDir().mkpath(paths.temp());
+  const QString copy = planCopyPath(paths);
+  if (QFileInfo::exists(copy) && !QFile::remove(copy)) return {};
+  const QString source = planFilePath(supplyFolder, nomeFilePlan, numScheda);
+  if (source.isEmpty() || !QFileInfo(source).isFile()) return {};
+  if (!QFile::copy(source, copy)) return {};
+  return copy;
+}
+
+QRectF planPrintRect(const QSize& image, double imageDpiX, double imageDpiY, const QSizeF& paper,
+                     double printerDpi, bool fitToPage, double fallbackDpi) {
+  if (image.isEmpty() || paper.isEmpty()) return {};
+  QSizeF size;
+  if (fitToPage) {
+    size = QSizeF(image).scaled(paper, Qt::KeepAspectRatio);
+  } else {
+    const double dx = imageDpiX > 0 ? imageDpiX : fallbackDpi;
+    const double dy = imageDpiY > 0 ? imageDpiY : fallbackDpi;
+    size = QSizeF(image.width() / dx * printerDpi, image.height() / dy * printerDpi);
+  }
+  return QRectF(QPointF((paper.width() - size.width()) / 2, (paper.height() - size.height()) / 2),
+                size);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,51 @@
+#pragma once
+// The printed lists. A template ("uiu.frf", "pendenti.frf" in the program folder)
+// is a text file of three bands of HTML: [HEADER] once, [ROW] once for each row of
+// the data, [FOOTER] once. In any band {NAME} is replaced by a report variable or,
+// in the row band, by the row's field of that name; {NAME|euro} shows a number as
+// euro with two decimals and {NAME|data} a stored date as dd/mm/yyyy. Lines starting
+// with '#' before the first band are comments. Values are escaped as HTML.
+
+#include <QHash>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+class QPageLayout;
+class QTextDocument;
+
+namespace pelorin {
+
+struct DeskContext;
+
+class ReportTemplate {
+ public:
+  // A missing or unreadable file gives the empty template, whose report is empty.
+  static ReportTemplate load(const QString& path);
+  static ReportTemplate parse(const QString& text);
+
+  bool isEmpty() const { return header_.isEmpty() && row_.isEmpty() && footer_.isEmpty(); }
+  QString render(const QHash<QString, QString>& variables, const QList<QSqlRecord>& rows) const;
+
+ private:
+  QString header_, row_, footer_;
+};
+
+struct Report {
+  QString title;
+  QString html;   // what the preview shows and prints
+  QString error;  // set when the data could not be read
+};
+
+// The current supply's units, from "uiu.frf": ENTE and PERIODO, all UIU fields.
+Report unitListReport(const DeskContext& ctx, qint64 idPacchetto);
+// Documents never sent, from "pendenti.frf": ENTE; DOC_PERIODO_RIF, ANNO, MESE, PROTOCOLLO.
+Report pendingListReport(const DeskContext& ctx);
+
+// Lays `doc` out for the printable area of `page`.
+void setReportPage(QTextDocument& doc, const QPageLayout& page);
+
+// Lays the report out on A4 pages into a PDF file.
+bool writeReportPdf(const QString& html, const QString& pdfPath);
+
+}  // namespace pelorin

@@ -1,0 +1,328 @@
+#include "desk/gui/dEsito.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "desk/core/PackagesModel.h"
+#include "desk/core/UnitDetail.h"
+#include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/dIncFab.h"
+#include "desk/gui/dIncUIU.h"
+
+namespace pelorin {
+
+namespace {
+
+const QList<QPair<QString, QString>> kReferenceColumns{
+    {QStringLiteral("SEZIONE_AMM"), QStringLiteral("S.A.")}, {QStringLiteral("SEZIONE"), QStringLiteral("Sez.")},
+    {QStringLiteral("FOGLIO"), QStringLiteral("Fgl.")},      {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
+    {QStringLiteral("DENOMINATORE"), QStringLiteral("Den.")}, {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},
+    {QStringLiteral("SOPRALLUOGO"), QStringLiteral("Soprall.")}};
+
+const QStringList kUnitFlags{QStringLiteral("FLAG_CONSISTENZA"), QStringLiteral("FLAG_DESTINAZIONE"),
+                             QStringLiteral("FLAG_CLASSAMENTO"), QStringLiteral("FLAG_PLANIMETRIA")};
+
+}  // namespace
+
+TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
+    : QDialog(parent), ctx_(ctx), session_(session) {
+  setWindowTitle(QStringLiteral("Esito verifica"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* top = new QGridLayout;
+  top->addWidget(new QLabel(QStringLiteral("Esito del controllo effettuato"), this), 0, 0);
+  esito_ = new QComboBox(this);
+  esito_->addItem(outcomeIcon(QString()), QStringLiteral("Scegliere ....."), QString());
+  for (int i = 1; i < outcomeCodes().size(); ++i) {
+    const QString code = outcomeCodes().at(i);
+    esito_->addItem(outcomeIcon(code), outcomeLabel(code), code);
+  }
+  esito_->setMinimumWidth(230);
+  top->addWidget(esito_, 1, 0);
+  top->addWidget(new QLabel(QStringLiteral("Data ultimo invio"), this), 0, 1);
+  dataInvio_ = new QLineEdit(this);
+  dataInvio_->setReadOnly(true);
+  dataInvio_->setFixedWidth(110);
+  dataInvio_->setToolTip(QStringLiteral("Data più recente di trasmissione dei dati relativi a questa verifica "));
+  top->addWidget(dataInvio_, 1, 1);
+  invia_ = new QCheckBox(QStringLiteral("Invia nel prossimo file"), this);
+  top->addWidget(invia_, 1, 2);
+  top->setColumnStretch(3, 1);
+  layout->addLayout(top);
+
+  boxDC_ = new QGroupBox(QStringLiteral("Dichiarazione Coerente"), this);
+  boxDC_->setToolTip(QStringLiteral("In caso di Dichiarazione Coerente indicare il tipo di coerenza riscontrata"));
+  auto* dcLayout = new QHBoxLayout(boxDC_);
+  coerenzaC_ = new QRadioButton(QStringLiteral("(C) Coerenza Completa"), boxDC_);
+  coerenzaD_ = new QRadioButton(QStringLiteral("(D) Coerenza documentale"), boxDC_);
+  auto* coerenza = new QButtonGroup(boxDC_);
+  coerenza->addButton(coerenzaC_);
+  coerenza->addButton(coerenzaD_);
+  dcLayout->addWidget(coerenzaC_);
+  dcLayout->addWidget(coerenzaD_);
+  dcLayout->addStretch();
+  layout->addWidget(boxDC_);
+
+  boxDI_ = new QGroupBox(QStringLiteral("Dichiarazione Incoerente"), this);
+  auto* diLayout = new QVBoxLayout(boxDI_);
+  diLayout->addWidget(buildIncoherenceList(IncoherenceKind::Building, boxDI_));
+  diLayout->addWidget(buildIncoherenceList(IncoherenceKind::Unit, boxDI_));
+  layout->addWidget(boxDI_, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto* salva = new QPushButton(QStringLiteral("Salva"), this);
+  auto* annulla = new QPushButton(QStringLiteral("Annulla"), this);
+  connect(salva, &QPushButton::clicked, this, &TdlgEsito::save);
+  connect(annulla, &QPushButton::clicked, this, &TdlgEsito::reject);
+  buttons->addWidget(salva);
+  buttons->addWidget(annulla);
+  layout->addLayout(buttons);
+
+  showControls();
+  connect(esito_, &QComboBox::currentIndexChanged, this, [this] {
+    session_.outcome().esito = esito_->currentData().toString();
+    applyOutcomeRule();
+  });
+  references_.fill(session_.database(), session_.outcome().protocollo);
+  resize(860, 640);
+}
+
+QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) {
+  const bool unit = kind == IncoherenceKind::Unit;
+  auto* part = new QWidget(parent);
+  auto* layout = new QVBoxLayout(part);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(new QLabel(unit ? QStringLiteral("Sulle U.I.U.:") : QStringLiteral("Sui fabbricati:"), part));
+  auto* aggiungi = new QPushButton(QStringLiteral("Aggiungi"), part);
+  auto* modifica = new QPushButton(QStringLiteral("Modifica"), part);
+  auto* elimina = new QPushButton(QStringLiteral("Elimina"), part);
+  auto* info = new QToolButton(part);
+  info->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+  info->setAutoRaise(true);
+  info->setToolTip(unit ? QStringLiteral("Elenco delle incoerenze riscontrate a livello di U.I.U. Per ogni voce inserita "
+                                         "oltre ai dati è possibile anche indicare un file allegato.")
+                        : QStringLiteral("Elenco delle incoerenze riscontrate a livello di fabbricato. Per ogni voce "
+                                         "inserita oltre ai dati è possibile anche indicare un file allegato."));
+  for (QWidget* w : {static_cast<QWidget*>(aggiungi), static_cast<QWidget*>(modifica),
+                     static_cast<QWidget*>(elimina), static_cast<QWidget*>(info)})
+    bar->addWidget(w);
+  bar->addStretch();
+  layout->addLayout(bar);
+  connect(aggiungi, &QPushButton::clicked, this, [this, kind] { addRow(kind); });
+  connect(modifica, &QPushButton::clicked, this, [this, kind] { editRow(kind); });
+  connect(elimina, &QPushButton::clicked, this, [this, kind] { deleteRow(kind); });
+
+  auto* model = new QSqlTableModel(this, session_.database());
+  model->setTable(incoherenceTable(kind));
+  model->setEditStrategy(QSqlTableModel::OnRowChange);
+  model->setSort(model->fieldIndex(incoherenceKey(kind)), Qt::AscendingOrder);
+  // The document's key is a number from the archive.
+  model->setFilter(QStringLiteral("ID_ORVEL = %1").arg(session_.outcome().idOrvel));
+  connect(model, &QSqlTableModel::primeInsert, this, [this, unit](int, QSqlRecord& rec) {
+    rec.setValue(QStringLiteral("ID_ORVEL"), session_.outcome().idOrvel);
+    rec.setGenerated(QStringLiteral("ID_ORVEL"), true);
+    QStringList flags{QStringLiteral("SOPRALLUOGO")};
+    if (unit) flags += kUnitFlags;
+    for (const QString& f : flags) {
+      rec.setValue(f, QStringLiteral("N"));
+      rec.setGenerated(f, true);
+    }
+  });
+  model->select();
+
+  auto* shown = new FieldPresentation(this);
+  shown->setSourceModel(model);
+  QStringList ticks{QStringLiteral("SOPRALLUOGO")};
+  if (unit) ticks += kUnitFlags;
+  shown->setTicks(ticks);
+  shown->setDates({QStringLiteral("ULTIMAZ_LAVORI")});
+
+  auto* view = new QTableView(part);
+  view->setModel(shown);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->verticalHeader()->setVisible(false);
+  view->verticalHeader()->setDefaultSectionSize(22);
+  auto columns = kReferenceColumns;
+  if (unit) {
+    columns << QPair<QString, QString>{QStringLiteral("FLAG_CONSISTENZA"), QStringLiteral("Consist.")}
+            << QPair<QString, QString>{QStringLiteral("FLAG_DESTINAZIONE"), QStringLiteral("Destin.")}
+            << QPair<QString, QString>{QStringLiteral("FLAG_CLASSAMENTO"), QStringLiteral("Classam.")}
+            << QPair<QString, QString>{QStringLiteral("FLAG_PLANIMETRIA"), QStringLiteral("Planim.")};
+  }
+  columns << QPair<QString, QString>{QStringLiteral("ULTIMAZ_LAVORI"), QStringLiteral("Ultim.lav.")};
+  showColumns(view, columns);
+  view->horizontalHeader()->setStretchLastSection(true);
+  for (const auto& c : columns) view->setColumnWidth(model->fieldIndex(c.first), c.first.startsWith(QLatin1String("FLAG")) ? 70 : 62);
+  new GridKeys(view, [model, view] {
+    if (model->isDirty() && !model->submitAll()) return;
+    const int r = model->rowCount();
+    if (model->insertRow(r)) view->setCurrentIndex(view->model()->index(r, model->fieldIndex(QStringLiteral("FOGLIO"))));
+  }, [this, model, view] {
+    const int r = view->currentIndex().row();
+    if (r < 0 || !ctx_.messages || !confirmRecordDelete(*ctx_.messages)) return;
+    if (!model->removeRow(r) || !model->submitAll()) {
+      ctx_.messages->error(model->lastError().text());
+      model->revertAll();
+    }
+    model->select();
+  });
+  connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex& index) {
+    // The ticks change in place; a double-click elsewhere opens the editor.
+    if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
+  });
+  view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  layout->addWidget(view, 1);
+
+  if (unit) {
+    uiu_ = model;
+    uiuView_ = view;
+  } else {
+    fab_ = model;
+    fabView_ = view;
+  }
+  return part;
+}
+
+QTableView* TdlgEsito::list(IncoherenceKind kind) const {
+  return kind == IncoherenceKind::Unit ? uiuView_ : fabView_;
+}
+
+void TdlgEsito::showControls() {
+  const CheckOutcome& o = session_.outcome();
+  const int index = esito_->findData(o.esito);
+  {
+    QSignalBlocker block(esito_);
+    esito_->setCurrentIndex(index >= 0 ? index : 0);
+  }
+  dataInvio_->setText(formatDate(o.dataInvio));
+  invia_->setChecked(o.daInviare == QLatin1String("S"));
+  coerenzaC_->setChecked(o.tipoCoerenza == QLatin1String("C"));
+  coerenzaD_->setChecked(o.tipoCoerenza == QLatin1String("D"));
+  applyOutcomeRule();
+}
+
+void TdlgEsito::readControls() {
+  CheckOutcome& o = session_.outcome();
+  o.esito = esito_->currentData().toString();
+  if (invia_->isChecked()) o.daInviare = QStringLiteral("S");
+  else if (o.daInviare == QLatin1String("S")) o.daInviare = QStringLiteral("N");
+  if (coerenzaC_->isChecked()) o.tipoCoerenza = QStringLiteral("C");
+  else if (coerenzaD_->isChecked()) o.tipoCoerenza = QStringLiteral("D");
+}
+
+void TdlgEsito::applyOutcomeRule() {
+  const OutcomeGroups g = outcomeGroups(esito_->currentData().toString());
+  boxDC_->setEnabled(g.coherent);
+  boxDI_->setEnabled(g.incoherent);
+}
+
+void TdlgEsito::setOutcome(const QString& esito) {
+  const int index = esito_->findData(esito);
+  if (index >= 0) esito_->setCurrentIndex(index);
+}
+
+bool TdlgEsito::postListEdits() {
+  for (QSqlTableModel* m : {fab_, uiu_}) {
+    if (m->isDirty() && !m->submitAll()) {
+      if (ctx_.messages) ctx_.messages->error(m->lastError().text());
+      return false;
+    }
+  }
+  return true;
+}
+
+void TdlgEsito::reloadList(IncoherenceKind kind) {
+  QSqlTableModel* m = kind == IncoherenceKind::Unit ? uiu_ : fab_;
+  m->select();
+}
+
+qint64 TdlgEsito::currentRowId(IncoherenceKind kind) const {
+  QTableView* view = list(kind);
+  QSqlTableModel* m = kind == IncoherenceKind::Unit ? uiu_ : fab_;
+  if (m->rowCount() == 0) return 0;
+  const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+  return m->record(row).value(incoherenceKey(kind)).toLongLong();
+}
+
+bool TdlgEsito::runEditor(IncoherenceKind kind, IncoherenceRow& row) {
+  if (runEditor_) return runEditor_(kind, row);
+  if (kind == IncoherenceKind::Unit) {
+    TdlgIncUIU editor(ctx_, this, row, references_);
+    return editor.exec() == QDialog::Accepted;
+  }
+  TdlgIncFab editor(ctx_, this, row, references_);
+  return editor.exec() == QDialog::Accepted;
+}
+
+void TdlgEsito::addRow(IncoherenceKind kind) {
+  if (!postListEdits()) return;
+  IncoherenceRow row;
+  if (!runEditor(kind, row)) return;
+  if (!session_.insert(kind, row)) {
+    if (ctx_.messages) ctx_.messages->error(session_.lastError());
+    return;
+  }
+  reloadList(kind);
+  QSqlTableModel* m = kind == IncoherenceKind::Unit ? uiu_ : fab_;
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->record(r).value(incoherenceKey(kind)).toLongLong() == row.id)
+      list(kind)->setCurrentIndex(list(kind)->model()->index(r, m->fieldIndex(QStringLiteral("FOGLIO"))));
+}
+
+void TdlgEsito::editRow(IncoherenceKind kind) {
+  if (!postListEdits()) return;
+  const qint64 id = currentRowId(kind);
+  if (id <= 0) return;
+  std::optional<IncoherenceRow> row = session_.row(kind, id);
+  if (!row || !runEditor(kind, *row)) return;
+  if (!session_.update(kind, *row) && ctx_.messages) ctx_.messages->error(session_.lastError());
+  const QModelIndex keep = list(kind)->currentIndex();
+  reloadList(kind);
+  list(kind)->setCurrentIndex(keep);
+}
+
+void TdlgEsito::deleteRow(IncoherenceKind kind) {
+  if (!postListEdits()) return;
+  const qint64 id = currentRowId(kind);
+  if (id <= 0 || !ctx_.messages || !confirmDeleteRow(*ctx_.messages)) return;
+  if (!session_.remove(kind, id)) ctx_.messages->error(session_.lastError());
+  reloadList(kind);
+}
+
+void TdlgEsito::save() {
+  if (!postListEdits()) return;
+  readControls();
+  const bool ok = ctx_.messages && confirmSave(session_.outcome(), session_.count(IncoherenceKind::Building),
+                                               session_.count(IncoherenceKind::Unit), *ctx_.messages);
+  invia_->setChecked(session_.outcome().daInviare == QLatin1String("S"));
+  if (!ok) return;
+  references_.clear();
+  QDialog::accept();
+}
+
+void TdlgEsito::reject() {
+  if (ctx_.messages && !confirmCancel(*ctx_.messages)) return;
+  references_.clear();
+  QDialog::reject();
+}
+
+}  // namespace pelorin

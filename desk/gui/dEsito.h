@@ -1,0 +1,76 @@
+#pragma once
+// "Esito verifica": the outcome of the check of one document, with its building
+// and unit incoherences. Works inside the packages window's transaction.
+
+#include <QDialog>
+#include <functional>
+
+#include "desk/core/DeskContext.h"
+#include "desk/core/OutcomeService.h"
+#include "desk/core/ReferenceList.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QSqlTableModel;
+class QTableView;
+
+namespace pelorin {
+
+class FieldPresentation;
+
+class TdlgEsito : public QDialog {
+  Q_OBJECT
+ public:
+  TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session);
+
+  // Runs an incoherence editor; tests replace it to play the editor's part.
+  using EditorRunner = std::function<bool(IncoherenceKind, IncoherenceRow&)>;
+  void setEditorRunner(EditorRunner runner) { runEditor_ = std::move(runner); }
+
+  void setOutcome(const QString& esito);
+  void addRow(IncoherenceKind kind);
+  void editRow(IncoherenceKind kind);
+  void deleteRow(IncoherenceKind kind);
+  // "Salva".
+  void save();
+
+  const ReferenceList& references() const { return references_; }
+  QTableView* list(IncoherenceKind kind) const;
+  QGroupBox* coherentBox() const { return boxDC_; }
+  QGroupBox* incoherentBox() const { return boxDI_; }
+  QCheckBox* sendTick() const { return invia_; }
+
+ public slots:
+  void reject() override;
+
+ private:
+  QWidget* buildIncoherenceList(IncoherenceKind kind, QWidget* parent);
+  void applyOutcomeRule();
+  void readControls();
+  void showControls();
+  void reloadList(IncoherenceKind kind);
+  bool postListEdits();
+  qint64 currentRowId(IncoherenceKind kind) const;
+  bool runEditor(IncoherenceKind kind, IncoherenceRow& row);
+
+  DeskContext& ctx_;
+  OutcomeSession& session_;
+  ReferenceList references_;
+  EditorRunner runEditor_;
+  QComboBox* esito_;
+  QLineEdit* dataInvio_;
+  QCheckBox* invia_;
+  QGroupBox* boxDC_;
+  QGroupBox* boxDI_;
+  QRadioButton* coerenzaC_;
+  QRadioButton* coerenzaD_;
+  QSqlTableModel* fab_ = nullptr;
+  QSqlTableModel* uiu_ = nullptr;
+  QTableView* fabView_ = nullptr;
+  QTableView* uiuView_ = nullptr;
+};
+
+}  // namespace pelorin

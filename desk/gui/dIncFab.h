@@ -1,0 +1,73 @@
+#pragma once
+// "Dichiarazione incoerente - Fabbricato": the editor of one incoherence row, for a
+// building (TdlgIncFab) or, with the four reasons, for a unit (TdlgIncUIU).
+
+#include <QDialog>
+
+#include "desk/core/DeskContext.h"
+#include "desk/core/OutcomeService.h"
+#include "desk/core/ReferenceList.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace pelorin {
+
+class IncoherenceEditor : public QDialog {
+  Q_OBJECT
+ public:
+  // Edits `row`, which is written only when the editor ends with "Salva".
+  IncoherenceEditor(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, const ReferenceList& references,
+                    IncoherenceKind kind);
+
+  // "Scegli da elenco": the only reference at once, else the picker.
+  void chooseReference();
+  // Takes the reference as the editors copy it (leading zeros dropped).
+  void takeReference(const CadastralRef& fromUnits);
+  // "Allega" once a file is chosen: DOC and PDF only, anything else is ignored.
+  void attachFile(const QString& path);
+  void viewAttachment();
+  void clearAttachment();
+  // "Salva": false (dialog open) when the completion date cannot be read.
+  bool save();
+
+  const IncoherenceRow& editedRow() const { return edited_; }
+  QPushButton* viewButton() const { return view_; }
+  QPushButton* clearButton() const { return clear_; }
+
+ protected:
+  QVBoxLayout* extraArea() const { return extra_; }
+  virtual void writeExtra() {}
+  IncoherenceRow& edited() { return edited_; }
+
+ private:
+  void showRow();
+  void updateAttachmentButtons();
+
+  DeskContext& ctx_;
+  IncoherenceRow& target_;
+  IncoherenceRow edited_;
+  const ReferenceList& references_;
+  QLineEdit* sezioneAmm_;
+  QLineEdit* sezione_;
+  QLineEdit* foglio_;
+  QLineEdit* numero_;
+  QLineEdit* denominatore_;
+  QLineEdit* subalterno_;
+  QLineEdit* edificialita_;
+  QCheckBox* sopralluogo_;
+  QLineEdit* ultimazione_;
+  QPushButton* view_;
+  QPushButton* clear_;
+  QVBoxLayout* extra_;
+};
+
+class TdlgIncFab : public IncoherenceEditor {
+  Q_OBJECT
+ public:
+  TdlgIncFab(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, const ReferenceList& references);
+};
+
+}  // namespace pelorin

@@ -1,0 +1,40 @@
+#pragma once
+// "Dettaglio Unità Immobiliare Urbana": one unit's census data, its room polygons
+// and its plan sheets, from which the plan viewer opens.
+
+#include <QDialog>
+
+#include "desk/core/DeskContext.h"
+#include "desk/core/UnitDetail.h"
+
+class QTableView;
+class QSortFilterProxyModel;
+
+namespace pelorin {
+
+class TdlgUIU : public QDialog {
+  Q_OBJECT
+ public:
+  // `supplyFolder` is the current supply's folder, where every listed sheet's plan
+  // is looked for.
+  TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString& supplyFolder);
+  ~TdlgUIU() override;
+
+  UnitDetail& detail() { return detail_; }
+  QTableView* sheetsView() const { return sheetsView_; }
+
+  // "Visualizza ...": the plan of the current sheet in the viewer (nothing without sheets).
+  void showPlan();
+  // The viewer's copy for the current sheet; empty when there is no plan to show.
+  QString preparePlan();
+
+ private:
+  DeskContext& ctx_;
+  QString supplyFolder_;
+  UnitDetail detail_;
+  QTableView* polygonsView_ = nullptr;
+  QTableView* sheetsView_ = nullptr;
+  QSortFilterProxyModel* sheetsSorted_ = nullptr;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,470 @@
+#include "desk/gui/fPacchetti.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "desk/core/OutcomeService.h"
+#include "desk/core/ReportTemplate.h"
+#include "desk/core/UnitDetail.h"
+#include "desk/gui/ReportPreview.h"
+#include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/dEsito.h"
+#include "desk/gui/dUIU.h"
+
+namespace pelorin {
+
+namespace {
+
+QTableView* makeList(QWidget* parent) {
+  auto* view = new QTableView(parent);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setAlternatingRowColors(true);
+  view->verticalHeader()->setDefaultSectionSize(22);
+  view->verticalHeader()->setVisible(false);
+  view->horizontalHeader()->setHighlightSections(false);
+  view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
+  return view;
+}
+
+QPushButton* sideButton(const QString& text, const QString& hint, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setToolTip(hint);
+  b->setMinimumHeight(28);
+  b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px;"));
+  return b;
+}
+
+const QList<QPair<QString, QString>> kUnitColumns{
+    {QStringLiteral("ID_IMMOBILE"), QStringLiteral("Id.")},   {QStringLiteral("SEZIONE"), QStringLiteral("Sez.")},
+    {QStringLiteral("FOGLIO"), QStringLiteral("Fgl.")},       {QStringLiteral("NUMERO"), QStringLiteral("Part.")},
+    {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},   {QStringLiteral("TOPONIMO"), QStringLiteral("Top.")},
+    {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")}, {QStringLiteral("SUPERFICIE"), QStringLiteral("Sup.")},
+    {QStringLiteral("RENDITA"), QStringLiteral("Rendita")}};
+
+}  // namespace
+
+TfrmPacchetti::TfrmPacchetti(DeskContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), model_(ctx) {
+  setWindowTitle(QStringLiteral("Pacchetti dati"));
+  resize(1024, 720);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(buildHeader());
+  pages_ = new QTabWidget(this);
+  pages_->addTab(buildDocumentsPage(), QStringLiteral("Documenti ORVEL"));
+  pages_->addTab(buildUnitsPage(), QStringLiteral("Dati Censuari (U.I.U.)"));
+  pages_->addTab(buildSearchPage(), QStringLiteral("Ricerca documenti"));
+  layout->addWidget(pages_, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  auto* exit = new QPushButton(QStringLiteral("Uscita"), this);
+  connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+  bottom->addWidget(exit);
+  layout->addLayout(bottom);
+
+  connect(&model_, &PackagesModel::currentSupplyChanged, this, [this] { refreshHeader(); });
+  selectSupplyRow(model_.currentSupply());
+  refreshHeader();
+}
+
+QWidget* TfrmPacchetti::buildHeader() {
+  auto* band = new QWidget(this);
+  auto* row = new QHBoxLayout(band);
+  row->setContentsMargins(0, 0, 0, 0);
+
+  auto* listBox = new QGroupBox(QStringLiteral("Elenco forniture"), band);
+  auto* listLayout = new QVBoxLayout(listBox);
+  auto* lettura = new QPushButton(QStringLiteral("Lettura file"), listBox);
+  connect(lettura, &QPushButton::clicked, this, [this] {
+    model_.postEdits();
+    emit importRequested();
+    model_.reload();
+    selectSupplyRow(model_.currentSupply());
+  });
+  listLayout->addWidget(lettura);
+  suppliesView_ = makeList(listBox);
+  suppliesView_->setModel(model_.supplies());
+  showColumns(suppliesView_, {{QStringLiteral("ANNO"), QStringLiteral("Anno")},
+                              {QStringLiteral("MESE"), QStringLiteral("Mese")}});
+  suppliesView_->setFixedWidth(170);
+  suppliesView_->setColumnWidth(model_.supplies()->fieldIndex(QStringLiteral("ANNO")), 80);
+  suppliesView_->horizontalHeader()->setStretchLastSection(true);
+  suppliesView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  listLayout->addWidget(suppliesView_);
+  connect(suppliesView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (!current.isValid()) return;
+            const qint64 id = model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
+            if (id == model_.currentSupply() || id <= 0) return;
+            model_.postEdits();
+            model_.setCurrentSupply(id);
+          });
+  new GridKeys(suppliesView_, [this] {
+    const int r = model_.addRow(model_.supplies());
+    if (r >= 0) suppliesView_->setCurrentIndex(model_.supplies()->index(r, model_.supplies()->fieldIndex(QStringLiteral("ANNO"))));
+  }, [this] {
+    if (model_.deleteRow(model_.supplies(), suppliesView_->currentIndex().row()))
+      selectSupplyRow(model_.currentSupply());
+  });
+  row->addWidget(listBox);
+
+  auto* detail = new QGroupBox(QStringLiteral("Dettaglio fornitura selezionata"), band);
+  auto* grid = new QGridLayout(detail);
+  auto value = [this, detail](const char* field) {
+    auto* l = new QLabel(detail);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setMinimumWidth(90);
+    l->setFrameShape(QFrame::StyledPanel);
+    header_.insert(QLatin1String(field), l);
+    return l;
+  };
+  auto* top = new QFormLayout;
+  top->addRow(QStringLiteral("Cod. Amministraz."), value("DC_CODICE_AMM"));
+  top->addRow(QStringLiteral("Id. fornitura"), value("STUN"));
+  top->addRow(QStringLiteral("Denominazione"), value("DOC_DENOMINAZIONE"));
+  grid->addLayout(top, 0, 0, 1, 3);
+
+  auto group = [detail](const QString& title, const QList<QPair<QString, QLabel*>>& rows) {
+    auto* g = new QGroupBox(title, detail);
+    auto* f = new QFormLayout(g);
+    for (const auto& [caption, label] : rows) f->addRow(caption, label);
+    return g;
+  };
+  grid->addWidget(group(QStringLiteral("Documenti ORVEL"),
+                        {{QStringLiteral("Periodo di riferimento:"), value("DOC_PERIODO_RIF")},
+                         {QStringLiteral("Data estrazione:"), value("DOC_DATA_ESTRAZIONE")},
+                         {QStringLiteral("Numero documenti:"), value("DOC_NUMDOCUMENTI")}}),
+                  1, 0);
+  grid->addWidget(group(QStringLiteral("Dati censuari"),
+                        {{QStringLiteral("Data estrazione:"), value("DC_DATA_ESTRAZIONE")},
+                         {QStringLiteral("Numero di U.I.U.:"), value("DC_NUMUIU")}}),
+                  1, 1);
+  grid->addWidget(group(QStringLiteral("Dati metrici e planimetrici"),
+                        {{QStringLiteral("Data estrazione:"), value("PL_DATA_ESTRAZIONE")},
+                         {QStringLiteral("N. U.I.U. con  Dati Metrici:"), value("PL_NUMUIU_DM")},
+                         {QStringLiteral("N. U.I.U. con  Planimetrie:"), value("PL_NUMUIU_SC")},
+                         {QStringLiteral("N. record di tipo DM:"), value("PL_NUMREC_DM")},
+                         {QStringLiteral("N. record di tipo SC:"), value("PL_NUMREC_SC")},
+                         {QStringLiteral("Numero di file planimetrie:"), value("PL_NUMFILE_PL")}}),
+                  1, 2);
+  row->addWidget(detail, 1);
+  return band;
+}
+
+QWidget* TfrmPacchetti::buildDocumentsPage() {
+  auto* page = new QWidget(this);
+  auto* row = new QHBoxLayout(page);
+  auto* side = new QGroupBox(QStringLiteral("Operazioni"), page);
+  auto* sideLayout = new QVBoxLayout(side);
+  auto* pdf = sideButton(QStringLiteral("Visualizza scheda (PDF)"), QStringLiteral("Visualizza documento ORVEL in formato PDF"), side);
+  auto* esito = sideButton(QStringLiteral("Esito Controllo"), QStringLiteral("Inserimento dei dati di esito controllo"), side);
+  auto* invia = sideButton(QStringLiteral("Invia/Non inviare"), QStringLiteral("Imposta come da inviare/non inviare"), side);
+  auto* pendenti = sideButton(QStringLiteral("Verifiche pendenti"),
+                              QStringLiteral("Crea un elenco dei documenti per i quali ancora non è stata effettuata la verifica"), side);
+  auto* uscita = sideButton(QStringLiteral("Uscita"), QString(), side);
+  for (auto* b : {pdf, esito, invia, pendenti, uscita}) sideLayout->addWidget(b);
+  connect(pdf, &QPushButton::clicked, this, &TfrmPacchetti::showDocumentPdf);
+  connect(esito, &QPushButton::clicked, this, &TfrmPacchetti::enterOutcome);
+  connect(invia, &QPushButton::clicked, this, &TfrmPacchetti::toggleSend);
+  connect(pendenti, &QPushButton::clicked, this, &TfrmPacchetti::printPendingList);
+  connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
+  sideLayout->addSpacing(16);
+  sideLayout->addWidget(new QLabel(QStringLiteral("Legenda dei simboli:"), side));
+  const QStringList legend{QStringLiteral("Esito non ancora disponibile"), QStringLiteral("Dichiarazione Coerente"),
+                           QStringLiteral("Dichiarazione Incoerente"), QStringLiteral("Assenza Informazioni")};
+  for (int i = 0; i < legend.size(); ++i) {
+    auto* line = new QHBoxLayout;
+    auto* icon = new QLabel(side);
+    icon->setPixmap(outcomeIcon(outcomeCodes().at(i)).pixmap(16, 16));
+    line->addWidget(icon);
+    line->addWidget(new QLabel(legend.at(i), side), 1);
+    sideLayout->addLayout(line);
+  }
+  sideLayout->addStretch();
+  side->setFixedWidth(230);
+  row->addWidget(side);
+
+  documentsView_ = makeList(page);
+  documentsShown_ = new FieldPresentation(this);
+  documentsShown_->setSourceModel(model_.documents());
+  documentsShown_->setOutcome(QStringLiteral("ESITOCONTROLLO"));
+  documentsShown_->setTicks({QStringLiteral("DA_INVIARE")});
+  documentsShown_->setDates({QStringLiteral("DATA_INVIO")});
+  documentsView_->setModel(documentsShown_);
+  showColumns(documentsView_, {{QStringLiteral("PROTOCOLLO"), QStringLiteral("Numero protocollo")},
+                               {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
+                               {QStringLiteral("ESITOCONTROLLO"), QStringLiteral("Esito")},
+                               {QStringLiteral("DATA_INVIO"), QStringLiteral("Inviato il")},
+                               {QStringLiteral("DA_INVIARE"), QStringLiteral("Da inviare")}});
+  documentsView_->setColumnWidth(model_.documents()->fieldIndex(QStringLiteral("PROTOCOLLO")), 130);
+  documentsView_->setColumnWidth(model_.documents()->fieldIndex(QStringLiteral("DESCRIZIONE")), 220);
+  documentsView_->setColumnWidth(model_.documents()->fieldIndex(QStringLiteral("ESITOCONTROLLO")), 180);
+  documentsView_->setColumnWidth(model_.documents()->fieldIndex(QStringLiteral("DATA_INVIO")), 85);
+  documentsView_->horizontalHeader()->setStretchLastSection(true);
+  connect(documentsView_, &QTableView::doubleClicked, this, [this] { enterOutcome(); });
+  // Double-click opens the outcome, so cells are changed by typing or F2.
+  documentsView_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  new GridKeys(documentsView_, [this] {
+    const int r = model_.addRow(model_.documents());
+    if (r >= 0) selectDocumentRow(r);
+  }, [this] { model_.deleteRow(model_.documents(), currentDocumentRow()); });
+  row->addWidget(documentsView_, 1);
+  return page;
+}
+
+QWidget* TfrmPacchetti::buildUnitsPage() {
+  auto* page = new QWidget(this);
+  auto* row = new QHBoxLayout(page);
+  auto* side = new QGroupBox(QStringLiteral("Operazioni"), page);
+  auto* sideLayout = new QVBoxLayout(side);
+  auto* scheda = sideButton(QStringLiteral("Visualizza scheda dati"), QString(), side);
+  auto* stampa = sideButton(QStringLiteral("Stampa elenco UIU"), QString(), side);
+  auto* uscita = sideButton(QStringLiteral("Uscita"), QString(), side);
+  for (auto* b : {scheda, stampa, uscita}) sideLayout->addWidget(b);
+  sideLayout->addStretch();
+  side->setFixedWidth(230);
+  connect(scheda, &QPushButton::clicked, this, &TfrmPacchetti::showUnitDetail);
+  connect(stampa, &QPushButton::clicked, this, &TfrmPacchetti::printUnitList);
+  connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
+  row->addWidget(side);
+
+  unitsView_ = makeList(page);
+  unitsShown_ = new FieldPresentation(this);
+  unitsShown_->setSourceModel(model_.units());
+  unitsShown_->setEuro(QStringLiteral("RENDITA"), 2);
+  unitsView_->setModel(unitsShown_);
+  showColumns(unitsView_, kUnitColumns);
+  unitsView_->setColumnWidth(model_.units()->fieldIndex(QStringLiteral("INDIRIZZO")), 220);
+  unitsView_->horizontalHeader()->setStretchLastSection(true);
+  unitsView_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  connect(unitsView_, &QTableView::doubleClicked, this, [this] { showUnitDetail(); });
+  new GridKeys(unitsView_, [this] {
+    const int r = model_.addRow(model_.units());
+    if (r >= 0) selectUnitRow(r);
+  }, [this] { model_.deleteRow(model_.units(), currentUnitRow()); });
+  row->addWidget(unitsView_, 1);
+  return page;
+}
+
+QWidget* TfrmPacchetti::buildSearchPage() {
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  auto* inputs = new QHBoxLayout;
+
+  auto* rif = new QGroupBox(QStringLiteral("Rif. catastali"), page);
+  auto* rifLayout = new QGridLayout(rif);
+  auto spin = [rif](int max) {
+    auto* s = new QSpinBox(rif);
+    s->setRange(0, max);
+    s->setSpecialValueText(QStringLiteral(" "));
+    return s;
+  };
+  srcSEZ_ = new QLineEdit(rif);
+  srcSEZ_->setMaxLength(3);
+  srcSEZ_->setFixedWidth(50);
+  srcFGL_ = spin(9999);
+  srcPART_ = spin(99999);
+  srcDen_ = spin(9999);
+  srcSUB_ = spin(9999);
+  const QList<QPair<QString, QWidget*>> rifInputs{{QStringLiteral("Sez."), srcSEZ_},  {QStringLiteral("Fgl."), srcFGL_},
+                                                  {QStringLiteral("Part."), srcPART_}, {QStringLiteral("Den."), srcDen_},
+                                                  {QStringLiteral("Sub."), srcSUB_}};
+  for (int i = 0; i < rifInputs.size(); ++i) {
+    rifLayout->addWidget(new QLabel(rifInputs[i].first, rif), 0, i);
+    rifLayout->addWidget(rifInputs[i].second, 1, i);
+  }
+  auto* avviaRif = new QPushButton(QStringLiteral("Avvia"), rif);
+  rifLayout->addWidget(avviaRif, 1, int(rifInputs.size()));
+  connect(avviaRif, &QPushButton::clicked, this, &TfrmPacchetti::searchByReference);
+  inputs->addWidget(rif);
+
+  auto* top = new QGroupBox(QStringLiteral("Dati toponomastici"), page);
+  auto* topLayout = new QGridLayout(top);
+  srcTOPONIMO_ = new QLineEdit(top);
+  srcINDIRIZZO_ = new QLineEdit(top);
+  srcTOPONIMO_->setMaximumWidth(160);
+  srcINDIRIZZO_->setMinimumWidth(160);
+  topLayout->addWidget(new QLabel(QStringLiteral("Toponimo (es. Via, Piazza, ecc.):"), top), 0, 0);
+  topLayout->addWidget(srcTOPONIMO_, 1, 0);
+  topLayout->addWidget(new QLabel(QStringLiteral("Indirizzo:"), top), 0, 1);
+  topLayout->addWidget(srcINDIRIZZO_, 1, 1);
+  auto* avviaTop = new QPushButton(QStringLiteral("Avvia"), top);
+  topLayout->addWidget(avviaTop, 1, 2);
+  topLayout->setColumnStretch(1, 1);
+  connect(avviaTop, &QPushButton::clicked, this, &TfrmPacchetti::searchByAddress);
+  inputs->addWidget(top, 1);
+
+  auto* opt = new QGroupBox(QStringLiteral("Opzioni"), page);
+  auto* optLayout = new QVBoxLayout(opt);
+  searchAll_ = new QRadioButton(QStringLiteral("Ricerca globale"), opt);
+  searchSupply_ = new QRadioButton(QStringLiteral("Solo fornitura selezionata"), opt);
+  auto* group = new QButtonGroup(opt);
+  group->addButton(searchAll_, 0);
+  group->addButton(searchSupply_, 1);
+  optLayout->addWidget(searchAll_);
+  optLayout->addWidget(searchSupply_);
+  inputs->addWidget(opt);
+  layout->addLayout(inputs);
+
+  resultsView_ = makeList(page);
+  resultsShown_ = new FieldPresentation(this);
+  resultsShown_->setSourceModel(model_.results());
+  resultsShown_->setEuro(QStringLiteral("RENDITA"), 2);
+  resultsShown_->setReadOnly(true);
+  resultsSorted_ = new QSortFilterProxyModel(this);
+  resultsSorted_->setSourceModel(resultsShown_);
+  resultsView_->setModel(resultsSorted_);
+  resultsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  resultsView_->horizontalHeader()->setStretchLastSection(true);
+  connect(resultsView_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) openFoundUnit(resultsSorted_->mapToSource(index).row());
+  });
+  layout->addWidget(resultsView_, 1);
+  return page;
+}
+
+void TfrmPacchetti::refreshHeader() {
+  const QSqlRecord rec = model_.supplyHeader();
+  for (auto it = header_.begin(); it != header_.end(); ++it) {
+    const QVariant v = rec.value(it.key());
+    it.value()->setText(it.key().contains(QLatin1String("DATA_")) ? formatDate(v) : v.toString());
+  }
+}
+
+void TfrmPacchetti::selectSupplyRow(qint64 idPacchetto) {
+  const int row = model_.supplyRow(idPacchetto);
+  if (row < 0) return;
+  const int col = model_.supplies()->fieldIndex(QStringLiteral("ANNO"));
+  QSignalBlocker block(suppliesView_->selectionModel());
+  suppliesView_->setCurrentIndex(model_.supplies()->index(row, col));
+  suppliesView_->selectRow(row);
+}
+
+int TfrmPacchetti::currentDocumentRow() const {
+  const QModelIndex i = documentsView_->currentIndex();
+  return i.isValid() ? i.row() : (model_.hasDocuments() ? 0 : -1);
+}
+
+int TfrmPacchetti::currentUnitRow() const {
+  const QModelIndex i = unitsView_->currentIndex();
+  return i.isValid() ? i.row() : (model_.hasUnits() ? 0 : -1);
+}
+
+void TfrmPacchetti::selectDocumentRow(int row) {
+  if (row < 0) return;
+  documentsView_->setCurrentIndex(documentsShown_->index(row, model_.documents()->fieldIndex(QStringLiteral("PROTOCOLLO"))));
+}
+
+void TfrmPacchetti::selectUnitRow(int row) {
+  if (row < 0) return;
+  unitsView_->setCurrentIndex(unitsShown_->index(row, model_.units()->fieldIndex(QStringLiteral("ID_IMMOBILE"))));
+}
+
+void TfrmPacchetti::showDocumentPdf() {
+  if (!model_.hasDocuments()) return;
+  const int row = currentDocumentRow();
+  if (!model_.postEdits()) return;
+  model_.showPdf(row);
+}
+
+void TfrmPacchetti::enterOutcome() {
+  if (!model_.hasDocuments()) return;
+  const int row = model_.enterOutcome(currentDocumentRow(), [this](OutcomeSession& session) {
+    TdlgEsito dialog(ctx_, this, session);
+    return dialog.exec() == QDialog::Accepted;
+  });
+  selectDocumentRow(row);
+}
+
+void TfrmPacchetti::toggleSend() {
+  const int row = currentDocumentRow();
+  if (model_.toggleSend(row)) selectDocumentRow(row);
+}
+
+void TfrmPacchetti::printPendingList() {
+  model_.postEdits();
+  showReportPreview(ctx_, this, pendingListReport(ctx_));
+}
+
+void TfrmPacchetti::showUnitDetail() {
+  if (!model_.hasUnits()) return;
+  openUnitDetail(model_.unitId(currentUnitRow()));
+}
+
+void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
+  model_.postEdits();
+  const QString supplyFolder = model_.supplyHeader().value(QStringLiteral("PATH")).toString();
+  TdlgUIU dialog(ctx_, this, idUiu, supplyFolder);
+  dialog.exec();
+}
+
+void TfrmPacchetti::printUnitList() {
+  if (!model_.hasUnits()) return;
+  model_.postEdits();
+  showReportPreview(ctx_, this, unitListReport(ctx_, model_.currentSupply()));
+}
+
+bool TfrmPacchetti::onlySelectedSupply() const { return searchSupply_->isChecked(); }
+
+void TfrmPacchetti::searchByReference() {
+  ReferenceSearch in;
+  in.sezione = srcSEZ_->text();
+  in.foglio = srcFGL_->value();
+  in.numero = srcPART_->value();
+  in.denominatore = srcDen_->value();
+  in.subalterno = srcSUB_->value();
+  model_.search(referenceSearch(in, onlySelectedSupply(), model_.currentSupply()));
+  showColumns(resultsView_, [] {
+    auto cols = kUnitColumns;
+    cols[0] = {QStringLiteral("PROTOCOLLO"), QStringLiteral("Protocollo")};
+    return cols;
+  }());
+  resultsView_->sortByColumn(model_.results()->record().indexOf(QStringLiteral("PROTOCOLLO")), Qt::AscendingOrder);
+}
+
+void TfrmPacchetti::searchByAddress() {
+  model_.search(addressSearch({srcTOPONIMO_->text(), srcINDIRIZZO_->text()}, onlySelectedSupply(),
+                              model_.currentSupply()));
+  showColumns(resultsView_, [] {
+    auto cols = kUnitColumns;
+    cols[0] = {QStringLiteral("PROTOCOLLO"), QStringLiteral("Protocollo")};
+    return cols;
+  }());
+  resultsView_->sortByColumn(model_.results()->record().indexOf(QStringLiteral("PROTOCOLLO")), Qt::AscendingOrder);
+}
+
+void TfrmPacchetti::openFoundUnit(int resultRow) {
+  const qint64 idUiu = model_.locateResult(resultRow);
+  selectSupplyRow(model_.currentSupply());
+  if (idUiu <= 0) return;
+  selectUnitRow(model_.unitRow(idUiu));
+  openUnitDetail(idUiu);
+}
+
+void TfrmPacchetti::showEvent(QShowEvent* event) {
+  pages_->setCurrentIndex(0);
+  QDialog::showEvent(event);
+}
+
+void TfrmPacchetti::done(int result) {
+  model_.postEdits();
+  model_.closeSearch();
+  QDialog::done(result);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,89 @@
+#pragma once
+// "Pacchetti dati": the imported supplies, the documents and units of the selected
+// one, the unit search, and every operation on a document or a unit.
+
+#include <QDialog>
+#include <QHash>
+
+#include "desk/core/DeskContext.h"
+#include "desk/core/PackagesModel.h"
+
+class QLabel;
+class QTableView;
+class QTabWidget;
+class QLineEdit;
+class QSpinBox;
+class QRadioButton;
+class QSortFilterProxyModel;
+
+namespace pelorin {
+
+class FieldPresentation;
+
+class TfrmPacchetti : public QDialog {
+  Q_OBJECT
+ public:
+  TfrmPacchetti(DeskContext& ctx, QWidget* parent = nullptr);
+
+  PackagesModel& model() { return model_; }
+  QTabWidget* pages() const { return pages_; }
+
+  // The operations of the side bars, for the current row of their list.
+  void showDocumentPdf();
+  void enterOutcome();
+  void toggleSend();
+  void printPendingList();
+  void showUnitDetail();
+  void printUnitList();
+  void searchByReference();
+  void searchByAddress();
+  void openFoundUnit(int resultRow);
+
+  int currentDocumentRow() const;
+  int currentUnitRow() const;
+  void selectDocumentRow(int row);
+  void selectUnitRow(int row);
+
+ signals:
+  // "Lettura file": the import of further supplies; the window reads the supplies
+  // again once the handlers have returned.
+  void importRequested();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
+ private:
+  QWidget* buildHeader();
+  QWidget* buildDocumentsPage();
+  QWidget* buildUnitsPage();
+  QWidget* buildSearchPage();
+  void refreshHeader();
+  void selectSupplyRow(qint64 idPacchetto);
+  bool onlySelectedSupply() const;
+  void openUnitDetail(qint64 idUiu);
+
+  DeskContext& ctx_;
+  PackagesModel model_;
+  QTabWidget* pages_ = nullptr;
+  QTableView* suppliesView_ = nullptr;
+  QTableView* documentsView_ = nullptr;
+  QTableView* unitsView_ = nullptr;
+  QTableView* resultsView_ = nullptr;
+  FieldPresentation* documentsShown_ = nullptr;
+  FieldPresentation* unitsShown_ = nullptr;
+  FieldPresentation* resultsShown_ = nullptr;
+  QSortFilterProxyModel* resultsSorted_ = nullptr;
+  QHash<QString, QLabel*> header_;
+  QLineEdit* srcSEZ_ = nullptr;
+  QSpinBox* srcFGL_ = nullptr;
+  QSpinBox* srcPART_ = nullptr;
+  QSpinBox* srcDen_ = nullptr;
+  QSpinBox* srcSUB_ = nullptr;
+  QLineEdit* srcTOPONIMO_ = nullptr;
+  QLineEdit* srcINDIRIZZO_ = nullptr;
+  QRadioButton* searchAll_ = nullptr;
+  QRadioButton* searchSupply_ = nullptr;
+};
+
+}  // namespace pelorin

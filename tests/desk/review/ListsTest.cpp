@@ -1,0 +1,110 @@
+// The printed lists: our templates rendered with the archive's rows, read back from PDF.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlField>
+
+#include "ReviewFixture.h"
+#include "desk/core/ReportTemplate.h"
+
+namespace pelorin::test {
+namespace {
+
+QString pdfText(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished(-1);
+  // Ligatures ("ﬁ") read back as their letters.
+  return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+class Lists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    const QDir root(t.programFolder());
+    for (const char* name : {"uiu.frf", "pendenti.frf"})
+      ASSERT_TRUE(QFile::copy(QDir(REVIEW_TEMPLATES).filePath(name), root.filePath(name)));
+    pdf = root.filePath("lista.pdf");
+  }
+  TestArchive t;
+  QString pdf;
+};
+
+TEST_F(Lists, UnitListShowsTheCurrentSupplysUnits) {
+  const qint64 s1 = addSupply(t, "H501_202311", 2023, 11, QString(), "11/2023");
+  const qint64 s2 = addSupply(t, "H501_202312", 2023, 12, QString(), "12/2023");
+  addUnit(t, s2, "P00000001", 101, {{"FOGLIO", "0012"}, {"INDIRIZZO", "VIA GARIBALDI"}, {"RENDITA", 1234.5}});
+  addUnit(t, s2, "P00000002", 102, {{"FOGLIO", "0013"}, {"INDIRIZZO", "PIAZZA <DANTE> & C"}});
+  addUnit(t, s1, "P00000003", 103, {{"INDIRIZZO", "VICOLO ALTRO"}});
+
+  const Report r = unitListReport(t.context(), s2);
+  ASSERT_TRUE(r.error.isEmpty());
+  ASSERT_TRUE(writeReportPdf(r.html, pdf));
+  QDir().mkpath("/tmp/pelorin-review");
+  QFile::remove("/tmp/pelorin-review/elenco-uiu.pdf");
+  QFile::copy(pdf, "/tmp/pelorin-review/elenco-uiu.pdf");
+  const QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("COMUNE DI ROMA"));
+  EXPECT_TRUE(text.contains("12/2023"));
+  EXPECT_TRUE(text.contains("VIA GARIBALDI"));
+  EXPECT_TRUE(text.contains("PIAZZA <DANTE> & C")) << text.toStdString();
+  EXPECT_TRUE(text.contains("€ 1.234,50"));
+  EXPECT_LT(text.indexOf("P00000001"), text.indexOf("P00000002"));
+  EXPECT_FALSE(text.contains("VICOLO ALTRO"));
+}
+
+TEST_F(Lists, PendingListHoldsUnsentDocumentsByYearAndMonth) {
+  const qint64 late = addSupply(t, "H501_202402", 2024, 2, QString(), "02/2024");
+  const qint64 early = addSupply(t, "H501_202311", 2023, 11, QString(), "11/2023");
+  addDocument(t, late, "LATE00001");
+  addDocument(t, early, "EARLY0001");
+  addDocument(t, early, "OLDSENT01", QString(), "DC", "N", "1979-12-31");
+  addDocument(t, early, "SENT00001", QString(), "DC", "N", "1980-01-01");
+  addDocument(t, late, "SENT00002", QString(), "DC", "N", "2024-03-01");
+
+  const Report r = pendingListReport(t.context());
+  ASSERT_TRUE(r.error.isEmpty());
+  ASSERT_TRUE(writeReportPdf(r.html, pdf));
+  const QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("Verifiche pendenti")) << text.toStdString();
+  EXPECT_TRUE(text.contains("OLDSENT01"));
+  EXPECT_FALSE(text.contains("SENT00001"));
+  EXPECT_FALSE(text.contains("SENT00002"));
+  EXPECT_LT(text.indexOf("EARLY0001"), text.indexOf("LATE00001"));
+  EXPECT_TRUE(text.contains("11/2023"));
+}
+
+TEST_F(Lists, MissingTemplateGivesAnEmptyReport) {
+  QFile::remove(QDir(t.programFolder()).filePath("pendenti.frf"));
+  addDocument(t, addSupply(t, "H501_202311", 2023, 11), "EARLY0001");
+  const Report r = pendingListReport(t.context());
+  EXPECT_TRUE(r.error.isEmpty());
+  EXPECT_TRUE(r.html.isEmpty());
+  EXPECT_TRUE(t.messages.empty());
+  ASSERT_TRUE(writeReportPdf(r.html, pdf));
+  EXPECT_FALSE(pdfText(pdf).contains("EARLY0001"));
+}
+
+TEST(ReportTemplate, BandsVariablesFieldsAndFormats) {
+  const ReportTemplate tpl = ReportTemplate::parse(
+      "# comment {ENTE}\n[HEADER]\n<h1>{ENTE}</h1>\n[ROW]\n<p>{NOME}|{RENDITA|euro}|{DATA|data}|{MANCA}</p>\n"
+      "[FOOTER]\nfine\n");
+  QSqlRecord rec;
+  for (const char* f : {"NOME", "RENDITA", "DATA"}) rec.append(QSqlField(f));
+  rec.setValue("NOME", "A<b>");
+  rec.setValue("RENDITA", 1234567.891);
+  rec.setValue("DATA", "2023-12-31");
+  const QString html = tpl.render({{"ENTE", "Comune & C"}}, {rec, rec});
+
+  EXPECT_EQ(html, "<h1>Comune &amp; C</h1>\n"
+                  "<p>A&lt;b&gt;|€ 1.234.567,89|31/12/2023|</p>\n"
+                  "<p>A&lt;b&gt;|€ 1.234.567,89|31/12/2023|</p>\n"
+                  "fine\n");
+  EXPECT_TRUE(ReportTemplate::load("/nonexistent/uiu.frf").isEmpty());
+}
+
+}  // namespace
+}  // namespace pelorin::test

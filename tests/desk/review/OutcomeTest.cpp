@@ -1,0 +1,254 @@
+// The check outcome: the rules of "Salva", the transaction around the dialog, and the
+// dialog itself driven offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QSqlTableModel>
+#include <QTableView>
+
+#include "ReviewFixture.h"
+#include "desk/core/OutcomeService.h"
+#include "desk/core/PackagesModel.h"
+#include "desk/gui/dEsito.h"
+
+namespace pelorin::test {
+namespace {
+
+const QString kProblems = QStringLiteral("Sono stati rilevati i seguenti problemi:\r");
+const QString kSendQuestion = QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?");
+
+TEST(OutcomeRules, SaveChecksAndSendQuestion) {
+  struct Case {
+    QString esito, tipo;
+    int fab, uiu;
+    QString daInviare;
+    QList<bool> answers;
+    QStringList texts;
+    bool closes;
+    QString daInviareAfter;
+  };
+  const QList<Case> cases{
+      {"", "", 0, 0, "N", {true}, {kProblems + "Indicare l'esito del controllo", kSendQuestion}, false, "S"},
+      {"", "", 0, 0, "S", {}, {kProblems + "Indicare l'esito del controllo"}, false, "S"},
+      {"DC", "", 0, 0, "N", {false}, {kProblems + "Indicare il tipo di coerenza riscontrato", kSendQuestion}, false, "N"},
+      {"DC", "C", 2, 1, "N", {false}, {kSendQuestion}, true, "N"},
+      {"DC", "D", 0, 0, "S", {}, {}, true, "S"},
+      {"DI", "", 0, 0, "S", {}, {kProblems + "Indicare almeno un elemento nei fabbricati o nelle U.I.U"}, false, "S"},
+      {"DI", "", 0, 1, "", {true}, {kSendQuestion}, true, "S"},
+      {"DI", "C", 1, 0, "S", {}, {}, true, "S"},
+      {"AI", "", 0, 0, "", {true}, {kSendQuestion}, true, "S"},
+      {"XX", "", 0, 0, "S", {}, {kProblems + "Indicare l'esito del controllo"}, false, "S"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.esito + "/" + c.tipo + "/" + c.daInviare).toStdString());
+    RecordingMessages m;
+    for (bool a : c.answers) m.answer(a);
+    CheckOutcome o;
+    o.esito = c.esito;
+    o.tipoCoerenza = c.tipo;
+    o.daInviare = c.daInviare;
+    EXPECT_EQ(confirmSave(o, c.fab, c.uiu, m), c.closes);
+    EXPECT_EQ(m.texts(), c.texts);
+    EXPECT_EQ(o.daInviare, c.daInviareAfter);
+    for (const auto& box : m.boxes()) {
+      if (box.kind == RecordingMessages::Kind::Question) {
+        EXPECT_EQ(box.caption, QStringLiteral("Conferma"));
+      }
+    }
+    EXPECT_EQ(m.pendingAnswers(), 0);
+  }
+}
+
+TEST(OutcomeRules, GroupsFollowTheOutcome) {
+  EXPECT_TRUE(outcomeGroups("DC").coherent);
+  EXPECT_FALSE(outcomeGroups("DC").incoherent);
+  EXPECT_TRUE(outcomeGroups("DI").incoherent);
+  EXPECT_FALSE(outcomeGroups("DI").coherent);
+  for (const QString& e : {QString(), QStringLiteral("AI")}) {
+    EXPECT_FALSE(outcomeGroups(e).coherent);
+    EXPECT_FALSE(outcomeGroups(e).incoherent);
+  }
+}
+
+struct Document {
+  qint64 supply, first, doc, fab, uiu;
+};
+
+// Supply with two documents; the second has one building and one unit row.
+Document makeDocument(TestArchive& t) {
+  Document d;
+  d.supply = addSupply(t, "H501_202312", 2023, 12);
+  d.first = addDocument(t, d.supply, "A00000001");
+  d.doc = addDocument(t, d.supply, "B00000002", QString(), "DC", "N");
+  t.exec("update ORVEL set TIPOCOERENZA = 'C' where ID_ORVEL = ?", {d.doc});
+  t.exec("insert into ESITOFAB (ID_ORVEL, FOGLIO, NUMERO) values (?, '12', '345')", {d.doc});
+  d.fab = lastId(t, "ESITOFAB", "ID_ESITOFAB");
+  t.exec("insert into ESITOUIU (ID_ORVEL, FOGLIO, SUBALTERNO) values (?, '7', '3')", {d.doc});
+  d.uiu = lastId(t, "ESITOUIU", "ID_ESITOUIU");
+  addUnit(t, d.supply, "B00000002", 1, {{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0003"}});
+  return d;
+}
+
+// Every kind of change the dialog can make, on the document of `d`.
+void changeEverything(OutcomeSession& s, const Document& d) {
+  s.outcome().esito = "DI";
+  s.outcome().daInviare = "S";
+  IncoherenceRow added;
+  added.ref.foglio = "99";
+  added.allegato = {QByteArray("%PDF"), "PDF"};
+  ASSERT_TRUE(s.insert(IncoherenceKind::Building, added)) << s.lastError().toStdString();
+  auto unit = s.row(IncoherenceKind::Unit, d.uiu);
+  ASSERT_TRUE(unit);
+  unit->flagPlanimetria = "S";
+  unit->ultimazLavori = QDate(2023, 6, 30);
+  ASSERT_TRUE(s.update(IncoherenceKind::Unit, *unit));
+  ASSERT_TRUE(s.remove(IncoherenceKind::Building, d.fab));
+  EXPECT_EQ(s.count(IncoherenceKind::Building), 1);
+}
+
+TEST(OutcomeSession, CancelUndoesEveryChangeAndCommitKeepsThem) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const Document d = makeDocument(t);
+  PackagesModel model(t.context());
+  const int row = model.documentRow(d.doc);
+  ASSERT_EQ(row, 1);
+
+  const int after = model.enterOutcome(row, [&](OutcomeSession& s) {
+    changeEverything(s, d);
+    return false;
+  });
+  EXPECT_EQ(after, 0);  // back to the supply's first document
+  EXPECT_EQ(t.value("select ESITOCONTROLLO || TIPOCOERENZA || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}),
+            "DCCN");
+  EXPECT_EQ(t.count("ESITOFAB"), 1);
+  EXPECT_EQ(t.value("select ID_ESITOFAB from ESITOFAB"), d.fab);
+  EXPECT_EQ(t.value("select FLAG_PLANIMETRIA || coalesce(ULTIMAZ_LAVORI, '-') from ESITOUIU"), "N-");
+  EXPECT_TRUE(t.messages.empty());
+
+  EXPECT_EQ(model.enterOutcome(row, [&](OutcomeSession& s) {
+    changeEverything(s, d);
+    return true;
+  }), row);
+  EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}), "DIS");
+  EXPECT_EQ(t.value("select FOGLIO || TIPO_ALLEGATO || length(ALLEGATO) from ESITOFAB"), "99PDF4");
+  EXPECT_EQ(t.value("select FLAG_PLANIMETRIA || ULTIMAZ_LAVORI from ESITOUIU"), "S2023-06-30");
+  EXPECT_EQ(model.documents()->record(row).value("ESITOCONTROLLO").toString(), "DI");
+}
+
+TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  const Document d = makeDocument(t);
+  OutcomeSession s(t.db());
+  ASSERT_TRUE(s.begin(d.first));
+  IncoherenceRow r;
+  ASSERT_TRUE(s.insert(IncoherenceKind::Unit, r));
+  ASSERT_TRUE(s.commit());
+  EXPECT_EQ(t.value("select SOPRALLUOGO || FLAG_CONSISTENZA || FLAG_DESTINAZIONE || FLAG_CLASSAMENTO || "
+                    "FLAG_PLANIMETRIA || coalesce(FLAG_ULUIMAZIONALAV, '-') || ID_ORVEL from ESITOUIU where ID_ESITOUIU = ?",
+                    {r.id}),
+            QStringLiteral("NNNNN-%1").arg(d.first));
+}
+
+class OutcomeDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    d = makeDocument(t);
+  }
+  TestArchive t;
+  Document d;
+};
+
+TEST_F(OutcomeDialog, SaveKeepsTheDialogOpenOnAProblem) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.first), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    EXPECT_EQ(dlg.windowTitle(), "Esito verifica");
+    EXPECT_FALSE(dlg.coherentBox()->isEnabled());
+    EXPECT_FALSE(dlg.incoherentBox()->isEnabled());
+    t.messages.answer(true);
+    dlg.save();
+    EXPECT_EQ(t.messages.texts(), QStringList({kProblems + "Indicare l'esito del controllo", kSendQuestion}));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(dlg.sendTick()->isChecked());  // the answer is kept in the row being edited
+
+    dlg.setOutcome("DI");
+    EXPECT_TRUE(dlg.incoherentBox()->isEnabled());
+    EXPECT_FALSE(dlg.coherentBox()->isEnabled());
+    dlg.setEditorRunner([](IncoherenceKind kind, IncoherenceRow& row) {
+      EXPECT_EQ(kind, IncoherenceKind::Unit);
+      row.ref.foglio = "5";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Unit);
+    EXPECT_EQ(dlg.list(IncoherenceKind::Unit)->model()->rowCount(), 1);
+    t.messages.clear();
+    dlg.save();  // marked already: no question
+    EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.first}), "DIS");
+  EXPECT_EQ(t.value("select count(*) from ESITOUIU where ID_ORVEL = ? and FOGLIO = '5'", {d.first}), 1);
+}
+
+TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    dlg.show();
+    EXPECT_EQ(dlg.references().size(), 1);
+    dlg.setOutcome("DI");
+    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
+      row.ref.numero = "777";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Building);
+    dlg.editRow(IncoherenceKind::Unit);
+
+    // In place: Insert adds a row that belongs to the document, Ctrl+Delete removes one.
+    QTableView* uiu = dlg.list(IncoherenceKind::Unit);
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(uiu, &insert);
+    EXPECT_EQ(uiu->model()->rowCount(), 2);
+
+    QTableView* fab = dlg.list(IncoherenceKind::Building);
+    fab->setCurrentIndex(fab->model()->index(0, 3));
+    t.messages.answer(true);
+    dlg.deleteRow(IncoherenceKind::Building);
+    EXPECT_EQ(t.messages.lastText(), "Si vuole eliminare la voce selezionata?");
+    EXPECT_EQ(t.messages.boxes().last().caption, "Conferma");
+    EXPECT_EQ(s.count(IncoherenceKind::Building), 1);
+    EXPECT_EQ(s.count(IncoherenceKind::Unit), 2);
+
+    t.messages.answer(false);
+    dlg.reject();
+    EXPECT_EQ(t.messages.lastText(), "Annullare l'operazione?");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.references().size(), 1);  // still offered after No
+
+    QDir().mkpath("/tmp/pelorin-review");
+    dlg.grab().save("/tmp/pelorin-review/esito.png");
+
+    t.messages.answer(true);
+    dlg.reject();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.references().size(), 0);
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select group_concat(ID_ESITOFAB || ':' || NUMERO) from ESITOFAB"), QStringLiteral("%1:345").arg(d.fab));
+  EXPECT_EQ(t.value("select group_concat(ID_ESITOUIU || ':' || coalesce(NUMERO, '')) from ESITOUIU"),
+            QStringLiteral("%1:").arg(d.uiu));
+  EXPECT_EQ(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {d.doc}), "DC");
+  EXPECT_EQ(t.messages.pendingAnswers(), 0);
+}
+
+}  // namespace
+}  // namespace pelorin::test

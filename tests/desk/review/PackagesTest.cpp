@@ -1,0 +1,192 @@
+// The packages window's data: supplies and their lists, the unit search, the send
+// toggle, opening a found unit; and the window itself offscreen.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+
+#include "ReviewFixture.h"
+#include "desk/core/PackagesModel.h"
+#include "desk/core/UnitSearch.h"
+#include "desk/gui/fPacchetti.h"
+
+namespace pelorin::test {
+namespace {
+
+using Bindings = QList<QPair<QString, QVariant>>;
+
+TEST(UnitSearch, ReferenceLinesAndBoundValues) {
+  const QString base = "select * from UIU where (ID_UIU > 0)";
+  struct Case {
+    ReferenceSearch in;
+    bool only;
+    QStringList lines;
+    Bindings bindings;
+  };
+  const QList<Case> cases{
+      {{}, false, {base}, {}},
+      {{"  ", 0, 0, 0, 0}, true, {base, "and (ID_PACCHETTO = :idp)"}, {{":idp", 7}}},
+      {{"A ", 12, 345, 0, 3},
+       false,
+       {base, "and (SEZIONE = :sez)", "and (FOGLIO = :fgl)", "and (NUMERO = :num)", "and (SUBALTERNO = :sub)"},
+       {{":sez", "A "}, {":fgl", "0012"}, {":num", "00345"}, {":sub", "0003"}}},
+      {{"", 0, 0, 1, 0}, true, {base, "and (DENOMINATORE = :den)", "and (ID_PACCHETTO = :idp)"},
+       {{":den", "0001"}, {":idp", 7}}},
+  };
+  for (const Case& c : cases) {
+    const UnitSearchQuery q = referenceSearch(c.in, c.only, 7);
+    EXPECT_EQ(q.lines, c.lines);
+    EXPECT_EQ(q.bindings.size(), c.bindings.size());
+    for (qsizetype i = 0; i < std::min(q.bindings.size(), c.bindings.size()); ++i) {
+      EXPECT_EQ(q.bindings[i].first, c.bindings[i].first);
+      EXPECT_EQ(q.bindings[i].second.toString(), c.bindings[i].second.toString());
+    }
+  }
+  const UnitSearchQuery a = addressSearch({"via ", "roma"}, true, 3);
+  EXPECT_EQ(a.lines, QStringList({base, "and (UPPER(TOPONIMO) = :toponimo)", "and (UPPER(INDIRIZZO) LIKE :indirizzo)",
+                                  "and (ID_PACCHETTO = :idp)"}));
+  EXPECT_EQ(a.bindings.at(0).second.toString(), "VIA ");
+  EXPECT_EQ(a.bindings.at(1).second.toString(), "ROMA%");
+  EXPECT_EQ(upperAsciiLetters("via Città àz"), "VIA CITTà àZ");
+}
+
+class Packages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    s1 = addSupply(t, "H501_202311", 2023, 11, "/forniture/H501_202311", "11/2023");
+    s2 = addSupply(t, "H501_202312", 2023, 12, "/forniture/H501_202312", "12/2023");
+    u1 = addUnit(t, s1, "P00000001", 1, {{"SEZIONE", "A "}, {"FOGLIO", "0012"}, {"NUMERO", "00345"},
+                                          {"TOPONIMO", "VIA"}, {"INDIRIZZO", "ROMA 1"}, {"RENDITA", 1234.5}});
+    u2 = addUnit(t, s2, "P00000002", 2, {{"SEZIONE", "A"}, {"FOGLIO", "12"}, {"INDIRIZZO", "Roma nord"}});
+    u3 = addUnit(t, s2, "P00000003", 3, {{"FOGLIO", "0012"}, {"INDIRIZZO", "PIAZZA ROMA"}});
+  }
+  QList<qint64> found(PackagesModel& m) {
+    QList<qint64> ids;
+    for (int r = 0; r < m.results()->rowCount(); ++r) ids << m.results()->record(r).value("ID_UIU").toLongLong();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  TestArchive t;
+  qint64 s1 = 0, s2 = 0, u1 = 0, u2 = 0, u3 = 0;
+};
+
+TEST_F(Packages, SearchMatchesStoredDigitsSectionAndAddress) {
+  PackagesModel m(t.context());
+  EXPECT_EQ(m.currentSupply(), s1);
+  ASSERT_TRUE(m.search(referenceSearch({"", 12, 0, 0, 0}, false, m.currentSupply())));
+  EXPECT_EQ(found(m), QList<qint64>({u1, u3}));  // "0012", not "12"
+  ASSERT_TRUE(m.search(referenceSearch({"A ", 0, 0, 0, 0}, false, 0)));
+  EXPECT_EQ(found(m), QList<qint64>({u1}));  // typed with its blank
+  ASSERT_TRUE(m.search(addressSearch({"", "roma"}, false, 0)));
+  EXPECT_EQ(found(m), QList<qint64>({u1, u2}));
+  ASSERT_TRUE(m.search(addressSearch({"", "roma"}, true, s2)));
+  EXPECT_EQ(found(m), QList<qint64>({u2}));
+  ASSERT_TRUE(m.search(addressSearch({"", "x' or '1'='1"}, false, 0)));
+  EXPECT_TRUE(found(m).isEmpty());
+  ASSERT_TRUE(m.search(referenceSearch({}, false, 0)));
+  EXPECT_EQ(found(m).size(), 3);
+}
+
+TEST_F(Packages, DetailsFollowTheCurrentSupplyAndNewRowsJoinIt) {
+  addDocument(t, s1, "P00000001");
+  addDocument(t, s2, "P00000002");
+  addDocument(t, s2, "P00000000");
+  PackagesModel m(t.context());
+  EXPECT_EQ(m.documents()->rowCount(), 1);
+  ASSERT_TRUE(m.setCurrentSupply(s2));
+  ASSERT_EQ(m.documents()->rowCount(), 2);
+  EXPECT_EQ(m.documents()->record(0).value("PROTOCOLLO").toString(), "P00000000");
+  EXPECT_EQ(m.units()->rowCount(), 2);
+
+  const int row = m.addRow(m.documents());
+  ASSERT_GE(row, 0);
+  m.documents()->setData(m.documents()->index(row, m.documents()->fieldIndex("PROTOCOLLO")), "P00000009");
+  ASSERT_TRUE(m.postEdits());
+  EXPECT_EQ(t.value("select ID_PACCHETTO || DA_INVIARE || FLAG from ORVEL where PROTOCOLLO = 'P00000009'"),
+            QStringLiteral("%1NN").arg(s2));
+
+  const int victim = m.documentRow(t.value("select ID_ORVEL from ORVEL where PROTOCOLLO = 'P00000009'").toLongLong());
+  t.messages.answer(false);
+  EXPECT_FALSE(m.deleteRow(m.documents(), victim));
+  EXPECT_EQ(t.count("ORVEL"), 4);
+  t.messages.answer(true);
+  EXPECT_TRUE(m.deleteRow(m.documents(), victim));
+  EXPECT_EQ(t.count("ORVEL"), 3);
+  EXPECT_EQ(t.messages.boxes().last().caption, "Conferma");
+}
+
+TEST_F(Packages, SendToggle) {
+  struct Case {
+    QString esito;
+    QVariant before;
+    QString after;
+    bool toggled;
+  };
+  const QList<Case> cases{{"", "N", "N", false}, {"DC", "N", "S", true}, {"DI", "S", "N", true},
+                          {"AI", QVariant(), "S", true}, {"AI", "", "S", true}};
+  for (const Case& c : cases) {
+    t.exec("delete from ORVEL");
+    const qint64 id = addDocument(t, s1, "P00000001", QString(), c.esito.isEmpty() ? QString() : c.esito);
+    t.exec("update ORVEL set DA_INVIARE = ? where ID_ORVEL = ?", {c.before, id});
+    t.messages.clear();
+    PackagesModel m(t.context());
+    EXPECT_EQ(m.toggleSend(0), c.toggled);
+    EXPECT_EQ(t.value("select coalesce(DA_INVIARE, 'N') from ORVEL").toString(), c.after);
+    EXPECT_EQ(m.documents()->record(0).value("DA_INVIARE").toString(), c.after);
+    EXPECT_EQ(t.messages.texts(),
+              c.toggled ? QStringList() : QStringList({"Nessun esito inserito per questa voce"}));
+  }
+}
+
+TEST_F(Packages, FoundUnitOfAnotherSupplyBecomesCurrent) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.search(addressSearch({"", "piazza"}, false, 0)));
+  ASSERT_EQ(m.results()->rowCount(), 1);
+  EXPECT_EQ(m.locateResult(0), u3);
+  EXPECT_EQ(m.currentSupply(), s2);
+
+  ASSERT_TRUE(m.search(referenceSearch({}, false, 0)));
+  t.exec("delete from UIU where ID_UIU = ?", {u2});
+  t.exec("delete from PACCHETTI where ID_PACCHETTO = ?", {s1});
+  m.reload();
+  for (int r = 0; r < m.results()->rowCount(); ++r) {
+    const qint64 id = m.results()->record(r).value("ID_UIU").toLongLong();
+    t.messages.clear();
+    const qint64 got = m.locateResult(r);
+    const QStringList expected = id == u1   ? QStringList({"Pacchetto fornitura non identificato"})
+                                 : id == u2 ? QStringList({"Unità UIU non identificata"})
+                                            : QStringList();
+    EXPECT_EQ(t.messages.texts(), expected);
+    EXPECT_EQ(got, id == u3 ? u3 : 0);
+  }
+}
+
+TEST_F(Packages, WindowOffscreen) {
+  addDocument(t, s1, "P00000001", QString(), "DC", "S", "2024-01-15");
+  addDocument(t, s1, "P00000002", QString(), "DI");
+  addDocument(t, s1, "P00000003");
+  addDocument(t, s1, "P00000004", QString(), "AI", "S");
+  t.exec("update PACCHETTI set DOC_DENOMINAZIONE = 'COMUNE DI ROMA', DC_CODICE_AMM = 'H501', "
+         "DOC_DATA_ESTRAZIONE = '2023-12-31', DOC_NUMDOCUMENTI = 4");
+  TfrmPacchetti w(t.context());
+  w.show();
+  EXPECT_EQ(w.windowTitle(), "Pacchetti dati");
+  EXPECT_EQ(w.pages()->currentIndex(), 0);
+  EXPECT_EQ(w.pages()->tabText(2), "Ricerca documenti");
+  QDir().mkpath("/tmp/pelorin-review");
+  w.grab().save("/tmp/pelorin-review/pacchetti.png");
+  w.pages()->setCurrentIndex(1);
+  w.grab().save("/tmp/pelorin-review/pacchetti-uiu.png");
+  w.pages()->setCurrentIndex(2);
+  w.searchByAddress();
+  EXPECT_EQ(w.model().results()->rowCount(), 3);
+  w.grab().save("/tmp/pelorin-review/pacchetti-ricerca.png");
+  w.accept();
+  EXPECT_EQ(w.model().results()->rowCount(), 0);  // each showing starts without results
+}
+
+}  // namespace
+}  // namespace pelorin::test

@@ -1,0 +1,133 @@
+// The reference list offered by the incoherence editors and the attached files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+#include "ReviewFixture.h"
+#include "desk/core/Attachments.h"
+#include "desk/core/ReferenceList.h"
+#include "desk/gui/dIncUIU.h"
+#include "desk/gui/dRif.h"
+
+namespace pelorin::test {
+namespace {
+
+TEST(ReferenceList, StripLeadingZeros) {
+  const QList<QPair<QString, QString>> cases{{"0012", "12"}, {"0000", ""}, {"", ""},     {"0", ""},
+                                             {"12", "12"},   {"0A0", "A0"}, {" 01", " 01"}, {"1000", "1000"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(stripLeadingZeros(in), out) << in.toStdString();
+}
+
+TEST(ReferenceList, RowTakesStrippedNumbersAndKeepsSectionAndMark) {
+  const CadastralRef r = referenceForRow({"0", "001", "0012", "00345", "0000", "0003", "0"});
+  EXPECT_EQ(r, CadastralRef({"0", "1", "12", "345", "", "3", "0"}));
+}
+
+TEST(ReferenceList, DistinctReferencesOfTheProtocolInEverySupply) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  const qint64 s1 = addSupply(t, "H501_202311", 2023, 11);
+  const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
+  const QVariantMap a{{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0001"}};
+  const QVariantMap b{{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0002"}};
+  addUnit(t, s1, "P00000001", 1, a);
+  addUnit(t, s2, "P00000001", 1, a);  // same reference in a later supply
+  addUnit(t, s2, "P00000001", 2, b);
+  addUnit(t, s2, "P00000009", 3, {{"FOGLIO", "0099"}});
+
+  ReferenceList list;
+  ASSERT_TRUE(list.fill(t.db(), "P00000001"));
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list.rows().at(0).subalterno, "0001");
+  EXPECT_EQ(list.rows().at(1).subalterno, "0002");
+  EXPECT_EQ(list.single(), nullptr);
+  ASSERT_TRUE(list.fill(t.db(), "P00000009"));
+  ASSERT_NE(list.single(), nullptr);
+  EXPECT_EQ(list.single()->foglio, "0099");
+  ASSERT_TRUE(list.fill(t.db(), "P00000001' or '1'='1"));
+  EXPECT_EQ(list.size(), 0);
+}
+
+TEST(ReferenceList, EditorTakesTheOnlyReferenceAtOnce) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  const qint64 s = addSupply(t, "H501_202312", 2023, 12);
+  addUnit(t, s, "P00000001", 1,
+          {{"SEZIONE_AMM", "0"}, {"SEZIONE", "00A"}, {"FOGLIO", "0012"}, {"NUMERO", "00345"},
+           {"DENOMINATORE", "0000"}, {"SUBALTERNO", "0007"}, {"EDIFICIALITA", "0"}});
+  ReferenceList list;
+  list.fill(t.db(), "P00000001");
+  IncoherenceRow row;
+  TdlgIncUIU editor(t.context(), nullptr, row, list);
+  EXPECT_EQ(editor.windowTitle(), "Dichiarazione incoerente - Fabbricato");
+  editor.chooseReference();  // no picker: it would block
+  ASSERT_TRUE(editor.save());
+  EXPECT_EQ(row.ref, CadastralRef({"0", "A", "12", "345", "", "7", "0"}));
+  EXPECT_EQ(row.flagConsistenza, "N");
+}
+
+TEST(ReferenceList, PickerDoesNotCloseOnAnEmptyList) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  ReferenceList empty;
+  TdlgRif picker(t.context(), nullptr, empty);
+  EXPECT_EQ(picker.windowTitle(), "Riferimenti catastali");
+  picker.choose();
+  EXPECT_NE(picker.result(), QDialog::Accepted);
+}
+
+TEST(Attachments, OnlyDocAndPdfInAnyCase) {
+  const QList<QPair<QString, QString>> cases{
+      {"/a/b/perizia.pdf", "PDF"}, {"RELAZIONE.PDF", "PDF"}, {"x.Doc", "DOC"}, {"x.docx", ""},
+      {"x.txt", ""},               {"pdf", ""},              {"/a.pdf/x", ""}, {"x.pdf.txt", ""}};
+  for (const auto& [name, kind] : cases) EXPECT_EQ(attachmentKind(name), kind) << name.toStdString();
+}
+
+TEST(Attachments, EditorAttachesViewsAndClears) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  const QDir dir(t.programFolder());
+  auto write = [&](const QString& name, const QByteArray& data) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return f.fileName();
+  };
+  ReferenceList none;
+  IncoherenceRow row;
+  TdlgIncUIU editor(t.context(), nullptr, row, none);
+  EXPECT_FALSE(editor.viewButton()->isEnabled());
+  editor.viewAttachment();  // nothing to view
+  EXPECT_TRUE(t.shell.opened.isEmpty());
+
+  editor.attachFile(write("perizia.pdf", "%PDF-first"));
+  EXPECT_TRUE(editor.viewButton()->isEnabled());
+  EXPECT_TRUE(editor.clearButton()->isEnabled());
+  editor.attachFile(write("note.txt", "text"));
+  editor.attachFile(write("nota.docx", "docx"));
+  EXPECT_EQ(editor.editedRow().allegato.kind, "PDF");
+  EXPECT_EQ(editor.editedRow().allegato.data, "%PDF-first");
+  EXPECT_TRUE(t.messages.empty());
+
+  const QString view = dir.filePath("temp/view.PDF");
+  editor.viewAttachment();
+  editor.attachFile(write("verbale.PDF", "%PDF-second"));
+  editor.viewAttachment();
+  EXPECT_EQ(t.shell.opened, QStringList({view, view}));
+  QFile shown(view);
+  ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+  EXPECT_EQ(shown.readAll(), "%PDF-second");
+
+  editor.attachFile(write("RELAZIONE.DOC", "doc"));
+  ASSERT_TRUE(editor.save());
+  EXPECT_EQ(row.allegato.kind, "DOC");
+  editor.clearAttachment();
+  EXPECT_FALSE(editor.viewButton()->isEnabled());
+  ASSERT_TRUE(editor.save());
+  EXPECT_FALSE(row.allegato.present());
+}
+
+}  // namespace
+}  // namespace pelorin::test

@@ -1,0 +1,167 @@
+// The unit detail, the plan files and the plan viewer.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QSlider>
+#include <QSqlRecord>
+
+#include "ReviewFixture.h"
+#include "desk/core/PlanFiles.h"
+#include "desk/core/UnitDetail.h"
+#include "desk/gui/dUIU.h"
+#include "desk/gui/fImage.h"
+
+namespace pelorin::test {
+namespace {
+
+TEST(UnitDetail, TextsOfTheUnit) {
+  const QList<QPair<QString, QString>> units{{"A02", "vani"}, {"B01", "metri cubi"}, {"C06", "metri quadri"},
+                                             {"D01", ""},     {"", ""},            {"a02", ""}};
+  for (const auto& [cat, unit] : units) EXPECT_EQ(consistencyUnit(cat), unit) << cat.toStdString();
+  EXPECT_EQ(specialPartText("A"), "Bene comune non censibile");
+  EXPECT_EQ(specialPartText("0"), "Bene comune censibile");
+  EXPECT_EQ(specialPartText(""), "");
+  EXPECT_EQ(formatEuro(1234.5, 3), "€ 1.234,500");
+  EXPECT_EQ(formatEuro(QVariant(), 2), "");
+  EXPECT_EQ(formatConsistency(12345.25), "12.345,3");
+}
+
+TEST(UnitDetail, PolygonsAndSheetsOfTheUnitInEverySupply) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  const qint64 s1 = addSupply(t, "H501_202311", 2023, 11);
+  const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
+  const qint64 unit = addUnit(t, s2, "P00000001", 5, {{"CATEGORIA", "A02"}});
+  auto dm = [&](qint64 s, const char* prot, int id, int prog) {
+    t.exec("insert into DM (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, PROG_POLIGONO, AMBIENTE) values (?, ?, ?, ?, 'VANO')",
+           {s, prot, id, prog});
+  };
+  dm(s2, "P00000001", 5, 2);
+  dm(s1, "P00000001", 5, 1);
+  dm(s2, "P00000001", 6, 3);
+  dm(s2, "P00000002", 5, 4);
+  t.exec("insert into SC (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, NOME_FILE_PLAN, NUM_SCHEDA) values "
+         "(?, 'P00000001', 5, 'PLAN_B', 2), (?, 'P00000001', 5, 'PLAN_A', 1)",
+         {s2, s1});
+  UnitDetail d(t.db());
+  ASSERT_TRUE(d.open(unit));
+  ASSERT_EQ(d.polygons()->rowCount(), 2);
+  EXPECT_EQ(d.polygons()->record(0).value("PROG_POLIGONO").toInt(), 1);
+  EXPECT_EQ(d.polygons()->record(1).value("PROG_POLIGONO").toInt(), 2);
+  ASSERT_EQ(d.sheets()->rowCount(), 2);
+  EXPECT_EQ(d.sheetName(0), "PLAN_A");
+  EXPECT_EQ(d.sheetNumber(1), 2);
+}
+
+class Plans : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok());
+    supply = QDir(t.programFolder()).filePath("FORNITURE/H501_202312");
+    ASSERT_TRUE(QDir().mkpath(supply + "/PL/TIFF"));
+  }
+  QString writePlan(const QString& name, int width) {
+    QImage img(width, width / 2, QImage::Format_Mono);
+    img.fill(1);
+    for (int x = 0; x < width; ++x) img.setPixel(x, x / 2, 0);
+    img.setDotsPerMeterX(7874);  // 200 dpi
+    img.setDotsPerMeterY(7874);
+    const QString path = supply + "/PL/TIFF/" + name;
+    EXPECT_TRUE(img.save(path, "TIFF"));
+    return path;
+  }
+  TestArchive t;
+  QString supply;
+};
+
+TEST_F(Plans, SheetFileAndViewerCopy) {
+  const QString plan = writePlan("abc123.003", 400);
+  EXPECT_EQ(planFilePath(supply, "abc123", 3), plan);
+  EXPECT_EQ(planFilePath(supply, "ABC123", 3), plan);  // the name's case does not matter
+  EXPECT_EQ(planFilePath(supply, "abc123", 12), supply + "/PL/TIFF/abc123.012");
+  for (const QString& bad : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QString()})
+    EXPECT_TRUE(planFilePath(supply, bad, 1).isEmpty()) << bad.toStdString();
+
+  const QString copy = preparePlanCopy(t.context().paths, supply, "abc123", 3);
+  EXPECT_EQ(copy, QDir(t.programFolder()).filePath("temp/planimetria.tif"));
+  EXPECT_TRUE(QFile::exists(copy));
+  // Another unit's plan is missing: the earlier copy must not be shown for it.
+  EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "missing", 1).isEmpty());
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "../../../etc/passwd", 1).isEmpty());
+}
+
+TEST(PlanPrint, FittedOrRealSizeCentred) {
+  struct Case {
+    QSize image;
+    double dpi;
+    QSizeF paper;
+    double printerDpi;
+    bool fit;
+    QRectF expected;
+  };
+  const QList<Case> cases{
+      {{1000, 2000}, 200, {2000, 2000}, 600, true, {500, 0, 1000, 2000}},
+      {{4000, 1000}, 200, {2000, 3000}, 600, true, {0, 1250, 2000, 500}},
+      {{2000, 1000}, 200, {7000, 9900}, 600, false, {500, 3450, 6000, 3000}},
+      {{2000, 1000}, 0, {7000, 9900}, 600, false, {500, 3450, 6000, 3000}},  // no resolution: 200 dpi
+      {{4000, 4000}, 100, {4960, 7016}, 600, false, {-9520, -8492, 24000, 24000}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(planPrintRect(c.image, c.dpi, c.dpi, c.paper, c.printerDpi, c.fit), c.expected);
+}
+
+TEST_F(Plans, ViewerZoomsFitsAndPrints) {
+  const QString plan = writePlan("abc123.001", 800);
+  TfrmImage viewer(t.context(), nullptr, plan);
+  EXPECT_EQ(viewer.windowTitle(), "Visualizzazione planimetria");
+  EXPECT_EQ(viewer.image().format(), QImage::Format_Mono);
+  viewer.show();
+  EXPECT_TRUE(viewer.fitPageTick()->isChecked());
+  viewer.zoomSlider()->setValue(50);
+  EXPECT_EQ(viewer.shownZoom(), 50);
+  EXPECT_EQ(viewer.zoomSlider()->minimum(), 1);
+  EXPECT_EQ(viewer.zoomSlider()->maximum(), 250);
+  viewer.fitTick()->setChecked(true);
+  EXPECT_FALSE(viewer.zoomSlider()->isEnabled());
+  EXPECT_GT(viewer.shownZoom(), 0);
+  QDir().mkpath("/tmp/pelorin-review");
+  viewer.grab().save("/tmp/pelorin-review/planimetria.png");
+  viewer.fitTick()->setChecked(false);
+  EXPECT_EQ(viewer.shownZoom(), 50);
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QDir(t.programFolder()).filePath("plan.pdf"));
+  ASSERT_TRUE(viewer.printOn(printer));
+  EXPECT_EQ(t.messages.texts(),
+            QStringList({"Attenzione adattando l'immagine alla pagina le dimensioni reali possono essere alterate"}));
+  EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
+  viewer.fitPageTick()->setChecked(false);
+  t.messages.clear();
+  ASSERT_TRUE(viewer.printOn(printer));
+  EXPECT_TRUE(t.messages.empty());
+
+  TfrmImage empty(t.context(), nullptr, QString());
+  EXPECT_TRUE(empty.image().isNull());
+}
+
+TEST_F(Plans, UnitDetailDialogFindsThePlanInTheCurrentSupply) {
+  writePlan("sheet.002", 200);
+  const qint64 other = addSupply(t, "H501_202311", 2023, 11);
+  const qint64 unit = addUnit(t, addSupply(t, "H501_202312", 2023, 12), "P00000001", 5,
+                              {{"CATEGORIA", "C06"}, {"RENDITA", 99.5}, {"PART_SPECIALE", "A"}});
+  t.exec("insert into SC (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, NOME_FILE_PLAN, NUM_SCHEDA) values (?, 'P00000001', 5, 'sheet', 2)",
+         {other});
+  TdlgUIU dlg(t.context(), nullptr, unit, supply);
+  EXPECT_EQ(dlg.windowTitle(), "Dettaglio Unità Immobiliare Urbana");
+  EXPECT_EQ(dlg.preparePlan(), QDir(t.programFolder()).filePath("temp/planimetria.tif"));
+  dlg.show();
+  dlg.grab().save("/tmp/pelorin-review/uiu.png");
+}
+
+}  // namespace
+}  // namespace pelorin::test
