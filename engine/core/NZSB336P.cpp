@@ -414,11 +414,24 @@ void Counter::run(const std::string& documentPath) {
     } else if (!read(r, false)) {
       return;
     }
+    // The driver prints a variation's form once for every model from "000" to
+    // the header's count, each time from the top of the file: so many copies.
+    int copies = 1;
+    if (sp_ && kind_ != 'A') {
+      const std::string_view count = std::string_view(r.cur()).substr(97, 3);
+      if (count.find_first_not_of("0123456789") == std::string_view::npos) {
+        const int models = (count[0] - '0') * 100 + (count[1] - '0') * 10 + (count[2] - '0');
+        const int first = kind_ == 'V' ? 0 : 1;
+        if (models > first) copies = models - first + 1;
+      }
+    }
     for (;;) {
       if (sp_ || digit_ == '1') {
         const std::int32_t before = total_;
         if (!unifiedForm(r)) return;
         if (!scope_.unifiedForm) total_ = before;
+        total_ += (total_ - before) * (copies - 1);
+        copies = 1;
       }
       if (sp_ || (digit_ >= '2' && digit_ <= '5')) buildingForms(r);
       if (failed_) return;

@@ -114,11 +114,15 @@ TEST_F(EndToEnd, EveryPageCarriesHeadingFooterAndPageLine) {
     const char* name;
     bool variation;
     int holders;
+    const char* models;
   };
-  const Case cases[] = {{"A0000001.dat", false, 1}, {"V0000002.dat", true, 1}, {"A0000003.DAT", false, 12}};
+  const Case cases[] = {{"A0000001.dat", false, 1, "001"},
+                        {"V0000002.dat", true, 1, "000"},
+                        {"A0000003.DAT", false, 12, "001"},
+                        {"V0000004.dat", true, 1, "001"}};
   for (const auto& c : cases) {
     const fs::path data = dir_ / c.name;
-    testsupport::writeRecords(data, document("7" + std::string(c.name).substr(6, 2), c.variation, c.holders));
+    testsupport::writeRecords(data, document("7" + std::string(c.name).substr(6, 2), c.variation, c.holders, c.models));
     std::string errors;
     ASSERT_EQ(runMaker(data, &errors), 0) << c.name << ": " << errors;
     const fs::path pdf = dir_ / (data.stem().string() + ".PDF");
@@ -160,7 +164,7 @@ TEST_F(EndToEnd, EveryPageCarriesHeadingFooterAndPageLine) {
       }
       EXPECT_TRUE(code && date && time);
     }
-    if (c.holders > 10) {
+    if (c.holders > 10 || (c.variation && std::string(c.models) == "001")) {
       EXPECT_GT(total, 1) << c.name;
     }
   }

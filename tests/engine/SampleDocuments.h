@@ -10,8 +10,9 @@
 namespace testsupport {
 
 // A document of kind 'A' ("NC ") or 'V' ("VAR") in the municipality of Bolzano,
-// whose register entry has a second name.
-inline std::vector<std::string> document(const std::string& code, bool variation, int holders) {
+// whose register entry has a second name; `models` is the header's model count.
+inline std::vector<std::string> document(const std::string& code, bool variation, int holders,
+                                         const char* models = nullptr) {
   const char* model = variation ? "000" : "001";
   std::vector<std::string> recs;
   recs.push_back(RecordBuilder()
@@ -22,7 +23,7 @@ inline std::vector<std::string> document(const std::string& code, bool variation
                      .at(76, "001")
                      .at(91, "001")
                      .at(94, "001")
-                     .at(97, variation ? "000" : "001")
+                     .at(97, models ? models : variation ? "000" : "001")
                      .at(100, "001")
                      .at(334, "E2008"));
   for (int i = 1; i <= holders; ++i) {

@@ -110,7 +110,9 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
 
   const Case cases[] = {
       {"one model", 'A', {header("001"), holder("001"), unit("001"), notes("001"), technician("001")}, 1, '0'},
-      {"kind V", 'V', {header("000"), holder("000"), unit("000"), notes("000"), technician("000")}, 1, '0'},
+      {"kind V", 'V', {header("000", "000"), holder("000"), unit("000"), notes("000"), technician("000")}, 1, '0'},
+      // The driver prints the form of a variation once per model, from "000".
+      {"kind V, models up to 002", 'V', {header("000", "002"), holder("000"), notes("000")}, 3, '0'},
       {"two models, no forms", 'A',
        {header("001", "002"), holder("001"), notes("001"), technician("001"), header("002", "002", true),
         holder("002"), notes("002")},
@@ -178,7 +180,7 @@ TEST_F(PageCount, PreviousDocumentsOnlyForVariations) {
   testsupport::writeRecords(file("NCP123.DAT"),
                             {prev('A', "001", 'A', '1'), prev('A', "001", 'I', '2'), prev('A', "001", 'N', '9'),
                              prev('V', "002", 'A', '1'), prev('V', "002", 'U', '3'), prev('V', "002", 'N', '9')});
-  const std::vector<std::string> v = {header("000"), holder("000"), notes("000")};
+  const std::vector<std::string> v = {header("000", "000"), holder("000"), notes("000")};
   EXPECT_EQ(count('V', v).pages, 1 + 2);
   const std::vector<std::string> a = {header("001"), holder("001"), notes("001")};
   EXPECT_EQ(count('A', a).pages, 1);
