@@ -278,6 +278,26 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
   }
 }
 
+TEST_F(SupplyImportTest, AProtocolListedTwiceIsOneDocumentOfItsSupplyOnly) {
+  // The second listing (in another letter case) edits the row of the first.
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301"), [](SupplyFiles& f) {
+    f.find(QStringLiteral("H501_202301_DOC.LIS"))->data.replace("RM0000002", "rm0000001");
+  }));
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202302")));
+  ASSERT_EQ(importAll(), (QList<SupplyResult>{SupplyResult::Imported, SupplyResult::Imported}));
+  const QSqlDatabase db = archive_.db();
+  QSqlQuery query(db);
+  ASSERT_TRUE(query.exec(QStringLiteral(
+      "SELECT P.STUN, O.PROTOCOLLO, O.PATH FROM ORVEL O JOIN PACCHETTI P USING (ID_PACCHETTO) ORDER BY O.ID_ORVEL")));
+  QStringList rows;
+  while (query.next())
+    rows.append(query.value(0).toString() + ' ' + query.value(1).toString() + ' ' +
+                QFileInfo(query.value(2).toString()).fileName());
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("H501_202301 rm0000001 rm0000001.dat"),
+                               QStringLiteral("H501_202302 RM0000001 RM0000001.dat"),
+                               QStringLiteral("H501_202302 RM0000002 RM0000002.dat")}));
+}
+
 TEST_F(SupplyImportTest, ListingTakesTheMunicipalitysZipsOnly) {
   for (const char* name : {"H501_202301_40_1.zip", "h501_202302_40_1.ZIP", "H501_202303_40.zip", "F205_202301_40_1.zip",
                            "H501_20230_40_1.zip", "H501_202301_41_1.zip", "H501_202304_40_1_1.zip", "XH501_202301_40_1.zip"}) {
