@@ -71,7 +71,7 @@ std::string logoPath(const PrintJobArea& job) {
   if (auto found = common::findNoCase(dir, kLogoName)) {
     return folder.empty() ? found->filename().string() : found->string();
   }
-  return folder + kLogoName;
+  return (std::filesystem::path(folder) / kLogoName).string();
 }
 
 // One page's drawing; each step returns false after reporting its failure.

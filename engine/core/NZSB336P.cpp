@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/LineSequentialFile.h"
 
@@ -144,7 +145,6 @@ class Counter {
   void buildingForms(Reader& r);
   void metricPages();
   void previousDocuments();
-  std::string workFile(const char* prefix, char kind) const;
 
   std::int32_t& total_;
   char (&model_)[3];
@@ -159,13 +159,6 @@ class Counter {
   bool failed_ = false;
   const std::string* document_ = nullptr;
 };
-
-std::string Counter::workFile(const char* prefix, char kind) const {
-  std::string name = job_.workFolder() + "OUT/" + prefix;
-  name += kind;
-  name += job_.documentCode();
-  return name + ".dat";
-}
 
 bool Counter::holders(Reader& r) {
   while (r.type() == '2' && inDocument(r)) {
@@ -312,7 +305,7 @@ void Counter::buildingForms(Reader& r) {
 }
 
 void Counter::metricPages() {
-  const std::string path = workFile("NM", kind_);
+  const std::filesystem::path path = WorkFiles(job_).metricData();
   if (!rt::fileExists(path)) {
     if (!sp_) failBlank("archivio dati metrici assente");
     return;
@@ -364,7 +357,7 @@ void Counter::metricPages() {
 }
 
 void Counter::previousDocuments() {
-  const std::string path = workFile("NC", 'P');
+  const std::filesystem::path path = WorkFiles(job_).previousDocuments();
   if (!rt::fileExists(path)) return;
   Reader r(rt::resolveNoCase(path));
   const rt::FileStatus opened = r.open();
