@@ -37,7 +37,7 @@ bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QS
     }
   }
   if (pdf.isEmpty()) {
-    if (ctx.messages) ctx.messages->error(QStringLiteral("Errore nella creazione del documento PDF"));
+    if (ctx.messages) ctx.messages->information(QStringLiteral("Errore nella creazione del documento PDF"));
     return false;
   }
   if (ctx.shell) ctx.shell->open(pdf);

@@ -88,11 +88,7 @@ QVariant FieldPresentation::data(const QModelIndex& index, int role) const {
       return raw.toString() == QLatin1String("S") ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::DisplayRole || role == Qt::EditRole) return QVariant();
   } else if (dates_.contains(f)) {
-    if (role == Qt::DisplayRole) return formatDate(raw);
-    if (role == Qt::EditRole) {
-      const QDate d = QDate::fromString(raw.toString(), Qt::ISODate);
-      return d.isValid() ? QVariant(d) : QVariant(QDate::currentDate());
-    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return formatDate(raw);
   } else if (euro_.contains(f)) {
     if (role == Qt::DisplayRole) return formatEuro(raw, euro_.value(f));
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -110,10 +106,13 @@ bool FieldPresentation::setData(const QModelIndex& index, const QVariant& value,
     const bool on = value.toInt() == Qt::Checked;
     return QIdentityProxyModel::setData(index, on ? QStringLiteral("S") : QStringLiteral("N"), Qt::EditRole);
   }
-  if (dates_.contains(f) && role == Qt::EditRole && value.typeId() == QMetaType::QDate) {
-    const QDate d = value.toDate();
-    return QIdentityProxyModel::setData(index, d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(),
-                                        Qt::EditRole);
+  if (dates_.contains(f) && role == Qt::EditRole) {
+    // Typed as dd/mm/yyyy; an empty text clears the date, anything else is refused.
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty()) return QIdentityProxyModel::setData(index, QVariant(), Qt::EditRole);
+    const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) return false;
+    return QIdentityProxyModel::setData(index, d.toString(Qt::ISODate), Qt::EditRole);
   }
   return QIdentityProxyModel::setData(index, value, role);
 }

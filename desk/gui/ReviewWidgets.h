@@ -24,7 +24,7 @@ QIcon outcomeIcon(const QString& esito);
 void showColumns(QTableView* view, const QList<QPair<QString, QString>>& columns);
 
 // Presents an archive table's fields: "S"/"N" fields as ticks that can be changed in
-// place, yyyy-mm-dd dates as dd/mm/yyyy (edited as dates), amounts in euro and the
+// place, yyyy-mm-dd dates as dd/mm/yyyy (typed the same way), amounts in euro and the
 // outcome code with its icon and text. Fields are named; the source is a QSqlQueryModel.
 class FieldPresentation : public QIdentityProxyModel {
   Q_OBJECT

@@ -1,5 +1,6 @@
 #include "desk/gui/dUIU.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFormLayout>
@@ -46,7 +47,9 @@ QTableView* makeList(QWidget* parent) {
 TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString& supplyFolder)
     : QDialog(parent), ctx_(ctx), supplyFolder_(supplyFolder), detail_(ctx.db) {
   setWindowTitle(QStringLiteral("Dettaglio Unità Immobiliare Urbana"));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   detail_.open(idUiu);
+  QApplication::restoreOverrideCursor();
   const QSqlRecord& u = detail_.unit();
   auto t = [&u](const char* f) { return u.value(QLatin1String(f)).toString(); };
 

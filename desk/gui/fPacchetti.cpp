@@ -24,6 +24,7 @@
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/dEsito.h"
+#include "desk/gui/dLettura.h"
 #include "desk/gui/dUIU.h"
 
 namespace pelorin {
@@ -92,7 +93,10 @@ QWidget* TfrmPacchetti::buildHeader() {
   auto* lettura = new QPushButton(QStringLiteral("Lettura file"), listBox);
   connect(lettura, &QPushButton::clicked, this, [this] {
     model_.postEdits();
-    emit importRequested();
+    {
+      TdlgLettura import(ctx_, this);
+      import.exec();
+    }
     model_.reload();
     selectSupplyRow(model_.currentSupply());
   });

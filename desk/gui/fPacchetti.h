@@ -44,11 +44,6 @@ class TfrmPacchetti : public QDialog {
   void selectDocumentRow(int row);
   void selectUnitRow(int row);
 
- signals:
-  // "Lettura file": the import of further supplies; the window reads the supplies
-  // again once the handlers have returned.
-  void importRequested();
-
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;

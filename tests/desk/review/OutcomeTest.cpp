@@ -250,5 +250,30 @@ TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
   EXPECT_EQ(t.messages.pendingAnswers(), 0);
 }
 
+TEST_F(OutcomeDialog, ListCellsChangeInPlace) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
+    auto cell = [&](const char* field) {
+      for (int c = 0; c < fab->columnCount(); ++c)
+        if (!dlg.list(IncoherenceKind::Building)->isColumnHidden(c) &&
+            fab->headerData(c, Qt::Horizontal).toString() == QLatin1String(field))
+          return fab->index(0, c);
+      return QModelIndex();
+    };
+    EXPECT_FALSE(fab->setData(cell("Ultim.lav."), "31/02/2023", Qt::EditRole));
+    EXPECT_TRUE(fab->setData(cell("Ultim.lav."), "31/12/2023", Qt::EditRole));
+    EXPECT_EQ(fab->data(cell("Ultim.lav."), Qt::DisplayRole).toString(), "31/12/2023");
+    EXPECT_TRUE(fab->setData(cell("Soprall."), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(fab->setData(cell("Fgl."), "0013", Qt::EditRole));
+    t.messages.answer(false);
+    dlg.save();  // "DC" with its kind: only the send question
+    EXPECT_EQ(t.messages.texts(), QStringList({kSendQuestion}));
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select FOGLIO || SOPRALLUOGO || ULTIMAZ_LAVORI from ESITOFAB"), "0013S2023-12-31");
+}
+
 }  // namespace
 }  // namespace pelorin::test
