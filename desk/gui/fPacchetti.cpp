@@ -461,6 +461,10 @@ void TfrmPacchetti::openFoundUnit(int resultRow) {
 }
 
 void TfrmPacchetti::showEvent(QShowEvent* event) {
+  // The window lives for the whole run: other windows may have changed the archive.
+  model_.reload();
+  selectSupplyRow(model_.currentSupply());
+  refreshHeader();
   pages_->setCurrentIndex(0);
   QDialog::showEvent(event);
 }
