@@ -32,6 +32,9 @@ TfrmImage::TfrmImage(DeskContext& ctx, QWidget* parent, const QString& path) : Q
     reader.setAutoTransform(false);
     image_ = reader.read();  // a black-and-white plan stays one bit deep
   }
+  // Grey levels let thin lines of a one-bit plan survive smooth reduction on screen.
+  const bool oneBit = image_.format() == QImage::Format_Mono || image_.format() == QImage::Format_MonoLSB;
+  display_ = oneBit ? image_.convertToFormat(QImage::Format_Grayscale8) : image_;
 
   auto* layout = new QVBoxLayout(this);
   area_ = new QScrollArea(this);
@@ -93,10 +96,7 @@ void TfrmImage::updateView() {
     shownZoom_ = zoom_->value();
     target = (QSizeF(image_.size()) * (shownZoom_ / 100.0)).toSize().expandedTo(QSize(1, 1));
   }
-  // Smooth scaling keeps thin lines of a one-bit plan visible when it is reduced.
-  const QImage shown = image_.convertToFormat(QImage::Format_RGB32)
-                           .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  view_->setPixmap(QPixmap::fromImage(shown));
+  view_->setPixmap(QPixmap::fromImage(display_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   view_->resize(target);
 }
 

@@ -43,6 +43,7 @@ class TfrmImage : public QDialog {
 
   DeskContext& ctx_;
   QImage image_;
+  QImage display_;  // what the view scales: a one-bit plan as grey levels
   QScrollArea* area_;
   QLabel* view_;
   QSlider* zoom_;
