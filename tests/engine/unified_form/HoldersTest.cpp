@@ -78,7 +78,7 @@ TEST_F(Holders, PersonAndCompanyBlocksUnderTheStrip) {
 TEST_F(Holders, StripAndBoxesComeAgainOnTheNextPage) {
   std::vector<std::string> many;
   for (int i = 1; i <= 10; ++i) {
-    char n[4];
+    char n[12];
     std::snprintf(n, sizeof n, "%03d", i);
     many.push_back(person(n));
   }

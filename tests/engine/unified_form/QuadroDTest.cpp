@@ -14,7 +14,7 @@ class QuadroD : public FormTest {
     setKind('A');
   }
   static std::string num(int i) {
-    char n[4];
+    char n[12];
     std::snprintf(n, sizeof n, "%03d", i);
     return n;
   }

@@ -12,7 +12,7 @@ class Units : public FormTest {
     setKind('A');
   }
   static std::string num(int i) {
-    char n[4];
+    char n[12];
     std::snprintf(n, sizeof n, "%03d", i);
     return n;
   }
