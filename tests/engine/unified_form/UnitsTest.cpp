@@ -165,5 +165,19 @@ TEST_F(Units, ListsOfAUnitThatFindsThePageFullStartOnTheNextPage) {
   }
 }
 
+TEST_F(Units, CommonUtilitiesBeyondNineAllPrint) {
+  RecordBuilder first = unit(1, '5'), second = unit(1, '5');
+  for (int k = 0; k < 9; ++k) first.at(17 + 21 * k, "C" + num(k + 1) + "0012000350001");
+  for (int k = 0; k < 3; ++k) second.at(17 + 21 * k, "C" + num(k + 10) + "0012000350001");
+  writeModel({unit(1).at(28, "0001"), first, second});
+  ASSERT_EQ(print(), "0000") << message();
+  for (int k = 1; k <= 12; ++k) {
+    const auto row = find(num(k));
+    ASSERT_EQ(row.size(), 1u) << k;
+    EXPECT_EQ(row[0].x, 870);
+    EXPECT_EQ(row[0].y, 1860 - 50 * (k - 1));
+  }
+}
+
 }  // namespace
 }  // namespace formtest
