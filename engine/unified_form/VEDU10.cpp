@@ -159,14 +159,6 @@ void UnifiedForm::run() {
   declarations_.printOfficeBox();
 }
 
-// Only codes that cannot reach outside the work folder make a file name.
-bool plainCode(std::string_view code) {
-  for (char c : code)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' '))
-      return false;
-  return true;
-}
-
 }  // namespace
 
 int VEDU10(char* modelKey, PrintJobArea& job, PageHeading& heading,
@@ -174,17 +166,18 @@ int VEDU10(char* modelKey, PrintJobArea& job, PageHeading& heading,
   job.setOk();
   moveField(job.message, "");
 
+  // A document file that cannot be opened is a failure, never an empty success.
+  // A code that could reach outside the work folder, or a name too long for its
+  // field, opens nothing.
   const std::string code(job.documentCode());
-  std::string name = job.workFolder() + "OUT/NC" + heading.kind[0] + code + ".DAT";
-  if (name.size() > 255) name.resize(255);
-  if (!plainCode(code)) {
+  const std::string name =
+      isSafeNamePart(code) ? WorkFiles(job.workFolder(), heading.kind[0], code).document().string() : "";
+  if (name.empty() || name.size() > 255) {
     job.fail(kMsgFileError);
     return 0;
   }
   DocumentFile file(name);
-  // The original reported a document file it could not open as success.
   if (file.open() != rt::status::Ok) {
-    file.close();
     job.fail(kMsgFileError);
     return 0;
   }
