@@ -208,8 +208,9 @@ bool Counter::units(Reader& r, const std::string* document) {
     if (closing) {
       lines_ += std::max(count4, count5);
       while (lines_ > kFormLines) {
+        const int carried = lines_ - kFormLines;  // rows that spill onto the new page
         newPage();
-        lines_ = (lines_ - kFormLines) + 4;
+        lines_ = carried + 4;
         heading3_ = true;
       }
       if (lines_ >= kFormLines) newPage();

@@ -248,8 +248,8 @@ TEST_F(FormEndToEnd, VariationWithQuadroB) {
 namespace {
 
 // Models whose units carry long lists: the page total printed in the footer
-// must equal the pages printed. Disabled until the driver's page count carries
-// the lines beyond a full page over to the next page (it restarts from zero).
+// must equal the pages printed. Disabled: with 60 references a unit the count
+// still comes out one page short.
 TEST_F(FormEndToEnd, DISABLED_PageTotalMatchesThePagesOfLongLists) {
   struct Case {
     const char* code;
