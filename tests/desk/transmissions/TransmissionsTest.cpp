@@ -229,8 +229,9 @@ TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurre
   EXPECT_EQ(keys(zip2), std::vector<QString>({"H501_0002.xml"}));
   EXPECT_TRUE(zip2.entries.begin()->second.contains("<TotaleAllegati>0</TotaleAllegati>"));
 
-  // A later change of outcome and of the municipality's settings shows in a rewrite.
+  // A later change of outcome shows in a rewrite; a document deleted since is left out.
   t.exec("update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 5");
+  t.exec("delete from ORVEL where ID_ORVEL = 6");
   const qint64 firstId = t.value("select ID_TRASM from TRASM where SERIALE = 1").toLongLong();
   t.messages.clear();
   t.shell.opened.clear();
@@ -241,9 +242,20 @@ TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurre
   EXPECT_TRUE(xml.contains("<ProtocolloRegistrazione>000000004</ProtocolloRegistrazione>\r\n<EsitoControllo>\r\n"
                            "<AssenzaInformazioni>true</AssenzaInformazioni>"));
   EXPECT_TRUE(xml.contains("<TotaleAllegati>0</TotaleAllegati>"));
+  EXPECT_TRUE(xml.contains("<ProtocolloRegistrazione>000000005</ProtocolloRegistrazione>"));
+  EXPECT_FALSE(xml.contains("000000006"));
   EXPECT_NE(readFile(zip1()), first);
   EXPECT_EQ(t.messages.lastText(), "Creazione file terminata in: " + zip1() + "\r" + kFinished);
   EXPECT_EQ(folderEntries(), QStringList({"H501_0001.zip", "H501_0002.zip"}));
+
+  // The municipality is the one set when the file is written.
+  t.ente.belfiore = QStringLiteral("F205");
+  ASSERT_TRUE(service.writeResponseFile(firstId));
+  const QString renamed = QDir(trasmissioni()).filePath("F205_0001.zip");
+  const ZipContent moved = readZip(renamed);
+  ASSERT_EQ(keys(moved), std::vector<QString>({"F205_0001.xml"}));
+  EXPECT_TRUE(moved.entries.begin()->second.contains("<SegnalazioniL80>\r\n<Comune>F205</Comune>\r\n"));
+  EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {firstId}).toString(), renamed);
 }
 
 TEST_F(TransmissionsTest, NothingMarkedOrCancelledChangesNothing) {
