@@ -102,6 +102,9 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 QString fromCp1252(std::string_view bytes) {
+  // A field missing at the end of a line is an empty text like an empty field, not a
+  // null string (which the archive would store as no value).
+  if (bytes.empty()) return QString(QLatin1StringView(""));
   bool ascii = true;
   for (char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) {

@@ -53,6 +53,7 @@ std::string_view columns(std::string_view line, int first, int last);
 // Blanks off both ends.
 std::string_view trimBlanks(std::string_view text);
 
+// Never a null string: an empty text stays an empty text.
 QString fromCp1252(std::string_view bytes);
 
 // An integer: optional leading blanks, an optional sign and decimal digits, nothing

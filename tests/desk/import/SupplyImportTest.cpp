@@ -298,6 +298,38 @@ TEST_F(SupplyImportTest, AProtocolListedTwiceIsOneDocumentOfItsSupplyOnly) {
                                QStringLiteral("H501_202302 RM0000002 RM0000002.dat")}));
 }
 
+TEST_F(SupplyImportTest, FieldsMissingAtTheEndOfALineAreEmptyTextsAndZeros) {
+  // A census line cut after DATA_REG, a polygon line and a plan-sheet line cut after
+  // theirs, a document list whose first line stops before the name and one protocol
+  // line too short to reach its column: what is missing is stored as an empty text
+  // (the same as an empty field) or 0, never as "no value".
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301"), [](SupplyFiles& f) {
+    f.find(QStringLiteral("H501_202301_DC.DAT"))->data += "H501|A|7|RM0000001|15012023\r\n";
+    f.find(QStringLiteral("H501_202301_DM.DAT"))->data += "H501|A|7|RM0000001|15012023\r\n";
+    f.find(QStringLiteral("H501_202301_SC.DAT"))->data += "H501|A|7|RM0000001|15012023|P7\r\n";
+    QByteArray& list = f.find(QStringLiteral("H501_202301_DOC.LIS"))->data;
+    list.replace(list.indexOf("ROMA"), 4, "");
+    list += "       3\r\n";
+  }));
+  ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
+  const QStringList texts{"ZONA", "CATEGORIA", "CLASSE", "PART_SPECIALE", "LOTTO", "EDIFICIO", "SCALA",
+                          "INT1", "INT2", "PIANO1", "PIANO2", "PIANO3", "PIANO4", "SEZIONE", "FOGLIO",
+                          "NUMERO", "DENOMINATORE", "SUBALTERNO", "EDIFICIALITA", "FLAG_GRAFFATI",
+                          "TOPONIMO", "INDIRIZZO", "CIV1", "CIV2", "CIV3", "FLAG_ULT_IND"};
+  for (const QString& column : texts)
+    EXPECT_EQ(archive_.value(QStringLiteral("SELECT %1 = '' FROM UIU WHERE ID_IMMOBILE = 7").arg(column)).toInt(), 1)
+        << column.toStdString();
+  for (const QString& column : {QStringLiteral("CONSISTENZA"), QStringLiteral("SUPERFICIE"), QStringLiteral("RENDITA")})
+    EXPECT_EQ(archive_.value(QStringLiteral("SELECT %1 = 0 FROM UIU WHERE ID_IMMOBILE = 7").arg(column)).toInt(), 1)
+        << column.toStdString();
+  EXPECT_EQ(archive_.value(QStringLiteral("SELECT AMBIENTE = '' AND PROG_POLIGONO = 0 AND ALTEZZA_MAX = 0 "
+                                          "FROM DM WHERE ID_IMMOBILE = 7")).toInt(), 1);
+  EXPECT_EQ(archive_.value(QStringLiteral("SELECT FORMATO = '' AND NUM_SCHEDA = 0 AND SCALA = 0 "
+                                          "FROM SC WHERE ID_IMMOBILE = 7")).toInt(), 1);
+  EXPECT_EQ(archive_.value(QStringLiteral("SELECT DOC_DENOMINAZIONE = '' FROM PACCHETTI")).toInt(), 1);
+  EXPECT_EQ(archive_.value(QStringLiteral("SELECT count(*) FROM ORVEL WHERE PROTOCOLLO = ''")).toInt(), 1);
+}
+
 TEST_F(SupplyImportTest, ListingTakesTheMunicipalitysZipsOnly) {
   for (const char* name : {"H501_202301_40_1.zip", "h501_202302_40_1.ZIP", "H501_202303_40.zip", "F205_202301_40_1.zip",
                            "H501_20230_40_1.zip", "H501_202301_41_1.zip", "H501_202304_40_1_1.zip", "XH501_202301_40_1.zip"}) {
