@@ -125,6 +125,18 @@ std::string programFolder(const char* argv0) {
   return self.parent_path().string() + "/";
 }
 
+// Name order without regard to case, as a folder search lists them; names that
+// differ only in case keep a fixed order between them.
+bool beforeNoCase(const std::string& a, const std::string& b) {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  const auto n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = lower(static_cast<unsigned char>(a[i])), y = lower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // The *.dat files of a folder (any case), in name order.
 std::vector<std::string> documentsIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -136,13 +148,26 @@ std::vector<std::string> documentsIn(const std::string& folder) {
         it->is_regular_file(typeEc))
       names.push_back(name);
   }
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(), beforeNoCase);
   return names;
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
   std::error_code ec;
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+// The target replaces an earlier PDF of the document whatever the case of its name,
+// so only the new one is found beside the document.
+void removeOtherSpellings(const fs::path& target) {
+  std::error_code ec;
+  const std::string name = target.filename().string();
+  std::vector<fs::path> others;
+  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string other = it->path().filename().string();
+    if (other != name && common::equalsNoCase(other, name)) others.push_back(it->path());
+  }
+  for (const auto& p : others) fs::remove(p, ec);
 }
 
 // Every spelling of OUT/Orvel.pdf: a PDF left by an earlier job must never pass for this one's.
@@ -218,8 +243,10 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   std::fprintf(err_, "\n********* processo %s******\n", documentPath.c_str());
   if (openPath.size() > kMaxPath) return tooLong(documentPath);
 
-  std::ifstream in(openPath, std::ios::binary);
-  if (!in) return fail("file " + documentPath + " non trovato");
+  std::error_code typeEc;
+  std::ifstream in;
+  if (!fs::is_directory(openPath, typeEc)) in.open(openPath, std::ios::binary);
+  if (!in.is_open()) return fail("file " + documentPath + " non trovato");
   std::string first(kHeaderBytes, '\0');
   in.read(first.data(), static_cast<std::streamsize>(first.size()));
   first.resize(static_cast<std::size_t>(in.gcount()));
@@ -256,6 +283,7 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   const auto enginePdf = common::findNoCase(workFolder, "Orvel.pdf");
   if (!enginePdf) return copyFailed(workFolder + "Orvel.pdf", target);
   if (!copyFile(enginePdf->string(), target)) return copyFailed(enginePdf->string(), target);
+  removeOtherSpellings(target);
   std::error_code ec;
   fs::remove(*enginePdf, ec);
   fs::remove(workFile, ec);

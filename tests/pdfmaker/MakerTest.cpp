@@ -151,10 +151,12 @@ TEST(MakerRulesTest, HeaderGivesKindAndCode) {
 TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
   writeDocument(root / "docs" / "doc1.Dat", "123", "NC ", "005");
   std::ofstream(prog / "OUT" / "orvel.pdf") << "stale";  // left by an earlier job
+  std::ofstream(root / "docs" / "Doc1.pdf") << "old";      // an earlier PDF of the document
   const Outcome o = runMaker({"docs/doc1.Dat"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(o.err, processLine("docs/doc1.Dat"));
   EXPECT_EQ(readFile(root / "docs" / "DOC1.PDF"), "%PDF-1.4\n% A123\n");
+  EXPECT_FALSE(fs::exists(root / "docs" / "Doc1.pdf")) << "replaced, not left beside the new one";
   EXPECT_TRUE(fs::is_empty(prog / "OUT")) << "work files deleted";
 
   const auto calls = engineCalls();
@@ -184,6 +186,7 @@ TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
 
 TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
   writeDocument(root / "docs" / "b.DAT", "BBB", "AFF", "001");
+  writeDocument(root / "docs" / "C.dat", "CCC", "NC ", "001");
   writeDocument(root / "docs" / "a.dat", "AAA", "AFF", "000");
   std::ofstream(root / "docs" / "note.txt") << "not a document";
   fs::create_directories(root / "docs" / "old.dat");
@@ -192,13 +195,17 @@ TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
     fs::remove(root / "engine.log");
     const Outcome o = runMaker({arg});
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_EQ(o.err, processLine(docs + "/a.dat") + processLine(docs + "/b.DAT")) << arg;
+    // Upper and lower case are one order: C.dat comes after b.DAT.
+    EXPECT_EQ(o.err, processLine(docs + "/a.dat") + processLine(docs + "/b.DAT") + processLine(docs + "/C.dat"))
+        << arg;
     EXPECT_EQ(readFile(root / "docs" / "A.PDF"), "%PDF-1.4\n% AAAA\n");
     EXPECT_EQ(readFile(root / "docs" / "B.PDF"), "%PDF-1.4\n% VBBB\n");
+    EXPECT_EQ(readFile(root / "docs" / "C.PDF"), "%PDF-1.4\n% ACCC\n");
     const auto calls = engineCalls();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0][14], "NCAAAA.DAT");
     EXPECT_EQ(calls[1][14], "NCVBBB.DAT");
+    EXPECT_EQ(calls[2][14], "NCACCC.DAT");
   }
 }
 
@@ -238,6 +245,8 @@ TEST_F(MakerTest, EachErrorEndsWithItsMessageAndExitOne) {
       {"missing folder", none, {"nowhere/"}, {}, "\nErrore: non ci sono file .DAT nella directory nowhere/"},
       {"missing document", none, {"docs/none.dat"}, {},
        processLine("docs/none.dat") + "file docs/none.dat non trovato"},
+      {"document named like a file is a folder", [](MakerTest& t) { fs::create_directories(t.root / "docs/x.dat"); },
+       {"docs/x.dat"}, {}, processLine("docs/x.dat") + "file docs/x.dat non trovato"},
       {"missing library", [](MakerTest& t) { fs::remove(t.prog / "Qlprtx.so"); }, {doc}, {},
        proc + "\nErrore caricando la DLL \"Qlprtx.so\"."},
       {"library without entry", [](MakerTest& t) { t.layOut(t.prog, NOENTRY_ENGINE); }, {doc}, {},
