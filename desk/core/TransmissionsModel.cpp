@@ -75,7 +75,8 @@ int TransmissionsModel::addRow(QSqlTableModel* model) {
 bool TransmissionsModel::deleteRow(QSqlTableModel* model, int row) {
   if (row < 0 || row >= model->rowCount()) return false;
   if (!ctx_.messages ||
-      !ctx_.messages->question(QStringLiteral("Eliminare il record selezionato?"), QStringLiteral("Conferma")))
+      !ctx_.messages->question(QStringLiteral("Eliminare il record selezionato?"), QStringLiteral("Conferma"),
+                               Messages::Default::No))
     return false;
   if (!model->removeRow(row) || !model->submitAll()) {
     showError(model->lastError().text());

@@ -47,9 +47,11 @@ TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
   ASSERT_TRUE(m.postEdits());
   EXPECT_EQ(t.value("select ID_TRASM from TRASM_DETAIL where PROTOCOLLO = 'P9'").toInt(), 7);
 
-  // Ctrl+Delete asks first; No keeps the row.
+  // Ctrl+Delete asks first (Enter answers No); No keeps the row.
   t.messages.answer(false);
   EXPECT_FALSE(m.deleteRow(m.transmissions(), m.transmissionRow(7)));
+  ASSERT_FALSE(t.messages.empty());
+  EXPECT_EQ(t.messages.boxes().last().byDefault, pelorin::Messages::Default::No);
   t.messages.answer(true);
   EXPECT_TRUE(m.deleteRow(m.transmissions(), m.transmissionRow(7)));
   EXPECT_EQ(t.count("TRASM"), 1);
