@@ -207,6 +207,16 @@ TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
   QFile kept(list);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "edited after the import") << "nothing unpacked again";
+
+  // The same identifier in another letter case is another supply.
+  for (const QString& name : QDir(incoming_).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::rename(QDir(incoming_).filePath(name), QDir(incoming_).filePath(name.toLower())));
+  archive_.messages.clear();
+  ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
+  EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
+  EXPECT_EQ(archive_.value(QStringLiteral("SELECT group_concat(STUN, ' ') FROM PACCHETTI ORDER BY ID_PACCHETTO")),
+            QStringLiteral("H501_202301 h501_202301"));
+  EXPECT_EQ(archive_.count(QStringLiteral("ORVEL")), 4);
 }
 
 TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
