@@ -1,16 +1,22 @@
 #include "desk/gui/ReviewWidgets.h"
 
 #include <QAbstractProxyModel>
+#include <QComboBox>
 #include <QDate>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyleOptionHeader>
 #include <QTableView>
+#include <algorithm>
+#include <limits>
 
 #include "desk/core/OutcomeService.h"
 #include "desk/core/UnitDetail.h"
@@ -52,17 +58,21 @@ QIcon outcomeIcon(const QString& esito) {
   return *cache.insert(esito, QIcon(pm));
 }
 
+int fieldColumn(const QAbstractItemModel* model, const QString& field) {
+  const QAbstractItemModel* source = model;
+  while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(source)) source = proxy->sourceModel();
+  auto* sql = qobject_cast<const QSqlQueryModel*>(source);
+  return sql ? sql->record().indexOf(field) : -1;
+}
+
 void showColumns(QTableView* view, const QList<QPair<QString, QString>>& columns) {
   QAbstractItemModel* model = view->model();
-  QAbstractItemModel* source = model;
-  while (auto* proxy = qobject_cast<QAbstractProxyModel*>(source)) source = proxy->sourceModel();
-  auto* sql = qobject_cast<QSqlQueryModel*>(source);
-  if (!sql) return;
+  if (!model) return;
   QHeaderView* header = view->horizontalHeader();
   for (int c = 0; c < model->columnCount(); ++c) view->setColumnHidden(c, true);
   int visual = 0;
   for (const auto& [field, caption] : columns) {
-    const int c = sql->record().indexOf(field);
+    const int c = fieldColumn(model, field);
     if (c < 0) continue;
     model->setHeaderData(c, Qt::Horizontal, caption);
     view->setColumnHidden(c, false);
@@ -82,6 +92,8 @@ void FieldPresentation::refresh() {
 
 QVariant FieldPresentation::data(const QModelIndex& index, int role) const {
   const QString f = field(index);
+  if (role == MaxLengthRole) return widths_.contains(f) ? QVariant(widths_.value(f)) : QVariant();
+  if (role == OutcomeRole) return !outcome_.isEmpty() && f == outcome_;
   const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);
   if (ticks_.contains(f)) {
     if (role == Qt::CheckStateRole)
@@ -114,6 +126,13 @@ bool FieldPresentation::setData(const QModelIndex& index, const QVariant& value,
     if (!d.isValid()) return false;
     return QIdentityProxyModel::setData(index, d.toString(Qt::ISODate), Qt::EditRole);
   }
+  if (!outcome_.isEmpty() && f == outcome_ && role == Qt::EditRole) {
+    // One of the four outcomes; none is stored as an empty field.
+    const QString code = value.toString();
+    if (!outcomeCodes().contains(code)) return false;
+    return QIdentityProxyModel::setData(index, code.isEmpty() ? QVariant() : QVariant(code), Qt::EditRole);
+  }
+  if (widths_.contains(f) && role == Qt::EditRole && value.toString().size() > widths_.value(f)) return false;
   return QIdentityProxyModel::setData(index, value, role);
 }
 
@@ -121,8 +140,119 @@ Qt::ItemFlags FieldPresentation::flags(const QModelIndex& index) const {
   Qt::ItemFlags fl = QIdentityProxyModel::flags(index);
   if (readOnly_) return fl & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
   if (ticks_.contains(field(index))) fl = (fl & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
-  if (!outcome_.isEmpty() && field(index) == outcome_) fl &= ~Qt::ItemIsEditable;
   return fl;
+}
+
+QWidget* FieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+  if (index.data(FieldPresentation::OutcomeRole).toBool()) {
+    auto* combo = new QComboBox(parent);
+    for (const QString& code : outcomeCodes()) combo->addItem(outcomeIcon(code), outcomeLabel(code), code);
+    // A pick is kept at once, as the list's other cells are when left.
+    auto* self = const_cast<FieldDelegate*>(this);
+    connect(combo, &QComboBox::activated, self, [self, combo] {
+      emit self->commitData(combo);
+      emit self->closeEditor(combo);
+    });
+    return combo;
+  }
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  const QVariant width = index.data(FieldPresentation::MaxLengthRole);
+  if (auto* line = qobject_cast<QLineEdit*>(editor); line && width.isValid()) line->setMaxLength(width.toInt());
+  return editor;
+}
+
+void FieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (auto* combo = qobject_cast<QComboBox*>(editor); combo && index.data(FieldPresentation::OutcomeRole).toBool()) {
+    combo->setCurrentIndex(std::max(0, combo->findData(index.data(Qt::EditRole).toString())));
+    return;
+  }
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void FieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  if (auto* combo = qobject_cast<QComboBox*>(editor); combo && index.data(FieldPresentation::OutcomeRole).toBool()) {
+    model->setData(index, combo->currentData().toString(), Qt::EditRole);
+    return;
+  }
+  QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void FieldDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+  // The outcome's picker shows its own icon: it covers the whole cell.
+  if (index.data(FieldPresentation::OutcomeRole).toBool()) editor->setGeometry(option.rect);
+  else QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+}
+
+BandedHeader::BandedHeader(QTableView* view) : QHeaderView(Qt::Horizontal, view) {
+  setSectionsClickable(true);
+  setHighlightSections(false);
+  view->setHorizontalHeader(this);
+  // A band is drawn over several sections: repaint it whole when one of them changes.
+  connect(this, &QHeaderView::sectionResized, viewport(), qOverload<>(&QWidget::update));
+  connect(this, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
+}
+
+void BandedHeader::setBands(const QList<QPair<QString, QStringList>>& bands) {
+  bands_.clear();
+  for (const auto& [caption, fields] : bands) {
+    QList<int> columns;
+    for (const QString& f : fields)
+      if (const int c = fieldColumn(model(), f); c >= 0) columns << c;
+    bands_.append({caption, columns});
+  }
+  updateGeometry();
+  viewport()->update();
+}
+
+QString BandedHeader::bandOf(int logicalIndex) const {
+  for (const auto& [caption, columns] : bands_)
+    if (columns.contains(logicalIndex)) return caption;
+  return {};
+}
+
+int BandedHeader::bandHeight() const {
+  if (bands_.isEmpty()) return 0;
+  return std::max(QHeaderView::sizeHint().height(), fontMetrics().height() + 6);
+}
+
+QSize BandedHeader::sizeHint() const {
+  QSize s = QHeaderView::sizeHint();
+  s.setHeight(s.height() + bandHeight());
+  return s;
+}
+
+void BandedHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  // A banded column's caption sits under its band; the others take the full height.
+  const QRect own = bandOf(logicalIndex).isEmpty() ? rect : rect.adjusted(0, bandHeight(), 0, 0);
+  QHeaderView::paintSection(painter, own, logicalIndex);
+}
+
+void BandedHeader::paintEvent(QPaintEvent* event) {
+  QHeaderView::paintEvent(event);
+  if (bands_.isEmpty()) return;
+  QPainter painter(viewport());
+  const int height = bandHeight();
+  for (const auto& [caption, columns] : bands_) {
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    for (int c : columns) {
+      if (isSectionHidden(c)) continue;
+      const int x = sectionViewportPosition(c);
+      left = std::min(left, x);
+      right = std::max(right, x + sectionSize(c));
+    }
+    if (left >= right) continue;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(left, 0, right - left, height);
+    opt.text = caption;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.position = QStyleOptionHeader::Middle;
+    opt.section = columns.first();
+    style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+  }
 }
 
 GridKeys::GridKeys(QTableView* view, std::function<void()> add, std::function<void()> remove)

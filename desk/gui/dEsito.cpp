@@ -154,9 +154,15 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   if (unit) ticks += kUnitFlags;
   shown->setTicks(ticks);
   shown->setDates({QStringLiteral("ULTIMAZ_LAVORI")});
+  shown->setWidths({{QStringLiteral("SEZIONE_AMM"), 1}, {QStringLiteral("SEZIONE"), 3}, {QStringLiteral("FOGLIO"), 4},
+                    {QStringLiteral("NUMERO"), 5}, {QStringLiteral("DENOMINATORE"), 4},
+                    {QStringLiteral("SUBALTERNO"), 4}, {QStringLiteral("EDIFICIALITA"), 1}});
 
   auto* view = new QTableView(part);
+  // The unit list groups its columns under "Dati UIU" and "Incoerenze".
+  BandedHeader* bands = unit ? new BandedHeader(view) : nullptr;
   view->setModel(shown);
+  view->setItemDelegate(new FieldDelegate(view));
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->verticalHeader()->setVisible(false);
@@ -170,6 +176,13 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   }
   columns << QPair<QString, QString>{QStringLiteral("ULTIMAZ_LAVORI"), QStringLiteral("Ultim.lav.")};
   showColumns(view, columns);
+  if (bands) {
+    // The reference columns first, then the reasons and the completion date.
+    QStringList unitData, reasons;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+      (i < kReferenceColumns.size() ? unitData : reasons) << columns.at(i).first;
+    bands->setBands({{QStringLiteral("Dati UIU"), unitData}, {QStringLiteral("Incoerenze"), reasons}});
+  }
   view->horizontalHeader()->setStretchLastSection(true);
   for (const auto& c : columns) view->setColumnWidth(model->fieldIndex(c.first), c.first.startsWith(QLatin1String("FLAG")) ? 70 : 62);
   new GridKeys(view, [model, view] {

@@ -209,7 +209,9 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
   documentsShown_->setOutcome(QStringLiteral("ESITOCONTROLLO"));
   documentsShown_->setTicks({QStringLiteral("DA_INVIARE")});
   documentsShown_->setDates({QStringLiteral("DATA_INVIO")});
+  documentsShown_->setWidths({{QStringLiteral("PROTOCOLLO"), 9}});
   documentsView_->setModel(documentsShown_);
+  documentsView_->setItemDelegate(new FieldDelegate(documentsView_));
   showColumns(documentsView_, {{QStringLiteral("PROTOCOLLO"), QStringLiteral("Numero protocollo")},
                                {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")},
                                {QStringLiteral("ESITOCONTROLLO"), QStringLiteral("Esito")},
@@ -251,7 +253,10 @@ QWidget* TfrmPacchetti::buildUnitsPage() {
   unitsShown_ = new FieldPresentation(this);
   unitsShown_->setSourceModel(model_.units());
   unitsShown_->setEuro(QStringLiteral("RENDITA"), 2);
+  unitsShown_->setWidths({{QStringLiteral("SEZIONE"), 3}, {QStringLiteral("FOGLIO"), 4},
+                          {QStringLiteral("NUMERO"), 5}, {QStringLiteral("SUBALTERNO"), 4}});
   unitsView_->setModel(unitsShown_);
+  unitsView_->setItemDelegate(new FieldDelegate(unitsView_));
   showColumns(unitsView_, kUnitColumns);
   unitsView_->setColumnWidth(model_.units()->fieldIndex(QStringLiteral("INDIRIZZO")), 220);
   unitsView_->horizontalHeader()->setStretchLastSection(true);

@@ -27,6 +27,10 @@ class TfrmPacchetti : public QDialog {
 
   PackagesModel& model() { return model_; }
   QTabWidget* pages() const { return pages_; }
+  QTableView* suppliesList() const { return suppliesView_; }
+  QTableView* documentsList() const { return documentsView_; }
+  QTableView* unitsList() const { return unitsView_; }
+  QTableView* resultsList() const { return resultsView_; }
 
   // The operations of the side bars, for the current row of their list.
   void showDocumentPdf();

@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlTableModel>
 #include <QTableView>
 
@@ -267,12 +269,40 @@ TEST_F(OutcomeDialog, ListCellsChangeInPlace) {
     EXPECT_EQ(fab->data(cell("Ultim.lav."), Qt::DisplayRole).toString(), "31/12/2023");
     EXPECT_TRUE(fab->setData(cell("Soprall."), Qt::Checked, Qt::CheckStateRole));
     EXPECT_TRUE(fab->setData(cell("Fgl."), "0013", Qt::EditRole));
+    EXPECT_FALSE(fab->setData(cell("Numero"), "123456", Qt::EditRole));  // NUMERO holds 5
+    dlg.list(IncoherenceKind::Building)->edit(cell("Den."));
+    auto* typed = dlg.list(IncoherenceKind::Building)->findChild<QLineEdit*>();
+    EXPECT_EQ(typed ? typed->maxLength() : -1, 4);
     t.messages.answer(false);
     dlg.save();  // "DC" with its kind: only the send question
     EXPECT_EQ(t.messages.texts(), QStringList({kSendQuestion}));
     return dlg.result() == QDialog::Accepted;
   });
   EXPECT_EQ(t.value("select FOGLIO || SOPRALLUOGO || ULTIMAZ_LAVORI from ESITOFAB"), "0013S2023-12-31");
+}
+
+TEST_F(OutcomeDialog, ListsShowTheirFieldsAndTheUnitBands) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    EXPECT_EQ(shownColumns(dlg.list(IncoherenceKind::Building)),
+              QStringList({"S.A.|SEZIONE_AMM", "Sez.|SEZIONE", "Fgl.|FOGLIO", "Numero|NUMERO", "Den.|DENOMINATORE",
+                           "Sub.|SUBALTERNO", "Soprall.|SOPRALLUOGO", "Ultim.lav.|ULTIMAZ_LAVORI"}));
+    EXPECT_EQ(shownColumns(dlg.list(IncoherenceKind::Unit)),
+              QStringList({"Dati UIU|S.A.|SEZIONE_AMM", "Dati UIU|Sez.|SEZIONE", "Dati UIU|Fgl.|FOGLIO",
+                           "Dati UIU|Numero|NUMERO", "Dati UIU|Den.|DENOMINATORE", "Dati UIU|Sub.|SUBALTERNO",
+                           "Dati UIU|Soprall.|SOPRALLUOGO", "Incoerenze|Consist.|FLAG_CONSISTENZA",
+                           "Incoerenze|Destin.|FLAG_DESTINAZIONE", "Incoerenze|Classam.|FLAG_CLASSAMENTO",
+                           "Incoerenze|Planim.|FLAG_PLANIMETRIA", "Incoerenze|Ultim.lav.|ULTIMAZ_LAVORI"}));
+    dlg.setOutcome("DI");
+    dlg.show();
+    // The bands take a row of their own above the captions.
+    EXPECT_GT(dlg.list(IncoherenceKind::Unit)->horizontalHeader()->height(),
+              dlg.list(IncoherenceKind::Building)->horizontalHeader()->height() * 3 / 2);
+    QDir().mkpath("/tmp/pelorin-review");
+    dlg.grab().save("/tmp/pelorin-review/esito-bande.png");
+    return false;
+  });
 }
 
 }  // namespace

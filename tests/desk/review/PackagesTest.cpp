@@ -2,10 +2,14 @@
 // toggle, opening a found unit; and the window itself offscreen.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTableView>
 
 #include "ReviewFixture.h"
 #include "desk/core/PackagesModel.h"
@@ -183,9 +187,66 @@ TEST_F(Packages, WindowOffscreen) {
   w.pages()->setCurrentIndex(2);
   w.searchByAddress();
   EXPECT_EQ(w.model().results()->rowCount(), 3);
+  const QStringList unitColumns{"Sez.|SEZIONE", "Fgl.|FOGLIO", "Part.|NUMERO", "Sub.|SUBALTERNO",
+                                "Top.|TOPONIMO", "Indirizzo|INDIRIZZO", "Sup.|SUPERFICIE", "Rendita|RENDITA"};
+  EXPECT_EQ(shownColumns(w.suppliesList()), QStringList({"Anno|ANNO", "Mese|MESE"}));
+  EXPECT_EQ(shownColumns(w.documentsList()),
+            QStringList({"Numero protocollo|PROTOCOLLO", "Descrizione|DESCRIZIONE", "Esito|ESITOCONTROLLO",
+                         "Inviato il|DATA_INVIO", "Da inviare|DA_INVIARE"}));
+  EXPECT_EQ(shownColumns(w.unitsList()), QStringList({"Id.|ID_IMMOBILE"}) + unitColumns);
+  EXPECT_EQ(shownColumns(w.resultsList()), QStringList({"Protocollo|PROTOCOLLO"}) + unitColumns);
   w.grab().save("/tmp/pelorin-review/pacchetti-ricerca.png");
   w.accept();
   EXPECT_EQ(w.model().results()->rowCount(), 0);  // each showing starts without results
+}
+
+TEST_F(Packages, DocumentOutcomeChangesInPlace) {
+  const qint64 none = addDocument(t, s1, "P00000001");
+  const qint64 coherent = addDocument(t, s1, "P00000002", QString(), "DC");
+  TfrmPacchetti w(t.context());
+  w.show();
+  QTableView* list = w.documentsList();
+  const int esito = w.model().documents()->fieldIndex("ESITOCONTROLLO");
+  const QModelIndex cell = list->model()->index(0, esito);
+  ASSERT_TRUE(list->model()->flags(cell) & Qt::ItemIsEditable);
+
+  // The cell offers the four outcomes with their icons, as the legend shows them.
+  list->setCurrentIndex(cell);
+  list->edit(cell);
+  auto* editor = list->findChild<QComboBox*>();
+  ASSERT_NE(editor, nullptr);
+  QStringList offered;
+  for (int i = 0; i < editor->count(); ++i)
+    offered << editor->itemText(i) + '=' + editor->itemData(i).toString();
+  EXPECT_EQ(offered, QStringList({"=", "Dichiarazione Coerente=DC", "Dichiarazione Incoerente=DI",
+                                  "Assenza Informazioni=AI"}));
+  EXPECT_FALSE(editor->itemIcon(0).isNull());
+  EXPECT_EQ(editor->currentIndex(), 0);
+  QDir().mkpath("/tmp/pelorin-review");
+  w.grab().save("/tmp/pelorin-review/pacchetti-esito.png");
+  editor->setCurrentIndex(2);
+  emit editor->activated(2);
+  list->setCurrentIndex(list->model()->index(1, esito));  // posted when another row is chosen
+  EXPECT_EQ(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {none}), "DI");
+
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the first editor is gone
+  list->setCurrentIndex(list->model()->index(1, esito));
+  list->edit(list->currentIndex());
+  editor = list->findChild<QComboBox*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->currentIndex(), 1);
+  editor->setCurrentIndex(0);
+  emit editor->activated(0);
+  list->setCurrentIndex(list->model()->index(0, esito));
+  EXPECT_TRUE(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {coherent}).isNull());
+  EXPECT_FALSE(list->model()->setData(list->model()->index(0, esito), "XX"));
+
+  // A protocol typed in place stops at its nine characters.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  list->edit(list->model()->index(0, w.model().documents()->fieldIndex("PROTOCOLLO")));
+  auto* typed = list->findChild<QLineEdit*>();
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->maxLength(), 9);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // Supplies, documents and units written straight into a fresh archive.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include "support/TestArchive.h"
+
+class QTableView;
 
 namespace pelorin::test {
 
@@ -17,5 +20,9 @@ qint64 addDocument(TestArchive& t, qint64 idPacchetto, const QString& protocollo
 qint64 addUnit(TestArchive& t, qint64 idPacchetto, const QString& protocollo, int idImmobile,
                const QVariantMap& fields = {});
 qint64 lastId(TestArchive& t, const QString& table, const QString& key);
+
+// The shown columns of a list from left to right, each as "caption|FIELD", or
+// "band|caption|FIELD" under a banded header.
+QStringList shownColumns(const QTableView* view);
 
 }  // namespace pelorin::test
