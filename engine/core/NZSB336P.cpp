@@ -179,7 +179,7 @@ bool Counter::units(Reader& r, const std::string* document) {
   const bool previous = document != nullptr;
   auto readInGroup = [&]() {
     if (r.next()) return true;
-    if (r.atEnd() && !previous) failBlank("Dati incompleti");
+    if (r.atEnd() && !previous) failKeep("Dati incompleti");
     else readError(r);
     return false;
   };
@@ -287,8 +287,9 @@ void Counter::buildingForms(Reader& r) {
   }
   if (otherHeader()) return;
   if (r.type() == 'B') {
-    if (!read(r, true)) return;
+    const bool more = read(r, true);
     if (counts(0)) total_ += 2;
+    if (!more) return;
   }
   for (;;) {
     const char t = r.type();

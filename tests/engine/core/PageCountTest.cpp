@@ -65,12 +65,13 @@ class PageCount : public ::testing::Test {
   fs::path file(const std::string& name) const { return dir_ / "OUT" / name; }
 
   Outcome count(char kind, const std::vector<std::string>& document,
-                const engine::PrecountScope& scope = {}) {
+                const engine::PrecountScope& scope = {}, char messageFill = ' ') {
     const fs::path doc = file(std::string("NC") + kind + kCode + ".DAT");
     if (!document.empty()) testsupport::writeRecords(doc, document);
     engine::PrintJobArea job;
     job.clear();
     job.setOk();
+    std::memset(job.message, messageFill, sizeof job.message);
     engine::moveField(job.folder, dir_.string() + "/");
     job.kind[0] = kind;
     engine::moveField(job.code, kCode);
@@ -82,7 +83,7 @@ class PageCount : public ::testing::Test {
     char titleFlag = 'x';
     engine::NZSB336P(path, pages, model, '0', mode, job, titleFlag, scope);
     std::string message(job.messageView());
-    message.erase(message.find_last_not_of(' ') + 1);
+    message.erase(message.find_last_not_of(messageFill) + 1);
     return {pages, titleFlag, std::string(job.statusView()), message};
   }
 
@@ -108,7 +109,19 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
   }
   twentyUnits.push_back(notes("001"));
 
+  // A unit with 40 further references overflows its page: the rows beyond
+  // line 46 and the units heading start the next page (13 + 40 -> 11).
+  std::vector<std::string> longLists = {header("001")};
+  for (const char* n : {"001", "002"}) {
+    longLists.push_back(unit("001", n));
+    for (int i = 0; i < 4; ++i) longLists.push_back(references("001", n, 10));
+  }
+  longLists.push_back(notes("001"));
+
   const Case cases[] = {
+      {"units overflowing twice", 'A', longLists, 3, '0'},
+      {"a B form as the last record", 'A', {header("001"), notes("001"), rec("001", 'B', "001", 'B')}, 1 + 2,
+       '0'},
       {"one model", 'A', {header("001"), holder("001"), unit("001"), notes("001"), technician("001")}, 1, '0'},
       {"kind V", 'V', {header("000", "000"), holder("000"), unit("000"), notes("000"), technician("000")}, 1, '0'},
       // The driver prints the form of a variation once per model, from "000".
@@ -203,6 +216,12 @@ TEST_F(PageCount, ReadFailuresAreReported) {
     EXPECT_EQ(o.status, "0001") << c.what;
     EXPECT_EQ(o.message, c.message) << c.what;
   }
+  // These messages leave the rest of the field as it was.
+  const auto kept = count('A', {header("001"), holder("001"), unit("001")}, {}, '#');
+  EXPECT_EQ(kept.message, "Dati incompleti");
+  const auto keptRead = count('A', {header("001")}, {}, '#');
+  EXPECT_EQ(keptRead.message, "Errore di lettura su file - Retcode:10");
+
   fs::remove(file("NCA123.DAT"));
   const auto missing = count('A', {});
   EXPECT_EQ(missing.status, "0001");
