@@ -321,6 +321,8 @@ Job::Exit Job::buildingForms() {
     doc.next();
     if (!doc.okOrEnd()) return failed("dati incompleti");
   }
+  // A group never starts from the record kept over an end of file or a failed
+  // read: the file's last group would be printed again and again.
   while (doc.status() == rt::status::Ok && doc.type() == 'H') {
     block.assign(4 * kRecordSize, ' ');
     take(0);
@@ -429,9 +431,8 @@ Job::Exit Job::subUnitList() {
   beforePrinter('6', p_.kind[0]);
   PageHeading copy = heading_;
   copy.kind[0] = job_.kind[0];
+  // The list prints from its own copy; nothing of it comes back.
   call(printers_.subUnitList(job_, copy, technician_));
-  heading_.setPageNumber(copy.pageNumber());
-  heading_.setPageTotal(copy.pageTotal());
   if (std::memcmp(job_.status, "0002", 4) == 0) job_.setOk();
   if (!ok()) return Exit::CloseAndEnd;
   heading_.titleDigit[0] = '0';
@@ -449,6 +450,8 @@ int Job::closeDocument() {
   fail("Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "
        "ripetere l'operazione");
   consoleLines();
+  // Copied back too: a caller that reads the status must not find the "0000"
+  // it passed in when the document was not written.
   copyBack();
   return result();
 }
@@ -457,7 +460,6 @@ int Job::end() {
   const bool sa = std::string_view(heading_.mode, 2) == "SA";
   if (!sa && heading_.pageTotal() == 0 && sectionDigit_ != '6') {
     std::fprintf(stderr, "Stampe Orvel: Modello Vuoto - Stampa non effettuata\n");
-    if (!ok()) consoleLines();
     copyBack();
     // Nothing was printed: not a finished job, whatever the status says.
     return result();
@@ -495,7 +497,11 @@ int Job::run() {
     copyBack();
     return result();
   }
-  if (!workNames()) return end();
+  if (!workNames()) {
+    consoleLines();
+    copyBack();
+    return result();
+  }
 
   if (readHeader() != Exit::Continue) return end();
   if (checkCode() != Exit::Continue) return end();

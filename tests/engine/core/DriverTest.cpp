@@ -91,6 +91,28 @@ int fakeMetric(const char*, engine::PrintJobArea&, engine::PageHeading&, const c
   return 0;
 }
 
+struct SubUnitListSeen {
+  engine::PageHeading heading;
+  engine::TechnicianData technician;
+  int calls = 0;
+};
+SubUnitListSeen listSeen;
+
+int fakeSubUnitCount(std::int32_t& count, char, const char*, engine::PrintJobArea&) {
+  count = 2;
+  return 0;
+}
+int fakeSubUnitList(engine::PrintJobArea& job, engine::PageHeading& heading,
+                    const engine::TechnicianData& technician) {
+  ++listSeen.calls;
+  listSeen.heading = heading;
+  listSeen.technician = technician;
+  engine::NZSB334P(job, heading, '0');
+  engine::NZSB334P(job, heading, '0');
+  heading.setPageTotal(0);  // whatever the list does to its copy stays there
+  return 0;
+}
+
 // The entry's fourteen fields.
 struct Entry {
   char mode[3], folder[256], prefix[3], kind[1], code[3], reserved[1], message[170], status[4],
@@ -236,23 +258,26 @@ TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
     bool failPrinter;
     std::string message;
     bool documentClosed;
+    bool consoleLines;  // "Errore : ..." on the console; else only the empty-document notice
   };
   const std::vector<std::string> good = {header("001", "001"), rec("001", 'N', "001", '9')};
   const Case cases[] = {
-      {"no document", {}, "SP0", kCode, nullptr, false, "W001  ERRORE LETTURA DOCUMENTO", false},
-      {"empty document", {""}, "SP0", kCode, nullptr, false, "W002  ERRORE LETTURA DOCUMENTO", false},
+      {"no document", {}, "SP0", kCode, nullptr, false, "W001  ERRORE LETTURA DOCUMENTO", false, false},
+      {"empty document", {""}, "SP0", kCode, nullptr, false, "W002  ERRORE LETTURA DOCUMENTO", false,
+       false},
       {"header only", {header("001", "001")}, "SP0", kCode, nullptr, false,
-       "Errore di lettura su file - Retcode:10", false},
+       "Errore di lettura su file - Retcode:10", false, true},
       {"document cannot be created", good, "SP0", kCode, "PdfCreateDoc", false,
-       "ERRORE NELLA INIZIALIZZAZIONE\\CREAZIONE", false},
-      {"printer fails", good, "SP0", kCode, nullptr, true, "DATI DEL MODELLO INCOMPLETI", true},
+       "ERRORE NELLA INIZIALIZZAZIONE\\CREAZIONE", false, true},
+      {"printer fails", good, "SP0", kCode, nullptr, true, "DATI DEL MODELLO INCOMPLETI", true, true},
       {"document cannot be written", good, "SP0", kCode, "PdfCloseDoc", false,
        "Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "
        "ripetere l'operazione",
+       true, true},
+      {"other mode", good, "SA1", kCode, nullptr, false, "Modalita' di stampa non disponibile: SA1", false,
        true},
-      {"other mode", good, "SA1", kCode, nullptr, false, "Modalita' di stampa non disponibile: SA1", false},
       {"code reaching outside", good, "SP0", "../", nullptr, false, "Codice o tipo del documento non valido",
-       false},
+       false, true},
   };
   for (const auto& c : cases) {
     fs::remove(record_);
@@ -268,7 +293,10 @@ TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
     EXPECT_EQ(text(e.status, 4), "0001") << c.what;
     EXPECT_EQ(e.messageText(), c.message) << c.what;
     EXPECT_EQ(recordedpdf::only(calls(), "PdfCloseDoc").size(), c.documentClosed ? 1u : 0u) << c.what;
-    EXPECT_FALSE(stderr_.empty()) << c.what;
+    EXPECT_EQ(stderr_.find("Errore : ") != std::string::npos, c.consoleLines) << c.what << ": " << stderr_;
+    EXPECT_EQ(stderr_.find("Modello Vuoto - Stampa non effettuata") != std::string::npos, !c.documentClosed &&
+                                                                                          !c.consoleLines)
+        << c.what << ": " << stderr_;
   }
 }
 
@@ -328,6 +356,42 @@ TEST_F(Driver, MetricPagesGetTheModelsUnits) {
   EXPECT_EQ(text(e.status, 4), "0000") << e.messageText();
   EXPECT_EQ(seen.unitTable, "001U001" "SUB001.............." "001U005" "SUB005.............." +
                                 std::string(27, ' '));
+}
+
+TEST_F(Driver, SubUnitListGetsTheTechnicianAndACopyOfTheHeading) {
+  printers_.subUnitListCount = &fakeSubUnitCount;
+  printers_.subUnitList = &fakeSubUnitList;
+  listSeen = SubUnitListSeen{};
+  document('A', {header("001", "001"), rec("001", 'N', "001", '9'), technician("001", "BNCLCU80A01L219X")});
+  std::ofstream(dir_ / "OUT" / "EPA042.DAT") << "x\n";
+
+  auto e = entry('A');
+  ASSERT_EQ(run(e), 0) << stderr_;
+  EXPECT_EQ(text(e.status, 4), "0000");
+  ASSERT_EQ(seen.headings.size(), 1u);
+  EXPECT_EQ(seen.headings[0].pageTotal(), 1 + 2);  // the list's pages counted apart
+  ASSERT_EQ(listSeen.calls, 1);
+  const auto& h = listSeen.heading;
+  EXPECT_EQ(h.titleDigit[0], '6');
+  EXPECT_EQ(h.kind[0], 'A');
+  EXPECT_EQ(text(h.mode, 2), "SP");
+  EXPECT_EQ(text(h.section, 25), "BORGO SAN PIETRO         ");
+  EXPECT_EQ(h.pageNumber(), 1);
+  EXPECT_EQ(h.pageTotal(), 3);
+  const auto& t = listSeen.technician;
+  EXPECT_EQ(text(t.name, 44), "BIANCHI                 LUCA                ");
+  EXPECT_EQ(text(t.fiscalCode, 16), "BNCLCU80A01L219X");
+  EXPECT_EQ(text(t.qualification, 2), "05");
+  EXPECT_EQ(text(t.registerNumber, 5), "01234");
+  EXPECT_EQ(text(t.registerProvince, 2), "TO");
+
+  // Without a technician record the qualification reads "00".
+  listSeen = SubUnitListSeen{};
+  document('A', {header("001", "001"), rec("001", 'N', "001", '9')});
+  auto e2 = entry('A');
+  ASSERT_EQ(run(e2), 0) << stderr_;
+  EXPECT_EQ(text(listSeen.technician.qualification, 2), "00");
+  EXPECT_EQ(text(listSeen.technician.name, 44), std::string(44, ' '));
 }
 
 }  // namespace
