@@ -21,6 +21,7 @@ class TdlgUIU : public QDialog {
   ~TdlgUIU() override;
 
   UnitDetail& detail() { return detail_; }
+  QTableView* polygonsView() const { return polygonsView_; }
   QTableView* sheetsView() const { return sheetsView_; }
 
   // "Visualizza ...": the plan of the current sheet in the viewer (nothing without sheets).

@@ -158,6 +158,10 @@ TEST_F(Plans, UnitDetailDialogFindsThePlanInTheCurrentSupply) {
          {other});
   TdlgUIU dlg(t.context(), nullptr, unit, supply);
   EXPECT_EQ(dlg.windowTitle(), "Dettaglio Unità Immobiliare Urbana");
+  EXPECT_EQ(shownColumns(dlg.polygonsView()), QStringList({"N.|PROG_POLIGONO", "Ambiente|AMBIENTE", "Sup.|SUPERFICIE",
+                                                           "Altezza|ALTEZZA", "Alt.max|ALTEZZA_MAX"}));
+  EXPECT_EQ(shownColumns(dlg.sheetsView()),
+            QStringList({"File...|NOME_FILE_PLAN", "Scheda|NUM_SCHEDA", "Scala|SCALA", "Fmt|FORMATO"}));
   EXPECT_EQ(dlg.preparePlan(), QDir(t.programFolder()).filePath("temp/planimetria.tif"));
   dlg.show();
   dlg.grab().save("/tmp/pelorin-review/uiu.png");
