@@ -1,0 +1,63 @@
+// The desk program PELORIN: splash, main window, data module and the long-lived
+// dialogs, the window loop, then the data module's end (settings written).
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "desk/core/DataModule.h"
+#include "desk/gui/DesktopShell.h"
+#include "desk/gui/HintStyle.h"
+#include "desk/gui/WaitWindow.h"
+#include "desk/gui/WidgetMessages.h"
+#include "desk/gui/dAboutBox.h"
+#include "desk/gui/fMain.h"
+
+namespace {
+
+// An error that escapes a handler is shown and the program goes on: nothing may
+// cross the window loop.
+class DeskApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      QMessageBox::critical(activeWindow(), QStringLiteral("PELORIN"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+      QMessageBox::critical(activeWindow(), QStringLiteral("PELORIN"), QStringLiteral("Errore imprevisto."));
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DeskApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("PELORIN"));
+  QApplication::setApplicationDisplayName(QStringLiteral("PELORIN"));
+
+  auto* splash = new pelorin::TdlgAboutBox(nullptr, false);
+  splash->show();
+  splash->repaint();
+  QApplication::processEvents();
+
+  pelorin::WidgetMessages messages;
+  pelorin::DesktopShell shell;
+  pelorin::DataModule dm(QCoreApplication::applicationDirPath(), messages, shell);
+  dm.tables().setWaitWindowFactory([] { return std::make_unique<pelorin::WaitWindow>(); });
+
+  pelorin::TfrmMain main(dm);
+  messages.setParent(&main);
+  if (dm.start()) pelorin::applyHintBehaviour(app);
+  main.createLongLivedWindows();
+
+  main.setSplash(splash);
+  main.formShow();
+  main.showMaximized();
+  const int result = app.exec();
+  dm.end();
+  return result;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The shell of the desktop: files, folders and addresses open in their associated
+// program; programs run with an argument list (never through a command line).
+
+#include "desk/core/Shell.h"
+
+namespace pelorin {
+
+class DesktopShell : public Shell {
+ public:
+  bool open(const QString& pathOrUrl) override;
+  int run(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+};
+
+}  // namespace pelorin

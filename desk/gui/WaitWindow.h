@@ -1,0 +1,24 @@
+#pragma once
+// "Attendere prego ...": the small window shown while an archive table is repaired.
+
+#include <QDialog>
+
+#include "desk/core/ArchiveRepair.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace pelorin {
+
+class WaitWindow : public QDialog, public RepairProgress {
+  Q_OBJECT
+ public:
+  explicit WaitWindow(QWidget* parent = nullptr);
+  void progress(const QString& table, int percent) override;
+
+ private:
+  QLabel* labInfo_;
+  QProgressBar* gauge_;
+};
+
+}  // namespace pelorin

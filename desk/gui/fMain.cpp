@@ -1,0 +1,245 @@
+#include "desk/gui/fMain.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "desk/core/RunFlags.h"
+#include "desk/core/Wait.h"
+#include "desk/gui/ProgramLogo.h"
+#include "desk/gui/dAboutBox.h"
+#include "desk/gui/dImpostazioni.h"
+#include "desk/gui/dSelezionaComune.h"
+
+namespace pelorin {
+
+TfrmMain::TfrmMain(DataModule& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("PELORIN"));
+  setWindowIcon(QIcon(programLogo(64)));
+  buildMenu();
+
+  auto* central = new QWidget(this);
+  auto* layout = new QHBoxLayout(central);
+  layout->addWidget(buildSideBar());
+  layout->addWidget(buildPanel(), 1);
+  setCentralWidget(central);
+  resize(1024, 700);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::createLongLivedWindows() {
+  dlgImpostazioni_ = new TdlgImpostazioni(dm_.settings(), *dm_.context().messages, this);
+  dlgSelezionaComune_ = new TdlgSelezionaComune(this);
+  dlgSelezionaComune_->setDatabase(dm_.context().db);
+  dlgImpostazioni_->setMunicipalitySelector([this] { return dlgSelezionaComune_->selectMunicipality(); });
+}
+
+void TfrmMain::buildMenu() {
+  const auto entry = [this](QMenu* menu, const QString& text, const char* name, void (TfrmMain::*slot)()) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    if (slot) connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  QMenu* ente = menuBar()->addMenu(QStringLiteral("Ente"));
+  entry(ente, QStringLiteral("Impostazioni"), "mnuImpostazioni", nullptr);  // no action, as the side bar has it
+  entry(ente, QStringLiteral("Fine lavoro"), "mnuFineLavoro", &TfrmMain::btnUscitaClick);
+
+  QMenu* dati = menuBar()->addMenu(QStringLiteral("Dati"));
+  entry(dati, QStringLiteral("Gestione dati forniture"), "mnuGestioneDati", &TfrmMain::JvXPBar2Items0Click);
+  entry(dati, QStringLiteral("Lettura forniture"), "mnuLetturaForniture", &TfrmMain::JvXPBar2Items1Click);
+  entry(dati, QStringLiteral("Creazione file risposta"), "mnuCreazioneFileRisposta", nullptr);
+
+  QMenu* util = menuBar()->addMenu(QStringLiteral("Utilità"));
+  entry(util, QStringLiteral("Salvataggio dati"), "mnuSalvataggio", &TfrmMain::bSalvataggioClick);
+  entry(util, QStringLiteral("Ripristino dati"), "mnuRipristino", &TfrmMain::bRipristinoClick);
+  entry(util, QStringLiteral("Riparazione archivi"), "mnuRiparazione", &TfrmMain::bRiparaClick);
+  entry(util, QStringLiteral("Contatta QRV"), "mnuContatta", &TfrmMain::bUtilEmailClick);
+  entry(util, QStringLiteral("Aggiornamento automatico"), "mnuAggiornamento", &TfrmMain::bUtilAggClick);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("?"));
+  entry(help, QStringLiteral("Guida"), "Guida1", &TfrmMain::Guida1Click);
+  entry(help, QStringLiteral("Normativa"), "Normativa1", &TfrmMain::Normativa1Click);
+  help->addSeparator();
+  entry(help, QStringLiteral("Vai al sito QRV"), "VaialsitoQRV1", &TfrmMain::VaialsitoQRV1Click);
+  entry(help, QStringLiteral("Informazioni sul software"), "Informazioni1", &TfrmMain::btnInfoClick);
+}
+
+QWidget* TfrmMain::buildSideBar() {
+  // Three groups, all open, one above the other.
+  auto* bar = new QFrame(this);
+  bar->setObjectName(QStringLiteral("sideBar"));
+  bar->setFixedWidth(210);
+  bar->setStyleSheet(QStringLiteral(
+      "#sideBar { background: rgb(214, 223, 247); }"
+      "QGroupBox { background: white; border: 1px solid rgb(160, 175, 220); border-radius: 4px;"
+      " margin-top: 1.6em; font-weight: bold; }"
+      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 2px 4px; color: rgb(33, 66, 160); }"
+      "QToolButton { font-weight: normal; text-align: left; }"));
+  auto* groups = new QVBoxLayout(bar);
+  groups->setContentsMargins(8, 4, 8, 8);
+  const auto group = [bar, groups](const QString& title) {
+    auto* box = new QGroupBox(title, bar);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->setSpacing(0);
+    groups->addWidget(box);
+    return v;
+  };
+  const auto button = [this](QVBoxLayout* v, const QString& text, const char* name, QStyle::StandardPixmap icon,
+                             void (TfrmMain::*slot)()) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setIcon(style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(b, &QToolButton::clicked, this, slot);
+    v->addWidget(b);
+  };
+  QVBoxLayout* ente = group(QStringLiteral("Ente"));
+  button(ente, QStringLiteral("Impostazioni"), "btnConfigurazione", QStyle::SP_FileDialogDetailedView,
+         &TfrmMain::btnConfigurazioneClick);
+  button(ente, QStringLiteral("Fine lavoro"), "btnUscita", QStyle::SP_DialogCloseButton, &TfrmMain::btnUscitaClick);
+
+  QVBoxLayout* dati = group(QStringLiteral("Dati"));
+  button(dati, QStringLiteral("Gestione dati"), "JvXPBar2Items0", QStyle::SP_DirOpenIcon,
+         &TfrmMain::JvXPBar2Items0Click);
+  button(dati, QStringLiteral("Lettura dati"), "JvXPBar2Items1", QStyle::SP_ArrowDown,
+         &TfrmMain::JvXPBar2Items1Click);
+  button(dati, QStringLiteral("File di risposta"), "JvXPBar2Items2", QStyle::SP_FileIcon, &TfrmMain::filediRisposta);
+  button(dati, QStringLiteral("Edifici Rurali"), "JvXPBar2Items3", QStyle::SP_DirHomeIcon,
+         &TfrmMain::JvXPBar2Items3Click);
+
+  QVBoxLayout* util = group(QStringLiteral("Utilità"));
+  button(util, QStringLiteral("Salvataggio dati"), "bSalvataggio", QStyle::SP_DialogSaveButton,
+         &TfrmMain::bSalvataggioClick);
+  button(util, QStringLiteral("Ripristino dati"), "bRipristino", QStyle::SP_BrowserReload,
+         &TfrmMain::bRipristinoClick);
+  button(util, QStringLiteral("Contatta QRV"), "bUtilEmail", QStyle::SP_MessageBoxInformation,
+         &TfrmMain::bUtilEmailClick);
+  button(util, QStringLiteral("Aggiornamento"), "bUtilAgg", QStyle::SP_ArrowUp, &TfrmMain::bUtilAggClick);
+  groups->addStretch();
+  return bar;
+}
+
+QWidget* TfrmMain::buildPanel() {
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("panelLogo"));
+  auto* v = new QVBoxLayout(panel);
+  v->addStretch();
+
+  auto* head = new QHBoxLayout;
+  auto* logo = new QLabel(panel);
+  logo->setPixmap(programLogo(96));
+  auto* name = new QLabel(QStringLiteral("PELORIN"), panel);
+  QFont big = name->font();
+  big.setPointSize(40);
+  big.setBold(true);
+  name->setFont(big);
+  name->setStyleSheet(QStringLiteral("color: rgb(64, 0, 128);"));
+  head->addStretch();
+  head->addWidget(logo);
+  head->addSpacing(16);
+  head->addWidget(name);
+  head->addStretch();
+  v->addLayout(head);
+  v->addSpacing(24);
+
+  auto* banner = new QLabel(panel);
+  banner->setObjectName(QStringLiteral("banner"));
+  banner->setText(QString::fromUtf8("FORNITURE  PREDISPOSTE DAI COMUNI\n"
+                                    "PER  L’INVIO  DELLE  SEGNALAZIONI\n"
+                                    "DELLE INCOERENZE  RISCONTRATE  AI\n"
+                                    "SENSI DELL’ART.34 QUINQUIES,LEGGE\n"
+                                    "80/2006.\n"
+                                    "*********************************"));
+  QFont courier(QStringLiteral("Courier New"));
+  courier.setStyleHint(QFont::Monospace);
+  courier.setBold(true);
+  courier.setPointSize(14);
+  banner->setFont(courier);
+  banner->setStyleSheet(QStringLiteral("color: red;"));
+  banner->setAlignment(Qt::AlignLeft);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch();
+  centred->addWidget(banner);
+  centred->addStretch();
+  v->addLayout(centred);
+  v->addStretch();
+  return panel;
+}
+
+void TfrmMain::formShow() {
+  if (shown_) return;
+  shown_ = true;
+  if (splash_) {
+    splash_->close();
+    splash_->deleteLater();
+    splash_ = nullptr;
+  }
+  waitSeconds(startPause_);
+  if (dm_.settings().primaEsecuzione) btnConfigurazioneClick();
+  dm_.settings().primaEsecuzione = false;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (updateStarted() ||
+      dm_.context().messages->question(QStringLiteral("Si vuole terminare il programma ?"),
+                                       QStringLiteral("Fine programma"), Messages::Default::No)) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+void TfrmMain::notAvailable(const QString& entry) {
+  dm_.context().messages->information(
+      QStringLiteral("La funzione \"%1\" non è ancora disponibile in questa versione del programma.").arg(entry));
+}
+
+void TfrmMain::btnConfigurazioneClick() {
+  if (dlgImpostazioni_) dlgImpostazioni_->exec();
+}
+
+void TfrmMain::btnUscitaClick() { close(); }
+
+void TfrmMain::JvXPBar2Items0Click() { notAvailable(QStringLiteral("Gestione dati")); }
+
+void TfrmMain::JvXPBar2Items1Click() { notAvailable(QStringLiteral("Lettura dati")); }
+
+void TfrmMain::filediRisposta() { notAvailable(QStringLiteral("File di risposta")); }
+
+void TfrmMain::JvXPBar2Items3Click() { notAvailable(QStringLiteral("Edifici Rurali")); }
+
+void TfrmMain::bSalvataggioClick() { notAvailable(QStringLiteral("Salvataggio dati")); }
+
+void TfrmMain::bRipristinoClick() { notAvailable(QStringLiteral("Ripristino dati")); }
+
+void TfrmMain::bRiparaClick() { notAvailable(QStringLiteral("Riparazione archivi")); }
+
+void TfrmMain::bUtilEmailClick() { notAvailable(QStringLiteral("Contatta QRV")); }
+
+void TfrmMain::bUtilAggClick() { notAvailable(QStringLiteral("Aggiornamento")); }
+
+void TfrmMain::Guida1Click() { notAvailable(QStringLiteral("Guida")); }
+
+void TfrmMain::Normativa1Click() { notAvailable(QStringLiteral("Normativa")); }
+
+void TfrmMain::VaialsitoQRV1Click() { notAvailable(QStringLiteral("Vai al sito QRV")); }
+
+void TfrmMain::btnInfoClick() {
+  TdlgAboutBox about(this, true);
+  about.exec();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QGroupBox>
+#include <QToolButton>
+
+#include "desk/core/DataModule.h"
+#include "desk/core/RunFlags.h"
+#include "desk/gui/dImpostazioni.h"
+#include "desk/gui/fMain.h"
+#include "support/TestArchive.h"
+
+using pelorin::DataModule;
+using pelorin::TfrmMain;
+using pelorin::test::RecordingMessages;
+using pelorin::test::TestArchive;
+
+namespace {
+
+// Clicks a button of the next modal dialog once it is up; counts the dialogs seen.
+void clickInNextDialog(const char* button, int* seen) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, button, seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    poll->stop();
+    poll->deleteLater();
+    ++*seen;
+    modal->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+  });
+  poll->start();
+}
+
+}  // namespace
+
+TEST(MainWindow, FirstRunOpensTheSettingsOnceEvenWhenCancelled) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  int dialogs = 0;
+  {
+    DataModule dm(t.programFolder(), t.messages, t.shell);
+    ASSERT_TRUE(dm.start());
+    TfrmMain w(dm);
+    w.createLongLivedWindows();
+    w.setStartPause(0);
+    clickInNextDialog("bAnnullaConf", &dialogs);
+    w.formShow();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(dm.settings().primaEsecuzione);
+    dm.end();
+  }
+  QFile ini(t.programFolder() + "/PELORIN.INI");
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ini.readAll().contains("\r\nPRIMAESECUZIONE=FALSE\r\n"));
+
+  // The next start opens no dialog.
+  {
+    DataModule dm(t.programFolder(), t.messages, t.shell);
+    ASSERT_TRUE(dm.start());
+    EXPECT_FALSE(dm.settings().primaEsecuzione);
+    TfrmMain w(dm);
+    w.createLongLivedWindows();
+    w.setStartPause(0);
+    w.formShow();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 1);
+    dm.end();
+  }
+  EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+}
+
+TEST(MainWindow, ClosingAsksUnlessAnUpdateHasStarted) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  ASSERT_TRUE(dm.start());
+  TfrmMain w(dm);
+  w.createLongLivedWindows();
+  w.show();
+
+  t.messages.answer(false);
+  w.findChild<QToolButton*>("btnUscita")->click();
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].text, "Si vuole terminare il programma ?");
+  EXPECT_EQ(t.messages.boxes()[0].caption, "Fine programma");
+  EXPECT_EQ(t.messages.boxes()[0].byDefault, pelorin::Messages::Default::No);
+
+  t.messages.answer(true);
+  w.findChild<QAction*>("mnuFineLavoro")->trigger();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(t.messages.boxes().size(), 2);
+
+  w.show();
+  pelorin::updateStarted() = true;
+  w.close();
+  pelorin::updateStarted() = false;
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(t.messages.boxes().size(), 2);
+}
+
+TEST(MainWindow, EveryEntryIsThereWithItsCaption) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  TfrmMain w(dm);
+
+  QStringList menus;
+  for (QAction* m : w.menuBar()->actions()) {
+    QStringList items;
+    for (QAction* a : m->menu()->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    menus << m->text() + ": " + items.join(", ");
+  }
+  EXPECT_EQ(menus.join("\n").toStdString(),
+            "Ente: Impostazioni, Fine lavoro\n"
+            "Dati: Gestione dati forniture, Lettura forniture, Creazione file risposta\n"
+            "Utilità: Salvataggio dati, Ripristino dati, Riparazione archivi, Contatta QRV, Aggiornamento "
+            "automatico\n"
+            "?: Guida, Normativa, -, Vai al sito QRV, Informazioni sul software");
+
+  auto* bar = w.findChild<QWidget*>("sideBar");
+  ASSERT_NE(bar, nullptr);
+  QStringList groups;
+  for (QGroupBox* g : bar->findChildren<QGroupBox*>()) {
+    QStringList items;
+    for (QToolButton* b : g->findChildren<QToolButton*>()) items << b->text();
+    groups << g->title() + ": " + items.join(", ");
+  }
+  EXPECT_EQ(groups.join("\n").toStdString(),
+            "Ente: Impostazioni, Fine lavoro\n"
+            "Dati: Gestione dati, Lettura dati, File di risposta, Edifici Rurali\n"
+            "Utilità: Salvataggio dati, Ripristino dati, Contatta QRV, Aggiornamento");
+
+  // An entry whose window is not in this version says so.
+  w.findChild<QAction*>("mnuRiparazione")->trigger();
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.lastText(),
+            QString::fromUtf8("La funzione \"Riparazione archivi\" non è ancora disponibile in questa versione del "
+                              "programma."));
+  // The two menu entries without an action do nothing.
+  w.findChild<QAction*>("mnuImpostazioni")->trigger();
+  w.findChild<QAction*>("mnuCreazioneFileRisposta")->trigger();
+  EXPECT_EQ(t.messages.boxes().size(), 1);
+}
+
+TEST(MainWindow, ShowsItsPanel) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  TfrmMain w(dm);
+  w.resize(1024, 700);
+  w.show();
+  const QImage shot = w.grab().toImage();
+  EXPECT_EQ(shot.size(), QSize(1024, 700));
+  if (const QByteArray out = qgetenv("PELORIN_SCREENSHOT"); !out.isEmpty()) shot.save(QString::fromLocal8Bit(out));
+}
