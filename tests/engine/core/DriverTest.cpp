@@ -113,6 +113,21 @@ int fakeSubUnitList(engine::PrintJobArea& job, engine::PageHeading& heading,
   return 0;
 }
 
+// Calls of the previous-documents printers, in order, after the forms.
+std::vector<std::string> previousCalls;
+bool failPreviousIndex = false;
+int fakePreviousIndex(engine::PrintJobArea& job) {
+  previousCalls.push_back("index after " + seen.modelKeys.back());
+  if (failPreviousIndex) job.fail("ERRORE ORDINAMENTO");
+  return 0;
+}
+int fakePreviousDocuments(engine::PrintJobArea& job, const char*, engine::PageHeading& heading) {
+  previousCalls.push_back("print");
+  heading.kind[0] = 'X';  // each previous document sets its own kind
+  engine::NZSB334P(job, heading, '0');
+  return 0;
+}
+
 // The entry's fourteen fields.
 struct Entry {
   char mode[3], folder[256], prefix[3], kind[1], code[3], reserved[1], message[170], status[4],
@@ -392,6 +407,50 @@ TEST_F(Driver, SubUnitListGetsTheTechnicianAndACopyOfTheHeading) {
   ASSERT_EQ(run(e2), 0) << stderr_;
   EXPECT_EQ(text(listSeen.technician.qualification, 2), "00");
   EXPECT_EQ(text(listSeen.technician.name, 44), std::string(44, ' '));
+}
+
+TEST_F(Driver, PreviousDocumentsFollowTheLastModelOfAVariation) {
+  printers_.previousDocumentsIndex = &fakePreviousIndex;
+  printers_.previousDocuments = &fakePreviousDocuments;
+  printers_.subUnitListCount = &fakeSubUnitCount;
+  printers_.subUnitList = &fakeSubUnitList;
+  std::ofstream(dir_ / "OUT" / "EPV042.DAT") << "x\n";
+  std::ofstream(dir_ / "OUT" / "EPA042.DAT") << "x\n";
+  struct Case {
+    const char* what;
+    char kind;
+    bool file;
+    bool failIndex;
+    std::vector<std::string> calls;
+    const char* status;
+    char listKind;  // heading kind the sub-unit list sees; ' ' when it is not printed
+  };
+  const Case cases[] = {
+      {"variation with the file", 'V', true, false, {"index after 001A001", "print"}, "0000", 'V'},
+      {"variation without the file", 'V', false, false, {}, "0000", 'V'},
+      {"new building: never", 'A', true, false, {}, "0000", 'A'},
+      {"sorting fails: nothing printed, job ended", 'V', true, true, {"index after 001A001"}, "0001", ' '},
+  };
+  for (const auto& c : cases) {
+    seen = Seen{};
+    listSeen = SubUnitListSeen{};
+    previousCalls.clear();
+    failPreviousIndex = c.failIndex;
+    const char* first = c.kind == 'V' ? "000" : "001";
+    document(c.kind, {header(first, "001"), rec(first, 'N', "001", '9')});
+    fs::remove(dir_ / "OUT" / "NCP042.DAT");
+    if (c.file) testsupport::writeRecords(dir_ / "OUT" / "NCP042.DAT", {rec("001", 'A', "001", '1')});
+    auto e = entry(c.kind);
+    const int r = run(e);
+    EXPECT_EQ(r == 0, std::string(c.status) == "0000") << c.what;
+    EXPECT_EQ(text(e.status, 4), c.status) << c.what;
+    EXPECT_EQ(previousCalls, c.calls) << c.what;
+    EXPECT_EQ(listSeen.calls, c.listKind == ' ' ? 0 : 1) << c.what;
+    if (listSeen.calls) {
+      EXPECT_EQ(listSeen.heading.kind[0], c.listKind) << c.what;
+    }
+  }
+  failPreviousIndex = false;
 }
 
 }  // namespace
