@@ -210,6 +210,8 @@ int Run::main(int argc, char** argv) {
   const bool fileMode = isFileArgument(argument);
   std::error_code ec;
   std::string full = fs::absolute(argument, ec).lexically_normal().string();
+  // Without the current folder a relative argument would be read from the program folder.
+  if (ec || full.empty() || full.front() != '/') return fail("\nErrore: percorso non valido: " + argument);
   if (!fileMode && full.back() != '/') full += '/';
   const fs::path fullPath(full);
   documentFolder_ = fileMode ? fullPath.parent_path().string() + "/" : full;

@@ -88,6 +88,7 @@ class MakerTest : public ::testing::Test {
       close(pipeFd[0]);
       close(pipeFd[1]);
       if (chdir(root.c_str()) != 0) _exit(99);
+      if (!cwdGone.empty() && (chdir(cwdGone.c_str()) != 0 || rmdir(cwdGone.c_str()) != 0)) _exit(97);
       setenv("STANDIN_ENGINE_LOG", (root / "engine.log").c_str(), 1);
       for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
       const std::string program = (prog / "OrvelPDF").string();
@@ -116,6 +117,7 @@ class MakerTest : public ::testing::Test {
   }
 
   fs::path root, prog;
+  fs::path cwdGone;  // when set, the maker starts in this folder, removed before the start
 };
 
 std::string processLine(const std::string& path) { return "\n********* processo " + path + "******\n"; }
@@ -275,6 +277,21 @@ TEST_F(MakerTest, EachErrorEndsWithItsMessageAndExitOne) {
     EXPECT_EQ(o.err, c.message + kReport);
     EXPECT_FALSE(fs::exists(root / "docs" / "D.PDF"));
   }
+}
+
+TEST_F(MakerTest, RelativeArgumentWithoutACurrentFolderIsRefused) {
+  // Where a relative argument would land if it were taken from the program folder.
+  writeDocument(prog / "d.dat", "123", "NC ", "000");
+  fs::create_directories(prog / "docs");
+  writeDocument(prog / "docs" / "e.dat", "456", "NC ", "000");
+  cwdGone = root / "gone";
+  for (const char* arg : {"d.dat", "docs"}) {
+    fs::create_directories(cwdGone);
+    const Outcome o = runMaker({arg});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "\nErrore: percorso non valido: " + std::string(arg) + kReport);
+  }
+  EXPECT_FALSE(fs::exists(root / "engine.log")) << "the engine is never called";
 }
 
 TEST_F(MakerTest, UnusableProgramFolderIsRefusedWhateverTheArgument) {
