@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -179,6 +180,7 @@ void TdlgImpostazioni::salva() {
 void TdlgImpostazioni::annulla() { reject(); }
 
 void TdlgImpostazioni::showEvent(QShowEvent* event) {
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   formShow();
   QDialog::showEvent(event);
 }

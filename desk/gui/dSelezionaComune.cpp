@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -92,6 +93,7 @@ bool TdlgSelezionaComune::moveTo(const QString& name) {
 std::optional<MunicipalityPick> TdlgSelezionaComune::selectMunicipality() {
   refresh();
   grid_->setFocus();
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   const int result = exec();
   const std::optional<MunicipalityPick> pick = currentPick();
   if (pick) currentId_ = model_->data(model_->index(grid_->currentIndex().row(), kId)).toLongLong();

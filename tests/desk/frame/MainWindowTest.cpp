@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "desk/core/DataModule.h"
 #include "desk/core/RunFlags.h"
+#include "desk/gui/dAboutBox.h"
 #include "desk/gui/dImpostazioni.h"
 #include "desk/gui/fMain.h"
 #include "support/TestArchive.h"
@@ -159,4 +161,17 @@ TEST(MainWindow, ShowsItsPanel) {
   const QImage shot = w.grab().toImage();
   EXPECT_EQ(shot.size(), QSize(1024, 700));
   if (const QByteArray out = qgetenv("PELORIN_SCREENSHOT"); !out.isEmpty()) shot.save(QString::fromLocal8Bit(out));
+}
+
+TEST(MainWindow, AboutBoxShowsItsCloseButtonOnlyAsADialog) {
+  pelorin::test::ensureApplication();
+  for (bool asDialog : {false, true}) {
+    pelorin::TdlgAboutBox box(nullptr, asDialog);
+    box.show();
+    EXPECT_EQ(box.size(), QSize(376, 240));
+    EXPECT_EQ(box.findChild<QLabel*>("ver")->text(), "Versione: 7.00");
+    EXPECT_EQ(box.findChild<QToolButton*>("bChiudi")->isVisible(), asDialog);
+    if (const QByteArray out = qgetenv("PELORIN_SCREENSHOT"); asDialog && !out.isEmpty())
+      box.grab().save(QString::fromLocal8Bit(out) + ".about.png");
+  }
 }
