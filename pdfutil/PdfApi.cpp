@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/FileNames.h"
 #include "pdfutil/PdfExports.h"
 
 namespace pdfutil {
@@ -27,7 +28,13 @@ std::string selfFolder() {
 
 PdfApi::~PdfApi() { unload(); }
 
-std::string PdfApi::defaultLibraryPath() { return selfFolder() + "/PDFUTIL.so"; }
+std::string PdfApi::defaultLibraryPath() { return libraryPathIn(selfFolder()); }
+
+std::string PdfApi::libraryPathIn(const std::string& folder) {
+  constexpr const char* kName = "PDFUTIL.so";
+  const auto found = common::findNoCase(folder, kName);
+  return found ? found->string() : (std::filesystem::path(folder) / kName).string();
+}
 
 bool PdfApi::load(const std::string& path, std::string* error) {
   if (handle_ && path == path_) return true;

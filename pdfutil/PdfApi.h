@@ -18,6 +18,8 @@ class PdfApi {
 
   // "PDFUTIL.so" in the folder of the binary holding this code (the engine library).
   static std::string defaultLibraryPath();
+  // "PDFUTIL.so" in `folder`, whatever the case of the installed name.
+  static std::string libraryPathIn(const std::string& folder);
 
   // Loads the library; false with a readable reason when it cannot be loaded.
   // Loading the path already loaded keeps it; another path replaces it.

@@ -35,6 +35,17 @@ TEST(PdfApiTest, DefaultLibraryIsBesideTheBinaryHoldingTheLoader) {
   // The loader is linked into this test program.
   EXPECT_EQ(pdfutil::PdfApi::defaultLibraryPath(),
             (fs::canonical("/proc/self/exe").parent_path() / "PDFUTIL.so").string());
+
+  // An installed name in another case is the library all the same.
+  const fs::path folder = fs::temp_directory_path() / ("pdfutil_name_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  EXPECT_EQ(pdfutil::PdfApi::libraryPathIn(folder.string()), (folder / "PDFUTIL.so").string()) << "none there";
+  fs::copy_file(PDFUTIL_LIBRARY, folder / "pdfutil.SO");
+  const std::string path = pdfutil::PdfApi::libraryPathIn(folder.string());
+  EXPECT_EQ(path, (folder / "pdfutil.SO").string());
+  pdfutil::PdfApi api;
+  EXPECT_TRUE(api.load(path));
+  fs::remove_all(folder);
 }
 
 TEST(PdfApiTest, RecordingStandInWritesOneLinePerCall) {
