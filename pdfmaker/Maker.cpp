@@ -27,8 +27,10 @@ constexpr std::size_t kHeaderBytes = 320;
 constexpr std::size_t kMaxPath = 259;
 constexpr std::size_t kFolderField = 256;
 // The engine builds "OUT/NC" + kind + code + ".DAT" and "OUT/Orvel.PDF" behind the
-// folder in 256-byte fields: a longer folder would be cut there.
-constexpr std::size_t kMaxProgramFolder = kFolderField - std::strlen("OUT/NCA000.DAT");
+// folder in 256-byte fields, and the logo's name in a 200-byte field ended by a NUL:
+// a longer folder would be cut there, or fail every document.
+constexpr std::size_t kMaxProgramFolder =
+    std::min(kFolderField - std::strlen("OUT/NCA000.DAT"), 200 - 1 - std::strlen("Kalvero.tif"));
 
 using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
                       char*);

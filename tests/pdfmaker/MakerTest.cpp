@@ -304,12 +304,22 @@ TEST_F(MakerTest, UnusableProgramFolderIsRefusedWhateverTheArgument) {
             "directory\n." + kReport);
   EXPECT_EQ(runMaker({"whatever"}).err, o.err);
 
-  // The engine's work-file names would not fit their fields behind this folder.
-  fs::path deep = root;
-  while (deep.string().size() < 250) deep /= std::string(40, 'p');
-  layOut(deep);
-  o = runMaker({"docs/d.dat"});
-  EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.err, "\nErrore: percorso troppo lungo: " + fs::canonical(deep).string() + "/" + kReport);
-  EXPECT_FALSE(fs::exists(root / "engine.log")) << "the engine is never called";
+  // Behind the program folder the engine puts its work files (256-byte fields) and
+  // the logo's name (199 bytes and a NUL): 188 characters fit, 189 do not.
+  const std::string base = fs::canonical(root).string() + "/";
+  for (const std::size_t length : {188u, 189u, 250u}) {
+    SCOPED_TRACE(length);
+    const fs::path folder = base + std::string(length - base.size() - 1, 'p');  // and the closing "/"
+    layOut(folder);
+    fs::remove(root / "engine.log");
+    o = runMaker({"docs/d.dat"});
+    if (length == 188) {
+      EXPECT_EQ(o.exitCode, 0) << o.err;
+      EXPECT_EQ(engineCalls().size(), 1u);
+    } else {
+      EXPECT_EQ(o.exitCode, 1);
+      EXPECT_EQ(o.err, "\nErrore: percorso troppo lungo: " + folder.string() + "/" + kReport);
+      EXPECT_FALSE(fs::exists(root / "engine.log")) << "the engine is never called";
+    }
+  }
 }
