@@ -42,11 +42,9 @@ int slots5(const std::string& rec) {
   });
 }
 int slots6(const std::string& rec) { return filledSlots(rec, 17, 3, 68, allBlank); }
-int slots8(const std::string& rec) {
-  return filledSlots(rec, 17, 7, 32, [](std::string_view s) {
-    return allBlank(s.substr(0, 12)) && (s.substr(12, 4) == "0000" || allBlank(s.substr(12, 4))) &&
-           allBlank(s.substr(16));
-  });
+bool emptyCommonPart(std::string_view s) {
+  return allBlank(s.substr(0, 12)) && (s.substr(12, 4) == "0000" || allBlank(s.substr(12, 4))) &&
+         allBlank(s.substr(16));
 }
 int slots8Previous(const std::string& rec) {
   static constexpr int kParts[] = {3, 4, 5, 4, 4, 4, 4, 4};
@@ -59,6 +57,113 @@ int slots8Previous(const std::string& rec) {
     }
     return true;
   });
+}
+
+// The unified form as its printer lays it out: rows of 5 mm counted from the
+// top of the sections' area, each block going to a new page when the rows used
+// have reached its limit. The total must be the pages the printer prints, so
+// these limits and row counts are the printer's own: line budgets of their own
+// made "di N" fall short on long lists and nearly full pages.
+constexpr int kHolderLimit = 41;
+constexpr int kUnitLimit = 43;
+constexpr int kCommonPartLimit = 42;
+constexpr int kNotesLimit = 40;
+constexpr int kDeedsLimit = 39;
+constexpr int kDeclarationsLimit = 36;
+constexpr int kOfficeBoxLimit = 40;
+
+struct FormRows {
+  int rows = 0;
+  int pages = 1;  // the model's first page
+  bool holdersStrip = false;
+  bool unitsHeading = false;
+
+  // True when a page was opened.
+  bool checkPageBreak(int limit) {
+    if (rows < limit) return false;
+    ++pages;
+    rows = 0;
+    holdersStrip = unitsHeading = false;
+    return true;
+  }
+  void unitsHeadingRows() {
+    if (unitsHeading) return;
+    unitsHeading = true;
+    rows += 4;
+  }
+};
+
+// One pass of a unit's list: the rows granted to it on this page. The index
+// moves past the row printed beyond the grant, as the printer's does. A pass
+// that finds the page already full grants nothing: the printer breaks the page
+// first, so that no row prints twice or below the limit, and the count follows.
+void listPass(const FormRows& f, int n, int& i, int& grant) {
+  if (n <= 0 || i > n) return;
+  if (f.rows + n - i > kUnitLimit) {
+    grant = kUnitLimit - f.rows;
+    if (grant < 0 || (grant == 0 && i == 1)) {
+      grant = 0;
+      return;
+    }
+  } else {
+    grant = n - i + 1;
+  }
+  if (i > 1) i += 1;
+}
+
+// A unit's two lists side by side and its address row, pass by pass.
+// `addressRow`: the address row takes a row (a variation's blank address is
+// left out).
+void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
+  bool addressShown = false;
+  auto address = [&]() {
+    if (addressRow) f.rows += 1;
+    addressShown = true;
+  };
+  if (nL == 0 && nR == 0) return address();
+  int iL = nL > 0 ? 1 : 0, iR = nR > 0 ? 1 : 0;
+  while (((nL > 0 || iL > 0) && iL <= nL) || ((nR > 0 || iR > 0) && iR <= nR)) {
+    int grantL = 0, grantR = 0;
+    listPass(f, nL, iL, grantL);
+    listPass(f, nR, iR, grantR);
+    f.rows += std::max(grantL, grantR);
+    iL += grantL;
+    iR += grantR;
+    if (iL >= nL && iR >= nR && f.rows < kUnitLimit && !addressShown) address();
+    const bool broke = f.checkPageBreak(kUnitLimit);
+    if ((broke && iL < nL) || iR < nR || ((iL == nL || iR == nR) && !addressShown)) f.unitsHeadingRows();
+    if (!(iL < nL) && !(iR < nR) && nL > 0 && nR > 0 && !addressShown) address();
+  }
+}
+
+// The unit's address as the form takes it ('*' and '#' mark a prefix).
+bool blankUnitAddress(const std::string& rec) {
+  std::string_view street = std::string_view(rec).substr(45, 50);
+  if (street[0] == '*') street = street.substr(6);
+  else if (street[0] == '#') street = street.substr(8);
+  return allBlank(street);
+}
+
+// Lines of a further-addresses record: entries up to the first empty one,
+// less those whose printed line would be blank.
+int furtherAddressLines(const std::string& rec) {
+  int lines = 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::string_view entry = std::string_view(rec).substr(17 + 68 * k, 68);
+    if (allBlank(entry)) break;
+    std::string_view street = entry.substr(0, 50);
+    if (street[0] == '#') street = street.substr(8, 42);
+    else if (street[0] == '*') street = street.substr(6, 44);
+    street = street.substr(0, street.find("  "));
+    bool blank = allBlank(street);
+    for (int c = 0; c < 3 && blank; ++c) {
+      const std::string_view civic = entry.substr(50 + 6 * c, 6);
+      const bool digits = civic.find_first_not_of("0123456789") == std::string_view::npos;
+      blank = digits ? allZeros(civic) : allBlank(civic);
+    }
+    if (!blank) ++lines;
+  }
+  return lines;
 }
 
 // A record file read the way the printers read it: the current record changes
@@ -138,10 +243,21 @@ class Counter {
   // While counting a previous document: its records only.
   bool inDocument(const Reader& r) const { return !document_ || r.groupKey() == *document_; }
 
+  // A read inside a unit's records: the end of the file means missing data.
+  bool readInGroup(Reader& r) {
+    if (r.next()) return true;
+    if (r.atEnd()) failKeep("Dati incompleti");
+    else readError(r);
+    return false;
+  }
+
   bool unifiedForm(Reader& r);
+  bool formUnits(Reader& r, FormRows& f);
+  bool formCommonParts(Reader& r, FormRows& f);
+  // Sections of a previous document.
   bool holders(Reader& r);
-  bool units(Reader& r, const std::string* document);
-  bool commonParts(Reader& r, bool previous);
+  bool units(Reader& r, const std::string& document);
+  bool commonParts(Reader& r);
   void buildingForms(Reader& r);
   void metricPages();
   void previousDocuments();
@@ -174,15 +290,7 @@ bool Counter::holders(Reader& r) {
 }
 
 // Groups of a unit's '3', '4' and '5' records, each followed by its '6' record.
-// `document` is the key of the previous document being counted, else null.
-bool Counter::units(Reader& r, const std::string* document) {
-  const bool previous = document != nullptr;
-  auto readInGroup = [&]() {
-    if (r.next()) return true;
-    if (r.atEnd() && !previous) failKeep("Dati incompleti");
-    else readError(r);
-    return false;
-  };
+bool Counter::units(Reader& r, const std::string& document) {
   do {
     int count4 = 0, count5 = 0;
     if (r.type() == '3' && inDocument(r)) {
@@ -190,7 +298,7 @@ bool Counter::units(Reader& r, const std::string* document) {
       while (r.partKey() == key && inDocument(r) &&
              (r.type() == '3' || r.type() == '4' || r.type() == '5')) {
         if (r.type() == '3') {
-          makeRoom(previous || heading3_ ? 44 : 40);
+          makeRoom(44);
           if (!heading3_) {
             lines_ += 4;
             heading3_ = true;
@@ -201,11 +309,10 @@ bool Counter::units(Reader& r, const std::string* document) {
         } else {
           count5 += slots5(r.cur());
         }
-        if (!readInGroup()) return false;
+        if (!read(r, false)) return false;
       }
     }
-    const bool closing = !previous || (r.type() != '1' && r.groupKey() == *document);
-    if (closing) {
+    if (r.type() != '1' && r.groupKey() == document) {
       lines_ += std::max(count4, count5);
       while (lines_ > kFormLines) {
         const int carried = lines_ - kFormLines;  // rows that spill onto the new page
@@ -221,13 +328,13 @@ bool Counter::units(Reader& r, const std::string* document) {
     }
     if (r.type() == '6' && inDocument(r)) {
       lines_ += slots6(r.cur());
-      if (!readInGroup()) return false;
+      if (!read(r, false)) return false;
     }
   } while (r.type() == '3' && inDocument(r));
   return true;
 }
 
-bool Counter::commonParts(Reader& r, bool previous) {
+bool Counter::commonParts(Reader& r) {
   while (r.type() == '8' && inDocument(r)) {
     if (!allBlank(std::string_view(r.cur()).substr(17, 12))) {
       makeRoom(43);
@@ -235,7 +342,7 @@ bool Counter::commonParts(Reader& r, bool previous) {
         lines_ += 2;
         heading8_ = true;
       }
-      const int n = previous ? slots8Previous(r.cur()) : slots8(r.cur());
+      const int n = slots8Previous(r.cur());
       for (int i = 0; i < n; ++i) {
         lines_ += 1;
         if (lines_ >= kFormLines) {
@@ -244,29 +351,97 @@ bool Counter::commonParts(Reader& r, bool previous) {
         }
       }
     }
-    if (!read(r, previous)) return false;
+    if (!read(r, true)) return false;
+  }
+  return true;
+}
+
+// Units, one group per unit: the heading when the page lacks it, the unit line,
+// the lists, the address row and the further addresses. With no unit the
+// printer still closes an empty block (its blank address row).
+bool Counter::formUnits(Reader& r, FormRows& f) {
+  for (;;) {
+    int nL = 0, nR = 0;
+    bool addressRow = kind_ != 'V';
+    if (r.type() == '3') {
+      const std::string key(r.partKey());
+      f.checkPageBreak(kUnitLimit);
+      f.unitsHeadingRows();
+      while (r.partKey() == key && (r.type() == '3' || r.type() == '4' || r.type() == '5')) {
+        if (r.type() == '3') {
+          f.rows += 1;  // the unit line; its lists start anew
+          nL = nR = 0;
+          addressRow = kind_ != 'V' || !blankUnitAddress(r.cur());
+        } else if (r.type() == '4') {
+          nL += slots4(r.cur());
+        } else {
+          nR += slots5(r.cur());
+        }
+        if (!readInGroup(r)) return false;
+      }
+    }
+    unitListRows(f, nL, nR, addressRow);
+    if (r.type() == '6') {
+      f.rows += furtherAddressLines(r.cur());
+      if (!readInGroup(r)) return false;
+    }
+    if (r.type() != '3') return true;
+  }
+}
+
+// Common parts, entry by entry; the first empty entry, or a record whose first
+// entry's reference is blank, ends the section.
+bool Counter::formCommonParts(Reader& r, FormRows& f) {
+  bool heading = false;
+  while (r.type() == '8') {
+    if (allBlank(std::string_view(r.cur()).substr(17, 12))) return true;
+    for (int e = 0; e < 7; ++e) {
+      // A full page breaks before the entry is looked at.
+      if (f.checkPageBreak(kCommonPartLimit)) heading = false;
+      if (emptyCommonPart(std::string_view(r.cur()).substr(17 + 32 * e, 32))) return true;
+      if (!heading) {
+        heading = true;
+        f.rows += 2;
+      }
+      f.rows += 1;
+    }
+    if (!read(r, false)) return false;
   }
   return true;
 }
 
 bool Counter::unifiedForm(Reader& r) {
-  lines_ += kind_ == 'A' ? 7 : 12;
+  FormRows f;
+  f.rows = kind_ == 'A' ? 7 : 12;
   if (!read(r, false)) return false;
-  if (!holders(r) || !units(r, nullptr) || !commonParts(r, false)) return false;
+  while (r.type() == '2') {
+    f.checkPageBreak(kHolderLimit);
+    if (!f.holdersStrip) {
+      f.holdersStrip = true;
+      f.rows += 1;
+    }
+    f.rows += 4;
+    if (!read(r, false)) return false;
+  }
+  if (!formUnits(r, f) || !formCommonParts(r, f)) return false;
+  // Records of no section (common parts after the section's end among them)
+  // are passed over up to the notes.
+  while (r.type() != '9' && std::string_view("ABHMP").find(r.type()) == std::string_view::npos) {
+    if (!read(r, false)) return false;
+  }
   if (r.type() == '9') {
-    lines_ += 6;
-    const auto suppressed = std::string_view(r.cur()).substr(85, 3);
-    if (!allBlank(suppressed) && suppressed != "000") {
-      makeRoom(40);
-      lines_ += 6;
+    f.checkPageBreak(kNotesLimit);
+    f.rows += 6;
+    const auto deeds = std::string_view(r.cur()).substr(85, 3);
+    if (!allBlank(deeds) && deeds != "000") {
+      f.checkPageBreak(kDeedsLimit);
+      f.rows += 6;
     }
   }
-  makeRoom(37);
-  lines_ += 9;
-  makeRoom(41);
-  lines_ += 5;
-  ++total_;
-  lines_ = 0;
+  f.checkPageBreak(kDeclarationsLimit);
+  f.rows += 9;
+  f.checkPageBreak(kOfficeBoxLimit);
+  total_ += f.pages;
   return true;
 }
 
@@ -379,7 +554,7 @@ void Counter::previousDocuments() {
       if (!r.atEnd()) readError(r);
       break;
     }
-    if (!holders(r) || !units(r, &document) || !commonParts(r, true)) break;
+    if (!holders(r) || !units(r, document) || !commonParts(r)) break;
     if (!inDocument(r)) continue;  // already the next document's first record
     if (r.type() == '9') {
       lines_ += 5;

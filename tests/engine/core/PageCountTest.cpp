@@ -109,8 +109,8 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
   }
   twentyUnits.push_back(notes("001"));
 
-  // A unit with 40 further references overflows its page: the rows beyond
-  // line 46 and the units heading start the next page (13 + 40 -> 11).
+  // Each unit's 40 further references run over onto the next page, under the
+  // units heading again.
   std::vector<std::string> longLists = {header("001")};
   for (const char* n : {"001", "002"}) {
     longLists.push_back(unit("001", n));

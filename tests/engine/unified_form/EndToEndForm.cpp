@@ -247,42 +247,116 @@ TEST_F(FormEndToEnd, VariationWithQuadroB) {
 
 namespace {
 
-// Models whose units carry long lists: the page total printed in the footer
-// must equal the pages printed. Disabled: with 60 references a unit the count
-// still comes out one page short.
-TEST_F(FormEndToEnd, DISABLED_PageTotalMatchesThePagesOfLongLists) {
-  struct Case {
-    const char* code;
-    int holders, units, references;
-    std::size_t pages;
-  } cases[] = {{"911", 2, 2, 60, 5}, {"912", 3, 6, 12, 4}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    const char* m = "001";
-    std::vector<std::string> recs{RecordBuilder().key(c.code, m, 'A', "001").type('A')
-                                      .at(17, "01022024").at(25, "NC ").at(71, "00").at(74, "0")
-                                      .at(97, "001").at(248, "0").at(334, "E2008")};
-    for (int h = 1; h <= c.holders; ++h) {
-      char n[12];
-      std::snprintf(n, sizeof n, "%03d", h);
-      recs.push_back(RecordBuilder().key(c.code, m, 'I', n).type('2').at(24, "ROSSI").at(159, "M").at(179, "000"));
-    }
-    for (int u = 1; u <= c.units; ++u) {
-      char n[12];
-      std::snprintf(n, sizeof n, "%03d", u);
-      recs.push_back(RecordBuilder().key(c.code, m, 'U', n).type('3').at(28, "0001").at(45, "VIA ROMA"));
-      for (int first = 0; first < c.references; first += 10) {
-        RecordBuilder refs = listRecord(c.code, m, n, '4');
-        for (int k = 0; k < 10 && first + k < c.references; ++k) refs.at(17 + 20 * k, "   0012000350001REFA");
+// The shape of a generated document: how many of each record a model holds.
+struct Shape {
+  const char* code;
+  char kind;
+  int models;      // kind 'V': the header's model count (the form prints once per model from "000")
+  int holders;
+  int units;
+  int references;  // of each unit
+  int utilities;   // of each unit
+  int commonParts;
+  bool longNotes;  // a second notes record
+  bool deeds;
+  bool declarationsLayout;
+  std::size_t pages;
+};
+
+std::string three(int n) {
+  char s[8];
+  std::snprintf(s, sizeof s, "%03d", n % 1000);
+  return s;
+}
+
+std::vector<std::string> document(const Shape& s) {
+  std::vector<std::string> recs;
+  const int first = s.kind == 'A' ? 1 : 0, last = s.kind == 'A' ? s.models : 0;
+  for (int model = first; model <= last; ++model) {
+    const std::string m = three(model);
+    const char* c = s.code;
+    RecordBuilder header = RecordBuilder().key(c, m, 'A', "001").type('A').at(17, "01022024").at(71, "00")
+                               .at(74, "0").at(97, three(s.models)).at(248, "0").at(334, "E2008");
+    if (s.kind == 'A') header.at(25, "NC ");
+    else header.at(25, "VAR").at(56, "1").at(59, "1").at(85, "001").at(88, "001");
+    recs.push_back(header);
+    for (int h = 1; h <= s.holders; ++h)
+      recs.push_back(RecordBuilder().key(c, m, 'I', three(h)).type('2').at(24, "ROSSI").at(159, "M").at(179, "000"));
+    for (int u = 1; u <= s.units; ++u) {
+      const std::string n = three(u);
+      recs.push_back(RecordBuilder().key(c, m, 'U', n).type('3').at(28, "0001").at(45, "VIA ROMA"));
+      for (int k0 = 0; k0 < s.references; k0 += 10) {
+        RecordBuilder refs = listRecord(c, m.c_str(), n.c_str(), '4');
+        for (int k = 0; k < 10 && k0 + k < s.references; ++k) refs.at(17 + 20 * k, "   0012000350001REFA");
         recs.push_back(refs);
       }
+      for (int k0 = 0; k0 < s.utilities; k0 += 9) {
+        RecordBuilder utilities = listRecord(c, m.c_str(), n.c_str(), '5');
+        for (int k = 0; k < 9 && k0 + k < s.utilities; ++k) utilities.at(17 + 21 * k, "C   0012000370001UTLA");
+        recs.push_back(utilities);
+      }
     }
-    recs.push_back(RecordBuilder().key(c.code, m, 'N', "001").type('9').at(17, "NOTE"));
-    recs.push_back(technician(c.code, m));
-    const auto pages = render(std::string("A0000") + c.code + ".dat", recs);
-    ASSERT_EQ(pages.size(), c.pages);
-    for (const auto& p : pages) EXPECT_EQ(printedTotal(p), static_cast<int>(c.pages));
+    for (int k0 = 0; k0 < s.commonParts; k0 += 7) {
+      RecordBuilder parts = RecordBuilder().key(c, m, 'D', three(k0 / 7 + 1)).type('8');
+      for (int k = 0; k < 7 && k0 + k < s.commonParts; ++k) parts.at(17 + 32 * k, "   0012000340001CORT");
+      recs.push_back(parts);
+    }
+    RecordBuilder notes = RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "NOTE DI PROVA");
+    if (s.deeds) notes.at(85, "001002MARIO ROSSI         H501RM012345IST010203000123040506").at(144, "000");
+    recs.push_back(notes);
+    if (s.longNotes)
+      recs.push_back(RecordBuilder().key(c, m, 'N', "002").type('9')
+                         .at(17, "CONTINUAZIONE DELLE NOTE CHE OCCUPA PIU' RIGHE DEL RIQUADRO").at(300, "FINE"));
+    RecordBuilder tech = technician(c, m.c_str());
+    if (s.declarationsLayout) tech.at(327, "1");
+    recs.push_back(tech);
   }
+  return recs;
+}
+
+class PageTotal : public FormEndToEnd {
+ protected:
+  // Every page's footer names the pages the document has: as many as expected.
+  void expectTotal(const Shape& s) {
+    SCOPED_TRACE(s.code);
+    const auto pages = render(std::string(1, s.kind) + "0000" + s.code + ".dat", document(s));
+    EXPECT_EQ(pages.size(), s.pages);
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      EXPECT_EQ(printedTotal(pages[p]), static_cast<int>(pages.size())) << "page " << p + 1;
+  }
+};
+
+// Units with long lists of further references: the passes run over pages.
+TEST_F(PageTotal, PageTotalMatchesThePagesOfLongLists) {
+  const Shape shapes[] = {
+      {"911", 'A', 1, 2, 2, 60, 0, 0, false, false, false, 5},
+      {"912", 'A', 1, 3, 6, 12, 0, 0, false, false, false, 4},
+  };
+  for (const auto& s : shapes) expectTotal(s);
+}
+
+TEST_F(PageTotal, PageTotalMatchesThePagesOfEveryShape) {
+  const Shape shapes[] = {
+      // Holders filling the first page and the next one to their limit.
+      {"921", 'A', 1, 20, 0, 0, 0, 0, false, false, false, 3},
+      // Many units without lists; the office box alone finds the third page full.
+      {"922", 'A', 1, 1, 45, 0, 0, 0, false, false, false, 4},
+      // Common utilities longer than the further references.
+      {"923", 'A', 1, 1, 2, 10, 50, 0, false, false, false, 4},
+      // Eight holders leave no room for the unit's list under its line.
+      {"924", 'A', 1, 8, 1, 20, 0, 0, false, false, false, 3},
+      // Common parts over three pages.
+      {"925", 'A', 1, 2, 1, 0, 0, 84, false, false, false, 4},
+      // The notes fill the first page: the deeds open the second.
+      {"926", 'A', 1, 6, 1, 0, 0, 0, true, true, false, 2},
+      // The declarations layout on the page after a long list.
+      {"927", 'A', 1, 1, 1, 30, 0, 0, true, true, true, 2},
+      // Two models, each starting on its own page.
+      {"928", 'A', 2, 3, 2, 25, 0, 10, false, true, false, 6},
+      // A variation with two models prints its form three times.
+      {"929", 'V', 2, 2, 2, 30, 5, 0, true, false, false, 9},
+  };
+  for (const auto& s : shapes) expectTotal(s);
 }
 
 }  // namespace
