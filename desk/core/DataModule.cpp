@@ -12,10 +12,12 @@ DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& 
   archive_ = std::make_unique<Archive>(context_.paths.archiveFile());
   tables_ = std::make_unique<ArchiveTables>(*archive_, messages);
   context_.db = archive_->database();
+  context_.tables = tables_.get();
 }
 
 DataModule::~DataModule() {
   context_.db = QSqlDatabase();
+  context_.tables = nullptr;
   tables_.reset();
   archive_.reset();
 }

@@ -11,12 +11,16 @@
 
 namespace pelorin {
 
+class ArchiveTables;
+
 struct DeskContext {
   AppPaths paths;
   QSqlDatabase db;  // the open archive (SQLite)
   EnteSettings* ente = nullptr;
   Messages* messages = nullptr;
   Shell* shell = nullptr;
+  // Opening a table with repair (DM and SC for the import, the repair dialog).
+  ArchiveTables* tables = nullptr;
 };
 
 }  // namespace pelorin

@@ -37,10 +37,14 @@ TestArchive::TestArchive() {
     return;
   }
   context_.db = archive_->database();
+  tables_ = std::make_unique<ArchiveTables>(*archive_, messages);
+  context_.tables = tables_.get();
 }
 
 TestArchive::~TestArchive() {
   context_.db = QSqlDatabase();
+  context_.tables = nullptr;
+  tables_.reset();
   archive_.reset();
 }
 

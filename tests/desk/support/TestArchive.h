@@ -1,7 +1,7 @@
 #pragma once
 // A fresh program folder in a temporary folder, with dati/archivio.db made from the
 // archive structure script and opened, and a DeskContext over it whose message
-// boxes and shell are the recording doubles.
+// boxes and shell are the recording doubles (its tables open with repair, none held).
 //
 //   pelorin::test::TestArchive t;
 //   ASSERT_TRUE(t.ok()) << t.error();
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "desk/core/Archive.h"
+#include "desk/core/ArchiveTables.h"
 #include "desk/core/DeskContext.h"
 #include "desk/core/EnteSettings.h"
 #include "support/RecordingMessages.h"
@@ -50,6 +51,7 @@ class TestArchive {
  private:
   QTemporaryDir dir_;
   std::unique_ptr<Archive> archive_;
+  std::unique_ptr<ArchiveTables> tables_;
   DeskContext context_;
   QString error_;
 };
