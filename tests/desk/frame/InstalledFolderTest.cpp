@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "desk/core/Archive.h"
+#include "desk/core/DeskSettings.h"
+#include "support/TestApp.h"
+
+namespace {
+
+int installDesk(const QString& prefix) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.start(QStringLiteral(CMAKE_COMMAND),
+          {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", QStringLiteral(DESK_INSTALL_SCRIPT)});
+  p.waitForFinished(-1);
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+}  // namespace
+
+TEST(InstalledFolder, ArchiveHoldsTheMunicipalitiesAndSettingsAreTheDefaults) {
+  pelorin::test::ensureApplication();
+  pelorin::Archive a(QStringLiteral(PELORIN_TEST_INSTALL "/dati/archivio.db"));
+  ASSERT_TRUE(a.open().ok);
+  QSqlQuery q(a.database());
+  ASSERT_TRUE(q.exec("SELECT count(*), sum(CODICE='H501' AND NOME='Roma' AND PROV='RM') FROM COMUNI"));
+  ASSERT_TRUE(q.next());
+  EXPECT_GT(q.value(0).toInt(), 7000);
+  EXPECT_EQ(q.value(1).toInt(), 1);
+  q.finish();
+
+  pelorin::IniFile ini;
+  ASSERT_TRUE(ini.load(PELORIN_TEST_INSTALL "/PELORIN.INI").ok);
+  pelorin::DeskSettings s;
+  EXPECT_TRUE(pelorin::loadSettings(ini, s).isEmpty());
+  EXPECT_TRUE(s.primaEsecuzione);
+  EXPECT_EQ(s.ente.denominazione, "COMUNE DI ");
+}
+
+TEST(InstalledFolder, InstallingAgainKeepsTheOfficesArchiveAndSettings) {
+  pelorin::test::ensureApplication();
+  QTemporaryDir dir;
+  ASSERT_EQ(installDesk(dir.path()), 0);
+  {
+    pelorin::Archive a(dir.filePath("dati/archivio.db"));
+    ASSERT_TRUE(a.open().ok);
+    ASSERT_TRUE(QSqlQuery(a.database()).exec("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202401')"));
+  }
+  {
+    QFile ini(dir.filePath("PELORIN.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[MIA]\r\nX=1\r\n");
+  }
+  ASSERT_EQ(installDesk(dir.path()), 0);
+  pelorin::Archive a(dir.filePath("dati/archivio.db"));
+  ASSERT_TRUE(a.open().ok);
+  QSqlQuery q(a.database());
+  ASSERT_TRUE(q.exec("SELECT STUN FROM PACCHETTI"));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toString(), "H501_202401");
+  QFile ini(dir.filePath("PELORIN.INI"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ini.readAll().endsWith("[MIA]\r\nX=1\r\n"));
+}
