@@ -58,10 +58,15 @@ class PageFlow : public FormTest {
           r.at(17 + 21 * k, first + k < utilities ? "C   0012000370001UTLA" : "             0000    ");
         recs.push_back(r);
       }
+      // A second unit line under the same key starts the lists anew.
+      if (pick(0, 15) == 0) recs.push_back(RecordBuilder().key(kCode, m, 'U', n).type('3').at(28, "0002"));
       if (pick(0, 3) == 0) {
         RecordBuilder r = RecordBuilder().key(kCode, m, 'U', n).type('6');
         const int entries = pick(0, 3);
-        for (int k = 0; k < entries; ++k) r.at(17 + 68 * k, pick(0, 3) ? "VIA VERDI" : "#1234567").at(67 + 68 * k, "000012");
+        // A '#' address with no civic number prints no line.
+        const char* civics[] = {"000012", "000000", "      "};
+        for (int k = 0; k < entries; ++k)
+          r.at(17 + 68 * k, pick(0, 3) ? "VIA VERDI" : "#1234567").at(67 + 68 * k, civics[pick(0, 2)]);
         recs.push_back(r);
       }
     }
@@ -73,6 +78,8 @@ class PageFlow : public FormTest {
       for (int k = entries; k < 7; ++k) r.at(17 + 32 * k + 12, "0000");
       recs.push_back(r);
     }
+    // A record of no section before the notes is passed over.
+    if (pick(0, 10) == 0) recs.push_back(RecordBuilder().key(kCode, m, 'X', "001").type('1'));
     RecordBuilder note = notes(m).at(17, "NOTE");
     if (pick(0, 1)) note.at(85, "001002MARIO ROSSI         H501RM012345IST010203000123040506").at(144, "000");
     recs.push_back(note);
