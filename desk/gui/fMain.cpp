@@ -13,9 +13,12 @@
 #include "desk/core/RunFlags.h"
 #include "desk/core/Wait.h"
 #include "desk/gui/ProgramLogo.h"
+#include "desk/gui/RunImport.h"
 #include "desk/gui/dAboutBox.h"
+#include "desk/gui/dCreaXML.h"
 #include "desk/gui/dImpostazioni.h"
 #include "desk/gui/dSelezionaComune.h"
+#include "desk/gui/fPacchetti.h"
 
 namespace pelorin {
 
@@ -40,6 +43,7 @@ void TfrmMain::createLongLivedWindows() {
   dlgSelezionaComune_ = new TdlgSelezionaComune(this);
   dlgSelezionaComune_->setDatabase(dm_.context().db);
   dlgImpostazioni_->setMunicipalitySelector([this] { return dlgSelezionaComune_->selectMunicipality(); });
+  frmPacchetti_ = new TfrmPacchetti(dm_.context(), this);
 }
 
 void TfrmMain::buildMenu() {
@@ -213,11 +217,14 @@ void TfrmMain::btnConfigurazioneClick() {
 
 void TfrmMain::btnUscitaClick() { close(); }
 
-void TfrmMain::JvXPBar2Items0Click() { notAvailable(QStringLiteral("Gestione dati")); }
+void TfrmMain::JvXPBar2Items0Click() { frmPacchetti_->exec(); }
 
-void TfrmMain::JvXPBar2Items1Click() { notAvailable(QStringLiteral("Lettura dati")); }
+void TfrmMain::JvXPBar2Items1Click() { runImport(dm_.context(), this); }
 
-void TfrmMain::filediRisposta() { notAvailable(QStringLiteral("File di risposta")); }
+void TfrmMain::filediRisposta() {
+  TdlgCreaXML dialog(dm_.context(), this);
+  dialog.exec();
+}
 
 void TfrmMain::JvXPBar2Items3Click() { notAvailable(QStringLiteral("Edifici Rurali")); }
 

@@ -14,6 +14,7 @@ namespace pelorin {
 
 class TdlgImpostazioni;
 class TdlgSelezionaComune;
+class TfrmPacchetti;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -70,6 +71,7 @@ class TfrmMain : public QMainWindow {
   bool shown_ = false;
   TdlgImpostazioni* dlgImpostazioni_ = nullptr;        // children of the window
   TdlgSelezionaComune* dlgSelezionaComune_ = nullptr;
+  TfrmPacchetti* frmPacchetti_ = nullptr;
 };
 
 }  // namespace pelorin

@@ -24,7 +24,7 @@
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/dEsito.h"
-#include "desk/gui/dLettura.h"
+#include "desk/gui/RunImport.h"
 #include "desk/gui/dUIU.h"
 
 namespace pelorin {
@@ -93,10 +93,7 @@ QWidget* TfrmPacchetti::buildHeader() {
   auto* lettura = new QPushButton(QStringLiteral("Lettura file"), listBox);
   connect(lettura, &QPushButton::clicked, this, [this] {
     model_.postEdits();
-    {
-      TdlgLettura import(ctx_, this);
-      import.exec();
-    }
+    runImport(ctx_, this);
     model_.reload();
     selectSupplyRow(model_.currentSupply());
   });
