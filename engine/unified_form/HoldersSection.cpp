@@ -112,7 +112,10 @@ void HoldersSection::secondLine(const std::string& rec) {
   if (!isBlank(numerator) && !allChar(numerator, '0')) {
     std::string share = zeroSuppressed(numerator, 9);
     const std::string denominator = fieldOf(rec, holder::ShareDenominator);
-    if (!isBlank(denominator)) share += "/" + zeroSuppressed(denominator, 6);
+    if (!isBlank(denominator)) {
+      share += '/';
+      share += zeroSuppressed(denominator, 6);
+    }
     p_.text(share, 1785, y);
   }
 }
