@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins libsqlite3-dev
+  qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n libsqlite3-dev
   libzip-dev libhpdf-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils libxml2-utils zip unzip

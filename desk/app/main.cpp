@@ -2,7 +2,10 @@
 // dialogs, the window loop, then the data module's end (settings written).
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 
 #include "desk/core/DataModule.h"
@@ -36,8 +39,13 @@ class DeskApplication : public QApplication {
 
 int main(int argc, char** argv) {
   DeskApplication app(argc, argv);
+  // No display name: on X11 Qt would append it to every caption ("Impostazioni — PELORIN").
   QApplication::setApplicationName(QStringLiteral("PELORIN"));
-  QApplication::setApplicationDisplayName(QStringLiteral("PELORIN"));
+  // Qt's own windows and buttons (file chooser, print preview) speak Italian too.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
 
   auto* splash = new pelorin::TdlgAboutBox(nullptr, false);
   splash->show();
