@@ -17,10 +17,13 @@ class Messages {
   // Yes/No question: true for Yes. Enter answers Yes.
   virtual bool question(const QString& text, const QString& caption = QString()) = 0;
 
-  // The same with the button Enter presses chosen by the caller.
+  // The same with the button Enter presses chosen by the caller, and the box's icon.
   enum class Default { Yes, No };
-  virtual bool question(const QString& text, const QString& caption, Default byDefault) {
+  enum class Icon { Question, Information };
+  virtual bool question(const QString& text, const QString& caption, Default byDefault,
+                        Icon icon = Icon::Question) {
     (void)byDefault;
+    (void)icon;
     return question(text, caption);
   }
 };

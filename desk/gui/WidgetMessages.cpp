@@ -1,5 +1,6 @@
 #include "desk/gui/WidgetMessages.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace pelorin {
@@ -11,6 +12,9 @@ int show(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QSt
   QMessageBox box(icon, caption.isEmpty() ? WidgetMessages::programTitle() : caption,
                   WidgetMessages::boxText(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  // The program speaks Italian whatever the desktop's language.
+  if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("&Sì"));
+  if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(QStringLiteral("&No"));
   box.setDefaultButton(byDefault);
   if (buttons & QMessageBox::No) box.setEscapeButton(QMessageBox::No);
   return box.exec();
@@ -43,8 +47,9 @@ bool WidgetMessages::question(const QString& text, const QString& caption) {
   return question(text, caption, Default::Yes);
 }
 
-bool WidgetMessages::question(const QString& text, const QString& caption, Default byDefault) {
-  return show(parent_, QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No,
+bool WidgetMessages::question(const QString& text, const QString& caption, Default byDefault, Icon icon) {
+  return show(parent_, icon == Icon::Information ? QMessageBox::Information : QMessageBox::Question, text, caption,
+              QMessageBox::Yes | QMessageBox::No,
               byDefault == Default::Yes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 

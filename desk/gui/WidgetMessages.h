@@ -17,7 +17,8 @@ class WidgetMessages : public Messages {
   void warning(const QString& text, const QString& caption = QString()) override;
   void error(const QString& text, const QString& caption = QString()) override;
   bool question(const QString& text, const QString& caption = QString()) override;
-  bool question(const QString& text, const QString& caption, Default byDefault) override;
+  bool question(const QString& text, const QString& caption, Default byDefault,
+                Icon icon = Icon::Question) override;
 
   // The caption of boxes that are given none: the program's name.
   static QString programTitle();

@@ -199,7 +199,8 @@ void TfrmMain::formShow() {
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (updateStarted() ||
       dm_.context().messages->question(QStringLiteral("Si vuole terminare il programma ?"),
-                                       QStringLiteral("Fine programma"), Messages::Default::No)) {
+                                       QStringLiteral("Fine programma"), Messages::Default::No,
+                                       Messages::Icon::Information)) {
     event->accept();
     return;
   }

@@ -93,6 +93,7 @@ TEST(MainWindow, ClosingAsksUnlessAnUpdateHasStarted) {
   EXPECT_EQ(t.messages.boxes()[0].text, "Si vuole terminare il programma ?");
   EXPECT_EQ(t.messages.boxes()[0].caption, "Fine programma");
   EXPECT_EQ(t.messages.boxes()[0].byDefault, pelorin::Messages::Default::No);
+  EXPECT_EQ(t.messages.boxes()[0].icon, pelorin::Messages::Icon::Information);
 
   t.messages.answer(true);
   w.findChild<QAction*>("mnuFineLavoro")->trigger();

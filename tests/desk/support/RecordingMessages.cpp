@@ -20,8 +20,8 @@ bool RecordingMessages::question(const QString& text, const QString& caption) {
   return question(text, caption, Default::Yes);
 }
 
-bool RecordingMessages::question(const QString& text, const QString& caption, Default byDefault) {
-  boxes_.append({Kind::Question, text, caption, byDefault});
+bool RecordingMessages::question(const QString& text, const QString& caption, Default byDefault, Icon icon) {
+  boxes_.append({Kind::Question, text, caption, byDefault, icon});
   if (answers_.isEmpty()) {
     ADD_FAILURE() << "unexpected question: " << text.toStdString();
     return false;

@@ -18,6 +18,7 @@ class RecordingMessages : public Messages {
     QString text;
     QString caption;
     Default byDefault = Default::Yes;  // questions: the button Enter presses
+    Icon icon = Icon::Question;        // questions: the box's icon
   };
 
   void information(const QString& text, const QString& caption = QString()) override;
@@ -26,7 +27,8 @@ class RecordingMessages : public Messages {
   // Answers with the next prepared answer; with none prepared the test fails and
   // the answer is No.
   bool question(const QString& text, const QString& caption = QString()) override;
-  bool question(const QString& text, const QString& caption, Default byDefault) override;
+  bool question(const QString& text, const QString& caption, Default byDefault,
+                Icon icon = Icon::Question) override;
 
   void answer(bool yes) { answers_.append(yes); }
   void answers(std::initializer_list<bool> list) { for (bool a : list) answers_.append(a); }

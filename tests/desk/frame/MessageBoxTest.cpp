@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "desk/gui/WidgetMessages.h"
+#include "support/TestApp.h"
+
+using pelorin::Messages;
+using pelorin::WidgetMessages;
+
+namespace {
+
+struct Seen {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  QString byDefault;
+};
+
+// Reads the next box once it is up, then presses the button whose text is `press`.
+void readNextBox(Seen* seen, const QString& press) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, seen, press] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll->stop();
+    poll->deleteLater();
+    seen->caption = box->windowTitle();
+    seen->text = box->text();
+    seen->icon = box->icon();
+    for (QAbstractButton* b : box->buttons()) seen->buttons << b->text();
+    seen->buttons.sort();
+    if (box->defaultButton()) seen->byDefault = box->defaultButton()->text();
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == press) b->click();
+  });
+  poll->start();
+}
+
+}  // namespace
+
+TEST(MessageBoxes, PlainBoxHasNoIconOneOkAndTheProgramName) {
+  pelorin::test::ensureApplication();
+  WidgetMessages messages;
+  Seen seen;
+  readNextBox(&seen, "OK");
+  messages.information("Prima riga\rseconda riga\r\nterza");
+  EXPECT_EQ(seen.caption, "PELORIN");
+  EXPECT_EQ(seen.text, "Prima riga\nseconda riga\nterza");
+  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(seen.buttons, QStringList{"OK"});
+}
+
+TEST(MessageBoxes, QuestionsAnswerInItalianWithTheChosenDefaultAndIcon) {
+  pelorin::test::ensureApplication();
+  WidgetMessages messages;
+  Seen seen;
+  readNextBox(&seen, QString::fromUtf8("&Sì"));
+  EXPECT_TRUE(messages.question("Si vuole terminare il programma ?", "Fine programma", Messages::Default::No,
+                                Messages::Icon::Information));
+  EXPECT_EQ(seen.caption, "Fine programma");
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  EXPECT_EQ(seen.buttons, (QStringList{"&No", QString::fromUtf8("&Sì")}));
+  EXPECT_EQ(seen.byDefault, "&No");
+
+  Seen plain;
+  readNextBox(&plain, "&No");
+  EXPECT_FALSE(messages.question("Procedere?"));
+  EXPECT_EQ(plain.caption, "PELORIN");
+  EXPECT_EQ(plain.icon, QMessageBox::Question);
+  EXPECT_EQ(plain.byDefault, QString::fromUtf8("&Sì"));
+}
