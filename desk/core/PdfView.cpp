@@ -9,6 +9,18 @@
 
 namespace pelorin {
 
+namespace {
+
+// The file as it exists on disk, whatever the case of its name; the path as given
+// when there is none.
+QString existingNoCase(const QString& path) {
+  const auto found = common::findNoCase(std::filesystem::path(QFile::encodeName(path).toStdString()));
+  if (!found || !std::filesystem::is_regular_file(*found)) return path;
+  return QFile::decodeName(QByteArray::fromStdString(found->string()));
+}
+
+}  // namespace
+
 QString documentPdfPath(const QString& dataFilePath) {
   return dataFilePath.left(dataFilePath.size() - 4) + QStringLiteral(".pdf");
 }
@@ -32,7 +44,8 @@ bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QS
     pdf = existingDocumentPdf(dataFilePath);
     if (pdf.isEmpty() && ctx.shell) {
       // The maker's exit code says nothing: only the PDF it leaves counts.
-      ctx.shell->run(ctx.paths.orvelPdfProgram(), {dataFilePath}, ctx.paths.orvelPdfFolder());
+      // The agency may ship the data file as .DAT.
+      ctx.shell->run(ctx.paths.orvelPdfProgram(), {existingNoCase(dataFilePath)}, ctx.paths.orvelPdfFolder());
       pdf = existingDocumentPdf(dataFilePath);
     }
   }

@@ -177,7 +177,8 @@ bool writeSupply(const QString& folder, QString* error) {
   SupplyFiles files;
   files.documents = {{kStun + QStringLiteral("_DOC.LIS"), documentList()},
                      {kNewBuilding + QStringLiteral(".dat"), newBuildingDocument()},
-                     {kVariation + QStringLiteral(".dat"), variationDocument()}};
+                     // Packed on Windows, where the case of a name does not matter.
+                     {kVariation + QStringLiteral(".DAT"), variationDocument()}};
   const QByteArray unitCount = QByteArray::number(kUnits);
   files.census = {{kStun + QStringLiteral("_DC.LIS"), kBelfiore.toLatin1() + '|' + kExtraction + '|' + unitCount + "\r\n"},
                   {kStun + QStringLiteral("_DC.DAT"), censusData()}};
