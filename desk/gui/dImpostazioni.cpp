@@ -14,12 +14,16 @@ namespace pelorin {
 
 namespace {
 
-// The boxes hold capitals only, whatever is typed or pasted.
+// The boxes hold capitals only, whatever is typed or pasted. A pasted line break
+// (or any other control character) becomes a blank: a value is one line of the
+// settings file.
 class UpperCase : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
     input = input.toUpper();
+    for (QChar& c : input)
+      if (c.category() == QChar::Other_Control) c = u' ';
     return Acceptable;
   }
 };

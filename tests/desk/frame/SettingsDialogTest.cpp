@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +139,26 @@ TEST(SettingsDialog, ShowsAndStoresCapitalsUntrimmedAndForgetsCancelledEdits) {
   EXPECT_EQ(s.ente.indirizzo, "VIA NUOVA 2 ");
   EXPECT_EQ(s.ente.email, "PROTOCOLLO@COMUNE.ROMA.IT");
   EXPECT_EQ(s.ente.belfiore, "H501");
+}
+
+TEST(SettingsDialog, PastedLineBreaksDoNotSplitTheSettingsFile) {
+  pelorin::test::ensureApplication();
+  DeskSettings s;
+  RecordingMessages m;
+  TdlgImpostazioni d(s, m);
+  d.show();
+  fillValid(d);
+  QLineEdit* address = box(d, "edIndirizzo");
+  address->clear();
+  QApplication::clipboard()->setText("via roma\r\n1\tint. 2");
+  address->paste();
+  EXPECT_EQ(address->text(), "VIA ROMA  1 INT. 2");
+  d.salva();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+
+  pelorin::IniFile ini;
+  pelorin::saveSettings(ini, s);
+  EXPECT_NE(ini.bytes().indexOf("\r\nINDIRIZZO=VIA ROMA  1 INT. 2\r\nCAP=00186\r\n"), -1) << ini.bytes().toStdString();
 }
 
 TEST(SettingsDialog, EnterMovesToTheNextBox) {
