@@ -125,8 +125,9 @@ class OfficeDay : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(work_.isValid());
     if (qEnvironmentVariableIsSet("OFFICE_DAY_KEEP")) work_.setAutoRemove(false);  // for a look at the files
-    // The office's own program folder, laid out as the installation leaves it.
-    programFolder_ = work_.filePath(QStringLiteral("PELORIN"));
+    // The office's own program folder, laid out as the installation leaves it, in a
+    // folder named as an Italian office may name it (no blank: the maker refuses one).
+    programFolder_ = work_.filePath(QStringLiteral("sede_dell'ente_città/PELORIN"));
     ASSERT_TRUE(copyProgramFolder(PELORIN_TEST_INSTALL, QFile::encodeName(programFolder_).toStdString()));
     incoming_ = work_.filePath(QStringLiteral("arrivi"));
     ASSERT_TRUE(QDir().mkpath(incoming_));
