@@ -238,10 +238,13 @@ void OfficeDay::showDocuments(PackagesModel& packages) {
     const QString content = QString::fromUtf8(text.out);
     const int pages = int(content.count(QLatin1Char('\f')));
     ASSERT_GT(pages, 0);
-    const QString first = content.section(QLatin1Char('\f'), 0, 0);
-    EXPECT_TRUE(first.contains(office::kRegisterName)) << first.toStdString();
-    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("pag\\.\\s+1\\s+di\\s+%1\\b").arg(pages))))
-        << first.toStdString();
+    // Every page's heading names the municipality, and its footer the page and the total.
+    for (int page = 1; page <= pages; ++page) {
+      const QString sheet = content.section(QLatin1Char('\f'), page - 1, page - 1);
+      const QRegularExpression footer(QStringLiteral("pag\\.\\s+%1\\s+di\\s+%2\\b").arg(page).arg(pages));
+      EXPECT_TRUE(sheet.contains(office::kRegisterName)) << page << ": " << sheet.toStdString();
+      EXPECT_TRUE(sheet.contains(footer)) << page << ": " << sheet.toStdString();
+    }
     if (protocol == office::kNewBuilding) {
       EXPECT_TRUE(content.contains(office::kAddress)) << content.toStdString();
     }
