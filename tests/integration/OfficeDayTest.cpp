@@ -24,6 +24,7 @@
 
 #include "OfficeSupply.h"
 #include "desk/core/DataModule.h"
+#include "desk/core/EnteForm.h"
 #include "desk/core/OutcomeService.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/PdfView.h"
@@ -138,11 +139,22 @@ class OfficeDay : public ::testing::Test {
     };
     desk_ = std::make_unique<DataModule>(programFolder_, messages_, shell_);
     ASSERT_TRUE(desk_->start()) << messages_.texts().join(u'\n').toStdString();
-    // The settings of the first run.
+    // The settings of the first run: the municipality picked from the installed register.
+    QSqlQuery comune(db());
+    comune.prepare(QStringLiteral("select CODICE, NOME, PROV, CAP from COMUNI where NOME = ?"));
+    comune.addBindValue(QStringLiteral("Reggio nell'Emilia"));
+    ASSERT_TRUE(comune.exec() && comune.next());
+    const MunicipalityPick pick = pickFromComune(comune.value(0).toString(), comune.value(1).toString(),
+                                                 comune.value(2).toString(), comune.value(3).toString());
     EnteSettings& ente = desk_->settings().ente;
-    ente.belfiore = office::kBelfiore;
-    ente.denominazione = QStringLiteral("COMUNE DI REGGIO NELL'EMILIA");
-    ente.provincia = QStringLiteral("RE");
+    ente.denominazione = pick.denominazione.toUpper();
+    ente.cap = pick.cap.toUpper();
+    ente.citta = pick.citta.toUpper();
+    ente.provincia = pick.provincia.toUpper();
+    ente.belfiore = pick.codice.toUpper();
+    ente.indirizzo = QStringLiteral("PIAZZA PRAMPOLINI 1");
+    EXPECT_EQ(checkEnte(ente), QStringList());
+    ASSERT_EQ(ente.belfiore, office::kBelfiore);
     desk_->settings().primaEsecuzione = false;
   }
 
