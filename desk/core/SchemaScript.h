@@ -1,7 +1,6 @@
 #pragma once
-// The archive's structure lives in one SQL file (data/archive/schema.sql, installed
-// beside the program); the install step and the archive repair build a fresh archive
-// from it.
+// The archive's structure lives in one SQL file (data/archive/schema.sql, built into
+// the program); the install step and the archive repair build a fresh archive from it.
 
 #include <QSqlDatabase>
 #include <QString>
