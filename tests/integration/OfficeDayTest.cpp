@@ -386,6 +386,23 @@ TEST_F(OfficeDay, SupplyImportedShownCheckedAndSent) {
   ASSERT_NO_FATAL_FAILURE(showDocuments(packages));
   ASSERT_NO_FATAL_FAILURE(recordOutcomes(packages));
   ASSERT_NO_FATAL_FAILURE(transmit());
+
+  // The next morning the program starts again where the office left it.
+  const EnteSettings yesterday = desk_->settings().ente;
+  desk_->end();
+  desk_ = std::make_unique<DataModule>(programFolder_, messages_, shell_);
+  ASSERT_TRUE(desk_->start()) << shown().join(u'\n').toStdString();
+  EXPECT_EQ(shown(), QStringList());
+  EXPECT_FALSE(desk_->settings().primaEsecuzione);
+  EXPECT_EQ(desk_->settings().ente.belfiore, yesterday.belfiore);
+  EXPECT_EQ(desk_->settings().ente.denominazione, yesterday.denominazione);
+  EXPECT_EQ(desk_->settings().ente.citta, yesterday.citta);
+  PackagesModel morning(ctx());
+  morning.reload();
+  ASSERT_EQ(morning.documents()->rowCount(), 2);
+  for (int row = 0; row < 2; ++row)
+    EXPECT_EQ(morning.documents()->record(row).value(QStringLiteral("DATA_INVIO")).toString(),
+              QStringLiteral("2024-04-15"));
 }
 
 }  // namespace
