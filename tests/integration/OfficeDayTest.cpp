@@ -381,10 +381,12 @@ void OfficeDay::transmit() {
 
 TEST_F(OfficeDay, SupplyImportedShownCheckedAndSent) {
   ASSERT_NO_FATAL_FAILURE(importSupply());
-  PackagesModel packages(ctx());
-  packages.reload();
-  ASSERT_NO_FATAL_FAILURE(showDocuments(packages));
-  ASSERT_NO_FATAL_FAILURE(recordOutcomes(packages));
+  {
+    PackagesModel packages(ctx());  // "Pacchetti dati"
+    packages.reload();
+    ASSERT_NO_FATAL_FAILURE(showDocuments(packages));
+    ASSERT_NO_FATAL_FAILURE(recordOutcomes(packages));
+  }
   ASSERT_NO_FATAL_FAILURE(transmit());
 
   // The next morning the program starts again where the office left it.
@@ -397,11 +399,11 @@ TEST_F(OfficeDay, SupplyImportedShownCheckedAndSent) {
   EXPECT_EQ(desk_->settings().ente.belfiore, yesterday.belfiore);
   EXPECT_EQ(desk_->settings().ente.denominazione, yesterday.denominazione);
   EXPECT_EQ(desk_->settings().ente.citta, yesterday.citta);
-  PackagesModel morning(ctx());
-  morning.reload();
-  ASSERT_EQ(morning.documents()->rowCount(), 2);
+  PackagesModel packages(ctx());
+  packages.reload();
+  ASSERT_EQ(packages.documents()->rowCount(), 2);
   for (int row = 0; row < 2; ++row)
-    EXPECT_EQ(morning.documents()->record(row).value(QStringLiteral("DATA_INVIO")).toString(),
+    EXPECT_EQ(packages.documents()->record(row).value(QStringLiteral("DATA_INVIO")).toString(),
               QStringLiteral("2024-04-15"));
 }
 
