@@ -41,10 +41,10 @@ FileStatus readSorted(const std::filesystem::path& input, std::size_t recordLeng
   while ((s = in.readNext()) == status::Ok) records.push_back(in.record());
   in.close();
   if (s != status::AtEnd) return s;
-  const KeySpec spec{key, true};
+  const KeySpec sortKey{key, true};
   std::vector<std::pair<std::string, std::size_t>> order;
   order.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) order.emplace_back(spec.of(records[i]), i);
+  for (std::size_t i = 0; i < records.size(); ++i) order.emplace_back(sortKey.of(records[i]), i);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> sorted;

@@ -117,7 +117,7 @@ TEST(ArchiveSchema, EveryTableHasEveryFieldInOrderWithItsType) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   QStringList names;
-  for (const TableSpec& spec : expectedTables()) names << QString::fromLatin1(spec.name);
+  for (const TableSpec& table : expectedTables()) names << QString::fromLatin1(table.name);
   EXPECT_EQ(pelorin::Archive::tableNames(), names);
 
   QSqlQuery tables(t.db());
@@ -126,36 +126,36 @@ TEST(ArchiveSchema, EveryTableHasEveryFieldInOrderWithItsType) {
   while (tables.next()) found << tables.value(0).toString();
   EXPECT_EQ(found, names);
 
-  for (const TableSpec& spec : expectedTables()) {
-    SCOPED_TRACE(spec.name);
+  for (const TableSpec& table : expectedTables()) {
+    SCOPED_TRACE(table.name);
     QSqlQuery q(t.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(spec.name)));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name)));
     std::size_t i = 0;
     while (q.next()) {
-      ASSERT_LT(i, spec.columns.size()) << "extra field " << q.value(1).toString().toStdString();
-      EXPECT_EQ(q.value(1).toString().toStdString(), spec.columns[i].name);
-      EXPECT_EQ(q.value(2).toString().toStdString(), spec.columns[i].type) << spec.columns[i].name;
+      ASSERT_LT(i, table.columns.size()) << "extra field " << q.value(1).toString().toStdString();
+      EXPECT_EQ(q.value(1).toString().toStdString(), table.columns[i].name);
+      EXPECT_EQ(q.value(2).toString().toStdString(), table.columns[i].type) << table.columns[i].name;
       ++i;
     }
-    EXPECT_EQ(i, spec.columns.size());
+    EXPECT_EQ(i, table.columns.size());
   }
 }
 
 TEST(ArchiveSchema, KeysAreAssignedAndNeverReused) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  for (const TableSpec& spec : expectedTables()) {
-    SCOPED_TRACE(spec.name);
-    const QString k = key(spec.name);
+  for (const TableSpec& table : expectedTables()) {
+    SCOPED_TRACE(table.name);
+    const QString k = key(table.name);
     // The key column is the table's rowid and AUTOINCREMENT: a deleted key stays used.
-    EXPECT_TRUE(t.value("SELECT sql FROM sqlite_master WHERE name=?", {spec.name})
+    EXPECT_TRUE(t.value("SELECT sql FROM sqlite_master WHERE name=?", {table.name})
                     .toString()
                     .contains(QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(k)));
-    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(spec.name)));
-    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(spec.name)));
-    ASSERT_TRUE(t.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2=2").arg(spec.name, k)));
-    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(spec.name)));
-    EXPECT_EQ(t.value(QStringLiteral("SELECT max(%2) FROM \"%1\"").arg(spec.name, k)).toInt(), 3);
+    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table.name)));
+    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table.name)));
+    ASSERT_TRUE(t.exec(QStringLiteral("DELETE FROM \"%1\" WHERE %2=2").arg(table.name, k)));
+    ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table.name)));
+    EXPECT_EQ(t.value(QStringLiteral("SELECT max(%2) FROM \"%1\"").arg(table.name, k)).toInt(), 3);
   }
 }
 
@@ -195,14 +195,14 @@ TEST(ArchiveSchema, TextKeepsLeadingZerosAndDatesAreIsoText) {
 TEST(ArchiveSchema, DetailTablesHaveTheirLinkIndex) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  for (const TableSpec& spec : expectedTables()) {
-    if (!spec.link) continue;
-    SCOPED_TRACE(spec.name);
-    const QString index = QStringLiteral("idx_md_%1").arg(spec.name);
+  for (const TableSpec& table : expectedTables()) {
+    if (!table.link) continue;
+    SCOPED_TRACE(table.name);
+    const QString index = QStringLiteral("idx_md_%1").arg(table.name);
     EXPECT_EQ(t.value("SELECT tbl_name FROM sqlite_master WHERE type='index' AND name=?", {index}).toString(),
-              spec.name);
+              table.name);
     EXPECT_EQ(t.value(QStringLiteral("SELECT name FROM pragma_index_info('%1') WHERE seqno=0").arg(index)).toString(),
-              spec.link);
+              table.link);
   }
   EXPECT_EQ(t.value("SELECT name FROM pragma_index_info('xnome')").toString(), "NOME");
 }
