@@ -1,0 +1,220 @@
+#include "desk/core/RuralFiles.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <string>
+
+#include "desk/core/RuralRightCodes.h"
+#include "desk/core/SupplyTextReader.h"
+
+namespace pelorin {
+
+namespace {
+
+const QString kWrongType = QStringLiteral("Tipo di file non valido");
+const QString kWrongEnte = QStringLiteral("Il codice del'ente non corrisponde");
+const QString kAlreadyRead = QStringLiteral("Il file è stato già letto in precedenza");
+const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura del file");
+
+constexpr size_t kRestOfLine = 1000;
+
+QVariant text(std::string_view field) { return fromCp1252(field); }
+QVariant integer(std::string_view& line) { return rural::toInt(rural::nextField(line)); }
+QVariant textField(std::string_view& line) { return text(rural::nextField(line)); }
+
+QString trimmedCode(const QString& code) {
+  qsizetype from = 0, to = code.size();
+  while (from < to && code.at(from).unicode() <= ' ') ++from;
+  while (to > from && code.at(to - 1).unicode() <= ' ') --to;
+  return code.mid(from, to - from);
+}
+
+// The columns of each table in file order, after NOME_FILE.
+const char* const kTerColumns[] = {"COD_TER",    "TIPO_TER",     "PROGRESSIVO", "TR",     "FOGLIO",
+                                   "NUMERO",     "DENOMINATORE", "SUBALTERNO",  "EDIFICIALITA",
+                                   "CLASSE",     "ETTARI",       "ARE",         "CENTIARE"};
+const char* const kTitColumns[] = {"COD_SOG",   "TIPO_SOG",  "COD_TER",   "TIPO_TER",
+                                   "COD_DIRITTO", "DIRITTO", "TITOLO_NC", "QUOTA_NUM",
+                                   "QUOTA_DEN", "REGIME",    "SOGG_RIF"};
+const char* const kSogColumns[] = {"COD_SOG", "TIPO_SOG", "DENOMINAZIONE", "SESSO",
+                                   "NATOIL",  "LUOGONASC", "CF",           "SUPPL"};
+
+template <size_t N>
+QString insertStatement(const QString& table, const char* const (&columns)[N]) {
+  QStringList names{QStringLiteral("NOME_FILE")};
+  for (const char* c : columns) names.append(QString::fromLatin1(c));
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+      .arg(table, names.join(QLatin1Char(',')), QString(QStringLiteral("?,")).repeated(N) + QLatin1Char('?'));
+}
+
+QVariantList terRow(std::string_view line) {
+  QVariantList v;
+  v << integer(line) << textField(line);                                  // COD_TER, TIPO_TER
+  v << integer(line) << integer(line) << integer(line);                   // PROGRESSIVO, TR, FOGLIO
+  v << textField(line) << integer(line);                                  // NUMERO, DENOMINATORE
+  v << textField(line) << textField(line) << textField(line);             // SUBALTERNO, EDIFICIALITA, CLASSE
+  v << integer(line) << integer(line) << integer(line);                   // ETTARI, ARE, CENTIARE
+  return v;
+}
+
+QVariantList titRow(std::string_view line) {
+  QVariantList v;
+  v << integer(line) << textField(line) << integer(line) << textField(line);  // COD_SOG .. TIPO_TER
+  const QString code = textField(line).toString();
+  v << code << rightDescription(trimmedCode(code));                          // COD_DIRITTO, DIRITTO
+  v << textField(line) << integer(line) << integer(line);                    // TITOLO_NC, QUOTA_NUM, QUOTA_DEN
+  v << textField(line) << integer(line);                                     // REGIME, SOGG_RIF
+  return v;
+}
+
+QVariantList sogRow(std::string_view line) {
+  const QVariant none(QMetaType(QMetaType::QString));
+  QVariantList v;
+  v << integer(line);
+  const std::string_view tipo = rural::nextField(line);
+  v << text(tipo);
+  if (tipo == "P") {
+    const QString surname = textField(line).toString();
+    const QString name = textField(line).toString();
+    const bool male = rural::nextField(line) == "1";
+    const std::optional<QDate> born = rural::toDate(rural::nextField(line));
+    v << surname + QLatin1Char(' ') + name << (male ? QStringLiteral("M") : QStringLiteral("F"));
+    // Dates up to 30 December 1899 are the "no date" of the office's archives.
+    v << (born && *born > QDate(1899, 12, 30) ? QVariant(born->toString(Qt::ISODate)) : none);
+    v << textField(line) << textField(line) << textField(line);  // LUOGONASC, CF, SUPPL
+  } else {
+    const QVariant name = textField(line);
+    v << name << none << none;  // a body has no sex nor birth date
+    v << textField(line) << textField(line) << textField(line);  // seat, CF, SUPPL
+  }
+  return v;
+}
+
+}  // namespace
+
+QString ruralTableName(RuralKind kind) {
+  switch (kind) {
+    case RuralKind::Ter: return QStringLiteral("TER");
+    case RuralKind::Tit: return QStringLiteral("TIT");
+    case RuralKind::Sog: return QStringLiteral("SOG");
+  }
+  return {};
+}
+
+namespace rural {
+
+std::string_view nextField(std::string_view& line) {
+  const size_t bar = line.find('|');
+  if (bar == std::string_view::npos) {
+    const std::string_view field = line;
+    line = {};
+    return field;
+  }
+  const std::string_view field = line.substr(0, bar);
+  line = line.substr(bar + 1, kRestOfLine);
+  return field;
+}
+
+int toInt(std::string_view field) { return parseInteger(field).value_or(0); }
+
+std::optional<QDate> toDate(std::string_view field) {
+  if (trimBlanks(field).empty()) return std::nullopt;
+  return parseDateDMY(field);
+}
+
+}  // namespace rural
+
+RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, ReadProgress* progress) {
+  const QString table = ruralTableName(kind);
+  const QString name = QFileInfo(path).fileName();
+  if (!name.endsWith(QLatin1Char('.') + table, Qt::CaseSensitive)) {
+    context_.messages->information(kWrongType);
+    return RuralReadResult::WrongType;
+  }
+  const QString belfiore = context_.ente ? context_.ente->belfiore : QString();
+  if (name.left(4).toUpper() != belfiore.toUpper()) {
+    context_.messages->information(kWrongEnte);
+    return RuralReadResult::WrongEnte;
+  }
+  const QString fileName = name.left(name.size() - 4);
+  bool known = false;
+  if (!alreadyRead(table, fileName, known)) {
+    context_.messages->information(kReadError);
+    return RuralReadResult::Failed;
+  }
+  if (known) {
+    context_.messages->information(kAlreadyRead);
+    return RuralReadResult::AlreadyRead;
+  }
+
+  if (!context_.db.transaction()) {
+    lastError_ = context_.db.lastError().text();
+    context_.messages->information(kReadError);
+    return RuralReadResult::Failed;
+  }
+  Outcome read = readInTransaction(kind, path, fileName, progress);
+  if (read && !context_.db.commit()) read = Outcome::failure(context_.db.lastError().text());
+  if (!read) {
+    lastError_ = read.message;
+    context_.db.rollback();
+    qWarning().noquote() << QStringLiteral("Lettura del file %1 non riuscita: %2").arg(path, lastError_);
+    context_.messages->information(kReadError);
+    return RuralReadResult::Failed;
+  }
+  return RuralReadResult::Read;
+}
+
+bool RuralFiles::alreadyRead(const QString& table, const QString& fileName, bool& known) {
+  // Compared here rather than in SQL, so that accented letters match in any case too.
+  QSqlQuery query(context_.db);
+  if (!query.exec(QStringLiteral("SELECT DISTINCT NOME_FILE FROM %1").arg(table))) {
+    lastError_ = query.lastError().text();
+    return false;
+  }
+  while (query.next())
+    if (query.value(0).toString().compare(fileName, Qt::CaseInsensitive) == 0) {
+      known = true;
+      break;
+    }
+  return true;
+}
+
+Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const QString& fileName,
+                                      ReadProgress* progress) {
+  QSqlQuery insert(context_.db);
+  const QString table = ruralTableName(kind);
+  const QString sql = kind == RuralKind::Ter   ? insertStatement(table, kTerColumns)
+                      : kind == RuralKind::Tit ? insertStatement(table, kTitColumns)
+                                               : insertStatement(table, kSogColumns);
+  if (!insert.prepare(sql)) return Outcome::failure(insert.lastError().text());
+
+  // A lone line feed also ends a line, so a file whose line ends lost their carriage
+  // returns on the way still gives one row per line.
+  TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);
+  if (!lines.openFile(path)) return Outcome::failure(QStringLiteral("File %1 non leggibile").arg(path));
+  const QString belfiore = context_.ente ? context_.ente->belfiore.toUpper() : QString();
+  std::string line;
+  while (lines.next(line)) {
+    std::string_view rest = line;
+    const std::string_view ente = rural::nextField(rest);
+    const bool ours = fromCp1252(ente).toUpper() == belfiore;
+    if (ours) {
+      rural::nextField(rest);  // not used
+      const QVariantList values = kind == RuralKind::Ter   ? terRow(rest)
+                                  : kind == RuralKind::Tit ? titRow(rest)
+                                                           : sogRow(rest);
+      insert.bindValue(0, fileName);
+      for (qsizetype i = 0; i < values.size(); ++i) insert.bindValue(int(i + 1), values[i]);
+      if (!insert.exec()) return Outcome::failure(insert.lastError().text());
+    }
+    if (progress && (ours || kind != RuralKind::Sog)) progress->rowRead();
+  }
+  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura del file %1").arg(path));
+  return Outcome::success();
+}
+
+}  // namespace pelorin
