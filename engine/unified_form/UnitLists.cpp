@@ -49,16 +49,17 @@ void UnitsSection::closeRows() {
 // One pass of a list: as many rows as the page still takes. A pass that cannot
 // print them all prints one row more than it grants, and the next pass starts
 // past that row. When the page is already full nothing is printed: the page
-// breaks first, so no row is printed twice or below the row limit.
-void UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
-  if (n <= 0 || i > n) return;
+// breaks first, so no row is printed twice or below the row limit. Returns
+// true when the list was put off to the next page.
+bool UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
+  if (n <= 0 || i > n) return false;
   int cap;
   if (p_.rowsUsed + n - i > p_.rowLimit) {
     cap = p_.rowLimit - p_.rowsUsed;
     grant = cap;
     if (cap < 0 || (cap == 0 && i == 1)) {
       grant = 0;
-      return;
+      return true;
     }
   } else {
     cap = n;
@@ -69,6 +70,7 @@ void UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
     if (left) printReferenceRow(k);
     else printUtilityRow(k);
   }
+  return false;
 }
 
 void UnitsSection::printUnitRows() {
@@ -83,8 +85,9 @@ void UnitsSection::printUnitRows() {
   }
   while (((nL > 0 || iL_ > 0) && iL_ <= nL) || ((nR > 0 || iR_ > 0) && iR_ <= nR)) {
     grantL_ = grantR_ = 0;
-    passOfList(nL, iL_, grantL_, true);
-    passOfList(nR, iR_, grantR_, false);
+    // A one-row list put off reads as done by its index; its row is still to come.
+    bool putOff = passOfList(nL, iL_, grantL_, true);
+    putOff = passOfList(nR, iR_, grantR_, false) || putOff;
     p_.rowsUsed += std::max(grantL_, grantR_);
     iL_ += grantL_;
     iR_ += grantR_;
@@ -115,7 +118,7 @@ void UnitsSection::printUnitRows() {
       p_.downOffset = 0;
     }
 
-    if (!(iL_ < nL) && !(iR_ < nR) && nL > 0 && nR > 0 && !addressShown_) {
+    if (!putOff && !(iL_ < nL) && !(iR_ < nR) && nL > 0 && nR > 0 && !addressShown_) {
       printUnitAddress();
       addressShown_ = true;
     }

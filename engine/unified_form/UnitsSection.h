@@ -56,8 +56,9 @@ class UnitsSection {
   void closeRows();
   // Sheet or sub-unit of a reference: right-aligned when all digits.
   void referencePart(const std::string& value, int x, int y);
-  // How many rows of a list this pass prints, and the rows granted to it.
-  void passOfList(int n, int& i, int& grant, bool left);
+  // How many rows of a list this pass prints, and the rows granted to it;
+  // true when the page was full and the list waits for the next one.
+  bool passOfList(int n, int& i, int& grant, bool left);
 
   FormPage& p_;
   std::string unitNumber_ = "   ";

@@ -165,6 +165,25 @@ TEST_F(Units, ListsOfAUnitThatFindsThePageFullStartOnTheNextPage) {
   }
 }
 
+TEST_F(Units, OneRowListsThatFindThePageFullPrintBeforeTheAddress) {
+  // Eight holders leave the unit line at 45 rows: both one-row lists go to
+  // the next page, under the heading, and the address row follows them.
+  std::vector<std::string> body;
+  for (int i = 1; i <= 8; ++i) body.push_back(holder(i));
+  body.push_back(unit(1).at(45, "VIA ROMA"));
+  body.push_back(unit(1, '4').at(17, "R  0007"));
+  body.push_back(unit(1, '5').at(17, "U   0009"));
+  writeModel(body);
+  ASSERT_EQ(print(), "0000") << message();
+  EXPECT_EQ(pages(), 2);
+  // Page 2: heading (100), rows at 2010 - 100 + 340, address 50 lower.
+  EXPECT_TRUE(drawnAt("R", 390, 2250, 2));
+  EXPECT_TRUE(drawnAt("U", 800, 2250, 2));
+  EXPECT_TRUE(drawnAt("segue n.  1", 105, 2250, 2));
+  EXPECT_TRUE(drawnAt("VIA ROMA", 160, 2020 - 150 + 340, 2));
+  EXPECT_EQ(find("VIA ROMA").size(), 1u);
+}
+
 TEST_F(Units, CommonUtilitiesBeyondNineAllPrint) {
   RecordBuilder first = unit(1, '5'), second = unit(1, '5');
   for (int k = 0; k < 9; ++k) first.at(17 + 21 * k, "C" + num(k + 1) + "0012000350001");
