@@ -1,0 +1,111 @@
+#include "desk/core/Backup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include "desk/core/AppPaths.h"
+#include "desk/core/ZipWriter.h"
+
+namespace pelorin {
+
+namespace {
+
+QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+}  // namespace
+
+BackupSettings BackupSettings::forBackup(const AppPaths& paths) {
+  return {QStringLiteral("PELORIN"), withSlash(paths.salvataggi()), withSlash(paths.dati()), QStringLiteral("ZIP"),
+          {QFileInfo(paths.archiveFile()).fileName()}};
+}
+
+BackupSettings BackupSettings::forRestore(const AppPaths& paths) {
+  return {QString(), QString(), withSlash(paths.dati()), QStringLiteral("zip"),
+          {QFileInfo(paths.archiveFile()).fileName()}};
+}
+
+QString backupFileName(const BackupSettings& settings, const QDate& today, bool withDate) {
+  if (!withDate) return settings.baseName + u'.' + settings.extension;
+  return settings.baseName + u'_' + today.toString(QStringLiteral("ddMMyy")) + u'.' + settings.extension;
+}
+
+QString backupTarget(const BackupSettings& settings, const QDate& today, bool withDate) {
+  return settings.backupFolder + backupFileName(settings, today, withDate);
+}
+
+bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
+               const BackupReport& report) {
+  const auto log = [&report](const QString& line) {
+    if (report.log) report.log(line);
+  };
+  const auto progress = [&report](int percent) {
+    if (report.progress) report.progress(percent);
+  };
+  const QString errorCaption = QStringLiteral("Errore");
+  const QString askCaption = QStringLiteral("Attenzione");
+
+  const qsizetype slash = target.lastIndexOf(u'/');
+  const QString folder = slash < 0 ? QStringLiteral("./") : target.left(slash + 1);
+  const QString name = target.mid(slash + 1);
+  if (target.trimmed().isEmpty() || name.isEmpty() || QFileInfo(target).isDir()) {
+    messages.error(QStringLiteral("Attenzione la directory di destinazione non non è valida."), errorCaption);
+    return false;
+  }
+  if (!QFileInfo(folder).isDir()) {
+    if (!messages.question(QStringLiteral("Attenzione la directory ") + folder +
+                               QStringLiteral(" non esiste. Creare la directory?"),
+                           askCaption))
+      return false;
+    // Only the last folder is made: its parent must exist.
+    if (!QDir().mkdir(folder)) {
+      messages.error(QStringLiteral("Errore durante la creazione della directory ") + folder, errorCaption);
+      return false;
+    }
+  }
+  // The old file is replaced only once the new one is complete.
+  if (QFileInfo::exists(target) &&
+      !messages.question(QStringLiteral("Attenzione il file ") + target +
+                             QStringLiteral(" già esiste. Sovrascrivere il file?"),
+                         askCaption))
+    return false;
+
+  QStringList names;
+  QSet<QString> seen;
+  const QDir archive(settings.archiveFolder);
+  for (const QString& mask : settings.files) {
+    for (const QString& file : archive.entryList({mask}, QDir::Files | QDir::Hidden, QDir::Name)) {
+      if (!seen.contains(file)) {
+        seen.insert(file);
+        names << file;
+      }
+    }
+  }
+  if (names.isEmpty()) {
+    messages.error(QStringLiteral("Nessun file dell'archivio da salvare nella cartella %1").arg(settings.archiveFolder));
+    return false;
+  }
+
+  progress(0);
+  ZipWriter zip(target);
+  for (const QString& file : names) {
+    log(QStringLiteral("Inserimento file...") + file);
+    zip.addFile(archive.filePath(file), file);
+  }
+  QString error;
+  if (!zip.write(&error)) {
+    messages.error(error);
+    return false;
+  }
+  progress(100);
+  messages.information(QStringLiteral("Salvataggio archivio eseguito con successo.\rTotale files archiviati: ") +
+                           QString::number(names.size()) +
+                           QStringLiteral("\r\rArchivio di salvataggio scaricato in:\r") + target,
+                       QStringLiteral("Salvataggio Archivio"));
+  log(QStringLiteral("Archivio di salvataggio salvato in:"));
+  log(target);
+  log(QStringLiteral("Salvataggio terminato con successo."));
+  return true;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,46 @@
+#pragma once
+// "Salvataggio dati": the archive saved into one zip, by default
+// Salvataggi/PELORIN_ddmmyy.ZIP. The archive is one SQLite file; the caller
+// disconnects it first (ArchiveOffline), so the file is closed and consistent.
+// The zip is written under a temporary name and takes the target's name only when
+// complete: an earlier backup of that name survives a failing disk.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "desk/core/Messages.h"
+
+namespace pelorin {
+
+struct AppPaths;
+
+struct BackupSettings {
+  QString baseName;       // "PELORIN"
+  QString backupFolder;   // with a trailing slash
+  QString archiveFolder;  // with a trailing slash
+  QString extension;      // "ZIP" (the restore's file chooser: "zip")
+  QStringList files;      // the archive's files, by name (masks allowed)
+
+  static BackupSettings forBackup(const AppPaths& paths);
+  static BackupSettings forRestore(const AppPaths& paths);
+};
+
+// What the dialog shows while the work runs: log lines and the total percentage.
+struct BackupReport {
+  std::function<void(const QString&)> log;
+  std::function<void(int)> progress;
+};
+
+// "PELORIN_131226.ZIP", or "PELORIN.ZIP" without the date.
+QString backupFileName(const BackupSettings& settings, const QDate& today, bool withDate);
+// The backup folder followed by that name.
+QString backupTarget(const BackupSettings& settings, const QDate& today, bool withDate);
+
+// Writes the backup to `target`, asking before creating a missing folder and before
+// replacing an existing file. True when the zip was written.
+bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
+               const BackupReport& report = {});
+
+}  // namespace pelorin

@@ -1,0 +1,209 @@
+#include "desk/core/Restore.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "desk/core/Archive.h"
+#include "desk/core/SafeUnzip.h"
+
+namespace pelorin {
+
+namespace {
+
+constexpr zip_uint32_t kTypeMask = 0170000;
+constexpr zip_uint32_t kRegular = 0100000;
+constexpr zip_uint32_t kFolder = 0040000;
+
+struct ZipCloser {
+  void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+struct EntryCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+struct Wanted {
+  zip_uint64_t index;
+  QString entryName;  // as stored in the zip
+  QString fileName;   // the archive's own name for it
+  zip_uint64_t size;
+};
+
+// Checks an unpacked archive file: a sound SQLite database holding the archive's tables.
+QString checkArchiveFile(const QString& path) {
+  static QAtomicInt serial;
+  const QString connection = QStringLiteral("pelorin-restore-check-%1").arg(serial.fetchAndAddRelaxed(1));
+  QString problem;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open()) {
+      problem = db.lastError().text();
+    } else {
+      QSqlQuery q(db);
+      if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        problem = q.lastError().text();
+      } else {
+        QStringList lines;
+        while (q.next()) lines << q.value(0).toString();
+        if (q.lastError().isValid()) lines << q.lastError().text();
+        if (lines != QStringList{QStringLiteral("ok")}) problem = lines.mid(0, 5).join(u'\r');
+      }
+      q.finish();
+      if (problem.isEmpty()) {
+        QStringList missing;
+        QSqlQuery t(db);
+        t.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
+        for (const QString& table : Archive::tableNames()) {
+          t.addBindValue(table);
+          if (!t.exec() || !t.next() || t.value(0).toInt() == 0) missing << table;
+        }
+        if (!missing.isEmpty()) problem = QStringLiteral("tabelle mancanti: ") + missing.join(QStringLiteral(", "));
+      }
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return problem;
+}
+
+}  // namespace
+
+bool askRestore(Messages& messages) {
+  return messages.question(
+      QStringLiteral("Attenzione tutti i dati dell'archivio\rcorrente saranno sostituiti con i dati di backup.\r"
+                     "Continuare con l'operazione di ripristino?"),
+      QStringLiteral("Ripristino archivio di Backup"), Messages::Default::No);
+}
+
+bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
+                const BackupReport& report) {
+  const auto log = [&report](const QString& line) {
+    if (report.log) report.log(line);
+  };
+  const auto progress = [&report](int percent) {
+    if (report.progress) report.progress(percent);
+  };
+  if (!QFileInfo(source).isFile()) {
+    messages.error(QStringLiteral("Attenzione il file ") + source + QStringLiteral(" non esiste."),
+                   QStringLiteral("Attenzione"));
+    return false;
+  }
+  const auto fail = [&messages, &source](const QString& why) {
+    messages.error(QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
+                                  "File di salvataggio %1:\r%2")
+                       .arg(source, why));
+    return false;
+  };
+
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(source).constData(), ZIP_RDONLY, &code));
+  if (!zip) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString why = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return fail(why);
+  }
+
+  // Every entry is looked at before anything is written.
+  std::vector<Wanted> wanted;
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const zip_uint64_t index = zip_uint64_t(i);
+    const char* raw = zip_get_name(zip.get(), index, ZIP_FL_ENC_GUESS);
+    if (!raw) return fail(QStringLiteral("file zip danneggiato"));
+    const QString name = QString::fromUtf8(raw);
+    const auto refuse = [&] { return fail(QStringLiteral("voce non ammessa: ") + name); };
+    const auto relative = SafeUnzip::relativePath(name);
+    if (!relative) return refuse();
+    bool folder = name.endsWith(u'/') || name.endsWith(u'\\');
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
+      const zip_uint32_t type = (attributes >> 16) & kTypeMask;
+      if (type == kFolder)
+        folder = true;
+      else if (type != 0 && type != kRegular)
+        return refuse();
+    }
+    if (folder) continue;
+    // Folders stored in the zip are not recreated: the base name is what counts.
+    const QString base = relative->section(u'/', -1);
+    if (!isPlainFileName(base)) return refuse();
+    for (const QString& own : settings.files) {
+      if (base.compare(own, Qt::CaseInsensitive) != 0) continue;
+      for (const Wanted& w : wanted) {
+        if (w.fileName == own) return fail(QStringLiteral("il file %1 vi compare più volte").arg(own));
+      }
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(zip.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return fail(QStringLiteral("file zip danneggiato"));
+      wanted.push_back({index, name, own, st.size});
+    }
+  }
+  if (wanted.empty()) return fail(QStringLiteral("non contiene l'archivio dei dati (%1)").arg(settings.files.join(u' ')));
+
+  progress(0);
+  QTemporaryDir work(settings.archiveFolder + QStringLiteral(".ripristino-XXXXXX"));
+  if (!work.isValid()) return fail(QStringLiteral("impossibile creare una cartella di lavoro in %1").arg(settings.archiveFolder));
+  zip_uint64_t total = 0;
+  for (const Wanted& w : wanted) total += w.size;
+  zip_uint64_t done = 0;
+  std::vector<char> buffer(256 * 1024);
+  for (const Wanted& w : wanted) {
+    log(w.entryName);
+    QFile out(work.filePath(w.fileName));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      return fail(QStringLiteral("impossibile scrivere %1").arg(out.fileName()));
+    std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip.get(), w.index, 0));
+    if (!in) return fail(QString::fromUtf8(zip_strerror(zip.get())));
+    for (;;) {
+      const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
+      if (got < 0) return fail(QString::fromUtf8(zip_file_strerror(in.get())));
+      if (got == 0) break;
+      if (out.write(buffer.data(), got) != got)
+        return fail(QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString()));
+      done += zip_uint64_t(got);
+      if (total > 0) progress(int(done * 90 / total));
+    }
+    if (!out.flush()) return fail(QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString()));
+    out.close();
+    const QString problem = checkArchiveFile(out.fileName());
+    if (!problem.isEmpty()) return fail(QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, problem));
+  }
+
+  // The checked files take the place of the current ones, each in one step.
+  for (const Wanted& w : wanted) {
+    const QString from = work.filePath(w.fileName);
+    const QString to = settings.archiveFolder + w.fileName;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+      return fail(QStringLiteral("impossibile sostituire %1").arg(to));
+    // A journal of the replaced file must never be played into the restored one.
+    for (const char* side : {"-journal", "-wal", "-shm"}) QFile::remove(to + QLatin1String(side));
+  }
+  progress(100);
+  messages.information(QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
+                           QString::number(wanted.size()),
+                       QStringLiteral("Ripristino Archivio"));
+  log(QStringLiteral("Archivio ripristinato :") + source);
+  log(QStringLiteral("Ripristino avvenuto con successo."));
+  return true;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,24 @@
+#pragma once
+// "Ripristino dati": a saved archive put back. Only the archive's own files are
+// taken from the zip, by their base name wherever they lie in it; an entry that is
+// a link or whose name leads outside is refused with the whole zip. The files are
+// unpacked into a temporary folder beside the archive and checked as a database
+// (integrity and tables); only then do they replace the current files, each by one
+// rename. A refused or failed restore leaves the current archive as it was.
+// The caller disconnects the archive first (ArchiveOffline).
+
+#include <QString>
+
+#include "desk/core/Backup.h"
+#include "desk/core/Messages.h"
+
+namespace pelorin {
+
+// The question before a restore; true for Yes.
+bool askRestore(Messages& messages);
+
+// Restores from the zip `source`. True when the archive was replaced.
+bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
+                const BackupReport& report = {});
+
+}  // namespace pelorin

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <zip.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "desk/core/Backup.h"
+#include "desk/core/Restore.h"
+#include "support/TestArchive.h"
+
+using pelorin::BackupReport;
+using pelorin::BackupSettings;
+using pelorin::test::RecordingMessages;
+using pelorin::test::TestArchive;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+struct Entry {
+  QByteArray name;
+  QByteArray bytes;
+  bool link = false;
+};
+
+// A zip made by hand, as one coming from outside could be.
+void makeZip(const QString& path, const QList<Entry>& entries) {
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  for (const Entry& e : entries) {
+    auto* copy = static_cast<char*>(malloc(size_t(e.bytes.size()) + 1));
+    memcpy(copy, e.bytes.constData(), size_t(e.bytes.size()));
+    zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(e.bytes.size()), 1);
+    const zip_int64_t i = zip_file_add(z, e.name.constData(), src, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(i, 0);
+    if (e.link) zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+QStringList zipNames(const QString& path, QList<zip_uint16_t>* methods = nullptr) {
+  QStringList names;
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+  if (!z) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, zip_uint64_t(i), 0, &st);
+    names << QString::fromUtf8(st.name);
+    if (methods) *methods << st.comp_method;
+  }
+  zip_discard(z);
+  return names;
+}
+
+struct Logged {
+  QStringList lines;
+  QList<int> percents;
+  BackupReport report() {
+    return {[this](const QString& l) { lines << l; }, [this](int p) { percents << p; }};
+  }
+};
+
+class BackupRestore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    t.exec("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202601')");
+    t.archive().close();  // as the main window does before the dialog
+    backup = BackupSettings::forBackup(t.context().paths);
+    restore = BackupSettings::forRestore(t.context().paths);
+    archiveFile = t.context().paths.archiveFile();
+  }
+  int packages() {
+    EXPECT_TRUE(t.archive().open().ok);
+    const int n = t.count("PACCHETTI");
+    t.archive().close();
+    return n;
+  }
+  TestArchive t;
+  BackupSettings backup;
+  BackupSettings restore;
+  QString archiveFile;
+};
+
+}  // namespace
+
+TEST_F(BackupRestore, DefaultTargetNamesTheDateInTheBackupFolder) {
+  const QDate day(2026, 12, 13);
+  EXPECT_EQ(pelorin::backupTarget(backup, day, true), t.programFolder() + "/Salvataggi/PELORIN_131226.ZIP");
+  EXPECT_EQ(pelorin::backupTarget(backup, day, false), t.programFolder() + "/Salvataggi/PELORIN.ZIP");
+  EXPECT_EQ(restore.extension, "zip");
+}
+
+TEST_F(BackupRestore, BackupZipsTheArchiveAtTheTopWithTheMessagesAsGiven) {
+  const QString target = pelorin::backupTarget(backup, QDate(2026, 12, 13), true);
+  t.messages.answer(true);  // create the missing folder
+  Logged logged;
+  ASSERT_TRUE(pelorin::runBackup(backup, target, t.messages, logged.report()));
+  ASSERT_EQ(t.messages.boxes().size(), 2);
+  EXPECT_EQ(t.messages.boxes()[0].text,
+            "Attenzione la directory " + t.programFolder() + "/Salvataggi/ non esiste. Creare la directory?");
+  EXPECT_EQ(t.messages.boxes()[0].caption, "Attenzione");
+  EXPECT_EQ(t.messages.boxes()[1].kind, RecordingMessages::Kind::Information);
+  EXPECT_EQ(t.messages.boxes()[1].caption, "Salvataggio Archivio");
+  EXPECT_EQ(t.messages.boxes()[1].text,
+            "Salvataggio archivio eseguito con successo.\rTotale files archiviati: 1\r\r"
+            "Archivio di salvataggio scaricato in:\r" + target);
+  EXPECT_EQ(logged.lines, QStringList({"Inserimento file...archivio.db", "Archivio di salvataggio salvato in:", target,
+                                       "Salvataggio terminato con successo."}));
+  EXPECT_EQ(logged.percents.last(), 100);
+
+  QList<zip_uint16_t> methods;
+  EXPECT_EQ(zipNames(target, &methods), QStringList{"archivio.db"});
+  EXPECT_EQ(methods, QList<zip_uint16_t>{ZIP_CM_DEFLATE});
+  EXPECT_EQ(QDir(t.programFolder() + "/Salvataggi").entryList(QDir::Files), QStringList{"PELORIN_131226.ZIP"});
+}
+
+TEST_F(BackupRestore, RefusedTargetsWriteNothing) {
+  // A blank target.
+  EXPECT_FALSE(pelorin::runBackup(backup, "   ", t.messages));
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.lastText(), "Attenzione la directory di destinazione non non è valida.");
+  EXPECT_EQ(t.messages.boxes()[0].caption, "Errore");
+
+  // A folder two levels deep: only the last one would be made, so making it fails.
+  t.messages.clear();
+  const QString deep = t.programFolder() + "/uno/due/";
+  t.messages.answer(true);
+  EXPECT_FALSE(pelorin::runBackup(backup, deep + "PELORIN.ZIP", t.messages));
+  ASSERT_EQ(t.messages.boxes().size(), 2);
+  EXPECT_EQ(t.messages.lastText(), "Errore durante la creazione della directory " + deep);
+  EXPECT_FALSE(QDir(t.programFolder() + "/uno").exists());
+
+  // An existing file and the answer No.
+  t.messages.clear();
+  QDir(t.programFolder()).mkpath("Salvataggi");
+  const QString target = backup.backupFolder + "PELORIN.ZIP";
+  writeFile(target, "vecchio");
+  t.messages.answer(false);
+  EXPECT_FALSE(pelorin::runBackup(backup, target, t.messages));
+  EXPECT_EQ(t.messages.lastText(), "Attenzione il file " + target + " già esiste. Sovrascrivere il file?");
+  EXPECT_EQ(readAll(target), "vecchio");
+}
+
+TEST_F(BackupRestore, AFailingDiskKeepsTheEarlierBackup) {
+  QDir(t.programFolder()).mkpath("Salvataggi");
+  const QString target = backup.backupFolder + "PELORIN_131226.ZIP";
+  writeFile(target, "il salvataggio di ieri");
+  t.messages.answer(true);  // overwrite
+
+  // Files may grow to 512 bytes only, as on a disk that is full.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = pelorin::runBackup(backup, target, t.messages);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(t.messages.boxes().last().kind, RecordingMessages::Kind::Error);
+  EXPECT_EQ(readAll(target), "il salvataggio di ieri");
+  EXPECT_EQ(QDir(backup.backupFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"PELORIN_131226.ZIP"});
+}
+
+TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZip) {
+  const QString saved = t.programFolder() + "/salvato.zip";
+  makeZip(saved, {{"Dati/archivio.db", readAll(archiveFile)}, {"leggimi.txt", "altro"}});
+  ASSERT_TRUE(t.archive().open().ok);
+  t.exec("DELETE FROM PACCHETTI");
+  t.archive().close();
+  ASSERT_EQ(packages(), 0);
+
+  Logged logged;
+  ASSERT_TRUE(pelorin::runRestore(restore, saved, t.messages, logged.report()));
+  EXPECT_EQ(packages(), 1);
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.lastText(), "Riristino archivio eseguito con successo.\rTotale files ripristinati: 1");
+  EXPECT_EQ(t.messages.boxes()[0].caption, "Ripristino Archivio");
+  EXPECT_EQ(logged.lines,
+            QStringList({"Dati/archivio.db", "Archivio ripristinato :" + saved, "Ripristino avvenuto con successo."}));
+  // Only the archive came out of the zip, and no work folder is left.
+  EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"archivio.db"});
+}
+
+TEST_F(BackupRestore, RestoreRefusesUnsafeEntriesAndDamagedArchivesLeavingTheArchiveAlone) {
+  const QByteArray good = readAll(archiveFile);
+  QByteArray spoilt = good;
+  for (int i = 4096; i < spoilt.size(); i += 7) spoilt[i] = '\xA5';
+  const QString empty = t.programFolder() + "/vuoto.db";
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "vuoto");
+    db.setDatabaseName(empty);
+    ASSERT_TRUE(db.open());
+    QSqlQuery(db).exec("CREATE TABLE X (A)");
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("vuoto");
+
+  const struct {
+    const char* what;
+    QList<Entry> entries;
+  } cases[] = {
+      {"parent folder", {{"../archivio.db", good}}},
+      {"absolute path", {{"/tmp/archivio.db", good}}},
+      {"link", {{"archivio.db", "/etc/passwd", true}}},
+      {"no archive", {{"altro.db", good}}},
+      {"damaged archive", {{"archivio.db", spoilt}}},
+      {"not a database", {{"archivio.db", "testo qualsiasi"}}},
+      {"foreign database", {{"archivio.db", readAll(empty)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString saved = t.programFolder() + "/salvato.zip";
+    makeZip(saved, c.entries);
+    t.messages.clear();
+    EXPECT_FALSE(pelorin::runRestore(restore, saved, t.messages));
+    ASSERT_EQ(t.messages.boxes().size(), 1);
+    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    EXPECT_EQ(readAll(archiveFile), good);
+    EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"archivio.db"});
+  }
+  EXPECT_FALSE(QFile::exists("/tmp/archivio.db"));
+}
+
+TEST_F(BackupRestore, RestoreAsksFirstAndNamesAMissingFile) {
+  t.messages.answer(false);
+  EXPECT_FALSE(pelorin::askRestore(t.messages));
+  EXPECT_EQ(t.messages.lastText(),
+            "Attenzione tutti i dati dell'archivio\rcorrente saranno sostituiti con i dati di backup.\r"
+            "Continuare con l'operazione di ripristino?");
+  EXPECT_EQ(t.messages.boxes()[0].caption, "Ripristino archivio di Backup");
+  EXPECT_EQ(t.messages.boxes()[0].byDefault, pelorin::Messages::Default::No);
+
+  t.messages.clear();
+  EXPECT_FALSE(pelorin::runRestore(restore, "", t.messages));
+  EXPECT_EQ(t.messages.lastText(), "Attenzione il file  non esiste.");
+  EXPECT_EQ(t.messages.boxes()[0].caption, "Attenzione");
+}
