@@ -22,6 +22,9 @@
 #ifdef QLPRTX_HAVE_UNIFIED_FORM
 #include "engine/unified_form/VEDU10.h"
 #endif
+#ifdef QLPRTX_HAVE_BUILDING_FORMS
+#include "engine/building_forms/VEDU20.h"
+#endif
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -82,5 +85,11 @@ EXPORT int NZAL04(char* reference, char* province, char* nationalCode, char* mes
 EXPORT int VEDU10(char* modelKey, char* jobArea, char* headingArea, char* counts,
                   char* titleFlag) {
   return engine::VEDU10(modelKey, job(jobArea), heading(headingArea), counts, titleFlag);
+}
+#endif
+
+#ifdef QLPRTX_HAVE_BUILDING_FORMS
+EXPORT int VEDU20(char* jobArea, char* headingArea, char* block) {
+  return engine::VEDU20(job(jobArea), heading(headingArea), block);
 }
 #endif
