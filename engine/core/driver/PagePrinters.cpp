@@ -6,10 +6,6 @@
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/VEDU20.h"
 #endif
-#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
-#include "engine/previous_documents/NZSB330M.h"
-#include "engine/previous_documents/NZSB340P.h"
-#endif
 
 namespace engine {
 
@@ -31,10 +27,6 @@ PagePrinters makeBuiltIn() {
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
   p.buildingForm[0] = &VEDU20;
-#endif
-#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
-  p.previousDocumentsIndex = &NZSB340P;
-  p.previousDocuments = &NZSB330M;
 #endif
   // Building forms (VEDU20, VEDU30, VEDU40, VEDU50), metric pages (NZMU006P),
   // previous documents (NZSB340P, NZSB330M) and the sub-unit list (NZSB336Q,
