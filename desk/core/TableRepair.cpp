@@ -1,0 +1,81 @@
+#include "desk/core/TableRepair.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace pelorin {
+
+QStringList TableRepair::tables() {
+  const bool wasOpen = archive_.isOpen();
+  QStringList names;
+  bool read = false;
+  if (archive_.open()) {
+    QSqlQuery q(archive_.database());
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))) {
+      while (q.next()) names << q.value(0).toString();
+      read = !q.lastError().isValid();
+    }
+  }
+  if (!wasOpen) archive_.close();
+  if (!read || names.isEmpty()) names = Archive::tableNames();
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
+QString TableRepair::repair(const QString& table, RepairProgress* progress) {
+  const bool wasOpen = archive_.isOpen();
+  const Outcome repaired = repairTable(archive_, table, progress);
+  if (!wasOpen) archive_.close();
+  return QStringLiteral("Tabella ") + table +
+         (repaired ? QStringLiteral(": Riparata.") : QStringLiteral(": Errore durante la riparazione."));
+}
+
+void RepairSelection::setAvailable(QStringList tables) {
+  available_ = std::move(tables);
+  available_.sort(Qt::CaseInsensitive);
+  toRepair_.clear();
+}
+
+int RepairSelection::reselectRow(int row, int count) {
+  if (count == 0) return -1;
+  return std::clamp(row, 0, count - 1);
+}
+
+int RepairSelection::move(QStringList& from, QStringList& to, const QList<int>& selectedRows) {
+  QList<int> rows = selectedRows;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const int first = rows.isEmpty() ? -1 : rows.first();
+  for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+    if (*it < 0 || *it >= from.size()) continue;
+    to << from.takeAt(*it);
+  }
+  return first;
+}
+
+int RepairSelection::include(const QList<int>& selectedRows) {
+  const int first = move(available_, toRepair_, selectedRows);
+  return reselectRow(first, int(available_.size()));
+}
+
+int RepairSelection::exclude(const QList<int>& selectedRows) {
+  const int first = move(toRepair_, available_, selectedRows);
+  available_.sort(Qt::CaseInsensitive);
+  return reselectRow(first, int(toRepair_.size()));
+}
+
+int RepairSelection::includeAll() {
+  toRepair_ << available_;
+  available_.clear();
+  return -1;
+}
+
+int RepairSelection::excludeAll() {
+  available_ << toRepair_;
+  available_.sort(Qt::CaseInsensitive);
+  toRepair_.clear();
+  return -1;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,55 @@
+#pragma once
+// "Riparazione archivi": the user picks tables of the archive and has them repaired
+// one by one with the repair used on open, one log line per table. The archive is
+// disconnected while the dialog is open (ArchiveOffline); each repair connects it
+// for its own time only.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "desk/core/Archive.h"
+#include "desk/core/ArchiveRepair.h"
+
+namespace pelorin {
+
+class TableRepair {
+ public:
+  explicit TableRepair(Archive& archive) : archive_(archive) {}
+
+  // The archive's tables in alphabetical order. When the archive cannot be read
+  // at all, the tables of the installation, so that they can still be repaired.
+  QStringList tables();
+
+  // Repairs one table; the log line of the outcome ("Tabella X: Riparata.").
+  QString repair(const QString& table, RepairProgress* progress);
+
+ private:
+  Archive& archive_;
+};
+
+// The dialog's two lists: the tables available (kept sorted) and the tables to
+// repair (in the order they arrive). Moves take the selected rows of one list from
+// the last to the first, so they arrive in the other list bottom row first.
+class RepairSelection {
+ public:
+  void setAvailable(QStringList tables);
+  const QStringList& available() const { return available_; }
+  const QStringList& toRepair() const { return toRepair_; }
+
+  // Each returns the row of its list to select afterwards (-1 when the list is empty).
+  int include(const QList<int>& selectedRows);
+  int exclude(const QList<int>& selectedRows);
+  int includeAll();
+  int excludeAll();
+
+  // The row to select in a list of `count` rows after a move that began at `row`.
+  static int reselectRow(int row, int count);
+
+ private:
+  static int move(QStringList& from, QStringList& to, const QList<int>& selectedRows);
+  QStringList available_;
+  QStringList toRepair_;
+};
+
+}  // namespace pelorin
