@@ -73,6 +73,20 @@ TEST_F(FrontBlock, RegisterStatusAndRelatedBuildingIdentifiers) {
   EXPECT_TRUE(drawnAt("   12", 1100, 2300, 0));   // the number pair with its leading blanks
   EXPECT_TRUE(drawnAt("3", 1340 + 3 * 13, 2300, 0));
   EXPECT_TRUE(find(" Intestati          n.").empty());
+
+  // Land register: no section, a sheet of five showing its last four digits,
+  // parcel and sub-unit from their own offsets.
+  fs::remove(record_);
+  const std::string land = header()
+                               .at(248, "2").at(249, "H501 ").at(254, "00012")
+                               .at(259, "000120045").at(268, "0003");
+  ASSERT_EQ(draw('A', land), "0000");
+  EXPECT_TRUE(drawnAt(" Gi\xE0 in atti al C.T.   con Idc", 105, 2300, 0));
+  EXPECT_TRUE(drawnAt("H501", 600, 2300, 0));
+  EXPECT_TRUE(find("Sez:").empty());
+  EXPECT_TRUE(drawnAt("12", 940 + 2 * 13, 2300, 0));
+  EXPECT_TRUE(drawnAt("     12/45", 1100, 2300, 0));
+  EXPECT_TRUE(drawnAt("3", 1340 + 3 * 13, 2300, 0));
 }
 
 TEST_F(FrontBlock, TitlesFollowTheLegalReferenceFlag) {
@@ -109,6 +123,31 @@ TEST_F(FrontBlock, VariationCausesBreakIntoLinesAtTheirThresholds) {
   EXPECT_TRUE(drawnAt("1", 1920 + 26, 2000, 0));
   EXPECT_TRUE(drawnAt("7", 830 + 26, 1950, 0));
   EXPECT_TRUE(drawnAt("4", 1400 + 26, 1950, 0));
+}
+
+TEST_F(FrontBlock, VariationCausesFillLinesOf113AndFlushBeforeTheUseAndOtherCauses) {
+  const std::string h = header()
+                            .at(56, "111111").at(63, "1111").at(69, "1").at(73, "1").at(75, "1")
+                            .at(67, "11").at(127, "CASA").at(162, "UFFICIO")
+                            .at(197, "ALTRO  XX").at(74, "1");
+  ASSERT_EQ(draw('V', h), "0000");
+  struct Case {
+    const char* text;
+    int y;
+  } cases[] = {
+      // flag 61: p 95 beyond 90
+      {" divisione, frazionamento per trasferimento diritti, fusione, ampliamento, "
+       "demolizione totale,", 2300},
+      // flag 66: p 92 beyond 81
+      {" demolizione parziale, ristrutturazione, frazionamento e fusione, variazione "
+       "toponomastica,", 2250},
+      // no threshold: cut at position 113, the rest lost; cause 67 flushes the full line
+      {" ultimazione fabbricato urbano,per presentazione di planimetria mancante,per modifica "
+       "d'identificativo,variazione", 2200},
+      {" Variazione della destinazione (da CASA a UFFICIO),  ALTRO", 2150},
+      {"Unita' afferenti - ALTRO", 2100},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(drawnAt(c.text, 300, c.y, 0));
 }
 
 TEST_F(FrontBlock, VariationCauseOfAChangedUseEndsWithItsParenthesis) {
