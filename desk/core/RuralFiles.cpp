@@ -128,7 +128,7 @@ std::optional<QDate> toDate(std::string_view field) {
 
 }  // namespace rural
 
-RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, ReadProgress* progress) {
+RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, RuralReadProgress* progress) {
   const QString table = ruralTableName(kind);
   const QString name = QFileInfo(path).fileName();
   if (!name.endsWith(QLatin1Char('.') + table, Qt::CaseSensitive)) {
@@ -156,8 +156,10 @@ RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, ReadPr
     context_.messages->information(kReadError);
     return RuralReadResult::Failed;
   }
+  if (progress) progress->started();
   Outcome read = readInTransaction(kind, path, fileName, progress);
   if (read && !context_.db.commit()) read = Outcome::failure(context_.db.lastError().text());
+  if (progress) progress->ended();
   if (!read) {
     lastError_ = read.message;
     context_.db.rollback();

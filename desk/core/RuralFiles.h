@@ -34,6 +34,14 @@ int toInt(std::string_view field);
 std::optional<QDate> toDate(std::string_view field);
 }  // namespace rural
 
+// What a window hears while a file is read: the reading starts (after the checks) and
+// ends (before any message), and each line read.
+class RuralReadProgress : public ReadProgress {
+ public:
+  virtual void started() {}
+  virtual void ended() {}
+};
+
 class RuralFiles {
  public:
   explicit RuralFiles(DeskContext& context) : context_(context) {}
@@ -41,7 +49,7 @@ class RuralFiles {
   // Reads the chosen file into the table of `kind`. Every refusal and failure is told
   // to the user; a failure leaves nothing of the file in the table. `progress` hears
   // of the lines read, so a window stays painted.
-  RuralReadResult readFile(RuralKind kind, const QString& path, ReadProgress* progress = nullptr);
+  RuralReadResult readFile(RuralKind kind, const QString& path, RuralReadProgress* progress = nullptr);
 
   // Why the last failed read failed (for the log; the user sees the fixed message).
   const QString& lastError() const { return lastError_; }
