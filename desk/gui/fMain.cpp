@@ -16,6 +16,7 @@
 #include "desk/gui/RunImport.h"
 #include "desk/gui/dAboutBox.h"
 #include "desk/gui/dCreaXML.h"
+#include "desk/gui/dEdRurali.h"
 #include "desk/gui/dImpostazioni.h"
 #include "desk/gui/dSelezionaComune.h"
 #include "desk/gui/fPacchetti.h"
@@ -44,6 +45,7 @@ void TfrmMain::createLongLivedWindows() {
   dlgSelezionaComune_->setDatabase(dm_.context().db);
   dlgImpostazioni_->setMunicipalitySelector([this] { return dlgSelezionaComune_->selectMunicipality(); });
   frmPacchetti_ = new TfrmPacchetti(dm_.context(), this);
+  dlgEdRurali_ = new TdlgEdRurali(dm_.context(), this);
 }
 
 void TfrmMain::buildMenu() {
@@ -227,7 +229,7 @@ void TfrmMain::filediRisposta() {
   dialog.exec();
 }
 
-void TfrmMain::JvXPBar2Items3Click() { notAvailable(QStringLiteral("Edifici Rurali")); }
+void TfrmMain::JvXPBar2Items3Click() { dlgEdRurali_->exec(); }
 
 void TfrmMain::bSalvataggioClick() { notAvailable(QStringLiteral("Salvataggio dati")); }
 

@@ -15,6 +15,7 @@ namespace pelorin {
 class TdlgImpostazioni;
 class TdlgSelezionaComune;
 class TfrmPacchetti;
+class TdlgEdRurali;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -36,6 +37,7 @@ class TfrmMain : public QMainWindow {
 
   TdlgImpostazioni* dlgImpostazioni() const { return dlgImpostazioni_; }
   TdlgSelezionaComune* dlgSelezionaComune() const { return dlgSelezionaComune_; }
+  TdlgEdRurali* dlgEdRurali() const { return dlgEdRurali_; }
 
  public slots:
   // One slot per entry of the side bar and the menu.
@@ -72,6 +74,7 @@ class TfrmMain : public QMainWindow {
   TdlgImpostazioni* dlgImpostazioni_ = nullptr;        // children of the window
   TdlgSelezionaComune* dlgSelezionaComune_ = nullptr;
   TfrmPacchetti* frmPacchetti_ = nullptr;
+  TdlgEdRurali* dlgEdRurali_ = nullptr;
 };
 
 }  // namespace pelorin
