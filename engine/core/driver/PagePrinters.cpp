@@ -3,6 +3,10 @@
 #if __has_include("engine/unified_form/VEDU10.h") && defined(QLPRTX_HAVE_UNIFIED_FORM)
 #include "engine/unified_form/VEDU10.h"
 #endif
+#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
+#include "engine/previous_documents/NZSB330M.h"
+#include "engine/previous_documents/NZSB340P.h"
+#endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/VEDU20.h"
 #endif
@@ -24,6 +28,10 @@ PagePrinters makeBuiltIn() {
   PagePrinters p;
 #ifdef QLPRTX_HAVE_UNIFIED_FORM
   p.unifiedForm = &VEDU10;
+#endif
+#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
+  p.previousDocumentsIndex = &NZSB340P;
+  p.previousDocuments = &NZSB330M;
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
   p.buildingForm[0] = &VEDU20;

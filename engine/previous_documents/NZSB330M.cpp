@@ -1,0 +1,119 @@
+#include "engine/previous_documents/NZSB330M.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "engine/core/WorkFiles.h"
+#include "engine/previous_documents/NZSB330P.h"
+#include "engine/previous_documents/PreviousFiles.h"
+#include "engine/runtime/Files.h"
+#include "engine/runtime/IndexedFile.h"
+
+namespace engine {
+namespace previous {
+
+std::string listEntry(std::string_view r) {
+  std::string e = " " + std::string(r.substr(0, 7)) + "99999999";
+  std::string_view date;
+  if (r[0] == 'D') date = r.substr(78, 8);
+  else if (r[0] == 'A' || r[0] == 'V' || r[0] == 'F' || r[0] == 'G') date = r.substr(17, 8);
+  if (!date.empty()) e.replace(8, 8, std::string(date.substr(4, 4)) + std::string(date.substr(2, 2)) + std::string(date.substr(0, 2)));
+  return e;
+}
+
+namespace {
+
+// True when `a` sorts strictly after `b`.
+bool after(const std::string& a, const std::string& b) {
+  if (int c = a.compare(0, 1, b, 0, 1)) return c > 0;
+  if (int c = a.compare(8, 8, b, 8, 8)) return c < 0;  // newest first
+  if (int c = a.compare(1, 1, b, 1, 1)) return c > 0;
+  return a.compare(2, 3, b, 2, 3) > 0;
+}
+
+void console(std::string_view text, rt::FileStatus s) {
+  std::string field(text);
+  field.resize(38, ' ');
+  std::fprintf(stderr, "Errore : %sRET-CODE >\nFile-Status : %s\n", field.c_str(), s.str().c_str());
+}
+
+// The documents of the index, one entry per model; false after a load error.
+bool loadList(const WorkFiles& files, std::vector<std::string>& list) {
+  rt::IndexedFile index(files.previousDocumentsIndex(), kRecordLength, {rt::KeySpec{{{0, 16}}, false}},
+                        rt::AccessMode::Dynamic, files.previousDocumentsKeyFile());
+  auto fail = [&](std::string_view text, rt::FileStatus s) {
+    console(text, s);
+    return false;
+  };
+  if (rt::FileStatus s = index.open(rt::OpenMode::Input); s != rt::status::Ok)
+    return fail("A1-CARICA-TABELLA ERR. OPEN I-O NCU00X", s);
+  rt::FileStatus s = index.start(0, rt::StartCondition::NotLess, std::string(16, ' '));
+  if (s == rt::status::Ok) {
+    if (s = index.readNext(); s != rt::status::Ok) return fail("ERRORE READ A1-CARICA-TABELLA NCU00X  ", s);
+    if (index.record()[7] != 'A') return fail("ERRORE TESTATA ASSENTE NCU00X   ", s);
+    for (;;) {
+      list.push_back(listEntry(index.record()));
+      const std::string after = index.record().substr(0, 7) + std::string(9, '\xFF');
+      s = index.start(0, rt::StartCondition::Greater, after);
+      if (s == rt::status::NotFound) break;
+      if (s != rt::status::Ok) return fail("ERRORE START A1-020-CICLO NCU00X      ", s);
+      s = index.readNext();
+      if (s == rt::status::AtEnd) break;
+      if (s != rt::status::Ok) return fail("ERRORE START A1-030 LETTURA ARCH.NCU00", s);
+      if (index.record()[16] != '1') return fail("ERRORE START A1-030 TESTATA ASSENTE NC", s);
+    }
+  } else if (s != rt::status::NotFound) {
+    return fail("ERRORE START A1-CARICA-TABELLA NCU00X ", s);
+  }
+  orderDocuments(list);
+  if (const rt::FileStatus c = index.close(); c != rt::status::Ok)
+    console(" ML-005  CLOSE   OPEN I-O  NCU00X     ", c);
+  return true;
+}
+
+}  // namespace
+
+void orderDocuments(std::vector<std::string>& a) {
+  const std::size_t n = a.size();
+  for (std::size_t g : {13u, 4u, 1u}) {
+    for (std::size_t i = g; i < n; ++i) {
+      std::string t = std::move(a[i]);
+      std::size_t j = i;
+      for (; j >= g && after(a[j - g], t); j -= g) a[j] = std::move(a[j - g]);
+      a[j] = std::move(t);
+    }
+  }
+}
+
+}  // namespace previous
+
+int NZSB330M(PrintJobArea& job, const char* mode, PageHeading& heading) {
+  // The code names files that are deleted here: nothing is touched for a bad one.
+  if (!previous::codeIsSafe(job)) {
+    job.fail("CODICE DOCUMENTO NON VALIDO PER ARCHIVIO DOCUMENTI PREGRESSI");
+    return 0;
+  }
+  const WorkFiles files(job);
+  // The list grows with the index: every model found is printed.
+  std::vector<std::string> list;
+  bool loaded = true;
+  bool tried = false;
+  if (job.kind[0] == 'V' && rt::fileExists(files.previousDocumentsIndex())) {
+    tried = true;
+    loaded = previous::loadList(files, list);
+  }
+  if (loaded) {
+    std::vector<previous::DocumentEntry> table;
+    for (const auto& e : list) table.push_back(e.substr(1, 7));
+    // With nothing loaded the first entry still goes: blanks when no index was
+    // read, nines when it was read empty.
+    if (table.empty()) table.push_back(tried ? "9999999" : "       ");
+    heading.titleDigit[0] = '9';
+    NZSB330P(mode, table, job, heading);
+  }
+  rt::deleteFile(files.previousDocumentsIndex());
+  rt::deleteFile(files.previousDocumentsKeyFile());
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "engine/previous_documents/NZSB330P.h"
+
+#include "engine/core/WorkFiles.h"
+#include "engine/previous_documents/NZSB338P.h"
+#include "engine/previous_documents/PreviousFiles.h"
+#include "engine/runtime/Files.h"
+
+namespace engine {
+
+namespace previous {
+
+namespace {
+constexpr std::string_view kOpenFailed = "Errore su open Archivio documenti pregressi  ret-code: ";
+constexpr std::string_view kEmpty = "Archivio documenti pregressi vuoto  ";
+constexpr std::string_view kCorrupt = "Archivio Documenti Pregressi Corrotto   ";
+
+bool endOfList(const std::vector<DocumentEntry>& entries, std::size_t n) {
+  return n >= entries.size() || entries[n].substr(1, 3) == "000";
+}
+}  // namespace
+
+void PreviousPages::printAll(const std::vector<DocumentEntry>& entries) {
+  job.setOk();
+  moveField(job.message, "");
+  docIndex = 0;
+  try {
+    for (std::size_t n = 0; !endOfList(entries, n); ++n) {
+      const std::string entry = (entries[n] + std::string(7, ' ')).substr(0, 7);
+      rowsUsed = 0;
+      ++docIndex;
+      if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
+        job.fail(std::string(kOpenFailed) + s.str());
+        break;
+      }
+      if (file.readNext() != rt::status::Ok) {
+        job.fail(kEmpty);
+        break;
+      }
+      file.close();
+      // A second open that fails is as much a failure as the first.
+      if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
+        job.fail(std::string(kOpenFailed) + s.str());
+        break;
+      }
+      startDocumentPage();
+      if (!job.ok()) break;
+      header.assign(350, ' ');
+      rowOffset = 0;
+      rowsUsed = 0;
+      holdersHeadingDone = unitsHeadingDone = commonPartsHeadingDone = false;
+      bool found = false;
+      while (!found && file.readNext() == rt::status::Ok) found = rec().compare(0, 7, entry) == 0;
+      if (!found) {
+        job.fail(kCorrupt);
+        break;
+      }
+      heading.kind[0] = entry[0];
+      header = rec().substr(0, 350);
+      NZSB338P(heading.kind[0], header, job);
+      if (!job.ok()) break;
+      rowsUsed += 7;
+      rowOffset += 50;
+      readNext();
+      if (file.ok()) {
+        unitsHeadingDone = holdersHeadingDone = false;
+        pageOffset = 0;
+        printDocument();
+      } else if (!file.atEnd()) {
+        throw PageFailure{kFileError};
+      }
+      // The front block alone ends a document that is last in the file; the
+      // documents listed after it are found from the start of the file anyway.
+      if (!job.ok()) break;
+      file.close();
+    }
+  } catch (const PageFailure& f) {
+    job.fail(f.message);
+  }
+  if (file.isOpen()) file.close();
+}
+
+}  // namespace previous
+
+int NZSB330P(const char* /*mode*/, const std::vector<previous::DocumentEntry>& entries, PrintJobArea& job,
+             PageHeading& heading) {
+  if (!previous::codeIsSafe(job)) {
+    job.fail("CODICE DOCUMENTO NON VALIDO PER ARCHIVIO DOCUMENTI PREGRESSI");
+    return 0;
+  }
+  previous::PreviousPages pages(job, heading, rt::resolveNoCase(WorkFiles(job).previousDocuments()));
+  pages.printAll(entries);
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/previous_documents/NZSB338P.h"
+
+#include "engine/previous_documents/QuadroBlock.h"
+
+namespace engine {
+
+int NZSB338P(char kind, std::string_view header, PrintJobArea& job) {
+  previous::QuadroBlock block(header);
+  try {
+    block.print(kind);
+  } catch (const previous::PageFailure& f) {
+    job.fail(f.message);
+  }
+  return 0;
+}
+
+}  // namespace engine
