@@ -1,0 +1,101 @@
+#include "engine/building_forms/NZSB336Q.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/building_forms/VEDU90Layout.h"
+#include "engine/core/NZSB339P.h"
+#include "engine/core/WorkFiles.h"
+#include "engine/runtime/Files.h"
+#include "engine/runtime/LineSequentialFile.h"
+
+namespace engine {
+
+using namespace sublist;
+
+namespace {
+
+bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+// Replays the list's vertical layout line by line; the list printer opens
+// exactly these pages for the same file.
+int NZSB336Q(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, PrintJobArea& job) {
+  count = 0;
+  int result = 0;
+  rt::LineSequentialFile file(rt::resolveNoCase(WorkFiles(job).subUnitList()), kRecordLength);
+  if (!isSafeNamePart(job.documentCode()) || !isSafeNamePart(std::string_view(job.kind, 1)) ||
+      !file.open(rt::OpenMode::Input).successful()) {
+    std::memcpy(job.status, "0001", 4);
+    return result;
+  }
+  std::string line;
+  rt::FileStatus s = file.readNext(line);
+  if (s != rt::status::Ok) {
+    std::memcpy(job.status, s == rt::status::AtEnd ? "0002" : "0001", 4);
+    return result;
+  }
+
+  std::int32_t y = 0;
+  bool started = false;
+  std::string previousKey(16, ' ');
+  int resume = 1;
+  auto startPage = [&] {
+    ++count;
+    started = true;
+    y = kPageTop - 50;
+  };
+  for (;;) {
+    if (!started || y <= kPageFull) startPage();
+    const std::string_view key = std::string_view(line).substr(8, 16);
+    if (key != previousKey) {
+      if (y < kNewGroupMinimum) startPage();
+      if (y < kFirstLineUnderTop) y -= kInnerBlock;
+      previousKey = key;
+    }
+    if (y == 2400) y = kFirstLineUnderTop;
+
+    bool placed = false;
+    bool full = false;
+    int n = resume;
+    const std::string_view description = std::string_view(line).substr(101, 300);
+    if (!allBlank(description)) {
+      const WrapRequest request{{'0', '2', '8'}};
+      static_assert(kDescriptionWidth == 28);
+      char text[kWrapTextSize];
+      std::memset(text, ' ', sizeof text);
+      std::memcpy(text, description.data(), description.size());
+      WrappedLines lines;
+      std::memset(&lines, ' ', sizeof lines);
+      result = NZSB339P(request, text, lines);
+      for (; n <= 20; ++n) {
+        if (allBlank(std::string_view(lines.line[n - 1], 200))) break;
+        if (y <= kPageFull) {
+          full = true;
+          break;
+        }
+        y -= kLineHeight;
+        placed = true;
+      }
+    }
+    if (!placed) y -= kLineHeight;
+    if (full) {
+      resume = n;
+      continue;
+    }
+    resume = 1;
+    s = file.readNext(line);
+    if (s == rt::status::AtEnd) break;
+    if (s != rt::status::Ok) {
+      std::memcpy(job.status, "0001", 4);
+      return result;
+    }
+  }
+  y -= kEndMargin;
+  if (y - kTechnicianRoom < kPageFull) ++count;
+  return result;
+}
+
+}  // namespace engine
