@@ -1,0 +1,234 @@
+#include "desk/core/UpdateCheck.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "desk/core/RunFlags.h"
+#include "desk/core/SafeUnzip.h"
+
+namespace pelorin {
+
+namespace {
+
+constexpr qint64 kInfoLimit = 64 * 1024;
+constexpr int kTimeoutMs = 30000;
+
+bool isLocal(const QUrl& url) {
+  const QString host = url.host();
+  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+QString textFor(void (UpdateCheck::*signal)()) {
+  if (signal == &UpdateCheck::noUpdateAvailable)
+    return QStringLiteral("Al momento nessun aggiornamento è disponibile per questo prodotto.");
+  if (signal == &UpdateCheck::noInfoFile)
+    return QStringLiteral(
+        "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più tardi");
+  if (signal == &UpdateCheck::hostUnreachable)
+    return QStringLiteral("Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi");
+  return QStringLiteral("Operazione di aggiornamento interrotta");
+}
+
+}  // namespace
+
+UpdateCheck::UpdateCheck(const QString& server, const QString& downloadFolder, Messages& messages, QObject* parent)
+    : QObject(parent),
+      server_(server),
+      downloadFolder_(downloadFolder),
+      messages_(messages),
+      network_(new QNetworkAccessManager(this)) {
+  while (server_.endsWith(u'/')) server_.chop(1);
+  network_->setTransferTimeout(kTimeoutMs);
+}
+
+UpdateCheck::~UpdateCheck() {
+  if (reply_) {
+    reply_->disconnect(this);
+    reply_->abort();
+  }
+  if (part_.isOpen()) {
+    part_.close();
+    part_.remove();
+  }
+}
+
+std::optional<UpdateInfo> UpdateCheck::parseInfo(const QByteArray& text) {
+  UpdateInfo info;
+  for (const QByteArray& raw : text.split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) return std::nullopt;
+    const QString key = line.left(eq).trimmed().toUpper();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == QLatin1String("VERSIONE")) info.version = value;
+    else if (key == QLatin1String("FILE")) info.file = value;
+    else if (key == QLatin1String("SHA256")) info.sha256 = QByteArray::fromHex(value.toLatin1());
+  }
+  if (!compareVersions(info.version, info.version)) return std::nullopt;
+  if (!isPlainFileName(info.file) || info.sha256.size() != 32) return std::nullopt;
+  return info;
+}
+
+std::optional<int> UpdateCheck::compareVersions(const QString& a, const QString& b) {
+  const auto numbers = [](const QString& v) -> std::optional<QList<int>> {
+    QList<int> out;
+    for (const QString& part : v.split(u'.')) {
+      bool ok = false;
+      const int n = part.toInt(&ok);
+      if (!ok || n < 0 || part.isEmpty() || !part.front().isDigit()) return std::nullopt;
+      out << n;
+    }
+    return out;
+  };
+  const auto x = numbers(a);
+  const auto y = numbers(b);
+  if (!x || !y) return std::nullopt;
+  for (qsizetype i = 0; i < std::max(x->size(), y->size()); ++i) {
+    const int p = i < x->size() ? x->at(i) : 0;
+    const int q = i < y->size() ? y->at(i) : 0;
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return 0;
+}
+
+void UpdateCheck::start() {
+  if (running()) return;
+  const QUrl url(server_ + infoPath());
+  if (!url.isValid() || (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && isLocal(url)))) {
+    messages_.error(QStringLiteral("Indirizzo del server degli aggiornamenti non valido: %1\r"
+                                   "Il server deve essere raggiunto con https://")
+                        .arg(server_));
+    emit finished();
+    return;
+  }
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  reply_ = network_->get(request);
+  connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+    if (received > kInfoLimit && reply_) reply_->abort();
+  });
+  connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::infoFinished);
+}
+
+void UpdateCheck::end(void (UpdateCheck::*signal)(), const QString& text) {
+  emit(this->*signal)();
+  messages_.information(text.isEmpty() ? textFor(signal) : text);
+  emit finished();
+}
+
+void UpdateCheck::infoFinished() {
+  QNetworkReply* reply = reply_;
+  reply_ = nullptr;
+  reply->deleteLater();
+  const QNetworkReply::NetworkError error = reply->error();
+  if (error != QNetworkReply::NoError) {
+    // Errors below 200 are of the connection (refused, unknown host, timeout,
+    // proxy); the rest are answers of the server (not found, refused...).
+    end(error < 200 ? &UpdateCheck::hostUnreachable : &UpdateCheck::noInfoFile, QString());
+    return;
+  }
+  const QByteArray body = reply->read(kInfoLimit + 1);
+  const std::optional<UpdateInfo> info = body.size() > kInfoLimit ? std::nullopt : parseInfo(body);
+  if (!info) {
+    end(&UpdateCheck::noInfoFile, QString());
+    return;
+  }
+  if (*compareVersions(info->version, programVersion()) <= 0) {
+    end(&UpdateCheck::noUpdateAvailable, QString());
+    return;
+  }
+  emit beginUpgrade();
+  if (!messages_.question(QStringLiteral("È disponibile la versione %1 del programma (versione in uso: %2).\r"
+                                         "Scaricare l'aggiornamento?")
+                              .arg(info->version, programVersion()),
+                          QStringLiteral("Aggiornamento via Internet"))) {
+    abort();
+    return;
+  }
+  download(*info);
+}
+
+void UpdateCheck::abort(const QString& detail) {
+  emit progress(0);
+  emit aborted();
+  if (!detail.isEmpty()) messages_.error(detail);
+  messages_.information(textFor(&UpdateCheck::aborted));
+  emit finished();
+}
+
+void UpdateCheck::download(const UpdateInfo& info) {
+  offered_ = info;
+  if (!QDir().mkpath(downloadFolder_)) {
+    abort(QStringLiteral("Impossibile creare la cartella %1").arg(downloadFolder_));
+    return;
+  }
+  part_.setFileName(QDir(downloadFolder_).filePath(info.file + QStringLiteral(".part")));
+  if (!part_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    abort(QStringLiteral("Impossibile scrivere %1").arg(part_.fileName()));
+    return;
+  }
+  hash_.reset();
+  const QString infoUrl = server_ + infoPath();
+  const QUrl url(infoUrl.left(infoUrl.lastIndexOf(u'/') + 1) + QString::fromLatin1(QUrl::toPercentEncoding(info.file)));
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  updateStarted() = true;
+  emit fileStart();
+  emit progress(0);
+  reply_ = network_->get(request);
+  connect(reply_, &QNetworkReply::readyRead, this, &UpdateCheck::downloadData);
+  connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    if (total > 0) emit progress(int(received * 100 / total));
+  });
+  connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::downloadFinished);
+}
+
+void UpdateCheck::downloadData() {
+  if (!reply_) return;
+  const QByteArray chunk = reply_->readAll();
+  hash_.addData(chunk);
+  if (part_.write(chunk) != chunk.size()) reply_->abort();
+}
+
+void UpdateCheck::downloadFinished() {
+  downloadData();
+  QNetworkReply* reply = reply_;
+  reply_ = nullptr;
+  reply->deleteLater();
+  const bool written = part_.flush() && part_.error() == QFileDevice::NoError;
+  part_.close();
+  QString problem;
+  if (reply->error() != QNetworkReply::NoError)
+    problem = reply->errorString();
+  else if (!written)
+    problem = QStringLiteral("Impossibile scrivere %1").arg(part_.fileName());
+  else if (hash_.result() != offered_.sha256)
+    problem = QStringLiteral("Il file scaricato non corrisponde a quello pubblicato ed è stato eliminato.");
+  const QString target = QDir(downloadFolder_).filePath(offered_.file);
+  if (problem.isEmpty() &&
+      std::rename(QFile::encodeName(part_.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    problem = QStringLiteral("Impossibile scrivere %1").arg(target);
+  if (!problem.isEmpty()) {
+    part_.remove();
+    abort(problem);
+    return;
+  }
+  downloaded_ = target;
+  emit progress(100);
+  messages_.information(QStringLiteral("L'aggiornamento alla versione %1 è stato scaricato e verificato:\r%2\r\r"
+                                       "Chiudere il programma e installare l'aggiornamento.")
+                            .arg(offered_.version, QDir::toNativeSeparators(target)),
+                        QStringLiteral("Aggiornamento via Internet"));
+  emit finished();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,90 @@
+#pragma once
+// "Aggiornamento": asks the update server whether a newer version of the program
+// exists and, when the user agrees, downloads it and verifies it. The downloaded
+// package is never run: it is kept in the program folder's "aggiornamenti" folder
+// and the user is told where it is.
+//
+// The information file lies at <server>/qrv/informatica/zul/updates/pelorin/release.inf.
+// It is text of KEY=VALUE lines (keys in any case; blank lines and lines beginning
+// with '#' are ignored):
+//   VERSIONE=7.01                 the version on offer
+//   FILE=pelorin_7.01_amd64.deb   the package, a plain file name in the same folder
+//   SHA256=<64 hex digits>        the SHA-256 digest of the package
+// Versions are compared number by number between the dots (7.10 is newer than 7.9).
+// The digest is trusted because the server is reached over HTTPS; a plain http://
+// server is accepted only on this computer (tests).
+//
+// Network work runs in Qt's network thread; results come back through the event
+// loop, each ending one check with its message (finished() follows).
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+#include "desk/core/Messages.h"
+
+namespace pelorin {
+
+struct UpdateInfo {
+  QString version;
+  QString file;
+  QByteArray sha256;  // raw digest
+};
+
+class UpdateCheck : public QObject {
+  Q_OBJECT
+ public:
+  UpdateCheck(const QString& server, const QString& downloadFolder, Messages& messages, QObject* parent = nullptr);
+  ~UpdateCheck() override;
+
+  static QString programVersion() { return QStringLiteral("7.00"); }
+  static QString infoPath() { return QStringLiteral("/qrv/informatica/zul/updates/pelorin/release.inf"); }
+
+  // Reads an information file; nothing when it is not one.
+  static std::optional<UpdateInfo> parseInfo(const QByteArray& text);
+  // <0, 0, >0 as a is older than, equal to or newer than b; nothing when either is
+  // not a version.
+  static std::optional<int> compareVersions(const QString& a, const QString& b);
+
+  // Starts a check (nothing while one runs).
+  void start();
+  bool running() const { return reply_ != nullptr; }
+  // Where the last verified package was kept.
+  const QString& downloaded() const { return downloaded_; }
+
+ signals:
+  void beginUpgrade();           // a newer version was found
+  void fileStart();              // its download starts
+  void progress(int percent);    // of the download
+  void aborted();
+  void noUpdateAvailable();
+  void noInfoFile();
+  void hostUnreachable();
+  void finished();               // after any of the ends
+
+ private:
+  void infoFinished();
+  void download(const UpdateInfo& info);
+  void downloadData();
+  void downloadFinished();
+  void end(void (UpdateCheck::*signal)(), const QString& text);
+  void abort(const QString& detail = QString());
+
+  QString server_;
+  QString downloadFolder_;
+  Messages& messages_;
+  QNetworkAccessManager* network_;
+  QPointer<QNetworkReply> reply_;
+  UpdateInfo offered_;
+  QFile part_;
+  QCryptographicHash hash_{QCryptographicHash::Sha256};
+  QString downloaded_;
+};
+
+}  // namespace pelorin
