@@ -24,6 +24,7 @@
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/VEDU20.h"
+#include "engine/building_forms/VEDU30.h"
 #endif
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -91,5 +92,8 @@ EXPORT int VEDU10(char* modelKey, char* jobArea, char* headingArea, char* counts
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 EXPORT int VEDU20(char* jobArea, char* headingArea, char* block) {
   return engine::VEDU20(job(jobArea), heading(headingArea), block);
+}
+EXPORT int VEDU30(char* jobArea, char* headingArea, char* block) {
+  return engine::VEDU30(job(jobArea), heading(headingArea), block);
 }
 #endif

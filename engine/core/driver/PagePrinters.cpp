@@ -9,6 +9,7 @@
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/VEDU20.h"
+#include "engine/building_forms/VEDU30.h"
 #endif
 
 namespace engine {
@@ -35,6 +36,7 @@ PagePrinters makeBuiltIn() {
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
   p.buildingForm[0] = &VEDU20;
+  p.buildingForm[1] = &VEDU30;
 #endif
   // Building forms (VEDU20, VEDU30, VEDU40, VEDU50), metric pages (NZMU006P),
   // previous documents (NZSB340P, NZSB330M) and the sub-unit list (NZSB336Q,

@@ -95,6 +95,32 @@ class FrameTest : public ::testing::Test {
       if (t.x == x && t.y == y && (page == 0 || t.page == page)) out.push_back(t.text);
     return out;
   }
+  // The data texts of `page`: those after the page's last line (the static
+  // layout ends with its check boxes).
+  std::vector<PlacedText> dataTexts(int page) const {
+    const auto all = calls();
+    std::vector<PlacedText> out;
+    std::size_t pageStart = 0, lastLine = 0;
+    int current = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].name == "PdfCreatePage" && ++current == page) pageStart = lastLine = i;
+      if (current == page && all[i].name == "PdfLine") lastLine = i;
+    }
+    const auto placed = recordedpdf::placedTexts(all);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].name != "PdfInsertTxt") continue;
+      if (i > lastLine && i > pageStart && placed[n].page == page) out.push_back(placed[n]);
+      ++n;
+    }
+    return out;
+  }
+  std::vector<std::string> dataAt(int x, int y, int page) const {
+    std::vector<std::string> out;
+    for (const auto& t : dataTexts(page))
+      if (t.x == x && t.y == y) out.push_back(t.text);
+    return out;
+  }
   // Ticks (an "X" at x + 2, y + 2 of a check box) on `page`.
   bool ticked(int x, int y, int page) const {
     const auto at = textsAt(x + 2, y + 2, page);
