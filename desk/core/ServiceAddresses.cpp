@@ -1,0 +1,27 @@
+#include "desk/core/ServiceAddresses.h"
+
+#include "desk/core/IniFile.h"
+
+namespace pelorin {
+
+ServiceAddresses ServiceAddresses::fromIni(const IniFile& ini) {
+  ServiceAddresses a;
+  const auto take = [&ini](const char* key, QString& into) {
+    const auto v = ini.value(QStringLiteral("QRV"), QString::fromLatin1(key));
+    if (v && !v->trimmed().isEmpty()) into = v->trimmed();
+  };
+  take("EMAILASSISTENZA", a.supportAddress);
+  take("NOMEASSISTENZA", a.supportName);
+  take("SERVERAGGIORNAMENTI", a.updateServer);
+  take("SITOWEB", a.webPage);
+  while (a.updateServer.endsWith(u'/')) a.updateServer.chop(1);
+  return a;
+}
+
+ServiceAddresses ServiceAddresses::fromFile(const QString& path) {
+  IniFile ini;
+  if (!ini.load(path)) return {};
+  return fromIni(ini);
+}
+
+}  // namespace pelorin
