@@ -166,6 +166,9 @@ void TdlgEdRurali::formShow() {
   gridSog_->setModel(shown);
   gridSog_->setItemDelegate(new FieldDelegate(gridSog_));
   showColumns(gridSog_, kSubjectColumns);
+  // A proxy passes captions on only while the table has rows: give them to the table.
+  for (const auto& [field, caption] : kSubjectColumns)
+    sog_->setHeaderData(sog_->fieldIndex(field), Qt::Horizontal, caption);
   gridSog_->setColumnWidth(sog_->fieldIndex(QStringLiteral("DENOMINAZIONE")), 260);
   gridSog_->horizontalHeader()->setStretchLastSection(true);
   for (auto [model, grid] : {std::pair{ter_, gridTer_}, std::pair{sog_, gridSog_}}) {
