@@ -1,0 +1,293 @@
+#include "engine/building_forms/NZMU006P.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/building_forms/NZMU006PLayout.h"
+#include "engine/core/NUU010.h"
+#include "engine/core/NZSB334P.h"
+#include "engine/core/NZSB335P.h"
+#include "engine/core/PdfSession.h"
+#include "engine/core/WorkFiles.h"
+#include "engine/runtime/Files.h"
+#include "engine/runtime/LineSequentialFile.h"
+
+namespace engine {
+
+namespace {
+
+using namespace metric;
+
+constexpr std::string_view kFontFailure = "ERRORE IMPOSTAZIONE FONT";
+constexpr std::string_view kLineFailure = "ERRORE CREAZIONE RIGA";
+constexpr std::size_t kRecordLength = 350;
+constexpr int kRowsPerPage = 30;
+constexpr std::string_view kEmptySlot = " 0000000000000";
+
+bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool allDigits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+// Leading zeros become blanks; a number of zeros becomes all blanks.
+std::string zeroSuppressed(std::string_view s) {
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size() && out[i] == '0'; ++i) out[i] = ' ';
+  return out;
+}
+
+class MetricPrinter {
+ public:
+  MetricPrinter(const char* mode, PrintJobArea& job, PageHeading& heading, const char* unitTable,
+                const char* model)
+      : mode_(mode, 2), job_(job), heading_(heading), unitTable_(unitTable), model_(model, 3) {}
+
+  void run();
+  int returnCode() const { return returnCode_; }
+
+ private:
+  bool fail(std::string_view message) {
+    job_.fail(message);
+    return false;
+  }
+  bool font(const char* name) { return selectFont(name, 9.0f) == 1 || fail(kFontFailure); }
+  bool text(std::string_view field, std::int32_t x, std::int32_t y) {
+    return putText(field, x, y) == 1 || fail(kLineFailure);
+  }
+  bool number(std::string_view field, std::int32_t x, std::int32_t y);
+  // Table output: only the last call's result counts.
+  template <typename Items>
+  bool table(const Items& items, std::size_t count, std::int32_t offset);
+  bool openPage();
+  void printModel(rt::LineSequentialFile& file);
+  bool unitHeader();
+  bool identification(std::int32_t y);
+  bool room(int k);
+  bool pageBreak();
+  void drawBox();
+  void blankPage();
+  std::string_view field(std::size_t at, std::size_t width) const {
+    return std::string_view(current_).substr(at, width);
+  }
+
+  std::string_view mode_;
+  PrintJobArea& job_;
+  PageHeading& heading_;
+  const char* unitTable_;
+  std::string_view model_;
+  int returnCode_ = 0;
+  std::string current_;
+  std::int32_t offset_ = 0;
+  int row_ = 0;
+  int column_ = 0;
+  std::int32_t top_ = 0;
+  std::int32_t lastRoomRow_ = 0;
+  bool inUnit_ = false;
+  bool topIsHeader_ = true;  // false for the part of a unit continued on a new page
+};
+
+bool MetricPrinter::number(std::string_view f, std::int32_t x, std::int32_t y) {
+  std::size_t i = f.find_first_not_of(' ');
+  if (i == std::string_view::npos) i = f.size();
+  return text(f.substr(i), x + 13 * static_cast<std::int32_t>(i), y);
+}
+
+template <typename Items>
+bool MetricPrinter::table(const Items& items, std::size_t count, std::int32_t offset) {
+  int result = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string t(items[i].text);
+    result = pdf().PdfInsertTxt(t.c_str(), items[i].x, items[i].y - offset);
+  }
+  return result == 1 || fail(kLineFailure);
+}
+
+// Nothing is drawn on a page whose opening failed: the status it left goes back.
+bool MetricPrinter::openPage() {
+  returnCode_ = NZSB334P(job_, heading_, '0');
+  return job_.ok();
+}
+
+void MetricPrinter::run() {
+  job_.setOk();
+  std::memset(job_.message, ' ', sizeof job_.message);
+  std::memcpy(heading_.mode, mode_.data(), 2);
+  if (mode_ == "SA") return blankPage();
+
+  const bool safe = isSafeNamePart(job_.documentCode()) && isSafeNamePart(std::string_view(job_.kind, 1));
+  const auto path = WorkFiles(job_).metricData();
+  if (!safe || !rt::fileExists(path)) {
+    if (mode_ != "SP") fail("Archivio dei dati metrici assente");
+    return;
+  }
+  rt::LineSequentialFile file(rt::resolveNoCase(path), kRecordLength);
+  if (!file.open(rt::OpenMode::Input).successful()) return;
+  for (;;) {
+    const rt::FileStatus s = file.readNext(current_);
+    if (s == rt::status::AtEnd) return;
+    if (s != rt::status::Ok) {
+      fail("Errore read archivio dati metrici");
+      return;
+    }
+    if (field(4, 3) == model_) break;
+  }
+  printModel(file);
+}
+
+void MetricPrinter::printModel(rt::LineSequentialFile& file) {
+  if (!openPage()) return;
+  if (!table(kLegend, kLegend.size(), 0)) return;
+  heading_.kind[0] = 'M';
+  heading_.titleDigit[0] = '8';
+  for (;;) {
+    row_ += 5;
+    if (row_ >= kRowsPerPage) {
+      if (!pageBreak()) return;
+      row_ += 5;
+    }
+    if (!unitHeader()) return;
+    const std::string unitKey = current_.substr(0, 11);
+    rt::FileStatus s;
+    do {
+      column_ = 0;
+      for (int k = 1; k <= 20; ++k)
+        if (!room(k)) return;
+      s = file.readNext(current_);
+      offset_ += 50;
+    } while (s == rt::status::Ok && current_.compare(0, 11, unitKey) == 0);
+    offset_ += 30;
+    offset_ += 200;
+    drawBox();
+    inUnit_ = false;
+    if (s == rt::status::Ok && field(4, 3) == model_) continue;
+    if (s != rt::status::Ok && s != rt::status::AtEnd) fail("Errore su archivio dati metrici");
+    return;
+  }
+}
+
+bool MetricPrinter::unitHeader() {
+  if (!font("Times-Bold") || !table(kUnitHeader, kUnitHeaderPrinted, offset_) || !font("Times-Roman"))
+    return false;
+  const std::string unit = zeroSuppressed(field(8, 3));
+  if (!allBlank(unit) && !number(unit, 400, 2500 - offset_)) return false;
+  top_ = 2540 - offset_;
+  topIsHeader_ = true;
+  // A unit without rooms closes its box where its first room row would stand.
+  lastRoomRow_ = 2300 - offset_ - 20;
+  inUnit_ = true;
+  return identification(2450 - offset_);
+}
+
+bool MetricPrinter::identification(std::int32_t y) {
+  if (!font("Times-Bold") || !text("Sezione:", 105, y) || !text("Foglio:", 400, y) ||
+      !text("Particella:", 650, y) || !text("Subalterno:", 1000, y) || !font("Times-Roman"))
+    return false;
+  const std::string_view unit = field(8, 3);
+  const char* entry = nullptr;
+  for (int i = 0; i < 999; ++i) {
+    const char* e = unitTable_ + 27 * i;
+    if (e[3] == ' ') break;
+    if (std::string_view(e + 4, 3) == unit) {
+      entry = e;
+      break;
+    }
+  }
+  if (!entry) return true;
+  const std::string_view section(entry + 7, 3), sheet(entry + 10, 4), parcel(entry + 14, 9),
+      subUnit(entry + 23, 4);
+  auto code = [&](std::string_view f, std::int32_t x) {
+    if (allBlank(f)) return true;
+    return allDigits(f) ? number(zeroSuppressed(f), x, y) : text(f, x, y);
+  };
+  if (!allBlank(section) && !text(section, 250, y)) return false;
+  if (!code(sheet, 500)) return false;
+  if (!allBlank(parcel)) {
+    char in[9], out[10];
+    std::memcpy(in, parcel.data(), 9);
+    returnCode_ = NUU010(in, out);
+    if (!number(std::string_view(out, 10), 800, y)) return false;
+  }
+  return code(subUnit, 1200);
+}
+
+bool MetricPrinter::room(int k) {
+  const std::string_view slot = field(19 + 14 * static_cast<std::size_t>(k - 1), 14);
+  if (slot == kEmptySlot) return true;
+  if ((k - 1) % 3 == 0 && k > 1) {
+    ++row_;
+    offset_ += 50;
+    column_ = 0;
+    if (row_ >= kRowsPerPage && !pageBreak()) return false;
+  }
+  ++column_;
+  const std::int32_t y = 2300 - offset_;
+  lastRoomRow_ = y - 20;
+  const RoomColumn& c = kRoomColumns[column_ <= 2 ? column_ - 1 : 2];
+  const char type = slot[0];
+  if (type != ' ') {
+    const std::string_view category = field(17, 2);
+    std::string t(1, type);
+    if (type == 'A' && (category == "T1" || category == "T2" || category == "T3" || category == "R4")) t = "A1";
+    if (type == 'H') t = "A2";
+    if (!text(t, c.type, y)) return false;
+  }
+  const std::string surface = zeroSuppressed(slot.substr(1, 5));
+  if (!allBlank(surface) && !number(surface, c.surface, y)) return false;
+  const std::string_view height = slot.substr(6, 4);
+  if (height < "0150" && height != "0000" && !text("SI", c.note, y)) return false;
+  return true;
+}
+
+void MetricPrinter::drawBox() {
+  auto& api = pdf();
+  api.PdfLine(1, 100, top_, 2000, top_);
+  api.PdfLine(1, 100, top_, 100, lastRoomRow_);
+  api.PdfLine(1, 2000, top_, 2000, lastRoomRow_);
+  api.PdfLine(1, 100, lastRoomRow_, 2000, lastRoomRow_);
+  if (topIsHeader_) api.PdfLine(0, 100, top_ - 100, 2000, top_ - 100);
+}
+
+// A unit cut by the page end gets its box closed there; its part on the new
+// page is framed from just above its first room row.
+bool MetricPrinter::pageBreak() {
+  row_ = 0;
+  if (inUnit_) drawBox();
+  offset_ = 0;
+  if (!openPage() || !table(kLegend, kLegend.size(), 0)) return false;
+  if (inUnit_) {
+    top_ = 2340;
+    topIsHeader_ = false;
+  }
+  return true;
+}
+
+void MetricPrinter::blankPage() {
+  heading_.reset();
+  heading_.kind[0] = 'M';
+  heading_.titleDigit[0] = '8';
+  std::memcpy(heading_.mode, "SA", 2);
+  if (!openPage()) return;
+  if (NZSB335P(kBlankPageFrame) != 1) {
+    fail(kLineFailure);
+    return;
+  }
+  if (!table(kLegend, kLegend.size(), 0) || !table(kUnitHeader, kUnitHeader.size(), 0)) return;
+  int result = 1;
+  for (int r = 0; r < kBlankRows; ++r)
+    for (std::int32_t x : kBlankFieldColumns) result = pdf().PdfInsertTxt("_______", x, 2250 - 50 * r);
+  if (result != 1) fail(kLineFailure);
+}
+
+}  // namespace
+
+int NZMU006P(const char* mode, PrintJobArea& job, PageHeading& heading, const char* unitTable,
+             const char* modelNumber) {
+  MetricPrinter printer(mode, job, heading, unitTable, modelNumber);
+  printer.run();
+  return printer.returnCode();
+}
+
+}  // namespace engine
