@@ -1,0 +1,78 @@
+#include "engine/previous_documents/QuadroTexts.h"
+
+namespace engine::previous {
+namespace {
+
+using uf::PageText;
+
+constexpr PageText kAHeading[] = {
+    {" Quadro A | ", 105, 2500},
+    {"Dichiarazione di Fabbricato Urbano o Nuova Costruzione", 300, 2500},
+};
+constexpr PageText kALabels[] = {
+    {" Tipo Mappale n.", 105, 2450}, {"del ", 450, 2450},
+    {"Ditta ", 860, 2450},           {"n. ", 1000, 2450},
+    {"di ", 1100, 2450},             {"Numero Protocollo", 1460, 2450},
+    {" Causale: ", 105, 2400},       {"Data Presentazione", 1460, 2400},
+    {"Unita' in costituzione n.", 1460, 2350},
+};
+
+constexpr PageText kBHeading[] = {
+    {" Quadro B | ", 105, 2500},
+    {"Denuncia di Variazione", 300, 2500},
+};
+constexpr PageText kBLabels[] = {
+    {" Tipo Mappale n.", 105, 2450},  {"del ", 490, 2450},
+    {"Numero Protocollo", 760, 2450}, {"Unita'", 1460, 2450},
+    {" in soppressione", 1540, 2450}, {" n.", 1800, 2450},
+    {"Data Presentazione", 760, 2400}, {" in variazione", 1540, 2400},
+    {" n.", 1800, 2400},              {"Beni comuni non censibili n.", 760, 2350},
+    {" in costituzione", 1540, 2350}, {" n.", 1800, 2350},
+    {" Causali:", 105, 2300},
+};
+
+constexpr PageText kVHeading[] = {
+    {" Quadro V | ", 105, 2500},
+    {"Domanda di voltura", 300, 2500},
+};
+constexpr PageText kVLabels[] = {
+    {" Causale", 105, 2450},    {"Protocollo", 1000, 2450},        {"Voltura n.", 1500, 2450},
+    {"di", 1800, 2450},         {" Efficacia", 105, 2400},         {"Repertorio", 400, 2400},
+    {"Data Presentazione", 1000, 2400}, {" UIU", 1500, 2400},      {" n.", 1800, 2400},
+    {" Rogante", 105, 2350},    {"Intestati", 1000, 2350},         {" Sede", 105, 2300},
+    {"Prov.", 800, 2300},       {" Descrizione Atto: ", 105, 2250},
+};
+
+constexpr PageText kCHeading[] = {
+    {" Quadro C | ", 105, 2500},
+    {"Denuncia di Unita' afferenti ad Enti Urbani (gia' iscritti o dichiarati al C.E.U.)", 300, 2500},
+};
+constexpr PageText kCLabelsG[] = {
+    {" Tipo Mappale n.", 105, 2450},   {"del ", 490, 2450},
+    {"Numero Protocollo", 760, 2450},  {"Intestati", 1460, 2450},
+    {" n.", 1800, 2450},               {"Data Presentazione", 760, 2400},
+    {"Unita' in costituzione", 1460, 2400}, {" n.", 1800, 2400},
+    {" Causali:", 105, 2300},
+};
+constexpr PageText kCLabelsF[] = {
+    {" Tipo Mappale n.", 105, 2450},   {"del ", 490, 2450},
+    {"Numero Protocollo", 760, 2450},  {"Unita'", 1460, 2450},
+    {" in costituzione", 1540, 2450},  {" n.", 1800, 2450},
+    {"Data Presentazione", 760, 2400}, {" in soppressione", 1540, 2400},
+    {" n.", 1800, 2400},               {"Beni comuni non censibili n.", 760, 2350},
+    {" Causali:", 105, 2300},
+};
+
+}  // namespace
+
+uf::PageTextTable quadroAHeading() { return kAHeading; }
+uf::PageTextTable quadroALabels() { return kALabels; }
+uf::PageTextTable quadroBHeading() { return kBHeading; }
+uf::PageTextTable quadroBLabels() { return kBLabels; }
+uf::PageTextTable quadroVHeading() { return kVHeading; }
+uf::PageTextTable quadroVLabels() { return kVLabels; }
+uf::PageTextTable quadroCHeading() { return kCHeading; }
+uf::PageTextTable quadroCLabelsG() { return kCLabelsG; }
+uf::PageTextTable quadroCLabelsF() { return kCLabelsF; }
+
+}  // namespace engine::previous
