@@ -26,6 +26,12 @@
 #include "engine/building_forms/VEDU20.h"
 #include "engine/building_forms/VEDU30.h"
 #endif
+#ifdef QLPRTX_HAVE_BUILDING_FORMS
+#include "engine/building_forms/NZMU005P.h"
+#include "engine/building_forms/NZMU006P.h"
+#include "engine/building_forms/NZSB336Q.h"
+#include "engine/building_forms/VEDU90.h"
+#endif
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -96,4 +102,27 @@ EXPORT int VEDU20(char* jobArea, char* headingArea, char* block) {
 EXPORT int VEDU30(char* jobArea, char* headingArea, char* block) {
   return engine::VEDU30(job(jobArea), heading(headingArea), block);
 }
+#endif
+
+#ifdef QLPRTX_HAVE_BUILDING_FORMS
+EXPORT int VEDU90(char* folder, char* screenSetPrefix, char* kind, char* code, char* reserved, char* message,
+                  char* status, char* screenError, char* municipality, char* province, char* pageNumber,
+                  char* pageTotal, char* section, char* headingKind, char* titleDigit, char* checkCode,
+                  char* fiscalCode, char* mode, char* pageOpen, char* technicianName, char* qualification,
+                  char* registerNumber, char* registerProvince) {
+  return engine::VEDU90(folder, screenSetPrefix, kind, code, reserved, message, status, screenError,
+                        municipality, province, pageNumber, pageTotal, section, headingKind, titleDigit,
+                        checkCode, fiscalCode, mode, pageOpen, technicianName, qualification, registerNumber,
+                        registerProvince);
+}
+EXPORT int NZSB336Q(char* count, char* modeDigit, char* mode, char* jobArea) {
+  std::int32_t n = 0;
+  const int r = engine::NZSB336Q(n, *modeDigit, mode, job(jobArea));
+  std::memcpy(count, &n, 4);
+  return r;
+}
+EXPORT int NZMU006P(char* mode, char* jobArea, char* headingArea, char* unitTable, char* model) {
+  return engine::NZMU006P(mode, job(jobArea), heading(headingArea), unitTable, model);
+}
+EXPORT int NZMU005P(char* result) { return engine::NZMU005P(result); }
 #endif

@@ -11,6 +11,11 @@
 #include "engine/building_forms/VEDU20.h"
 #include "engine/building_forms/VEDU30.h"
 #endif
+#ifdef QLPRTX_HAVE_BUILDING_FORMS
+#include "engine/building_forms/NZMU006P.h"
+#include "engine/building_forms/NZSB336Q.h"
+#include "engine/building_forms/VEDU90.h"
+#endif
 
 namespace engine {
 
@@ -25,6 +30,19 @@ PrecountScope PagePrinters::scope() const {
 
 namespace {
 
+#ifdef QLPRTX_HAVE_BUILDING_FORMS
+// The list takes the job's and the heading's fields one by one and gives back
+// the technician's joined name, which the driver does not keep.
+int printSubUnitList(PrintJobArea& job, PageHeading& heading, const TechnicianData& technician) {
+  TechnicianData t = technician;
+  return VEDU90(job.folder, job.screenSetPrefix, job.kind, job.code, job.reserved, job.message, job.status,
+                job.errorNumber, heading.municipality, heading.province, heading.pageNumberBytes,
+                heading.pageTotalBytes, heading.section, heading.kind, heading.titleDigit, heading.checkCode,
+                heading.fiscalCode, heading.mode, heading.pageOpen, t.name, t.qualification, t.registerNumber,
+                t.registerProvince);
+}
+#endif
+
 PagePrinters makeBuiltIn() {
   PagePrinters p;
 #ifdef QLPRTX_HAVE_UNIFIED_FORM
@@ -37,6 +55,11 @@ PagePrinters makeBuiltIn() {
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
   p.buildingForm[0] = &VEDU20;
   p.buildingForm[1] = &VEDU30;
+#endif
+#ifdef QLPRTX_HAVE_BUILDING_FORMS
+  p.metricPages = &NZMU006P;
+  p.subUnitListCount = &NZSB336Q;
+  p.subUnitList = &printSubUnitList;
 #endif
   // Building forms (VEDU20, VEDU30, VEDU40, VEDU50), metric pages (NZMU006P),
   // previous documents (NZSB340P, NZSB330M) and the sub-unit list (NZSB336Q,

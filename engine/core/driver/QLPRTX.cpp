@@ -242,6 +242,11 @@ Job::Exit Job::countPages() {
       printers_.subUnitList) {
     std::int32_t count = 0;
     call(printers_.subUnitListCount(count, sectionDigit_, p_.mode, job_));
+    // An empty list file has no pages: nothing to add, and no failure.
+    if (std::memcmp(job_.status, "0002", 4) == 0) {
+      job_.setOk();
+      count = 0;
+    }
     if (!ok()) return Exit::Return;
     heading_.setPageTotal(heading_.pageTotal() + count);
   }
