@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,5 +139,17 @@ class FrameTest : public ::testing::Test {
   engine::PrintJobArea job_;
   engine::PageHeading heading_;
 };
+
+}  // namespace formstest
+
+namespace formstest {
+
+// Every tick of `page` drawn so far, as the check box it belongs to.
+inline std::set<std::pair<int, int>> tickedBoxes(const std::vector<PlacedText>& texts, int page) {
+  std::set<std::pair<int, int>> out;
+  for (const auto& t : texts)
+    if (t.page == page && t.text == "X") out.insert({t.x - 2, t.y - 2});
+  return out;
+}
 
 }  // namespace formstest

@@ -40,6 +40,31 @@ TEST_F(Vedu20Test, TablesHoldEachPageOfTheForm) {
   for (const auto& t : layout.regular) EXPECT_LE(std::strlen(t.text), 149u) << t.text;
 }
 
+// Each check box of the form is the place of a tick of some field value.
+TEST_F(Vedu20Test, EveryCheckBoxHasItsTick) {
+  const std::vector<std::pair<std::string, std::string>> blocks = {
+      {makeRecord({{75, "1"}, {76, "0"}, {102, "0"}, {106, "1"}, {149, "11"}, {176, "ALTRO"},
+                   {217, "ALTRO"}, {227, std::string(36, '1')}}),
+       makeRecord({{17, std::string(28, '1')}, {60, std::string(15, '1')}, {107, std::string(48, '1')},
+                   {179, std::string(41, '1')}, {235, "11111"}, {256, "0"}})},
+      {makeRecord({{75, "2"}, {76, "1"}, {102, "1"}, {106, "2"}}), makeRecord({{256, "1"}})},
+      {makeRecord({{75, "3"}, {106, "3"}}), makeRecord({})},
+  };
+  std::set<std::pair<int, int>> ticks[2];
+  for (const auto& [first, second] : blocks) {
+    fs::remove(record_);
+    print(first, second);
+    for (int page : {1, 2}) ticks[page - 1].merge(tickedBoxes(texts(), page));
+  }
+  const auto layout = engine::forms::vedu20Layout();
+  std::set<std::pair<int, int>> boxes[2];
+  for (const auto& c : layout.checkBoxes) boxes[c.page - '1'].insert({c.x, c.y});
+  EXPECT_EQ(boxes[0].size(), 69u);
+  EXPECT_EQ(boxes[1].size(), 83u);
+  EXPECT_EQ(ticks[0], boxes[0]);
+  EXPECT_EQ(ticks[1], boxes[1]);
+}
+
 TEST_F(Vedu20Test, BlankFormShowsOnlyTheStaticContent) {
   engine::moveField(heading_.mode, "SA");
   print(makeRecord({{16, "B"}, {81, "012"}}), makeRecord({{17, "1"}}));

@@ -39,6 +39,30 @@ TEST_F(Vedu30Test, TablesHoldEachPageOfTheForm) {
   EXPECT_EQ(perPage(layout.checkBoxes, '1'), 14);
 }
 
+// Each check box of the form is the place of a tick of some field value.
+TEST_F(Vedu30Test, EveryCheckBoxHasItsTick) {
+  const std::vector<std::vector<std::string>> blocks = {
+      {makeRecord({{105, "0"}, {249, "111111111"}, {261, "ALTRO"}, {295, std::string(21, '1')}}),
+       makeRecord({{44, "11111111"}})},
+      {makeRecord({{105, "1"}})},
+      {makeRecord({{246, "C"}, {228, "1"}})},
+      {makeRecord({{246, "C"}, {228, "0"}})},
+  };
+  std::set<std::pair<int, int>> ticks[2];
+  for (const auto& block : blocks) {
+    fs::remove(record_);
+    print(block);
+    for (int page : {1, 2}) ticks[page - 1].merge(tickedBoxes(texts(), page));
+  }
+  const auto layout = engine::forms::vedu30Layout();
+  std::set<std::pair<int, int>> boxes[2];
+  for (const auto& c : layout.checkBoxes) boxes[c.page - '1'].insert({c.x, c.y});
+  EXPECT_EQ(boxes[0].size(), 14u);
+  EXPECT_EQ(boxes[1].size(), 29u);
+  EXPECT_EQ(ticks[0], boxes[0]);
+  EXPECT_EQ(ticks[1], boxes[1]);
+}
+
 TEST_F(Vedu30Test, BlankFormShowsOnlyTheStaticContent) {
   engine::moveField(heading_.mode, "SA");
   print({makeRecord({{16, "H"}, {17, "A  0012"}, {249, "1111111"}}), makeRecord({{44, "1"}}),
