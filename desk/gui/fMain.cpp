@@ -10,9 +10,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desk/core/HelpPages.h"
 #include "desk/core/RunFlags.h"
+#include "desk/core/ServiceAddresses.h"
+#include "desk/core/SupportMail.h"
 #include "desk/core/Wait.h"
+#include "desk/gui/BckRstBox.h"
 #include "desk/gui/ProgramLogo.h"
+#include "desk/gui/RepairBox.h"
+#include "desk/gui/WWWUpdateBox.h"
 #include "desk/gui/RunImport.h"
 #include "desk/gui/dAboutBox.h"
 #include "desk/gui/dCreaXML.h"
@@ -231,21 +237,30 @@ void TfrmMain::filediRisposta() {
 
 void TfrmMain::JvXPBar2Items3Click() { dlgEdRurali_->exec(); }
 
-void TfrmMain::bSalvataggioClick() { notAvailable(QStringLiteral("Salvataggio dati")); }
+void TfrmMain::bSalvataggioClick() { showBackupRestore(dm_, TdlgBckRstBox::Backup, this); }
 
-void TfrmMain::bRipristinoClick() { notAvailable(QStringLiteral("Ripristino dati")); }
+void TfrmMain::bRipristinoClick() { showBackupRestore(dm_, TdlgBckRstBox::Restore, this); }
 
-void TfrmMain::bRiparaClick() { notAvailable(QStringLiteral("Riparazione archivi")); }
+void TfrmMain::bRiparaClick() { showTableRepair(dm_, this); }
 
-void TfrmMain::bUtilEmailClick() { notAvailable(QStringLiteral("Contatta QRV")); }
+void TfrmMain::bUtilEmailClick() {
+  sendSupportMail(dm_.context(), ServiceAddresses::fromFile(dm_.context().paths.iniFile()));
+}
 
-void TfrmMain::bUtilAggClick() { notAvailable(QStringLiteral("Aggiornamento")); }
+void TfrmMain::bUtilAggClick() {
+  const DeskContext& ctx = dm_.context();
+  TdlgUpdateBox dialog(ServiceAddresses::fromFile(ctx.paths.iniFile()).updateServer,
+                       ctx.paths.file(QStringLiteral("aggiornamenti")), *ctx.messages, this);
+  dialog.exec();
+}
 
-void TfrmMain::Guida1Click() { notAvailable(QStringLiteral("Guida")); }
+void TfrmMain::Guida1Click() { openHelp(dm_.context(), kHelpGeneral); }
 
-void TfrmMain::Normativa1Click() { notAvailable(QStringLiteral("Normativa")); }
+void TfrmMain::Normativa1Click() { openHelp(dm_.context(), kHelpNormativa); }
 
-void TfrmMain::VaialsitoQRV1Click() { notAvailable(QStringLiteral("Vai al sito QRV")); }
+void TfrmMain::VaialsitoQRV1Click() {
+  openWebPage(dm_.context(), ServiceAddresses::fromFile(dm_.context().paths.iniFile()).webPage);
+}
 
 void TfrmMain::btnInfoClick() {
   TdlgAboutBox about(this, true);

@@ -140,16 +140,15 @@ TEST(MainWindow, EveryEntryIsThereWithItsCaption) {
             "Dati: Gestione dati, Lettura dati, File di risposta, Edifici Rurali\n"
             "Utilità: Salvataggio dati, Ripristino dati, Contatta QRV, Aggiornamento");
 
-  // An entry whose window is not in this version says so.
-  w.findChild<QAction*>("mnuRiparazione")->trigger();
-  ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(t.messages.lastText(),
-            QString::fromUtf8("La funzione \"Riparazione archivi\" non è ancora disponibile in questa versione del "
-                              "programma."));
+  // "Contatta QRV" prepares the mail through the shell.
+  w.findChild<QAction*>("mnuContatta")->trigger();
+  ASSERT_EQ(t.shell.opened.size(), 1);
+  EXPECT_TRUE(t.shell.opened[0].startsWith("mailto:"));
   // The two menu entries without an action do nothing.
   w.findChild<QAction*>("mnuImpostazioni")->trigger();
   w.findChild<QAction*>("mnuCreazioneFileRisposta")->trigger();
-  EXPECT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_TRUE(t.messages.empty());
+  EXPECT_EQ(t.shell.opened.size(), 1);
 }
 
 TEST(MainWindow, ShowsItsPanel) {

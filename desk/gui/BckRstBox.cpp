@@ -1,0 +1,169 @@
+#include "desk/gui/BckRstBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desk/core/ArchiveOffline.h"
+#include "desk/core/DataModule.h"
+#include "desk/core/Restore.h"
+
+namespace pelorin {
+
+namespace {
+
+QPlainTextEdit* makeLog(QWidget* parent) {
+  auto* log = new QPlainTextEdit(parent);
+  log->setReadOnly(true);
+  log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(212, 208, 200); }"));
+  return log;
+}
+
+QProgressBar* makeBar(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setRange(0, 100);
+  bar->setVisible(false);
+  return bar;
+}
+
+}  // namespace
+
+TdlgBckRstBox::TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages& messages,
+                             const QString& programFolder, QWidget* parent, const QDate& today)
+    : QDialog(parent),
+      settings_(settings),
+      messages_(messages),
+      programFolder_(programFolder),
+      today_(today),
+      backupPage_(new QWidget(this)),
+      restorePage_(new QWidget(this)),
+      target_(new QLineEdit(backupPage_)),
+      source_(new QLineEdit(restorePage_)),
+      ceIncludiData_(new QCheckBox(QStringLiteral("Includi informazioni della data nel nome del file"), backupPage_)),
+      backupBar_(makeBar(backupPage_)),
+      restoreBar_(makeBar(restorePage_)),
+      backupLog_(makeLog(backupPage_)),
+      restoreLog_(makeLog(restorePage_)) {
+  setObjectName(QStringLiteral("dlgBckRstBox"));
+  setWindowTitle(QStringLiteral("Utilità"));
+  resize(560, 380);
+
+  target_->setObjectName(QStringLiteral("eTarget"));
+  auto* b = new QGridLayout(backupPage_);
+  b->addWidget(new QLabel(QStringLiteral("Nome del file che conterrà i dati salvati:"), backupPage_), 0, 0, 1, 3);
+  b->addWidget(target_, 1, 0);
+  auto* sfoglia = new QPushButton(QStringLiteral("Sfoglia..."), backupPage_);
+  auto* salva = new QPushButton(QStringLiteral("Salva"), backupPage_);
+  salva->setObjectName(QStringLiteral("bsalva"));
+  b->addWidget(sfoglia, 1, 1);
+  b->addWidget(salva, 1, 2);
+  // No floppy drive here: the target may be any folder, a removable disk's included.
+  b->addWidget(ceIncludiData_, 2, 0, 1, 3);
+  b->addWidget(backupBar_, 3, 0, 1, 3);
+  b->addWidget(backupLog_, 4, 0, 1, 3);
+  connect(sfoglia, &QPushButton::clicked, this, &TdlgBckRstBox::bSfogliaClick);
+  connect(salva, &QPushButton::clicked, this, &TdlgBckRstBox::bsalvaClick);
+  connect(ceIncludiData_, &QCheckBox::toggled, this, &TdlgBckRstBox::ceIncludiDataChange);
+
+  source_->setObjectName(QStringLiteral("eSource"));
+  auto* r = new QGridLayout(restorePage_);
+  r->addWidget(new QLabel(QStringLiteral("Apri archivio di ripristino:"), restorePage_), 0, 0, 1, 3);
+  r->addWidget(source_, 1, 0);
+  auto* sfoglia2 = new QPushButton(QStringLiteral("Sfoglia..."), restorePage_);
+  auto* ripristina = new QPushButton(QStringLiteral("Ripristina"), restorePage_);
+  ripristina->setObjectName(QStringLiteral("bRipristina"));
+  r->addWidget(sfoglia2, 1, 1);
+  r->addWidget(ripristina, 1, 2);
+  r->addWidget(restoreBar_, 2, 0, 1, 3);
+  r->addWidget(restoreLog_, 3, 0, 1, 3);
+  connect(sfoglia2, &QPushButton::clicked, this, &TdlgBckRstBox::bSfoglia2Click);
+  connect(ripristina, &QPushButton::clicked, this, &TdlgBckRstBox::bRipristinaClick);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(backupPage_);
+  layout->addWidget(restorePage_);
+  backupPage_->setVisible(mode == Backup);
+  restorePage_->setVisible(mode == Restore);
+
+  ceIncludiData_->setChecked(true);
+  target_->setText(backupTarget(settings_, today_, true));
+}
+
+void TdlgBckRstBox::ceIncludiDataChange() {
+  target_->setText(backupTarget(settings_, today_, ceIncludiData_->isChecked()));
+}
+
+void TdlgBckRstBox::bSfogliaClick() {
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, QString(), settings_.backupFolder,
+      QStringLiteral("Backup files (*.%1)").arg(settings_.extension));
+  if (!chosen.isEmpty()) target_->setText(chosen);
+}
+
+void TdlgBckRstBox::bSfoglia2Click() {
+  const QString saved = QDir(programFolder_).filePath(QStringLiteral("Salvataggi"));
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, QString(), QDir(saved).exists() ? saved : programFolder_,
+      QStringLiteral("Backup files (*.%1 *.%2)").arg(settings_.extension.toLower(), settings_.extension.toUpper()));
+  if (!chosen.isEmpty()) source_->setText(chosen);
+}
+
+BackupReport TdlgBckRstBox::reportTo(QProgressBar* bar, QPlainTextEdit* log) {
+  return {[log](const QString& line) {
+            log->appendPlainText(line);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          },
+          [bar](int percent) {
+            bar->setValue(percent);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          }};
+}
+
+void TdlgBckRstBox::begin(QWidget* page, QProgressBar* bar, QPlainTextEdit* log) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bar->setValue(0);
+  bar->setVisible(true);
+  log->clear();
+  page->setEnabled(false);
+}
+
+void TdlgBckRstBox::finish(QWidget* page, QProgressBar* bar) {
+  page->setEnabled(true);
+  bar->setValue(0);
+  bar->setVisible(false);
+  QApplication::restoreOverrideCursor();
+}
+
+void TdlgBckRstBox::bsalvaClick() {
+  begin(backupPage_, backupBar_, backupLog_);
+  runBackup(settings_, target_->text(), messages_, reportTo(backupBar_, backupLog_));
+  finish(backupPage_, backupBar_);
+}
+
+void TdlgBckRstBox::bRipristinaClick() {
+  if (!askRestore(messages_)) return;
+  begin(restorePage_, restoreBar_, restoreLog_);
+  runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_));
+  finish(restorePage_, restoreBar_);
+}
+
+void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
+  DeskContext& ctx = dm.context();
+  const ArchiveOffline offline(dm.archive(), dm.tables(), *ctx.messages);
+  if (mode == TdlgBckRstBox::Backup) QDir().mkpath(ctx.paths.salvataggi());
+  const BackupSettings settings = mode == TdlgBckRstBox::Backup ? BackupSettings::forBackup(ctx.paths)
+                                                                 : BackupSettings::forRestore(ctx.paths);
+  TdlgBckRstBox dialog(mode, settings, *ctx.messages, ctx.paths.programFolder, parent);
+  dialog.exec();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,64 @@
+#pragma once
+// "Utilità": the backup page ("Salvataggio dati") or the restore page ("Ripristino
+// dati") over the logic of Backup and Restore.
+
+#include <QDate>
+#include <QDialog>
+
+#include "desk/core/Backup.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QWidget;
+
+namespace pelorin {
+
+class DataModule;
+
+class TdlgBckRstBox : public QDialog {
+  Q_OBJECT
+ public:
+  enum Mode { Backup = 0, Restore = 1 };
+  TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages& messages, const QString& programFolder,
+                QWidget* parent = nullptr, const QDate& today = QDate::currentDate());
+
+  QLineEdit* target() const { return target_; }
+  QLineEdit* source() const { return source_; }
+  QCheckBox* includeDate() const { return ceIncludiData_; }
+  QPlainTextEdit* backupLog() const { return backupLog_; }
+  QPlainTextEdit* restoreLog() const { return restoreLog_; }
+
+ public slots:
+  void bsalvaClick();
+  void bRipristinaClick();
+  void bSfogliaClick();
+  void bSfoglia2Click();
+  void ceIncludiDataChange();
+
+ private:
+  void begin(QWidget* page, QProgressBar* bar, QPlainTextEdit* log);
+  void finish(QWidget* page, QProgressBar* bar);
+  BackupReport reportTo(QProgressBar* bar, QPlainTextEdit* log);
+
+  BackupSettings settings_;
+  Messages& messages_;
+  QString programFolder_;
+  QDate today_;
+  QWidget* backupPage_;
+  QWidget* restorePage_;
+  QLineEdit* target_;
+  QLineEdit* source_;
+  QCheckBox* ceIncludiData_;
+  QProgressBar* backupBar_;
+  QProgressBar* restoreBar_;
+  QPlainTextEdit* backupLog_;
+  QPlainTextEdit* restoreLog_;
+};
+
+// The main window's entries: the archive is disconnected while the dialog is open
+// and connected again, with its main tables, when it closes.
+void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent);
+
+}  // namespace pelorin

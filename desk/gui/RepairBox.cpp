@@ -1,0 +1,164 @@
+#include "desk/gui/RepairBox.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextCursor>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "desk/core/ArchiveOffline.h"
+#include "desk/core/DataModule.h"
+
+namespace pelorin {
+
+TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent)
+    : QDialog(parent),
+      repair_(archive),
+      source_(new QListWidget(this)),
+      target_(new QListWidget(this)),
+      include_(new QToolButton(this)),
+      includeAll_(new QToolButton(this)),
+      exclude_(new QToolButton(this)),
+      excludeAll_(new QToolButton(this)),
+      repairButton_(new QPushButton(QStringLiteral("Ripara archivi"), this)),
+      label_(new QLabel(this)),
+      gauge_(new QProgressBar(this)),
+      log_(new QPlainTextEdit(this)) {
+  setObjectName(QStringLiteral("dlgRepairBox"));
+  setWindowTitle(QStringLiteral("Riparazione tabelle ..."));
+  resize(560, 460);
+
+  source_->setObjectName(QStringLiteral("SrcList"));
+  target_->setObjectName(QStringLiteral("DstList"));
+  for (QListWidget* list : {source_, target_}) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  const auto button = [](QToolButton* b, const char* name, const char* text, const QString& hint) {
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(text));
+    b->setToolTip(hint);
+  };
+  button(include_, "IncludeBtn", ">", QStringLiteral("Invia la Tabella selezionata nella Lista \r\ndelle tabelle da RIPARARE"));
+  button(includeAll_, "IncAllBtn", ">>",
+         QStringLiteral("Invia tutte le Tabelle disponibile\r\nnella lista delle Tabelle da riparare"));
+  button(exclude_, "ExcludeBtn", "<", QStringLiteral("Rimuove la Tabella selezionata dalla \r\nLista delle Tabelle da RIPARARE."));
+  button(excludeAll_, "ExcAllBtn", "<<", QStringLiteral("Svuota la Lista delle Tabelle da riparare"));
+  repairButton_->setObjectName(QStringLiteral("btnRepair"));
+  repairButton_->setEnabled(false);
+  auto* uscita = new QPushButton(QStringLiteral("Uscita"), this);
+  gauge_->setRange(0, 100);
+  gauge_->setVisible(false);
+  log_->setReadOnly(true);
+  log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  log_->setPlainText(logLines_.join(u'\n'));
+
+  auto* moves = new QVBoxLayout;
+  moves->addStretch();
+  for (QToolButton* b : {include_, includeAll_, exclude_, excludeAll_}) moves->addWidget(b);
+  moves->addStretch();
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("Tabelle disponibili"), this), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Tabelle da riparare"), this), 0, 2);
+  grid->addWidget(source_, 1, 0);
+  grid->addLayout(moves, 1, 1);
+  grid->addWidget(target_, 1, 2);
+  grid->addWidget(label_, 2, 0, 1, 3);
+  grid->addWidget(gauge_, 3, 0, 1, 3);
+  grid->addWidget(log_, 4, 0, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(repairButton_);
+  buttons->addWidget(uscita);
+  grid->addLayout(buttons, 5, 0, 1, 3);
+
+  connect(include_, &QToolButton::clicked, this, &TdlgRepairBox::IncludeBtnClick);
+  connect(includeAll_, &QToolButton::clicked, this, &TdlgRepairBox::IncAllBtnClick);
+  connect(exclude_, &QToolButton::clicked, this, &TdlgRepairBox::ExcludeBtnClick);
+  connect(excludeAll_, &QToolButton::clicked, this, &TdlgRepairBox::ExcAllBtnClick);
+  connect(repairButton_, &QPushButton::clicked, this, &TdlgRepairBox::btnRepairClick);
+  connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TdlgRepairBox::fillTables() {
+  selection_.setAvailable(repair_.tables());
+  showLists(source_, 0);
+}
+
+QList<int> TdlgRepairBox::selectedRows(const QListWidget* list) {
+  QList<int> rows;
+  for (const QListWidgetItem* item : list->selectedItems()) rows << list->row(item);
+  return rows;
+}
+
+void TdlgRepairBox::showLists(QListWidget* focus, int row) {
+  source_->clear();
+  source_->addItems(selection_.available());
+  target_->clear();
+  target_->addItems(selection_.toRepair());
+  focus->setFocus();
+  const int r = RepairSelection::reselectRow(row, focus->count());
+  if (r >= 0) focus->setCurrentRow(r);
+  include_->setEnabled(source_->count() > 0);
+  includeAll_->setEnabled(source_->count() > 0);
+  exclude_->setEnabled(target_->count() > 0);
+  excludeAll_->setEnabled(target_->count() > 0);
+}
+
+void TdlgRepairBox::IncludeBtnClick() {
+  if (source_->count() == 0) return;
+  repairButton_->setEnabled(true);
+  showLists(source_, selection_.include(selectedRows(source_)));
+}
+
+void TdlgRepairBox::ExcludeBtnClick() {
+  if (target_->count() == 0) return;
+  showLists(target_, selection_.exclude(selectedRows(target_)));
+  repairButton_->setEnabled(target_->count() > 0);
+}
+
+void TdlgRepairBox::IncAllBtnClick() {
+  if (source_->count() == 0) return;
+  repairButton_->setEnabled(true);
+  showLists(source_, selection_.includeAll());
+}
+
+void TdlgRepairBox::ExcAllBtnClick() {
+  if (target_->count() == 0) return;
+  showLists(target_, selection_.excludeAll());
+  repairButton_->setEnabled(false);
+}
+
+void TdlgRepairBox::progress(const QString& table, int percent) {
+  label_->setText(repairLabel(table));
+  gauge_->setValue(percent);
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TdlgRepairBox::btnRepairClick() {
+  const QStringList tables = selection_.toRepair();
+  for (const QString& table : tables) {
+    label_->setText(table);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    gauge_->setValue(0);
+    gauge_->setVisible(true);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    logLines_ << repair_.repair(table, this);
+    log_->setPlainText(logLines_.join(u'\n'));
+    log_->moveCursor(QTextCursor::End);
+    gauge_->setVisible(false);
+    gauge_->setValue(0);
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void showTableRepair(DataModule& dm, QWidget* parent) {
+  const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages);
+  TdlgRepairBox dialog(dm.archive(), parent);
+  dialog.fillTables();
+  dialog.exec();
+}
+
+}  // namespace pelorin

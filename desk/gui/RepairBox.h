@@ -1,0 +1,64 @@
+#pragma once
+// "Riparazione tabelle ...": the tables available and the tables to repair, moved
+// between the two lists; "Ripara archivi" repairs them one by one with a log line each.
+
+#include <QDialog>
+
+#include "desk/core/ArchiveRepair.h"
+#include "desk/core/TableRepair.h"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QToolButton;
+class QPushButton;
+
+namespace pelorin {
+
+class DataModule;
+
+class TdlgRepairBox : public QDialog, public RepairProgress {
+  Q_OBJECT
+ public:
+  TdlgRepairBox(Archive& archive, QWidget* parent = nullptr);
+
+  // Fills "Tabelle disponibili" with the archive's tables.
+  void fillTables();
+  void progress(const QString& table, int percent) override;
+
+  QListWidget* available() const { return source_; }
+  QListWidget* toRepair() const { return target_; }
+  QPlainTextEdit* log() const { return log_; }
+
+ public slots:
+  void IncludeBtnClick();
+  void IncAllBtnClick();
+  void ExcludeBtnClick();
+  void ExcAllBtnClick();
+  void btnRepairClick();
+
+ private:
+  static QList<int> selectedRows(const QListWidget* list);
+  void showLists(QListWidget* focus, int row);
+
+  TableRepair repair_;
+  RepairSelection selection_;
+  QListWidget* source_;
+  QListWidget* target_;
+  QToolButton* include_;
+  QToolButton* includeAll_;
+  QToolButton* exclude_;
+  QToolButton* excludeAll_;
+  QPushButton* repairButton_;
+  QLabel* label_;
+  QProgressBar* gauge_;
+  QPlainTextEdit* log_;
+  QStringList logLines_{QString()};  // the log starts with one empty line
+};
+
+// "Riparazione archivi" of the main window: the archive is disconnected while the
+// dialog is open and connected again, with its main tables, when it closes.
+void showTableRepair(DataModule& dm, QWidget* parent);
+
+}  // namespace pelorin

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "desk/core/DataModule.h"
+#include "desk/gui/BckRstBox.h"
+#include "desk/gui/RepairBox.h"
+#include "support/TestArchive.h"
+
+using pelorin::DataModule;
+using pelorin::TdlgBckRstBox;
+using pelorin::test::TestArchive;
+
+namespace {
+
+// Closes the next modal dialog once it is up.
+void closeNextDialog(int* seen) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    poll->stop();
+    poll->deleteLater();
+    ++*seen;
+    modal->close();
+  });
+  poll->start();
+}
+
+}  // namespace
+
+TEST(SideDialogs, BackupTargetFollowsTheDateBox) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const auto settings = pelorin::BackupSettings::forBackup(t.context().paths);
+  TdlgBckRstBox box(TdlgBckRstBox::Backup, settings, t.messages, t.programFolder(), nullptr, QDate(2026, 12, 13));
+  EXPECT_EQ(box.windowTitle(), "Utilità");
+  EXPECT_EQ(box.target()->text(), t.programFolder() + "/Salvataggi/PELORIN_131226.ZIP");
+  box.includeDate()->setChecked(false);
+  EXPECT_EQ(box.target()->text(), t.programFolder() + "/Salvataggi/PELORIN.ZIP");
+  box.includeDate()->setChecked(true);
+  EXPECT_EQ(box.target()->text(), t.programFolder() + "/Salvataggi/PELORIN_131226.ZIP");
+}
+
+TEST(SideDialogs, RepairLogKeepsItsFirstEmptyLine) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.archive().close();
+  pelorin::TdlgRepairBox box(t.archive());
+  box.fillTables();
+  ASSERT_EQ(box.available()->count(), 13);
+  box.available()->item(0)->setSelected(true);  // COMUNI
+  box.IncludeBtnClick();
+  box.btnRepairClick();  // an empty list would do nothing; here one table
+  EXPECT_EQ(box.log()->toPlainText(), "\nTabella COMUNI: Riparata.");
+  EXPECT_EQ(box.toRepair()->count(), 1);  // stays for another repair
+}
+
+TEST(SideDialogs, TheArchiveIsConnectedAgainWhenTheDialogsClose) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.archive().close();
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  ASSERT_TRUE(dm.start()) << t.messages.texts().join("|").toStdString();
+  int seen = 0;
+  closeNextDialog(&seen);
+  pelorin::showBackupRestore(dm, TdlgBckRstBox::Backup, nullptr);
+  closeNextDialog(&seen);
+  pelorin::showBackupRestore(dm, TdlgBckRstBox::Restore, nullptr);
+  closeNextDialog(&seen);
+  pelorin::showTableRepair(dm, nullptr);
+  EXPECT_EQ(seen, 3);
+  EXPECT_TRUE(dm.archive().isOpen());
+  EXPECT_TRUE(dm.tables().isOpen("COMUNI"));
+  EXPECT_TRUE(dm.tables().isOpen("UIU"));
+  EXPECT_TRUE(QDir(t.programFolder() + "/Salvataggi").exists());
+  dm.end();
+}
