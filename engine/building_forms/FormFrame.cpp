@@ -137,7 +137,6 @@ bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::
   request.width[0] = static_cast<char>('0' + w / 100);
   request.width[1] = static_cast<char>('0' + w / 10 % 10);
   request.width[2] = static_cast<char>('0' + w % 10);
-  static_assert(kWrapTextSize > 0);
   auto source = std::make_unique<char[]>(kWrapTextSize);
   char(&area)[kWrapTextSize] = *reinterpret_cast<char(*)[kWrapTextSize]>(source.get());
   std::memset(area, ' ', kWrapTextSize);
