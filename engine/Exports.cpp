@@ -25,6 +25,8 @@
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/VEDU20.h"
 #include "engine/building_forms/VEDU30.h"
+#include "engine/building_forms/VEDU40.h"
+#include "engine/building_forms/VEDU50.h"
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/NZMU005P.h"
@@ -101,6 +103,12 @@ EXPORT int VEDU20(char* jobArea, char* headingArea, char* block) {
 }
 EXPORT int VEDU30(char* jobArea, char* headingArea, char* block) {
   return engine::VEDU30(job(jobArea), heading(headingArea), block);
+}
+EXPORT int VEDU40(char* jobArea, char* headingArea, char* block) {
+  return engine::VEDU40(job(jobArea), heading(headingArea), block);
+}
+EXPORT int VEDU50(char* jobArea, char* headingArea, char* block) {
+  return engine::VEDU50(job(jobArea), heading(headingArea), block);
 }
 #endif
 

@@ -10,6 +10,8 @@
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/VEDU20.h"
 #include "engine/building_forms/VEDU30.h"
+#include "engine/building_forms/VEDU40.h"
+#include "engine/building_forms/VEDU50.h"
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/NZMU006P.h"
@@ -55,6 +57,8 @@ PagePrinters makeBuiltIn() {
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
   p.buildingForm[0] = &VEDU20;
   p.buildingForm[1] = &VEDU30;
+  p.buildingForm[2] = &VEDU40;
+  p.buildingForm[3] = &VEDU50;
 #endif
 #ifdef QLPRTX_HAVE_BUILDING_FORMS
   p.metricPages = &NZMU006P;
