@@ -81,6 +81,15 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
       }
     }
   }
+  // The zip must never take the place of the file it saves.
+  const QString targetPath = QFileInfo(target).absoluteFilePath();
+  for (const QString& file : names) {
+    if (QFileInfo(archive.filePath(file)).absoluteFilePath() == targetPath) {
+      messages.error(QStringLiteral("Il salvataggio non può sostituire l'archivio dei dati:\r%1").arg(target),
+                     errorCaption);
+      return false;
+    }
+  }
   if (names.isEmpty()) {
     messages.error(QStringLiteral("Nessun file dell'archivio da salvare nella cartella %1").arg(settings.archiveFolder));
     return false;

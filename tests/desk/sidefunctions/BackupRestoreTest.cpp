@@ -156,6 +156,14 @@ TEST_F(BackupRestore, RefusedTargetsWriteNothing) {
   EXPECT_FALSE(pelorin::runBackup(backup, target, t.messages));
   EXPECT_EQ(t.messages.lastText(), "Attenzione il file " + target + " già esiste. Sovrascrivere il file?");
   EXPECT_EQ(readAll(target), "vecchio");
+
+  // The archive itself as the target.
+  t.messages.clear();
+  const QByteArray archive = readAll(archiveFile);
+  t.messages.answer(true);
+  EXPECT_FALSE(pelorin::runBackup(backup, archiveFile, t.messages));
+  EXPECT_EQ(t.messages.boxes().last().kind, RecordingMessages::Kind::Error);
+  EXPECT_EQ(readAll(archiveFile), archive);
 }
 
 TEST_F(BackupRestore, AFailingDiskKeepsTheEarlierBackup) {
