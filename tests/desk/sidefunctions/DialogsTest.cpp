@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QTcpServer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -10,6 +13,7 @@
 #include "desk/core/DataModule.h"
 #include "desk/gui/BckRstBox.h"
 #include "desk/gui/RepairBox.h"
+#include "desk/gui/WWWUpdateBox.h"
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;
@@ -81,4 +85,26 @@ TEST(SideDialogs, TheArchiveIsConnectedAgainWhenTheDialogsClose) {
   EXPECT_TRUE(dm.tables().isOpen("UIU"));
   EXPECT_TRUE(QDir(t.programFolder() + "/Salvataggi").exists());
   dm.end();
+}
+
+TEST(SideDialogs, UnreachableUpdateServerLeavesNoHourglass) {
+  pelorin::test::ensureApplication();
+  QTcpServer gone;
+  ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
+  const QString server = QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort());
+  gone.close();
+  pelorin::test::RecordingMessages messages;
+  QTemporaryDir dir;
+  pelorin::TdlgUpdateBox box(server, dir.filePath("aggiornamenti"), messages);
+  EXPECT_EQ(box.windowTitle(), "Aggiornamento via Internet");
+  QEventLoop loop;
+  QObject::connect(&box.check(), &pelorin::UpdateCheck::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  box.bVerificaClick();
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  loop.exec();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(messages.texts(),
+            QStringList{"Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi"});
+  EXPECT_EQ(box.progressBar()->value(), 0);
 }
