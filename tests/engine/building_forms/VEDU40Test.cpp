@@ -76,6 +76,35 @@ TEST(Vedu40Layout, TablesHoldEachPageInOrderAndFitTheTextField) {
   for (const auto& b : layout.boxes) EXPECT_EQ(b.box.lineValue, 1);
 }
 
+TEST(Vedu40Layout, TextsAreTheFormsOwnBytes) {
+  const auto layout = engine::forms::vedu40Layout();
+  auto has = [&](const std::string& text, int x, int y) {
+    for (const auto& t : layout.regular)
+      if (t.text == text && t.x == x && t.y == y) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(" (1) ove i fabbricati siano stati edificati in epoche diverse, i singoli riferimenti "
+                  "temporali devono esseri indicati nella parte II del modello", 105, 340));
+  EXPECT_TRUE(has(" Scalo aereoportuale", 180, 1240));
+  EXPECT_TRUE(has(" unit\xE0 a destinazione ordinaria", 450, 1800));
+  EXPECT_TRUE(has(" m\xB3.", 1700, 420));
+  EXPECT_TRUE(has(" \x80/m\xB2 - \x80/m\xB3", 1350, 2300));
+  EXPECT_TRUE(has(std::string(117, '_'), 120, 1450));
+  EXPECT_TRUE(has(std::string(117, '_'), 120, 860));
+}
+
+TEST_F(Vedu40Test, EveryCheckBoxHasItsTick) {
+  RecordBuilder site;
+  site.type('M').at(145, "FERROVIA").at(212, "ANTIFURTO");
+  for (int offset : {135, 136, 139, 140, 143, 144, 185, 189, 190, 191, 192, 193, 194, 195, 196})
+    site.at(offset, "1");
+  setRecord(1, site);
+  EXPECT_EQ(print(), "0000");
+  const auto layout = engine::forms::vedu40Layout();
+  for (const auto& c : layout.checkBoxes) EXPECT_TRUE(ticked(c.x, c.y, 1)) << c.x << "," << c.y;
+  EXPECT_EQ(tickCount(1), 17);
+}
+
 TEST_F(Vedu40Test, BlankRecordsPrintTwoPagesOfStaticLayoutAndTheFormTitleDigit) {
   heading_.titleDigit[0] = '0';
   EXPECT_EQ(print(), "0000");
@@ -144,8 +173,9 @@ TEST_F(Vedu40Test, CompanySiteFieldsPrintAtTheirPlaces) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(textsAt(c.x, c.y, 1), std::vector<std::string>{c.text}) << c.x << "," << c.y;
-  for (const auto& t : texts())
+  for (const auto& t : texts()) {
     if (t.text == "1975") EXPECT_EQ(t.font + " " + std::to_string(t.size), "Times-Bold 9.000000");
+  }
 
   // Zeros print nothing: second parcel, renovation year, units, road distance, covered area.
   EXPECT_TRUE(textsAt(853, 2200, 1).empty());

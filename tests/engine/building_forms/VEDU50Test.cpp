@@ -61,6 +61,31 @@ TEST(Vedu50Layout, TablesHoldOnePageAndFitTheTextField) {
   EXPECT_EQ(rules, 2 + 1 + 7 + 5);
 }
 
+TEST(Vedu50Layout, TextsAreTheFormsOwnBytes) {
+  const auto layout = engine::forms::vedu50Layout();
+  auto has = [&](const std::string& text, int x, int y) {
+    for (const auto& t : layout.regular)
+      if (t.text == text && t.x == x && t.y == y) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(" Rifinitura esterna pevalente", 1050, 1600));
+  EXPECT_TRUE(has(" " + std::string(30, '_'), 1500, 1550));
+  EXPECT_TRUE(has(" m\xB2", 1820, 1210));
+  EXPECT_TRUE(has(" m\xB3", 1820, 850));
+  EXPECT_TRUE(has(" Firma _____________________", 600, 300));
+}
+
+TEST_F(Vedu50Test, EveryCheckBoxHasItsTick) {
+  RecordBuilder body;
+  body.type('P').at(120, "CEMENTO").at(148, "LAMIERA");
+  for (int offset : {115, 116, 117, 118, 119, 140, 141, 142, 143, 144, 145, 146, 147}) body.at(offset, "1");
+  setRecord(1, body);
+  EXPECT_EQ(print(), "0000");
+  const auto layout = engine::forms::vedu50Layout();
+  for (const auto& c : layout.checkBoxes) EXPECT_TRUE(ticked(c.x, c.y, 1)) << c.x << "," << c.y;
+  EXPECT_EQ(tickCount(1), 15);
+}
+
 TEST_F(Vedu50Test, BlankRecordsPrintOnePageOfStaticLayout) {
   EXPECT_EQ(print(), "0000");
   EXPECT_EQ(pages(), 1);
