@@ -174,7 +174,9 @@ TEST_F(Vedu40Test, CompanySiteFieldsPrintAtTheirPlaces) {
   for (const auto& c : cases)
     EXPECT_EQ(textsAt(c.x, c.y, 1), std::vector<std::string>{c.text}) << c.x << "," << c.y;
   for (const auto& t : texts()) {
-    if (t.text == "1975") EXPECT_EQ(t.font + " " + std::to_string(t.size), "Times-Bold 9.000000");
+    if (t.text == "1975") {
+      EXPECT_EQ(t.font + " " + std::to_string(t.size), "Times-Bold 9.000000");
+    }
   }
 
   // Zeros print nothing: second parcel, renovation year, units, road distance, covered area.
