@@ -62,7 +62,9 @@ UpdateCheck::~UpdateCheck() {
 
 std::optional<UpdateInfo> UpdateCheck::parseInfo(const QByteArray& text) {
   UpdateInfo info;
-  for (const QByteArray& raw : text.split('\n')) {
+  // A byte-order mark left by an editor is not part of the first line.
+  const QByteArray body = text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+  for (const QByteArray& raw : body.split('\n')) {
     const QString line = QString::fromUtf8(raw).trimmed();
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const qsizetype eq = line.indexOf(u'=');

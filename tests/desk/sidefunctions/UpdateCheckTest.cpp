@@ -179,6 +179,7 @@ TEST(UpdateInfo, VersionsCompareByNumberAndUnsafeInformationIsRefused) {
   EXPECT_FALSE(UpdateCheck::compareVersions("7.a", "7.00"));
   EXPECT_FALSE(UpdateCheck::compareVersions("", "7.00"));
   EXPECT_TRUE(UpdateCheck::parseInfo(info("7.01", "p.deb", "x")));
+  EXPECT_TRUE(UpdateCheck::parseInfo("\xEF\xBB\xBF" + info("7.01", "p.deb", "x")));
   EXPECT_FALSE(UpdateCheck::parseInfo(info("7.01", "../p.deb", "x")));
   EXPECT_FALSE(UpdateCheck::parseInfo(info("7.01", "/tmp/p.deb", "x")));
   EXPECT_FALSE(UpdateCheck::parseInfo("VERSIONE=7.01\nFILE=p.deb\nSHA256=abcd\n"));
