@@ -209,3 +209,38 @@ TEST_F(MetricPages, TheBlankPage) {
 
 }  // namespace
 }  // namespace listtest
+
+namespace listtest {
+namespace {
+
+// Records of any bytes and lengths print without a fault.
+TEST_F(MetricPages, DamagedRecordsPrintWithoutAFault) {
+  unsigned seed = 99;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  setTable({unitEntry("001", "A\xE8" "1X012?00123AB000000Z7")});
+  for (int f = 0; f < 8; ++f) {
+    SCOPED_TRACE(f);
+    std::vector<std::string> recs;
+    for (int i = 0, n = 1 + static_cast<int>(next() % 40); i < n; ++i) {
+      std::string r = metric("001", next() % 2 ? "001" : "002", "T1",
+                             std::vector<std::string>(next() % 21, room('A', "00120", "0140")));
+      r.resize(next() % 2 ? 350 : next() % 360, ' ');
+      for (int k = static_cast<int>(next() % 30); k > 0 && r.size() > 8; --k) {
+        char c = static_cast<char>(next() % 256);
+        if (c == '\n' || c == '\r') c = ' ';
+        r[8 + next() % (r.size() - 8)] = c;
+      }
+      recs.push_back(r);
+    }
+    writeMetric(recs);
+    clearCalls();
+    EXPECT_EQ(print(), "0000") << message();
+    for (const auto& l : lines()) EXPECT_TRUE(l.y1 <= 2540 && l.y2 <= 2540);
+  }
+}
+
+}  // namespace
+}  // namespace listtest

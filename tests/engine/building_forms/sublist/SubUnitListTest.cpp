@@ -413,3 +413,41 @@ TEST_F(SubUnitList, ABlankFormDrawsHeadingsAndTechnicianLabelsOnTheOpenPage) {
 
 }  // namespace
 }  // namespace listtest
+
+namespace listtest {
+namespace {
+
+// Lines of any bytes and lengths, as a damaged or foreign file would hold:
+// the list is printed without a fault and its pages are those counted.
+TEST_F(SubUnitList, DamagedLinesPrintAsManyPagesAsCounted) {
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int f = 0; f < 8; ++f) {
+    SCOPED_TRACE(f);
+    std::vector<std::string> lines;
+    const int n = 1 + static_cast<int>(next() % 70);
+    for (int i = 0; i < n; ++i) {
+      std::string l = Entry{}.line();
+      l.resize(next() % 2 ? 500 : next() % 520, ' ');
+      for (int k = static_cast<int>(next() % 40); k > 0 && !l.empty(); --k) {
+        char c = static_cast<char>(next() % 256);
+        if (c == '\n' || c == '\r') c = '0';
+        l[next() % l.size()] = c;
+      }
+      if (next() % 3 == 0 && l.size() > 401) l.replace(101, 300, std::string(300, static_cast<char>('a' + next() % 3)));
+      lines.push_back(l);
+    }
+    testsupport::writeRecords(out("EPA123.DAT"), lines);
+    clearCalls();
+    job_.setOk();
+    heading_.setPageNumber(0);
+    ASSERT_EQ(print(), "0000") << message();
+    EXPECT_EQ(count(), pages());
+  }
+}
+
+}  // namespace
+}  // namespace listtest
