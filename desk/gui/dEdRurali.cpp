@@ -94,6 +94,7 @@ TdlgEdRurali::TdlgEdRurali(DeskContext& context, QWidget* parent) : QDialog(pare
   operations->setFixedWidth(190);
   gridTer_ = makeGrid(upper);
   gridTer_->setObjectName(QStringLiteral("gridTer"));
+  bandsTer_ = new BandedHeader(gridTer_);
   auto* upperLayout = new QHBoxLayout(upper);
   upperLayout->addWidget(operations);
   upperLayout->addWidget(gridTer_, 1);
@@ -148,12 +149,12 @@ void TdlgEdRurali::formShow() {
   ter_->setTable(QStringLiteral("TER"));
   ter_->setEditStrategy(QSqlTableModel::OnRowChange);
   ter_->select();
-  auto* bands = new BandedHeader(gridTer_);
   gridTer_->setModel(ter_);
   showColumns(gridTer_, kParcelColumns);
   QStringList parcelFields;
   for (const auto& c : kParcelColumns) parcelFields << c.first;
-  bands->setBands({{QStringLiteral("Elenco terreni"), parcelFields}});
+  bandsTer_->setBands({{QStringLiteral("Elenco terreni"), parcelFields}});
+  for (const auto& c : kParcelColumns) gridTer_->setColumnWidth(ter_->fieldIndex(c.first), c == kParcelColumns.first() ? 86 : 64);
   gridTer_->horizontalHeader()->setStretchLastSection(true);
 
   sog_ = new QSqlTableModel(this, ctx_.db);

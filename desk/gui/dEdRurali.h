@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace pelorin {
 
+class BandedHeader;
+
 class TdlgEdRurali : public QDialog {
   Q_OBJECT
  public:
@@ -56,6 +58,7 @@ class TdlgEdRurali : public QDialog {
   QSqlTableModel* ter_ = nullptr;  // while shown
   QSqlTableModel* sog_ = nullptr;
   QTableView* gridTer_ = nullptr;
+  BandedHeader* bandsTer_ = nullptr;
   QTableView* gridSog_ = nullptr;
   QList<QToolButton*> buttons_;
   QProgressBar* ProgressBar1 = nullptr;

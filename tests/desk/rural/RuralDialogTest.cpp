@@ -9,6 +9,7 @@
 
 #include "common/Cp1252.h"
 #include "desk/core/SubjectSheet.h"
+#include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/dEdRurali.h"
 #include "support/TestArchive.h"
 
@@ -59,6 +60,9 @@ TEST(RuralDialog, FilesChosenFromTheSideBarFillTheListsAndTheSheetOpens) {
   EXPECT_EQ(visibleCaptions(dialog.parcelsGrid()),
             (QStringList{"Id. catastale", "progr.", "Foglio", "Numero", "Denom.", "Sub.", "Edif.", "Classe", "Ettari",
                          "Are", "Centiare"}));
+  auto* bands = qobject_cast<BandedHeader*>(dialog.parcelsGrid()->horizontalHeader());
+  ASSERT_TRUE(bands && bands->isVisible());
+  EXPECT_EQ(bands->bandOf(bands->logicalIndex(0)), QStringLiteral("Elenco terreni"));
   EXPECT_EQ(visibleCaptions(dialog.subjectsGrid()),
             (QStringList{"Codice", "Tipo", "Denominazione", "Sesso", "Nascita", "Comune", "Info suppl."}));
 
