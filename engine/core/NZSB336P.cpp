@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
@@ -41,24 +42,10 @@ int slots5(const std::string& rec) {
     return s == std::string_view("             0000    ");
   });
 }
-int slots6(const std::string& rec) { return filledSlots(rec, 17, 3, 68, allBlank); }
 bool emptyCommonPart(std::string_view s) {
   return allBlank(s.substr(0, 12)) && (s.substr(12, 4) == "0000" || allBlank(s.substr(12, 4))) &&
          allBlank(s.substr(16));
 }
-int slots8Previous(const std::string& rec) {
-  static constexpr int kParts[] = {3, 4, 5, 4, 4, 4, 4, 4};
-  return filledSlots(rec, 17, 7, 32, [](std::string_view s) {
-    std::size_t at = 0;
-    for (int w : kParts) {
-      const auto part = s.substr(at, w);
-      if (!allBlank(part) && !allZeros(part)) return false;
-      at += w;
-    }
-    return true;
-  });
-}
-
 // The unified form as its printer lays it out: rows of 5 mm counted from the
 // top of the sections' area, each block going to a new page when the rows used
 // have reached its limit. The total must be the pages the printer prints, so
@@ -224,14 +211,6 @@ class Counter {
   void readError(const Reader& r) { failKeep("Errore di lettura su file - Retcode:", r.status()); }
   void openError(rt::FileStatus st) { failKeep("Errore su openfile - Retcode:", st); }
 
-  void newPage() {
-    ++total_;
-    lines_ = 0;
-    heading2_ = heading3_ = heading8_ = false;
-  }
-  void makeRoom(int n) {
-    if (lines_ >= n) newPage();
-  }
   // Reads on; a failure or, unless `endOk`, the end of the file is reported.
   bool read(Reader& r, bool endOk) {
     if (r.next()) return true;
@@ -239,9 +218,6 @@ class Counter {
     readError(r);
     return false;
   }
-
-  // While counting a previous document: its records only.
-  bool inDocument(const Reader& r) const { return !document_ || r.groupKey() == *document_; }
 
   // A read inside a unit's records: the end of the file means missing data.
   bool readInGroup(Reader& r) {
@@ -254,10 +230,6 @@ class Counter {
   bool unifiedForm(Reader& r);
   bool formUnits(Reader& r, FormRows& f);
   bool formCommonParts(Reader& r, FormRows& f);
-  // Sections of a previous document.
-  bool holders(Reader& r);
-  bool units(Reader& r, const std::string& document);
-  bool commonParts(Reader& r);
   void buildingForms(Reader& r);
   void metricPages();
   void previousDocuments();
@@ -270,91 +242,8 @@ class Counter {
   char& titleFlag_;
   const PrecountScope& scope_;
   char kind_;
-  int lines_ = 0;
-  bool heading2_ = false, heading3_ = false, heading8_ = false;
   bool failed_ = false;
-  const std::string* document_ = nullptr;
 };
-
-bool Counter::holders(Reader& r) {
-  while (r.type() == '2' && inDocument(r)) {
-    makeRoom(42);
-    if (!heading2_) {
-      lines_ += 1;
-      heading2_ = true;
-    }
-    lines_ += 4;
-    if (!read(r, false)) return false;
-  }
-  return true;
-}
-
-// Groups of a unit's '3', '4' and '5' records, each followed by its '6' record.
-bool Counter::units(Reader& r, const std::string& document) {
-  do {
-    int count4 = 0, count5 = 0;
-    if (r.type() == '3' && inDocument(r)) {
-      const std::string key(r.partKey());
-      while (r.partKey() == key && inDocument(r) &&
-             (r.type() == '3' || r.type() == '4' || r.type() == '5')) {
-        if (r.type() == '3') {
-          makeRoom(44);
-          if (!heading3_) {
-            lines_ += 4;
-            heading3_ = true;
-          }
-          lines_ += r.cur()[24] == 'S' ? 1 : 2;
-        } else if (r.type() == '4') {
-          count4 += slots4(r.cur());
-        } else {
-          count5 += slots5(r.cur());
-        }
-        if (!read(r, false)) return false;
-      }
-    }
-    if (r.type() != '1' && r.groupKey() == document) {
-      lines_ += std::max(count4, count5);
-      while (lines_ > kFormLines) {
-        const int carried = lines_ - kFormLines;  // rows that spill onto the new page
-        newPage();
-        lines_ = carried + 4;
-        heading3_ = true;
-      }
-      if (lines_ >= kFormLines) newPage();
-      if (!heading3_) {
-        lines_ += 4;
-        heading3_ = true;
-      }
-    }
-    if (r.type() == '6' && inDocument(r)) {
-      lines_ += slots6(r.cur());
-      if (!read(r, false)) return false;
-    }
-  } while (r.type() == '3' && inDocument(r));
-  return true;
-}
-
-bool Counter::commonParts(Reader& r) {
-  while (r.type() == '8' && inDocument(r)) {
-    if (!allBlank(std::string_view(r.cur()).substr(17, 12))) {
-      makeRoom(43);
-      if (!heading8_) {
-        lines_ += 2;
-        heading8_ = true;
-      }
-      const int n = slots8Previous(r.cur());
-      for (int i = 0; i < n; ++i) {
-        lines_ += 1;
-        if (lines_ >= kFormLines) {
-          ++total_;
-          lines_ = 2;
-        }
-      }
-    }
-    if (!read(r, true)) return false;
-  }
-  return true;
-}
 
 // Units, one group per unit: the heading when the page lacks it, the unit line,
 // the lists, the address row and the further addresses. With no unit the
@@ -533,6 +422,237 @@ void Counter::metricPages() {
   if (scope_.metricPages) total_ += pages;
 }
 
+// The previous documents as their printer lays them out: the archive sorted by
+// key as the index step sorts it, one document per model in the index, each
+// from a new page, its rows counted with the printer's own limits, headings,
+// list passes and breaks, so that "di N" is the pages printed.
+class PreviousPagesCount {
+ public:
+  explicit PreviousPagesCount(const std::vector<std::string>& recs) : r_(recs) {}
+
+  // Pages of the document whose first record is `first`.
+  int document(std::size_t first) {
+    header_ = &r_[first];
+    pages_ = 1;
+    rowsUsed_ = 7;
+    rowOffset_ = 50;
+    pageOffset_ = 0;
+    holders_ = units_ = commonParts_ = newPage_ = false;
+    i_ = first + 1;
+    if (i_ >= r_.size()) return pages_;
+    last_ = i_;
+    body();
+    return pages_;
+  }
+
+ private:
+  bool readable() const { return i_ < r_.size(); }
+  const std::string& rec() const { return r_[readable() ? i_ : last_]; }
+  char type() const { return rec()[16]; }
+  bool ofDocument() const { return rec().compare(0, 4, *header_, 0, 4) == 0; }
+  void next() {
+    ++i_;
+    if (readable()) last_ = i_;
+  }
+  int at(int base) const { return base + pageOffset_ - rowOffset_; }
+  void checkPageBreak(int limit) {
+    rowLimit_ = limit;
+    if (limit > rowsUsed_) {
+      newPage_ = false;
+      return;
+    }
+    ++pages_;
+    rowsUsed_ = 0;
+    pageOffset_ = 340;
+    newPage_ = true;
+    holders_ = units_ = false;
+    rowOffset_ = 0;
+  }
+  void unitsHeading() {
+    if (units_) return;
+    rowsUsed_ += 4;
+    rowOffset_ += 100;
+    units_ = true;
+  }
+  void addressLine() {
+    rowOffset_ += 50;
+    rowsUsed_ += 1;
+    addressPrinted_ = true;
+  }
+  static std::string digitsEdit(std::string_view s) {
+    if (s.find_first_not_of("0123456789") != std::string_view::npos) return std::string(s);
+    std::string out(s);
+    for (char& c : out) {
+      if (c != '0') break;
+      c = ' ';
+    }
+    return out;
+  }
+  void addressRecord() {
+    for (int i = 0; i < 3; ++i) {
+      const std::string_view a = std::string_view(rec()).substr(17 + 68 * i, 68);
+      if (allBlank(a)) break;
+      const std::size_t skip = a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0;
+      std::string_view text = a.substr(skip, 50 - skip);
+      text = text.substr(0, std::min(text.find("  "), text.size()));
+      bool blank = allBlank(text);
+      for (int k = 0; k < 3; ++k) blank = blank && allBlank(digitsEdit(a.substr(50 + 6 * k, 6)));
+      if (blank) continue;
+      rowOffset_ += 50;
+      rowsUsed_ += 1;
+    }
+  }
+  // Further references and common utilities, pass by pass, then the address line.
+  bool referenceBlock(int nRef, int nUtil) {
+    if (!readable()) return false;
+    if (nRef == 0 && nUtil <= 1) {
+      addressLine();
+      return true;
+    }
+    int nextRef = nRef > 0 ? 1 : 0, nextUtil = nUtil > 0 ? 1 : 0;
+    int rowsRef = 0, rowsUtil = 0;
+    if (rowLimit_ <= rowsUsed_) {
+      checkPageBreak(rowLimit_);
+      unitsHeading();
+    }
+    for (;;) {
+      const bool refLeft = nextRef <= nRef && !(nextRef == 0 && nRef == 0);
+      const bool utilLeft = nextUtil <= nUtil && !(nextUtil == 0 && nUtil == 0);
+      if (!refLeft && !utilLeft) break;
+      int dropRef = 0, dropUtil = 0;
+      auto column = [&](int count, int& next, int& rows, int& drop) {
+        if (count <= 0 || next > count) return;
+        int quota;
+        if (count + rowsUsed_ - next <= rowLimit_) {
+          quota = count;
+          rows = count - next + 1;
+        } else {
+          quota = rowLimit_ - rowsUsed_;
+          rows = rowLimit_ - rowsUsed_;
+        }
+        if (next > 1) next += 1;
+        const int printed = std::min(quota + next, count) - next + 1;
+        drop = 50 * std::max(printed, 0);
+      };
+      column(nRef, nextRef, rowsRef, dropRef);
+      column(nUtil, nextUtil, rowsUtil, dropUtil);
+      rowsUsed_ += std::max(rowsRef, rowsUtil);
+      nextRef += rowsRef;
+      nextUtil += rowsUtil;
+      rowOffset_ += std::max(dropRef, dropUtil);
+      if (nextRef >= nRef && nextUtil >= nUtil && rowLimit_ > rowsUsed_ && !addressPrinted_) addressLine();
+      checkPageBreak(rowLimit_);
+      if (newPage_ &&
+          (nRef > nextRef || nUtil > nextUtil || ((nextRef == nRef || nextUtil == nUtil) && !addressPrinted_))) {
+        unitsHeading();
+        rowsRef = rowsUtil = 0;
+      }
+      if ((nextRef >= nRef || nextUtil >= nUtil) && nRef > 0 && nUtil > 0 && !addressPrinted_) addressLine();
+    }
+    if (!addressPrinted_) addressLine();
+    return true;
+  }
+
+  void body() {
+    while (type() == '2' && readable() && ofDocument()) {
+      checkPageBreak(41);
+      if (!holders_) {
+        rowsUsed_ += 1;
+        rowOffset_ += 50;
+        holders_ = true;
+      }
+      rowOffset_ += 200;
+      rowsUsed_ += 4;
+      next();
+    }
+    if (holders_) rowOffset_ += 30;
+    if (!readable()) return;
+
+    for (;;) {
+      int nRef = 0, nUtil = 0;
+      if (type() == '3') {
+        checkPageBreak(43);
+        unitsHeading();
+      }
+      if (type() == '3' && readable() && ofDocument()) {
+        const std::string partKey = rec().substr(7, 4);
+        while (readable() && rec().compare(7, 4, partKey) == 0 &&
+               (type() == '3' || type() == '4' || type() == '5')) {
+          if (type() == '3') {
+            rowOffset_ += 50;
+            rowsUsed_ += 1;
+            nRef = nUtil = 0;
+          } else if (type() == '4') {
+            nRef += slots4(rec());
+          } else {
+            nUtil += slots5(rec());
+          }
+          next();
+        }
+      }
+      if (ofDocument() && !referenceBlock(nRef, nUtil)) return;
+      addressPrinted_ = false;
+      if (type() == '6' && ofDocument()) {
+        addressRecord();
+        next();
+      }
+      if (!(type() == '3' && readable() && ofDocument())) break;
+    }
+
+    bool ended = false;
+    int group = 0;
+    while (type() == '8' && readable() && !ended && ofDocument()) {
+      if (allBlank(std::string_view(rec()).substr(17, 12))) break;
+      group = 1;
+      for (; group <= 7; ++group) {
+        checkPageBreak(42);
+        if (newPage_) {
+          commonParts_ = false;
+          newPage_ = false;
+        }
+        if (emptyCommonPart(std::string_view(rec()).substr(17 + 32 * (group - 1), 32))) {
+          ended = true;
+          break;
+        }
+        if (!commonParts_) {
+          commonParts_ = true;
+          rowsUsed_ += 2;
+          rowOffset_ += 50;
+        }
+        rowOffset_ += 50;
+        rowsUsed_ += 1;
+      }
+      next();
+    }
+    if (group >= 1 && group <= 7) rowOffset_ += 80;
+
+    while (type() != '9' && readable() && ofDocument()) next();
+    if (!(type() == '9' && readable() && ofDocument())) return;
+    const std::string& notes = rec();
+    const bool technician = !allBlank(std::string_view(notes).substr(283, 16));
+    const std::string_view firstUnit = std::string_view(notes).substr(85, 3);
+    const bool deeds = notes[268] != ' ' && !allBlank(firstUnit) && firstUnit != "000";
+    checkPageBreak(40);
+    rowOffset_ += 250;
+    rowsUsed_ += 5;
+    if ((*header_)[0] == 'A' && deeds) {
+      rowOffset_ += 30;
+      checkPageBreak(39);
+      rowsUsed_ += 6;
+      rowOffset_ += 350;
+    }
+    // The technician's box goes to a new page rather than into the footer.
+    if (technician && at(1940) < 120) checkPageBreak(0);
+  }
+
+  const std::vector<std::string>& r_;
+  const std::string* header_ = nullptr;
+  std::size_t i_ = 0, last_ = 0;
+  int pages_ = 0, rowsUsed_ = 0, rowLimit_ = 0, rowOffset_ = 0, pageOffset_ = 0;
+  bool holders_ = false, units_ = false, commonParts_ = false, newPage_ = false;
+  bool addressPrinted_ = false;
+};
+
 void Counter::previousDocuments() {
   const std::filesystem::path path = WorkFiles(job_).previousDocuments();
   if (!rt::fileExists(path)) return;
@@ -542,31 +662,23 @@ void Counter::previousDocuments() {
     openError(opened);
     return;
   }
-  const std::int32_t before = total_;
-  bool more = r.next();
-  while (more && !failed_) {
-    const std::string document(r.groupKey());
-    ++total_;
-    lines_ = 7;
-    heading2_ = heading3_ = false;
-    document_ = &document;
-    if (!r.next()) {
-      if (!r.atEnd()) readError(r);
-      break;
-    }
-    if (!holders(r) || !units(r, document) || !commonParts(r)) break;
-    if (!inDocument(r)) continue;  // already the next document's first record
-    if (r.type() == '9') {
-      lines_ += 5;
-      if (!allBlank(std::string_view(r.cur()).substr(85, 3)) && r.cur()[0] == 'A') makeRoom(40);
-    }
-    // Pass over where counting stopped and the rest of this document.
-    do {
-      more = r.next();
-    } while (more && r.groupKey() == document);
+  std::vector<std::string> recs;
+  while (r.next()) recs.push_back(r.cur());
+  if (!r.atEnd()) return readError(r);
+  // The index step sorts the archive by key before anything is printed.
+  std::stable_sort(recs.begin(), recs.end(),
+                   [](const std::string& a, const std::string& b) { return a.compare(0, 16, b, 0, 16) < 0; });
+  // One document per model, as the index lists them; a model that does not
+  // start with its header record stops the listing and nothing is printed.
+  std::vector<std::size_t> models;
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    if (i > 0 && recs[i].compare(0, 7, recs[i - 1], 0, 7) == 0) continue;
+    if (models.empty() ? recs[i][7] != 'A' : recs[i][16] != '1') return;
+    models.push_back(i);
   }
-  document_ = nullptr;
-  if (!failed_ && !scope_.previousDocuments) total_ = before;
+  if (!scope_.previousDocuments) return;
+  PreviousPagesCount count(recs);
+  for (std::size_t first : models) total_ += count.document(first);
 }
 
 void Counter::run(const std::string& documentPath) {
