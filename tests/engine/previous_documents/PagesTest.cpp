@@ -170,3 +170,49 @@ TEST_F(PagesTest, EveryModelIsPrintedBeyondTwenty) {
 }
 
 }  // namespace
+
+namespace {
+
+using pdtest::PagesTest;
+
+TEST_F(PagesTest, CompanyNameCutWithDotsAndCommonHolderWithoutFiscalCode) {
+  writeArchive({
+      header('V', "456"),
+      part('V', "456", 'B', "001", '2').at(24, std::string(86, 'X') + "ABCD").at(160, "     12345678901")
+          .at(179, "000"),
+      part('V', "456", 'B', "002", '2').at(24, "BENI COMUNI CENSIBILI").at(160, "     12345678901").at(179, "000"),
+      notesRecord('V', "456"),
+  });
+  ASSERT_EQ(run(), "0000") << message();
+  EXPECT_TRUE(drawnAt("Denominazione", 105, 2010));
+  EXPECT_TRUE(drawnAt("X" + std::string(85, 'x') + "a...", 105, 1960));
+  EXPECT_TRUE(drawnAt("12345678901", 1810, 1960));
+  EXPECT_TRUE(drawnAt("Beni Comuni Censibili", 105, 1760));
+  EXPECT_EQ(find("12345678901").size(), 1u);
+}
+
+TEST_F(PagesTest, IndexWhoseFirstRecordIsNoHeaderPrintsNothingAndIsDeleted) {
+  writeArchive({part('V', "456", 'B', "001", '2'), notesRecord('V', "456")});
+  EXPECT_EQ(run(), "0000");
+  EXPECT_EQ(pages(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "work" / "OUT" / "NCP123.ARW"));
+}
+
+TEST_F(PagesTest, TechnicianBoxThatWouldRunIntoTheFooterGoesToTheNextPage) {
+  std::vector<std::string> recs{header('V', "456")};
+  for (int i = 1; i <= 6; ++i) {
+    char n[4];
+    std::snprintf(n, sizeof n, "%03d", i);
+    recs.push_back(person('V', "456", n, "ROSSI", "MARIO"));
+  }
+  recs.push_back(part('V', "456", 'D', "001", '8').at(17, "A01").at(29, "0000").at(49, "A02").at(61, "0000")
+                     .at(81, "A03").at(93, "0000"));
+  recs.push_back(notesRecord('V', "456"));
+  writeArchive(recs);
+  ASSERT_EQ(run(), "0000") << message();
+  EXPECT_TRUE(drawnAt("NOTE DEL DOCUMENTO", 120, 1980 - 1710));
+  EXPECT_TRUE(drawnAt("IL TECNICO:", 105, 1950 + 340, 2));
+  EXPECT_TRUE(hasBox(100, 1990 + 340, 2000, 1940 + 340));
+}
+
+}  // namespace
