@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Areas.h"
 #include "engine/core/NCU002.h"
@@ -33,6 +35,13 @@
 #include "engine/building_forms/NZMU006P.h"
 #include "engine/building_forms/NZSB336Q.h"
 #include "engine/building_forms/VEDU90.h"
+#endif
+
+#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
+#include "engine/previous_documents/NZSB330M.h"
+#include "engine/previous_documents/NZSB330P.h"
+#include "engine/previous_documents/NZSB338P.h"
+#include "engine/previous_documents/NZSB340P.h"
 #endif
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -133,4 +142,20 @@ EXPORT int NZMU006P(char* mode, char* jobArea, char* headingArea, char* unitTabl
   return engine::NZMU006P(mode, job(jobArea), heading(headingArea), unitTable, model);
 }
 EXPORT int NZMU005P(char* result) { return engine::NZMU005P(result); }
+#endif
+
+#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
+EXPORT int NZSB340P(char* jobArea) { return engine::NZSB340P(job(jobArea)); }
+EXPORT int NZSB330M(char* jobArea, char* mode, char* headingArea) {
+  return engine::NZSB330M(job(jobArea), mode, heading(headingArea));
+}
+// The table of 20 entries of 7 bytes ends at the first code "000".
+EXPORT int NZSB330P(char* mode, char* table, char* jobArea, char* headingArea) {
+  std::vector<engine::previous::DocumentEntry> entries;
+  for (int i = 0; i < 20; ++i) entries.emplace_back(table + 7 * i, 7);
+  return engine::NZSB330P(mode, entries, job(jobArea), heading(headingArea));
+}
+EXPORT int NZSB338P(char* kind, char* header, char* jobArea) {
+  return engine::NZSB338P(*kind, std::string_view(header, 350), job(jobArea));
+}
 #endif
