@@ -55,7 +55,7 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
   if (!QFileInfo(folder).isDir()) {
     if (!messages.question(QStringLiteral("Attenzione la directory ") + folder +
                                QStringLiteral(" non esiste. Creare la directory?"),
-                           askCaption))
+                           askCaption, Messages::Default::Yes, Messages::Icon::Warning))
       return false;
     // Only the last folder is made: its parent must exist.
     if (!QDir().mkdir(folder)) {
@@ -67,7 +67,7 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
   if (QFileInfo::exists(target) &&
       !messages.question(QStringLiteral("Attenzione il file ") + target +
                              QStringLiteral(" già esiste. Sovrascrivere il file?"),
-                         askCaption))
+                         askCaption, Messages::Default::Yes, Messages::Icon::Warning))
     return false;
 
   QStringList names;
@@ -107,7 +107,7 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
     return false;
   }
   progress(100);
-  messages.information(QStringLiteral("Salvataggio archivio eseguito con successo.\rTotale files archiviati: ") +
+  messages.notice(QStringLiteral("Salvataggio archivio eseguito con successo.\rTotale files archiviati: ") +
                            QString::number(names.size()) +
                            QStringLiteral("\r\rArchivio di salvataggio scaricato in:\r") + target,
                        QStringLiteral("Salvataggio Archivio"));

@@ -19,13 +19,15 @@ class Messages {
 
   // The same with the button Enter presses chosen by the caller, and the box's icon.
   enum class Default { Yes, No };
-  enum class Icon { Question, Information };
+  enum class Icon { Question, Information, Warning };
   virtual bool question(const QString& text, const QString& caption, Default byDefault,
                         Icon icon = Icon::Question) {
     (void)byDefault;
     (void)icon;
     return question(text, caption);
   }
+  // A box with the information icon and one "OK", for the few texts that carry it.
+  virtual void notice(const QString& text, const QString& caption) { information(text, caption); }
 };
 
 }  // namespace pelorin

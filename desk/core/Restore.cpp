@@ -86,7 +86,7 @@ bool askRestore(Messages& messages) {
   return messages.question(
       QStringLiteral("Attenzione tutti i dati dell'archivio\rcorrente saranno sostituiti con i dati di backup.\r"
                      "Continuare con l'operazione di ripristino?"),
-      QStringLiteral("Ripristino archivio di Backup"), Messages::Default::No);
+      QStringLiteral("Ripristino archivio di Backup"), Messages::Default::No, Messages::Icon::Warning);
 }
 
 bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
@@ -198,7 +198,7 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
     for (const char* side : {"-journal", "-wal", "-shm"}) QFile::remove(to + QLatin1String(side));
   }
   progress(100);
-  messages.information(QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
+  messages.notice(QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
                            QString::number(wanted.size()),
                        QStringLiteral("Ripristino Archivio"));
   log(QStringLiteral("Archivio ripristinato :") + source);

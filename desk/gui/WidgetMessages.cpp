@@ -35,6 +35,10 @@ void WidgetMessages::information(const QString& text, const QString& caption) {
   show(parent_, QMessageBox::NoIcon, text, caption, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void WidgetMessages::notice(const QString& text, const QString& caption) {
+  show(parent_, QMessageBox::Information, text, caption, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void WidgetMessages::warning(const QString& text, const QString& caption) {
   show(parent_, QMessageBox::Warning, text, caption, QMessageBox::Ok, QMessageBox::Ok);
 }
@@ -48,7 +52,10 @@ bool WidgetMessages::question(const QString& text, const QString& caption) {
 }
 
 bool WidgetMessages::question(const QString& text, const QString& caption, Default byDefault, Icon icon) {
-  return show(parent_, icon == Icon::Information ? QMessageBox::Information : QMessageBox::Question, text, caption,
+  const QMessageBox::Icon shown = icon == Icon::Information ? QMessageBox::Information
+                                  : icon == Icon::Warning   ? QMessageBox::Warning
+                                                            : QMessageBox::Question;
+  return show(parent_, shown, text, caption,
               QMessageBox::Yes | QMessageBox::No,
               byDefault == Default::Yes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }

@@ -14,6 +14,7 @@ class WidgetMessages : public Messages {
   void setParent(QWidget* parent) { parent_ = parent; }
 
   void information(const QString& text, const QString& caption = QString()) override;
+  void notice(const QString& text, const QString& caption) override;
   void warning(const QString& text, const QString& caption = QString()) override;
   void error(const QString& text, const QString& caption = QString()) override;
   bool question(const QString& text, const QString& caption = QString()) override;

@@ -215,11 +215,6 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-void TfrmMain::notAvailable(const QString& entry) {
-  dm_.context().messages->information(
-      QStringLiteral("La funzione \"%1\" non è ancora disponibile in questa versione del programma.").arg(entry));
-}
-
 void TfrmMain::btnConfigurazioneClick() {
   if (dlgImpostazioni_) dlgImpostazioni_->exec();
 }

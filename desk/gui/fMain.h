@@ -64,8 +64,6 @@ class TfrmMain : public QMainWindow {
   void buildMenu();
   QWidget* buildSideBar();
   QWidget* buildPanel();
-  // For entries whose window is not part of this version yet.
-  void notAvailable(const QString& entry);
 
   DataModule& dm_;
   QPointer<QWidget> splash_;

@@ -76,3 +76,21 @@ TEST(MessageBoxes, QuestionsAnswerInItalianWithTheChosenDefaultAndIcon) {
   EXPECT_EQ(plain.icon, QMessageBox::Question);
   EXPECT_EQ(plain.byDefault, QString::fromUtf8("&Sì"));
 }
+
+TEST(MessageBoxes, WarningQuestionsAndNoticesShowTheirIcons) {
+  pelorin::test::ensureApplication();
+  WidgetMessages messages;
+  Seen warned;
+  readNextBox(&warned, "&No");
+  EXPECT_FALSE(messages.question("Sovrascrivere il file?", "Attenzione", Messages::Default::Yes,
+                                 Messages::Icon::Warning));
+  EXPECT_EQ(warned.icon, QMessageBox::Warning);
+  EXPECT_EQ(warned.byDefault, QString::fromUtf8("&Sì"));
+
+  Seen notice;
+  readNextBox(&notice, "OK");
+  messages.notice("Salvataggio archivio eseguito con successo.", "Salvataggio Archivio");
+  EXPECT_EQ(notice.caption, "Salvataggio Archivio");
+  EXPECT_EQ(notice.icon, QMessageBox::Information);
+  EXPECT_EQ(notice.buttons, QStringList{"OK"});
+}
