@@ -80,6 +80,17 @@ void showColumns(QTableView* view, const QList<QPair<QString, QString>>& columns
   }
 }
 
+QVariant FieldPresentation::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && sourceModel()) return sourceModel()->headerData(section, orientation, role);
+  return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
+bool FieldPresentation::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+  if (orientation == Qt::Horizontal && sourceModel())
+    return sourceModel()->setHeaderData(section, orientation, value, role);
+  return QIdentityProxyModel::setHeaderData(section, orientation, value, role);
+}
+
 QString FieldPresentation::field(const QModelIndex& index) const {
   auto* sql = qobject_cast<QSqlQueryModel*>(sourceModel());
   if (!sql || !index.isValid()) return {};

@@ -50,6 +50,10 @@ class FieldPresentation : public QIdentityProxyModel {
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Columns map one to one, so captions pass straight through; the identity proxy
+  // maps them through a row and loses them while the list is empty.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
  private:
   QString field(const QModelIndex& index) const;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
@@ -15,6 +16,7 @@
 #include "desk/core/PackagesModel.h"
 #include "desk/core/UnitSearch.h"
 #include "desk/gui/fPacchetti.h"
+#include "desk/gui/ReviewWidgets.h"
 
 namespace pelorin::test {
 namespace {
@@ -247,6 +249,22 @@ TEST_F(Packages, DocumentOutcomeChangesInPlace) {
   auto* typed = list->findChild<QLineEdit*>();
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(typed->maxLength(), 9);
+}
+
+// Captions are set through the presentation proxy; an empty list must still show them.
+TEST_F(Packages, CaptionsShowOnAnEmptyList) {
+  QSqlQueryModel source;
+  source.setQuery(QSqlQuery("SELECT ID_UIU, FOGLIO, NUMERO FROM UIU WHERE 0", t.db()));
+  FieldPresentation presentation;
+  presentation.setSourceModel(&source);
+  QTableView view;
+  view.setModel(&presentation);
+  showColumns(&view, {{QStringLiteral("FOGLIO"), QStringLiteral("Foglio")},
+                               {QStringLiteral("NUMERO"), QStringLiteral("Numero")}});
+  ASSERT_EQ(presentation.rowCount(), 0);
+  EXPECT_EQ(presentation.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Foglio");
+  EXPECT_EQ(presentation.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Numero");
+  EXPECT_TRUE(view.isColumnHidden(0));
 }
 
 }  // namespace
