@@ -20,6 +20,8 @@
 #include "engine/core/NZSB335P.h"
 #include "engine/core/NZSB336P.h"
 #include "engine/core/NZSB339P.h"
+#include "engine/core/NZUU08.h"
+#include "engine/core/NZUUU0.h"
 #include "engine/core/VEDU03.h"
 #ifdef QLPRTX_HAVE_UNIFIED_FORM
 #include "engine/unified_form/VEDU10.h"
@@ -99,6 +101,8 @@ EXPORT int NZAL04(char* reference, char* province, char* nationalCode, char* mes
   return engine::NZAL04(area<25>(reference), area<2>(province), area<4>(nationalCode),
                         area<75>(message), area<1>(errorFlag), job(jobArea));
 }
+EXPORT int NZUU08(char* amounts) { return engine::NZUU08(area<engine::kCurrencyAreaSize>(amounts)); }
+EXPORT int NZUUU0(char* messageArea, char* unused) { return engine::NZUUU0(messageArea, unused); }
 #ifdef QLPRTX_HAVE_UNIFIED_FORM
 EXPORT int VEDU10(char* modelKey, char* jobArea, char* headingArea, char* counts,
                   char* titleFlag) {
