@@ -20,6 +20,7 @@
 #include "engine/core/NZSB335P.h"
 #include "engine/core/NZSB336P.h"
 #include "engine/core/NZSB339P.h"
+#include "engine/core/NZTV21.h"
 #include "engine/core/NZUU08.h"
 #include "engine/core/NZUUU0.h"
 #include "engine/core/VEDU03.h"
@@ -100,6 +101,11 @@ EXPORT int NZAL04(char* reference, char* province, char* nationalCode, char* mes
                   char* errorFlag, char* jobArea) {
   return engine::NZAL04(area<25>(reference), area<2>(province), area<4>(nationalCode),
                         area<75>(message), area<1>(errorFlag), job(jobArea));
+}
+EXPORT int NZTV21(char* reference, char* secondName, char* province, char* nationalCode, char* resultCode,
+                  char* errorFlag, char* folderArea) {
+  return engine::NZTV21(area<35>(reference), area<25>(secondName), area<2>(province), area<4>(nationalCode),
+                        area<5>(resultCode), area<1>(errorFlag), folderArea);
 }
 EXPORT int NZUU08(char* amounts) { return engine::NZUU08(area<engine::kCurrencyAreaSize>(amounts)); }
 EXPORT int NZUUU0(char* messageArea, char* unused) { return engine::NZUUU0(messageArea, unused); }
