@@ -70,6 +70,8 @@ class Job {
   Exit subUnitList();
   int closeDocument();
   int end();
+  int refuse(std::string_view message);
+  int blankSection();
   void beforePrinter(char titleDigit, char kind);
 
   const DriverParams& p_;
@@ -478,6 +480,62 @@ int Job::end() {
   return result();
 }
 
+// A job that stops before any document is created.
+int Job::refuse(std::string_view message) {
+  fail(message);
+  consoleLines();
+  copyBack();
+  return result();
+}
+
+// Pages of each blank form, so the heading's total is the pages printed.
+int blankFormPages(char digit) {
+  switch (digit) {
+    case '2':
+    case '3':
+    case '4':
+      return 2;
+    case '5':
+    case '8':
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// Mode "SA": one blank form by the section digit; no document is read.
+int Job::blankSection() {
+  const int digit = sectionDigit_ - '0';
+  const bool buildingForm = digit >= 2 && digit <= 5;
+  const bool printer = (buildingForm && printers_.buildingForm[digit - 2]) ||
+                       (sectionDigit_ == '8' && printers_.metricPages);
+  // Section '1' needs a blank unified form that no module of the engine draws;
+  // other digits have no blank form. Neither leaves an empty document behind.
+  if (!printer || blankFormPages(sectionDigit_) == 0)
+    return refuse("Sezione " + std::string(1, sectionDigit_) +
+                  ": modulo in bianco non disponibile, stampa non effettuata");
+  pdf_ = WorkFiles(job_).outputPdf();
+  if (pdf_.string().size() > 254) return refuse("Percorso della cartella di lavoro troppo lungo");
+
+  call(NZSB331P(job_));
+  if (!ok()) return end();
+  heading_.reset();
+  heading_.titleDigit[0] = sectionDigit_;
+  std::memcpy(heading_.mode, "SA", 2);
+  heading_.setPageTotal(blankFormPages(sectionDigit_));
+  if (buildingForm) {
+    constexpr int kBlockRecords[] = {2, 4, 5, 3};
+    const std::string block(kBlockRecords[digit - 2] * kRecordSize, ' ');
+    call(printers_.buildingForm[digit - 2](job_, heading_, block.data()));
+  } else {
+    const std::string table(kUnitTableEntries * kUnitTableEntrySize, ' ');
+    call(printers_.metricPages(p_.mode, job_, heading_, table.data(), "001"));
+  }
+  const int closed = closeDocument();
+  if (closed >= 0) return closed;
+  return end();
+}
+
 int Job::run() {
   if (!state().started) {
     state().started = true;
@@ -496,12 +554,12 @@ int Job::run() {
   sectionDigit_ = p_.mode[2];
 
   writeTrace();
-  if (std::string_view(p_.mode, 2) != "SP") {
-    fail("Modalita' di stampa non disponibile: " + std::string(p_.mode, 3));
-    consoleLines();
-    copyBack();
-    return result();
-  }
+  const std::string_view mode(p_.mode, 2);
+  if (mode == "SA") return blankSection();
+  // The interactive mode needs a screen run time this platform does not have.
+  if (mode == "SM")
+    return refuse("Modalita' di stampa interattiva non disponibile: " + std::string(p_.mode, 3));
+  if (mode != "SP") return refuse("Modalita' di stampa non disponibile: " + std::string(p_.mode, 3));
   if (!workNames()) {
     consoleLines();
     copyBack();

@@ -289,8 +289,8 @@ TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
        "Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "
        "ripetere l'operazione",
        true, true},
-      {"other mode", good, "SA1", kCode, nullptr, false, "Modalita' di stampa non disponibile: SA1", false,
-       true},
+      {"interactive mode", good, "SM1", kCode, nullptr, false,
+       "Modalita' di stampa interattiva non disponibile: SM1", false, true},
       {"code reaching outside", good, "SP0", "../", nullptr, false, "Codice o tipo del documento non valido",
        false, true},
   };
