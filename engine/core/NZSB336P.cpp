@@ -243,6 +243,7 @@ class Counter {
   const PrecountScope& scope_;
   char kind_;
   bool failed_ = false;
+  std::string documentPath_;
 };
 
 // Units, one group per unit: the heading when the page lacks it, the unit line,
@@ -335,7 +336,11 @@ bool Counter::unifiedForm(Reader& r) {
 }
 
 // Leaves the reader on the record after the model's forms: the next model's
-// header, or the end of the file.
+// header, or the end of the file. The groups are those the driver prints: at
+// most one 'B', then 'H' groups, then 'M' and 'P' groups, each taking its
+// records by position whatever their type; the first record that this order
+// does not allow ends the forms, so a follower of type 'P' or an 'H' after an
+// 'M' adds no page.
 void Counter::buildingForms(Reader& r) {
   const std::string_view model(model_, 3);
   const bool whole = sp_;
@@ -343,82 +348,127 @@ void Counter::buildingForms(Reader& r) {
   // A header of another model ends the search too: a model without forms must
   // not run on into the next model's records.
   auto otherHeader = [&]() { return r.type() == 'A' && r.model() != model; };
+  auto group = [&]() {
+    const char t = r.type();
+    return (t == 'B' || t == 'H' || t == 'M' || t == 'P') && r.model() == model;
+  };
   for (;;) {
     if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
-    const char t = r.type();
-    if (t == 'B' || t == 'H' || t == 'M' || (t == 'P' && r.model() == model) || otherHeader()) break;
+    if (group() || otherHeader()) break;
     if (!read(r, true)) return;
   }
   if (otherHeader()) return;
+  auto ok = [&]() { return r.status() == rt::status::Ok; };
   if (r.type() == 'B') {
     const bool more = read(r, true);
     if (counts(0)) total_ += 2;
-    if (!more) return;
+    if (!more || !read(r, true)) return;
   }
+  while (ok() && r.type() == 'H') {
+    if (counts(1)) total_ += 2;
+    if (!read(r, true) || !read(r, true)) return;
+    if (r.type() == 'L' && read(r, true) && r.type() == 'L') read(r, true);
+    if (failed_) return;
+  }
+  while (ok() && (r.type() == 'M' || r.type() == 'P')) {
+    while (ok() && r.type() == 'M') {
+      if (counts(2)) total_ += 2;
+      read(r, true);
+      read(r, true);
+      if (failed_) return;
+      if (allBlank(std::string_view(r.cur()).substr(18, 3))) {
+        for (int i = 0; i < 3; ++i) read(r, true);
+        for (int slot = 0; slot < 3 && r.type() == 'O'; ++slot) {
+          if (!read(r, true)) break;
+        }
+      } else {
+        for (int i = 0; i < 3; ++i) read(r, true);
+      }
+      if (failed_) return;
+    }
+    while (ok() && r.type() == 'P') {
+      if (counts(3)) total_ += 1;
+      for (int i = 0; i < 3; ++i) read(r, true);
+      if (failed_) return;
+    }
+  }
+  // On to the next model's header.
   for (;;) {
-    const char t = r.type();
-    if ((t == 'H' || t == 'M' || t == 'P') && r.model() == model) break;
-    if (otherHeader()) return;
-    if (!read(r, true)) return;
     if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
-  }
-  while (r.model() == model) {
-    if (r.type() == 'H' && counts(1)) total_ += 2;
-    if (r.type() == 'M' && counts(2)) total_ += 2;
-    if (r.type() == 'P' && counts(3)) total_ += 1;
+    if (!ok() || r.model() != model) return;
     if (!read(r, true)) return;
   }
 }
 
+// The metric pages as the driver has them printed: one call of the printer for
+// each model it visits (in mode "SP" from the first model up to the header's
+// model count), each call printing from a page of its own the first run of
+// that model's records. Records of models not visited, or after the run, print
+// nothing and so count nothing.
 void Counter::metricPages() {
   const std::filesystem::path path = WorkFiles(job_).metricData();
   if (!rt::fileExists(path)) {
     if (!sp_) failBlank("archivio dati metrici assente");
     return;
   }
-  Reader r(rt::resolveNoCase(path));
-  if (!r.open().successful()) return;
   if (sp_ && kind_ == 'A') std::memcpy(model_, "001", 3);
-  const std::string_view model(model_, 3);
-  auto next = [&]() {
-    if (r.next()) return true;
-    if (!r.atEnd()) failBlank("Errore su archivio dati metrici");
-    return false;
+  auto number = [](std::string_view d) {
+    return (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0');
   };
-  do {
-    if (!next()) return;
-  } while (r.model() != model);
+  const bool digits = std::all_of(model_, model_ + 3, [](char c) { return c >= '0' && c <= '9'; });
+  int first = digits ? number(std::string_view(model_, 3)) : 0;
+  int last = first;
+  if (sp_ && digits) {
+    Reader doc(documentPath_);
+    if (doc.open().successful() && doc.next()) {
+      const std::string_view count = std::string_view(doc.cur()).substr(97, 3);
+      if (count.find_first_not_of("0123456789") == std::string_view::npos)
+        last = std::max(first, number(count));
+    }
+  }
 
-  std::int32_t pages = 1;
-  int m = 0;
-  std::string unit;
-  std::string unitModel;
-  do {
-    const std::string key = r.cur().substr(0, 11);
-    if (key != unit) {
-      if (!unit.empty() && r.cur().substr(4, 3) != unitModel) {
-        ++pages;
-        m = 0;
+  std::int32_t pages = 0;
+  for (int n = first; n <= last; ++n) {
+    std::string model(model_, 3);
+    if (digits) model = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+    Reader r(rt::resolveNoCase(path));
+    if (!r.open().successful()) return;
+    auto next = [&]() {
+      if (r.next()) return true;
+      if (!r.atEnd()) failBlank("Errore su archivio dati metrici");
+      return false;
+    };
+    bool found = false;
+    while (!found && next()) found = r.model() == model;
+    if (failed_) return;
+    if (!found) continue;
+
+    ++pages;
+    int m = 0;
+    std::string unit;
+    do {
+      if (r.model() != model) break;
+      const std::string key = r.cur().substr(0, 11);
+      if (key != unit) {
+        unit = key;
+        m += 5;
+        if (m >= kMetricLines) {
+          ++pages;
+          m = 5;
+        }
       }
-      unit = key;
-      unitModel = r.cur().substr(4, 3);
-      m += 5;
-      if (m >= kMetricLines) {
-        ++pages;
-        m = 5;
+      for (int i = 1; i <= 20; ++i) {
+        const auto slot = std::string_view(r.cur()).substr(19 + (i - 1) * 14, 14);
+        if (slot == std::string_view(" 0000000000000")) continue;
+        if (i > 1 && (i - 1) % 3 == 0) ++m;
+        if (m >= kMetricLines) {
+          ++pages;
+          m = 0;
+        }
       }
-    }
-    for (int i = 1; i <= 20; ++i) {
-      const auto slot = std::string_view(r.cur()).substr(19 + (i - 1) * 14, 14);
-      if (slot == std::string_view(" 0000000000000")) continue;
-      if (i > 1 && (i - 1) % 3 == 0) ++m;
-      if (m >= kMetricLines) {
-        ++pages;
-        m = 0;
-      }
-    }
-  } while (next());
-  if (failed_) return;
+    } while (next());
+    if (failed_) return;
+  }
   if (scope_.metricPages) total_ += pages;
 }
 
@@ -684,6 +734,7 @@ void Counter::previousDocuments() {
 void Counter::run(const std::string& documentPath) {
   total_ = 0;
   titleFlag_ = '0';
+  documentPath_ = documentPath;
   if (kind_ == 'V') std::memcpy(model_, "000", 3);
   if (digit_ != '8' && digit_ != '9') {
     Reader r(documentPath);

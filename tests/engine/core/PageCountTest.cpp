@@ -118,6 +118,9 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
   }
   longLists.push_back(notes("001"));
 
+  // An estimate record whose positions 18-20 are not blank.
+  const std::string estimate = RecordBuilder().key(kCode, "001", 'M', "001").type('O').at(18, "001");
+
   const Case cases[] = {
       {"units overflowing twice", 'A', longLists, 3, '0'},
       {"a B form as the last record", 'A', {header("001"), notes("001"), rec("001", 'B', "001", 'B')}, 1 + 2,
@@ -138,8 +141,30 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
       {"building forms B, H, M, P", 'A',
        {header("001"), holder("001"), notes("001"), rec("001", 'B', "001", 'B'), rec("001", 'B', "001", 'X'),
         rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X'), rec("001", 'M', "001", 'M'),
-        rec("001", 'P', "001", 'P')},
+        rec("001", 'M', "001", 'X'), estimate, estimate, estimate, rec("001", 'P', "001", 'P'),
+        rec("001", 'P', "001", 'X'), rec("001", 'P', "001", 'X')},
        1 + 2 + 2 + 2 + 1, '0'},
+      // A group takes its records whatever their type, as the driver does.
+      {"a 'P' group whose followers are of type 'P'", 'A',
+       {header("001"), notes("001"), rec("001", 'P', "001", 'P'), rec("001", 'P', "001", 'P'),
+        rec("001", 'P', "001", 'P'), rec("001", 'P', "002", 'P'), rec("001", 'P', "002", 'X'),
+        rec("001", 'P', "002", 'X')},
+       1 + 1 + 1, '0'},
+      {"an 'M' group's detail of type 'P'", 'A',
+       {header("001"), notes("001"), rec("001", 'M', "001", 'M'), rec("001", 'P', "001", 'P'), estimate,
+        estimate, estimate},
+       1 + 2, '0'},
+      // The driver prints no 'H' group after an 'M' group, nor a group after
+      // a record of no group.
+      {"an 'H' group after an 'M' group", 'A',
+       {header("001"), notes("001"), rec("001", 'M', "001", 'M'), rec("001", 'M', "001", 'X'), estimate,
+        estimate, estimate, rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X')},
+       1 + 2, '0'},
+      {"a record of no group between the groups", 'A',
+       {header("001"), notes("001"), rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X'),
+        rec("001", 'N', "002", '9'), rec("001", 'P', "001", 'P'), rec("001", 'P', "001", 'X'),
+        rec("001", 'P', "001", 'X')},
+       1 + 2, '0'},
       {"forms of two models", 'A',
        {header("001", "002"), notes("001"), rec("001", 'H', "001", 'H'), header("002", "002"), notes("002"),
         rec("002", 'P', "001", 'P')},
@@ -179,8 +204,19 @@ TEST_F(PageCount, MetricPagesCountRoomsAndModels) {
   testsupport::writeRecords(file("nmA123.dat"), {metric("001", "001"), metric("001", "002"),
                                                  metric("001", "003")});
   EXPECT_EQ(count('A', doc).pages, 1 + 2);
+  // The driver prints the models up to the header's count, each from its own
+  // page and only the first run of its records.
   testsupport::writeRecords(file("nmA123.dat"), {metric("001", "001"), metric("002", "001")});
-  EXPECT_EQ(count('A', doc).pages, 1 + 2);
+  EXPECT_EQ(count('A', doc).pages, 1 + 1);
+  const std::vector<std::string> twoModels = {header("001", "002"), notes("001"), header("002", "002"),
+                                              notes("002")};
+  EXPECT_EQ(count('A', twoModels).pages, 2 + 1 + 1);
+  testsupport::writeRecords(file("nmA123.dat"),
+                            {metric("001", "001"), metric("002", "001"), metric("001", "002"),
+                             metric("003", "001")});
+  EXPECT_EQ(count('A', twoModels).pages, 2 + 1 + 1);
+  testsupport::writeRecords(file("nmA123.dat"), {metric("002", "001")});
+  EXPECT_EQ(count('A', twoModels).pages, 2 + 1);
   engine::PrecountScope noMetric;
   noMetric.metricPages = false;
   EXPECT_EQ(count('A', doc, noMetric).pages, 1);

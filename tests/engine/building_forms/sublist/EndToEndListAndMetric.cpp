@@ -224,6 +224,24 @@ TEST_F(ListAndMetricEndToEnd, MetricAndListPagesAtTheirPlacesWithTheirPagesCount
   EXPECT_TRUE(has(last, "VRDNNA75B41A952K"));
 }
 
+// Only the first run of the model's records prints: records of a model the
+// document does not have, and the model's records after them, add no page.
+TEST_F(ListAndMetricEndToEnd, MetricRecordsPastTheModelsRunCountNoPage) {
+  std::string other = metricUnit("001", 3);
+  other.replace(4, 3, "002");
+  std::vector<std::string> metric = {metricUnit("001", 3), other};
+  for (const char* u : {"002", "003", "004", "005", "006", "007"}) metric.push_back(metricUnit(u, 3));
+  testsupport::writeRecords(dir_ / "OUT" / "NMA951.DAT", metric);
+  std::string status;
+  ASSERT_EQ(print(&status), 0) << message_;
+  EXPECT_EQ(status, "0000");
+  const auto p = pages();
+  expectTotals(p);
+  std::size_t metricPages = 0;
+  for (const Page& page : p) metricPages += has(page, "LEGENDA") ? 1 : 0;
+  EXPECT_EQ(metricPages, 1u);
+}
+
 TEST_F(ListAndMetricEndToEnd, EmptyOrMissingSideFilesLeaveTheirPagesOut) {
   std::string status;
   ASSERT_EQ(print(&status), 0) << message_;
