@@ -553,13 +553,15 @@ class PreviousPagesCount {
     }
   }
   // Further references and common utilities, pass by pass, then the address line.
-  bool referenceBlock(int nRef, int nUtil) {
+  // A column starts at 1 once a record of its type was read, even one whose
+  // groups were all empty.
+  bool referenceBlock(int nRef, int nUtil, bool refRead, bool utilRead) {
     if (!readable()) return false;
     if (nRef == 0 && nUtil <= 1) {
       addressLine();
       return true;
     }
-    int nextRef = nRef > 0 ? 1 : 0, nextUtil = nUtil > 0 ? 1 : 0;
+    int nextRef = refRead ? 1 : 0, nextUtil = utilRead ? 1 : 0;
     int rowsRef = 0, rowsUtil = 0;
     if (rowLimit_ <= rowsUsed_) {
       checkPageBreak(rowLimit_);
@@ -620,6 +622,7 @@ class PreviousPagesCount {
 
     for (;;) {
       int nRef = 0, nUtil = 0;
+      bool refRead = false, utilRead = false;
       if (type() == '3') {
         checkPageBreak(43);
         unitsHeading();
@@ -632,15 +635,18 @@ class PreviousPagesCount {
             rowOffset_ += 50;
             rowsUsed_ += 1;
             nRef = nUtil = 0;
+            refRead = utilRead = false;
           } else if (type() == '4') {
             nRef += slots4(rec());
+            refRead = true;
           } else {
             nUtil += slots5(rec());
+            utilRead = true;
           }
           next();
         }
       }
-      if (ofDocument() && !referenceBlock(nRef, nUtil)) return;
+      if (ofDocument() && !referenceBlock(nRef, nUtil, refRead, utilRead)) return;
       addressPrinted_ = false;
       if (type() == '6' && ofDocument()) {
         addressRecord();
