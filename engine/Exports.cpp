@@ -19,6 +19,7 @@
 #include "engine/core/NZSB334P.h"
 #include "engine/core/NZSB335P.h"
 #include "engine/core/NZSB336P.h"
+#include "engine/core/NZSB311N.h"
 #include "engine/core/NZSB339P.h"
 #include "engine/core/NZTV21.h"
 #include "engine/core/NZUU08.h"
@@ -101,6 +102,11 @@ EXPORT int NZAL04(char* reference, char* province, char* nationalCode, char* mes
                   char* errorFlag, char* jobArea) {
   return engine::NZAL04(area<25>(reference), area<2>(province), area<4>(nationalCode),
                         area<75>(message), area<1>(errorFlag), job(jobArea));
+}
+EXPORT int NZSB311N(char* unused, char* control, char* outputName, char* historyValue, char* message,
+                    char* firstDefault, char* secondDefault, char* folder) {
+  return engine::NZSB311N(unused, control, area<256>(outputName), area<10>(historyValue), message,
+                          area<7>(firstDefault), area<16>(secondDefault), area<256>(folder));
 }
 EXPORT int NZTV21(char* reference, char* secondName, char* province, char* nationalCode, char* resultCode,
                   char* errorFlag, char* folderArea) {
