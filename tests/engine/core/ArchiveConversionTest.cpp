@@ -168,8 +168,16 @@ TEST_F(ArchiveConversion, EachFailureIsReportedWithItsMessageAndStatus) {
        "", " ML-070      Errore start    NCU00W   ", "23"},
       {"output folder missing", [](ArchiveConversion& t) { t.standardFiles(); }, "/nonexistent/folder/out.txt",
        " ML-080      Errore open out USCITA   ", nullptr},
-      {"output device full", [](ArchiveConversion& t) { t.standardFiles(); }, "/dev/full",
+      {"output device full at its close", [](ArchiveConversion& t) { t.standardFiles(); }, "/dev/full",
        " ML-150      Errore close    USCITA   ", "30"},
+      {"output device full while writing",
+       [](ArchiveConversion& t) {
+         std::vector<std::string> records{header("0AAA001", "01012025")};
+         for (int i = 10; i < 40; ++i) records.push_back(rec("0AAA001", "N000000" + std::to_string(i)));
+         t.archive("NCU042.DAT", records);
+         t.history("ABX042", "C", "S");
+       },
+       "/dev/full", " ML-120      Errore write    USCITA   ", "30"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_);
