@@ -102,7 +102,7 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
     zip.addFile(archive.filePath(file), file);
   }
   QString error;
-  if (!zip.write(&error)) {
+  if (!zip.write(&error, progress)) {
     messages.error(error);
     return false;
   }

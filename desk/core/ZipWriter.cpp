@@ -13,6 +13,10 @@ namespace {
 
 QString libzipText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
+void reportProgress(zip_t*, double done, void* state) {
+  (*static_cast<const std::function<void(int)>*>(state))(int(done * 100.0 + 0.5));
+}
+
 }  // namespace
 
 ZipWriter::ZipWriter(QString zipPath) : zipPath_(std::move(zipPath)) {}
@@ -21,7 +25,7 @@ void ZipWriter::addFile(const QString& sourcePath, const QString& entryName) {
   files_.emplace_back(sourcePath, entryName);
 }
 
-bool ZipWriter::write(QString* error) {
+bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) {
   const QString partPath = zipPath_ + QStringLiteral(".tmp");
   const QByteArray partName = QFile::encodeName(partPath);
   auto fail = [&](const QString& why) {
@@ -62,6 +66,8 @@ bool ZipWriter::write(QString* error) {
     }
   }
 
+  if (progress) zip_register_progress_callback_with_state(archive, 0.01, reportProgress, nullptr,
+                                                         const_cast<std::function<void(int)>*>(&progress));
   // The sources are read here; a file that cannot be read or a full disk fails the close.
   if (zip_close(archive) != 0) {
     const QString why = libzipText(zip_get_error(archive));

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,8 @@ class ZipWriter {
   void addFile(const QString& sourcePath, const QString& entryName);
 
   // On failure `error` holds the Italian text for the user and nothing is left behind.
-  bool write(QString* error);
+  // `progress`, when given, hears the total percentage done while the files go in.
+  bool write(QString* error, const std::function<void(int)>& progress = {});
 
  private:
   QString zipPath_;

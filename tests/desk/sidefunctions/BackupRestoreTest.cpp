@@ -6,6 +6,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -116,7 +117,9 @@ TEST_F(BackupRestore, BackupZipsTheArchiveAtTheTopWithTheMessagesAsGiven) {
   EXPECT_EQ(t.messages.boxes()[0].text,
             "Attenzione la directory " + t.programFolder() + "/Salvataggi/ non esiste. Creare la directory?");
   EXPECT_EQ(t.messages.boxes()[0].caption, "Attenzione");
+  EXPECT_EQ(t.messages.boxes()[0].icon, pelorin::Messages::Icon::Warning);
   EXPECT_EQ(t.messages.boxes()[1].kind, RecordingMessages::Kind::Information);
+  EXPECT_EQ(t.messages.boxes()[1].icon, pelorin::Messages::Icon::Information);
   EXPECT_EQ(t.messages.boxes()[1].caption, "Salvataggio Archivio");
   EXPECT_EQ(t.messages.boxes()[1].text,
             "Salvataggio archivio eseguito con successo.\rTotale files archiviati: 1\r\r"
@@ -129,6 +132,23 @@ TEST_F(BackupRestore, BackupZipsTheArchiveAtTheTopWithTheMessagesAsGiven) {
   EXPECT_EQ(zipNames(target, &methods), QStringList{"archivio.db"});
   EXPECT_EQ(methods, QList<zip_uint16_t>{ZIP_CM_DEFLATE});
   EXPECT_EQ(QDir(t.programFolder() + "/Salvataggi").entryList(QDir::Files), QStringList{"PELORIN_131226.ZIP"});
+}
+
+TEST_F(BackupRestore, TheProgressFollowsTheFilesGoingIn) {
+  BackupSettings several = backup;
+  several.files = QStringList{"*.dat"};
+  for (const char* name : {"A.dat", "B.dat", "C.dat", "D.dat"}) writeFile(backup.archiveFolder + name, QByteArray(4096, 'x'));
+  QDir(t.programFolder()).mkpath("Salvataggi");
+  Logged logged;
+  ASSERT_TRUE(pelorin::runBackup(several, backup.backupFolder + "PELORIN.ZIP", t.messages, logged.report()));
+  EXPECT_EQ(logged.lines.mid(0, 4),
+            QStringList({"Inserimento file...A.dat", "Inserimento file...B.dat", "Inserimento file...C.dat",
+                         "Inserimento file...D.dat"}));
+  ASSERT_FALSE(logged.percents.isEmpty());
+  EXPECT_EQ(logged.percents.first(), 0);
+  EXPECT_EQ(logged.percents.last(), 100);
+  EXPECT_TRUE(std::is_sorted(logged.percents.begin(), logged.percents.end()));
+  EXPECT_TRUE(logged.percents.contains(50)) << logged.percents.size();
 }
 
 TEST_F(BackupRestore, RefusedTargetsWriteNothing) {
@@ -155,6 +175,8 @@ TEST_F(BackupRestore, RefusedTargetsWriteNothing) {
   t.messages.answer(false);
   EXPECT_FALSE(pelorin::runBackup(backup, target, t.messages));
   EXPECT_EQ(t.messages.lastText(), "Attenzione il file " + target + " già esiste. Sovrascrivere il file?");
+  EXPECT_EQ(t.messages.boxes().last().caption, "Attenzione");
+  EXPECT_EQ(t.messages.boxes().last().icon, pelorin::Messages::Icon::Warning);
   EXPECT_EQ(readAll(target), "vecchio");
 
   // The archive itself as the target.
@@ -203,6 +225,7 @@ TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZip) {
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.lastText(), "Riristino archivio eseguito con successo.\rTotale files ripristinati: 1");
   EXPECT_EQ(t.messages.boxes()[0].caption, "Ripristino Archivio");
+  EXPECT_EQ(t.messages.boxes()[0].icon, pelorin::Messages::Icon::Information);
   EXPECT_EQ(logged.lines,
             QStringList({"Dati/archivio.db", "Archivio ripristinato :" + saved, "Ripristino avvenuto con successo."}));
   // Only the archive came out of the zip, and no work folder is left.
@@ -259,9 +282,11 @@ TEST_F(BackupRestore, RestoreAsksFirstAndNamesAMissingFile) {
             "Continuare con l'operazione di ripristino?");
   EXPECT_EQ(t.messages.boxes()[0].caption, "Ripristino archivio di Backup");
   EXPECT_EQ(t.messages.boxes()[0].byDefault, pelorin::Messages::Default::No);
+  EXPECT_EQ(t.messages.boxes()[0].icon, pelorin::Messages::Icon::Warning);
 
   t.messages.clear();
   EXPECT_FALSE(pelorin::runRestore(restore, "", t.messages));
   EXPECT_EQ(t.messages.lastText(), "Attenzione il file  non esiste.");
   EXPECT_EQ(t.messages.boxes()[0].caption, "Attenzione");
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
 }

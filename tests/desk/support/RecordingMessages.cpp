@@ -8,6 +8,10 @@ void RecordingMessages::information(const QString& text, const QString& caption)
   boxes_.append({Kind::Information, text, caption});
 }
 
+void RecordingMessages::notice(const QString& text, const QString& caption) {
+  boxes_.append({Kind::Information, text, caption, Default::Yes, Icon::Information});
+}
+
 void RecordingMessages::warning(const QString& text, const QString& caption) {
   boxes_.append({Kind::Warning, text, caption});
 }

@@ -18,12 +18,14 @@ class RecordingMessages : public Messages {
     QString text;
     QString caption;
     Default byDefault = Default::Yes;  // questions: the button Enter presses
-    Icon icon = Icon::Question;        // questions: the box's icon
+    Icon icon = Icon::Question;        // questions: the box's icon; notices: Information
   };
 
   void information(const QString& text, const QString& caption = QString()) override;
   void warning(const QString& text, const QString& caption = QString()) override;
   void error(const QString& text, const QString& caption = QString()) override;
+  // Recorded as an information box with the information icon.
+  void notice(const QString& text, const QString& caption) override;
   // Answers with the next prepared answer; with none prepared the test fails and
   // the answer is No.
   bool question(const QString& text, const QString& caption = QString()) override;
