@@ -115,8 +115,12 @@ void UpdateCheck::start() {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   reply_ = network_->get(request);
+  infoTooLong_ = false;
   connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-    if (received > kInfoLimit && reply_) reply_->abort();
+    if (received > kInfoLimit && reply_) {
+      infoTooLong_ = true;
+      reply_->abort();
+    }
   });
   connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::infoFinished);
 }
@@ -132,6 +136,11 @@ void UpdateCheck::infoFinished() {
   reply_ = nullptr;
   reply->deleteLater();
   const QNetworkReply::NetworkError error = reply->error();
+  // The server answered with something too long to be the information file.
+  if (infoTooLong_) {
+    end(&UpdateCheck::noInfoFile, QString());
+    return;
+  }
   if (error != QNetworkReply::NoError) {
     // Errors below 200 are of the connection (refused, unknown host, timeout,
     // proxy); the rest are answers of the server (not found, refused...).
@@ -160,10 +169,10 @@ void UpdateCheck::infoFinished() {
 }
 
 void UpdateCheck::abort(const QString& detail) {
-  emit progress(0);
   emit aborted();
   if (!detail.isEmpty()) messages_.error(detail);
   messages_.information(textFor(&UpdateCheck::aborted));
+  emit progress(0);
   emit finished();
 }
 

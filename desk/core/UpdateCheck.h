@@ -85,6 +85,7 @@ class UpdateCheck : public QObject {
   QFile part_;
   QCryptographicHash hash_{QCryptographicHash::Sha256};
   QString downloaded_;
+  bool infoTooLong_ = false;
 };
 
 }  // namespace pelorin

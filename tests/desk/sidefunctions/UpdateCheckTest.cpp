@@ -111,6 +111,9 @@ TEST_F(Update, EachEndOfACheckWithoutDownloadShowsItsMessage) {
        "Al momento nessun aggiornamento è disponibile per questo prodotto."},
       {"not an information file", "<html>pagina</html>", "noInfoFile",
        "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più tardi"},
+      // The server was reached: a page far too long is no information file either.
+      {"a huge page", QByteArray(200 * 1024, '#'), "noInfoFile",
+       "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più tardi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
