@@ -84,7 +84,8 @@ TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent)
 
 void TdlgRepairBox::fillTables() {
   selection_.setAvailable(repair_.tables());
-  showLists(source_, 0);
+  // Nothing is chosen for the user when the dialog opens.
+  showLists(source_, -1);
 }
 
 QList<int> TdlgRepairBox::selectedRows(const QListWidget* list) {
@@ -99,8 +100,7 @@ void TdlgRepairBox::showLists(QListWidget* focus, int row) {
   target_->clear();
   target_->addItems(selection_.toRepair());
   focus->setFocus();
-  const int r = RepairSelection::reselectRow(row, focus->count());
-  if (r >= 0) focus->setCurrentRow(r);
+  if (row >= 0 && row < focus->count()) focus->setCurrentRow(row);
   include_->setEnabled(source_->count() > 0);
   includeAll_->setEnabled(source_->count() > 0);
   exclude_->setEnabled(target_->count() > 0);

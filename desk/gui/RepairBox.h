@@ -40,6 +40,7 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
 
  private:
   static QList<int> selectedRows(const QListWidget* list);
+  // Refills both lists, focuses `focus` and selects its `row` (none when -1).
   void showLists(QListWidget* focus, int row);
 
   TableRepair repair_;

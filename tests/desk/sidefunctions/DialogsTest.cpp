@@ -59,6 +59,13 @@ TEST(SideDialogs, RepairLogKeepsItsFirstEmptyLine) {
   pelorin::TdlgRepairBox box(t.archive());
   box.fillTables();
   ASSERT_EQ(box.available()->count(), 13);
+  // On opening nothing is chosen, and only the moves towards the repair list work.
+  EXPECT_TRUE(box.available()->selectedItems().isEmpty());
+  const auto enabled = [&box](const char* name) { return box.findChild<QWidget*>(name)->isEnabled(); };
+  EXPECT_TRUE(enabled("IncludeBtn") && enabled("IncAllBtn"));
+  EXPECT_FALSE(enabled("ExcludeBtn") || enabled("ExcAllBtn") || enabled("btnRepair"));
+  box.IncludeBtnClick();  // with nothing chosen nothing moves
+  EXPECT_EQ(box.toRepair()->count(), 0);
   box.available()->item(0)->setSelected(true);  // COMUNI
   box.IncludeBtnClick();
   box.btnRepairClick();  // an empty list would do nothing; here one table
