@@ -20,6 +20,8 @@ constexpr int kMetricLines = 30;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
+bool isNumber(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+int number(std::string_view d) { return (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0'); }
 
 // Non-empty slots of a record's table from offset 17.
 template <typename Empty>
@@ -231,6 +233,9 @@ class Counter {
   bool formUnits(Reader& r, FormRows& f);
   bool formCommonParts(Reader& r, FormRows& f);
   void buildingForms(Reader& r);
+  void formGroups(Reader& r);
+  void laterModelForms();
+  int headerModelCount() const;
   void metricPages();
   void previousDocuments();
 
@@ -343,8 +348,6 @@ bool Counter::unifiedForm(Reader& r) {
 // 'M' adds no page.
 void Counter::buildingForms(Reader& r) {
   const std::string_view model(model_, 3);
-  const bool whole = sp_;
-  auto counts = [&](int form) { return scope_.buildingForm[form] && (whole || digit_ == '2' + form); };
   // A header of another model ends the search too: a model without forms must
   // not run on into the next model's records.
   auto otherHeader = [&]() { return r.type() == 'A' && r.model() != model; };
@@ -358,6 +361,19 @@ void Counter::buildingForms(Reader& r) {
     if (!read(r, true)) return;
   }
   if (otherHeader()) return;
+  formGroups(r);
+  if (failed_) return;
+  // On to the next model's header.
+  for (;;) {
+    if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
+    if (r.status() != rt::status::Ok || r.model() != model) return;
+    if (!read(r, true)) return;
+  }
+}
+
+// The groups from the current record, the model's first group record, on.
+void Counter::formGroups(Reader& r) {
+  auto counts = [&](int form) { return scope_.buildingForm[form] && (sp_ || digit_ == '2' + form); };
   auto ok = [&]() { return r.status() == rt::status::Ok; };
   if (r.type() == 'B') {
     const bool more = read(r, true);
@@ -392,12 +408,35 @@ void Counter::buildingForms(Reader& r) {
       if (failed_) return;
     }
   }
-  // On to the next model's header.
-  for (;;) {
-    if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
-    if (!ok() || r.model() != model) return;
-    if (!read(r, true)) return;
+}
+
+// The driver prints a variation's models from the first up to the header's
+// model count, looking for each one's forms from the top of the file.
+void Counter::laterModelForms() {
+  if (!isNumber(std::string_view(model_, 3))) return;
+  const int last = headerModelCount();
+  for (int n = number(std::string_view(model_, 3)) + 1; n <= last; ++n) {
+    const std::string model = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+    Reader r(documentPath_);
+    if (!r.open().successful()) return;
+    bool found = false;
+    while (!found && read(r, true)) {
+      const char t = r.type();
+      found = (t == 'B' || t == 'H' || t == 'M' || t == 'P') && r.model() == model;
+    }
+    if (failed_) return;
+    if (found) formGroups(r);
+    if (failed_) return;
   }
+}
+
+// The model count of the document's header (its first record); -1 when it is
+// not a number.
+int Counter::headerModelCount() const {
+  Reader doc(documentPath_);
+  if (!doc.open().successful() || !doc.next()) return -1;
+  const std::string_view count = std::string_view(doc.cur()).substr(97, 3);
+  return isNumber(count) ? number(count) : -1;
 }
 
 // The metric pages as the driver has them printed: one call of the printer for
@@ -412,20 +451,9 @@ void Counter::metricPages() {
     return;
   }
   if (sp_ && kind_ == 'A') std::memcpy(model_, "001", 3);
-  auto number = [](std::string_view d) {
-    return (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0');
-  };
-  const bool digits = std::all_of(model_, model_ + 3, [](char c) { return c >= '0' && c <= '9'; });
-  int first = digits ? number(std::string_view(model_, 3)) : 0;
-  int last = first;
-  if (sp_ && digits) {
-    Reader doc(documentPath_);
-    if (doc.open().successful() && doc.next()) {
-      const std::string_view count = std::string_view(doc.cur()).substr(97, 3);
-      if (count.find_first_not_of("0123456789") == std::string_view::npos)
-        last = std::max(first, number(count));
-    }
-  }
+  const bool digits = isNumber(std::string_view(model_, 3));
+  const int first = digits ? number(std::string_view(model_, 3)) : 0;
+  const int last = sp_ && digits ? std::max(first, headerModelCount()) : first;
 
   std::int32_t pages = 0;
   for (int n = first; n <= last; ++n) {
@@ -779,6 +807,8 @@ void Counter::run(const std::string& documentPath) {
       for (int i = 2; i >= 0; --i, n /= 10) model_[i] = static_cast<char>('0' + n % 10);
     }
   }
+  if (sp_ && kind_ != 'A') laterModelForms();
+  if (failed_) return;
   if (sp_ || digit_ == '8') metricPages();
   if (failed_) return;
   if ((sp_ && kind_ != 'A') || digit_ == '9') previousDocuments();

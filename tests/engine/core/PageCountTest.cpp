@@ -160,6 +160,12 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
        {header("001"), notes("001"), rec("001", 'M', "001", 'M'), rec("001", 'M', "001", 'X'), estimate,
         estimate, estimate, rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X')},
        1 + 2, '0'},
+      // The driver looks for each later model's forms of a variation from
+      // the top of the file.
+      {"kind V, forms of a later model", 'V',
+       {header("000", "001"), holder("000"), notes("000"), rec("001", 'P', "001", 'P'),
+        rec("001", 'P', "001", 'X'), rec("001", 'P', "001", 'X')},
+       2 + 1, '0'},
       {"a record of no group between the groups", 'A',
        {header("001"), notes("001"), rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X'),
         rec("001", 'N', "002", '9'), rec("001", 'P', "001", 'P'), rec("001", 'P', "001", 'X'),

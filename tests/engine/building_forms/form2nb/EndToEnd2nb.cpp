@@ -205,4 +205,19 @@ TEST_F(Form2nbEndToEnd, PageTotalCountsEveryBuildingBody) {
   for (int p = 4; p <= 6; ++p) EXPECT_TRUE(at(pages, p, "MAGAZZINO", 110, 1900));
 }
 
+// Each group takes its records by position: a building body's two records of
+// type 'P' print no form of their own, and an 'H' group after the 2NB groups
+// none at all; the footers' total stays the pages printed.
+TEST_F(Form2nbEndToEnd, RecordsTakenByTheirGroupAddNoPage) {
+  auto recs = companyDocument("933", "001", 1);
+  recs[recs.size() - 2][16] = 'P';
+  recs[recs.size() - 1][16] = 'P';
+  recs.push_back(RecordBuilder().key("933", "001", 'H', "001").type('H').at(17, "   0012"));
+  recs.push_back(RecordBuilder().key("933", "001", 'H', "002").type('O'));
+  const auto pages = render("A0000933.dat", recs);
+  ASSERT_EQ(pages.size(), 4u);
+  for (std::size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(printedTotal(pages[p]), 4) << "page " << p + 1;
+  EXPECT_TRUE(at(pages, 4, "MAGAZZINO", 110, 1900));
+}
+
 }  // namespace
