@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -113,8 +114,9 @@ class ListAndMetricEndToEnd : public ::testing::Test {
   }
 
   // Prints document 951 of kind 'A'; returns the engine's result and the status.
-  int print(std::string* status) {
-    testsupport::writeRecords(dir_ / "OUT" / "NCA951.DAT", testsupport::document("951", false, 1));
+  int print(std::string* status) { return print(testsupport::document("951", false, 1), status); }
+  int print(const std::vector<std::string>& document, std::string* status) {
+    testsupport::writeRecords(dir_ / "OUT" / "NCA951.DAT", document);
     char mode[3], folder[256], screen[3], kind[1], code[3], reserved[1], message[170], st[4], error[4];
     char counts[5][2];
     std::memset(folder, ' ', sizeof folder);
@@ -240,6 +242,45 @@ TEST_F(ListAndMetricEndToEnd, MetricRecordsPastTheModelsRunCountNoPage) {
   std::size_t metricPages = 0;
   for (const Page& page : p) metricPages += has(page, "LEGENDA") ? 1 : 0;
   EXPECT_EQ(metricPages, 1u);
+}
+
+// Building-form groups whose records are of any type, and metric records of
+// several models in runs: whatever the driver prints, every footer's total is
+// the pages printed.
+TEST_F(ListAndMetricEndToEnd, GeneratedGroupsAndMetricRunsKeepEveryFootersTotal) {
+  std::mt19937 rng(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
+  int checked = 0;
+  for (int d = 0; d < 16; ++d) {
+    SCOPED_TRACE("document " + std::to_string(d));
+    auto document = testsupport::document("951", false, 1);
+    const int records = pick(0, 14);
+    for (int i = 1; i <= records; ++i) {
+      char n[12];
+      std::snprintf(n, sizeof n, "%03d", i);
+      RecordBuilder r;
+      r.key("951", "001", 'G', n).type(types[pick(0, 6)]);
+      if (pick(0, 1)) r.at(18, "001");
+      document.push_back(r);
+    }
+    std::vector<std::string> metric;
+    const int units = pick(0, 16);
+    for (int u = 1; u <= units; ++u) {
+      char n[12];
+      std::snprintf(n, sizeof n, "%03d", u);
+      std::string m = metricUnit(n, pick(0, 4));
+      if (pick(0, 3) == 0) m.replace(4, 3, "002");
+      metric.push_back(m);
+    }
+    testsupport::writeRecords(dir_ / "OUT" / "NMA951.DAT", metric);
+    std::string status;
+    print(document, &status);
+    if (status != "0000") continue;  // a group cut short by the file's end
+    expectTotals(pages());
+    ++checked;
+  }
+  EXPECT_GE(checked, 8);
 }
 
 TEST_F(ListAndMetricEndToEnd, EmptyOrMissingSideFilesLeaveTheirPagesOut) {
