@@ -101,7 +101,11 @@ void PreviousPages::printDocument() {
 
   if (technician.find_first_not_of(' ') != std::string::npos) {
     // The box never runs into the page's footer: it goes to the next page.
-    if (at(1940) < kLowestBox) checkPageBreak(0);
+    // The new page's heading sets fonts of its own: the line keeps Times-Bold 9.
+    if (at(1940) < kLowestBox) {
+      checkPageBreak(0);
+      bold9();
+    }
     BoxSpec b{1, 100, at(1990), 2000, at(1940)};
     line = b;
     NZSB335P(b);

@@ -213,6 +213,13 @@ TEST_F(PagesTest, TechnicianBoxThatWouldRunIntoTheFooterGoesToTheNextPage) {
   EXPECT_TRUE(drawnAt("NOTE DEL DOCUMENTO", 120, 1980 - 1710));
   EXPECT_TRUE(drawnAt("IL TECNICO:", 105, 1950 + 340, 2));
   EXPECT_TRUE(hasBox(100, 1990 + 340, 2000, 1940 + 340));
+  // The new page's heading leaves its own font: the line is still Times-Bold 9.
+  for (const std::string t : {"IL TECNICO:", "GEOM. BIANCHI"}) {
+    const auto placed = one(t);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->font, "Times-Bold") << t;
+    EXPECT_EQ(placed->size, 9.0f) << t;
+  }
 }
 
 }  // namespace
