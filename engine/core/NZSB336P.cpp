@@ -803,6 +803,8 @@ void Counter::run(const std::string& documentPath) {
       if (sp_ || (digit_ >= '2' && digit_ <= '5')) buildingForms(r);
       if (failed_) return;
       if (!(sp_ && kind_ == 'A' && !r.atEnd())) break;
+      // The driver prints the models up to the header's count only.
+      if (headerModelCount() <= number(std::string_view(model_, 3))) break;
       int n = (model_[0] - '0') * 100 + (model_[1] - '0') * 10 + (model_[2] - '0') + 1;
       for (int i = 2; i >= 0; --i, n /= 10) model_[i] = static_cast<char>('0' + n % 10);
     }

@@ -166,6 +166,11 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
        {header("000", "001"), holder("000"), notes("000"), rec("001", 'P', "001", 'P'),
         rec("001", 'P', "001", 'X'), rec("001", 'P', "001", 'X')},
        2 + 1, '0'},
+      // The driver prints the models up to the header's count only.
+      {"a model past the header's count", 'A',
+       {header("001", "001"), notes("001"), header("002", "001"), notes("002"), rec("002", 'P', "001", 'P'),
+        rec("002", 'P', "001", 'X'), rec("002", 'P', "001", 'X')},
+       1, '0'},
       {"a record of no group between the groups", 'A',
        {header("001"), notes("001"), rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X'),
         rec("001", 'N', "002", '9'), rec("001", 'P', "001", 'P'), rec("001", 'P', "001", 'X'),
