@@ -115,8 +115,8 @@ class ListAndMetricEndToEnd : public ::testing::Test {
 
   // Prints document 951 of kind 'A'; returns the engine's result and the status.
   int print(std::string* status) { return print(testsupport::document("951", false, 1), status); }
-  int print(const std::vector<std::string>& document, std::string* status) {
-    testsupport::writeRecords(dir_ / "OUT" / "NCA951.DAT", document);
+  int print(const std::vector<std::string>& document, std::string* status, char kindLetter = 'A') {
+    testsupport::writeRecords(dir_ / "OUT" / (std::string("NC") + kindLetter + "951.DAT"), document);
     char mode[3], folder[256], screen[3], kind[1], code[3], reserved[1], message[170], st[4], error[4];
     char counts[5][2];
     std::memset(folder, ' ', sizeof folder);
@@ -124,7 +124,7 @@ class ListAndMetricEndToEnd : public ::testing::Test {
     std::memcpy(folder, f.data(), f.size());
     std::memcpy(mode, "SP0", 3);
     std::memset(screen, ' ', 3);
-    kind[0] = 'A';
+    kind[0] = kindLetter;
     std::memcpy(code, "951", 3);
     reserved[0] = ' ';
     std::memset(message, ' ', sizeof message);
@@ -281,6 +281,46 @@ TEST_F(ListAndMetricEndToEnd, GeneratedGroupsAndMetricRunsKeepEveryFootersTotal)
     ++checked;
   }
   EXPECT_GE(checked, 8);
+}
+
+// A variation's later models: each one's forms and metric records print
+// after the first model's, and the total counts them.
+TEST_F(ListAndMetricEndToEnd, AVariationsLaterModelsKeepEveryFootersTotal) {
+  std::mt19937 rng(5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
+  const char* models[] = {"000", "001", "002"};
+  int checked = 0;
+  for (int d = 0; d < 10; ++d) {
+    SCOPED_TRACE("document " + std::to_string(d));
+    auto document = testsupport::document("951", true, 1, "002");
+    for (int m = 0; m < 3; ++m) {
+      const int records = pick(0, 8);
+      for (int i = 1; i <= records; ++i) {
+        char n[12];
+        std::snprintf(n, sizeof n, "%03d", i);
+        RecordBuilder r;
+        r.key("951", models[m], 'G', n).type(types[pick(0, 6)]);
+        if (pick(0, 1)) r.at(18, "001");
+        document.push_back(r);
+      }
+    }
+    std::vector<std::string> metric;
+    for (int u = 1; u <= pick(0, 10); ++u) {
+      char n[12];
+      std::snprintf(n, sizeof n, "%03d", u);
+      std::string m = metricUnit(n, pick(0, 4));
+      m.replace(4, 3, models[pick(0, 2)]);
+      metric.push_back(m);
+    }
+    testsupport::writeRecords(dir_ / "OUT" / "NMV951.DAT", metric);
+    std::string status;
+    print(document, &status, 'V');
+    if (status != "0000") continue;
+    expectTotals(pages());
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
 }
 
 TEST_F(ListAndMetricEndToEnd, EmptyOrMissingSideFilesLeaveTheirPagesOut) {
