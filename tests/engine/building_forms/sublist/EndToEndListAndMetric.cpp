@@ -323,6 +323,50 @@ TEST_F(ListAndMetricEndToEnd, AVariationsLaterModelsKeepEveryFootersTotal) {
   EXPECT_GE(checked, 5);
 }
 
+// A new building of two models, and a third past the header's count that
+// the driver does not print: the total counts what is printed.
+TEST_F(ListAndMetricEndToEnd, ModelsUpToTheHeadersCountKeepEveryFootersTotal) {
+  std::mt19937 rng(3);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
+  const char* models[] = {"001", "002", "003"};
+  int checked = 0;
+  for (int d = 0; d < 8; ++d) {
+    SCOPED_TRACE("document " + std::to_string(d));
+    std::vector<std::string> document;
+    for (const char* model : models) {
+      for (std::string r : testsupport::document("951", false, 1, "002")) {
+        r.replace(4, 3, model);
+        document.push_back(r);
+      }
+      const int records = pick(0, 8);
+      for (int i = 1; i <= records; ++i) {
+        char n[12];
+        std::snprintf(n, sizeof n, "%03d", i);
+        RecordBuilder r;
+        r.key("951", model, 'G', n).type(types[pick(0, 6)]);
+        if (pick(0, 1)) r.at(18, "001");
+        document.push_back(r);
+      }
+    }
+    std::vector<std::string> metric;
+    for (int u = 1; u <= pick(0, 10); ++u) {
+      char n[12];
+      std::snprintf(n, sizeof n, "%03d", u);
+      std::string m = metricUnit(n, pick(0, 4));
+      m.replace(4, 3, models[pick(0, 2)]);
+      metric.push_back(m);
+    }
+    testsupport::writeRecords(dir_ / "OUT" / "NMA951.DAT", metric);
+    std::string status;
+    print(document, &status);
+    if (status != "0000") continue;
+    expectTotals(pages());
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
 TEST_F(ListAndMetricEndToEnd, EmptyOrMissingSideFilesLeaveTheirPagesOut) {
   std::string status;
   ASSERT_EQ(print(&status), 0) << message_;
