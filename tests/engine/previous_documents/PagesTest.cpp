@@ -27,6 +27,21 @@ TEST(DocumentListTest, NewestFirstThenKindAndCodeUndatedKindsFirst) {
   EXPECT_EQ(list[0].substr(8), "99999999");
 }
 
+// Two models of one document compare equal; the gap-4 pass moves the first
+// model past the second, and the last pass never swaps equal entries back.
+TEST(DocumentListTest, ModelsOfOneDocumentKeepTheOrderTheGapsLeave) {
+  auto entry = [](const char* code, const char* model, const char* date) {
+    return engine::previous::listEntry(std::string("V") + code + model + "A001000001" + date);
+  };
+  std::vector<std::string> list = {entry("100", "001", "01012019"), entry("100", "002", "01012019"),
+                                   entry("200", "001", "01012010"), entry("300", "001", "01012011"),
+                                   entry("400", "001", "01012020")};
+  engine::previous::orderDocuments(list);
+  std::vector<std::string> order;
+  for (const auto& e : list) order.push_back(e.substr(2, 6));
+  EXPECT_EQ(order, (std::vector<std::string>{"400001", "100002", "100001", "300001", "200001"}));
+}
+
 TEST(ParcelTextTest, SpecialSheetsAndPlainPairs) {
   using engine::previous::mainRowParcel;
   using engine::previous::referenceParcel;
