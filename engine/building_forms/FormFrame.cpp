@@ -65,9 +65,9 @@ bool FormFrame::insert(const char* text, std::int32_t x, std::int32_t y) {
   return true;
 }
 
-bool FormFrame::box(const BoxSpec& spec) {
+bool FormFrame::box(const BoxSpec& request) {
   if (stopped_) return false;
-  if (NZSB335P(spec) != 1) return fail(kLineFailure);
+  if (NZSB335P(request) != 1) return fail(kLineFailure);
   return true;
 }
 

@@ -229,7 +229,7 @@ bool MetricPrinter::room(int k) {
   const char type = slot[0];
   if (type != ' ') {
     const std::string_view category = field(17, 2);
-    std::string t(1, type);
+    std::string_view t = slot.substr(0, 1);
     if (type == 'A' && (category == "T1" || category == "T2" || category == "T3" || category == "R4")) t = "A1";
     if (type == 'H') t = "A2";
     if (!text(t, c.type, y)) return false;

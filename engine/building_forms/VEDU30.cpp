@@ -56,7 +56,7 @@ std::string sum(std::string_view a, std::string_view b) {
     for (char c : v) n = n * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
     return n;
   };
-  char out[16];
+  char out[32];
   std::snprintf(out, sizeof out, "%10ld", value(a) + value(b));
   return out;
 }

@@ -13,11 +13,18 @@ namespace engine {
 namespace previous {
 
 std::string listEntry(std::string_view r) {
-  std::string e = " " + std::string(r.substr(0, 7)) + "99999999";
+  std::string e(1, ' ');
+  e.append(r.substr(0, 7));
   std::string_view date;
   if (r[0] == 'D') date = r.substr(78, 8);
   else if (r[0] == 'A' || r[0] == 'V' || r[0] == 'F' || r[0] == 'G') date = r.substr(17, 8);
-  if (!date.empty()) e.replace(8, 8, std::string(date.substr(4, 4)) + std::string(date.substr(2, 2)) + std::string(date.substr(0, 2)));
+  if (date.empty()) {
+    e.append("99999999");
+  } else {  // yyyymmdd from ddmmyyyy
+    e.append(date.substr(4, 4));
+    e.append(date.substr(2, 2));
+    e.append(date.substr(0, 2));
+  }
   return e;
 }
 

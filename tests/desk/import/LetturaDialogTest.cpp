@@ -16,7 +16,7 @@ TEST(LetturaDialog, CannotBeClosedOrStartedAgainWhileItImports) {
   ASSERT_TRUE(archive.ok()) << archive.error().toStdString();
   QTemporaryDir incoming;
   test::SupplyBuilder builder({});
-  ASSERT_TRUE(test::SupplyBuilder::write(incoming.path(), builder.spec().stun, builder.files()));
+  ASSERT_TRUE(test::SupplyBuilder::write(incoming.path(), builder.shape().stun, builder.files()));
 
   TdlgLettura dialog(archive.context(), nullptr);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Lettura file catasto"));

@@ -75,7 +75,7 @@ bool SupplyFiles::repackPlans(const QString& stun, QString* error) {
   return true;
 }
 
-SupplyBuilder::SupplyBuilder(SupplySpec spec) : spec_(std::move(spec)) {}
+SupplyBuilder::SupplyBuilder(SupplyShape shape) : shape_(std::move(shape)) {}
 
 QString SupplyBuilder::protocol(int document) const {
   return QStringLiteral("RM%1").arg(document + 1, 7, 10, QLatin1Char('0'));
@@ -94,23 +94,23 @@ QByteArray SupplyBuilder::documentList() const {
   place(first, 33, "COMUNE");
   place(first, 40, kCode);
   place(first, 45, "ROMA");
-  out += first + spec_.lineEnd;
+  out += first + shape_.lineEnd;
   QByteArray second = "DATA ESTRAZIONE";
   place(second, 21, kExtraction);
   place(second, 40, "NUMERO DOCUMENTI");
-  place(second, 58, QByteArray::number(spec_.documents).rightJustified(8, ' '));
-  out += second + spec_.lineEnd;
-  for (int d = 0; d < spec_.documents; ++d) {
+  place(second, 58, QByteArray::number(shape_.documents).rightJustified(8, ' '));
+  out += second + shape_.lineEnd;
+  for (int d = 0; d < shape_.documents; ++d) {
     QByteArray line = QByteArray::number(d + 1).rightJustified(8, ' ');
     place(line, 17, protocol(d).toLatin1());
     place(line, 30, "DOCFA");
-    out += line + spec_.lineEnd;
+    out += line + shape_.lineEnd;
   }
   return out;
 }
 
 QByteArray SupplyBuilder::censusHeader() const {
-  return QByteArray(kCode) + '|' + kExtraction + '|' + number(unitCount()) + spec_.lineEnd;
+  return QByteArray(kCode) + '|' + kExtraction + '|' + number(unitCount()) + shape_.lineEnd;
 }
 
 QByteArray SupplyBuilder::censusLine(int d, int u) const {
@@ -126,34 +126,34 @@ QByteArray SupplyBuilder::censusLine(int d, int u) const {
 
 QByteArray SupplyBuilder::censusData() const {
   QByteArray out;
-  for (int d = 0; d < spec_.documents; ++d)
-    for (int u = 0; u < spec_.unitsPerDocument; ++u) out += censusLine(d, u) + spec_.lineEnd;
+  for (int d = 0; d < shape_.documents; ++d)
+    for (int u = 0; u < shape_.unitsPerDocument; ++u) out += censusLine(d, u) + shape_.lineEnd;
   return out;
 }
 
 QByteArray SupplyBuilder::polygons() const {
   QByteArray out;
-  for (int d = 0; d < spec_.documents; ++d)
-    for (int u = 0; u < spec_.unitsPerDocument; ++u)
-      for (int p = 0; p < spec_.polygonsPerUnit; ++p)
+  for (int d = 0; d < shape_.documents; ++d)
+    for (int u = 0; u < shape_.unitsPerDocument; ++u)
+      for (int p = 0; p < shape_.polygonsPerUnit; ++p)
         out += QByteArray(kCode) + "|A|" + number(unitId(d, u)) + '|' + protocol(d).toLatin1() + '|' +
-               kRegistered + '|' + number(p + 1) + '|' + number(20 + p) + "|CAMERA|270|300" + spec_.lineEnd;
+               kRegistered + '|' + number(p + 1) + '|' + number(20 + p) + "|CAMERA|270|300" + shape_.lineEnd;
   return out;
 }
 
 QByteArray SupplyBuilder::sheets() const {
   QByteArray out;
-  for (int d = 0; d < spec_.documents; ++d)
-    for (int u = 0; u < spec_.unitsPerDocument; ++u)
+  for (int d = 0; d < shape_.documents; ++d)
+    for (int u = 0; u < shape_.unitsPerDocument; ++u)
       out += QByteArray(kCode) + "|A|" + number(unitId(d, u)) + '|' + protocol(d).toLatin1() + '|' +
-             kRegistered + '|' + planName(d, u).toLatin1() + "|1|A4|200" + spec_.lineEnd;
+             kRegistered + '|' + planName(d, u).toLatin1() + "|1|A4|200" + shape_.lineEnd;
   return out;
 }
 
 QByteArray SupplyBuilder::metricHeader() const {
   const int units = unitCount();
   return QByteArray(kCode) + '|' + kExtraction + '|' + number(units) + '|' + number(units) + '|' +
-         number(units * spec_.polygonsPerUnit) + '|' + number(units) + '|' + number(units) + spec_.lineEnd;
+         number(units * shape_.polygonsPerUnit) + '|' + number(units) + '|' + number(units) + shape_.lineEnd;
 }
 
 QByteArray SupplyBuilder::planTiff() {
@@ -175,9 +175,9 @@ QByteArray SupplyBuilder::planTiff() {
 
 SupplyFiles SupplyBuilder::files() const {
   SupplyFiles files;
-  const QString stun = spec_.stun;
+  const QString stun = shape_.stun;
   files.documents.append({stun + QStringLiteral("_DOC.LIS"), documentList()});
-  for (int d = 0; d < spec_.documents; ++d) {
+  for (int d = 0; d < shape_.documents; ++d) {
     QByteArray header = "0" + QByteArray::number(d % 1000).rightJustified(3, '0') + "001A0010000000A";
     header = header.leftJustified(350, ' ');
     files.documents.append({protocol(d) + QStringLiteral(".dat"), header + "\r\n"});
@@ -187,8 +187,8 @@ SupplyFiles SupplyBuilder::files() const {
   files.metric.append({stun + QStringLiteral("_DM.DAT"), polygons()});
   files.metric.append({stun + QStringLiteral("_SC.DAT"), sheets()});
   files.metric.append({stun + QStringLiteral("_DM_PL.LIS"), metricHeader()});
-  for (int d = 0; d < spec_.documents; ++d)
-    for (int u = 0; u < spec_.unitsPerDocument; ++u)
+  for (int d = 0; d < shape_.documents; ++d)
+    for (int u = 0; u < shape_.unitsPerDocument; ++u)
       files.plans.append({planName(d, u) + QStringLiteral(".001"), planTiff()});
   files.repackPlans(stun);
   return files;

@@ -19,7 +19,7 @@ struct ZipEntry {
 // Writes a new zip at `path` (deflated entries); false with `error` on failure.
 bool writeZip(const QString& path, const QList<ZipEntry>& entries, QString* error = nullptr);
 
-struct SupplySpec {
+struct SupplyShape {
   QString stun = QStringLiteral("H501_202301");
   int documents = 2;
   int unitsPerDocument = 2;
@@ -41,13 +41,13 @@ struct SupplyFiles {
 
 class SupplyBuilder {
  public:
-  explicit SupplyBuilder(SupplySpec spec);
+  explicit SupplyBuilder(SupplyShape shape);
 
-  const SupplySpec& spec() const { return spec_; }
+  const SupplyShape& shape() const { return shape_; }
   QString protocol(int document) const;      // 9 characters
   int unitId(int document, int unit) const;  // ID_IMMOBILE
   QString planName(int document, int unit) const;
-  int unitCount() const { return spec_.documents * spec_.unitsPerDocument; }
+  int unitCount() const { return shape_.documents * shape_.unitsPerDocument; }
 
   QByteArray documentList() const;
   QByteArray censusHeader() const;
@@ -67,7 +67,7 @@ class SupplyBuilder {
                     int censusParts = 1, QString* error = nullptr);
 
  private:
-  SupplySpec spec_;
+  SupplyShape shape_;
 };
 
 }  // namespace pelorin::test

@@ -20,7 +20,7 @@ namespace {
 
 using test::SupplyBuilder;
 using test::SupplyFiles;
-using test::SupplySpec;
+using test::SupplyShape;
 using test::ZipEntry;
 
 const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
@@ -82,9 +82,9 @@ class SupplyImportTest : public testing::Test {
   }
 
   bool writeSupply(const QString& stun, const std::function<void(SupplyFiles&)>& change = {}, int censusParts = 1) {
-    SupplySpec spec;
-    spec.stun = stun;
-    SupplyFiles files = SupplyBuilder(spec).files();
+    SupplyShape shape;
+    shape.stun = stun;
+    SupplyFiles files = SupplyBuilder(shape).files();
     if (change) change(files);
     QString error;
     const bool written = SupplyBuilder::write(incoming_, stun, files, censusParts, &error);

@@ -41,14 +41,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTemporaryDir incoming;
-  pelorin::test::SupplySpec spec;
-  spec.documents = documents;
-  spec.unitsPerDocument = units;
+  pelorin::test::SupplyShape shape;
+  shape.documents = documents;
+  shape.unitsPerDocument = units;
   QElapsedTimer clock;
   clock.start();
-  const pelorin::test::SupplyBuilder builder(spec);
+  const pelorin::test::SupplyBuilder builder(shape);
   QString error;
-  if (!pelorin::test::SupplyBuilder::write(incoming.path(), spec.stun, builder.files(), 1, &error)) {
+  if (!pelorin::test::SupplyBuilder::write(incoming.path(), shape.stun, builder.files(), 1, &error)) {
     std::fprintf(stderr, "fornitura: %s\n", qPrintable(error));
     return 1;
   }
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   pelorin::SupplyImport import(archive.context());
   clock.restart();
-  const auto results = import.importSupplies(incoming.path(), {{spec.stun + QStringLiteral("_40_1.zip"), true}}, nullptr);
+  const auto results = import.importSupplies(incoming.path(), {{shape.stun + QStringLiteral("_40_1.zip"), true}}, nullptr);
   const double seconds = double(clock.elapsed()) / 1000.0;
   if (results != QList<pelorin::SupplyResult>{pelorin::SupplyResult::Imported}) {
     std::fprintf(stderr, "importazione non riuscita: %s\n", qPrintable(import.lastError()));

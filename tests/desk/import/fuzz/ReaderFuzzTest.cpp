@@ -49,9 +49,9 @@ void run(Harness harness, const QList<QByteArray>& samples, int mutations) {
 }
 
 test::SupplyBuilder sampleSupply() {
-  test::SupplySpec spec;
-  spec.documents = 3;
-  return test::SupplyBuilder(spec);
+  test::SupplyShape shape;
+  shape.documents = 3;
+  return test::SupplyBuilder(shape);
 }
 
 TEST(ReaderFuzz, DocumentList) {
