@@ -68,8 +68,8 @@ class FrameTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  void failCalls(const std::string& spec) {
-    ::setenv("PDFUTIL_FAIL", spec.c_str(), 1);
+  void failCalls(const std::string& failing) {
+    ::setenv("PDFUTIL_FAIL", failing.c_str(), 1);
     auto& session = engine::PdfSession::instance();
     session.api().unload();
     ASSERT_TRUE(session.loadLibrary());

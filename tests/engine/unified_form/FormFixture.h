@@ -78,8 +78,8 @@ class FormTest : public ::testing::Test {
     job_.kind[0] = kind;
     heading_.kind[0] = kind;
   }
-  void failCalls(const std::string& spec) {
-    ::setenv("PDFUTIL_FAIL", spec.c_str(), 1);
+  void failCalls(const std::string& failing) {
+    ::setenv("PDFUTIL_FAIL", failing.c_str(), 1);
     auto& session = engine::PdfSession::instance();
     session.api().unload();
     ASSERT_TRUE(session.loadLibrary());

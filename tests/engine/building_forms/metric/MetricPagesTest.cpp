@@ -181,9 +181,9 @@ TEST_F(MetricPages, DrawingFailures) {
       {"PdfCreateFont#" + std::to_string(firstFont), "ERRORE IMPOSTAZIONE FONT"},
       {"PdfInsertTxt#" + std::to_string(firstLabel), "ERRORE CREAZIONE RIGA"},
   };
-  for (const auto& [spec, text] : failures) {
-    SCOPED_TRACE(spec);
-    failCalls(spec);
+  for (const auto& [failing, text] : failures) {
+    SCOPED_TRACE(failing);
+    failCalls(failing);
     clearCalls();
     EXPECT_EQ(print(), "0001");
     EXPECT_EQ(message(), text);

@@ -72,8 +72,8 @@ class RecordingTest : public ::testing::Test {
     session.setLibraryPath(RECORDING_PDF);
     ASSERT_TRUE(session.loadLibrary());
   }
-  void failCalls(const std::string& spec) {
-    ::setenv("PDFUTIL_FAIL", spec.c_str(), 1);
+  void failCalls(const std::string& failing) {
+    ::setenv("PDFUTIL_FAIL", failing.c_str(), 1);
     reload();
   }
   void clearCalls() { fs::remove(record_); }

@@ -381,10 +381,10 @@ TEST_F(SubUnitList, FileAndDrawingFailures) {
       {"PdfCreateFont#" + std::to_string(firstFont + 2), "Errore nella CREATEFONT"},
       {"PdfInsertTxt#" + std::to_string(firstText + 2), "Errore nella INSETTXT"},
   };
-  for (const auto& [spec, text] : failures) {
-    SCOPED_TRACE(spec);
+  for (const auto& [failing, text] : failures) {
+    SCOPED_TRACE(failing);
     job_.setOk();
-    failCalls(spec);
+    failCalls(failing);
     clearCalls();
     EXPECT_EQ(print(), "0001");
     EXPECT_EQ(message(), text);
