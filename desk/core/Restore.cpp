@@ -23,10 +23,6 @@ namespace pelorin {
 
 namespace {
 
-constexpr zip_uint32_t kTypeMask = 0170000;
-constexpr zip_uint32_t kRegular = 0100000;
-constexpr zip_uint32_t kFolder = 0040000;
-
 struct ZipCloser {
   void operator()(zip_t* zip) const { zip_discard(zip); }
 };
@@ -128,22 +124,11 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
     if (!raw) return fail(QStringLiteral("file zip danneggiato"));
     const QString name = QString::fromUtf8(raw);
     const auto refuse = [&] { return fail(QStringLiteral("voce non ammessa: ") + name); };
-    const auto relative = SafeUnzip::relativePath(name);
-    if (!relative) return refuse();
-    bool folder = name.endsWith(u'/') || name.endsWith(u'\\');
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0 &&
-        system == ZIP_OPSYS_UNIX) {
-      const zip_uint32_t type = (attributes >> 16) & kTypeMask;
-      if (type == kFolder)
-        folder = true;
-      else if (type != 0 && type != kRegular)
-        return refuse();
-    }
-    if (folder) continue;
+    const auto entry = SafeUnzip::checkEntry(zip.get(), index, name);
+    if (!entry) return refuse();
+    if (entry->folder) continue;
     // Folders stored in the zip are not recreated: the base name is what counts.
-    const QString base = relative->section(u'/', -1);
+    const QString base = entry->relative.section(u'/', -1);
     if (!isPlainFileName(base)) return refuse();
     for (const QString& own : settings.files) {
       if (base.compare(own, Qt::CaseInsensitive) != 0) continue;

@@ -54,7 +54,7 @@ bool makeFolderInside(const fs::path& root, const fs::path& relative) {
   return true;
 }
 
-struct Entry {
+struct Unpacked {
   zip_uint64_t index;
   QString relative;
   bool folder;
@@ -75,6 +75,24 @@ std::optional<QString> SafeUnzip::relativePath(const QString& entryName) {
     kept.append(part);
   }
   return kept.join(QLatin1Char('/'));
+}
+
+std::optional<SafeUnzip::Entry> SafeUnzip::checkEntry(zip* archive, quint64 index, const QString& name) {
+  const auto relative = relativePath(name);
+  if (!relative) return std::nullopt;
+  bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+      system == ZIP_OPSYS_UNIX) {
+    const zip_uint32_t type = (attributes >> 16) & kTypeMask;
+    if (type == kFolder)
+      folder = true;
+    else if (type != 0 && type != kRegular)
+      return std::nullopt;  // links, devices, pipes
+  }
+  if (relative->isEmpty() && !folder) return std::nullopt;
+  return Entry{*relative, folder};
 }
 
 bool isPlainFileName(const QString& name) {
@@ -100,7 +118,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
 
   // Every entry is checked before anything is written.
   const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-  std::vector<Entry> entries;
+  std::vector<Unpacked> entries;
   entries.reserve(size_t(count > 0 ? count : 0));
   for (zip_int64_t i = 0; i < count; ++i) {
     const zip_uint64_t index = zip_uint64_t(i);
@@ -110,21 +128,9 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     auto refuse = [&] {
       return Outcome::failure(QStringLiteral("Voce non ammessa nel file zip %1: %2").arg(zipPath, name));
     };
-    const auto relative = relativePath(name);
-    if (!relative) return refuse();
-    bool folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0 &&
-        system == ZIP_OPSYS_UNIX) {
-      const zip_uint32_t type = (attributes >> 16) & kTypeMask;
-      if (type == kFolder)
-        folder = true;
-      else if (type != 0 && type != kRegular)
-        return refuse();  // links, devices, pipes
-    }
-    if (relative->isEmpty() && !folder) return refuse();
-    entries.push_back({index, *relative, folder});
+    const auto checked = checkEntry(zip.get(), index, name);
+    if (!checked) return refuse();
+    entries.push_back({index, checked->relative, checked->folder});
   }
 
   std::error_code ec;
@@ -134,7 +140,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(targetFolder));
 
   std::vector<char> buffer(64 * 1024);
-  for (const Entry& entry : entries) {
+  for (const Unpacked& entry : entries) {
     const fs::path relative = toPath(entry.relative);
     const fs::path destination = root / relative;
     const fs::path folder = entry.folder ? relative : relative.parent_path();

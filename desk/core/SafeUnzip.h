@@ -12,6 +12,8 @@
 
 #include "desk/core/Outcome.h"
 
+struct zip;  // libzip's zip_t
+
 namespace pelorin {
 
 class SafeUnzip {
@@ -23,6 +25,14 @@ class SafeUnzip {
   // The entry's path below the target ('\' read as '/', "." and empty parts
   // dropped), empty for the target itself; nothing when the name is unsafe.
   static std::optional<QString> relativePath(const QString& entryName);
+
+  struct Entry {
+    QString relative;  // as relativePath gives it
+    bool folder;
+  };
+  // Entry `index` of an open zip, stored as `name`: nothing when extract would refuse
+  // it (an unsafe name, a link or other non-plain file, a file without a name).
+  static std::optional<Entry> checkEntry(zip* archive, quint64 index, const QString& name);
 };
 
 // A name that stays inside its folder when used as one file name: no '/', '\', ':' or
