@@ -22,4 +22,20 @@ rt::IndexedFile registerFile(const std::filesystem::path& dataPath) {
   return rt::IndexedFile(dataPath, kMunicipalityRecordLength, municipalityKeys());
 }
 
+void readRegister(const PrintJobArea& area, char (&errorFlag)[1],
+                  const std::function<void(rt::IndexedFile&)>& read) {
+  const auto path = registerPath(area);
+  if (!path) {
+    errorFlag[0] = '1';
+    return;
+  }
+  rt::IndexedFile reg = registerFile(*path);
+  if (reg.open(rt::OpenMode::Input) != rt::status::Ok) {
+    errorFlag[0] = '1';
+    return;
+  }
+  read(reg);
+  if (reg.close() != rt::status::Ok) errorFlag[0] = '1';
+}
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,5 +51,11 @@ std::optional<std::filesystem::path> registerPath(const PrintJobArea& area);
 
 // The register as an indexed file (not yet open).
 rt::IndexedFile registerFile(const std::filesystem::path& dataPath);
+
+// Runs `read` on the job's register opened for input, and closes it. The error
+// flag goes to '1' when the name does not fit, the register won't open (then
+// `read` does not run) or won't close.
+void readRegister(const PrintJobArea& area, char (&errorFlag)[1],
+                  const std::function<void(rt::IndexedFile&)>& read);
 
 }  // namespace engine

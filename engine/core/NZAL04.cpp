@@ -158,18 +158,9 @@ int NZAL04(char (&reference)[25], char (&province)[2], char (&nationalCode)[4], 
   errorFlag[0] = '0';
   moveField(message, "");
   moveField(nationalCode, "");
-  const auto path = registerPath(area);
-  if (!path) {
-    errorFlag[0] = '1';
-    return 0;
-  }
-  rt::IndexedFile reg = registerFile(*path);
-  if (reg.open(rt::OpenMode::Input) != st::Ok) {
-    errorFlag[0] = '1';
-    return 0;
-  }
-  Check(reg, reference, province, nationalCode, message, errorFlag).run();
-  if (reg.close() != st::Ok) errorFlag[0] = '1';
+  readRegister(area, errorFlag, [&](rt::IndexedFile& reg) {
+    Check(reg, reference, province, nationalCode, message, errorFlag).run();
+  });
   return 0;
 }
 

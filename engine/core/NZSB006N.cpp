@@ -21,10 +21,8 @@ bool validCode(std::string_view code) {
 }
 
 // The name of the first flagged record of `province` in the order of the
-// province key; blank when there is none. False on a read or open failure.
-bool findChiefTown(const std::filesystem::path& path, std::string_view province, char (&chiefTown)[25]) {
-  rt::IndexedFile reg = registerFile(path);
-  if (reg.open(rt::OpenMode::Input) != st::Ok) return false;
+// province key; blank when there is none. False on a read failure.
+bool findChiefTown(rt::IndexedFile& reg, std::string_view province, char (&chiefTown)[25]) {
   rt::FileStatus s = reg.readByKey(kKeyProvince, province);
   while ((s == st::Ok || s == st::DuplicateFollows) && rt::isBlank(fieldView(chiefTown))) {
     const std::string& r = reg.record();
@@ -33,9 +31,7 @@ bool findChiefTown(const std::filesystem::path& path, std::string_view province,
     else
       s = reg.readNext();
   }
-  bool ok = s == st::Ok || s == st::DuplicateFollows || s == st::AtEnd;
-  if (reg.close() != st::Ok) ok = false;
-  return ok;
+  return s == st::Ok || s == st::DuplicateFollows || s == st::AtEnd;
 }
 
 }  // namespace
@@ -48,21 +44,10 @@ int NZSB006N(char (&codeName)[25], char (&secondName)[25], char (&province)[2], 
   moveField(nationalCode, "");
   const std::string code(fieldView(codeName));
 
-  const auto path = registerPath(area);
-  if (!path) {
-    errorFlag[0] = '1';
-    return 0;
-  }
-  {
-    rt::IndexedFile reg = registerFile(*path);
-    if (reg.open(rt::OpenMode::Input) != st::Ok) {
-      errorFlag[0] = '1';
-      return 0;
-    }
+  readRegister(area, errorFlag, [&](rt::IndexedFile& reg) {
     if (!validCode(code)) {
       errorFlag[0] = '1';
-      reg.close();
-      return 0;
+      return;
     }
     const rt::FileStatus s = reg.readByKey(kKeyCadastralCode, code.substr(0, 5));
     if (s == st::Ok || s == st::DuplicateFollows) {
@@ -75,11 +60,12 @@ int NZSB006N(char (&codeName)[25], char (&secondName)[25], char (&province)[2], 
     } else {
       errorFlag[0] = '1';
     }
-    if (reg.close() != st::Ok) errorFlag[0] = '1';
+  });
+  if (errorFlag[0] == '0' && rt::isBlank(fieldView(chiefTown))) {
+    readRegister(area, errorFlag, [&](rt::IndexedFile& reg) {
+      if (!findChiefTown(reg, fieldView(province), chiefTown)) errorFlag[0] = '1';
+    });
   }
-  if (errorFlag[0] == '0' && rt::isBlank(fieldView(chiefTown)) &&
-      !findChiefTown(*path, fieldView(province), chiefTown))
-    errorFlag[0] = '1';
   return 0;
 }
 

@@ -138,18 +138,9 @@ int NZTV21(char (&reference)[35], char (&secondName)[25], char (&province)[2], c
   PrintJobArea area;
   area.clear();
   std::memcpy(area.folder, folderArea, sizeof area.folder);
-  const auto path = registerPath(area);
-  if (!path) {
-    errorFlag[0] = '1';
-    return 0;
-  }
-  rt::IndexedFile reg = registerFile(*path);
-  if (reg.open(rt::OpenMode::Input) != st::Ok) {
-    errorFlag[0] = '1';
-    return 0;
-  }
-  Decode(reg, reference, secondName, province, nationalCode, resultCode, errorFlag).run();
-  if (reg.close() != st::Ok) errorFlag[0] = '1';
+  readRegister(area, errorFlag, [&](rt::IndexedFile& reg) {
+    Decode(reg, reference, secondName, province, nationalCode, resultCode, errorFlag).run();
+  });
   return 0;
 }
 
