@@ -18,6 +18,20 @@ std::string digitsEdit(std::string_view s, std::size_t n) {
   return uf::allDigits(s) ? uf::zeroSuppressed(s, n) : std::string(s);
 }
 
+// A sheet or sub-unit: right-aligned in four when all digits, else as it stands.
+void sheetOrSubUnit(PageDrawing& page, std::string_view s, int x, int y) {
+  if (blank(s)) return;
+  if (uf::allDigits(s)) page.number(uf::zeroSuppressed(s, 4), x, y);
+  else page.text(s, x, y);
+}
+
+// The first row of a reference column on a new page names the unit it goes on with.
+void continuedNote(PreviousPages& pages, int y) {
+  if (!pages.newPage) return;
+  pages.text("segue n." + uf::zeroSuppressed(std::string_view(pages.partKey).substr(1, 3), 3), 105, y);
+  pages.newPage = false;
+}
+
 }  // namespace
 
 std::string blankLeadingZeros(std::string_view nine) {
@@ -69,16 +83,11 @@ void PreviousPages::printUnitsHeading() {
   unitsHeadingDone = true;
 }
 
-// A sheet or sub-unit: right-aligned in four when all digits, else as it stands.
 void PreviousPages::printUnitRow() {
   const std::string r = rec().substr(0, 350);
   bold9();
   const int y = at(2010);
-  auto fourDigits = [&](std::string_view s, int x) {
-    if (blank(s)) return;
-    if (uf::allDigits(s)) number(uf::zeroSuppressed(s, 4), x, y);
-    else text(s, x, y);
-  };
+  auto fourDigits = [&](std::string_view s, int x) { sheetOrSubUnit(*this, s, x, y); };
   text(uf::zeroSuppressed(field(r, 8, 3), 3), 105, y);
   if (!blank(field(r, 24, 1))) text(field(r, 24, 1), 320, y);
   if (!blank(field(r, 25, 3))) text(field(r, 25, 3), 390, y);
@@ -126,20 +135,11 @@ void PreviousPages::printUnitReference(std::size_t k) {
   const UnitReference& e = references.at(k);
   const int y = at(2010) - referenceDrop;
   if (!blank(e.section)) text(e.section, 390, y);
-  if (!blank(e.sheet)) {
-    if (uf::allDigits(e.sheet)) number(uf::zeroSuppressed(e.sheet, 4), 460, y);
-    else text(e.sheet, 460, y);
-  }
+  sheetOrSubUnit(*this, e.sheet, 460, y);
   if (!blank(e.parcel)) number(e.parcel, 530, y);
-  if (!blank(e.subUnit)) {
-    if (uf::allDigits(e.subUnit)) number(uf::zeroSuppressed(e.subUnit, 4), 690, y);
-    else text(e.subUnit, 690, y);
-  }
+  sheetOrSubUnit(*this, e.subUnit, 690, y);
   referenceDrop += 50;
-  if (newPage) {
-    text("segue n." + uf::zeroSuppressed(std::string_view(partKey).substr(1, 3), 3), 105, y);
-    newPage = false;
-  }
+  continuedNote(*this, y);
 }
 
 void PreviousPages::printCommonUtility(std::size_t k) {
@@ -147,20 +147,11 @@ void PreviousPages::printCommonUtility(std::size_t k) {
   const int y = unitNextRowY - utilityDrop;
   if (!blank(e.operation)) text(e.operation, 800, y);
   if (!blank(e.section)) text(e.section, 870, y);
-  if (!blank(e.sheet)) {
-    if (uf::allDigits(e.sheet)) number(uf::zeroSuppressed(e.sheet, 4), 930, y);
-    else text(e.sheet, 930, y);
-  }
+  sheetOrSubUnit(*this, e.sheet, 930, y);
   if (!blank(e.parcel)) number(e.parcel, 1000, y);
-  if (!blank(e.subUnit)) {
-    if (uf::allDigits(e.subUnit)) number(uf::zeroSuppressed(e.subUnit, 4), 1140, y);
-    else text(e.subUnit, 1140, y);
-  }
+  sheetOrSubUnit(*this, e.subUnit, 1140, y);
   utilityDrop += 50;
-  if (newPage) {
-    text("segue n." + uf::zeroSuppressed(std::string_view(partKey).substr(1, 3), 3), 105, y);
-    newPage = false;
-  }
+  continuedNote(*this, y);
 }
 
 void PreviousPages::closeReferenceBlock() {
