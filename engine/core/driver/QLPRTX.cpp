@@ -39,6 +39,20 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_
 // Files of one job, found whatever the case of their names.
 std::filesystem::path existing(const std::filesystem::path& p) { return rt::resolveNoCase(p); }
 
+// The caller's fields and the job area's, paired: the job works on its own area
+// and hands it back at the end.
+template <class Copy>
+void pairFields(const DriverParams& p, PrintJobArea& job, Copy copy) {
+  copy(p.folder, job.folder);
+  copy(p.screenSetPrefix, job.screenSetPrefix);
+  copy(p.kind, job.kind);
+  copy(p.code, job.code);
+  copy(p.reserved, job.reserved);
+  copy(p.message, job.message);
+  copy(p.status, job.status);
+  copy(p.screenError, job.errorNumber);
+}
+
 class Job {
  public:
   Job(const DriverParams& p, const PagePrinters& printers) : p_(p), printers_(printers) {}
@@ -49,6 +63,10 @@ class Job {
 
   bool ok() const { return job_.ok(); }
   void fail(std::string_view message) { job_.fail(message); }
+  Exit stop(std::string_view message, Exit exit = Exit::CloseAndEnd) {
+    fail(message);
+    return exit;
+  }
   void call(int result) { state().moduleResult = result; }
   int result() const {
     // A job that did not end with "0000" is never reported as done.
@@ -89,14 +107,7 @@ class Job {
 };
 
 void Job::copyBack() {
-  std::memcpy(p_.folder, job_.folder, 256);
-  std::memcpy(p_.screenSetPrefix, job_.screenSetPrefix, 3);
-  std::memcpy(p_.kind, job_.kind, 1);
-  std::memcpy(p_.code, job_.code, 3);
-  std::memcpy(p_.reserved, job_.reserved, 1);
-  std::memcpy(p_.message, job_.message, 170);
-  std::memcpy(p_.status, job_.status, 4);
-  std::memcpy(p_.screenError, job_.errorNumber, 4);
+  pairFields(p_, job_, [](char* theirs, const auto& ours) { std::memcpy(theirs, ours, sizeof ours); });
 }
 
 void Job::consoleLines() const {
@@ -152,14 +163,8 @@ bool Job::workNames() {
 Job::Exit Job::readHeader() {
   heading_.reset();
   DocumentReader doc(document_);
-  if (!doc.open().successful()) {
-    fail(kReadW001);
-    return Exit::End;
-  }
-  if (doc.next() != rt::status::Ok) {
-    fail(kReadW002);
-    return Exit::End;
-  }
+  if (!doc.open().successful()) return stop(kReadW001, Exit::End);
+  if (doc.next() != rt::status::Ok) return stop(kReadW002, Exit::End);
   doc.close();
   const std::string& header = doc.cur();
 
@@ -187,10 +192,7 @@ Job::Exit Job::checkCode() {
   sum(document_, '0');
   if (request.errorFlag[0] == '0' && rt::fileExists(metric_)) sum(existing(metric_), '1');
   if (request.errorFlag[0] == '0' && rt::fileExists(previous_)) sum(existing(previous_), '1');
-  if (request.errorFlag[0] != '0') {
-    fail("Codice di riscontro non calcolato");
-    return Exit::End;
-  }
+  if (request.errorFlag[0] != '0') return stop("Codice di riscontro non calcolato", Exit::End);
   std::memcpy(heading_.checkCode, request.checkCode, 9);
   return Exit::Continue;
 }
@@ -208,10 +210,7 @@ Job::Exit Job::findTechnician() {
   std::memset(job_.message, ' ', sizeof job_.message);
 
   DocumentReader doc(document_);
-  if (!doc.open().successful()) {
-    fail("errore su apertura file dati");
-    return Exit::Return;
-  }
+  if (!doc.open().successful()) return stop("errore su apertura file dati", Exit::Return);
   // The technician record's type letter is not fixed: its key finds it.
   while (doc.next() == rt::status::Ok) {
     if (std::string_view(doc.cur()).substr(0, 16) != key) continue;
@@ -288,10 +287,7 @@ Job::Exit Job::buildingForms() {
   if (!any) return Exit::Continue;
 
   DocumentReader doc(document_);
-  if (!doc.open().successful()) {
-    fail(kReadW001);
-    return Exit::CloseAndEnd;
-  }
+  if (!doc.open().successful()) return stop(kReadW001);
   const std::string_view model(model_, 3);
   auto isGroup = [&] {
     const char t = doc.type();
@@ -314,26 +310,22 @@ Job::Exit Job::buildingForms() {
     doc.next();
     return doc.okOrEnd();
   };
-  auto failed = [&](std::string_view message) {
-    fail(message);
-    return Exit::CloseAndEnd;
-  };
 
   if (doc.type() == 'B') {
     block.assign(2 * kRecordSize, ' ');
     take(0);
-    if (doc.next() != rt::status::Ok) return failed(kReadW001);
+    if (doc.next() != rt::status::Ok) return stop(kReadW001);
     take(1);
     if (!print(0, '2')) return Exit::CloseAndEnd;
     doc.next();
-    if (!doc.okOrEnd()) return failed("dati incompleti");
+    if (!doc.okOrEnd()) return stop("dati incompleti");
   }
   // A group never starts from the record kept over an end of file or a failed
   // read: the file's last group would be printed again and again.
   while (doc.status() == rt::status::Ok && doc.type() == 'H') {
     block.assign(4 * kRecordSize, ' ');
     take(0);
-    if (doc.next() != rt::status::Ok) return failed("Errore di lettura su documento");
+    if (doc.next() != rt::status::Ok) return stop("Errore di lettura su documento");
     take(1);
     doc.next();
     bool continuation = false;
@@ -346,16 +338,16 @@ Job::Exit Job::buildingForms() {
         doc.next();
       }
     }
-    if (continuation && !doc.okOrEnd()) return failed(kReadW001);
+    if (continuation && !doc.okOrEnd()) return stop(kReadW001);
     if (!print(1, '3')) return Exit::CloseAndEnd;
   }
   while (doc.status() == rt::status::Ok && (doc.type() == 'M' || doc.type() == 'P')) {
     while (doc.status() == rt::status::Ok && doc.type() == 'M') {
       block.assign(5 * kRecordSize, ' ');
       take(0);
-      if (!readOn()) return failed("dati incompleti");
+      if (!readOn()) return stop("dati incompleti");
       take(1);
-      if (!readOn()) return failed("dati incompleti");
+      if (!readOn()) return stop("dati incompleti");
       if (blank(std::string_view(doc.cur()).substr(18, 3))) {
         for (int i = 0; i < 3; ++i) doc.next();
         for (int slot = 2; slot < 5 && doc.type() == 'O'; ++slot) {
@@ -369,17 +361,17 @@ Job::Exit Job::buildingForms() {
         }
       }
       if (!print(2, '4')) return Exit::CloseAndEnd;
-      if (!doc.okOrEnd()) return failed(kReadW001);
+      if (!doc.okOrEnd()) return stop(kReadW001);
     }
     while (doc.status() == rt::status::Ok && doc.type() == 'P') {
       block.assign(3 * kRecordSize, ' ');
       take(0);
-      if (!readOn()) return failed("dati incompleti");
+      if (!readOn()) return stop("dati incompleti");
       take(1);
-      if (!readOn()) return failed("dati incompleti");
+      if (!readOn()) return stop("dati incompleti");
       take(2);
       if (!print(3, '5')) return Exit::CloseAndEnd;
-      if (!readOn()) return failed(kReadW001);
+      if (!readOn()) return stop(kReadW001);
     }
   }
   return Exit::Continue;
@@ -390,10 +382,7 @@ Job::Exit Job::metricPages() {
   beforePrinter('8', p_.kind[0]);
   std::string table(kUnitTableEntries * kUnitTableEntrySize, ' ');
   DocumentReader doc(document_);
-  if (!doc.open().successful()) {
-    fail(kReadW001);
-    return Exit::CloseAndEnd;
-  }
+  if (!doc.open().successful()) return stop(kReadW001);
   int entries = 0;
   while (doc.next() == rt::status::Ok) {
     const std::string& r = doc.cur();
@@ -408,10 +397,7 @@ Job::Exit Job::metricPages() {
     std::memcpy(e + 3, r.data() + 7, 4);
     std::memcpy(e + 7, r.data() + 25, 20);
   }
-  if (doc.status() != rt::status::AtEnd) {
-    fail(kReadW002);
-    return Exit::CloseAndEnd;
-  }
+  if (doc.status() != rt::status::AtEnd) return stop(kReadW002);
   doc.close();
   std::memcpy(heading_.section, secondName_, 25);
   call(printers_.metricPages(p_.mode, job_, heading_, table.data(), model_));
@@ -541,14 +527,7 @@ int Job::run() {
     state().started = true;
     state().moduleResult = 0;
   }
-  std::memcpy(job_.folder, p_.folder, 256);
-  std::memcpy(job_.screenSetPrefix, p_.screenSetPrefix, 3);
-  std::memcpy(job_.kind, p_.kind, 1);
-  std::memcpy(job_.code, p_.code, 3);
-  std::memcpy(job_.reserved, p_.reserved, 1);
-  std::memcpy(job_.message, p_.message, 170);
-  std::memcpy(job_.status, p_.status, 4);
-  std::memcpy(job_.errorNumber, p_.screenError, 4);
+  pairFields(p_, job_, [](const char* theirs, auto& ours) { std::memcpy(ours, theirs, sizeof ours); });
   heading_.reset();
   workingKind_ = p_.kind[0];
   sectionDigit_ = p_.mode[2];
