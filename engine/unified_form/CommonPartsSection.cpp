@@ -12,13 +12,7 @@ void CommonPartsSection::printRecord() {
     if (p_.rowsUsed >= p_.rowLimit) {
       // Closes the frame of the rows above before the page turns.
       p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2);
-      p_.checkPageBreak(42);
-      if (p_.pageBroken) {
-        headerShown_ = false;
-        p_.downOffset = 0;
-        p_.pageShift = 340;
-        p_.pageBroken = false;
-      }
+      if (p_.takePageBreak(42)) headerShown_ = false;
     }
     const std::string entry = entryOf(rec, commonpart::Entries, static_cast<std::size_t>(entry_));
     if (commonpart::isEmpty(entry)) {

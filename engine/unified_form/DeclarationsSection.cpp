@@ -78,11 +78,7 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
 }
 
 void DeclarationsSection::printDeclarations(const std::string& stopKey) {
-  p_.checkPageBreak(36);
-  if (p_.pageBroken) {
-    p_.downOffset = 0;
-    p_.pageBroken = false;
-  }
+  p_.takePageBreak(36);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1570)});
   const std::string tech = findTechnician(stopKey);
   auto f = [&](const rt::FieldDef& field) { return fieldOf(tech, field); };
@@ -133,11 +129,7 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
 }
 
 void DeclarationsSection::printOfficeBox() {
-  p_.checkPageBreak(40);
-  if (p_.pageBroken) {
-    p_.downOffset = 0;
-    p_.pageBroken = false;
-  }
+  p_.takePageBreak(40);
   p_.box(BoxSpec{1, 100, p_.at(2050), 2000, p_.at(1800)});
   p_.roman8();
   p_.downOffset += 50;

@@ -28,6 +28,13 @@ void FormPage::checkPageBreak(int limit) {
   framesMoved_ = true;
 }
 
+bool FormPage::takePageBreak(int limit) {
+  checkPageBreak(limit);
+  const bool broken = pageBroken;
+  pageBroken = false;
+  return broken;
+}
+
 void FormPage::readNext() {
   file.readNext();
   if (!file.ok() && !file.atEnd()) throw FormFailure{kMsgFileError};

@@ -50,6 +50,9 @@ class FormPage : public FormDrawing {
   void openModelPage();
   // Sets the row limit and opens a new page when the rows used reach it.
   void checkPageBreak(int limit);
+  // checkPageBreak for a block that prints no continuation note: the break is
+  // taken at once. True when a new page was opened.
+  bool takePageBreak(int limit);
   // Reads the next record; a read that fails (neither a record nor the end of
   // the file) ends the form.
   void readNext();

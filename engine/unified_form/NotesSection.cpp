@@ -19,12 +19,7 @@ constexpr int kNotesLines = 5;
 bool NotesSection::isBlankRow(const DeedRow& row) { return isBlank(row.firstUnit); }
 
 void NotesSection::printNotes() {
-  p_.checkPageBreak(40);
-  if (p_.pageBroken) {
-    p_.downOffset = 0;
-    p_.pageShift = 340;
-    p_.pageBroken = false;
-  }
+  p_.takePageBreak(40);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1720)});
   p_.bold9();
@@ -98,12 +93,7 @@ void NotesSection::fillDeedRows(const std::string& rec) {
 }
 
 void NotesSection::printDeeds() {
-  p_.checkPageBreak(39);
-  if (p_.pageBroken) {
-    p_.downOffset = 0;
-    p_.pageShift = 340;
-    p_.pageBroken = false;
-  }
+  p_.takePageBreak(39);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
   p_.bold9();
