@@ -158,17 +158,7 @@ bool ListPrinter::insert(const char* text, std::int32_t x, std::int32_t y) {
 
 // Cut after the last non-blank byte; an all-blank text goes out as one blank.
 bool ListPrinter::putText(std::string_view field, std::int32_t x, std::int32_t y) {
-  char text[151];
-  std::size_t n = field.size() < 150 ? field.size() : 150;
-  while (n > 1 && field[n - 1] == ' ') --n;
-  if (n == 0) {
-    text[0] = ' ';
-    n = 1;
-  } else {
-    std::memcpy(text, field.data(), n);
-  }
-  text[n] = '\0';
-  return insert(text, x, y);
+  return engine::putText(field, x, y, 150) == 1 || fail(kTextFailure);
 }
 
 // Leading blanks dropped, x moved 16 to the right for each.

@@ -1,5 +1,6 @@
 #include "engine/core/PdfSession.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -23,18 +24,11 @@ std::tm PdfSession::now() const {
   return local;
 }
 
-int putText(std::string_view field, std::int32_t x, std::int32_t y) {
-  char text[150];
-  std::size_t n = field.size() < 149 ? field.size() : 149;
+int putText(std::string_view field, std::int32_t x, std::int32_t y, std::size_t most) {
+  std::size_t n = std::min(field.size(), most);
   while (n > 0 && field[n - 1] == ' ') --n;
-  if (n == 0) {
-    text[0] = ' ';
-    n = 1;
-  } else {
-    std::memcpy(text, field.data(), n);
-  }
-  text[n] = '\0';
-  return pdf().PdfInsertTxt(text, x, y);
+  const std::string text = n == 0 ? std::string(" ") : std::string(field.substr(0, n));
+  return pdf().PdfInsertTxt(text.c_str(), x, y);
 }
 
 int selectFont(const char* name, float size) {

@@ -14,17 +14,7 @@ void PageDrawing::font(const char* name, float size) {
 }
 
 void PageDrawing::text(std::string_view s, int x, int y) {
-  char field[151];
-  std::size_t n = std::min<std::size_t>(s.size(), 150);
-  while (n > 0 && s[n - 1] == ' ') --n;
-  if (n == 0) {
-    field[0] = ' ';
-    n = 1;
-  } else {
-    std::memcpy(field, s.data(), n);
-  }
-  field[n] = '\0';
-  if (pdf().PdfInsertTxt(field, x, y) != 1) throw PageFailure{kLineFailed};
+  if (putText(s, x, y, 150) != 1) throw PageFailure{kLineFailed};
 }
 
 void PageDrawing::number(std::string_view s, int x, int y) {
