@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "desk/core/PackagesModel.h"
+
 namespace pelorin {
 
 TransmissionsModel::TransmissionsModel(DeskContext& ctx, QObject* parent)
@@ -74,10 +76,7 @@ int TransmissionsModel::addRow(QSqlTableModel* model) {
 
 bool TransmissionsModel::deleteRow(QSqlTableModel* model, int row) {
   if (row < 0 || row >= model->rowCount()) return false;
-  if (!ctx_.messages ||
-      !ctx_.messages->question(QStringLiteral("Eliminare il record selezionato?"), QStringLiteral("Conferma"),
-                               Messages::Default::No))
-    return false;
+  if (!ctx_.messages || !confirmRecordDelete(*ctx_.messages)) return false;
   if (!model->removeRow(row) || !model->submitAll()) {
     showError(model->lastError().text());
     model->revertAll();
