@@ -3,108 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "engine/SampleDocuments.h"
+#include "engine/support/InstalledEngine.h"
+#include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
 
 namespace fs = std::filesystem;
+using enginetest::runMaker;
+using pdftext::at;
+using pdftext::Page;
+using pdftext::px;
+using pdftext::readWords;
+using pdftext::Word;
 using testsupport::RecordBuilder;
 using testsupport::document;
 
 namespace {
 
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
-using Page = std::vector<Word>;
-
-std::string unescapeXml(std::string s) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}};
-  for (const auto& [from, to] : entities) {
-    for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
-  }
-  return s;
-}
-
-std::vector<Page> readWords(const fs::path& pdf) {
-  const fs::path html = pdf.string() + ".html";
-  const std::string cmd = "pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(html);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string s = all.str();
-  std::vector<Page> pages;
-  const std::regex tag(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(s.begin(), s.end(), tag), end; it != end; ++it) {
-    const auto& m = *it;
-    if (m.str(0) == "<page ") {
-      pages.emplace_back();
-    } else if (!pages.empty()) {
-      pages.back().push_back({std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
-                              std::stod(m.str(4)), unescapeXml(m.str(5))});
-    }
-  }
-  return pages;
-}
-
-double px(double units) { return units * 72.0 / 254.0; }
-double baseline(double y) { return (2950.0 - y) * 72.0 / 254.0; }
-
-// The first word of `text` set at (x, y) in page units; `shift` moves the
-// expected x right (leading blanks of a right-justified number).
-::testing::AssertionResult at(const Page& page, const std::string& text, int x, int y, double shift = 0) {
-  for (const Word& w : page) {
-    if (w.text != text) continue;
-    const double b = baseline(y);
-    if (std::fabs(w.xMin - (px(x) + shift)) < 1.0 && w.yMin - 0.5 <= b && b <= w.yMax + 0.5)
-      return ::testing::AssertionSuccess();
-  }
-  std::string near;
-  for (const Word& w : page)
-    if (w.text == text) near += " (" + std::to_string(w.xMin) + "," + std::to_string(w.yMin) + ")";
-  return ::testing::AssertionFailure() << "\"" << text << "\" not at (" << px(x) + shift << ", "
-                                       << baseline(y) << ") pt; found at:" << near;
-}
-
-int runMaker(const fs::path& argument, std::string* errors) {
-  const fs::path program = fs::path(PROGRAM_FOLDER) / "OrvelPDF" / "OrvelPDF";
-  const fs::path err = argument.string() + ".err";
-  const std::string cmd = "'" + program.string() + "' '" + argument.string() + "' 2>'" + err.string() + "'";
-  const int status = std::system(cmd.c_str());
-  std::ifstream in(err);
-  std::stringstream all;
-  all << in.rdbuf();
-  *errors = all.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-};
+using EndToEnd = enginetest::MakerTest;
 
 // 9 positions right-justified: the blanks before the number move it right.
 double blanksBefore(int n) { return (9 - std::to_string(n).size()) * 9.0 * 0.25; }
@@ -152,8 +73,7 @@ TEST_F(EndToEnd, EveryPageCarriesHeadingFooterAndPageLine) {
       const std::regex dateText(R"re(\d\d/\d\d/\d\d:(\d\d\.\d\d\.\d\d)?)re");
       const std::regex timeText(R"re(\d\d\.\d\d\.\d\d)re");
       for (const Word& w : p) {
-        const double b = baseline(80);
-        if (!(w.yMin - 0.5 <= b && b <= w.yMax + 0.5)) continue;
+        if (!pdftext::onLine(w, 80)) continue;
         std::smatch m;
         code = code || (std::fabs(w.xMin - px(120)) < 1 && w.text.size() == 9);
         if (std::fabs(w.xMin - px(1800)) < 1 && std::regex_match(w.text, m, dateText)) {

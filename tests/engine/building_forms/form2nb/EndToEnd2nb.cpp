@@ -3,120 +3,23 @@
 // x * 72/254, baseline (2950 - y) * 72/254) and the page total on every page.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "engine/support/InstalledEngine.h"
+#include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
 
-namespace fs = std::filesystem;
+using pdftext::at;
+using pdftext::printedTotal;
 using testsupport::RecordBuilder;
 
 namespace {
 
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
-using Page = std::vector<Word>;
-
-std::vector<Page> readWords(const fs::path& pdf) {
-  const fs::path html = pdf.string() + ".html";
-  const std::string cmd = "pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(html);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string s = all.str();
-  std::vector<Page> pages;
-  const std::regex tag(
-      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(s.begin(), s.end(), tag), end; it != end; ++it) {
-    const auto& m = *it;
-    if (m.str(0) == "<page ") pages.emplace_back();
-    else if (!pages.empty())
-      pages.back().push_back({std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
-                              std::stod(m.str(4)), m.str(5)});
-  }
-  return pages;
-}
-
-double px(double units) { return units * 72.0 / 254.0; }
-double baseline(double y) { return (2950.0 - y) * 72.0 / 254.0; }
-
-::testing::AssertionResult at(const std::vector<Page>& pages, int page, const std::string& text, int x,
-                              int y) {
-  if (page < 1 || page > static_cast<int>(pages.size()))
-    return ::testing::AssertionFailure() << "no page " << page;
-  std::string near;
-  for (const Word& w : pages[page - 1]) {
-    if (w.text != text) continue;
-    const double b = baseline(y);
-    if (std::fabs(w.xMin - px(x)) < 1.0 && w.yMin - 0.5 <= b && b <= w.yMax + 0.5)
-      return ::testing::AssertionSuccess();
-    near += " (" + std::to_string(w.xMin) + "," + std::to_string(w.yMax) + ")";
-  }
-  return ::testing::AssertionFailure() << "\"" << text << "\" not at (" << px(x) << ", " << baseline(y)
-                                       << ") pt on page " << page << "; found at:" << near;
-}
-
-int runMaker(const fs::path& argument, std::string* errors) {
-  const fs::path program = fs::path(PROGRAM_FOLDER) / "OrvelPDF" / "OrvelPDF";
-  const fs::path err = argument.string() + ".err";
-  const std::string cmd = "'" + program.string() + "' '" + argument.string() + "' 2>'" + err.string() + "'";
-  const int status = std::system(cmd.c_str());
-  std::ifstream in(err);
-  std::stringstream all;
-  all << in.rdbuf();
-  *errors = all.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The page total of "pag. N di M" in a page's footer.
-int printedTotal(const Page& page) {
-  const double footer = baseline(40);
-  for (std::size_t i = 0; i + 1 < page.size(); ++i)
-    if (page[i].text == "di" && page[i].yMin - 0.5 <= footer && footer <= page[i].yMax + 0.5)
-      return std::atoi(page[i + 1].text.c_str());
-  return -1;
-}
-
-class Form2nbEndToEnd : public ::testing::Test {
+class Form2nbEndToEnd : public enginetest::MakerTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("f2nb_e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!std::getenv("UF_KEEP_CALLS")) fs::remove_all(dir_);  // kept for a look at the PDF
-  }
-
-  std::vector<Page> render(const std::string& name, const std::vector<std::string>& records) {
-    const fs::path data = dir_ / name;
-    testsupport::writeRecords(data, records);
-    std::string errors;
-    EXPECT_EQ(runMaker(data, &errors), 0) << errors;
-    const fs::path pdf = dir_ / (data.stem().string() + ".PDF");
-    if (!fs::exists(pdf)) {
-      ADD_FAILURE() << "no PDF for " << name;
-      return {};
-    }
-    return readWords(pdf);
-  }
-  fs::path dir_;
+  Form2nbEndToEnd() : MakerTest("UF_KEEP_CALLS") {}  // kept for a look at the PDF
 };
 
 // A new building's model: its unified form, then the company site's form (an
