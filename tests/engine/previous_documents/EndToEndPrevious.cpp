@@ -2,73 +2,23 @@
 // called by name as the maker calls it, and read back with pdftotext.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cmath>
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/SampleDocuments.h"
+#include "engine/support/InstalledEngine.h"
+#include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
 
 namespace fs = std::filesystem;
+using pdftext::at;
+using pdftext::Page;
 using testsupport::RecordBuilder;
 
 namespace {
-
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
-using Page = std::vector<Word>;
-
-std::vector<Page> readWords(const fs::path& pdf) {
-  const fs::path html = pdf.string() + ".html";
-  const std::string cmd = "pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(html);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string s = all.str();
-  std::vector<Page> pages;
-  const std::regex tag(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(s.begin(), s.end(), tag), end; it != end; ++it) {
-    const auto& m = *it;
-    if (m.str(0) == "<page ") pages.emplace_back();
-    else if (!pages.empty())
-      pages.back().push_back({std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)), std::stod(m.str(4)), m.str(5)});
-  }
-  return pages;
-}
-
-double px(double units) { return units * 72.0 / 254.0; }
-double baseline(double y) { return (2950.0 - y) * 72.0 / 254.0; }
-
-bool at(const Page& page, const std::string& text, int x, int y) {
-  for (const Word& w : page)
-    if (w.text == text && std::fabs(w.xMin - px(x)) < 1.0 && w.yMin - 0.5 <= baseline(y) &&
-        baseline(y) <= w.yMax + 0.5)
-      return true;
-  return false;
-}
-
-// The page number and total of the footer "pag. N di M" (y 40, right of x 1700).
-std::pair<int, int> footer(const Page& page) {
-  std::vector<const Word*> line;
-  for (const Word& w : page)
-    if (w.xMin >= px(1700) - 1 && w.yMin - 0.5 <= baseline(40) && baseline(40) <= w.yMax + 0.5) line.push_back(&w);
-  std::sort(line.begin(), line.end(), [](const Word* a, const Word* b) { return a->xMin < b->xMin; });
-  std::vector<std::string> t;
-  for (const Word* w : line) t.push_back(w->text);
-  if (t.size() != 4 || t[0] != "pag." || t[2] != "di") return {-1, -1};
-  return {std::stoi(t[1]), std::stoi(t[3])};
-}
 
 int pageWith(const std::vector<Page>& pages, const std::string& text, int x, int y) {
   for (std::size_t i = 0; i < pages.size(); ++i)
@@ -76,42 +26,21 @@ int pageWith(const std::vector<Page>& pages, const std::string& text, int x, int
   return 0;
 }
 
-using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
-                      char*, char*);
-
-class PreviousEndToEnd : public ::testing::Test {
+class PreviousEndToEnd : public enginetest::EngineTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pd_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "OUT");
-    const fs::path prog = fs::path(PROGRAM_FOLDER) / "OrvelPDF";
-    for (const char* f : {"COMUNI.DAT", "COMUNI.IDX", "Kalvero.tif"}) fs::copy_file(prog / f, dir_ / f);
-    handle_ = dlopen((prog / "Qlprtx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    entry_ = reinterpret_cast<Entry>(dlsym(handle_, "QLPRTX"));
-    ASSERT_NE(entry_, nullptr);
-  }
-  void TearDown() override {
-    if (handle_) dlclose(handle_);
-    if (!std::getenv("PD_KEEP")) fs::remove_all(dir_);
-  }
+  PreviousEndToEnd() : EngineTest({"COMUNI.DAT", "COMUNI.IDX", "Kalvero.tif"}, "PD_KEEP") {}
   // One job of kind 'V', code 777; returns the status.
   std::string print() {
-    std::string mode = "SP0", folder = dir_.string() + "/", prefix = "   ", kind = "V", code = "777", reserved = " ";
-    folder.resize(256, ' ');
-    std::string message(170, ' '), status = "    ", screen = "    ";
-    std::string counts[5] = {"00", "00", "00", "00", "00"};
-    entry_(mode.data(), folder.data(), prefix.data(), kind.data(), code.data(), reserved.data(), message.data(),
-           status.data(), screen.data(), counts[0].data(), counts[1].data(), counts[2].data(), counts[3].data(),
-           counts[4].data());
-    message_ = message;
-    return status;
+    enginetest::EngineCall c;
+    c.kind = "V";
+    c.code = "777";
+    c.status = "    ";
+    c.error = "    ";
+    call(c);
+    message_ = c.message;
+    return c.status;
   }
 
-  fs::path dir_;
-  void* handle_ = nullptr;
-  Entry entry_ = nullptr;
   std::string message_;
 };
 
@@ -149,12 +78,12 @@ TEST_F(PreviousEndToEnd, TwoPreviousDocumentsNewestFirstAndEveryFooterTotalIsThe
   fs::path pdf = dir_ / "OUT" / "Orvel.PDF";
   if (!fs::exists(pdf)) pdf = dir_ / "OUT" / "Orvel.pdf";
   ASSERT_TRUE(fs::exists(pdf));
-  const auto pages = readWords(pdf);
+  const auto pages = pdftext::readWords(pdf);
   const int total = static_cast<int>(pages.size());
   ASSERT_GE(total, 4);
   for (int n = 1; n <= total; ++n) {
     SCOPED_TRACE("page " + std::to_string(n));
-    EXPECT_EQ(footer(pages[n - 1]), std::make_pair(n, total));
+    EXPECT_EQ(pdftext::pageAndTotal(pages[n - 1]), std::make_pair(n, total));
   }
   // The variation of 2021 first, under its Quadro B, then the new building.
   // The variation's own form first; the previous documents follow.

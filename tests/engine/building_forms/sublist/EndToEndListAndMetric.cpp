@@ -3,149 +3,45 @@
 // holding the side files) and read back with pdftotext -bbox.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include "engine/SampleDocuments.h"
+#include "engine/support/InstalledEngine.h"
+#include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using pdftext::at;
+using pdftext::has;
+using pdftext::Page;
+using pdftext::printedTotal;
 using testsupport::RecordBuilder;
 
-struct Word {
-  double xMin, yMin, xMax, yMax;
-  std::string text;
-};
-using Page = std::vector<Word>;
-
-std::string unescapeXml(std::string s) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}};
-  for (const auto& [from, to] : entities)
-    for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
-  return s;
-}
-
-std::vector<Page> readWords(const fs::path& pdf) {
-  const fs::path html = pdf.string() + ".html";
-  const std::string cmd = "pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(html);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string s = all.str();
-  std::vector<Page> pages;
-  const std::regex tag(
-      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(s.begin(), s.end(), tag), end; it != end; ++it) {
-    const auto& m = *it;
-    if (m.str(0) == "<page ") pages.emplace_back();
-    else if (!pages.empty())
-      pages.back().push_back(
-          {std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)), std::stod(m.str(4)), unescapeXml(m.str(5))});
-  }
-  return pages;
-}
-
-double px(double units) { return units * 72.0 / 254.0; }
-double baseline(double y) { return (2950.0 - y) * 72.0 / 254.0; }
-
-::testing::AssertionResult at(const Page& page, const std::string& text, int x, int y) {
-  for (const Word& w : page)
-    if (w.text == text && std::fabs(w.xMin - px(x)) < 1.0 && w.yMin - 0.5 <= baseline(y) &&
-        baseline(y) <= w.yMax + 0.5)
-      return ::testing::AssertionSuccess();
-  std::string near;
-  for (const Word& w : page)
-    if (w.text == text) near += " (" + std::to_string(w.xMin) + "," + std::to_string(w.yMax) + ")";
-  return ::testing::AssertionFailure() << "\"" << text << "\" not at (" << px(x) << ", " << baseline(y)
-                                       << "); found:" << near;
-}
-
-bool has(const Page& page, const std::string& text) {
-  return std::any_of(page.begin(), page.end(), [&](const Word& w) { return w.text == text; });
-}
-
-// The page total of the footer line "pag. N di M".
-int printedTotal(const Page& page) {
-  std::vector<Word> footer;
-  for (const Word& w : page)
-    if (w.yMin - 0.5 <= baseline(40) && baseline(40) <= w.yMax + 0.5) footer.push_back(w);
-  std::sort(footer.begin(), footer.end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
-  for (std::size_t i = 0; i + 1 < footer.size(); ++i)
-    if (footer[i].text == "di") return std::atoi(footer[i + 1].text.c_str());
-  return -1;
-}
-
-using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
-                      char*);
-
-class ListAndMetricEndToEnd : public ::testing::Test {
+class ListAndMetricEndToEnd : public enginetest::EngineTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("s6e2e_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "OUT");
-    const fs::path program = fs::path(PROGRAM_FOLDER) / "OrvelPDF";
-    for (const char* f : {"COMUNI.DAT", "COMUNI.IDX", "Kalvero.tif"}) fs::copy_file(program / f, dir_ / f);
-    handle_ = dlopen((program / "Qlprtx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    entry_ = reinterpret_cast<Entry>(dlsym(handle_, "QLPRTX"));
-    ASSERT_NE(entry_, nullptr);
-  }
-  void TearDown() override {
-    if (handle_) dlclose(handle_);
-    fs::remove_all(dir_);
-  }
-
   // Prints document 951 of kind 'A'; returns the engine's result and the status.
   int print(std::string* status) { return print(testsupport::document("951", false, 1), status); }
   int print(const std::vector<std::string>& document, std::string* status, char kindLetter = 'A') {
     testsupport::writeRecords(dir_ / "OUT" / (std::string("NC") + kindLetter + "951.DAT"), document);
-    char mode[3], folder[256], screen[3], kind[1], code[3], reserved[1], message[170], st[4], error[4];
-    char counts[5][2];
-    std::memset(folder, ' ', sizeof folder);
-    const std::string f = dir_.string() + "/";
-    std::memcpy(folder, f.data(), f.size());
-    std::memcpy(mode, "SP0", 3);
-    std::memset(screen, ' ', 3);
-    kind[0] = kindLetter;
-    std::memcpy(code, "951", 3);
-    reserved[0] = ' ';
-    std::memset(message, ' ', sizeof message);
-    std::memcpy(st, "0000", 4);
-    std::memcpy(error, "0000", 4);
-    for (auto& c : counts) std::memcpy(c, "00", 2);
-    const int rc = entry_(mode, folder, screen, kind, code, reserved, message, st, error, counts[0], counts[1],
-                          counts[2], counts[3], counts[4]);
-    *status = std::string(st, 4);
-    message_ = std::string(message, 170);
+    enginetest::EngineCall c;
+    c.kind = std::string(1, kindLetter);
+    c.code = "951";
+    const int rc = call(c);
+    *status = c.status;
+    message_ = c.message;
     return rc;
   }
-  std::vector<Page> pages() { return readWords(dir_ / "OUT" / "Orvel.PDF"); }
+  std::vector<Page> pages() { return pdftext::readWords(dir_ / "OUT" / "Orvel.PDF"); }
   void expectTotals(const std::vector<Page>& p) {
     for (std::size_t i = 0; i < p.size(); ++i)
       EXPECT_EQ(printedTotal(p[i]), static_cast<int>(p.size())) << "page " << i + 1;
   }
 
-  fs::path dir_;
-  void* handle_ = nullptr;
-  Entry entry_ = nullptr;
   std::string message_;
 };
 
