@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/Cp1252.h"
 #include "engine/core/NCU005.h"
 #include "engine/core/NUU010.h"
 
@@ -41,38 +42,15 @@ std::string slashedDate(std::string_view d) {
   return out;
 }
 
-namespace {
-unsigned char lowerOf(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-  switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
-  }
-}
-unsigned char upperOf(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
-  switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    default: return c;
-  }
-}
-}  // namespace
-
 std::string lowerCase(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(lowerOf(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(common::cp1252Lower(static_cast<unsigned char>(c)));
   return out;
 }
 
 std::string upperCase(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(upperOf(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(common::cp1252Upper(static_cast<unsigned char>(c)));
   return out;
 }
 
