@@ -5,90 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/core/Areas.h"
-#include "engine/core/PdfSession.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
-
-namespace recordedpdf {
-inline void PrintTo(const PlacedText& t, std::ostream* os) {
-  *os << "{\"" << t.text << "\" " << t.x << "," << t.y << " p" << t.page << " " << t.font << " "
-      << t.size << "}";
-}
-}  // namespace recordedpdf
+#include "engine/support/RecordingSession.h"
 
 namespace formstest {
 
 namespace fs = std::filesystem;
+using enginetest::Line;
 using recordedpdf::PdfCall;
 using recordedpdf::PlacedText;
 
-struct Line {
-  int style, x1, y1, x2, y2;
-  bool operator==(const Line&) const = default;
-};
-inline void PrintTo(const Line& l, std::ostream* os) {
-  *os << "{" << l.style << ": " << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2 << "}";
-}
-
-class FrameTest : public ::testing::Test {
+class FrameTest : public enginetest::RecordingJobTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("buildingforms_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "work" / "OUT");
-    record_ = dir_ / "calls.txt";
-    ::setenv("PDFUTIL_RECORD", record_.c_str(), 1);
-    ::unsetenv("PDFUTIL_FAIL");
-    auto& session = engine::PdfSession::instance();
-    session.api().unload();
-    session.setLibraryPath(RECORDING_PDF);
-    ASSERT_TRUE(session.loadLibrary());
-    job_.clear();
-    job_.setOk();
-    engine::moveField(job_.folder, (dir_ / "work").string() + "/");
-    heading_.reset();
-    engine::moveField(heading_.municipality, "ROMA");
+    RecordingJobTest::SetUp();
+    if (HasFatalFailure()) return;
     engine::moveField(heading_.mode, "  ");
     heading_.pageOpen[0] = '1';  // a page of the document is open already
   }
-  void TearDown() override {
-    ::unsetenv("PDFUTIL_RECORD");
-    ::unsetenv("PDFUTIL_FAIL");
-    fs::remove_all(dir_);
-  }
 
-  void failCalls(const std::string& failing) {
-    ::setenv("PDFUTIL_FAIL", failing.c_str(), 1);
-    auto& session = engine::PdfSession::instance();
-    session.api().unload();
-    ASSERT_TRUE(session.loadLibrary());
-  }
-  std::string status() const { return std::string(job_.statusView()); }
-  std::string message() const {
-    std::string m(job_.messageView());
-    return m.substr(0, m.find_last_not_of(' ') + 1);
-  }
-
-  std::vector<PdfCall> calls() const { return recordedpdf::readPdfCalls(record_); }
-  std::vector<PlacedText> texts() const { return recordedpdf::placedTexts(calls()); }
-  std::vector<Line> lines() const {
-    std::vector<Line> out;
-    for (const auto& c : recordedpdf::only(calls(), "PdfLine"))
-      out.push_back({c.integer(0), c.integer(1), c.integer(2), c.integer(3), c.integer(4)});
-    return out;
-  }
-  int pages() const { return static_cast<int>(recordedpdf::only(calls(), "PdfCreatePage").size()); }
   // Texts put out at (x, y) on `page`, whatever they hold.
   std::vector<std::string> textsAt(int x, int y, int page = 0) const {
     std::vector<std::string> out;
@@ -133,11 +75,6 @@ class FrameTest : public ::testing::Test {
       if (t.page == page && t.text == "X") ++n;
     return n;
   }
-
-  fs::path dir_;
-  fs::path record_;
-  engine::PrintJobArea job_;
-  engine::PageHeading heading_;
 };
 
 }  // namespace formstest

@@ -1,0 +1,132 @@
+#pragma once
+// A print job whose PDF library is the recording stand-in (RECORDING_PDF):
+// the calls go to a file of the test's folder (PDFUTIL_RECORD), chosen calls
+// can be made to fail (PDFUTIL_FAIL), and readers give back what was drawn.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/Areas.h"
+#include "engine/core/PdfSession.h"
+#include "engine/support/RecordBuilder.h"
+#include "engine/support/RecordedPdf.h"
+
+#ifndef RECORDING_PDF
+#error "RECORDING_PDF must name the recording stand-in of the PDF library"
+#endif
+
+namespace recordedpdf {
+inline void PrintTo(const PlacedText& t, std::ostream* os) {
+  *os << "{\"" << t.text << "\" " << t.x << "," << t.y << " p" << t.page << " " << t.font << " " << t.size
+      << "}";
+}
+}  // namespace recordedpdf
+
+namespace enginetest {
+
+namespace fs = std::filesystem;
+using recordedpdf::PdfCall;
+using recordedpdf::PlacedText;
+
+struct Line {
+  int style, x1, y1, x2, y2;
+  bool operator==(const Line&) const = default;
+};
+inline void PrintTo(const Line& l, std::ostream* os) {
+  *os << "{" << l.style << ": " << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2 << "}";
+}
+
+// A job area pointing at <test folder>/work/ (with OUT/), a page heading for
+// municipality ROMA, and the stand-in loaded afresh (its call counts start again).
+class RecordingJobTest : public ::testing::Test {
+ protected:
+  // The test's folder is kept when `keepVariable` is set in the environment.
+  explicit RecordingJobTest(const char* keepVariable = nullptr) : keepVariable_(keepVariable) {}
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work" / "OUT");
+    record_ = dir_ / "calls.txt";
+    ::setenv("PDFUTIL_RECORD", record_.c_str(), 1);
+    ::unsetenv("PDFUTIL_FAIL");
+    reload();
+    if (HasFatalFailure()) return;
+    job_.clear();
+    job_.setOk();
+    engine::moveField(job_.folder, (dir_ / "work").string() + "/");
+    heading_.reset();
+    engine::moveField(heading_.municipality, "ROMA");
+  }
+  void TearDown() override {
+    ::unsetenv("PDFUTIL_RECORD");
+    ::unsetenv("PDFUTIL_FAIL");
+    if (!keepVariable_ || !std::getenv(keepVariable_)) fs::remove_all(dir_);
+  }
+
+  static void reload() {
+    auto& session = engine::PdfSession::instance();
+    session.api().unload();
+    session.setLibraryPath(RECORDING_PDF);
+    ASSERT_TRUE(session.loadLibrary());
+  }
+  // Makes the listed calls of the stand-in fail (its PDFUTIL_FAIL list).
+  void failCalls(const std::string& failing) {
+    ::setenv("PDFUTIL_FAIL", failing.c_str(), 1);
+    reload();
+  }
+
+  std::string status() const { return std::string(job_.statusView()); }
+  // The job's message without its trailing blanks.
+  std::string message() const {
+    std::string m(job_.messageView());
+    return m.substr(0, m.find_last_not_of(' ') + 1);
+  }
+
+  std::vector<PdfCall> calls() const { return recordedpdf::readPdfCalls(record_); }
+  std::vector<PlacedText> texts() const { return recordedpdf::placedTexts(calls()); }
+  std::vector<Line> lines() const {
+    std::vector<Line> out;
+    for (const auto& c : recordedpdf::only(calls(), "PdfLine"))
+      out.push_back({c.integer(0), c.integer(1), c.integer(2), c.integer(3), c.integer(4)});
+    return out;
+  }
+  int pages() const { return static_cast<int>(recordedpdf::only(calls(), "PdfCreatePage").size()); }
+
+  // The texts drawn with this content, wherever they are.
+  std::vector<PlacedText> find(const std::string& text) const {
+    std::vector<PlacedText> out;
+    for (const auto& t : texts())
+      if (t.text == text) out.push_back(t);
+    return out;
+  }
+  // The text drawn at (x, y) on `page` (pages counted from the first one opened).
+  ::testing::AssertionResult drawnAt(const std::string& text, int x, int y, int page = 1) const {
+    const auto all = find(text);
+    for (const auto& t : all)
+      if (t.x == x && t.y == y && t.page == page) return ::testing::AssertionSuccess();
+    auto r = ::testing::AssertionFailure() << "\"" << text << "\" not at " << x << "," << y << " p" << page
+                                           << "; found:";
+    for (const auto& t : all) r << " (" << t.x << "," << t.y << " p" << t.page << ")";
+    return r;
+  }
+
+  fs::path dir_;
+  fs::path record_;
+  engine::PrintJobArea job_{};
+  engine::PageHeading heading_{};
+
+ private:
+  const char* keepVariable_;
+};
+
+}  // namespace enginetest
