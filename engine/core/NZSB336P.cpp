@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ReferenceColumns.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/LineSequentialFile.h"
@@ -601,18 +602,10 @@ class PreviousPagesCount {
       if (!refLeft && !utilLeft) break;
       int dropRef = 0, dropUtil = 0;
       auto column = [&](int count, int& next, int& rows, int& drop) {
-        if (count <= 0 || next > count) return;
-        int quota;
-        if (count + rowsUsed_ - next <= rowLimit_) {
-          quota = count;
-          rows = count - next + 1;
-        } else {
-          quota = rowLimit_ - rowsUsed_;
-          rows = rowLimit_ - rowsUsed_;
-        }
-        if (next > 1) next += 1;
-        const int printed = std::min(quota + next, count) - next + 1;
-        drop = 50 * std::max(printed, 0);
+        const auto part = columnPart(count, next, rowsUsed_, rowLimit_);
+        if (!part) return;
+        rows = part->rows;
+        drop = 50 * std::max(part->last - part->first + 1, 0);
       };
       column(nRef, nextRef, rowsRef, dropRef);
       column(nUtil, nextUtil, rowsUtil, dropUtil);

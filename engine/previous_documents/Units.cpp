@@ -2,6 +2,7 @@
 // references and common utilities side by side, its address lines.
 #include <algorithm>
 
+#include "engine/core/ReferenceColumns.h"
 #include "engine/previous_documents/PreviousPages.h"
 #include "engine/runtime/Field.h"
 #include "engine/unified_form/FormText.h"
@@ -282,18 +283,10 @@ void PreviousPages::printReferenceBlock() {
     const bool utilLeft = nextUtility <= nUtil && !(nextUtility == 0 && nUtil == 0);
     if (!refLeft && !utilLeft) break;
     auto column = [&](int count, int& next, int& rows, auto print) {
-      if (count <= 0 || next > count) return;
-      const int span = count + rowsUsed - next;
-      int quota;
-      if (span <= rowLimit) {
-        quota = count;
-        rows = count - next + 1;
-      } else {
-        quota = rowLimit - rowsUsed;
-        rows = rowLimit - rowsUsed;
-      }
-      if (next > 1) next += 1;
-      for (int i = next; i <= quota + next && i <= count; ++i) print(static_cast<std::size_t>(i - 1));
+      const auto part = columnPart(count, next, rowsUsed, rowLimit);
+      if (!part) return;
+      rows = part->rows;
+      for (int i = part->first; i <= part->last; ++i) print(static_cast<std::size_t>(i - 1));
     };
     column(nRef, nextReference, referenceRows, [&](std::size_t k) { printUnitReference(k); });
     column(nUtil, nextUtility, utilityRows, [&](std::size_t k) { printCommonUtility(k); });
