@@ -9,32 +9,20 @@
 #include <QSqlQuery>
 
 #include <random>
+#include <string_view>
 
 #include "desk/core/RuralFiles.h"
+#include "support/ByteMutations.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
 namespace {
 
+// Bytes the readers treat specially.
+constexpr char kInteresting[] = {'|', '\r', '\n', '\x1a', '\0', ' ', '-', '9', 'P', '\xe0', '\xff'};
+
 QByteArray mutate(const QByteArray& sample, std::mt19937& random) {
-  QByteArray bytes = sample;
-  const char interesting[] = {'|', '\r', '\n', '\x1a', '\0', ' ', '-', '9', 'P', '\xe0', '\xff'};
-  const int edits = 1 + int(random() % 4);
-  for (int e = 0; e < edits; ++e) {
-    if (bytes.isEmpty()) {
-      bytes.append(interesting[random() % sizeof interesting]);
-      continue;
-    }
-    const qsizetype at = qsizetype(random() % size_t(bytes.size()));
-    switch (random() % 5) {
-      case 0: bytes[at] = char(random()); break;
-      case 1: bytes[at] = interesting[random() % sizeof interesting]; break;
-      case 2: bytes.truncate(at); break;
-      case 3: bytes.insert(at, bytes.mid(at, qsizetype(random() % 1200))); break;
-      case 4: bytes.remove(at, qsizetype(random() % 16)); break;
-    }
-  }
-  return bytes;
+  return test::mutate(sample, random, std::string_view(kInteresting, sizeof kInteresting), 1200);
 }
 
 TEST(RuralFilesFuzz, SpoiledFilesAreReadWhole) {
