@@ -83,22 +83,9 @@ struct FormRows {
   }
 };
 
-// One pass of a unit's list: the rows granted to it on this page. The index
-// moves past the row printed beyond the grant, as the printer's does. A pass
-// that finds the page already full grants nothing: the printer breaks the page
-// first, so that no row prints twice or below the limit, and the count follows.
+// One pass of a unit's list: the rows granted to it on this page.
 void listPass(const FormRows& f, int n, int& i, int& grant) {
-  if (n <= 0 || i > n) return;
-  if (f.rows + n - i > kUnitLimit) {
-    grant = kUnitLimit - f.rows;
-    if (grant < 0 || (grant == 0 && i == 1)) {
-      grant = 0;
-      return;
-    }
-  } else {
-    grant = n - i + 1;
-  }
-  if (i > 1) i += 1;
+  if (const auto pass = unitListPass(n, i, f.rows, kUnitLimit)) grant = pass->grant;
 }
 
 // A unit's two lists side by side and its address row, pass by pass.

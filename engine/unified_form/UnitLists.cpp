@@ -1,6 +1,7 @@
 // The unit's two lists side by side, the address row and further addresses.
 #include <algorithm>
 
+#include "engine/core/ReferenceColumns.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 #include "engine/unified_form/PageTexts.h"
@@ -46,31 +47,15 @@ void UnitsSection::closeRows() {
   columnL_ = columnR_ = 0;
 }
 
-// One pass of a list: as many rows as the page still takes. A pass that cannot
-// print them all prints one row more than it grants, and the next pass starts
-// past that row. When the page is already full nothing is printed: the page
-// breaks first, so no row is printed twice or below the row limit. Returns
-// true when the list was put off to the next page.
 bool UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
-  if (n <= 0 || i > n) return false;
-  int cap;
-  if (p_.rowsUsed + n - i > p_.rowLimit) {
-    cap = p_.rowLimit - p_.rowsUsed;
-    grant = cap;
-    if (cap < 0 || (cap == 0 && i == 1)) {
-      grant = 0;
-      return true;
-    }
-  } else {
-    cap = n;
-    grant = n - i + 1;
-  }
-  if (i > 1) i += 1;
-  for (int k = i; k <= cap + i && k <= n; ++k) {
+  const auto pass = unitListPass(n, i, p_.rowsUsed, p_.rowLimit);
+  if (!pass) return false;
+  grant = pass->grant;
+  for (int k = pass->first; k <= pass->last; ++k) {
     if (left) printReferenceRow(k);
     else printUtilityRow(k);
   }
-  return false;
+  return pass->putOff;
 }
 
 void UnitsSection::printUnitRows() {
