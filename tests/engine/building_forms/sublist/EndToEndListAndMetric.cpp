@@ -41,6 +41,16 @@ class ListAndMetricEndToEnd : public enginetest::EngineTest {
     for (std::size_t i = 0; i < p.size(); ++i)
       EXPECT_EQ(printedTotal(p[i]), static_cast<int>(p.size())) << "page " << i + 1;
   }
+  // Prints a generated document; when the driver takes it whole, checks every
+  // footer's total. Returns whether it did (a group may be cut short by the
+  // file's end).
+  bool printAndCheckTotals(const std::vector<std::string>& document, char kindLetter = 'A') {
+    std::string status;
+    print(document, &status, kindLetter);
+    if (status != "0000") return false;
+    expectTotals(pages());
+    return true;
+  }
 
   std::string message_;
 };
@@ -62,6 +72,44 @@ std::string listLine(const char* sheet, int n) {
       .at(84, "0001").at(96, "01").at(98, "005").at(101, "APPARTAMENTO AL PRIMO PIANO CON CANTINA E GARAGE")
       .at(401, "00000042").at(409, "01022024")
       .line();
+}
+
+// The draws of generated documents: the same on every run for a seed.
+class Dice {
+ public:
+  explicit Dice(unsigned seed) : rng_(seed) {}
+  int operator()(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// Appends `count` records of the model's group 'G', each of a drawn type,
+// some with a number at 18.
+void addGroupRecords(std::vector<std::string>& document, const char* model, int count, Dice& pick) {
+  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
+  for (int i = 1; i <= count; ++i) {
+    char n[12];
+    std::snprintf(n, sizeof n, "%03d", i);
+    RecordBuilder r;
+    r.key("951", model, 'G', n).type(types[pick(0, 6)]);
+    if (pick(0, 1)) r.at(18, "001");
+    document.push_back(r);
+  }
+}
+
+// Metric records of units 001 on, each of a drawn model of `models`; the
+// bound on the units is drawn again at each one.
+std::vector<std::string> metricOfDrawnModels(const char* const (&models)[3], Dice& pick) {
+  std::vector<std::string> metric;
+  for (int u = 1; u <= pick(0, 10); ++u) {
+    char n[12];
+    std::snprintf(n, sizeof n, "%03d", u);
+    std::string m = metricUnit(n, pick(0, 4));
+    m.replace(4, 3, models[pick(0, 2)]);
+    metric.push_back(m);
+  }
+  return metric;
 }
 
 TEST_F(ListAndMetricEndToEnd, MetricAndListPagesAtTheirPlacesWithTheirPagesCounted) {
@@ -144,22 +192,13 @@ TEST_F(ListAndMetricEndToEnd, MetricRecordsPastTheModelsRunCountNoPage) {
 // several models in runs: whatever the driver prints, every footer's total is
 // the pages printed.
 TEST_F(ListAndMetricEndToEnd, GeneratedGroupsAndMetricRunsKeepEveryFootersTotal) {
-  std::mt19937 rng(11);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
+  Dice pick(11);
   int checked = 0;
   for (int d = 0; d < 16; ++d) {
     SCOPED_TRACE("document " + std::to_string(d));
     auto document = testsupport::document("951", false, 1);
     const int records = pick(0, 14);
-    for (int i = 1; i <= records; ++i) {
-      char n[12];
-      std::snprintf(n, sizeof n, "%03d", i);
-      RecordBuilder r;
-      r.key("951", "001", 'G', n).type(types[pick(0, 6)]);
-      if (pick(0, 1)) r.at(18, "001");
-      document.push_back(r);
-    }
+    addGroupRecords(document, "001", records, pick);
     std::vector<std::string> metric;
     const int units = pick(0, 16);
     for (int u = 1; u <= units; ++u) {
@@ -170,11 +209,7 @@ TEST_F(ListAndMetricEndToEnd, GeneratedGroupsAndMetricRunsKeepEveryFootersTotal)
       metric.push_back(m);
     }
     testsupport::writeRecords(dir_ / "OUT" / "NMA951.DAT", metric);
-    std::string status;
-    print(document, &status);
-    if (status != "0000") continue;  // a group cut short by the file's end
-    expectTotals(pages());
-    ++checked;
+    checked += printAndCheckTotals(document) ? 1 : 0;
   }
   EXPECT_GE(checked, 8);
 }
@@ -182,9 +217,7 @@ TEST_F(ListAndMetricEndToEnd, GeneratedGroupsAndMetricRunsKeepEveryFootersTotal)
 // A variation's later models: each one's forms and metric records print
 // after the first model's, and the total counts them.
 TEST_F(ListAndMetricEndToEnd, AVariationsLaterModelsKeepEveryFootersTotal) {
-  std::mt19937 rng(5);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
+  Dice pick(5);
   const char* models[] = {"000", "001", "002"};
   int checked = 0;
   for (int d = 0; d < 10; ++d) {
@@ -192,29 +225,11 @@ TEST_F(ListAndMetricEndToEnd, AVariationsLaterModelsKeepEveryFootersTotal) {
     auto document = testsupport::document("951", true, 1, "002");
     for (int m = 0; m < 3; ++m) {
       const int records = pick(0, 8);
-      for (int i = 1; i <= records; ++i) {
-        char n[12];
-        std::snprintf(n, sizeof n, "%03d", i);
-        RecordBuilder r;
-        r.key("951", models[m], 'G', n).type(types[pick(0, 6)]);
-        if (pick(0, 1)) r.at(18, "001");
-        document.push_back(r);
-      }
+      addGroupRecords(document, models[m], records, pick);
     }
-    std::vector<std::string> metric;
-    for (int u = 1; u <= pick(0, 10); ++u) {
-      char n[12];
-      std::snprintf(n, sizeof n, "%03d", u);
-      std::string m = metricUnit(n, pick(0, 4));
-      m.replace(4, 3, models[pick(0, 2)]);
-      metric.push_back(m);
-    }
+    const auto metric = metricOfDrawnModels(models, pick);
     testsupport::writeRecords(dir_ / "OUT" / "NMV951.DAT", metric);
-    std::string status;
-    print(document, &status, 'V');
-    if (status != "0000") continue;
-    expectTotals(pages());
-    ++checked;
+    checked += printAndCheckTotals(document, 'V') ? 1 : 0;
   }
   EXPECT_GE(checked, 5);
 }
@@ -222,9 +237,7 @@ TEST_F(ListAndMetricEndToEnd, AVariationsLaterModelsKeepEveryFootersTotal) {
 // A new building of two models, and a third past the header's count that
 // the driver does not print: the total counts what is printed.
 TEST_F(ListAndMetricEndToEnd, ModelsUpToTheHeadersCountKeepEveryFootersTotal) {
-  std::mt19937 rng(3);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
+  Dice pick(3);
   const char* models[] = {"001", "002", "003"};
   int checked = 0;
   for (int d = 0; d < 8; ++d) {
@@ -236,29 +249,11 @@ TEST_F(ListAndMetricEndToEnd, ModelsUpToTheHeadersCountKeepEveryFootersTotal) {
         document.push_back(r);
       }
       const int records = pick(0, 8);
-      for (int i = 1; i <= records; ++i) {
-        char n[12];
-        std::snprintf(n, sizeof n, "%03d", i);
-        RecordBuilder r;
-        r.key("951", model, 'G', n).type(types[pick(0, 6)]);
-        if (pick(0, 1)) r.at(18, "001");
-        document.push_back(r);
-      }
+      addGroupRecords(document, model, records, pick);
     }
-    std::vector<std::string> metric;
-    for (int u = 1; u <= pick(0, 10); ++u) {
-      char n[12];
-      std::snprintf(n, sizeof n, "%03d", u);
-      std::string m = metricUnit(n, pick(0, 4));
-      m.replace(4, 3, models[pick(0, 2)]);
-      metric.push_back(m);
-    }
+    const auto metric = metricOfDrawnModels(models, pick);
     testsupport::writeRecords(dir_ / "OUT" / "NMA951.DAT", metric);
-    std::string status;
-    print(document, &status);
-    if (status != "0000") continue;
-    expectTotals(pages());
-    ++checked;
+    checked += printAndCheckTotals(document) ? 1 : 0;
   }
   EXPECT_GE(checked, 4);
 }
