@@ -35,6 +35,10 @@ inline constexpr std::size_t kKeyName = 1;
 inline constexpr std::size_t kKeySecondName = 2;
 inline constexpr std::size_t kKeyNationalCode = 3;
 inline constexpr std::size_t kKeyProvince = 4;
+
+// Codes in the register and asked of it are plain ASCII letters and digits.
+inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace municipality
 
 // Primary key the cadastral code; name, second name, national code and province

@@ -23,9 +23,6 @@ constexpr std::string_view kTownWrongProvince = "COMUNE incongruente con PROVINC
 constexpr std::string_view kTownMissing = "COMUNE inesistente";
 constexpr std::string_view kTownAbroad = "COMUNE non congruente con PROVINCIA";
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 enum class Form { NationalCode, CadastralCode, Name };
 
 Form classify(std::string_view ref) {

@@ -13,9 +13,6 @@ namespace {
 using namespace municipality;
 namespace st = rt::status;
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool validCode(std::string_view code) {
   return !rt::isBlank(code) && isLetter(code[0]) && isDigit(code[1]) && rt::isBlank(code.substr(5));
 }

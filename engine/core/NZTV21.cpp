@@ -16,9 +16,6 @@ namespace {
 using namespace municipality;
 namespace st = rt::status;
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 enum class Form { CadastralCode, NationalCode, Name };
 
 // Only the first 25 characters count; the first character is never tested.
