@@ -15,6 +15,7 @@
 #include "engine/core/PdfSession.h"
 #include "engine/core/driver/QLPRTX.h"
 #include "engine/support/RecordedPdf.h"
+#include "engine/support/RecordingSession.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +43,7 @@ class BlankSection : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("blank_" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "OUT");
     record_ = dir_ / "calls.txt";
-    ::setenv("PDFUTIL_RECORD", record_.c_str(), 1);
-    ::unsetenv("PDFUTIL_FAIL");
-    engine::PdfSession::instance().setLibraryPath(RECORDING_PDF);
+    enginetest::recordCalls(record_);
     printers_.buildingForm[0] = &watchedForm<0>;
     printers_.buildingForm[1] = &watchedForm<1>;
     printers_.buildingForm[2] = &watchedForm<2>;
@@ -52,7 +51,7 @@ class BlankSection : public ::testing::Test {
     printers_.metricPages = &watchedMetric;
   }
   void TearDown() override {
-    ::unsetenv("PDFUTIL_RECORD");
+    enginetest::stopRecording();
     fs::remove_all(dir_);
   }
 

@@ -19,6 +19,7 @@
 #include "engine/core/driver/QLPRTX.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
+#include "engine/support/RecordingSession.h"
 
 namespace fs = std::filesystem;
 using testsupport::RecordBuilder;
@@ -162,9 +163,7 @@ class Driver : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "OUT");
     record_ = dir_ / "calls.txt";
-    ::setenv("PDFUTIL_RECORD", record_.c_str(), 1);
-    ::unsetenv("PDFUTIL_FAIL");
-    engine::PdfSession::instance().setLibraryPath(RECORDING_PDF);
+    enginetest::recordCalls(record_);
     seen = Seen{};
     printers_.unifiedForm = &fakeUnifiedForm;
     rt::IndexedFile reg = engine::registerFile(dir_ / "COMUNI.DAT");
@@ -177,8 +176,7 @@ class Driver : public ::testing::Test {
     ASSERT_EQ(reg.close(), rt::status::Ok);
   }
   void TearDown() override {
-    ::unsetenv("PDFUTIL_RECORD");
-    ::unsetenv("PDFUTIL_FAIL");
+    enginetest::stopRecording();
     fs::remove_all(dir_);
   }
 

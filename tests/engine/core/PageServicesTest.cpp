@@ -17,17 +17,11 @@
 #include "engine/core/PdfSession.h"
 #include "engine/core/VEDU03.h"
 #include "engine/support/RecordedPdf.h"
+#include "engine/support/RecordingSession.h"
 
 namespace fs = std::filesystem;
 using recordedpdf::PdfCall;
 using recordedpdf::PlacedText;
-
-namespace recordedpdf {
-void PrintTo(const PlacedText& t, std::ostream* os) {
-  *os << "{\"" << t.text << "\" " << t.x << "," << t.y << " p" << t.page << " " << t.font << " "
-      << t.size << "}";
-}
-}  // namespace recordedpdf
 
 namespace {
 
@@ -39,11 +33,9 @@ class PageServices : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "work");
     record_ = dir_ / "calls.txt";
-    ::setenv("PDFUTIL_RECORD", record_.c_str(), 1);
-    ::unsetenv("PDFUTIL_FAIL");
+    enginetest::recordCalls(record_);
     auto& session = engine::PdfSession::instance();
     session.api().unload();  // call counts of the stand-in start again
-    session.setLibraryPath(RECORDING_PDF);
     session.setClock([] {
       std::tm t{};
       t.tm_mday = 5;
@@ -69,8 +61,7 @@ class PageServices : public ::testing::Test {
     heading_.titleDigit[0] = '1';
   }
   void TearDown() override {
-    ::unsetenv("PDFUTIL_RECORD");
-    ::unsetenv("PDFUTIL_FAIL");
+    enginetest::stopRecording();
     engine::PdfSession::instance().setClock({});
     fs::remove_all(dir_);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct PlacedText {
   float size = 0;
   bool operator==(const PlacedText&) const = default;
 };
+
+inline void PrintTo(const PlacedText& t, std::ostream* os) {
+  *os << "{\"" << t.text << "\" " << t.x << "," << t.y << " p" << t.page << " " << t.font << " " << t.size
+      << "}";
+}
 
 inline std::string unescape(const std::string& field) {
   std::string out;

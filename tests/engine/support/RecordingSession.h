@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,6 @@
 #error "RECORDING_PDF must name the recording stand-in of the PDF library"
 #endif
 
-namespace recordedpdf {
-inline void PrintTo(const PlacedText& t, std::ostream* os) {
-  *os << "{\"" << t.text << "\" " << t.x << "," << t.y << " p" << t.page << " " << t.font << " " << t.size
-      << "}";
-}
-}  // namespace recordedpdf
-
 namespace enginetest {
 
 namespace fs = std::filesystem;
@@ -41,6 +33,18 @@ struct Line {
 };
 inline void PrintTo(const Line& l, std::ostream* os) {
   *os << "{" << l.style << ": " << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2 << "}";
+}
+
+// From now on the stand-in, loaded by its path, writes its calls to `record`
+// and fails none.
+inline void recordCalls(const fs::path& record) {
+  ::setenv("PDFUTIL_RECORD", record.c_str(), 1);
+  ::unsetenv("PDFUTIL_FAIL");
+  engine::PdfSession::instance().setLibraryPath(RECORDING_PDF);
+}
+inline void stopRecording() {
+  ::unsetenv("PDFUTIL_RECORD");
+  ::unsetenv("PDFUTIL_FAIL");
 }
 
 // A job area pointing at <test folder>/work/ (with OUT/), a page heading for
@@ -57,8 +61,7 @@ class RecordingJobTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "work" / "OUT");
     record_ = dir_ / "calls.txt";
-    ::setenv("PDFUTIL_RECORD", record_.c_str(), 1);
-    ::unsetenv("PDFUTIL_FAIL");
+    recordCalls(record_);
     reload();
     if (HasFatalFailure()) return;
     job_.clear();
@@ -68,8 +71,7 @@ class RecordingJobTest : public ::testing::Test {
     engine::moveField(heading_.municipality, "ROMA");
   }
   void TearDown() override {
-    ::unsetenv("PDFUTIL_RECORD");
-    ::unsetenv("PDFUTIL_FAIL");
+    stopRecording();
     if (!keepVariable_ || !std::getenv(keepVariable_)) fs::remove_all(dir_);
   }
 
