@@ -23,9 +23,6 @@ namespace pelorin {
 
 namespace {
 
-struct ZipCloser {
-  void operator()(zip_t* zip) const { zip_discard(zip); }
-};
 struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -105,15 +102,9 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
     return false;
   };
 
-  int code = 0;
-  std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(source).constData(), ZIP_RDONLY, &code));
-  if (!zip) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString why = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return fail(why);
-  }
+  QString why;
+  const ZipReading zip = SafeUnzip::open(source, why);
+  if (!zip) return fail(why);
 
   // Every entry is looked at before anything is written.
   std::vector<Wanted> wanted;

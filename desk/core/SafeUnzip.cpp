@@ -27,10 +27,6 @@ QString fromPath(const fs::path& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
-struct ZipCloser {
-  void operator()(zip_t* zip) const { zip_discard(zip); }
-};
-
 struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -61,6 +57,20 @@ struct Unpacked {
 };
 
 }  // namespace
+
+void ZipDiscard::operator()(zip* archive) const { zip_discard(archive); }
+
+ZipReading SafeUnzip::open(const QString& zipPath, QString& why) {
+  int code = 0;
+  ZipReading archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code));
+  if (!archive) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    why = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+  }
+  return archive;
+}
 
 std::optional<QString> SafeUnzip::relativePath(const QString& entryName) {
   QString name = entryName;
@@ -106,15 +116,9 @@ bool isPlainFileName(const QString& name) {
 
 Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
                            const std::function<void()>& afterEntry) {
-  int code = 0;
-  std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code));
-  if (!zip) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return Outcome::failure(QStringLiteral("Impossibile aprire il file zip %1: %2").arg(zipPath, reason));
-  }
+  QString reason;
+  const ZipReading zip = open(zipPath, reason);
+  if (!zip) return Outcome::failure(QStringLiteral("Impossibile aprire il file zip %1: %2").arg(zipPath, reason));
 
   // Every entry is checked before anything is written.
   const zip_int64_t count = zip_get_num_entries(zip.get(), 0);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "desk/core/Outcome.h"
@@ -16,8 +17,16 @@ struct zip;  // libzip's zip_t
 
 namespace pelorin {
 
+struct ZipDiscard {
+  void operator()(zip* archive) const;
+};
+using ZipReading = std::unique_ptr<zip, ZipDiscard>;
+
 class SafeUnzip {
  public:
+  // A zip opened for reading; empty, with libzip's reason in `why`, when it won't open.
+  static ZipReading open(const QString& zipPath, QString& why);
+
   // `afterEntry` runs after each entry written (a window can stay painted meanwhile).
   static Outcome extract(const QString& zipPath, const QString& targetFolder,
                          const std::function<void()>& afterEntry = {});
