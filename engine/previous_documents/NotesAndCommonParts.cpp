@@ -43,13 +43,7 @@ void PreviousPages::printCommonParts() {
       line.y1 = line.y2;
       horizontal();
     }
-    checkPageBreak(rowLimit);
-    if (newPage) {
-      commonPartsHeadingDone = false;
-      rowOffset = 0;
-      pageOffset = 340;
-      newPage = false;
-    }
+    if (takePageBreak(rowLimit)) commonPartsHeadingDone = false;
     const std::string_view g = std::string_view(r).substr(17 + 32 * (commonPartGroup - 1), 32);
     if (emptyCommonPart(g)) {
       commonPartsEnded = true;
@@ -97,12 +91,7 @@ void PreviousPages::printCommonParts() {
 }
 
 void PreviousPages::printNotesSection() {
-  checkPageBreak(kNotesLimit);
-  if (newPage) {
-    rowOffset = 0;
-    pageOffset = 340;
-    newPage = false;
-  }
+  takePageBreak(kNotesLimit);
   box(BoxSpec{1, 100, at(2020), 2000, at(1970)});
   box(BoxSpec{1, 100, at(1970), 2000, at(1770)});
   bold9();
@@ -161,8 +150,7 @@ void PreviousPages::fillDeedReferences() {
 }
 
 void PreviousPages::printDeedReferences() {
-  checkPageBreak(kDeedsLimit);
-  newPage = false;
+  takePageBreak(kDeedsLimit);
   box(BoxSpec{1, 100, at(2070), 2000, at(2020)});
   box(BoxSpec{1, 100, at(2020), 2000, at(1720)});
   bold9();

@@ -86,6 +86,13 @@ void PreviousPages::checkPageBreak(int limit) {
   rowOffset = 0;
 }
 
+bool PreviousPages::takePageBreak(int limit) {
+  checkPageBreak(limit);
+  const bool broken = newPage;
+  newPage = false;
+  return broken;
+}
+
 void PreviousPages::readNext() {
   file.readNext();
   if (file.ok()) lastKey = file.record().substr(0, 16);

@@ -73,6 +73,9 @@ class PreviousPages : public PageDrawing {
   // Layout state, public for the sections and their tests.
   int at(int base) const { return base + pageOffset - rowOffset; }
   void checkPageBreak(int limit);
+  // checkPageBreak for a block that prints no continuation note: the break is
+  // taken at once. True when a new page was opened.
+  bool takePageBreak(int limit);
   void startDocumentPage();
   void statics(uf::PageTextTable table, int dy);     // stored y + dy, moved
   void staticsAt(uf::PageTextTable table, int base); // every row at one base y
