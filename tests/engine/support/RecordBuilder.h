@@ -3,6 +3,7 @@
 // small record files written by the test.
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -12,6 +13,13 @@
 #include <vector>
 
 namespace testsupport {
+
+// A number as the three digits of a key part ("007").
+inline std::string threeDigits(int n) {
+  char s[12];
+  std::snprintf(s, sizeof s, "%03d", n);
+  return s;
+}
 
 // A record of `length` blanks with each value moved in at its offset (values
 // are cut at the record's end).

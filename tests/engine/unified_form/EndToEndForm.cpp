@@ -160,11 +160,7 @@ struct Shape {
   std::size_t pages;
 };
 
-std::string three(int n) {
-  char s[8];
-  std::snprintf(s, sizeof s, "%03d", n % 1000);
-  return s;
-}
+constexpr auto& three = testsupport::threeDigits;
 
 std::vector<std::string> document(const Shape& s) {
   std::vector<std::string> recs;

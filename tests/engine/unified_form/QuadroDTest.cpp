@@ -13,11 +13,7 @@ class QuadroD : public FormTest {
     FormTest::SetUp();
     setKind('A');
   }
-  static std::string num(int i) {
-    char n[12];
-    std::snprintf(n, sizeof n, "%03d", i);
-    return n;
-  }
+  static std::string num(int i) { return testsupport::threeDigits(i); }
   static RecordBuilder commonParts() { return RecordBuilder().key(kCode, "001", 'D', "001").type('8'); }
   void writeModel(std::vector<std::string> body, std::vector<std::string> tail) {
     std::vector<std::string> recs{header()};

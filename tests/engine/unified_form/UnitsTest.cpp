@@ -11,11 +11,7 @@ class Units : public FormTest {
     FormTest::SetUp();
     setKind('A');
   }
-  static std::string num(int i) {
-    char n[12];
-    std::snprintf(n, sizeof n, "%03d", i);
-    return n;
-  }
+  static std::string num(int i) { return testsupport::threeDigits(i); }
   // Unused slots of the list records carry a denominator "0000", as filed.
   static RecordBuilder unit(int n, char type = '3') {
     RecordBuilder r = RecordBuilder().key(kCode, "001", 'U', num(n)).type(type);

@@ -45,17 +45,15 @@ std::vector<std::string> buildingDocument(const char* c, const char* m, int unit
           .at(17, "0").at(18, "1").at(21, "1").at(22, "LEGNO").at(256, "1").at(257, "PAESAGGISTICO"),
   };
   for (int u = 0; u < units; ++u) {
-    char part[16];
-    std::snprintf(part, sizeof part, "%03d", 3 + 4 * u);
-    recs.push_back(RecordBuilder().key(c, m, 'F', part).type('H')
+    using testsupport::threeDigits;
+    recs.push_back(RecordBuilder().key(c, m, 'F', threeDigits(3 + 4 * u)).type('H')
                        .at(17, "B  0012").at(24, "000340000").at(33, "0001").at(97, "1975")
                        .at(105, "0").at(106, "00005").at(249, "1").at(261, "PANNELLI").at(295, "1"));
-    std::snprintf(part, sizeof part, "%03d", 4 + 4 * u);
-    recs.push_back(RecordBuilder().key(c, m, 'F', part).type('Q').at(44, "1").at(198, "ABITAZIONE CIVILE"));
-    std::snprintf(part, sizeof part, "%03d", 5 + 4 * u);
-    recs.push_back(RecordBuilder().key(c, m, 'F', part).type('L').at(17, "VALORE CONGRUO CON LA ZONA"));
-    std::snprintf(part, sizeof part, "%03d", 6 + 4 * u);
-    recs.push_back(RecordBuilder().key(c, m, 'F', part).type('L').at(17, "SECONDA PARTE"));
+    recs.push_back(
+        RecordBuilder().key(c, m, 'F', threeDigits(4 + 4 * u)).type('Q').at(44, "1").at(198, "ABITAZIONE CIVILE"));
+    recs.push_back(
+        RecordBuilder().key(c, m, 'F', threeDigits(5 + 4 * u)).type('L').at(17, "VALORE CONGRUO CON LA ZONA"));
+    recs.push_back(RecordBuilder().key(c, m, 'F', threeDigits(6 + 4 * u)).type('L').at(17, "SECONDA PARTE"));
   }
   return recs;
 }

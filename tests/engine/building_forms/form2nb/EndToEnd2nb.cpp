@@ -51,11 +51,7 @@ std::vector<std::string> companyDocument(const char* c, const char* m, int bodie
       RecordBuilder().key(c, m, 'F', "004").type('O').at(17, "0"),
       RecordBuilder().key(c, m, 'F', "005").type('O').at(17, "0"),
   };
-  auto part = [](int n) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%03d", n);
-    return std::string(s);
-  };
+  const auto part = testsupport::threeDigits;
   for (int b = 0; b < bodies; ++b) {
     recs.push_back(RecordBuilder().key(c, m, 'G', part(3 * b + 1)).type('P')
                        .at(17, "00012").at(40, "0042").at(77, "MAGAZZINO").at(115, "1")

@@ -89,10 +89,8 @@ class Dice {
 void addGroupRecords(std::vector<std::string>& document, const char* model, int count, Dice& pick) {
   const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
   for (int i = 1; i <= count; ++i) {
-    char n[12];
-    std::snprintf(n, sizeof n, "%03d", i);
     RecordBuilder r;
-    r.key("951", model, 'G', n).type(types[pick(0, 6)]);
+    r.key("951", model, 'G', testsupport::threeDigits(i)).type(types[pick(0, 6)]);
     if (pick(0, 1)) r.at(18, "001");
     document.push_back(r);
   }
@@ -103,9 +101,7 @@ void addGroupRecords(std::vector<std::string>& document, const char* model, int 
 std::vector<std::string> metricOfDrawnModels(const char* const (&models)[3], Dice& pick) {
   std::vector<std::string> metric;
   for (int u = 1; u <= pick(0, 10); ++u) {
-    char n[12];
-    std::snprintf(n, sizeof n, "%03d", u);
-    std::string m = metricUnit(n, pick(0, 4));
+    std::string m = metricUnit(testsupport::threeDigits(u).c_str(), pick(0, 4));
     m.replace(4, 3, models[pick(0, 2)]);
     metric.push_back(m);
   }
@@ -202,9 +198,7 @@ TEST_F(ListAndMetricEndToEnd, GeneratedGroupsAndMetricRunsKeepEveryFootersTotal)
     std::vector<std::string> metric;
     const int units = pick(0, 16);
     for (int u = 1; u <= units; ++u) {
-      char n[12];
-      std::snprintf(n, sizeof n, "%03d", u);
-      std::string m = metricUnit(n, pick(0, 4));
+      std::string m = metricUnit(testsupport::threeDigits(u).c_str(), pick(0, 4));
       if (pick(0, 3) == 0) m.replace(4, 3, "002");
       metric.push_back(m);
     }
