@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/NZSB336P.h"
 #include "engine/previous_documents/PagesFixture.h"
 
 namespace {
@@ -21,18 +20,7 @@ std::string n3(int n) {
 
 class PreviousPageCount : public PagesTest {
  protected:
-  std::int32_t counted() {
-    engine::PrintJobArea job = job_;
-    char path[256];
-    engine::moveField(path, 256, (dir_ / "work" / "OUT" / "NCV123.DAT").string());
-    char model[3] = {'0', '0', '0'};
-    const char mode[2] = {'S', 'P'};
-    std::int32_t total = -1;
-    char titleFlag = '0';
-    engine::NZSB336P(path, total, model, '9', mode, job, titleFlag);
-    EXPECT_EQ(std::string(job.statusView()), "0000") << job.messageView();
-    return total;
-  }
+  std::int32_t counted() const { return countedPages(dir_ / "work" / "OUT" / "NCV123.DAT", "000", '9'); }
 
   // One previous document with random sections; kinds and dates vary.
   static void generated(std::mt19937& rng, int index, std::vector<std::string>& recs) {

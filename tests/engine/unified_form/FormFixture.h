@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Areas.h"
+#include "engine/core/NZSB336P.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
@@ -56,6 +58,21 @@ class FormTest : public enginetest::RecordingJobTest {
     modelKey_ = key;
     engine::VEDU10(modelKey_.data(), job_, heading_, counts, &titleFlag);
     return std::string(job_.statusView());
+  }
+  // The pages the page counter finds in the whole document at `document`
+  // from model `model` on (section digit `section`), on a copy of the job;
+  // the count must succeed.
+  std::int32_t countedPages(const fs::path& document, const char* model, char section) const {
+    engine::PrintJobArea job = job_;
+    char path[256];
+    engine::moveField(path, 256, document.string());
+    char modelNumber[3] = {model[0], model[1], model[2]};
+    const char mode[2] = {'S', 'P'};
+    std::int32_t total = -1;
+    char titleFlag = '0';
+    engine::NZSB336P(path, total, modelNumber, section, mode, job, titleFlag);
+    EXPECT_EQ(std::string(job.statusView()), "0000") << job.messageView();
+    return total;
   }
   // The one text with this content; fails the test when there is not exactly one.
   std::optional<PlacedText> one(const std::string& text) const {

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "FormFixture.h"
-#include "engine/core/NZSB336P.h"
 
 namespace formtest {
 namespace {
@@ -17,18 +16,7 @@ std::string number3(int n) {
 
 class PageFlow : public FormTest {
  protected:
-  std::int32_t counted() {
-    engine::PrintJobArea job = job_;
-    char path[256];
-    engine::moveField(path, 256, documentPath(job_.kind[0]).string());
-    char model[3] = {'0', '0', '1'};
-    const char mode[2] = {'S', 'P'};
-    std::int32_t total = -1;
-    char titleFlag = '0';
-    engine::NZSB336P(path, total, model, '0', mode, job, titleFlag);
-    EXPECT_EQ(std::string(job.statusView()), "0000") << job.messageView();
-    return total;
-  }
+  std::int32_t counted() const { return countedPages(documentPath(job_.kind[0]), "001", '0'); }
 
   // A document of one model with random sections.
   static std::vector<std::string> generated(std::mt19937& rng, char kind) {
