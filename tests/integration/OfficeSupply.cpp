@@ -15,6 +15,7 @@ namespace pelorin::test::office {
 
 namespace {
 
+using testsupport::listRecord;
 using testsupport::RecordBuilder;
 
 // The engine's register keys Reggio nell'Emilia by its province office and number.
@@ -36,14 +37,6 @@ RecordBuilder technician(const char* code, const char* model) {
       .at(17, "ROSSI").at(41, "MARIO").at(61, "REGGIO NELL'EMILIA").at(86, "RE").at(88, "VIA ROMA")
       .at(123, "3").at(128, "42121").at(133, "FERRARI").at(157, "GIULIA")
       .at(177, "FRRGLI80C41H223T").at(193, "03").at(195, "01877").at(200, "RE");
-}
-
-// Unused slots of a list record carry a denominator "0000", as filed.
-RecordBuilder listRecord(const char* code, const char* model, const char* unit, char type) {
-  RecordBuilder r = RecordBuilder().key(code, model, 'U', unit).type(type);
-  const int entries = type == '4' ? 10 : 9, width = type == '4' ? 20 : 21, denominator = type == '4' ? 12 : 13;
-  for (int k = 0; k < entries; ++k) r.at(17 + width * k + denominator, "0000");
-  return r;
 }
 
 // Puts `text` at `column` (counted from 1), padding with blanks.

@@ -13,6 +13,7 @@
 
 using pdftext::at;
 using pdftext::printedTotal;
+using testsupport::listRecord;
 using testsupport::RecordBuilder;
 
 namespace {
@@ -31,14 +32,6 @@ RecordBuilder technician(const char* code, const char* model) {
       .at(17, "BIANCHI").at(41, "LUCIA").at(61, "ROMA").at(86, "RM").at(88, "VIA NAZIONALE")
       .at(123, "12").at(128, "00184").at(133, "VERDI").at(157, "PAOLO")
       .at(177, "VRDPLA70A01H501X").at(193, "03").at(195, "01234").at(200, "RM");
-}
-
-// Unused slots of list records carry a denominator "0000", as filed.
-RecordBuilder listRecord(const char* code, const char* model, const char* unit, char type) {
-  RecordBuilder r = RecordBuilder().key(code, model, 'U', unit).type(type);
-  const int slots = type == '4' ? 10 : 9, width = type == '4' ? 20 : 21, denominator = type == '4' ? 12 : 13;
-  for (int k = 0; k < slots; ++k) r.at(17 + width * k + denominator, "0000");
-  return r;
 }
 
 TEST_F(FormEndToEnd, NewBuildingWithHoldersUnitsCommonPartsNotesAndDeeds) {
