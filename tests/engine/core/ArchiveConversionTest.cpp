@@ -13,6 +13,7 @@
 #include "engine/runtime/Field.h"
 #include "engine/runtime/IndexedFile.h"
 #include "engine/support/RecordBuilder.h"
+#include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using testsupport::makeRecord;
@@ -33,9 +34,7 @@ std::string header(const std::string& doc, std::string_view dateAt17, std::strin
 class ArchiveConversion : public ::testing::Test {
  public:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("nzsb311n_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = testsupport::freshTestFolder("nzsb311n_");
     fs::create_directories(dir_ / "DOC");
     output_ = dir_ / "uscita.txt";
   }

@@ -20,6 +20,7 @@
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
+#include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using testsupport::RecordBuilder;
@@ -158,9 +159,7 @@ struct Entry {
 class Driver : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("driver_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testsupport::freshTestFolder("driver_");
     fs::create_directories(dir_ / "OUT");
     record_ = dir_ / "calls.txt";
     enginetest::recordCalls(record_);

@@ -10,6 +10,7 @@
 
 #include "engine/core/NZSB336P.h"
 #include "engine/support/RecordBuilder.h"
+#include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using testsupport::RecordBuilder;
@@ -55,9 +56,7 @@ struct Outcome {
 class PageCount : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pagecount_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testsupport::freshTestFolder("pagecount_");
     fs::create_directories(dir_ / "OUT");
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -18,6 +18,7 @@
 #include "engine/core/VEDU03.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
+#include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using recordedpdf::PdfCall;
@@ -28,9 +29,7 @@ namespace {
 class PageServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pageservices_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = testsupport::freshTestFolder("pageservices_");
     fs::create_directories(dir_ / "work");
     record_ = dir_ / "calls.txt";
     enginetest::recordCalls(record_);

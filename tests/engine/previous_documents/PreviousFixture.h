@@ -13,14 +13,12 @@
 
 #include "engine/core/Areas.h"
 #include "engine/support/RecordBuilder.h"
+#include "engine/support/TestFolder.h"
 
 class PreviousFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("pd_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
+    dir_ = testsupport::freshTestFolder("pd_");
     std::filesystem::create_directories(dir_ / "OUT");
     job_.clear();
     engine::moveField(job_.folder, dir_.string() + "/");

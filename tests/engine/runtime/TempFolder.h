@@ -7,15 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "engine/support/TestFolder.h"
+
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rt_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testsupport::freshTestFolder("rt_");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

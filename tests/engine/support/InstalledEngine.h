@@ -17,6 +17,7 @@
 
 #include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
+#include "engine/support/TestFolder.h"
 
 #ifndef PROGRAM_FOLDER
 #error "PROGRAM_FOLDER must name the installed program folder"
@@ -30,14 +31,7 @@ inline fs::path makerFolder() { return fs::path(PROGRAM_FOLDER) / "OrvelPDF"; }
 
 // A fresh folder for the running test, named after it. Kept after the test
 // when the environment variable `keepVariable` is set (for a look at the files).
-inline fs::path freshTestFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::temp_directory_path() / ("e2e_" + std::string(info->test_suite_name()) + "_" +
-                                                    info->name() + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+inline fs::path freshTestFolder() { return testsupport::freshTestFolder("e2e_"); }
 inline void removeTestFolder(const fs::path& dir, const char* keepVariable = nullptr) {
   if (!keepVariable || !std::getenv(keepVariable)) fs::remove_all(dir);
 }

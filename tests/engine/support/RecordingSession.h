@@ -16,6 +16,7 @@
 #include "engine/core/PdfSession.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
+#include "engine/support/TestFolder.h"
 
 #ifndef RECORDING_PDF
 #error "RECORDING_PDF must name the recording stand-in of the PDF library"
@@ -55,10 +56,7 @@ class RecordingJobTest : public ::testing::Test {
   explicit RecordingJobTest(const char* keepVariable = nullptr) : keepVariable_(keepVariable) {}
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testsupport::freshTestFolder("rec_");
     fs::create_directories(dir_ / "work" / "OUT");
     record_ = dir_ / "calls.txt";
     recordCalls(record_);

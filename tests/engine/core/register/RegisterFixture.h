@@ -11,6 +11,7 @@
 #include "engine/core/Areas.h"
 #include "engine/core/MunicipalityRegister.h"
 #include "engine/support/RecordBuilder.h"
+#include "engine/support/TestFolder.h"
 
 // code, name, second name, national code, province, chief-town flag
 inline std::string municipalityRecord(std::string_view code, std::string_view name, std::string_view second,
@@ -22,11 +23,7 @@ inline std::string municipalityRecord(std::string_view code, std::string_view na
 class RegisterFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("reg_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testsupport::freshTestFolder("reg_");
     area_.clear();
     engine::moveField(area_.folder, dir_.string() + "/");
   }
