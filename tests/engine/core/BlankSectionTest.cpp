@@ -16,6 +16,7 @@
 #include "engine/core/driver/QLPRTX.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
+#include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,7 @@ class BlankSection : public ::testing::Test {
   void SetUp() override {
     const engine::PagePrinters& builtIn = engine::builtInPrinters();
     if (!builtIn.buildingForm[0] || !builtIn.metricPages) GTEST_SKIP() << "building forms not built";
-    dir_ = fs::temp_directory_path() / ("blank_" + std::to_string(::getpid()));
+    dir_ = testsupport::freshTestFolder("blank_");
     fs::create_directories(dir_ / "OUT");
     record_ = dir_ / "calls.txt";
     enginetest::recordCalls(record_);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/core/NZSB321N.h"
+#include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,9 +19,7 @@ namespace {
 class CheckCode : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("checkcode_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = testsupport::freshTestFolder("checkcode_");
   }
   void TearDown() override { fs::remove_all(dir_); }
 

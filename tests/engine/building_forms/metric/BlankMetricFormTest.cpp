@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/building_forms/NZMU005P.h"
+#include "engine/support/TestFolder.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ class BlankMetricForm : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("s6form_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testsupport::freshTestFolder("s6form_");
     fs::current_path(dir_);
   }
   void TearDown() override {
