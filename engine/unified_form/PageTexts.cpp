@@ -39,8 +39,9 @@ constexpr PageText kUnitsHeading[] = {
     {"Dati di Classamento Proposti", 1220, 2060},
 };
 
+// The second heading is written as two adjacent literals; it prints as one text.
 constexpr PageText kUnitsColumnHeadings[] = {
-    {" N.", 105, 2010},          {"Part. spec.", 160, 2010}, {"Oper.", 310, 2010},
+    {" N.", 105, 2010},          {"Part. sp" "ec.", 160, 2010}, {"Oper.", 310, 2010},
     {"Sez.", 400, 2010},         {"Foglio", 470, 2010},      {"Particella", 580, 2010},
     {"Sub.", 700, 2010},         {"Op.", 790, 2010},         {"Sez.", 850, 2010},
     {"Foglio", 920, 2010},       {"Particella", 1030, 2010}, {"Sub.", 1150, 2010},
