@@ -159,6 +159,46 @@ bool copyFile(const std::string& from, const std::string& to) {
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The copy is written beside the target under a temporary name and takes the target's
+// name only when whole and on disk: a full disk or a kill never leaves part of a PDF
+// under the name the desk opens.
+bool copyIntoPlace(const std::string& from, const fs::path& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const fs::path temporary = to.parent_path() / (".OrvelPDF-" + std::to_string(getpid()) + ".tmp");
+  unlink(temporary.c_str());  // left by a killed run that had this process number
+  const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  bool ok = out >= 0;
+  std::vector<char> buffer(64 * 1024);
+  while (ok) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = writeAll(out, buffer.data(), static_cast<std::size_t>(n));
+  }
+  close(in);
+  if (out < 0) return false;
+  ok = fsync(out) == 0 && ok;  // a full disk may show only here
+  ok = close(out) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), to.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
 // The target replaces an earlier PDF of the document whatever the case of its name,
 // so only the new one is found beside the document.
 void removeOtherSpellings(const fs::path& target) {
@@ -286,7 +326,7 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
 
   const auto enginePdf = common::findNoCase(workFolder, "Orvel.pdf");
   if (!enginePdf) return copyFailed(workFolder + "Orvel.pdf", target);
-  if (!copyFile(enginePdf->string(), target)) return copyFailed(enginePdf->string(), target);
+  if (!copyIntoPlace(enginePdf->string(), target)) return copyFailed(enginePdf->string(), target);
   removeOtherSpellings(target);
   std::error_code ec;
   fs::remove(*enginePdf, ec);

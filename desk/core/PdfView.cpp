@@ -38,15 +38,24 @@ bool protocolLeavesFolder(const QString& protocollo) {
          protocollo.contains(QStringLiteral(".."));
 }
 
-bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& dataFilePath) {
+bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& dataFilePath,
+                     std::chrono::milliseconds timeLimit) {
   QString pdf;
   if (!protocolLeavesFolder(protocollo) && dataFilePath.size() > 4) {
+    // The maker gives the PDF its name only when it is whole, so a PDF found here was
+    // left by a run that succeeded.
     pdf = existingDocumentPdf(dataFilePath);
     if (pdf.isEmpty() && ctx.shell) {
-      // The maker's exit code says nothing: only the PDF it leaves counts.
       // The agency may ship the data file as .DAT.
-      ctx.shell->run(ctx.paths.orvelPdfProgram(), {existingNoCase(dataFilePath)}, ctx.paths.orvelPdfFolder());
+      const int exitCode = ctx.shell->run(ctx.paths.orvelPdfProgram(), {existingNoCase(dataFilePath)},
+                                          ctx.paths.orvelPdfFolder(), timeLimit);
       pdf = existingDocumentPdf(dataFilePath);
+      if (exitCode != 0 && !pdf.isEmpty()) {
+        // There was none before the run: whatever a failed run left is neither shown
+        // nor taken as rendered at the next request.
+        QFile::remove(pdf);
+        pdf.clear();
+      }
     }
   }
   if (pdf.isEmpty()) {

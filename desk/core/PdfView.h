@@ -3,6 +3,7 @@
 // into a PDF beside it, which is then opened; a PDF already there is opened as it is.
 
 #include <QString>
+#include <chrono>
 
 namespace pelorin {
 
@@ -18,8 +19,13 @@ QString existingDocumentPdf(const QString& dataFilePath);
 // A protocol number that would lead out of the supply's DOC folder.
 bool protocolLeavesFolder(const QString& protocollo);
 
+// How long one document may take the maker before the desk gives up on it.
+inline constexpr std::chrono::milliseconds kMakerTimeLimit = std::chrono::minutes(3);
+
 // Renders when needed and opens the PDF; "Errore nella creazione del documento PDF"
-// when none exists afterwards. Returns whether a PDF was opened.
-bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& dataFilePath);
+// when the maker fails, crashes or outlives `timeLimit`, or leaves no PDF. Returns
+// whether a PDF was opened.
+bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& dataFilePath,
+                     std::chrono::milliseconds timeLimit = kMakerTimeLimit);
 
 }  // namespace pelorin

@@ -9,7 +9,8 @@ namespace pelorin {
 class DesktopShell : public Shell {
  public:
   bool open(const QString& pathOrUrl) override;
-  int run(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+  int run(const QString& program, const QStringList& arguments, const QString& workingFolder,
+          std::chrono::milliseconds timeLimit) override;
 };
 
 }  // namespace pelorin

@@ -135,7 +135,7 @@ class OfficeDay : public ::testing::Test {
 
     // The maker runs for real; what the shell opens is only recorded.
     shell_.onRun = [](const RecordingShell::Run& r) {
-      return DesktopShell().run(r.program, r.arguments, r.workingFolder);
+      return DesktopShell().run(r.program, r.arguments, r.workingFolder, r.timeLimit);
     };
     desk_ = std::make_unique<DataModule>(programFolder_, messages_, shell_);
     ASSERT_TRUE(desk_->start()) << messages_.texts().join(u'\n').toStdString();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -184,6 +185,33 @@ TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
   const Outcome plain = runMaker({(root / "docs" / "plaindat").string()});
   EXPECT_EQ(plain.exitCode, 0) << plain.err;
   EXPECT_EQ(readFile(root / "docs" / "PLAINDAT.PDF"), "%PDF-1.4\n% V9Z9\n");
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(MakerTest, FinalCopyOnAFullDiskLeavesNeitherTheTargetNorATemporaryFile) {
+  // The engine's PDF is 16 bytes; after it the disk takes 8 more, so the copy beside
+  // the document breaks in the middle.
+  writeDocument(root / "docs" / "d.dat", "123", "NC ", "000");
+  const std::string docs = fs::canonical(root / "docs").string();
+  const std::string enginePdf = fs::canonical(prog / "OUT").string() + "/Orvel.PDF";
+  const Outcome o = runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_FILE_LIMIT", "8"}});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, processLine("docs/d.dat") + "\nErrore: copia del file " + enginePdf + " in " + docs +
+                       "/D.PDF non riuscita." + kReport);
+  EXPECT_EQ(namesIn(root / "docs"), std::vector<std::string>{"d.dat"});
+
+  // With room on the disk the same document renders, and only its PDF is added.
+  const Outcome again = runMaker({"docs/d.dat"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(namesIn(root / "docs"), (std::vector<std::string>{"D.PDF", "d.dat"}));
+  EXPECT_EQ(readFile(root / "docs" / "D.PDF"), "%PDF-1.4\n% A123\n");
 }
 
 TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {

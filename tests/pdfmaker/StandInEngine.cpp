@@ -1,6 +1,8 @@
 // A stand-in for the engine library: exports QLPRTX, notes each call in the file named
 // by STANDIN_ENGINE_LOG and writes OUT/Orvel.PDF below the folder it is given.
-// STANDIN_ENGINE_RESULT=n returns n; STANDIN_ENGINE_NO_PDF=1 writes no PDF.
+// STANDIN_ENGINE_RESULT=n returns n; STANDIN_ENGINE_NO_PDF=1 writes no PDF;
+// STANDIN_ENGINE_FILE_LIMIT=n then lets the caller write no file past n bytes (a disk
+// that fills after the engine's PDF is written).
 //
 // One log line per call, fields separated by '|':
 //   the 14 parameters as passed (fixed widths), the work files present in OUT/,
@@ -9,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +71,12 @@ extern "C" __attribute__((visibility("default"))) int QLPRTX(char* mode, char* f
       std::fprintf(f, "%%PDF-1.4\n%% %c%.3s\n", kind[0], code);
       std::fclose(f);
     }
+  }
+  if (const char* limit = std::getenv("STANDIN_ENGINE_FILE_LIMIT")) {
+    rlimit fileSize{};
+    getrlimit(RLIMIT_FSIZE, &fileSize);
+    fileSize.rlim_cur = static_cast<rlim_t>(std::atol(limit));
+    setrlimit(RLIMIT_FSIZE, &fileSize);
   }
   const char* result = std::getenv("STANDIN_ENGINE_RESULT");
   return result ? std::atoi(result) : 0;

@@ -1,35 +1,41 @@
 // Showing a document as PDF through the batch PDF maker (a stand-in that records how
-// it was started).
+// it was started), run as the desk runs it.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QWidget>
 
 #include "ReviewFixture.h"
 #include "desk/core/PdfView.h"
+#include "desk/gui/DesktopShell.h"
 
 namespace pelorin::test {
 namespace {
 
-// Runs programs for real; records what it opens.
-class ProcessShell : public Shell {
+// Runs programs as the desk does; records what it opens.
+class ProcessShell : public DesktopShell {
  public:
   bool open(const QString& path) override {
     opened << path;
     return true;
   }
-  int run(const QString& program, const QStringList& arguments, const QString& workingFolder) override {
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(arguments);
-    p.setWorkingDirectory(workingFolder);
-    p.start();
-    if (!p.waitForStarted(-1)) return -1;
-    p.waitForFinished(-1);
-    return p.exitCode();
-  }
   QStringList opened;
+};
+
+// Counts its paints; the first one lets the waiting stand-in maker go on.
+class PaintedWidget : public QWidget {
+ public:
+  explicit PaintedWidget(QString go) : go_(std::move(go)) { resize(40, 40); }
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (paints++ == 0) QFile(go_).open(QIODevice::WriteOnly);
+  }
+
+ private:
+  QString go_;
 };
 
 class PdfView : public ::testing::Test {
@@ -47,6 +53,12 @@ class PdfView : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("0ABC...\r\n");
     t.context().shell = &shell;
+  }
+  // How the stand-in maker behaves at its next runs ("" for a normal run).
+  void setMode(const QByteArray& mode) {
+    QFile f(QDir(t.programFolder()).filePath("OrvelPDF/mode"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(mode);
   }
   QStringList calls() {
     QFile log(QDir(t.programFolder()).filePath("OrvelPDF/calls.log"));
@@ -85,6 +97,41 @@ TEST_F(PdfView, NoPdfAfterTheMakerIsAnError) {
   t.messages.clear();
   EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
   EXPECT_EQ(t.messages.texts(), QStringList({"Errore nella creazione del documento PDF"}));
+}
+
+TEST_F(PdfView, AFailedRunShowsNothingOfItAndTheNextRequestRendersAgain) {
+  using namespace std::chrono_literals;
+  const QString pdf = doc + "/ABC123456.PDF";
+  for (const char* mode : {"fail", "crash", "hang"}) {
+    SCOPED_TRACE(mode);
+    setMode(mode);
+    t.messages.clear();
+    shell.opened.clear();
+    const qsizetype before = calls().size();
+    EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data, 2s));
+    EXPECT_EQ(t.messages.texts(), QStringList({"Errore nella creazione del documento PDF"}));
+    EXPECT_TRUE(shell.opened.isEmpty());
+    EXPECT_TRUE(existingDocumentPdf(data).isEmpty()) << "what the failed run left is not kept";
+
+    setMode("");
+    t.messages.clear();
+    EXPECT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
+    EXPECT_EQ(calls().size(), before + 6) << "rendered again";
+    EXPECT_EQ(shell.opened, QStringList({pdf}));
+    EXPECT_TRUE(t.messages.empty());
+    QFile::remove(pdf);
+  }
+}
+
+TEST_F(PdfView, WindowsPaintWhileTheMakerRuns) {
+  // The stand-in renders only after the widget, shown just before the request, has
+  // painted: a desk that stopped its windows for the run would get no PDF.
+  setMode("wait");
+  PaintedWidget widget(QDir(t.programFolder()).filePath("OrvelPDF/go"));
+  widget.show();
+  EXPECT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
+  EXPECT_GE(widget.paints, 1);
+  EXPECT_EQ(shell.opened, QStringList({doc + "/ABC123456.PDF"}));
 }
 
 TEST_F(PdfView, ExistingPdfIsOpenedWithoutTheMaker) {

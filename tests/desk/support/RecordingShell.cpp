@@ -7,8 +7,9 @@ bool RecordingShell::open(const QString& pathOrUrl) {
   return openResult;
 }
 
-int RecordingShell::run(const QString& program, const QStringList& arguments, const QString& workingFolder) {
-  runs.append({program, arguments, workingFolder});
+int RecordingShell::run(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                        std::chrono::milliseconds timeLimit) {
+  runs.append({program, arguments, workingFolder, timeLimit});
   return onRun ? onRun(runs.last()) : exitCode;
 }
 

@@ -17,11 +17,13 @@ class RecordingShell : public Shell {
     QString program;
     QStringList arguments;
     QString workingFolder;
+    std::chrono::milliseconds timeLimit;
   };
   using RunHandler = std::function<int(const Run&)>;
 
   bool open(const QString& pathOrUrl) override;
-  int run(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+  int run(const QString& program, const QStringList& arguments, const QString& workingFolder,
+          std::chrono::milliseconds timeLimit) override;
 
   QStringList opened;
   QList<Run> runs;
