@@ -184,6 +184,35 @@ TEST_F(ListAndMetricEndToEnd, MetricRecordsPastTheModelsRunCountNoPage) {
   EXPECT_EQ(metricPages, 1u);
 }
 
+// A unit filed as forty records of one room each: a row for each record, the
+// page broken above the legend, and every footer's total the pages printed.
+TEST_F(ListAndMetricEndToEnd, AUnitOfManySparseRecordsBreaksItsPagesAboveTheLegend) {
+  testsupport::writeRecords(dir_ / "OUT" / "NMA951.DAT", std::vector<std::string>(40, metricUnit("001", 1)));
+  std::string status;
+  ASSERT_EQ(print(&status), 0) << message_;
+  EXPECT_EQ(status, "0000");
+  const auto p = pages();
+  expectTotals(p);
+  std::vector<int> roomsOnPage;
+  for (const Page& page : p) {
+    if (!has(page, "LEGENDA")) continue;
+    int rooms = 0;
+    for (const auto& w : page) {
+      if (w.text != "A1") continue;
+      ++rooms;
+      EXPECT_LT(w.yMax, pdftext::baseline(600)) << "a room over the legend";
+    }
+    roomsOnPage.push_back(rooms);
+  }
+  // The heading and 24 further rows fill the first page; the rest start the second at its top.
+  ASSERT_EQ(roomsOnPage, (std::vector<int>{25, 15}));
+  std::size_t second = 0;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (has(p[i], "LEGENDA")) second = i;
+  EXPECT_TRUE(at(p[second], "A1", 150, 2300));
+  EXPECT_TRUE(at(p[second], "A1", 150, 2300 - 14 * 50));
+}
+
 // Building-form groups whose records are of any type, and metric records of
 // several models in runs: whatever the driver prints, every footer's total is
 // the pages printed.
