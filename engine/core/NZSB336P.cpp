@@ -17,7 +17,6 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kRecord = 350;
-constexpr int kFormLines = 46;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
