@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SampleDocuments.h"
 #include "engine/support/InstalledEngine.h"
 #include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
@@ -26,13 +27,7 @@ class FormEndToEnd : public enginetest::MakerTest {
   FormEndToEnd() : MakerTest("UF_KEEP_CALLS") {}  // kept for a look at the PDF
 };
 
-RecordBuilder technician(const char* code, const char* model) {
-  return RecordBuilder()
-      .key(code, model, 'M', "001").type('7')
-      .at(17, "BIANCHI").at(41, "LUCIA").at(61, "ROMA").at(86, "RM").at(88, "VIA NAZIONALE")
-      .at(123, "12").at(128, "00184").at(133, "VERDI").at(157, "PAOLO")
-      .at(177, "VRDPLA70A01H501X").at(193, "03").at(195, "01234").at(200, "RM");
-}
+RecordBuilder technician(const char* code, const char* model) { return testsupport::formTechnician(code, model); }
 
 TEST_F(FormEndToEnd, NewBuildingWithHoldersUnitsCommonPartsNotesAndDeeds) {
   const char* c = "901";
