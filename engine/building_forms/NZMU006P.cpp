@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/building_forms/NZMU006PLayout.h"
+#include "engine/core/MetricRows.h"
 #include "engine/core/NUU010.h"
 #include "engine/core/NZSB334P.h"
 #include "engine/core/NZSB335P.h"
@@ -23,8 +24,6 @@ using namespace metric;
 constexpr std::string_view kFontFailure = "ERRORE IMPOSTAZIONE FONT";
 constexpr std::string_view kLineFailure = "ERRORE CREAZIONE RIGA";
 constexpr std::size_t kRecordLength = 350;
-constexpr int kRowsPerPage = 30;
-constexpr std::string_view kEmptySlot = " 0000000000000";
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 bool allDigits(std::string_view s) {
@@ -81,7 +80,7 @@ class MetricPrinter {
   int returnCode_ = 0;
   std::string current_;
   std::int32_t offset_ = 0;
-  int row_ = 0;
+  MetricRows rows_;
   int column_ = 0;
   std::int32_t top_ = 0;
   std::int32_t lastRoomRow_ = 0;
@@ -143,21 +142,20 @@ void MetricPrinter::printModel(rt::LineSequentialFile& file) {
   heading_.kind[0] = 'M';
   heading_.titleDigit[0] = '8';
   for (;;) {
-    row_ += 5;
-    if (row_ >= kRowsPerPage) {
-      if (!pageBreak()) return;
-      row_ += 5;
-    }
+    if (rows_.unitHeading() && !pageBreak()) return;
     if (!unitHeader()) return;
     const std::string unitKey = current_.substr(0, 11);
     rt::FileStatus s;
-    do {
+    for (;;) {
       column_ = 0;
-      for (int k = 1; k <= 20; ++k)
+      for (int k = 1; k <= kRoomSlots; ++k)
         if (!room(k)) return;
       s = file.readNext(current_);
       offset_ += 50;
-    } while (s == rt::status::Ok && current_.compare(0, 11, unitKey) == 0);
+      if (s != rt::status::Ok || current_.compare(0, 11, unitKey) != 0) break;
+      // The unit's next record starts a row of its own.
+      if (rows_.furtherRow() && !pageBreak()) return;
+    }
     offset_ += 30;
     offset_ += 200;
     drawBox();
@@ -214,13 +212,12 @@ bool MetricPrinter::identification(std::int32_t y) {
 }
 
 bool MetricPrinter::room(int k) {
-  const std::string_view slot = field(19 + 14 * static_cast<std::size_t>(k - 1), 14);
-  if (slot == kEmptySlot) return true;
-  if ((k - 1) % 3 == 0 && k > 1) {
-    ++row_;
+  const std::string_view slot = roomSlot(current_, k);
+  if (slot == kEmptyRoomSlot) return true;
+  if (opensRow(k)) {
     offset_ += 50;
     column_ = 0;
-    if (row_ >= kRowsPerPage && !pageBreak()) return false;
+    if (rows_.furtherRow() && !pageBreak()) return false;
   }
   ++column_;
   const std::int32_t y = 2300 - offset_;
@@ -253,13 +250,14 @@ void MetricPrinter::drawBox() {
 // A unit cut by the page end gets its box closed there; its part on the new
 // page is framed from just above its first room row.
 bool MetricPrinter::pageBreak() {
-  row_ = 0;
   if (inUnit_) drawBox();
   offset_ = 0;
   if (!openPage() || !table(kLegend, kLegend.size(), 0)) return false;
   if (inUnit_) {
     top_ = 2340;
     topIsHeader_ = false;
+    // Closed at its first row should the record to come have no rooms.
+    lastRoomRow_ = 2300 - 20;
   }
   return true;
 }

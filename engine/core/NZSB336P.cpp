@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/MetricRows.h"
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
@@ -16,8 +17,6 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kRecord = 350;
-constexpr int kFormLines = 46;
-constexpr int kMetricLines = 30;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
@@ -460,27 +459,17 @@ void Counter::metricPages() {
     if (!found) continue;
 
     ++pages;
-    int m = 0;
+    metric::MetricRows rows;
     std::string unit;
     do {
       if (r.model() != model) break;
       const std::string key = r.cur().substr(0, 11);
-      if (key != unit) {
-        unit = key;
-        m += 5;
-        if (m >= kMetricLines) {
-          ++pages;
-          m = 5;
-        }
-      }
-      for (int i = 1; i <= 20; ++i) {
-        const auto slot = std::string_view(r.cur()).substr(19 + (i - 1) * 14, 14);
-        if (slot == std::string_view(" 0000000000000")) continue;
-        if (i > 1 && (i - 1) % 3 == 0) ++m;
-        if (m >= kMetricLines) {
-          ++pages;
-          m = 0;
-        }
+      const bool newPage = key != unit ? rows.unitHeading() : rows.furtherRow();
+      if (newPage) ++pages;
+      unit = key;
+      for (int k = 1; k <= metric::kRoomSlots; ++k) {
+        const std::string_view slot = metric::roomSlot(r.cur(), k);
+        if (slot != metric::kEmptyRoomSlot && metric::opensRow(k) && rows.furtherRow()) ++pages;
       }
     } while (next());
     if (failed_) return;

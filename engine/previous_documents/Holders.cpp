@@ -136,11 +136,12 @@ void PreviousPages::printHolderBlock() {
 }
 
 // The partner's name, found by reading the file from its start; the file is
-// then brought back to just after the holder's own record.
+// then brought back to the holder's own record, by its place in the file: its
+// key may be filed twice.
 std::string PreviousPages::findPartnerName(const std::string& holder) {
   std::string wanted = holder.substr(0, 16);
   wanted.replace(8, 3, holder.substr(179, 3));
-  const std::string own = holder.substr(0, 16);
+  const std::size_t here = file.position();
   uf::FixedLine name(40);
   file.close();
   file.open();
@@ -160,14 +161,9 @@ std::string PreviousPages::findPartnerName(const std::string& holder) {
   const rt::FileStatus s = file.status();
   file.close();
   if (s != rt::status::Ok && s != rt::status::AtEnd) throw PageFailure{kFileError};
-  file.open();
-  found = false;
-  while (!found && file.status() == rt::status::Ok && file.readNext() == rt::status::Ok)
-    found = rec().compare(0, 16, own) == 0;
-  if (!found) {
-    if (file.status() != rt::status::Ok && file.status() != rt::status::AtEnd) throw PageFailure{kFileError};
-    throw PageFailure{kIncomplete};
-  }
+  const rt::FileStatus back = file.reopenAt(here);
+  if (back == rt::status::AtEnd) throw PageFailure{kIncomplete};
+  if (back != rt::status::Ok) throw PageFailure{kFileError};
   return name.padded();
 }
 

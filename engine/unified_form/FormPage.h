@@ -23,10 +23,19 @@ class DocumentFile {
  public:
   explicit DocumentFile(std::filesystem::path path) : file_(std::move(path), kRecordLength) {}
 
-  rt::FileStatus open() { return status_ = file_.open(rt::OpenMode::Input); }
+  rt::FileStatus open() {
+    position_ = 0;
+    return status_ = file_.open(rt::OpenMode::Input);
+  }
   rt::FileStatus close() { return status_ = file_.close(); }
   rt::FileStatus readNext();
   bool isOpen() const { return file_.isOpen(); }
+  // Records read since the file was opened.
+  std::size_t position() const { return position_; }
+  // Opens the file again and reads on to the record at `position`: a search
+  // from the start of the file goes back to where it stood, never to another
+  // record that shares the key ("00"; "10" when the file has become shorter).
+  rt::FileStatus reopenAt(std::size_t position);
 
   rt::FileStatus status() const { return status_; }
   bool ok() const { return status_ == rt::status::Ok; }
@@ -39,6 +48,7 @@ class DocumentFile {
   rt::LineSequentialFile file_;
   std::string record_ = std::string(kRecordLength + 6, ' ');
   rt::FileStatus status_;
+  std::size_t position_ = 0;
 };
 
 class FormPage : public FormDrawing {

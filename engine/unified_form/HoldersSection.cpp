@@ -121,11 +121,11 @@ void HoldersSection::secondLine(const std::string& rec) {
 }
 
 std::string HoldersSection::findReferredHolder(const std::string& rec, const std::string& referred) {
-  const std::string saved(rec.substr(0, 16));
-  std::string wanted = saved;
+  std::string wanted = rec.substr(0, 16);
   wanted.replace(8, 3, referred);
 
   DocumentFile& f = p_.file;
+  const std::size_t here = f.position();
   std::string name;
   f.close();
   if (f.open() == rt::status::Ok) {
@@ -146,15 +146,11 @@ std::string HoldersSection::findReferredHolder(const std::string& rec, const std
   const rt::FileStatus closed = f.close();
   if (closed != rt::status::Ok && closed != rt::status::AtEnd) throw FormFailure{kMsgFileError};
 
-  if (f.open() != rt::status::Ok) throw FormFailure{kMsgFileError};
-  bool found = false;
-  while (f.readNext() == rt::status::Ok)
-    if (f.key() == saved) {
-      found = true;
-      break;
-    }
-  if (!f.ok() && !f.atEnd()) throw FormFailure{kMsgFileError};
-  if (!found) throw FormFailure{kMsgModelIncomplete};
+  // Back to this very record: going back to the first one with its key would
+  // print the records between again, and again, when the key is filed twice.
+  const rt::FileStatus back = f.reopenAt(here);
+  if (back == rt::status::AtEnd) throw FormFailure{kMsgModelIncomplete};
+  if (back != rt::status::Ok) throw FormFailure{kMsgFileError};
   return name;
 }
 

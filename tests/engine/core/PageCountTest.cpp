@@ -232,6 +232,20 @@ TEST_F(PageCount, MetricPagesCountRoomsAndModels) {
   EXPECT_EQ(count('A', doc, noMetric).pages, 1);
 }
 
+TEST_F(PageCount, MetricPagesCountARowForEveryRecordOfAUnit) {
+  // One unit in 40 records of one room: the heading and 24 further rows on
+  // the first page, the other 15 rows on a second.
+  RecordBuilder sparse;
+  sparse.key(kCode, "001", 'U', "001").at(19, "A0000000000001");
+  for (int i = 1; i < 20; ++i) sparse.at(19 + i * 14, " 0000000000000");
+  testsupport::writeRecords(file("nmA123.dat"), std::vector<std::string>(40, sparse.str()));
+  EXPECT_EQ(count('A', {header("001"), notes("001")}).pages, 1 + 2);
+  testsupport::writeRecords(file("nmA123.dat"), std::vector<std::string>(25, sparse.str()));
+  EXPECT_EQ(count('A', {header("001"), notes("001")}).pages, 1 + 1);
+  testsupport::writeRecords(file("nmA123.dat"), std::vector<std::string>(26, sparse.str()));
+  EXPECT_EQ(count('A', {header("001"), notes("001")}).pages, 1 + 2);
+}
+
 TEST_F(PageCount, PreviousDocumentsOnlyForVariations) {
   auto prev = [](char kind, const char* model, char letter, char type) {
     return RecordBuilder().key(kCode, model, letter, "001", kind).type(type).str();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GeneratedDocuments.h"
 #include "engine/previous_documents/PagesFixture.h"
 
 namespace {
@@ -22,47 +23,8 @@ class PreviousPageCount : public PagesTest {
  protected:
   std::int32_t counted() const { return countedPages(dir_ / "work" / "OUT" / "NCV123.DAT", "000", '9'); }
 
-  // One previous document with random sections; kinds and dates vary.
   static void generated(std::mt19937& rng, int index, std::vector<std::string>& recs) {
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    static constexpr char kKinds[] = {'A', 'V', 'D', 'G', 'F'};
-    const char kind = kKinds[pick(0, 4)];
-    const std::string code = n3(100 + index);
-    auto rec = [&](char letter, int number, char type, int rest = 0) {
-      return RecordBuilder().key(code, "001", letter, n3(number), kind).type(type).at(11, "00" + n3(rest));
-    };
-    recs.push_back(rec('A', 1, '1').at(17, "0101201" + std::to_string(pick(0, 9))).at(78, "01012015"));
-    const int holders = pick(0, 2) == 0 ? pick(0, 25) : pick(0, 4);
-    for (int h = 1; h <= holders; ++h)
-      recs.push_back(rec('B', h, '2').at(24, "ROSSI").at(159, "M").at(179, "000"));
-    const int units = pick(0, 4);
-    for (int u = 1; u <= units; ++u) {
-      recs.push_back(rec('C', u, '3').at(28, "0001").at(32, "000010000"));
-      const int refs = pick(0, 3) == 0 ? pick(0, 60) : pick(0, 3);
-      for (int r = 0; r * 10 < refs; ++r) {
-        auto b = rec('C', u, '4', 1 + r);
-        for (int g = 0; g < 10 && r * 10 + g < refs; ++g)
-          b.at(17 + 20 * g, "A01").at(20 + 20 * g, "0001").at(29 + 20 * g, "0000");
-        recs.push_back(b);
-      }
-      const int utils = pick(0, 3) == 0 ? pick(0, 12) : pick(0, 2);
-      for (int r = 0; r * 9 < utils; ++r) {
-        auto b = rec('C', u, '5', 20 + r);
-        for (int g = 0; g < 9 && r * 9 + g < utils; ++g)
-          b.at(17 + 21 * g, "C").at(30 + 21 * g, "0000");
-        recs.push_back(b);
-      }
-      if (pick(0, 2) == 0) recs.push_back(rec('C', u, '6', 40).at(17, "VIA UNO").at(85, pick(0, 1) ? "VIA DUE" : ""));
-    }
-    const int parts = pick(0, 2) == 0 ? pick(0, 20) : 0;
-    for (int r = 0; r * 7 < parts; ++r) {
-      auto b = rec('D', r + 1, '8');
-      for (int g = 0; g < 7 && r * 7 + g < parts; ++g) b.at(17 + 32 * g, "A01").at(29 + 32 * g, "0000");
-      recs.push_back(b);
-    }
-    auto notes = rec('Z', 1, '9').at(17, "NOTE").at(283, "GEOM. ROSSI");
-    if (pick(0, 1)) notes.at(268, "X").at(85, "001002NOTAIO").at(144, "000");
-    recs.push_back(notes);
+    testsupport::generatedPreviousDocument(rng, index, recs);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/previous_documents/NZSB330M.h"
+#include "engine/previous_documents/NZSB330P.h"
 #include "engine/previous_documents/PreviousPages.h"
 #include "engine/previous_documents/PagesFixture.h"
 
@@ -55,6 +56,28 @@ TEST(ParcelTextTest, SpecialSheetsAndPlainPairs) {
   // Eight leading zeros are all blanked, never left to an earlier parcel.
   EXPECT_EQ(referenceParcel("P*01", "00000000A"), "        A ");
   EXPECT_EQ(mainRowParcel("P*01", "00000000A"), "        A ");
+}
+
+// A holder key filed twice, the second record naming its partner: the
+// partner's search comes back to that very record, so every holder prints
+// once and the pass ends (the printer is called here without the index
+// step, which refuses a key filed twice).
+TEST_F(PagesTest, HolderKeyFiledTwicePrintsEachRecordOnce) {
+  writeArchive({
+      header('V', "456"),
+      person('V', "456", "001", "BIANCHI", "LUCA"),
+      person('V', "456", "001", "DE ROSSI", "ANNA").at(178, "C").at(179, "002"),
+      person('V', "456", "002", "ROSSI", "MARIO LUIGI"),
+      notesRecord('V', "456"),
+  });
+  heading_.titleDigit[0] = '9';
+  engine::NZSB330P("SP ", {"V456001"}, job_, heading_);
+  ASSERT_EQ(std::string(job_.statusView()), "0000") << message();
+  EXPECT_EQ(pages(), 1);
+  EXPECT_EQ(find("Bianchi").size(), 1u);
+  EXPECT_EQ(find("De rossi").size(), 1u);
+  EXPECT_EQ(find("Mario luigi").size(), 1u);
+  EXPECT_EQ(find("Propriet\xE0 in comunione legale con ROSSI MARIO").size(), 1u);
 }
 
 TEST_F(PagesTest, FirstPageFrontBlockHoldersAndUnitAtTheirPlaces) {

@@ -37,11 +37,14 @@ inline void removeTestFolder(const fs::path& dir, const char* keepVariable = nul
 }
 
 // Runs the installed OrvelPDF on `argument`; returns its exit code (-1 when
-// it did not exit) and what it wrote to stderr.
-inline int runMaker(const fs::path& argument, std::string* errors) {
+// it did not exit) and what it wrote to stderr. With `seconds`, a run that
+// takes longer is killed (exit code 137), so a looping job fails the test.
+inline int runMaker(const fs::path& argument, std::string* errors, int seconds = 0) {
   const fs::path program = makerFolder() / "OrvelPDF";
   const fs::path err = argument.string() + ".err";
-  const std::string cmd = "'" + program.string() + "' '" + argument.string() + "' 2>'" + err.string() + "'";
+  const std::string limit = seconds > 0 ? "timeout -s KILL " + std::to_string(seconds) + " " : "";
+  const std::string cmd =
+      limit + "'" + program.string() + "' '" + argument.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(cmd.c_str());
   *errors = pdftext::readAll(err);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -56,11 +59,13 @@ class MakerTest : public ::testing::Test {
 
   // Writes the records as `name` in the folder, runs the maker on it (which
   // must succeed) and reads back the PDF it wrote beside.
-  std::vector<pdftext::Page> render(const std::string& name, const std::vector<std::string>& records) {
+  // With `seconds`, a run that takes longer fails.
+  std::vector<pdftext::Page> render(const std::string& name, const std::vector<std::string>& records,
+                                    int seconds = 0) {
     const fs::path data = dir_ / name;
     testsupport::writeRecords(data, records);
     std::string errors;
-    EXPECT_EQ(runMaker(data, &errors), 0) << errors;
+    EXPECT_EQ(runMaker(data, &errors, seconds), 0) << errors;
     const fs::path pdf = dir_ / (data.stem().string() + ".PDF");
     if (!fs::exists(pdf)) {
       ADD_FAILURE() << "no PDF for " << name;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SampleDocuments.h"
 #include "engine/support/InstalledEngine.h"
 #include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
@@ -26,13 +27,7 @@ class FormEndToEnd : public enginetest::MakerTest {
   FormEndToEnd() : MakerTest("UF_KEEP_CALLS") {}  // kept for a look at the PDF
 };
 
-RecordBuilder technician(const char* code, const char* model) {
-  return RecordBuilder()
-      .key(code, model, 'M', "001").type('7')
-      .at(17, "BIANCHI").at(41, "LUCIA").at(61, "ROMA").at(86, "RM").at(88, "VIA NAZIONALE")
-      .at(123, "12").at(128, "00184").at(133, "VERDI").at(157, "PAOLO")
-      .at(177, "VRDPLA70A01H501X").at(193, "03").at(195, "01234").at(200, "RM");
-}
+RecordBuilder technician(const char* code, const char* model) { return testsupport::formTechnician(code, model); }
 
 TEST_F(FormEndToEnd, NewBuildingWithHoldersUnitsCommonPartsNotesAndDeeds) {
   const char* c = "901";
@@ -131,6 +126,38 @@ TEST_F(FormEndToEnd, VariationWithQuadroB) {
   // The declarations layout, chosen by the technician record.
   EXPECT_TRUE(at(pages, 1, "quale", 160, 1920 - 1180, 2 * 0.25 * 8));
   EXPECT_TRUE(at(pages, 1, "BIANCHI", 360, 1970 - 1180));
+}
+
+// A holder record filed twice under one key, the second naming the holder it
+// refers to: each record prints once, and the job ends at once.
+TEST_F(FormEndToEnd, HolderFiledTwiceUnderOneKeyPrintsOnce) {
+  const char* c = "903";
+  const char* m = "001";
+  auto holder = [&](const char* number, const char* surname, const char* referred) {
+    return RecordBuilder().key(c, m, 'I', number).type('2')
+        .at(24, surname).at(74, "MARIO").at(159, "M").at(160, "RSSMRA70A01H501U").at(178, "C")
+        .at(179, referred).at(249, "01 ");
+  };
+  const std::vector<std::string> recs{
+      RecordBuilder().key(c, m, 'A', "001").type('A')
+          .at(17, "01022024").at(25, "NC ").at(71, "0").at(72, "0").at(74, "0").at(97, "001")
+          .at(248, "0").at(334, "E2008"),
+      holder("001", "ROSSI", "000"),
+      holder("001", "BRUNI", "002"),
+      holder("002", "NERI", "000"),
+      RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "NOTE DI PROVA"),
+      technician(c, m),
+  };
+  const auto pages = render("A0000903.dat", recs, 60);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(printedTotal(pages[0]), 1);
+  // The three blocks one under the other, the second naming the third's holder.
+  EXPECT_TRUE(at(pages, 1, "Rossi", 105, 2010));
+  EXPECT_TRUE(at(pages, 1, "Bruni", 105, 1810));
+  EXPECT_TRUE(at(pages, 1, "Neri", 105, 1610));
+  int named = 0;
+  for (const auto& w : pages[0]) named += w.text == "NERI";
+  EXPECT_EQ(named, 1);
 }
 
 }  // namespace

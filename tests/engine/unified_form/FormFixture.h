@@ -12,6 +12,7 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/NZSB336P.h"
+#include "engine/SampleDocuments.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
@@ -98,14 +99,7 @@ class FormTest : public enginetest::RecordingJobTest {
   static RecordBuilder notes(const char* model = "001") {
     return RecordBuilder().key(kCode, model, 'N', "001").type('9');
   }
-  static RecordBuilder technician(const char* model = "001") {
-    return RecordBuilder()
-        .key(kCode, model, 'M', "001")
-        .type('7')
-        .at(17, "BIANCHI").at(41, "LUCIA").at(61, "ROMA").at(86, "RM").at(88, "VIA NAZIONALE")
-        .at(123, "12").at(128, "00184").at(133, "VERDI").at(157, "PAOLO")
-        .at(177, "VRDPLA70A01H501X").at(193, "03").at(195, "01234").at(200, "RM");
-  }
+  static RecordBuilder technician(const char* model = "001") { return testsupport::formTechnician(kCode, model); }
 
   std::string modelKey_;
 };

@@ -8,55 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/SampleDocuments.h"
 #include "engine/support/InstalledEngine.h"
 #include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
 
 using pdftext::at;
 using pdftext::printedTotal;
-using testsupport::RecordBuilder;
+using testsupport::buildingDocument;
 
 namespace {
 
 using Form1nbEndToEnd = enginetest::MakerTest;
-
-// A new building's model: its unified form, then the building form (a 'B'
-// record and the record after it) and one unit's declaration form (an 'H'
-// record, the record after it and two observation records).
-std::vector<std::string> buildingDocument(const char* c, const char* m, int units) {
-  std::vector<std::string> recs{
-      RecordBuilder().key(c, m, 'A', "001").type('A')
-          .at(17, "01022024").at(25, "NC ").at(71, "0").at(72, "0").at(74, "0").at(76, "001")
-          .at(91, "001").at(94, "001").at(97, "001").at(100, "001").at(248, "0").at(334, "E2008"),
-      RecordBuilder().key(c, m, 'I', "001").type('2')
-          .at(24, "ROSSI").at(74, "MARIO").at(124, "ROMA").at(149, "RM").at(159, "M")
-          .at(160, "RSSMRA70A01H501U").at(179, "000").at(232, "000000001").at(241, "000001").at(249, "01 "),
-      RecordBuilder().key(c, m, 'U', "001").type('3')
-          .at(24, "C").at(28, "0012").at(32, "000340000").at(41, "0001").at(45, "VIA ROMA")
-          .at(162, "A02"),
-      RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "FABBRICATO NUOVO"),
-      RecordBuilder().key(c, m, 'M', "001").type('7')
-          .at(17, "BIANCHI").at(41, "LUCIA").at(133, "VERDI").at(157, "PAOLO")
-          .at(177, "VRDPLA70A01H501X").at(193, "03").at(195, "01234").at(200, "RM"),
-      RecordBuilder().key(c, m, 'F', "001").type('B')
-          .at(17, "A12").at(24, "001230004").at(67, "1956").at(75, "3").at(81, "012")
-          .at(176, "SOFFITTA").at(227, "1"),
-      RecordBuilder().key(c, m, 'F', "002").type('Q')
-          .at(17, "0").at(18, "1").at(21, "1").at(22, "LEGNO").at(256, "1").at(257, "PAESAGGISTICO"),
-  };
-  for (int u = 0; u < units; ++u) {
-    using testsupport::threeDigits;
-    recs.push_back(RecordBuilder().key(c, m, 'F', threeDigits(3 + 4 * u)).type('H')
-                       .at(17, "B  0012").at(24, "000340000").at(33, "0001").at(97, "1975")
-                       .at(105, "0").at(106, "00005").at(249, "1").at(261, "PANNELLI").at(295, "1"));
-    recs.push_back(
-        RecordBuilder().key(c, m, 'F', threeDigits(4 + 4 * u)).type('Q').at(44, "1").at(198, "ABITAZIONE CIVILE"));
-    recs.push_back(
-        RecordBuilder().key(c, m, 'F', threeDigits(5 + 4 * u)).type('L').at(17, "VALORE CONGRUO CON LA ZONA"));
-    recs.push_back(RecordBuilder().key(c, m, 'F', threeDigits(6 + 4 * u)).type('L').at(17, "SECONDA PARTE"));
-  }
-  return recs;
-}
 
 // Width of a blank in Times-Bold 9, in points.
 constexpr double kBlank = 0.25 * 9;

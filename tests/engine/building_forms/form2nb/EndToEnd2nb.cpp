@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/SampleDocuments.h"
 #include "engine/support/InstalledEngine.h"
 #include "engine/support/PdfText.h"
 #include "engine/support/RecordBuilder.h"
 
 using pdftext::at;
 using pdftext::printedTotal;
+using testsupport::companyDocument;
 using testsupport::RecordBuilder;
 
 namespace {
@@ -21,46 +23,6 @@ class Form2nbEndToEnd : public enginetest::MakerTest {
  protected:
   Form2nbEndToEnd() : MakerTest("UF_KEEP_CALLS") {}  // kept for a look at the PDF
 };
-
-// A new building's model: its unified form, then the company site's form (an
-// 'M' record, its detail and three estimate records) and a building body's
-// form (a 'P' record and the two after it).
-std::vector<std::string> companyDocument(const char* c, const char* m, int bodies) {
-  std::vector<std::string> recs{
-      RecordBuilder().key(c, m, 'A', "001").type('A')
-          .at(17, "01022024").at(25, "NC ").at(71, "0").at(72, "0").at(74, "0").at(76, "001")
-          .at(91, "001").at(94, "001").at(97, "001").at(100, "001").at(248, "0").at(334, "E2008"),
-      RecordBuilder().key(c, m, 'I', "001").type('2')
-          .at(24, "INDUSTRIE RIUNITE SPA").at(124, "ROMA").at(149, "RM").at(165, "01234567890")
-          .at(179, "000").at(232, "000000001").at(241, "000001").at(249, "01 "),
-      RecordBuilder().key(c, m, 'U', "001").type('3')
-          .at(24, "C").at(28, "0012").at(32, "000340000").at(41, "0001").at(45, "VIA ROMA")
-          .at(162, "D01"),
-      RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "STABILIMENTO"),
-      RecordBuilder().key(c, m, 'M', "001").type('7')
-          .at(17, "BIANCHI").at(41, "LUCIA").at(133, "VERDI").at(157, "PAOLO")
-          .at(177, "VRDPLA70A01H501X").at(193, "03").at(195, "01234").at(200, "RM"),
-      RecordBuilder().key(c, m, 'F', "001").type('M')
-          .at(17, "A12").at(20, "0042").at(24, "001230045").at(62, "1975")
-          .at(70, "STABILIMENTO PER LA PRODUZIONE DI LATERIZI").at(135, "1").at(137, "05"),
-      RecordBuilder().key(c, m, 'F', "002").type('O')
-          .at(17, "PRATO").at(201, "001234").at(274, "000123456").at(283, "00200")
-          .at(288, "000006172").at(297, "0000000012345"),
-      RecordBuilder().key(c, m, 'F', "003").type('O').at(17, "0")
-          .at(18, "012CAPANNONPRODUZIONE          0015000012345" "00012345"),
-      RecordBuilder().key(c, m, 'F', "004").type('O').at(17, "0"),
-      RecordBuilder().key(c, m, 'F', "005").type('O').at(17, "0"),
-  };
-  const auto part = testsupport::threeDigits;
-  for (int b = 0; b < bodies; ++b) {
-    recs.push_back(RecordBuilder().key(c, m, 'G', part(3 * b + 1)).type('P')
-                       .at(17, "00012").at(40, "0042").at(77, "MAGAZZINO").at(115, "1")
-                       .at(178, "LATEROCEMENTO"));
-    recs.push_back(RecordBuilder().key(c, m, 'G', part(3 * b + 2)).type('O').at(17, "003").at(41, "NOTE DEL CORPO"));
-    recs.push_back(RecordBuilder().key(c, m, 'G', part(3 * b + 3)).type('O').at(17, "RISCALDAMENTO A GAS"));
-  }
-  return recs;
-}
 
 TEST_F(Form2nbEndToEnd, CompanySiteAndBuildingBodyFormsFollowTheUnifiedForm) {
   const auto pages = render("A0000931.dat", companyDocument("931", "001", 1));

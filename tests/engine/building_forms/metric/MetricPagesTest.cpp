@@ -122,19 +122,23 @@ TEST_F(MetricPages, PageBreaksBeforeAUnitAndInsideOne) {
   EXPECT_TRUE(drawnAt("6", 426, 2500, 2));
   EXPECT_TRUE(drawnAt("LEGENDA - Decodifica Tipologie di Ambiente previsti:", 105, 550, 2));
 
-  // One unit over five records of 20 rooms: the break comes inside its fifth.
+  // One unit over five records of 20 rooms, seven rows each: the heading and
+  // 24 further rows fill the page (each record's first row counted), so the
+  // break comes inside the fourth record, at its fifth row.
   std::vector<std::string> rooms(20, room('D', "00010", "0200"));
   writeMetric(std::vector<std::string>(5, metric("001", "001", "A2", rooms)));
   clearCalls();
   ASSERT_EQ(print(), "0000");
   EXPECT_EQ(pages(), 2);
-  EXPECT_TRUE(drawnAt("D", 150, 900, 1));  // the fifth record's first row
+  EXPECT_TRUE(drawnAt("D", 150, 1250, 1));  // the fourth record's first row
+  EXPECT_TRUE(drawnAt("D", 150, 1100, 1));  // the page's last row
   EXPECT_TRUE(drawnAt("D", 150, 2300, 2));  // the breaking room in the first column
   EXPECT_TRUE(drawnAt("D", 800, 2300, 2));
-  EXPECT_TRUE(hasLine({1, 100, 2540, 100, 880}));  // closed on the first page
+  EXPECT_TRUE(hasLine({1, 100, 2540, 100, 1080}));  // closed on the first page
   EXPECT_TRUE(hasLine({0, 100, 2440, 2000, 2440}));
-  // The continued part framed on its own page, not from the previous one.
-  EXPECT_TRUE(hasLine({1, 100, 2340, 100, 2030}));
+  // The continued part framed on its own page, not from the previous one:
+  // two rows of the fourth record and the fifth record's seven.
+  EXPECT_TRUE(hasLine({1, 100, 2340, 100, 1830}));
   EXPECT_TRUE(hasLine({1, 100, 2340, 2000, 2340}));
   EXPECT_FALSE(hasLine({0, 100, 2240, 2000, 2240}));
   for (const auto& l : lines()) EXPECT_FALSE(l.y1 > 2540 || l.y2 > 2540) << l.y1 << " " << l.y2;

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/GeneratedDocuments.h"
 #include "engine/SampleDocuments.h"
 #include "engine/support/InstalledEngine.h"
 #include "engine/support/PdfText.h"
@@ -55,57 +55,16 @@ class ListAndMetricEndToEnd : public enginetest::EngineTest {
   std::string message_;
 };
 
-std::string metricUnit(const char* unit, int rooms) {
-  RecordBuilder r;
-  r.at(0, "0951").at(4, "001").at(7, "U").at(8, unit).at(11, "00000").at(16, "1").at(17, "T1");
-  const char* slots[] = {"A001200270", "H000350149", "B010000300", "C000450300"};
-  for (int k = 0; k < 20; ++k) r.at(19 + 14 * k, k < rooms ? std::string(slots[k]) + "0300" : " 0000000000000");
-  return r;
-}
+std::string metricUnit(const char* unit, int rooms) { return testsupport::metricUnit("951", unit, rooms); }
+using testsupport::listLine;
 
-std::string listLine(const char* sheet, int n) {
-  char sub[8];
-  std::snprintf(sub, sizeof sub, "%04d", n);
-  return RecordBuilder(500)
-      .at(0, "001")
-      .at(8, "007").at(11, sheet).at(15, "001230005").at(24, sub).at(28, "VIA ROMA").at(78, "000012")
-      .at(84, "0001").at(96, "01").at(98, "005").at(101, "APPARTAMENTO AL PRIMO PIANO CON CANTINA E GARAGE")
-      .at(401, "00000042").at(409, "01022024")
-      .line();
-}
+using testsupport::Dice;
 
-// The draws of generated documents: the same on every run for a seed.
-class Dice {
- public:
-  explicit Dice(unsigned seed) : rng_(seed) {}
-  int operator()(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-
- private:
-  std::mt19937 rng_;
-};
-
-// Appends `count` records of the model's group 'G', each of a drawn type,
-// some with a number at 18.
 void addGroupRecords(std::vector<std::string>& document, const char* model, int count, Dice& pick) {
-  const char types[] = {'B', 'H', 'M', 'P', 'L', 'O', 'X'};
-  for (int i = 1; i <= count; ++i) {
-    RecordBuilder r;
-    r.key("951", model, 'G', testsupport::threeDigits(i)).type(types[pick(0, 6)]);
-    if (pick(0, 1)) r.at(18, "001");
-    document.push_back(r);
-  }
+  testsupport::addGroupRecords(document, "951", model, count, pick);
 }
-
-// Metric records of units 001 on, each of a drawn model of `models`; the
-// bound on the units is drawn again at each one.
 std::vector<std::string> metricOfDrawnModels(const char* const (&models)[3], Dice& pick) {
-  std::vector<std::string> metric;
-  for (int u = 1; u <= pick(0, 10); ++u) {
-    std::string m = metricUnit(testsupport::threeDigits(u).c_str(), pick(0, 4));
-    m.replace(4, 3, models[pick(0, 2)]);
-    metric.push_back(m);
-  }
-  return metric;
+  return testsupport::metricOfDrawnModels("951", models, pick);
 }
 
 TEST_F(ListAndMetricEndToEnd, MetricAndListPagesAtTheirPlacesWithTheirPagesCounted) {
@@ -182,6 +141,35 @@ TEST_F(ListAndMetricEndToEnd, MetricRecordsPastTheModelsRunCountNoPage) {
   std::size_t metricPages = 0;
   for (const Page& page : p) metricPages += has(page, "LEGENDA") ? 1 : 0;
   EXPECT_EQ(metricPages, 1u);
+}
+
+// A unit filed as forty records of one room each: a row for each record, the
+// page broken above the legend, and every footer's total the pages printed.
+TEST_F(ListAndMetricEndToEnd, AUnitOfManySparseRecordsBreaksItsPagesAboveTheLegend) {
+  testsupport::writeRecords(dir_ / "OUT" / "NMA951.DAT", std::vector<std::string>(40, metricUnit("001", 1)));
+  std::string status;
+  ASSERT_EQ(print(&status), 0) << message_;
+  EXPECT_EQ(status, "0000");
+  const auto p = pages();
+  expectTotals(p);
+  std::vector<int> roomsOnPage;
+  for (const Page& page : p) {
+    if (!has(page, "LEGENDA")) continue;
+    int rooms = 0;
+    for (const auto& w : page) {
+      if (w.text != "A1") continue;
+      ++rooms;
+      EXPECT_LT(w.yMax, pdftext::baseline(600)) << "a room over the legend";
+    }
+    roomsOnPage.push_back(rooms);
+  }
+  // The heading and 24 further rows fill the first page; the rest start the second at its top.
+  ASSERT_EQ(roomsOnPage, (std::vector<int>{25, 15}));
+  std::size_t second = 0;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (has(p[i], "LEGENDA")) second = i;
+  EXPECT_TRUE(at(p[second], "A1", 150, 2300));
+  EXPECT_TRUE(at(p[second], "A1", 150, 2300 - 14 * 50));
 }
 
 // Building-form groups whose records are of any type, and metric records of
