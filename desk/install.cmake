@@ -28,7 +28,8 @@ set(comuni_list ${CMAKE_SOURCE_DIR}/data/comuni/comuni_istat.csv)
 
 install(DIRECTORY DESTINATION dati)
 
-# A user's archive and settings are never overwritten: both are made only when missing.
+# A user's archive, settings and service addresses are never overwritten: each is made
+# only when missing.
 install(CODE "
   set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   if(NOT EXISTS \"\${prefix}/dati/archivio.db\")
@@ -47,5 +48,12 @@ install(CODE "
     file(INSTALL \"${CMAKE_CURRENT_SOURCE_DIR}/PELORIN.INI\" DESTINATION \"\${prefix}\")
   else()
     message(STATUS \"Kept: \${prefix}/PELORIN.INI\")
+  endif()
+  # The office's service addresses, set by the office and never written by the program.
+  file(GLOB services \"\${prefix}/[Ss][Ee][Rr][Vv][Ii][Zz][Ii].[Ii][Nn][Ii]\")
+  if(NOT services)
+    file(INSTALL \"${CMAKE_CURRENT_SOURCE_DIR}/SERVIZI.INI\" DESTINATION \"\${prefix}\")
+  else()
+    message(STATUS \"Kept: \${services}\")
   endif()
 ")

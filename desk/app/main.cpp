@@ -2,13 +2,11 @@
 // dialogs, the window loop, then the data module's end (settings written).
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 #include <exception>
 
 #include "desk/core/DataModule.h"
+#include "desk/gui/ItalianLocale.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"
 #include "desk/gui/WaitWindow.h"
@@ -41,11 +39,7 @@ int main(int argc, char** argv) {
   DeskApplication app(argc, argv);
   // No display name: on X11 Qt would append it to every caption ("Impostazioni — PELORIN").
   QApplication::setApplicationName(QStringLiteral("PELORIN"));
-  // Qt's own windows and buttons (file chooser, print preview) speak Italian too.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  pelorin::useItalianLocale(app);
 
   auto* splash = new pelorin::TdlgAboutBox(nullptr, false);
   splash->show();

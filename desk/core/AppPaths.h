@@ -20,6 +20,8 @@ struct AppPaths {
   QString orvelPdfFolder() const { return file(QStringLiteral("OrvelPDF")); }
   QString orvelPdfProgram() const { return file(QStringLiteral("OrvelPDF/OrvelPDF")); }
   QString iniFile() const { return file(QStringLiteral("PELORIN.INI")); }
+  // The installation's service addresses; the program only reads it.
+  QString servicesFile() const { return file(QStringLiteral("SERVIZI.INI")); }
 };
 
 }  // namespace pelorin

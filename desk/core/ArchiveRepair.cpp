@@ -118,6 +118,26 @@ Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QS
   return result;
 }
 
+// The indexes of `wanted` that the archive lacks.
+QList<SchemaIndex> missingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& wanted) {
+  QList<SchemaIndex> missing;
+  QSqlQuery q(db);
+  q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name = ? COLLATE NOCASE"));
+  for (const SchemaIndex& index : wanted) {
+    q.addBindValue(index.name);
+    if (!q.exec() || !q.next() || q.value(0).toInt() == 0) missing << index;
+  }
+  return missing;
+}
+
+bool createMissingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& wanted) {
+  QSqlQuery q(db);
+  for (const SchemaIndex& index : missingIndexes(db, wanted)) {
+    if (!q.exec(index.sql)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
@@ -147,16 +167,19 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
     if (const Outcome o = archive.open(); !o) return o;
   }
 
-  // Indexes first: a damaged index is rebuilt from its table.
+  // Indexes first: a missing one is made again from the installation's structure,
+  // a damaged one is rebuilt from its table.
+  const QList<SchemaIndex> indexes = schemaIndexes(table);
   {
     QSqlQuery q(db);
     // Exclusive use: another program at work on the archive makes the repair fail.
     if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError().text()));
-    const bool reindexed = q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
-    QSqlQuery(db).exec(reindexed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    const bool done = createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
+    QSqlQuery(db).exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
   }
   report(10);
-  if (checkTable(db, table).state == TableState::Sound) {
+  // A table whose indexes could not be made is rebuilt with the whole archive.
+  if (checkTable(db, table).state == TableState::Sound && missingIndexes(db, indexes).isEmpty()) {
     report(100);
     return Outcome::success();
   }

@@ -1,5 +1,6 @@
 #pragma once
-// Repair of a damaged archive table: first the table's indexes are rebuilt; if the
+// Repair of a damaged archive table: first the table's indexes are rebuilt, and those
+// the installation's structure gives it but the archive lacks are made again; if the
 // table is still damaged, the whole archive is rebuilt by copying every row that
 // can still be read into a fresh archive made from the installation's structure.
 // The damaged file is kept beside the new one (archivio-danneggiato-<time>.db).

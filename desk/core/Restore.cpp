@@ -18,6 +18,7 @@
 
 #include "desk/core/Archive.h"
 #include "desk/core/SafeUnzip.h"
+#include "desk/core/ZipErrorText.h"
 
 namespace pelorin {
 
@@ -148,10 +149,10 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
       return fail(QStringLiteral("impossibile scrivere %1").arg(out.fileName()));
     std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip.get(), w.index, 0));
-    if (!in) return fail(QString::fromUtf8(zip_strerror(zip.get())));
+    if (!in) return fail(zipErrorText(zip_get_error(zip.get())));
     for (;;) {
       const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
-      if (got < 0) return fail(QString::fromUtf8(zip_file_strerror(in.get())));
+      if (got < 0) return fail(zipErrorText(zip_file_get_error(in.get())));
       if (got == 0) break;
       if (out.write(buffer.data(), got) != got)
         return fail(QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString()));

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "desk/core/ZipErrorText.h"
+
 namespace pelorin {
 
 namespace fs = std::filesystem;
@@ -63,12 +65,7 @@ void ZipDiscard::operator()(zip* archive) const { zip_discard(archive); }
 ZipReading SafeUnzip::open(const QString& zipPath, QString& why) {
   int code = 0;
   ZipReading archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code));
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    why = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-  }
+  if (!archive) why = zipErrorText(code);
   return archive;
 }
 

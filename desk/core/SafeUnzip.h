@@ -24,7 +24,7 @@ using ZipReading = std::unique_ptr<zip, ZipDiscard>;
 
 class SafeUnzip {
  public:
-  // A zip opened for reading; empty, with libzip's reason in `why`, when it won't open.
+  // A zip opened for reading; empty, with the reason in Italian in `why`, when it won't open.
   static ZipReading open(const QString& zipPath, QString& why);
 
   // `afterEntry` runs after each entry written (a window can stay painted meanwhile).

@@ -77,6 +77,29 @@ Outcome applySchema(QSqlDatabase& db, const QString& script) {
   return Outcome::success();
 }
 
+QList<SchemaIndex> schemaIndexes(const QString& table) {
+  // SQLite itself reads the script, so every form of CREATE INDEX is understood.
+  static QAtomicInt serial;
+  const QString name = QStringLiteral("pelorin-schema-%1").arg(serial.fetchAndAddRelaxed(1));
+  QList<SchemaIndex> indexes;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (db.open() && applySchema(db, archiveSchema())) {
+      QSqlQuery q(db);
+      q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                               "AND tbl_name = ? COLLATE NOCASE ORDER BY rowid"));
+      q.addBindValue(table);
+      if (q.exec()) {
+        while (q.next()) indexes.append({q.value(0).toString(), q.value(1).toString()});
+      }
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return indexes;
+}
+
 Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile) {
   if (QFileInfo::exists(archiveFile))
     return Outcome::failure(QStringLiteral("L'archivio %1 esiste già.").arg(archiveFile));

@@ -2,6 +2,7 @@
 // The archive's structure lives in one SQL file (data/archive/schema.sql, built into
 // the program); the install step and the archive repair build a fresh archive from it.
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,16 @@ QStringList splitSqlStatements(const QString& script);
 // The installation's structure script, built into the program (the repair makes a
 // fresh archive from it).
 QString archiveSchema();
+
+// An index as the installation's structure defines it.
+struct SchemaIndex {
+  QString name;
+  QString sql;  // its CREATE statement
+};
+
+// Every index the built-in structure gives `table` (names matched without regard to
+// case), in the order the script creates them.
+QList<SchemaIndex> schemaIndexes(const QString& table);
 
 // Runs every statement of a script on `db` inside one transaction.
 Outcome applySchema(QSqlDatabase& db, const QString& script);

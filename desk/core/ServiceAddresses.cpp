@@ -1,5 +1,9 @@
 #include "desk/core/ServiceAddresses.h"
 
+#include <QFile>
+
+#include "common/FileNames.h"
+#include "desk/core/AppPaths.h"
 #include "desk/core/IniFile.h"
 
 namespace pelorin {
@@ -7,7 +11,7 @@ namespace pelorin {
 ServiceAddresses ServiceAddresses::fromIni(const IniFile& ini) {
   ServiceAddresses a;
   const auto take = [&ini](const char* key, QString& into) {
-    const auto v = ini.value(QStringLiteral("QRV"), QString::fromLatin1(key));
+    const auto v = ini.value(QStringLiteral("SERVIZI"), QString::fromLatin1(key));
     if (v && !v->trimmed().isEmpty()) into = v->trimmed();
   };
   take("EMAILASSISTENZA", a.supportAddress);
@@ -22,6 +26,13 @@ ServiceAddresses ServiceAddresses::fromFile(const QString& path) {
   IniFile ini;
   if (!ini.load(path)) return {};
   return fromIni(ini);
+}
+
+ServiceAddresses ServiceAddresses::ofInstallation(const AppPaths& paths) {
+  const QString file = paths.servicesFile();
+  if (const auto found = common::findNoCase(QFile::encodeName(file).toStdString()))
+    return fromFile(QFile::decodeName(QByteArray::fromStdString(found->string())));
+  return {};
 }
 
 }  // namespace pelorin

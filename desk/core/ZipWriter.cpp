@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
+#include "desk/core/ZipErrorText.h"
+
 namespace pelorin {
 
 namespace {
-
-QString libzipText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
 
 void reportProgress(zip_t*, double done, void* state) {
   (*static_cast<const std::function<void(int)>*>(state))(int(done * 100.0 + 0.5));
@@ -36,18 +36,12 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
 
   int openError = 0;
   zip_t* archive = zip_open(partName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
-  if (!archive) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, openError);
-    const QString why = libzipText(&e);
-    zip_error_fini(&e);
-    return fail(why);
-  }
+  if (!archive) return fail(zipErrorText(openError));
 
   for (const auto& [source, entry] : files_) {
     zip_source_t* src = zip_source_file(archive, QFile::encodeName(source).constData(), 0, -1);
     if (!src) {
-      const QString why = QString::fromLocal8Bit(zip_strerror(archive));
+      const QString why = zipErrorText(zip_get_error(archive));
       zip_discard(archive);
       return fail(why);
     }
@@ -55,12 +49,12 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
         zip_file_add(archive, entry.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
       zip_source_free(src);
-      const QString why = QString::fromLocal8Bit(zip_strerror(archive));
+      const QString why = zipErrorText(zip_get_error(archive));
       zip_discard(archive);
       return fail(why);
     }
     if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
-      const QString why = QString::fromLocal8Bit(zip_strerror(archive));
+      const QString why = zipErrorText(zip_get_error(archive));
       zip_discard(archive);
       return fail(why);
     }
@@ -70,7 +64,7 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
                                                          const_cast<std::function<void(int)>*>(&progress));
   // The sources are read here; a file that cannot be read or a full disk fails the close.
   if (zip_close(archive) != 0) {
-    const QString why = libzipText(zip_get_error(archive));
+    const QString why = zipErrorText(zip_get_error(archive));
     zip_discard(archive);
     QFile::remove(partPath);
     return fail(why);

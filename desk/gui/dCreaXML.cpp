@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "desk/core/DeskContext.h"
+#include "desk/gui/ReviewWidgets.h"
 
 namespace pelorin {
 
@@ -32,20 +33,22 @@ class DateDelegate : public QStyledItemDelegate {
   }
 };
 
-QTableView* makeGrid(QSqlTableModel* model, const QList<std::pair<QString, QString>>& columns, QWidget* parent) {
+// Rows and headings as in the other lists of the program; every heading is shown whole.
+QTableView* makeGrid(QSqlTableModel* model, const QList<QPair<QString, QString>>& columns, QWidget* parent) {
   auto* grid = new QTableView(parent);
   grid->setModel(model);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setAlternatingRowColors(true);
+  grid->verticalHeader()->setDefaultSectionSize(22);
   grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setStretchLastSection(true);
-  for (int c = 0; c < model->columnCount(); ++c) grid->setColumnHidden(c, true);
-  int visual = 0;
-  for (const auto& [field, title] : columns) {
-    const int c = model->fieldIndex(field);
-    model->setHeaderData(c, Qt::Horizontal, title);
-    grid->setColumnHidden(c, false);
-    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(c), visual++);
+  QHeaderView* header = grid->horizontalHeader();
+  header->setHighlightSections(false);
+  header->setStretchLastSection(true);
+  showColumns(grid, columns);
+  for (const auto& column : columns) {
+    const int c = model->fieldIndex(column.first);
+    grid->setColumnWidth(c, qMax(grid->columnWidth(c), header->sectionSizeHint(c)));
   }
   return grid;
 }

@@ -239,12 +239,12 @@ void TfrmMain::bRipristinoClick() { showBackupRestore(dm_, TdlgBckRstBox::Restor
 void TfrmMain::bRiparaClick() { showTableRepair(dm_, this); }
 
 void TfrmMain::bUtilEmailClick() {
-  sendSupportMail(dm_.context(), ServiceAddresses::fromFile(dm_.context().paths.iniFile()));
+  sendSupportMail(dm_.context(), ServiceAddresses::ofInstallation(dm_.context().paths));
 }
 
 void TfrmMain::bUtilAggClick() {
   const DeskContext& ctx = dm_.context();
-  TdlgUpdateBox dialog(ServiceAddresses::fromFile(ctx.paths.iniFile()).updateServer,
+  TdlgUpdateBox dialog(ServiceAddresses::ofInstallation(ctx.paths).updateServer,
                        ctx.paths.file(QStringLiteral("aggiornamenti")), *ctx.messages, this);
   dialog.exec();
 }
@@ -254,7 +254,7 @@ void TfrmMain::Guida1Click() { openHelp(dm_.context(), kHelpGeneral); }
 void TfrmMain::Normativa1Click() { openHelp(dm_.context(), kHelpNormativa); }
 
 void TfrmMain::VaialsitoQRV1Click() {
-  openWebPage(dm_.context(), ServiceAddresses::fromFile(dm_.context().paths.iniFile()).webPage);
+  openWebPage(dm_.context(), ServiceAddresses::ofInstallation(dm_.context().paths).webPage);
 }
 
 void TfrmMain::btnInfoClick() {

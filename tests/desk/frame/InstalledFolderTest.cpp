@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "desk/core/AppPaths.h"
 #include "desk/core/Archive.h"
 #include "desk/core/DeskSettings.h"
+#include "desk/core/ServiceAddresses.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -66,4 +69,27 @@ TEST(InstalledFolder, InstallingAgainKeepsTheOfficesArchiveAndSettings) {
   QFile ini(dir.filePath("PELORIN.INI"));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_TRUE(ini.readAll().endsWith("[MIA]\r\nX=1\r\n"));
+}
+
+TEST(InstalledFolder, ServiceAddressesFileIsLaidDownOnlyWhenMissing) {
+  pelorin::test::ensureApplication();
+  const pelorin::ServiceAddresses shipped =
+      pelorin::ServiceAddresses::ofInstallation({QStringLiteral(PELORIN_TEST_INSTALL)});
+  EXPECT_TRUE(QFile::exists(PELORIN_TEST_INSTALL "/SERVIZI.INI"));
+  EXPECT_EQ(shipped.webPage, pelorin::ServiceAddresses().webPage);
+
+  // An office's own file, its name in another case, is kept and no second one is added.
+  QTemporaryDir dir;
+  const QByteArray office = "[SERVIZI]\r\nSITOWEB=https://www.comune.example\r\n";
+  {
+    QFile f(dir.filePath("servizi.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(office);
+  }
+  ASSERT_EQ(installDesk(dir.path()), 0);
+  EXPECT_EQ(QDir(dir.path()).entryList({"*.ini", "*.INI"}, QDir::Files), QStringList({"PELORIN.INI", "servizi.ini"}));
+  QFile f(dir.filePath("servizi.ini"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), office);
+  EXPECT_EQ(pelorin::ServiceAddresses::ofInstallation({dir.path()}).webPage, "https://www.comune.example");
 }

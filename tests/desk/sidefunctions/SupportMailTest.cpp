@@ -84,7 +84,7 @@ TEST(HelpAndWebPage, ContextsOpenTheirPagesAndTheAddressesComeFromTheSettings) {
   EXPECT_TRUE(t.messages.empty());
 
   pelorin::IniFile ini;
-  ini.setBytes("[ENTE]\r\nBELFIORE=H501\r\n[QRV]\r\nSITOWEB=https://www.comune.example\r\n"
+  ini.setBytes("[ENTE]\r\nBELFIORE=H501\r\n[SERVIZI]\r\nSITOWEB=https://www.comune.example\r\n"
                "SERVERAGGIORNAMENTI=https://agg.example/\r\n");
   const pelorin::ServiceAddresses a = pelorin::ServiceAddresses::fromIni(ini);
   EXPECT_EQ(a.webPage, "https://www.comune.example");

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTableView>
 
 #include "desk/core/TransmissionsModel.h"
@@ -74,6 +76,30 @@ TEST_F(TransmissionListsTest, DialogWritesTheSelectedTransmissionsFile) {
   EXPECT_TRUE(t.messages.lastText().startsWith("Creazione file terminata in: " + zip));
   for (QTableView* grid : dialog.findChildren<QTableView*>()) EXPECT_TRUE(grid->isEnabled());
   EXPECT_TRUE(createXml->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// Rows as tall as in the other lists of the program, every heading shown whole.
+TEST_F(TransmissionListsTest, ListsHaveTheRowsAndWholeHeadingsOfTheOtherGrids) {
+  pelorin::TdlgCreaXML dialog(t.context());
+  dialog.show();
+  QCoreApplication::processEvents();
+  if (!qEnvironmentVariableIsEmpty("PELORIN_GRAB")) dialog.grab().save(qEnvironmentVariable("PELORIN_GRAB"));
+  const auto grids = dialog.findChildren<QTableView*>();
+  ASSERT_EQ(grids.size(), 2);
+  for (QTableView* grid : grids) {
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->rowHeight(0), 22);
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+      if (header->isSectionHidden(c)) continue;
+      EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+          << grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
+  }
 }
 
 }  // namespace
