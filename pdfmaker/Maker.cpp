@@ -13,7 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include "common/DocumentHeader.h"
 #include "common/FileNames.h"
+#include "common/PdfNames.h"
+#include "common/WorkFileNames.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +29,13 @@ constexpr const char* kEntryName = "QLPRTX";
 constexpr std::size_t kHeaderBytes = 320;
 constexpr std::size_t kMaxPath = 259;
 constexpr std::size_t kFolderField = 256;
-// The engine builds "OUT/NC" + kind + code + ".DAT" and "OUT/Orvel.PDF" behind the
-// folder in 256-byte fields, and the logo's name in a 200-byte field ended by a NUL:
-// a longer folder would be cut there, or fail every document.
+// The engine builds its work-file names behind the folder in 256-byte fields, and the
+// logo's name in a 200-byte field ended by a NUL: a longer folder would be cut there,
+// or fail every document.
 constexpr std::size_t kMaxProgramFolder =
-    std::min(kFolderField - std::strlen("OUT/NCA000.DAT"), 200 - 1 - std::strlen("Kalvero.tif"));
+    std::min(kFolderField - common::workfiles::kLongestOutPath, 200 - 1 - common::workfiles::kLogo.size());
+// The engine's PDF as the maker's messages name it.
+constexpr const char* kEnginePdfAsNamed = "Orvel.pdf";
 
 using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
                       char*);
@@ -109,12 +114,6 @@ class WorkFolderLock {
  private:
   int fd_ = -1;
 };
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 bool endsWithDatNoCase(const std::string& s) {
   return s.size() >= 3 && common::equalsNoCase(s.substr(s.size() - 3), "dat");
@@ -215,7 +214,7 @@ void removeOtherSpellings(const fs::path& target) {
 // Every spelling of OUT/Orvel.pdf: a PDF left by an earlier job must never pass for this one's.
 void removeEnginePdf(const std::string& workFolder) {
   std::error_code ec;
-  while (auto stale = common::findNoCase(workFolder, "Orvel.pdf")) {
+  while (auto stale = common::findNoCase(workFolder, std::string(common::workfiles::kEnginePdf))) {
     if (!fs::remove(*stale, ec)) break;
   }
 }
@@ -227,7 +226,8 @@ class Run {
   int main(int argc, char** argv);
 
  private:
-  int document(const std::string& documentPath, const std::string& openPath, const std::string& stem);
+  // `name` is the data file's own name, which the PDF beside it takes.
+  int document(const std::string& documentPath, const std::string& openPath, const std::string& name);
   int fail(const std::string& message) {
     std::fputs(message.c_str(), err_);
     std::fprintf(err_, "{%d}\n", 1);
@@ -270,20 +270,20 @@ int Run::main(int argc, char** argv) {
   if (chdir(program_.c_str()) != 0) return fail("\nErrore: cartella del programma non accessibile: " + program_);
 
   if (fileMode) {
-    const int rc = document(argument, full, fullPath.stem().string());
+    const int rc = document(argument, full, fullPath.filename().string());
     if (rc != 0) return rc;
   } else {
     const auto names = documentsIn(full);
     if (names.empty()) return fail("\nErrore: non ci sono file .DAT nella directory " + argument);
     for (const auto& name : names) {
-      const int rc = document(full + name, full + name, name.substr(0, name.size() - 4));
+      const int rc = document(full + name, full + name, name);
       if (rc != 0) return rc;
     }
   }
   return 0;
 }
 
-int Run::document(const std::string& documentPath, const std::string& openPath, const std::string& stem) {
+int Run::document(const std::string& documentPath, const std::string& openPath, const std::string& name) {
   std::fprintf(err_, "\n********* processo %s******\n", documentPath.c_str());
   if (openPath.size() > kMaxPath) return tooLong(documentPath);
 
@@ -296,14 +296,16 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   first.resize(static_cast<std::size_t>(in.gcount()));
   in.close();
 
-  const DocumentHeader header = parseHeader(first);
-  if (!codeIsSafe(header.code))
+  const std::string_view header = common::headerRecord(first);
+  const std::string code = common::fieldOf(header, common::documentheader::DocumentCode);
+  if (!common::isPlainDocumentCode(code))
     return fail("\nErrore: codice documento non valido nel file " + documentPath + ".");
-  const char kind = documentKind(header);
+  const char kind = common::documentKind(header);
 
-  const std::string workFolder = program_ + "OUT/";
-  const std::string workFile = workFolder + "NC" + kind + header.code + ".DAT";
-  const std::string target = documentFolder_ + targetName(stem);
+  const common::WorkFileNames names(program_, kind, code);
+  const std::string workFolder = names.outFolder().string() + "/";
+  const std::string workFile = names.document().string();
+  const std::string target = documentFolder_ + common::makerPdfName(name);
   if (target.size() > kMaxPath) return tooLong(target);
 
   WorkFolderLock lock(workFolder);
@@ -311,7 +313,7 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   if (!copyFile(openPath, workFile)) return copyFailed(documentPath, workFile);
 
   EngineFields fields;
-  fields.fill(program_, kind, header.code);
+  fields.fill(program_, kind, code);
   if (!engine_.loaded()) {
     const auto library = common::findNoCase(program_, kLibraryName);
     if (!library || !engine_.load(library->string()))
@@ -324,8 +326,8 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   if (result != 0)
     return fail("\n[" + std::to_string(result) + "] Ritornato da \"" + kEntryName + "\".");
 
-  const auto enginePdf = common::findNoCase(workFolder, "Orvel.pdf");
-  if (!enginePdf) return copyFailed(workFolder + "Orvel.pdf", target);
+  const auto enginePdf = common::findNoCase(workFolder, std::string(common::workfiles::kEnginePdf));
+  if (!enginePdf) return copyFailed(workFolder + kEnginePdfAsNamed, target);
   if (!copyIntoPlace(enginePdf->string(), target)) return copyFailed(enginePdf->string(), target);
   removeOtherSpellings(target);
   std::error_code ec;
@@ -336,28 +338,7 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
 
 }  // namespace
 
-DocumentHeader parseHeader(const std::string& firstBytes) {
-  std::string record = firstBytes.substr(0, firstBytes.find('\n'));
-  if (!record.empty() && record.back() == '\r') record.pop_back();
-  record.resize(std::max<std::size_t>(record.size(), 88), ' ');
-  return {record.substr(1, 3), record.substr(25, 3), record.substr(85, 3)};
-}
-
-char documentKind(const DocumentHeader& header) {
-  if (header.type == "NC ") return 'A';
-  if (header.type == "AFF" && header.suppressed == "000") return 'A';
-  return 'V';
-}
-
-bool codeIsSafe(const std::string& code) {
-  return std::all_of(code.begin(), code.end(), [](char c) {
-    return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
-}
-
 bool isFileArgument(const std::string& argument) { return endsWithDatNoCase(argument); }
-
-std::string targetName(const std::string& stem) { return upperAscii(stem) + ".PDF"; }
 
 int run(int argc, char** argv, std::FILE* err) { return Run(err).main(argc, argv); }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/FileNames.h"
+#include "common/PdfNames.h"
 #include "desk/core/DeskContext.h"
 
 namespace pelorin {
@@ -22,7 +23,7 @@ QString existingNoCase(const QString& path) {
 }  // namespace
 
 QString documentPdfPath(const QString& dataFilePath) {
-  return dataFilePath.left(dataFilePath.size() - 4) + QStringLiteral(".pdf");
+  return QString::fromStdString(common::deskPdfPath(dataFilePath.toStdString()));
 }
 
 QString existingDocumentPdf(const QString& dataFilePath) {

@@ -8,11 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/DocumentHeader.h"
 #include "engine/runtime/Field.h"
 
 namespace engine {
 
 inline constexpr std::size_t kDocumentRecordLength = 350;
+
+// A field of the header layout the batch PDF maker reads too.
+constexpr rt::FieldDef sharedField(const common::RecordField& f) { return {f.name, f.offset, f.width}; }
 
 // Record types (offset 16).
 namespace recordtype {
@@ -36,7 +40,7 @@ inline constexpr char BuildingForm2Part2 = 'P';
 namespace frame {
 inline constexpr rt::FieldDef Key{"Key", 0, 16};
 inline constexpr rt::FieldDef KindLetter{"KindLetter", 0, 1};  // '0'; the kind letter in previous documents
-inline constexpr rt::FieldDef DocumentCode{"DocumentCode", 1, 3};
+inline constexpr rt::FieldDef DocumentCode = sharedField(common::documentheader::DocumentCode);
 inline constexpr rt::FieldDef ModelNumber{"ModelNumber", 4, 3};
 inline constexpr rt::FieldDef PartLetter{"PartLetter", 7, 1};
 inline constexpr rt::FieldDef PartNumber{"PartNumber", 8, 3};
@@ -51,18 +55,18 @@ inline constexpr std::array kFields{Key,     KindLetter, DocumentCode, ModelNumb
 // Header record (type 'A'): the fields this system reads.
 namespace header {
 inline constexpr rt::FieldDef CompletionDate{"CompletionDate", 17, 8};  // ddmmyyyy
-inline constexpr rt::FieldDef DeclarationType{"DeclarationType", 25, 3};  // "NC ", "AFF", ...
+inline constexpr rt::FieldDef DeclarationType = sharedField(common::documentheader::DeclarationType);
 inline constexpr rt::FieldDef TipoMappaleNumber{"TipoMappaleNumber", 28, 8};
 inline constexpr rt::FieldDef TipoMappaleDate{"TipoMappaleDate", 36, 8};  // ddmmyyyy
 inline constexpr rt::FieldDef LegalReferenceFlag{"LegalReferenceFlag", 44, 1};
 inline constexpr rt::FieldDef OrdinaryUnits{"OrdinaryUnits", 76, 3};
 inline constexpr rt::FieldDef SpecialUnits{"SpecialUnits", 79, 3};
 inline constexpr rt::FieldDef CommonPartsCount{"CommonPartsCount", 82, 3};
-inline constexpr rt::FieldDef SuppressedUnits{"SuppressedUnits", 85, 3};
+inline constexpr rt::FieldDef SuppressedUnits = sharedField(common::documentheader::SuppressedUnits);
 inline constexpr rt::FieldDef VariedUnits{"VariedUnits", 88, 3};
 inline constexpr rt::FieldDef CreatedUnits{"CreatedUnits", 91, 3};
 inline constexpr rt::FieldDef HolderGroup{"HolderGroup", 94, 3};
-inline constexpr rt::FieldDef ModelCount{"ModelCount", 97, 3};
+inline constexpr rt::FieldDef ModelCount = sharedField(common::documentheader::ModelCount);
 inline constexpr rt::FieldDef HolderCount{"HolderCount", 100, 3};
 inline constexpr rt::FieldDef PreviousUse{"PreviousUse", 127, 35};
 inline constexpr rt::FieldDef NewUse{"NewUse", 162, 35};
@@ -75,8 +79,8 @@ inline constexpr rt::FieldDef RelatedDenominator{"RelatedDenominator", 244, 4};
 inline constexpr rt::FieldDef BuildingStatus{"BuildingStatus", 248, 1};  // '0', '1', '2'
 inline constexpr rt::FieldDef ExistingIdentifier{"ExistingIdentifier", 249, 25};
 inline constexpr rt::FieldDef ExistingMunicipality{"ExistingMunicipality", 249, 5};
-inline constexpr rt::FieldDef TitleFlag{"TitleFlag", 327, 1};  // '1': pages carry the title line
-inline constexpr rt::FieldDef Municipality{"Municipality", 334, 5};  // register code
+inline constexpr rt::FieldDef TitleFlag = sharedField(common::documentheader::TitleFlag);
+inline constexpr rt::FieldDef Municipality = sharedField(common::documentheader::Municipality);
 
 // One-character flags of a variation's causes ('1' = set) and of afferent units.
 inline constexpr std::array<std::size_t, 16> kCauseFlagOffsets{56, 57, 58, 59, 60, 61, 62, 63,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/FileNames.h"
+#include "common/WorkFileNames.h"
 #include "engine/core/NZSB335P.h"
 #include "engine/core/PdfSession.h"
 
@@ -53,7 +54,7 @@ constexpr FormTitle kFormTitles[] = {
 
 constexpr int kPageWidth = 2100;
 constexpr int kPageHeight = 2950;
-constexpr const char* kLogoName = "Kalvero.tif";
+constexpr std::string_view kLogoName = common::workfiles::kLogo;
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -68,7 +69,7 @@ std::string pageCounter(std::int32_t v) {
 std::string logoPath(const PrintJobArea& job) {
   const std::string folder = job.workFolder();
   const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-  if (auto found = common::findNoCase(dir, kLogoName)) {
+  if (auto found = common::findNoCase(dir, std::string(kLogoName))) {
     return folder.empty() ? found->filename().string() : found->string();
   }
   return (std::filesystem::path(folder) / kLogoName).string();

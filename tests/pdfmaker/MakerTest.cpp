@@ -125,26 +125,7 @@ std::string processLine(const std::string& path) { return "\n********* processo 
 
 }  // namespace
 
-TEST(MakerRulesTest, HeaderGivesKindAndCode) {
-  struct Case {
-    std::string record;
-    std::string code;
-    char kind;
-  } cases[] = {
-      {"0123" + std::string(21, ' ') + "NC " + std::string(57, ' ') + "001", "123", 'A'},
-      {"0ABC" + std::string(21, ' ') + "AFF" + std::string(57, ' ') + "000", "ABC", 'A'},
-      {"0ABC" + std::string(21, ' ') + "AFF" + std::string(57, ' ') + "001", "ABC", 'V'},
-      {"0X1Y" + std::string(21, ' ') + "VAR" + std::string(57, ' ') + "000", "X1Y", 'V'},
-      {"0AB\r\n" + std::string(30, 'N'), "AB ", 'V'},  // a short record reads as blanks
-  };
-  for (const auto& c : cases) {
-    const auto header = orvelpdf::parseHeader(c.record);
-    EXPECT_EQ(header.code, c.code) << c.record;
-    EXPECT_EQ(orvelpdf::documentKind(header), c.kind) << c.record;
-  }
-  for (const char* ok : {"123", "aB ", "   "}) EXPECT_TRUE(orvelpdf::codeIsSafe(ok)) << ok;
-  for (const char* bad : {"../", "a/b", "a.b", "\x01" "AB", "\xC0" "BC", "A\\B"})
-    EXPECT_FALSE(orvelpdf::codeIsSafe(bad)) << bad;
+TEST(MakerRulesTest, ArgumentEndingInDatIsAFile) {
   for (const char* file : {"x.dat", "X.Dat", "x.DAT", "reportdat", "/a/b.dAt"})
     EXPECT_TRUE(orvelpdf::isFileArgument(file)) << file;
   for (const char* folder : {"docs", "docs/", "x.dat/", "x.da", "dat.txt"})

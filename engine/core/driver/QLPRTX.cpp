@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/DocumentHeader.h"
 #include "engine/core/NZSB006N.h"
 #include "engine/core/NZSB321N.h"
 #include "engine/core/NZSB331P.h"
@@ -132,9 +133,9 @@ void Job::writeTrace() const {
   put(451, p_.screenError, 4);
   for (int i = 0; i < 5; ++i) put(455 + 2 * i, p_.counts[i], 2);
   std::error_code ec;
-  const std::filesystem::path out = WorkFiles(job_).outFolder();
-  if (!std::filesystem::is_directory(out, ec)) return;
-  std::ofstream trace(out / "NCSTEP.DAT", std::ios::binary | std::ios::trunc);
+  const WorkFiles files(job_);
+  if (!std::filesystem::is_directory(files.outFolder(), ec)) return;
+  std::ofstream trace(files.callTrace(), std::ios::binary | std::ios::trunc);
   trace << rec << '\n';
 }
 
@@ -169,7 +170,7 @@ Job::Exit Job::readHeader() {
   const std::string& header = doc.cur();
 
   char codeName[25], province[2], nationalCode[4], chiefTown[25], errorFlag[1];
-  moveField(codeName, std::string_view(header).substr(334, 5));
+  moveField(codeName, common::fieldOf(header, common::documentheader::Municipality));
   std::memset(province, ' ', sizeof province);
   // An unknown municipality is no failure: the heading shows what came back.
   call(NZSB006N(codeName, secondName_, province, nationalCode, chiefTown, errorFlag, job_));
@@ -177,7 +178,7 @@ Job::Exit Job::readHeader() {
   if (const ProvinceRow* row = provinceTable107().findByAbbreviation(std::string_view(province, 2)))
     moveField(chiefTown, row->name);
   std::memcpy(heading_.province, chiefTown, 25);
-  std::memcpy(modelCount_, header.data() + 97, 3);
+  moveField(modelCount_, common::fieldOf(header, common::documentheader::ModelCount));
   return Exit::Continue;
 }
 

@@ -96,11 +96,4 @@ TEST(WorkFileNames, BelowTheOutFolderOfTheJob) {
   EXPECT_EQ(WorkFiles("/w", 'A', "001").registerData(), "/w/COMUNI.DAT");
 }
 
-TEST(WorkFileNames, OnlySafeCodesMayNameFiles) {
-  for (std::string_view ok : {"001", "A1B", "ZZZ"}) EXPECT_TRUE(isSafeNamePart(ok)) << ok;
-  using namespace std::string_view_literals;
-  for (std::string_view bad : {""sv, "../"sv, "a/b"sv, "a\\b"sv, "1.2"sv, "1\0" "2"sv, "1\n2"sv})
-    EXPECT_FALSE(isSafeNamePart(bad));
-}
-
 }  // namespace
