@@ -67,19 +67,25 @@ std::filesystem::path IndexedFile::defaultIndexPath(const std::filesystem::path&
 }
 
 std::size_t IndexedFile::recordCount() const {
-  return index_.empty() ? 0 : index_[0].size();
+  return !data_ || data_->index.empty() ? 0 : data_->index[0].size();
 }
 
-FileStatus IndexedFile::open(OpenMode mode) {
-  if (open_) return done(status::AlreadyOpen);
-  slots_.clear();
-  index_.clear();
+void IndexedFile::startAfresh() {
+  own_.reset();
+  data_.reset();
   cursor_.reset();
   current_.reset();
   lastPrimary_.reset();
   positionLost_ = false;
   keyOfReference_ = 0;
   dirty_ = false;
+}
+
+FileStatus IndexedFile::open(OpenMode mode) {
+  if (open_) return done(status::AlreadyOpen);
+  startAfresh();
+  own_ = std::make_shared<Contents>();
+  data_ = own_;
   FileStatus s;
   switch (mode) {
     case OpenMode::Output: s = createNew(); break;
@@ -90,13 +96,40 @@ FileStatus IndexedFile::open(OpenMode mode) {
   if (s != status::Ok) {
     if (fp_) std::fclose(fp_);
     fp_ = nullptr;
-    slots_.clear();
-    index_.clear();
+    own_.reset();
+    data_.reset();
     return done(s);
   }
   open_ = true;
   mode_ = mode;
   return done(status::Ok);
+}
+
+FileStatus IndexedFile::open(const Image& image) {
+  if (open_) return done(status::AlreadyOpen);
+  if (!image.contents_) return done(status::FileNotFound);
+  const Contents& c = *image.contents_;
+  if (c.recordLength != recordLength_ || (!declared_.empty() && declared_ != c.keys))
+    return done(status::AttributeConflict);
+  startAfresh();
+  data_ = image.contents_;
+  keys_ = c.keys;
+  open_ = true;
+  mode_ = OpenMode::Input;
+  return done(status::Ok);
+}
+
+IndexedFile::Image IndexedFile::image() {
+  if (!open_ || mode_ != OpenMode::Input) return {};
+  // From now on this handle only reads what it shares.
+  if (own_) {
+    own_->keys = keys_;
+    own_->recordLength = recordLength_;
+    own_.reset();
+  }
+  Image out;
+  out.contents_ = data_;
+  return out;
 }
 
 FileStatus IndexedFile::createNew() {
@@ -190,10 +223,10 @@ FileStatus IndexedFile::loadData() {
     const std::size_t n = std::fread(buf.data(), 1, slotSize, fp_);
     if (n == 0) break;
     if (n != slotSize || buf.back() != '\n') return status::PermanentError;
-    slots_.push_back(Slot{buf.substr(0, recordLength_), {}, false});
+    own_->slots.push_back(Slot{buf.substr(0, recordLength_), {}, false});
   }
   if (std::ferror(fp_)) return status::PermanentError;
-  for (Slot& s : slots_) {
+  for (Slot& s : own_->slots) {
     s.keys.reserve(keys_.size());
     for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
   }
@@ -201,29 +234,30 @@ FileStatus IndexedFile::loadData() {
   // A unique key stored twice means the file was damaged outside this layer.
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (keys_[k].duplicates) continue;
-    const auto& ix = index_[k];
+    const auto& ix = data_->index[k];
     for (std::size_t i = 1; i < ix.size(); ++i)
-      if (slots_[ix[i]].keys[k] == slots_[ix[i - 1]].keys[k]) return status::PermanentError;
+      if (data_->slots[ix[i]].keys[k] == data_->slots[ix[i - 1]].keys[k]) return status::PermanentError;
   }
   return status::Ok;
 }
 
 void IndexedFile::buildIndexes() {
-  index_.assign(keys_.size(), {});
+  const auto& slots = own_->slots;
+  own_->index.assign(keys_.size(), {});
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    auto& ix = index_[k];
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-      if (!slots_[i].deleted) ix.push_back(i);
+    auto& ix = own_->index[k];
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      if (!slots[i].deleted) ix.push_back(i);
     // Slots are in write order, so a stable sort keeps duplicates in write order.
     std::stable_sort(ix.begin(), ix.end(),
-                     [&](std::size_t a, std::size_t b) { return slots_[a].keys[k] < slots_[b].keys[k]; });
+                     [&](std::size_t a, std::size_t b) { return slots[a].keys[k] < slots[b].keys[k]; });
   }
 }
 
 std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
-  const auto& ix = index_[k];
+  const auto& ix = data_->index[k];
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
-    const int cmp = slots_[s].keys[k].compare(c.key);
+    const int cmp = data_->slots[s].keys[k].compare(c.key);
     if (cmp != 0) return cmp < 0;
     return c.inclusive ? s < c.slot : s <= c.slot;
   });
@@ -232,16 +266,16 @@ std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
 
 void IndexedFile::insertInIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    auto& ix = index_[k];
-    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(lowerBound(k, Cursor{slots_[slot].keys[k], slot, true})),
+    auto& ix = own_->index[k];
+    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(lowerBound(k, Cursor{data_->slots[slot].keys[k], slot, true})),
               slot);
   }
 }
 
 void IndexedFile::removeFromIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    auto& ix = index_[k];
-    const std::size_t p = lowerBound(k, Cursor{slots_[slot].keys[k], slot, true});
+    auto& ix = own_->index[k];
+    const std::size_t p = lowerBound(k, Cursor{data_->slots[slot].keys[k], slot, true});
     if (p < ix.size() && ix[p] == slot) ix.erase(ix.begin() + static_cast<std::ptrdiff_t>(p));
   }
 }
@@ -250,24 +284,24 @@ bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
                               std::optional<std::size_t> except) const {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (keys_[k].duplicates) continue;
-    const auto& ix = index_[k];
+    const auto& ix = data_->index[k];
     for (std::size_t p = lowerBound(k, Cursor{keyValues[k], 0, true});
-         p < ix.size() && slots_[ix[p]].keys[k] == keyValues[k]; ++p)
+         p < ix.size() && data_->slots[ix[p]].keys[k] == keyValues[k]; ++p)
       if (!except || ix[p] != *except) return true;
   }
   return false;
 }
 
 bool IndexedFile::hasDuplicateAfter(std::size_t k, std::size_t pos) const {
-  const auto& ix = index_[k];
+  const auto& ix = data_->index[k];
   return keys_[k].duplicates && pos + 1 < ix.size() &&
-         slots_[ix[pos + 1]].keys[k] == slots_[ix[pos]].keys[k];
+         data_->slots[ix[pos + 1]].keys[k] == data_->slots[ix[pos]].keys[k];
 }
 
 bool IndexedFile::writeSlot(std::size_t slot) {
   const long where = static_cast<long>(slot * (recordLength_ + 1));
   if (std::fseek(fp_, where, SEEK_SET) != 0) return false;
-  const std::string& d = slots_[slot].data;
+  const std::string& d = data_->slots[slot].data;
   return std::fwrite(d.data(), 1, d.size(), fp_) == d.size() && std::fputc('\n', fp_) != EOF;
 }
 
@@ -277,11 +311,11 @@ FileStatus IndexedFile::readNext() {
   if (positionLost_) return done(status::NoNextRecord);
   const std::size_t k = keyOfReference_;
   const std::size_t p = cursor_ ? lowerBound(k, *cursor_) : 0;
-  if (p >= index_[k].size()) return done(status::AtEnd);
-  const std::size_t slot = index_[k][p];
-  record_ = slots_[slot].data;
+  if (p >= data_->index[k].size()) return done(status::AtEnd);
+  const std::size_t slot = data_->index[k][p];
+  record_ = data_->slots[slot].data;
   current_ = slot;
-  cursor_ = Cursor{slots_[slot].keys[k], slot, false};
+  cursor_ = Cursor{data_->slots[slot].keys[k], slot, false};
   return done(hasDuplicateAfter(k, p) ? status::DuplicateFollows : status::Ok);
 }
 
@@ -291,16 +325,16 @@ FileStatus IndexedFile::readByKey(std::size_t keyIndex, std::string_view value) 
   if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
   keyOfReference_ = keyIndex;
   const std::string v = padded(value, keys_[keyIndex].length());
-  const auto& ix = index_[keyIndex];
+  const auto& ix = data_->index[keyIndex];
   const std::size_t p = lowerBound(keyIndex, Cursor{v, 0, true});
-  if (p >= ix.size() || slots_[ix[p]].keys[keyIndex] != v) {
+  if (p >= ix.size() || data_->slots[ix[p]].keys[keyIndex] != v) {
     positionLost_ = true;
     current_.reset();
     return done(status::NotFound);
   }
   const std::size_t slot = ix[p];
   positionLost_ = false;
-  record_ = slots_[slot].data;
+  record_ = data_->slots[slot].data;
   current_ = slot;
   cursor_ = Cursor{v, slot, false};
   return done(hasDuplicateAfter(keyIndex, p) ? status::DuplicateFollows : status::Ok);
@@ -312,8 +346,8 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
   if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
   keyOfReference_ = keyIndex;
   const std::string_view v = value.substr(0, std::min(value.size(), keys_[keyIndex].length()));
-  const auto& ix = index_[keyIndex];
-  auto prefix = [&](std::size_t s) { return std::string_view(slots_[s].keys[keyIndex]).substr(0, v.size()); };
+  const auto& ix = data_->index[keyIndex];
+  auto prefix = [&](std::size_t s) { return std::string_view(data_->slots[s].keys[keyIndex]).substr(0, v.size()); };
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
     return cond == StartCondition::Greater ? prefix(s) <= v : prefix(s) < v;
   });
@@ -322,7 +356,7 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
     return done(status::NotFound);
   }
   positionLost_ = false;
-  cursor_ = Cursor{slots_[*it].keys[keyIndex], *it, true};
+  cursor_ = Cursor{data_->slots[*it].keys[keyIndex], *it, true};
   return done(status::Ok);
 }
 
@@ -336,19 +370,19 @@ FileStatus IndexedFile::write(std::string_view rec) {
     if (!(dup && keys_[0].duplicates)) return done(dup ? status::DuplicateKey : status::SequenceError);
   }
   if (uniqueClash(s.keys, std::nullopt)) return done(status::DuplicateKey);
-  const std::size_t slot = slots_.size();
-  slots_.push_back(std::move(s));
+  const std::size_t slot = data_->slots.size();
+  own_->slots.push_back(std::move(s));
   if (!writeSlot(slot)) {
-    slots_.pop_back();
+    own_->slots.pop_back();
     return done(status::PermanentError);
   }
   insertInIndexes(slot);
-  lastPrimary_ = slots_[slot].keys[0];
+  lastPrimary_ = data_->slots[slot].keys[0];
   bool dupCreated = false;
   for (std::size_t k = 0; k < keys_.size() && !dupCreated; ++k) {
     if (!keys_[k].duplicates) continue;
-    const std::size_t p = lowerBound(k, Cursor{slots_[slot].keys[k], 0, true});
-    dupCreated = index_[k][p] != slot;  // an older record with this value stands before it
+    const std::size_t p = lowerBound(k, Cursor{data_->slots[slot].keys[k], 0, true});
+    dupCreated = data_->index[k][p] != slot;  // an older record with this value stands before it
   }
   return done(dupCreated ? status::DuplicateFollows : status::Ok);
 }
@@ -356,19 +390,19 @@ FileStatus IndexedFile::write(std::string_view rec) {
 FileStatus IndexedFile::rewrite(std::string_view rec) {
   if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
     return done(status::NotOpenIO);
-  if (!current_ || slots_[*current_].deleted) return done(status::NoCurrentRecord);
+  if (!current_ || data_->slots[*current_].deleted) return done(status::NoCurrentRecord);
   const std::size_t slot = *current_;
   Slot s{padded(rec, recordLength_), {}, false};
   for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
-  if (s.keys[0] != slots_[slot].keys[0]) return done(status::SequenceError);
+  if (s.keys[0] != data_->slots[slot].keys[0]) return done(status::SequenceError);
   if (uniqueClash(s.keys, slot)) return done(status::DuplicateKey);
   removeFromIndexes(slot);
-  Slot old = std::move(slots_[slot]);
-  slots_[slot] = std::move(s);
+  Slot old = std::move(own_->slots[slot]);
+  own_->slots[slot] = std::move(s);
   insertInIndexes(slot);
   if (!writeSlot(slot)) {
     removeFromIndexes(slot);
-    slots_[slot] = std::move(old);
+    own_->slots[slot] = std::move(old);
     insertInIndexes(slot);
     return done(status::PermanentError);
   }
@@ -378,9 +412,9 @@ FileStatus IndexedFile::rewrite(std::string_view rec) {
 FileStatus IndexedFile::deleteCurrent() {
   if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
     return done(status::NotOpenIO);
-  if (!current_ || slots_[*current_].deleted) return done(status::NoCurrentRecord);
+  if (!current_ || data_->slots[*current_].deleted) return done(status::NoCurrentRecord);
   removeFromIndexes(*current_);
-  slots_[*current_].deleted = true;
+  own_->slots[*current_].deleted = true;
   current_.reset();
   dirty_ = true;
   return done(status::Ok);
@@ -392,7 +426,7 @@ FileStatus IndexedFile::compact() {
   std::FILE* out = std::fopen(tmp.c_str(), "wb");
   if (!out) return status::PermanentError;
   bool ok = true;
-  for (const Slot& s : slots_) {
+  for (const Slot& s : data_->slots) {
     if (s.deleted) continue;
     ok = ok && std::fwrite(s.data.data(), 1, s.data.size(), out) == s.data.size() && std::fputc('\n', out) != EOF;
   }
@@ -408,12 +442,13 @@ FileStatus IndexedFile::compact() {
 
 FileStatus IndexedFile::close() {
   if (!open_) return done(status::NotOpen);
-  bool ok = std::fclose(fp_) == 0;
+  // A handle opened over an image holds no file.
+  bool ok = !fp_ || std::fclose(fp_) == 0;
   fp_ = nullptr;
   if (ok && dirty_) ok = compact() == status::Ok;
   open_ = false;
-  slots_.clear();
-  index_.clear();
+  own_.reset();
+  data_.reset();
   cursor_.reset();
   current_.reset();
   return done(ok ? status::Ok : status::PermanentError);

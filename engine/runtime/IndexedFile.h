@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ enum class StartCondition { Equal, NotLess, Greater };
 enum class AccessMode { Dynamic, Sequential };
 
 class IndexedFile : public RecordFile {
+  struct Contents;
+
  public:
   // `keys[0]` is the primary key. With no keys, the layout stored with the file
   // is used (an open for output then fails with "39"). `indexPath` defaults to
@@ -68,6 +71,25 @@ class IndexedFile : public RecordFile {
   FileStatus open(OpenMode mode) override;
   // "00", "42" when not open, "30" when the files cannot be finished.
   FileStatus close() override;
+
+  // The records and indexes of a file open for Input, as read at that open.
+  // It never changes, whatever later happens to the files, and it serves any
+  // number of handles at once; an empty image stands for none.
+  class Image {
+   public:
+    explicit operator bool() const { return contents_ != nullptr; }
+
+   private:
+    friend class IndexedFile;
+    std::shared_ptr<const Contents> contents_;
+  };
+  // The image of this file when it is open for Input, else an empty one.
+  Image image();
+  // Opens for Input over an image taken from a handle of the same layout,
+  // without reading the files: as open(Input) but for the statuses, "39" when
+  // the layouts differ, "35" for an empty image. Reads and positions are this
+  // handle's own.
+  FileStatus open(const Image& image);
 
   // The next record in the order of the key of reference (the primary key after
   // open, else the key of the last readByKey/start). "02" when the record after
@@ -118,7 +140,16 @@ class IndexedFile : public RecordFile {
     std::vector<std::string> keys;  // the record's value of each key
     bool deleted = false;
   };
+  // What an open file holds in memory. Shared by handles open for Input over
+  // one image, and then never changed.
+  struct Contents {
+    std::size_t recordLength = 0;
+    std::vector<KeySpec> keys;
+    std::vector<Slot> slots;
+    std::vector<std::vector<std::size_t>> index;  // per key: slot numbers in key order
+  };
 
+  void startAfresh();
   FileStatus openExisting(bool create, bool update);
   FileStatus createNew();
   bool writeManifest() const;
@@ -139,9 +170,10 @@ class IndexedFile : public RecordFile {
   std::filesystem::path indexPath_;
   std::filesystem::path openedData_;
   std::FILE* fp_ = nullptr;
-  // Slots are numbered in write order, which orders duplicates.
-  std::vector<Slot> slots_;
-  std::vector<std::vector<std::size_t>> index_;  // per key: slot numbers in key order
+  // Slots are numbered in write order, which orders duplicates. The handle
+  // reads data_; it changes only its own contents (own_, null while shared).
+  std::shared_ptr<const Contents> data_;
+  std::shared_ptr<Contents> own_;
   std::size_t keyOfReference_ = 0;
   std::optional<Cursor> cursor_;  // nullopt: before the first record
   bool positionLost_ = false;
