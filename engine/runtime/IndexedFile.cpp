@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -67,7 +69,9 @@ std::filesystem::path IndexedFile::defaultIndexPath(const std::filesystem::path&
 }
 
 std::size_t IndexedFile::recordCount() const {
-  return !data_ || data_->index.empty() ? 0 : data_->index[0].size();
+  if (!data_ || data_->index.empty()) return 0;
+  ensureIndex(0);
+  return data_->index[0].size();
 }
 
 void IndexedFile::startAfresh() {
@@ -140,7 +144,8 @@ FileStatus IndexedFile::createNew() {
   fp_ = std::fopen(openedData_.c_str(), "w+b");
   if (!fp_) return openFailure();
   if (!writeManifest()) return status::PermanentError;
-  buildIndexes();
+  prepareIndexes();
+  buildAllIndexes();
   return status::Ok;
 }
 
@@ -157,7 +162,10 @@ FileStatus IndexedFile::openExisting(bool create, bool update) {
   // Input only reads: the installed register may lie in a read-only folder.
   fp_ = std::fopen(openedData_.c_str(), update ? "r+b" : "rb");
   if (!fp_) return openFailure();
-  return loadData();
+  if (FileStatus s = loadData(); s != status::Ok) return s;
+  // Writes keep every index in step, so an update builds them all now.
+  if (update) buildAllIndexes();
+  return status::Ok;
 }
 
 bool IndexedFile::writeManifest() const {
@@ -218,22 +226,24 @@ FileStatus IndexedFile::loadManifest() {
 
 FileStatus IndexedFile::loadData() {
   const std::size_t slotSize = recordLength_ + 1;
-  std::string buf(slotSize, '\0');
+  // Memory is what a large file costs most: no copy of the whole file, no growth.
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(openedData_, ec);
+  if (!ec) own_->slots.reserve(static_cast<std::size_t>(bytes) / slotSize);
   while (true) {
-    const std::size_t n = std::fread(buf.data(), 1, slotSize, fp_);
+    Slot s{std::string(recordLength_, '\0'), {}, false};
+    const std::size_t n = std::fread(s.data.data(), 1, recordLength_, fp_);
     if (n == 0) break;
-    if (n != slotSize || buf.back() != '\n') return status::PermanentError;
-    own_->slots.push_back(Slot{buf.substr(0, recordLength_), {}, false});
+    if (n != recordLength_ || std::fgetc(fp_) != '\n') return status::PermanentError;
+    own_->slots.push_back(std::move(s));
   }
   if (std::ferror(fp_)) return status::PermanentError;
-  for (Slot& s : own_->slots) {
-    s.keys.reserve(keys_.size());
-    for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
-  }
-  buildIndexes();
+  prepareIndexes();
   // A unique key stored twice means the file was damaged outside this layer.
+  // Other indexes wait for their first use: a reader often needs one or two.
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (keys_[k].duplicates) continue;
+    ensureIndex(k);
     const auto& ix = data_->index[k];
     for (std::size_t i = 1; i < ix.size(); ++i)
       if (data_->slots[ix[i]].keys[k] == data_->slots[ix[i - 1]].keys[k]) return status::PermanentError;
@@ -241,17 +251,54 @@ FileStatus IndexedFile::loadData() {
   return status::Ok;
 }
 
-void IndexedFile::buildIndexes() {
-  const auto& slots = own_->slots;
+void IndexedFile::prepareIndexes() {
   own_->index.assign(keys_.size(), {});
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    auto& ix = own_->index[k];
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (!slots[i].deleted) ix.push_back(i);
-    // Slots are in write order, so a stable sort keeps duplicates in write order.
-    std::stable_sort(ix.begin(), ix.end(),
-                     [&](std::size_t a, std::size_t b) { return slots[a].keys[k] < slots[b].keys[k]; });
-  }
+  own_->built = std::make_unique<std::once_flag[]>(keys_.size());
+  for (Slot& s : own_->slots) s.keys.resize(keys_.size());
+}
+
+void IndexedFile::buildAllIndexes() {
+  for (std::size_t k = 0; k < keys_.size(); ++k) ensureIndex(k);
+}
+
+// Builds key k's values and index once for the contents, whichever handle
+// over them asks first.
+void IndexedFile::ensureIndex(std::size_t k) const {
+  const Contents& c = *data_;
+  std::call_once(c.built[k], [&] {
+    for (const Slot& s : c.slots) s.keys[k] = keys_[k].of(s.data);
+    // Ordered by (key, slot): slots are in write order, so duplicates stay in
+    // write order. The key's first 8 bytes, as a number, settle most comparisons.
+    struct Entry {
+      std::uint64_t head;
+      std::size_t slot;
+    };
+    std::vector<Entry> order;
+    order.reserve(c.slots.size());
+    for (std::size_t i = 0; i < c.slots.size(); ++i) {
+      if (c.slots[i].deleted) continue;
+      std::uint64_t head = 0;
+      const std::string& key = c.slots[i].keys[k];
+      for (std::size_t b = 0; b < 8; ++b)
+        head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+      order.push_back({head, i});
+    }
+    const bool longKey = keys_[k].length() > 8;
+    const auto before = [&](const Entry& a, const Entry& b) {
+      if (a.head != b.head) return a.head < b.head;
+      if (longKey) {
+        const int cmp = std::string_view(c.slots[a.slot].keys[k]).substr(8).compare(
+            std::string_view(c.slots[b.slot].keys[k]).substr(8));
+        if (cmp != 0) return cmp < 0;
+      }
+      return a.slot < b.slot;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+    auto& ix = c.index[k];
+    ix.clear();
+    ix.reserve(order.size());
+    for (const Entry& e : order) ix.push_back(e.slot);
+  });
 }
 
 std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
@@ -310,6 +357,7 @@ FileStatus IndexedFile::readNext() {
     return done(status::NotOpenInput);
   if (positionLost_) return done(status::NoNextRecord);
   const std::size_t k = keyOfReference_;
+  ensureIndex(k);
   const std::size_t p = cursor_ ? lowerBound(k, *cursor_) : 0;
   if (p >= data_->index[k].size()) return done(status::AtEnd);
   const std::size_t slot = data_->index[k][p];
@@ -324,6 +372,7 @@ FileStatus IndexedFile::readByKey(std::size_t keyIndex, std::string_view value) 
     return done(status::NotOpenInput);
   if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
   keyOfReference_ = keyIndex;
+  ensureIndex(keyIndex);
   const std::string v = padded(value, keys_[keyIndex].length());
   const auto& ix = data_->index[keyIndex];
   const std::size_t p = lowerBound(keyIndex, Cursor{v, 0, true});
@@ -345,6 +394,7 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
     return done(status::NotOpenInput);
   if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
   keyOfReference_ = keyIndex;
+  ensureIndex(keyIndex);
   const std::string_view v = value.substr(0, std::min(value.size(), keys_[keyIndex].length()));
   const auto& ix = data_->index[keyIndex];
   auto prefix = [&](std::size_t s) { return std::string_view(data_->slots[s].keys[keyIndex]).substr(0, v.size()); };

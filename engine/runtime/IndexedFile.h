@@ -12,13 +12,15 @@
 //        record <length>
 //        key <n> <dup|unique> <offset>:<length>[,<offset>:<length>...]
 //    keys numbered from 0, in order.
-// The indexes are built in memory at open; records are compared as unsigned
-// bytes. There is no locking: one program owns the file while it is open.
+// The indexes are built in memory: at open for update, else at their first
+// use (a unique key's at open, to find a damaged file); records are compared
+// as unsigned bytes. There is no locking: one program owns the file while it is open.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,16 +139,18 @@ class IndexedFile : public RecordFile {
   };
   struct Slot {
     std::string data;
-    std::vector<std::string> keys;  // the record's value of each key
+    // The record's value of each key; a key's values are filled with its index.
+    mutable std::vector<std::string> keys;
     bool deleted = false;
   };
   // What an open file holds in memory. Shared by handles open for Input over
-  // one image, and then never changed.
+  // one image, and then changed only by building an index at its first use.
   struct Contents {
     std::size_t recordLength = 0;
     std::vector<KeySpec> keys;
     std::vector<Slot> slots;
-    std::vector<std::vector<std::size_t>> index;  // per key: slot numbers in key order
+    mutable std::vector<std::vector<std::size_t>> index;  // per key: slot numbers in key order
+    std::unique_ptr<std::once_flag[]> built;               // per key: index built
   };
 
   void startAfresh();
@@ -155,7 +159,9 @@ class IndexedFile : public RecordFile {
   bool writeManifest() const;
   FileStatus loadManifest();
   FileStatus loadData();
-  void buildIndexes();
+  void prepareIndexes();
+  void buildAllIndexes();
+  void ensureIndex(std::size_t keyIndex) const;
   void insertInIndexes(std::size_t slot);
   void removeFromIndexes(std::size_t slot);
   bool uniqueClash(const std::vector<std::string>& keyValues, std::optional<std::size_t> except) const;
