@@ -231,7 +231,7 @@ FileStatus IndexedFile::loadData() {
   const auto bytes = std::filesystem::file_size(openedData_, ec);
   if (!ec) own_->slots.reserve(static_cast<std::size_t>(bytes) / slotSize);
   while (true) {
-    Slot s{std::string(recordLength_, '\0'), {}, false};
+    Slot s{std::string(recordLength_, '\0'), false};
     const std::size_t n = std::fread(s.data.data(), 1, recordLength_, fp_);
     if (n == 0) break;
     if (n != recordLength_ || std::fgetc(fp_) != '\n') return status::PermanentError;
@@ -246,15 +246,15 @@ FileStatus IndexedFile::loadData() {
     ensureIndex(k);
     const auto& ix = data_->index[k];
     for (std::size_t i = 1; i < ix.size(); ++i)
-      if (data_->slots[ix[i]].keys[k] == data_->slots[ix[i - 1]].keys[k]) return status::PermanentError;
+      if (data_->values[k][ix[i]] == data_->values[k][ix[i - 1]]) return status::PermanentError;
   }
   return status::Ok;
 }
 
 void IndexedFile::prepareIndexes() {
+  own_->values.assign(keys_.size(), {});
   own_->index.assign(keys_.size(), {});
   own_->built = std::make_unique<std::once_flag[]>(keys_.size());
-  for (Slot& s : own_->slots) s.keys.resize(keys_.size());
 }
 
 void IndexedFile::buildAllIndexes() {
@@ -266,7 +266,10 @@ void IndexedFile::buildAllIndexes() {
 void IndexedFile::ensureIndex(std::size_t k) const {
   const Contents& c = *data_;
   std::call_once(c.built[k], [&] {
-    for (const Slot& s : c.slots) s.keys[k] = keys_[k].of(s.data);
+    auto& values = c.values[k];
+    values.clear();
+    values.reserve(c.slots.size());
+    for (const Slot& s : c.slots) values.push_back(keys_[k].of(s.data));
     // Ordered by (key, slot): slots are in write order, so duplicates stay in
     // write order. The key's first 8 bytes, as a number, settle most comparisons.
     struct Entry {
@@ -278,7 +281,7 @@ void IndexedFile::ensureIndex(std::size_t k) const {
     for (std::size_t i = 0; i < c.slots.size(); ++i) {
       if (c.slots[i].deleted) continue;
       std::uint64_t head = 0;
-      const std::string& key = c.slots[i].keys[k];
+      const std::string& key = values[i];
       for (std::size_t b = 0; b < 8; ++b)
         head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
       order.push_back({head, i});
@@ -287,8 +290,8 @@ void IndexedFile::ensureIndex(std::size_t k) const {
     const auto before = [&](const Entry& a, const Entry& b) {
       if (a.head != b.head) return a.head < b.head;
       if (longKey) {
-        const int cmp = std::string_view(c.slots[a.slot].keys[k]).substr(8).compare(
-            std::string_view(c.slots[b.slot].keys[k]).substr(8));
+        const auto rest = [&](std::size_t slot) { return std::string_view(values[slot]).substr(8); };
+        const int cmp = rest(a.slot).compare(rest(b.slot));
         if (cmp != 0) return cmp < 0;
       }
       return a.slot < b.slot;
@@ -304,7 +307,7 @@ void IndexedFile::ensureIndex(std::size_t k) const {
 std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
   const auto& ix = data_->index[k];
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
-    const int cmp = data_->slots[s].keys[k].compare(c.key);
+    const int cmp = data_->values[k][s].compare(c.key);
     if (cmp != 0) return cmp < 0;
     return c.inclusive ? s < c.slot : s <= c.slot;
   });
@@ -314,7 +317,7 @@ std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
 void IndexedFile::insertInIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     auto& ix = own_->index[k];
-    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(lowerBound(k, Cursor{data_->slots[slot].keys[k], slot, true})),
+    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(lowerBound(k, Cursor{data_->values[k][slot], slot, true})),
               slot);
   }
 }
@@ -322,7 +325,7 @@ void IndexedFile::insertInIndexes(std::size_t slot) {
 void IndexedFile::removeFromIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     auto& ix = own_->index[k];
-    const std::size_t p = lowerBound(k, Cursor{data_->slots[slot].keys[k], slot, true});
+    const std::size_t p = lowerBound(k, Cursor{data_->values[k][slot], slot, true});
     if (p < ix.size() && ix[p] == slot) ix.erase(ix.begin() + static_cast<std::ptrdiff_t>(p));
   }
 }
@@ -333,7 +336,7 @@ bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
     if (keys_[k].duplicates) continue;
     const auto& ix = data_->index[k];
     for (std::size_t p = lowerBound(k, Cursor{keyValues[k], 0, true});
-         p < ix.size() && data_->slots[ix[p]].keys[k] == keyValues[k]; ++p)
+         p < ix.size() && data_->values[k][ix[p]] == keyValues[k]; ++p)
       if (!except || ix[p] != *except) return true;
   }
   return false;
@@ -342,7 +345,7 @@ bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
 bool IndexedFile::hasDuplicateAfter(std::size_t k, std::size_t pos) const {
   const auto& ix = data_->index[k];
   return keys_[k].duplicates && pos + 1 < ix.size() &&
-         data_->slots[ix[pos + 1]].keys[k] == data_->slots[ix[pos]].keys[k];
+         data_->values[k][ix[pos + 1]] == data_->values[k][ix[pos]];
 }
 
 bool IndexedFile::writeSlot(std::size_t slot) {
@@ -363,7 +366,7 @@ FileStatus IndexedFile::readNext() {
   const std::size_t slot = data_->index[k][p];
   record_ = data_->slots[slot].data;
   current_ = slot;
-  cursor_ = Cursor{data_->slots[slot].keys[k], slot, false};
+  cursor_ = Cursor{data_->values[k][slot], slot, false};
   return done(hasDuplicateAfter(k, p) ? status::DuplicateFollows : status::Ok);
 }
 
@@ -376,7 +379,7 @@ FileStatus IndexedFile::readByKey(std::size_t keyIndex, std::string_view value) 
   const std::string v = padded(value, keys_[keyIndex].length());
   const auto& ix = data_->index[keyIndex];
   const std::size_t p = lowerBound(keyIndex, Cursor{v, 0, true});
-  if (p >= ix.size() || data_->slots[ix[p]].keys[keyIndex] != v) {
+  if (p >= ix.size() || data_->values[keyIndex][ix[p]] != v) {
     positionLost_ = true;
     current_.reset();
     return done(status::NotFound);
@@ -397,7 +400,7 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
   ensureIndex(keyIndex);
   const std::string_view v = value.substr(0, std::min(value.size(), keys_[keyIndex].length()));
   const auto& ix = data_->index[keyIndex];
-  auto prefix = [&](std::size_t s) { return std::string_view(data_->slots[s].keys[keyIndex]).substr(0, v.size()); };
+  auto prefix = [&](std::size_t s) { return std::string_view(data_->values[keyIndex][s]).substr(0, v.size()); };
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
     return cond == StartCondition::Greater ? prefix(s) <= v : prefix(s) < v;
   });
@@ -406,32 +409,35 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
     return done(status::NotFound);
   }
   positionLost_ = false;
-  cursor_ = Cursor{data_->slots[*it].keys[keyIndex], *it, true};
+  cursor_ = Cursor{data_->values[keyIndex][*it], *it, true};
   return done(status::Ok);
 }
 
 FileStatus IndexedFile::write(std::string_view rec) {
   if (!open_ || mode_ == OpenMode::Input) return done(status::NotOpenOutput);
-  Slot s{padded(rec, recordLength_), {}, false};
-  for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
-  const std::string& primary = s.keys[0];
+  Slot s{padded(rec, recordLength_), false};
+  std::vector<std::string> values;
+  for (const KeySpec& k : keys_) values.push_back(k.of(s.data));
+  const std::string& primary = values[0];
   if (access_ == AccessMode::Sequential && lastPrimary_ && primary <= *lastPrimary_) {
     const bool dup = primary == *lastPrimary_;
     if (!(dup && keys_[0].duplicates)) return done(dup ? status::DuplicateKey : status::SequenceError);
   }
-  if (uniqueClash(s.keys, std::nullopt)) return done(status::DuplicateKey);
+  if (uniqueClash(values, std::nullopt)) return done(status::DuplicateKey);
   const std::size_t slot = data_->slots.size();
   own_->slots.push_back(std::move(s));
+  for (std::size_t k = 0; k < keys_.size(); ++k) own_->values[k].push_back(std::move(values[k]));
   if (!writeSlot(slot)) {
     own_->slots.pop_back();
+    for (auto& column : own_->values) column.pop_back();
     return done(status::PermanentError);
   }
   insertInIndexes(slot);
-  lastPrimary_ = data_->slots[slot].keys[0];
+  lastPrimary_ = data_->values[0][slot];
   bool dupCreated = false;
   for (std::size_t k = 0; k < keys_.size() && !dupCreated; ++k) {
     if (!keys_[k].duplicates) continue;
-    const std::size_t p = lowerBound(k, Cursor{data_->slots[slot].keys[k], 0, true});
+    const std::size_t p = lowerBound(k, Cursor{data_->values[k][slot], 0, true});
     dupCreated = data_->index[k][p] != slot;  // an older record with this value stands before it
   }
   return done(dupCreated ? status::DuplicateFollows : status::Ok);
@@ -442,17 +448,22 @@ FileStatus IndexedFile::rewrite(std::string_view rec) {
     return done(status::NotOpenIO);
   if (!current_ || data_->slots[*current_].deleted) return done(status::NoCurrentRecord);
   const std::size_t slot = *current_;
-  Slot s{padded(rec, recordLength_), {}, false};
-  for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
-  if (s.keys[0] != data_->slots[slot].keys[0]) return done(status::SequenceError);
-  if (uniqueClash(s.keys, slot)) return done(status::DuplicateKey);
+  Slot s{padded(rec, recordLength_), false};
+  std::vector<std::string> values;
+  for (const KeySpec& k : keys_) values.push_back(k.of(s.data));
+  if (values[0] != data_->values[0][slot]) return done(status::SequenceError);
+  if (uniqueClash(values, slot)) return done(status::DuplicateKey);
+  // Swaps the record and its key values in and out of the slot.
+  auto exchange = [&] {
+    std::swap(own_->slots[slot], s);
+    for (std::size_t k = 0; k < keys_.size(); ++k) std::swap(own_->values[k][slot], values[k]);
+  };
   removeFromIndexes(slot);
-  Slot old = std::move(own_->slots[slot]);
-  own_->slots[slot] = std::move(s);
+  exchange();
   insertInIndexes(slot);
   if (!writeSlot(slot)) {
     removeFromIndexes(slot);
-    own_->slots[slot] = std::move(old);
+    exchange();
     insertInIndexes(slot);
     return done(status::PermanentError);
   }

@@ -139,8 +139,6 @@ class IndexedFile : public RecordFile {
   };
   struct Slot {
     std::string data;
-    // The record's value of each key; a key's values are filled with its index.
-    mutable std::vector<std::string> keys;
     bool deleted = false;
   };
   // What an open file holds in memory. Shared by handles open for Input over
@@ -149,7 +147,10 @@ class IndexedFile : public RecordFile {
     std::size_t recordLength = 0;
     std::vector<KeySpec> keys;
     std::vector<Slot> slots;
-    mutable std::vector<std::vector<std::size_t>> index;  // per key: slot numbers in key order
+    // Per key, filled with its index: each slot's value of the key, and the
+    // slot numbers in key order.
+    mutable std::vector<std::vector<std::string>> values;
+    mutable std::vector<std::vector<std::size_t>> index;
     std::unique_ptr<std::once_flag[]> built;               // per key: index built
   };
 
