@@ -151,7 +151,7 @@ class IndexedFile : public RecordFile {
     // slot numbers in key order.
     mutable std::vector<std::vector<std::string>> values;
     mutable std::vector<std::vector<std::size_t>> index;
-    std::unique_ptr<std::once_flag[]> built;               // per key: index built
+    std::unique_ptr<std::once_flag[]> built;  // per key: index built
   };
 
   void startAfresh();

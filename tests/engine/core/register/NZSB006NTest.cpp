@@ -11,9 +11,8 @@ using engine::NZSB006N;
 
 class MunicipalityLookup : public RegisterFolderTest {
  protected:
-  void SetUp() override {
-    RegisterFolderTest::SetUp();
-    writeRegister({
+  static std::vector<std::string> records() {
+    return {
         municipalityRecord("A5001", "AGRATE CONTURBIA", "", "A088", "NO", "0"),
         municipalityRecord("M1001", "AFFILE", "", "A062", "RM", "0"),
         municipalityRecord("C2001", "ALBINO", "ALBINO SEC", "A163", "BG", "0"),
@@ -21,7 +20,11 @@ class MunicipalityLookup : public RegisterFolderTest {
         municipalityRecord("A5050", "NOVARA", "", "F952", "NO", "1"),
         municipalityRecord("A5051", "OLEGGIO", "", "G062", "NO", "1"),
         municipalityRecord("a1001", "MINUSCOLO", "", "B111", "TO", "1"),
-    });
+    };
+  }
+  void SetUp() override {
+    RegisterFolderTest::SetUp();
+    writeRegister(records());
   }
 
   struct Result {
@@ -104,15 +107,11 @@ TEST_F(MunicipalityLookup, KeptRegisterFollowsItsFiles) {
     EXPECT_EQ(lookup("C2001").secondName, padded<25>("ALBINO SEC"));
   }
   // Rewritten in place to the same size: only the file times tell.
-  writeRegister({
-      municipalityRecord("A5001", "AGRATE CONTURBIA", "", "A088", "NO", "0"),
-      municipalityRecord("M1001", "AFFILE", "", "A062", "RM", "0"),
-      municipalityRecord("C2001", "ALBINO", "ALBINO NUOVA", "A163", "BG", "0"),
-      municipalityRecord("M1091", "ROMA", "", "H501", "RM", "0"),
-      municipalityRecord("A5050", "NOVARA", "", "F952", "NO", "0"),
-      municipalityRecord("A5051", "OLEGGIO", "", "G062", "NO", "1"),
-      municipalityRecord("a1001", "MINUSCOLO", "", "B111", "TO", "1"),
-  });
+  auto changed = records();
+  changed[2] = municipalityRecord("C2001", "ALBINO", "ALBINO NUOVA", "A163", "BG", "0");
+  changed[3] = municipalityRecord("M1091", "ROMA", "", "H501", "RM", "0");
+  changed[4] = municipalityRecord("A5050", "NOVARA", "", "F952", "NO", "0");
+  writeRegister(changed);
   EXPECT_EQ(lookup("C2001").secondName, padded<25>("ALBINO NUOVA"));
   EXPECT_EQ(lookup("A5001").chiefTown, padded<25>("OLEGGIO"));
   EXPECT_EQ(lookup("M1001").chiefTown, padded<25>(""));
