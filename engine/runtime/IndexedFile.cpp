@@ -89,6 +89,7 @@ FileStatus IndexedFile::open(OpenMode mode) {
   if (open_) return done(status::AlreadyOpen);
   startAfresh();
   own_ = std::make_shared<Contents>();
+  own_->recordLength = recordLength_;
   data_ = own_;
   FileStatus s;
   switch (mode) {
@@ -128,7 +129,6 @@ IndexedFile::Image IndexedFile::image() {
   // From now on this handle only reads what it shares.
   if (own_) {
     own_->keys = keys_;
-    own_->recordLength = recordLength_;
     own_.reset();
   }
   Image out;
@@ -229,13 +229,17 @@ FileStatus IndexedFile::loadData() {
   // Memory is what a large file costs most: no copy of the whole file, no growth.
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(openedData_, ec);
-  if (!ec) own_->slots.reserve(static_cast<std::size_t>(bytes) / slotSize);
+  if (!ec) {
+    own_->records.reserve(static_cast<std::size_t>(bytes) / slotSize * recordLength_);
+    own_->deleted.reserve(static_cast<std::size_t>(bytes) / slotSize);
+  }
+  std::string rec(recordLength_, '\0');
   while (true) {
-    Slot s{std::string(recordLength_, '\0'), false};
-    const std::size_t n = std::fread(s.data.data(), 1, recordLength_, fp_);
+    const std::size_t n = std::fread(rec.data(), 1, recordLength_, fp_);
     if (n == 0) break;
     if (n != recordLength_ || std::fgetc(fp_) != '\n') return status::PermanentError;
-    own_->slots.push_back(std::move(s));
+    own_->records += rec;
+    own_->deleted.push_back(false);
   }
   if (std::ferror(fp_)) return status::PermanentError;
   prepareIndexes();
@@ -246,9 +250,14 @@ FileStatus IndexedFile::loadData() {
     ensureIndex(k);
     const auto& ix = data_->index[k];
     for (std::size_t i = 1; i < ix.size(); ++i)
-      if (data_->values[k][ix[i]] == data_->values[k][ix[i - 1]]) return status::PermanentError;
+      if (keyAt(k, ix[i]) == keyAt(k, ix[i - 1])) return status::PermanentError;
   }
   return status::Ok;
+}
+
+std::string_view IndexedFile::keyAt(std::size_t k, std::size_t slot) const {
+  const std::size_t n = keys_[k].length();
+  return std::string_view(data_->values[k]).substr(slot * n, n);
 }
 
 void IndexedFile::prepareIndexes() {
@@ -268,8 +277,8 @@ void IndexedFile::ensureIndex(std::size_t k) const {
   std::call_once(c.built[k], [&] {
     auto& values = c.values[k];
     values.clear();
-    values.reserve(c.slots.size());
-    for (const Slot& s : c.slots) values.push_back(keys_[k].of(s.data));
+    values.reserve(c.count() * keys_[k].length());
+    for (std::size_t i = 0; i < c.count(); ++i) values += keys_[k].of(c.record(i));
     // Ordered by (key, slot): slots are in write order, so duplicates stay in
     // write order. The key's first 8 bytes, as a number, settle most comparisons.
     struct Entry {
@@ -277,11 +286,11 @@ void IndexedFile::ensureIndex(std::size_t k) const {
       std::size_t slot;
     };
     std::vector<Entry> order;
-    order.reserve(c.slots.size());
-    for (std::size_t i = 0; i < c.slots.size(); ++i) {
-      if (c.slots[i].deleted) continue;
+    order.reserve(c.count());
+    for (std::size_t i = 0; i < c.count(); ++i) {
+      if (c.deleted[i]) continue;
       std::uint64_t head = 0;
-      const std::string& key = values[i];
+      const std::string_view key = keyAt(k, i);
       for (std::size_t b = 0; b < 8; ++b)
         head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
       order.push_back({head, i});
@@ -290,7 +299,7 @@ void IndexedFile::ensureIndex(std::size_t k) const {
     const auto before = [&](const Entry& a, const Entry& b) {
       if (a.head != b.head) return a.head < b.head;
       if (longKey) {
-        const auto rest = [&](std::size_t slot) { return std::string_view(values[slot]).substr(8); };
+        const auto rest = [&](std::size_t slot) { return keyAt(k, slot).substr(8); };
         const int cmp = rest(a.slot).compare(rest(b.slot));
         if (cmp != 0) return cmp < 0;
       }
@@ -307,7 +316,7 @@ void IndexedFile::ensureIndex(std::size_t k) const {
 std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
   const auto& ix = data_->index[k];
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
-    const int cmp = data_->values[k][s].compare(c.key);
+    const int cmp = keyAt(k, s).compare(c.key);
     if (cmp != 0) return cmp < 0;
     return c.inclusive ? s < c.slot : s <= c.slot;
   });
@@ -317,15 +326,15 @@ std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
 void IndexedFile::insertInIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     auto& ix = own_->index[k];
-    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(lowerBound(k, Cursor{data_->values[k][slot], slot, true})),
-              slot);
+    const std::size_t p = lowerBound(k, Cursor{std::string(keyAt(k, slot)), slot, true});
+    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(p), slot);
   }
 }
 
 void IndexedFile::removeFromIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     auto& ix = own_->index[k];
-    const std::size_t p = lowerBound(k, Cursor{data_->values[k][slot], slot, true});
+    const std::size_t p = lowerBound(k, Cursor{std::string(keyAt(k, slot)), slot, true});
     if (p < ix.size() && ix[p] == slot) ix.erase(ix.begin() + static_cast<std::ptrdiff_t>(p));
   }
 }
@@ -336,7 +345,7 @@ bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
     if (keys_[k].duplicates) continue;
     const auto& ix = data_->index[k];
     for (std::size_t p = lowerBound(k, Cursor{keyValues[k], 0, true});
-         p < ix.size() && data_->values[k][ix[p]] == keyValues[k]; ++p)
+         p < ix.size() && keyAt(k, ix[p]) == keyValues[k]; ++p)
       if (!except || ix[p] != *except) return true;
   }
   return false;
@@ -345,13 +354,13 @@ bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
 bool IndexedFile::hasDuplicateAfter(std::size_t k, std::size_t pos) const {
   const auto& ix = data_->index[k];
   return keys_[k].duplicates && pos + 1 < ix.size() &&
-         data_->values[k][ix[pos + 1]] == data_->values[k][ix[pos]];
+         keyAt(k, ix[pos + 1]) == keyAt(k, ix[pos]);
 }
 
 bool IndexedFile::writeSlot(std::size_t slot) {
   const long where = static_cast<long>(slot * (recordLength_ + 1));
   if (std::fseek(fp_, where, SEEK_SET) != 0) return false;
-  const std::string& d = data_->slots[slot].data;
+  const std::string_view d = data_->record(slot);
   return std::fwrite(d.data(), 1, d.size(), fp_) == d.size() && std::fputc('\n', fp_) != EOF;
 }
 
@@ -364,9 +373,9 @@ FileStatus IndexedFile::readNext() {
   const std::size_t p = cursor_ ? lowerBound(k, *cursor_) : 0;
   if (p >= data_->index[k].size()) return done(status::AtEnd);
   const std::size_t slot = data_->index[k][p];
-  record_ = data_->slots[slot].data;
+  record_ = data_->record(slot);
   current_ = slot;
-  cursor_ = Cursor{data_->values[k][slot], slot, false};
+  cursor_ = Cursor{std::string(keyAt(k, slot)), slot, false};
   return done(hasDuplicateAfter(k, p) ? status::DuplicateFollows : status::Ok);
 }
 
@@ -379,14 +388,14 @@ FileStatus IndexedFile::readByKey(std::size_t keyIndex, std::string_view value) 
   const std::string v = padded(value, keys_[keyIndex].length());
   const auto& ix = data_->index[keyIndex];
   const std::size_t p = lowerBound(keyIndex, Cursor{v, 0, true});
-  if (p >= ix.size() || data_->values[keyIndex][ix[p]] != v) {
+  if (p >= ix.size() || keyAt(keyIndex, ix[p]) != v) {
     positionLost_ = true;
     current_.reset();
     return done(status::NotFound);
   }
   const std::size_t slot = ix[p];
   positionLost_ = false;
-  record_ = data_->slots[slot].data;
+  record_ = data_->record(slot);
   current_ = slot;
   cursor_ = Cursor{v, slot, false};
   return done(hasDuplicateAfter(keyIndex, p) ? status::DuplicateFollows : status::Ok);
@@ -400,7 +409,7 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
   ensureIndex(keyIndex);
   const std::string_view v = value.substr(0, std::min(value.size(), keys_[keyIndex].length()));
   const auto& ix = data_->index[keyIndex];
-  auto prefix = [&](std::size_t s) { return std::string_view(data_->values[keyIndex][s]).substr(0, v.size()); };
+  auto prefix = [&](std::size_t s) { return keyAt(keyIndex, s).substr(0, v.size()); };
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
     return cond == StartCondition::Greater ? prefix(s) <= v : prefix(s) < v;
   });
@@ -409,35 +418,37 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
     return done(status::NotFound);
   }
   positionLost_ = false;
-  cursor_ = Cursor{data_->values[keyIndex][*it], *it, true};
+  cursor_ = Cursor{std::string(keyAt(keyIndex, *it)), *it, true};
   return done(status::Ok);
 }
 
 FileStatus IndexedFile::write(std::string_view rec) {
   if (!open_ || mode_ == OpenMode::Input) return done(status::NotOpenOutput);
-  Slot s{padded(rec, recordLength_), false};
+  const std::string record = padded(rec, recordLength_);
   std::vector<std::string> values;
-  for (const KeySpec& k : keys_) values.push_back(k.of(s.data));
+  for (const KeySpec& k : keys_) values.push_back(k.of(record));
   const std::string& primary = values[0];
   if (access_ == AccessMode::Sequential && lastPrimary_ && primary <= *lastPrimary_) {
     const bool dup = primary == *lastPrimary_;
     if (!(dup && keys_[0].duplicates)) return done(dup ? status::DuplicateKey : status::SequenceError);
   }
   if (uniqueClash(values, std::nullopt)) return done(status::DuplicateKey);
-  const std::size_t slot = data_->slots.size();
-  own_->slots.push_back(std::move(s));
-  for (std::size_t k = 0; k < keys_.size(); ++k) own_->values[k].push_back(std::move(values[k]));
+  const std::size_t slot = data_->count();
+  own_->records += record;
+  own_->deleted.push_back(false);
+  for (std::size_t k = 0; k < keys_.size(); ++k) own_->values[k] += values[k];
   if (!writeSlot(slot)) {
-    own_->slots.pop_back();
-    for (auto& column : own_->values) column.pop_back();
+    own_->records.resize(slot * recordLength_);
+    own_->deleted.pop_back();
+    for (std::size_t k = 0; k < keys_.size(); ++k) own_->values[k].resize(slot * keys_[k].length());
     return done(status::PermanentError);
   }
   insertInIndexes(slot);
-  lastPrimary_ = data_->values[0][slot];
+  lastPrimary_ = std::string(keyAt(0, slot));
   bool dupCreated = false;
   for (std::size_t k = 0; k < keys_.size() && !dupCreated; ++k) {
     if (!keys_[k].duplicates) continue;
-    const std::size_t p = lowerBound(k, Cursor{data_->values[k][slot], 0, true});
+    const std::size_t p = lowerBound(k, Cursor{std::string(keyAt(k, slot)), 0, true});
     dupCreated = data_->index[k][p] != slot;  // an older record with this value stands before it
   }
   return done(dupCreated ? status::DuplicateFollows : status::Ok);
@@ -446,17 +457,20 @@ FileStatus IndexedFile::write(std::string_view rec) {
 FileStatus IndexedFile::rewrite(std::string_view rec) {
   if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
     return done(status::NotOpenIO);
-  if (!current_ || data_->slots[*current_].deleted) return done(status::NoCurrentRecord);
+  if (!current_ || data_->deleted[*current_]) return done(status::NoCurrentRecord);
   const std::size_t slot = *current_;
-  Slot s{padded(rec, recordLength_), false};
+  std::string record = padded(rec, recordLength_);
   std::vector<std::string> values;
-  for (const KeySpec& k : keys_) values.push_back(k.of(s.data));
-  if (values[0] != data_->values[0][slot]) return done(status::SequenceError);
+  for (const KeySpec& k : keys_) values.push_back(k.of(record));
+  if (values[0] != keyAt(0, slot)) return done(status::SequenceError);
   if (uniqueClash(values, slot)) return done(status::DuplicateKey);
   // Swaps the record and its key values in and out of the slot.
   auto exchange = [&] {
-    std::swap(own_->slots[slot], s);
-    for (std::size_t k = 0; k < keys_.size(); ++k) std::swap(own_->values[k][slot], values[k]);
+    auto swapBytes = [](std::string& column, std::size_t at, std::string& other) {
+      std::swap_ranges(other.begin(), other.end(), column.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    swapBytes(own_->records, slot * recordLength_, record);
+    for (std::size_t k = 0; k < keys_.size(); ++k) swapBytes(own_->values[k], slot * keys_[k].length(), values[k]);
   };
   removeFromIndexes(slot);
   exchange();
@@ -473,9 +487,9 @@ FileStatus IndexedFile::rewrite(std::string_view rec) {
 FileStatus IndexedFile::deleteCurrent() {
   if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
     return done(status::NotOpenIO);
-  if (!current_ || data_->slots[*current_].deleted) return done(status::NoCurrentRecord);
+  if (!current_ || data_->deleted[*current_]) return done(status::NoCurrentRecord);
   removeFromIndexes(*current_);
-  own_->slots[*current_].deleted = true;
+  own_->deleted[*current_] = true;
   current_.reset();
   dirty_ = true;
   return done(status::Ok);
@@ -487,9 +501,10 @@ FileStatus IndexedFile::compact() {
   std::FILE* out = std::fopen(tmp.c_str(), "wb");
   if (!out) return status::PermanentError;
   bool ok = true;
-  for (const Slot& s : data_->slots) {
-    if (s.deleted) continue;
-    ok = ok && std::fwrite(s.data.data(), 1, s.data.size(), out) == s.data.size() && std::fputc('\n', out) != EOF;
+  for (std::size_t i = 0; i < data_->count(); ++i) {
+    if (data_->deleted[i]) continue;
+    const std::string_view r = data_->record(i);
+    ok = ok && std::fwrite(r.data(), 1, r.size(), out) == r.size() && std::fputc('\n', out) != EOF;
   }
   ok = (std::fclose(out) == 0) && ok;
   std::error_code ec;

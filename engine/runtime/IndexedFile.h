@@ -137,21 +137,25 @@ class IndexedFile : public RecordFile {
     std::size_t slot = 0;
     bool inclusive = false;
   };
-  struct Slot {
-    std::string data;
-    bool deleted = false;
-  };
   // What an open file holds in memory. Shared by handles open for Input over
   // one image, and then changed only by building an index at its first use.
   struct Contents {
     std::size_t recordLength = 0;
     std::vector<KeySpec> keys;
-    std::vector<Slot> slots;
-    // Per key, filled with its index: each slot's value of the key, and the
-    // slot numbers in key order.
-    mutable std::vector<std::vector<std::string>> values;
+    // The records end to end, slot after slot: one block, as few pages as the
+    // file itself.
+    std::string records;
+    std::vector<bool> deleted;  // per slot
+    // Per key, filled with its index: the slots' values of the key end to end,
+    // and the slot numbers in key order.
+    mutable std::vector<std::string> values;
     mutable std::vector<std::vector<std::size_t>> index;
     std::unique_ptr<std::once_flag[]> built;  // per key: index built
+
+    std::size_t count() const { return deleted.size(); }
+    std::string_view record(std::size_t slot) const {
+      return std::string_view(records).substr(slot * recordLength, recordLength);
+    }
   };
 
   void startAfresh();
@@ -163,6 +167,7 @@ class IndexedFile : public RecordFile {
   void prepareIndexes();
   void buildAllIndexes();
   void ensureIndex(std::size_t keyIndex) const;
+  std::string_view keyAt(std::size_t keyIndex, std::size_t slot) const;  // the slot's value of the key
   void insertInIndexes(std::size_t slot);
   void removeFromIndexes(std::size_t slot);
   bool uniqueClash(const std::vector<std::string>& keyValues, std::optional<std::size_t> except) const;
