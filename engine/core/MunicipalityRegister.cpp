@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 #include "engine/core/Areas.h"
@@ -22,22 +23,22 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// The stamp of the file found as an open finds it, whatever the case of its name.
 std::optional<FileStamp> stampOf(const std::filesystem::path& p) {
   struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(p.c_str(), &st) != 0 && ::stat(rt::resolveNoCase(p).c_str(), &st) != 0) return std::nullopt;
   auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
   return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
 }
 
-// The register's data file and manifest as they stand, found as an open finds them.
+// The register's data file and manifest as they stand.
 struct RegisterStamp {
   std::optional<FileStamp> data, index;
   bool operator==(const RegisterStamp&) const = default;
 };
 
 RegisterStamp stampRegister(const std::filesystem::path& dataPath) {
-  return {stampOf(rt::resolveNoCase(dataPath)),
-          stampOf(rt::resolveNoCase(rt::IndexedFile::defaultIndexPath(dataPath)))};
+  return {stampOf(dataPath), stampOf(rt::IndexedFile::defaultIndexPath(dataPath))};
 }
 
 // A file changed within this span of its loading may change again with the
