@@ -4,6 +4,9 @@
 // A call made out of order, or one that libharu refuses, returns 0.
 
 #include <hpdf.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -81,6 +84,23 @@ HPDF_Image loadImage(const pdfutil::TiffImage& tiff) {
   return nullptr;
 }
 
+// Every document allocates and frees its page streams and their compressed
+// copies. glibc would give the freed top of the heap back to the system after
+// each document (and map the largest buffers anew each time), then ask for the
+// memory again for the next one: costly system calls on every document. The
+// memory kept for reuse stays well within a few MB.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_TOP_PAD, 1 << 20);
+    return true;
+  }();
+  (void)done;
+#endif
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,6 +114,7 @@ int PdfSetDocumentLimits(int a, int b, int c, int d, int e) {
 
 int PdfCreateDoc(void) {
   freeDocument();  // a document left open by a failed job
+  keepFreedMemory();
   state.error = HPDF_OK;
   state.doc = HPDF_New(onError, nullptr);
   if (!state.doc) return 0;

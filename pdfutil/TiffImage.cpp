@@ -83,7 +83,8 @@ bool readTiff(const std::string& path, TiffImage& image, std::string& error) {
   // Messages are kept, not printed: the caller only learns that the call failed.
   TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), keepError, &error);
   TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), ignoreWarning, nullptr);
-  std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "r", opts.get()));
+  // Read, not mapped: the image is small, and a mapping costs two system calls per page drawn.
+  std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "rm", opts.get()));
   if (!tif) {
     if (error.empty()) error = "file TIFF non trovato";
     return false;

@@ -1,8 +1,93 @@
 #include "engine/core/MunicipalityRegister.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
 #include "engine/core/Areas.h"
+#include "engine/runtime/Files.h"
 
 namespace engine {
+
+namespace {
+
+// What tells one state of a file from another without reading it.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified = 0;  // ns
+  std::int64_t changed = 0;   // ns
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file found as an open finds it, whatever the case of its name.
+std::optional<FileStamp> stampOf(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 && ::stat(rt::resolveNoCase(p).c_str(), &st) != 0) return std::nullopt;
+  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// The register's data file and manifest as they stand.
+struct RegisterStamp {
+  std::optional<FileStamp> data, index;
+  bool operator==(const RegisterStamp&) const = default;
+};
+
+RegisterStamp stampRegister(const std::filesystem::path& dataPath) {
+  return {stampOf(dataPath), stampOf(rt::IndexedFile::defaultIndexPath(dataPath))};
+}
+
+// A file changed within this span of its loading may change again with the
+// same times (file times tick coarsely), so such a load is used only once.
+constexpr std::int64_t kSettledNs = 1'000'000'000;
+
+bool settled(const RegisterStamp& s) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  for (const auto& f : {s.data, s.index})
+    if (!f || now - f->modified < kSettledNs || now - f->changed < kSettledNs) return false;
+  return true;
+}
+
+// The register read by an earlier lookup, kept while the engine stays loaded:
+// loading it reads and sorts every record. Each lookup opens its own handle
+// over it, so no position or status passes from one call to the next; a
+// register whose files changed since is read again.
+class LoadedRegister {
+ public:
+  rt::FileStatus open(rt::IndexedFile& reg, const std::filesystem::path& dataPath) {
+    const std::lock_guard lock(mutex_);
+    const RegisterStamp before = stampRegister(dataPath);
+    if (image_ && path_ == dataPath && stamp_ == before) return reg.open(image_);
+    image_ = {};
+    const rt::FileStatus s = reg.open(rt::OpenMode::Input);
+    if (s != rt::status::Ok) return s;
+    if (settled(before) && stampRegister(dataPath) == before) {
+      path_ = dataPath;
+      stamp_ = before;
+      image_ = reg.image();
+    }
+    return s;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::filesystem::path path_;
+  RegisterStamp stamp_;
+  rt::IndexedFile::Image image_;
+};
+
+LoadedRegister& loadedRegister() {
+  static LoadedRegister r;
+  return r;
+}
+
+}  // namespace
 
 std::vector<rt::KeySpec> municipalityKeys() {
   auto key = [](const rt::FieldDef& f, bool dup) { return rt::KeySpec{{{f.offset, f.width}}, dup}; };
@@ -30,7 +115,7 @@ void readRegister(const PrintJobArea& area, char (&errorFlag)[1],
     return;
   }
   rt::IndexedFile reg = registerFile(*path);
-  if (reg.open(rt::OpenMode::Input) != rt::status::Ok) {
+  if (loadedRegister().open(reg, *path) != rt::status::Ok) {
     errorFlag[0] = '1';
     return;
   }

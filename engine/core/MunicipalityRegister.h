@@ -58,7 +58,9 @@ rt::IndexedFile registerFile(const std::filesystem::path& dataPath);
 
 // Runs `read` on the job's register opened for input, and closes it. The error
 // flag goes to '1' when the name does not fit, the register won't open (then
-// `read` does not run) or won't close.
+// `read` does not run) or won't close. The records are read from the files
+// once and kept while the engine stays loaded; a lookup after the files
+// changed reads them again.
 void readRegister(const PrintJobArea& area, char (&errorFlag)[1],
                   const std::function<void(rt::IndexedFile&)>& read);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -67,19 +69,28 @@ std::filesystem::path IndexedFile::defaultIndexPath(const std::filesystem::path&
 }
 
 std::size_t IndexedFile::recordCount() const {
-  return index_.empty() ? 0 : index_[0].size();
+  if (!data_ || data_->index.empty()) return 0;
+  ensureIndex(0);
+  return data_->index[0].size();
 }
 
-FileStatus IndexedFile::open(OpenMode mode) {
-  if (open_) return done(status::AlreadyOpen);
-  slots_.clear();
-  index_.clear();
+void IndexedFile::startAfresh() {
+  own_.reset();
+  data_.reset();
   cursor_.reset();
   current_.reset();
   lastPrimary_.reset();
   positionLost_ = false;
   keyOfReference_ = 0;
   dirty_ = false;
+}
+
+FileStatus IndexedFile::open(OpenMode mode) {
+  if (open_) return done(status::AlreadyOpen);
+  startAfresh();
+  own_ = std::make_shared<Contents>();
+  own_->recordLength = recordLength_;
+  data_ = own_;
   FileStatus s;
   switch (mode) {
     case OpenMode::Output: s = createNew(); break;
@@ -90,13 +101,39 @@ FileStatus IndexedFile::open(OpenMode mode) {
   if (s != status::Ok) {
     if (fp_) std::fclose(fp_);
     fp_ = nullptr;
-    slots_.clear();
-    index_.clear();
+    own_.reset();
+    data_.reset();
     return done(s);
   }
   open_ = true;
   mode_ = mode;
   return done(status::Ok);
+}
+
+FileStatus IndexedFile::open(const Image& image) {
+  if (open_) return done(status::AlreadyOpen);
+  if (!image.contents_) return done(status::FileNotFound);
+  const Contents& c = *image.contents_;
+  if (c.recordLength != recordLength_ || (!declared_.empty() && declared_ != c.keys))
+    return done(status::AttributeConflict);
+  startAfresh();
+  data_ = image.contents_;
+  keys_ = c.keys;
+  open_ = true;
+  mode_ = OpenMode::Input;
+  return done(status::Ok);
+}
+
+IndexedFile::Image IndexedFile::image() {
+  if (!open_ || mode_ != OpenMode::Input) return {};
+  // From now on this handle only reads what it shares.
+  if (own_) {
+    own_->keys = keys_;
+    own_.reset();
+  }
+  Image out;
+  out.contents_ = data_;
+  return out;
 }
 
 FileStatus IndexedFile::createNew() {
@@ -107,7 +144,8 @@ FileStatus IndexedFile::createNew() {
   fp_ = std::fopen(openedData_.c_str(), "w+b");
   if (!fp_) return openFailure();
   if (!writeManifest()) return status::PermanentError;
-  buildIndexes();
+  prepareIndexes();
+  buildAllIndexes();
   return status::Ok;
 }
 
@@ -124,7 +162,10 @@ FileStatus IndexedFile::openExisting(bool create, bool update) {
   // Input only reads: the installed register may lie in a read-only folder.
   fp_ = std::fopen(openedData_.c_str(), update ? "r+b" : "rb");
   if (!fp_) return openFailure();
-  return loadData();
+  if (FileStatus s = loadData(); s != status::Ok) return s;
+  // Writes keep every index in step, so an update builds them all now.
+  if (update) buildAllIndexes();
+  return status::Ok;
 }
 
 bool IndexedFile::writeManifest() const {
@@ -185,45 +226,97 @@ FileStatus IndexedFile::loadManifest() {
 
 FileStatus IndexedFile::loadData() {
   const std::size_t slotSize = recordLength_ + 1;
-  std::string buf(slotSize, '\0');
+  // Memory is what a large file costs most: no copy of the whole file, no growth.
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(openedData_, ec);
+  if (!ec) {
+    own_->records.reserve(static_cast<std::size_t>(bytes) / slotSize * recordLength_);
+    own_->deleted.reserve(static_cast<std::size_t>(bytes) / slotSize);
+  }
+  std::string rec(recordLength_, '\0');
   while (true) {
-    const std::size_t n = std::fread(buf.data(), 1, slotSize, fp_);
+    const std::size_t n = std::fread(rec.data(), 1, recordLength_, fp_);
     if (n == 0) break;
-    if (n != slotSize || buf.back() != '\n') return status::PermanentError;
-    slots_.push_back(Slot{buf.substr(0, recordLength_), {}, false});
+    if (n != recordLength_ || std::fgetc(fp_) != '\n') return status::PermanentError;
+    own_->records += rec;
+    own_->deleted.push_back(false);
   }
   if (std::ferror(fp_)) return status::PermanentError;
-  for (Slot& s : slots_) {
-    s.keys.reserve(keys_.size());
-    for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
-  }
-  buildIndexes();
+  prepareIndexes();
   // A unique key stored twice means the file was damaged outside this layer.
+  // Other indexes wait for their first use: a reader often needs one or two.
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (keys_[k].duplicates) continue;
-    const auto& ix = index_[k];
+    ensureIndex(k);
+    const auto& ix = data_->index[k];
     for (std::size_t i = 1; i < ix.size(); ++i)
-      if (slots_[ix[i]].keys[k] == slots_[ix[i - 1]].keys[k]) return status::PermanentError;
+      if (keyAt(k, ix[i]) == keyAt(k, ix[i - 1])) return status::PermanentError;
   }
   return status::Ok;
 }
 
-void IndexedFile::buildIndexes() {
-  index_.assign(keys_.size(), {});
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    auto& ix = index_[k];
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-      if (!slots_[i].deleted) ix.push_back(i);
-    // Slots are in write order, so a stable sort keeps duplicates in write order.
-    std::stable_sort(ix.begin(), ix.end(),
-                     [&](std::size_t a, std::size_t b) { return slots_[a].keys[k] < slots_[b].keys[k]; });
-  }
+std::string_view IndexedFile::keyAt(std::size_t k, std::size_t slot) const {
+  const std::size_t n = keys_[k].length();
+  return std::string_view(data_->values[k]).substr(slot * n, n);
+}
+
+void IndexedFile::prepareIndexes() {
+  own_->values.assign(keys_.size(), {});
+  own_->index.assign(keys_.size(), {});
+  own_->built = std::make_unique<std::once_flag[]>(keys_.size());
+}
+
+void IndexedFile::buildAllIndexes() {
+  for (std::size_t k = 0; k < keys_.size(); ++k) ensureIndex(k);
+}
+
+// Builds key k's values and index once for the contents, whichever handle
+// over them asks first.
+void IndexedFile::ensureIndex(std::size_t k) const {
+  const Contents& c = *data_;
+  std::call_once(c.built[k], [&] {
+    auto& values = c.values[k];
+    values.clear();
+    values.reserve(c.count() * keys_[k].length());
+    for (std::size_t i = 0; i < c.count(); ++i) values += keys_[k].of(c.record(i));
+    // Ordered by (key, slot): slots are in write order, so duplicates stay in
+    // write order. The key's first 8 bytes, as a number, settle most comparisons.
+    struct Entry {
+      std::uint64_t head;
+      std::size_t slot;
+    };
+    std::vector<Entry> order;
+    order.reserve(c.count());
+    for (std::size_t i = 0; i < c.count(); ++i) {
+      if (c.deleted[i]) continue;
+      std::uint64_t head = 0;
+      const std::string_view key = keyAt(k, i);
+      for (std::size_t b = 0; b < 8; ++b)
+        head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+      order.push_back({head, i});
+    }
+    const bool longKey = keys_[k].length() > 8;
+    const auto before = [&](const Entry& a, const Entry& b) {
+      if (a.head != b.head) return a.head < b.head;
+      if (longKey) {
+        const auto rest = [&](std::size_t slot) { return keyAt(k, slot).substr(8); };
+        const int cmp = rest(a.slot).compare(rest(b.slot));
+        if (cmp != 0) return cmp < 0;
+      }
+      return a.slot < b.slot;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+    auto& ix = c.index[k];
+    ix.clear();
+    ix.reserve(order.size());
+    for (const Entry& e : order) ix.push_back(e.slot);
+  });
 }
 
 std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
-  const auto& ix = index_[k];
+  const auto& ix = data_->index[k];
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
-    const int cmp = slots_[s].keys[k].compare(c.key);
+    const int cmp = keyAt(k, s).compare(c.key);
     if (cmp != 0) return cmp < 0;
     return c.inclusive ? s < c.slot : s <= c.slot;
   });
@@ -232,16 +325,16 @@ std::size_t IndexedFile::lowerBound(std::size_t k, const Cursor& c) const {
 
 void IndexedFile::insertInIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    auto& ix = index_[k];
-    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(lowerBound(k, Cursor{slots_[slot].keys[k], slot, true})),
-              slot);
+    auto& ix = own_->index[k];
+    const std::size_t p = lowerBound(k, Cursor{std::string(keyAt(k, slot)), slot, true});
+    ix.insert(ix.begin() + static_cast<std::ptrdiff_t>(p), slot);
   }
 }
 
 void IndexedFile::removeFromIndexes(std::size_t slot) {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
-    auto& ix = index_[k];
-    const std::size_t p = lowerBound(k, Cursor{slots_[slot].keys[k], slot, true});
+    auto& ix = own_->index[k];
+    const std::size_t p = lowerBound(k, Cursor{std::string(keyAt(k, slot)), slot, true});
     if (p < ix.size() && ix[p] == slot) ix.erase(ix.begin() + static_cast<std::ptrdiff_t>(p));
   }
 }
@@ -250,24 +343,24 @@ bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
                               std::optional<std::size_t> except) const {
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     if (keys_[k].duplicates) continue;
-    const auto& ix = index_[k];
+    const auto& ix = data_->index[k];
     for (std::size_t p = lowerBound(k, Cursor{keyValues[k], 0, true});
-         p < ix.size() && slots_[ix[p]].keys[k] == keyValues[k]; ++p)
+         p < ix.size() && keyAt(k, ix[p]) == keyValues[k]; ++p)
       if (!except || ix[p] != *except) return true;
   }
   return false;
 }
 
 bool IndexedFile::hasDuplicateAfter(std::size_t k, std::size_t pos) const {
-  const auto& ix = index_[k];
+  const auto& ix = data_->index[k];
   return keys_[k].duplicates && pos + 1 < ix.size() &&
-         slots_[ix[pos + 1]].keys[k] == slots_[ix[pos]].keys[k];
+         keyAt(k, ix[pos + 1]) == keyAt(k, ix[pos]);
 }
 
 bool IndexedFile::writeSlot(std::size_t slot) {
   const long where = static_cast<long>(slot * (recordLength_ + 1));
   if (std::fseek(fp_, where, SEEK_SET) != 0) return false;
-  const std::string& d = slots_[slot].data;
+  const std::string_view d = data_->record(slot);
   return std::fwrite(d.data(), 1, d.size(), fp_) == d.size() && std::fputc('\n', fp_) != EOF;
 }
 
@@ -276,12 +369,13 @@ FileStatus IndexedFile::readNext() {
     return done(status::NotOpenInput);
   if (positionLost_) return done(status::NoNextRecord);
   const std::size_t k = keyOfReference_;
+  ensureIndex(k);
   const std::size_t p = cursor_ ? lowerBound(k, *cursor_) : 0;
-  if (p >= index_[k].size()) return done(status::AtEnd);
-  const std::size_t slot = index_[k][p];
-  record_ = slots_[slot].data;
+  if (p >= data_->index[k].size()) return done(status::AtEnd);
+  const std::size_t slot = data_->index[k][p];
+  record_ = data_->record(slot);
   current_ = slot;
-  cursor_ = Cursor{slots_[slot].keys[k], slot, false};
+  cursor_ = Cursor{std::string(keyAt(k, slot)), slot, false};
   return done(hasDuplicateAfter(k, p) ? status::DuplicateFollows : status::Ok);
 }
 
@@ -290,17 +384,18 @@ FileStatus IndexedFile::readByKey(std::size_t keyIndex, std::string_view value) 
     return done(status::NotOpenInput);
   if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
   keyOfReference_ = keyIndex;
+  ensureIndex(keyIndex);
   const std::string v = padded(value, keys_[keyIndex].length());
-  const auto& ix = index_[keyIndex];
+  const auto& ix = data_->index[keyIndex];
   const std::size_t p = lowerBound(keyIndex, Cursor{v, 0, true});
-  if (p >= ix.size() || slots_[ix[p]].keys[keyIndex] != v) {
+  if (p >= ix.size() || keyAt(keyIndex, ix[p]) != v) {
     positionLost_ = true;
     current_.reset();
     return done(status::NotFound);
   }
   const std::size_t slot = ix[p];
   positionLost_ = false;
-  record_ = slots_[slot].data;
+  record_ = data_->record(slot);
   current_ = slot;
   cursor_ = Cursor{v, slot, false};
   return done(hasDuplicateAfter(keyIndex, p) ? status::DuplicateFollows : status::Ok);
@@ -311,9 +406,10 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
     return done(status::NotOpenInput);
   if (keyIndex >= keys_.size()) return done(status::AttributeConflict);
   keyOfReference_ = keyIndex;
+  ensureIndex(keyIndex);
   const std::string_view v = value.substr(0, std::min(value.size(), keys_[keyIndex].length()));
-  const auto& ix = index_[keyIndex];
-  auto prefix = [&](std::size_t s) { return std::string_view(slots_[s].keys[keyIndex]).substr(0, v.size()); };
+  const auto& ix = data_->index[keyIndex];
+  auto prefix = [&](std::size_t s) { return keyAt(keyIndex, s).substr(0, v.size()); };
   const auto it = std::partition_point(ix.begin(), ix.end(), [&](std::size_t s) {
     return cond == StartCondition::Greater ? prefix(s) <= v : prefix(s) < v;
   });
@@ -322,33 +418,38 @@ FileStatus IndexedFile::start(std::size_t keyIndex, StartCondition cond, std::st
     return done(status::NotFound);
   }
   positionLost_ = false;
-  cursor_ = Cursor{slots_[*it].keys[keyIndex], *it, true};
+  cursor_ = Cursor{std::string(keyAt(keyIndex, *it)), *it, true};
   return done(status::Ok);
 }
 
 FileStatus IndexedFile::write(std::string_view rec) {
   if (!open_ || mode_ == OpenMode::Input) return done(status::NotOpenOutput);
-  Slot s{padded(rec, recordLength_), {}, false};
-  for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
-  const std::string& primary = s.keys[0];
+  const std::string record = padded(rec, recordLength_);
+  std::vector<std::string> values;
+  for (const KeySpec& k : keys_) values.push_back(k.of(record));
+  const std::string& primary = values[0];
   if (access_ == AccessMode::Sequential && lastPrimary_ && primary <= *lastPrimary_) {
     const bool dup = primary == *lastPrimary_;
     if (!(dup && keys_[0].duplicates)) return done(dup ? status::DuplicateKey : status::SequenceError);
   }
-  if (uniqueClash(s.keys, std::nullopt)) return done(status::DuplicateKey);
-  const std::size_t slot = slots_.size();
-  slots_.push_back(std::move(s));
+  if (uniqueClash(values, std::nullopt)) return done(status::DuplicateKey);
+  const std::size_t slot = data_->count();
+  own_->records += record;
+  own_->deleted.push_back(false);
+  for (std::size_t k = 0; k < keys_.size(); ++k) own_->values[k] += values[k];
   if (!writeSlot(slot)) {
-    slots_.pop_back();
+    own_->records.resize(slot * recordLength_);
+    own_->deleted.pop_back();
+    for (std::size_t k = 0; k < keys_.size(); ++k) own_->values[k].resize(slot * keys_[k].length());
     return done(status::PermanentError);
   }
   insertInIndexes(slot);
-  lastPrimary_ = slots_[slot].keys[0];
+  lastPrimary_ = std::string(keyAt(0, slot));
   bool dupCreated = false;
   for (std::size_t k = 0; k < keys_.size() && !dupCreated; ++k) {
     if (!keys_[k].duplicates) continue;
-    const std::size_t p = lowerBound(k, Cursor{slots_[slot].keys[k], 0, true});
-    dupCreated = index_[k][p] != slot;  // an older record with this value stands before it
+    const std::size_t p = lowerBound(k, Cursor{std::string(keyAt(k, slot)), 0, true});
+    dupCreated = data_->index[k][p] != slot;  // an older record with this value stands before it
   }
   return done(dupCreated ? status::DuplicateFollows : status::Ok);
 }
@@ -356,19 +457,27 @@ FileStatus IndexedFile::write(std::string_view rec) {
 FileStatus IndexedFile::rewrite(std::string_view rec) {
   if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
     return done(status::NotOpenIO);
-  if (!current_ || slots_[*current_].deleted) return done(status::NoCurrentRecord);
+  if (!current_ || data_->deleted[*current_]) return done(status::NoCurrentRecord);
   const std::size_t slot = *current_;
-  Slot s{padded(rec, recordLength_), {}, false};
-  for (const KeySpec& k : keys_) s.keys.push_back(k.of(s.data));
-  if (s.keys[0] != slots_[slot].keys[0]) return done(status::SequenceError);
-  if (uniqueClash(s.keys, slot)) return done(status::DuplicateKey);
+  std::string record = padded(rec, recordLength_);
+  std::vector<std::string> values;
+  for (const KeySpec& k : keys_) values.push_back(k.of(record));
+  if (values[0] != keyAt(0, slot)) return done(status::SequenceError);
+  if (uniqueClash(values, slot)) return done(status::DuplicateKey);
+  // Swaps the record and its key values in and out of the slot.
+  auto exchange = [&] {
+    auto swapBytes = [](std::string& column, std::size_t at, std::string& other) {
+      std::swap_ranges(other.begin(), other.end(), column.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    swapBytes(own_->records, slot * recordLength_, record);
+    for (std::size_t k = 0; k < keys_.size(); ++k) swapBytes(own_->values[k], slot * keys_[k].length(), values[k]);
+  };
   removeFromIndexes(slot);
-  Slot old = std::move(slots_[slot]);
-  slots_[slot] = std::move(s);
+  exchange();
   insertInIndexes(slot);
   if (!writeSlot(slot)) {
     removeFromIndexes(slot);
-    slots_[slot] = std::move(old);
+    exchange();
     insertInIndexes(slot);
     return done(status::PermanentError);
   }
@@ -378,9 +487,9 @@ FileStatus IndexedFile::rewrite(std::string_view rec) {
 FileStatus IndexedFile::deleteCurrent() {
   if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
     return done(status::NotOpenIO);
-  if (!current_ || slots_[*current_].deleted) return done(status::NoCurrentRecord);
+  if (!current_ || data_->deleted[*current_]) return done(status::NoCurrentRecord);
   removeFromIndexes(*current_);
-  slots_[*current_].deleted = true;
+  own_->deleted[*current_] = true;
   current_.reset();
   dirty_ = true;
   return done(status::Ok);
@@ -392,9 +501,10 @@ FileStatus IndexedFile::compact() {
   std::FILE* out = std::fopen(tmp.c_str(), "wb");
   if (!out) return status::PermanentError;
   bool ok = true;
-  for (const Slot& s : slots_) {
-    if (s.deleted) continue;
-    ok = ok && std::fwrite(s.data.data(), 1, s.data.size(), out) == s.data.size() && std::fputc('\n', out) != EOF;
+  for (std::size_t i = 0; i < data_->count(); ++i) {
+    if (data_->deleted[i]) continue;
+    const std::string_view r = data_->record(i);
+    ok = ok && std::fwrite(r.data(), 1, r.size(), out) == r.size() && std::fputc('\n', out) != EOF;
   }
   ok = (std::fclose(out) == 0) && ok;
   std::error_code ec;
@@ -408,12 +518,13 @@ FileStatus IndexedFile::compact() {
 
 FileStatus IndexedFile::close() {
   if (!open_) return done(status::NotOpen);
-  bool ok = std::fclose(fp_) == 0;
+  // A handle opened over an image holds no file.
+  bool ok = !fp_ || std::fclose(fp_) == 0;
   fp_ = nullptr;
   if (ok && dirty_) ok = compact() == status::Ok;
   open_ = false;
-  slots_.clear();
-  index_.clear();
+  own_.reset();
+  data_.reset();
   cursor_.reset();
   current_.reset();
   return done(ok ? status::Ok : status::PermanentError);

@@ -12,12 +12,15 @@
 //        record <length>
 //        key <n> <dup|unique> <offset>:<length>[,<offset>:<length>...]
 //    keys numbered from 0, in order.
-// The indexes are built in memory at open; records are compared as unsigned
-// bytes. There is no locking: one program owns the file while it is open.
+// The indexes are built in memory: at open for update, else at their first
+// use (a unique key's at open, to find a damaged file); records are compared
+// as unsigned bytes. There is no locking: one program owns the file while it is open.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +53,8 @@ enum class StartCondition { Equal, NotLess, Greater };
 enum class AccessMode { Dynamic, Sequential };
 
 class IndexedFile : public RecordFile {
+  struct Contents;
+
  public:
   // `keys[0]` is the primary key. With no keys, the layout stored with the file
   // is used (an open for output then fails with "39"). `indexPath` defaults to
@@ -68,6 +73,25 @@ class IndexedFile : public RecordFile {
   FileStatus open(OpenMode mode) override;
   // "00", "42" when not open, "30" when the files cannot be finished.
   FileStatus close() override;
+
+  // The records and indexes of a file open for Input, as read at that open.
+  // It never changes, whatever later happens to the files, and it serves any
+  // number of handles at once; an empty image stands for none.
+  class Image {
+   public:
+    explicit operator bool() const { return contents_ != nullptr; }
+
+   private:
+    friend class IndexedFile;
+    std::shared_ptr<const Contents> contents_;
+  };
+  // The image of this file when it is open for Input, else an empty one.
+  Image image();
+  // Opens for Input over an image taken from a handle of the same layout,
+  // without reading the files: as open(Input) but for the statuses, "39" when
+  // the layouts differ, "35" for an empty image. Reads and positions are this
+  // handle's own.
+  FileStatus open(const Image& image);
 
   // The next record in the order of the key of reference (the primary key after
   // open, else the key of the last readByKey/start). "02" when the record after
@@ -113,18 +137,37 @@ class IndexedFile : public RecordFile {
     std::size_t slot = 0;
     bool inclusive = false;
   };
-  struct Slot {
-    std::string data;
-    std::vector<std::string> keys;  // the record's value of each key
-    bool deleted = false;
+  // What an open file holds in memory. Shared by handles open for Input over
+  // one image, and then changed only by building an index at its first use.
+  struct Contents {
+    std::size_t recordLength = 0;
+    std::vector<KeySpec> keys;
+    // The records end to end, slot after slot: one block, as few pages as the
+    // file itself.
+    std::string records;
+    std::vector<bool> deleted;  // per slot
+    // Per key, filled with its index: the slots' values of the key end to end,
+    // and the slot numbers in key order.
+    mutable std::vector<std::string> values;
+    mutable std::vector<std::vector<std::size_t>> index;
+    std::unique_ptr<std::once_flag[]> built;  // per key: index built
+
+    std::size_t count() const { return deleted.size(); }
+    std::string_view record(std::size_t slot) const {
+      return std::string_view(records).substr(slot * recordLength, recordLength);
+    }
   };
 
+  void startAfresh();
   FileStatus openExisting(bool create, bool update);
   FileStatus createNew();
   bool writeManifest() const;
   FileStatus loadManifest();
   FileStatus loadData();
-  void buildIndexes();
+  void prepareIndexes();
+  void buildAllIndexes();
+  void ensureIndex(std::size_t keyIndex) const;
+  std::string_view keyAt(std::size_t keyIndex, std::size_t slot) const;  // the slot's value of the key
   void insertInIndexes(std::size_t slot);
   void removeFromIndexes(std::size_t slot);
   bool uniqueClash(const std::vector<std::string>& keyValues, std::optional<std::size_t> except) const;
@@ -139,9 +182,10 @@ class IndexedFile : public RecordFile {
   std::filesystem::path indexPath_;
   std::filesystem::path openedData_;
   std::FILE* fp_ = nullptr;
-  // Slots are numbered in write order, which orders duplicates.
-  std::vector<Slot> slots_;
-  std::vector<std::vector<std::size_t>> index_;  // per key: slot numbers in key order
+  // Slots are numbered in write order, which orders duplicates. The handle
+  // reads data_; it changes only its own contents (own_, null while shared).
+  std::shared_ptr<const Contents> data_;
+  std::shared_ptr<Contents> own_;
   std::size_t keyOfReference_ = 0;
   std::optional<Cursor> cursor_;  // nullopt: before the first record
   bool positionLost_ = false;

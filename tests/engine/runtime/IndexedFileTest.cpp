@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/Files.h"
 #include "engine/runtime/IndexedFile.h"
 #include "TempFolder.h"
 
@@ -210,6 +211,58 @@ TEST_F(Indexed, RewriteAndDeleteTheRecordLastRead) {
   ASSERT_EQ(f.start(1, StartCondition::NotLess, ""), st::Ok);
   // The rewritten C01 keeps its place (first written) among the ALBA records.
   EXPECT_EQ(drain(f), (Reads{{"C01", "02"}, {"D04", "00"}, {"A02", "00"}, {"E05", "02"}, {"F06", "00"}}));
+}
+
+TEST_F(Indexed, HandlesOpenedOverAnImageReadAsAnInputOpenWithTheirOwnPositions) {
+  make(towns_);
+  IndexedFile first = input();
+  EXPECT_FALSE(first.image());  // not open
+  ASSERT_EQ(first.open(OpenMode::Input), st::Ok);
+  ASSERT_EQ(first.readByKey(1, "ROMA"), st::DuplicateFollows);
+  const IndexedFile::Image image = first.image();
+  ASSERT_TRUE(image);
+
+  IndexedFile second = input();
+  ASSERT_EQ(second.open(image), st::Ok);
+  EXPECT_EQ(second.open(image), st::AlreadyOpen);
+  EXPECT_EQ(second.recordCount(), towns_.size());
+  // Starts as a fresh open: the primary key's order from the first record.
+  EXPECT_EQ(drain(second), (Reads{{"A02", "00"}, {"B03", "00"}, {"C01", "00"}, {"D04", "00"}, {"E05", "00"}}));
+  // The first handle goes on from where it was.
+  EXPECT_EQ(drain(first), (Reads{{"B03", "02"}, {"E05", "00"}}));
+  EXPECT_EQ(second.write("F06ROMA0RM"), st::NotOpenOutput);
+  EXPECT_EQ(second.rewrite("C01ROMA0RM"), st::NotOpenIO);
+
+  // The image outlives the handles and the files it was read from.
+  ASSERT_EQ(first.close(), st::Ok);
+  ASSERT_EQ(second.close(), st::Ok);
+  rt::deleteIndexedFile(file("T.DAT"));
+  IndexedFile third = input();
+  ASSERT_EQ(third.open(image), st::Ok);
+  EXPECT_EQ(third.readByKey(2, "MI"), st::Ok);
+  EXPECT_EQ(third.record(), "A02MILA1MI");
+  EXPECT_EQ(third.start(1, StartCondition::Equal, "ZZZZ"), st::NotFound);
+  EXPECT_EQ(third.readNext(), st::NoNextRecord);
+  EXPECT_EQ(third.close(), st::Ok);
+}
+
+TEST_F(Indexed, AnImageOpensOnlyHandlesOfItsLayout) {
+  make(towns_);
+  IndexedFile f = input();
+  EXPECT_EQ(f.open(IndexedFile::Image{}), st::FileNotFound);
+  ASSERT_EQ(f.open(OpenMode::Input), st::Ok);
+  const IndexedFile::Image image = f.image();
+  IndexedFile wrongLength(file("T.DAT"), 11, layout());
+  EXPECT_EQ(wrongLength.open(image), st::AttributeConflict);
+  IndexedFile wrongKeys(file("T.DAT"), 10, {KeySpec{{{0, 4}}, false}});
+  EXPECT_EQ(wrongKeys.open(image), st::AttributeConflict);
+  IndexedFile stored(file("T.DAT"), 10, {});  // takes the image's layout
+  ASSERT_EQ(stored.open(image), st::Ok);
+  EXPECT_EQ(stored.keys(), layout());
+
+  IndexedFile updating = input();
+  ASSERT_EQ(updating.open(OpenMode::InputOutput), st::Ok);
+  EXPECT_FALSE(updating.image());  // only a file open for Input gives one
 }
 
 }  // namespace

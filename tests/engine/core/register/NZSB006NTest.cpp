@@ -1,5 +1,8 @@
 #include "engine/core/NZSB006N.h"
 
+#include <chrono>
+#include <thread>
+
 #include "RegisterFixture.h"
 
 namespace {
@@ -8,9 +11,8 @@ using engine::NZSB006N;
 
 class MunicipalityLookup : public RegisterFolderTest {
  protected:
-  void SetUp() override {
-    RegisterFolderTest::SetUp();
-    writeRegister({
+  static std::vector<std::string> records() {
+    return {
         municipalityRecord("A5001", "AGRATE CONTURBIA", "", "A088", "NO", "0"),
         municipalityRecord("M1001", "AFFILE", "", "A062", "RM", "0"),
         municipalityRecord("C2001", "ALBINO", "ALBINO SEC", "A163", "BG", "0"),
@@ -18,7 +20,11 @@ class MunicipalityLookup : public RegisterFolderTest {
         municipalityRecord("A5050", "NOVARA", "", "F952", "NO", "1"),
         municipalityRecord("A5051", "OLEGGIO", "", "G062", "NO", "1"),
         municipalityRecord("a1001", "MINUSCOLO", "", "B111", "TO", "1"),
-    });
+    };
+  }
+  void SetUp() override {
+    RegisterFolderTest::SetUp();
+    writeRegister(records());
   }
 
   struct Result {
@@ -88,6 +94,29 @@ TEST_F(MunicipalityLookup, RegisterOutOfReachGivesTheErrorFlag) {
   engine::moveField(area_.folder, dir_.string() + "/");
   std::filesystem::remove(dir_ / "COMUNI.IDX");
   EXPECT_EQ(lookup("M1091").flag, '1');
+}
+
+// The register is kept between lookups once its files have settled: every
+// lookup still starts afresh, and a changed or removed register is noticed.
+TEST_F(MunicipalityLookup, KeptRegisterFollowsItsFiles) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(lookup("M1001").chiefTown, padded<25>("ROMA"));
+    EXPECT_EQ(lookup("M1   ").flag, '1');  // leaves no position behind
+    EXPECT_EQ(lookup("A5001").chiefTown, padded<25>("NOVARA"));
+    EXPECT_EQ(lookup("C2001").secondName, padded<25>("ALBINO SEC"));
+  }
+  // Rewritten in place to the same size: only the file times tell.
+  auto changed = records();
+  changed[2] = municipalityRecord("C2001", "ALBINO", "ALBINO NUOVA", "A163", "BG", "0");
+  changed[3] = municipalityRecord("M1091", "ROMA", "", "H501", "RM", "0");
+  changed[4] = municipalityRecord("A5050", "NOVARA", "", "F952", "NO", "0");
+  writeRegister(changed);
+  EXPECT_EQ(lookup("C2001").secondName, padded<25>("ALBINO NUOVA"));
+  EXPECT_EQ(lookup("A5001").chiefTown, padded<25>("OLEGGIO"));
+  EXPECT_EQ(lookup("M1001").chiefTown, padded<25>(""));
+  std::filesystem::remove(dir_ / "COMUNI.DAT");
+  EXPECT_EQ(lookup("C2001").flag, '1');
 }
 
 }  // namespace
