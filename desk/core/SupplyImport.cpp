@@ -134,7 +134,7 @@ class SupplyRows {
 }  // namespace
 
 SupplyImport::SupplyImport(DeskContext& context)
-    : context_(context), decimalSeparator_(systemDecimalSeparator()) {}
+    : context_(context) {}
 
 QString SupplyImport::belfiore() const { return context_.ente ? context_.ente->belfiore : QString(); }
 
@@ -262,14 +262,14 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   if (!read) return read;
 
   CensusHeader dc;
-  read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc, decimalSeparator_,
+  read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
                         [&](const QVariantList& values) { return rows.unit(values); }, progress);
   if (!read) return read;
 
   MetricHeader pl;
   constexpr int kPlanName = 5, kSheetNumber = 6;
   read = readMetricData(
-      plFolder + QLatin1Char('/') + stun + QStringLiteral("_DM.DAT"), pl, decimalSeparator_,
+      plFolder + QLatin1Char('/') + stun + QStringLiteral("_DM.DAT"), pl,
       [&](const QVariantList& values) { return rows.polygon(values); },
       [&](const QVariantList& values) {
         const QString plan = values[kPlanName].toString() + QLatin1Char('.') +

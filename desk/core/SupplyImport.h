@@ -65,7 +65,6 @@ class SupplyImport {
   QString belfiore() const;
 
   DeskContext& context_;
-  char decimalSeparator_;
   QString lastError_;
 };
 
