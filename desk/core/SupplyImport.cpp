@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,12 +11,15 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "desk/core/SafeUnzip.h"
 
 namespace pelorin {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const QString kAlreadyAcquired = QStringLiteral("Fornitura:%1 già acquisita in precedenza");
 const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
@@ -48,6 +52,39 @@ bool validStun(const QString& stun, const QString& belfiore) {
   return stun.size() == 11 && belfiore.size() == 4 && isPlainFileName(stun) &&
          stun.left(4).compare(belfiore, Qt::CaseInsensitive) == 0 && stun.at(4) == QLatin1Char('_') &&
          allDigits(QStringView(stun).mid(5, 6));
+}
+
+fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+// A supply is unpacked into FORNITURE/.<STUN>.part-<random> before it moves into place.
+const QString kUnpackingMark = QStringLiteral(".part-");
+
+bool isUnpackingName(const QString& name) {
+  return name.startsWith(QLatin1Char('.')) && name.contains(kUnpackingMark);
+}
+
+// A fresh folder beside the supply's own; empty when none could be made.
+QString makeUnpackingFolder(const QString& forniture, const QString& stun) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString path = QDir(forniture).filePath(
+        QLatin1Char('.') + stun + kUnpackingMark + QString::number(QRandomGenerator::global()->generate(), 36));
+    if (QDir().mkdir(path)) return path;  // false when it is already there
+  }
+  return {};
+}
+
+// The first of `folders` that is a symbolic link; empty when none is.
+QString firstLink(const QStringList& folders) {
+  std::error_code ec;
+  for (const QString& folder : folders)
+    if (fs::is_symlink(fs::symlink_status(toPath(folder), ec))) return folder;
+  return {};
+}
+
+Outcome linkRefused(const QString& folder) {
+  return Outcome::failure(
+      QStringLiteral("La cartella %1 è un collegamento simbolico: la fornitura non viene importata")
+          .arg(QDir::toNativeSeparators(folder)));
 }
 
 QVariant sqlValue(const QVariant& value) {
@@ -182,6 +219,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
                                         ImportProgress* progress) {
   if (progress) progress->status(QStringLiteral("Elaborazione di: ") + item);
   const QString stun = item.left(11);
+  removeStaleUnpacking();
 
   QSqlQuery known(context_.db);
   known.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE STUN = ?"));
@@ -193,19 +231,29 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   }
 
   SupplyResult result = SupplyResult::Imported;
+  Unpacking unpacking;
   if (!context_.db.transaction()) {
     lastError_ = context_.db.lastError().text();
     result = SupplyResult::Failed;
   } else {
-    const Outcome outcome = importInTransaction(folder, stun, progress);
+    const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
     if (outcome && context_.db.commit()) {
       result = SupplyResult::Imported;
     } else {
       lastError_ = outcome ? context_.db.lastError().text() : outcome.message;
       context_.db.rollback();
-      if (validStun(stun, belfiore())) removeUnusedFolder(context_.paths.supplyFolder(stun));
+      const QString supplyFolder = context_.paths.supplyFolder(stun);
+      if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
+      if (unpacking.inPlace && !folderInUse(supplyFolder)) {
+        std::error_code ec;
+        fs::remove_all(toPath(supplyFolder), ec);
+      }
       result = SupplyResult::Failed;
     }
+  }
+  if (!unpacking.temporary.isEmpty()) {
+    std::error_code ec;
+    fs::remove_all(toPath(unpacking.temporary), ec);
   }
   if (result == SupplyResult::Failed) {
     qWarning().noquote() << QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_);
@@ -219,7 +267,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 }
 
 Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,
-                                          ImportProgress* progress) {
+                                          ImportProgress* progress, Unpacking& unpacking) {
   QSqlQuery query(context_.db);
   if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES"))) return sqlFailure(query);
   const qint64 supplyId = query.lastInsertId().toLongLong();
@@ -229,12 +277,23 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   const int anno = stun.mid(5, 4).toInt();
   const int mese = stun.mid(9, 2).toInt();
 
+  // Rows name the supply's own folder; the files are read where they were unpacked.
+  const QString forniture = context_.paths.forniture();
   const QString supplyFolder = context_.paths.supplyFolder(stun);
-  if (!QDir().mkpath(supplyFolder))
-    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(supplyFolder));
-  const QString docFolder = supplyFolder + QStringLiteral("/DOC");
-  const QString dcFolder = supplyFolder + QStringLiteral("/DC");
-  const QString plFolder = supplyFolder + QStringLiteral("/PL");
+  const QString onTheWay = firstLink({forniture, supplyFolder, supplyFolder + QStringLiteral("/DOC"),
+                                      supplyFolder + QStringLiteral("/DC"), supplyFolder + QStringLiteral("/PL"),
+                                      supplyFolder + QStringLiteral("/PL/TIFF")});
+  if (!onTheWay.isEmpty()) return linkRefused(onTheWay);
+  if (!QDir().mkpath(forniture))
+    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(forniture));
+  unpacking.temporary = makeUnpackingFolder(forniture, stun);
+  if (unpacking.temporary.isEmpty())
+    return Outcome::failure(QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
+  const QString unpacked = unpacking.temporary;
+  const QString docFolder = unpacked + QStringLiteral("/DOC");
+  const QString dcFolder = unpacked + QStringLiteral("/DC");
+  const QString plFolder = unpacked + QStringLiteral("/PL");
+  const QString docFolderKept = supplyFolder + QStringLiteral("/DOC");
   const QString base = QDir(folder).filePath(stun);
   const std::pair<QString, QString> packages[] = {
       {base + QStringLiteral("_40_1"), docFolder},
@@ -256,7 +315,7 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
         if (!isPlainFileName(file))
           return Outcome::failure(QStringLiteral("Numero di protocollo non valido: %1").arg(protocol));
         return rows.document(protocol, QStringLiteral("Fornitura relativa a: ") + doc.periodoRif,
-                             docFolder + QLatin1Char('/') + file);
+                             docFolderKept + QLatin1Char('/') + file);
       },
       progress);
   if (!read) return read;
@@ -281,6 +340,7 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       progress);
   if (!read) return read;
 
+  if (Outcome moved = moveIntoPlace(stun, unpacking); !moved) return moved;
   query.prepare(QStringLiteral(
       "UPDATE PACCHETTI SET STUN = ?, ANNO = ?, MESE = ?, PATH = ?, "
       "DOC_PERIODO_RIF = ?, DOC_CODICE_AMM = ?, DOC_DENOMINAZIONE = ?, DOC_DATA_ESTRAZIONE = ?, "
@@ -312,14 +372,45 @@ Outcome SupplyImport::unpackPackage(const QString& base, const QString& target, 
   return Outcome::success();
 }
 
-void SupplyImport::removeUnusedFolder(const QString& supplyFolder) {
-  // A folder that an imported supply still points to is never touched.
+Outcome SupplyImport::moveIntoPlace(const QString& stun, Unpacking& unpacking) {
+  const QString supplyFolder = context_.paths.supplyFolder(stun);
+  const fs::path target = toPath(supplyFolder);
+  std::error_code ec;
+  const fs::file_status present = fs::symlink_status(target, ec);
+  if (fs::is_symlink(present)) return linkRefused(supplyFolder);
+  if (fs::exists(present)) {
+    // Left by an import that never reached its commit: replaced whole.
+    if (folderInUse(supplyFolder))
+      return Outcome::failure(QStringLiteral("La cartella %1 appartiene a un'altra fornitura").arg(supplyFolder));
+    fs::remove_all(target, ec);
+    if (ec) return Outcome::failure(QStringLiteral("Impossibile sostituire la cartella %1").arg(supplyFolder));
+  }
+  fs::rename(toPath(unpacking.temporary), target, ec);
+  if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(supplyFolder));
+  unpacking.temporary.clear();
+  unpacking.inPlace = true;
+  return Outcome::success();
+}
+
+bool SupplyImport::folderInUse(const QString& supplyFolder) {
+  // A folder that an imported supply points to is never touched; nor is one whose
+  // use cannot be told.
   QSqlQuery used(context_.db);
   used.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE PATH = ?"));
   used.bindValue(0, supplyFolder);
-  if (!used.exec() || used.next()) return;
+  return !used.exec() || used.next();
+}
+
+void SupplyImport::removeStaleUnpacking() {
+  const fs::path forniture = toPath(context_.paths.forniture());
   std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(supplyFolder).toStdString()), ec);
+  if (!fs::is_directory(fs::symlink_status(forniture, ec))) return;  // a link there is never followed
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(forniture, ec), end; !ec && it != end; it.increment(ec)) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+    if (isUnpackingName(name) && fs::is_directory(it->symlink_status(ec))) stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) fs::remove_all(path, ec);
 }
 
 }  // namespace pelorin
