@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QtDebug>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <system_error>
@@ -87,11 +90,6 @@ Outcome linkRefused(const QString& folder) {
           .arg(QDir::toNativeSeparators(folder)));
 }
 
-QVariant sqlValue(const QVariant& value) {
-  if (value.typeId() == QMetaType::QDate) return value.toDate().toString(Qt::ISODate);
-  return value;
-}
-
 QVariant sqlDate(const QDate& date) {
   return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
 }
@@ -109,11 +107,96 @@ QString insertStatement(const QString& table, FieldLayout layout) {
       .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+// One statement on the archive's own SQLite connection, prepared once and bound by
+// position: binding through QSqlQuery names every value again for each row.
+class RowStatement {
+ public:
+  RowStatement() = default;
+  RowStatement(const RowStatement&) = delete;
+  RowStatement& operator=(const RowStatement&) = delete;
+  ~RowStatement() { sqlite3_finalize(stmt_); }
+
+  Outcome prepare(sqlite3* db, const QString& sql) {
+    db_ = db;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) return failure();
+    return Outcome::success();
+  }
+
+  // The supply's key, then the values as the readers give them, as QtSql would bind
+  // them: texts as texts, integers, numbers, dates as yyyy-mm-dd.
+  Outcome insert(qint64 supplyId, const QVariantList& values) {
+    sqlite3_bind_int64(stmt_, 1, supplyId);
+    for (qsizetype i = 0; i < values.size(); ++i) bind(int(i + 2), values[i]);
+    const int stepped = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    return stepped == SQLITE_DONE ? Outcome::success() : failure();
+  }
+
+ private:
+  void bind(int index, const QVariant& value) {
+    switch (value.typeId()) {
+      case QMetaType::Int:
+        sqlite3_bind_int(stmt_, index, value.toInt());
+        return;
+      case QMetaType::Double:
+        sqlite3_bind_double(stmt_, index, value.toDouble());
+        return;
+      case QMetaType::QDate: {
+        int year = 0, month = 0, day = 0;
+        value.toDate().getDate(&year, &month, &day);  // all 0 for a date that is not valid
+        if (year < 1 || year > 9999) break;
+        char iso[10];
+        iso[0] = char('0' + year / 1000);
+        iso[1] = char('0' + year / 100 % 10);
+        iso[2] = char('0' + year / 10 % 10);
+        iso[3] = char('0' + year % 10);
+        iso[4] = '-';
+        iso[5] = char('0' + month / 10);
+        iso[6] = char('0' + month % 10);
+        iso[7] = '-';
+        iso[8] = char('0' + day / 10);
+        iso[9] = char('0' + day % 10);
+        sqlite3_bind_text(stmt_, index, iso, 10, SQLITE_TRANSIENT);
+        return;
+      }
+      case QMetaType::QString: {
+        // The row's values outlive the step that reads them; each row binds anew.
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if (text.isNull()) break;
+        sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+        return;
+      }
+      default: {
+        if (value.isNull()) break;
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+      }
+    }
+    sqlite3_bind_null(stmt_, index);
+  }
+
+  Outcome failure() const {
+    return Outcome::failure(QStringLiteral("Errore del database: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The archive's SQLite connection under QtSql; null when the driver is another.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.data());
+}
+
 // The rows one supply adds, through statements prepared once.
 class SupplyRows {
  public:
   SupplyRows(const QSqlDatabase& db, qint64 supplyId)
-      : supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db), uiu_(db), dm_(db), sc_(db) {}
+      : db_(db), supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db) {}
 
   Outcome prepare() {
     const std::pair<QSqlQuery*, QString> statements[] = {
@@ -121,12 +204,18 @@ class SupplyRows {
                                        "VALUES (?, ?, ?, ?)")},
         {&orvelUpdate_, QStringLiteral("UPDATE ORVEL SET PROTOCOLLO = ?, DESCRIZIONE = ?, PATH = ? "
                                        "WHERE ID_ORVEL = ?")},
+    };
+    for (const auto& [query, sql] : statements)
+      if (!query->prepare(sql)) return sqlFailure(*query);
+    sqlite3* handle = sqliteHandle(db_);
+    if (!handle) return Outcome::failure(QStringLiteral("Errore del database: l'archivio non è un database SQLite"));
+    const std::pair<RowStatement*, QString> rows[] = {
         {&uiu_, insertStatement(QStringLiteral("UIU"), censusLayout())},
         {&dm_, insertStatement(QStringLiteral("DM"), polygonLayout())},
         {&sc_, insertStatement(QStringLiteral("SC"), sheetLayout())},
     };
-    for (const auto& [query, sql] : statements)
-      if (!query->prepare(sql)) return sqlFailure(*query);
+    for (const auto& [statement, sql] : rows)
+      if (Outcome prepared = statement->prepare(handle, sql); !prepared) return prepared;
     return Outcome::success();
   }
 
@@ -151,20 +240,15 @@ class SupplyRows {
     return Outcome::success();
   }
 
-  Outcome unit(const QVariantList& values) { return record(uiu_, values); }
-  Outcome polygon(const QVariantList& values) { return record(dm_, values); }
-  Outcome sheet(const QVariantList& values) { return record(sc_, values); }
+  Outcome unit(const QVariantList& values) { return uiu_.insert(supplyId_, values); }
+  Outcome polygon(const QVariantList& values) { return dm_.insert(supplyId_, values); }
+  Outcome sheet(const QVariantList& values) { return sc_.insert(supplyId_, values); }
 
  private:
-  Outcome record(QSqlQuery& query, const QVariantList& values) {
-    query.bindValue(0, supplyId_);
-    for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(int(i + 1), sqlValue(values[i]));
-    if (!query.exec()) return sqlFailure(query);
-    return Outcome::success();
-  }
-
+  QSqlDatabase db_;
   qint64 supplyId_;
-  QSqlQuery orvelInsert_, orvelUpdate_, uiu_, dm_, sc_;
+  QSqlQuery orvelInsert_, orvelUpdate_;
+  RowStatement uiu_, dm_, sc_;
   QHash<QString, qint64> documents_;
 };
 
