@@ -4,8 +4,9 @@
 // Runs are interleaved; the medians and their ratios are printed, and the peak memory
 // of the first import (before any reference ran).
 //
-//   supply_import_bench [documents] [units per document] [runs] [--dump FILE]
+//   supply_import_bench [documents] [units per document] [runs] [--dump FILE] [--solo]
 //
+// --solo runs the import alone (for a profiler).
 // --dump writes every row the import added (values quoted as SQLite holds them, the
 // program folder replaced by <P>) to compare the archive before and after a change.
 
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -34,10 +34,27 @@
 
 namespace {
 
+// The process's peak resident size (VmHWM), which forgetPeak() starts again from the
+// current size: the supply's generation must not hide what the import needs.
 long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+void forgetPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+long currentKilobytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
 }
 
 double median(std::vector<double> values) {
@@ -72,8 +89,11 @@ int main(int argc, char** argv) {
   qputenv("LC_ALL", "it_IT.UTF-8");
   std::vector<const char*> numbers;
   QString dump;
+  bool solo = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc)
+    if (std::strcmp(argv[i], "--solo") == 0)
+      solo = true;
+    else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc)
       dump = QString::fromLocal8Bit(argv[++i]);
     else
       numbers.push_back(argv[i]);
@@ -82,7 +102,7 @@ int main(int argc, char** argv) {
   const int units = numbers.size() > 1 ? std::atoi(numbers[1]) : 4;
   const int runs = numbers.size() > 2 ? std::atoi(numbers[2]) : 5;
   if (documents <= 0 || units <= 0 || units > 99 || runs <= 0) {
-    std::fprintf(stderr, "uso: %s [documenti] [unità per documento, 1-99] [ripetizioni] [--dump FILE]\n", argv[0]);
+    std::fprintf(stderr, "uso: %s [documenti] [unità per documento, 1-99] [ripetizioni] [--dump FILE] [--solo]\n", argv[0]);
     return 2;
   }
 
@@ -98,7 +118,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const long peakBefore = peakKilobytes();
+  forgetPeak();
+  const long peakBefore = currentKilobytes();
   long peakAfterFirst = 0;
   const QByteArray incomingPath = QFile::encodeName(incoming.path());
   const QByteArray stun = shape.stun.toLatin1();
@@ -132,6 +153,7 @@ int main(int argc, char** argv) {
         }
       }
     }
+    if (solo) continue;
     for (const bool writeFiles : {true, false}) {
       pelorin::test::TestArchive archive;
       sqlite3* db = nullptr;
@@ -157,12 +179,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (solo) {
+    std::printf("importazione: mediana %.3f s di %d; memoria: picco %.1f MB, %.1f MB prima\n", median(ours), runs,
+                peakAfterFirst / 1024.0, peakBefore / 1024.0);
+    return 0;
+  }
   const double mOurs = median(ours), mFiles = median(withFiles), mInflate = median(inflateOnly);
   std::printf("mediane di %d ripetizioni alternate:\n", runs);
   std::printf("  importazione               %.3f s (%.0f unità/s)\n", mOurs, documents * units / mOurs);
   std::printf("  riferimento C, con i file  %.3f s  -> rapporto %.2f\n", mFiles, mOurs / mFiles);
   std::printf("  riferimento C, solo inflate e insert %.3f s  -> rapporto %.2f\n", mInflate, mOurs / mInflate);
-  std::printf("memoria di picco: %.1f MB dopo la prima importazione (%.1f MB prima)\n", peakAfterFirst / 1024.0,
+  std::printf("memoria: picco %.1f MB durante la prima importazione, %.1f MB prima\n", peakAfterFirst / 1024.0,
               peakBefore / 1024.0);
   return 0;
 }
