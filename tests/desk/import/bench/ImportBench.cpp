@@ -34,27 +34,21 @@
 
 namespace {
 
-// The process's peak resident size (VmHWM), which forgetPeak() starts again from the
-// current size: the supply's generation must not hide what the import needs.
-long peakKilobytes() {
+// A size line of /proc/self/status in kB: VmRSS now, VmHWM the peak, which forgetPeak()
+// starts again from the current size (the supply's generation must not hide what the
+// import needs).
+long statusKilobytes(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray key = QByteArray(field) + ':';
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
   return -1;
 }
 
 void forgetPeak() {
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-long currentKilobytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return -1;
 }
 
 double median(std::vector<double> values) {
@@ -119,7 +113,7 @@ int main(int argc, char** argv) {
     }
   }
   forgetPeak();
-  const long peakBefore = currentKilobytes();
+  const long peakBefore = statusKilobytes("VmRSS");
   long peakAfterFirst = 0;
   const QByteArray incomingPath = QFile::encodeName(incoming.path());
   const QByteArray stun = shape.stun.toLatin1();
@@ -143,7 +137,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (run == 0) {
-        peakAfterFirst = peakKilobytes();
+        peakAfterFirst = statusKilobytes("VmHWM");
         std::printf("documenti %d, unità %d, poligoni %d, schede %d\n", archive.count(QStringLiteral("ORVEL")),
                     archive.count(QStringLiteral("UIU")), archive.count(QStringLiteral("DM")),
                     archive.count(QStringLiteral("SC")));
