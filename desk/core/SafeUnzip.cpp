@@ -5,9 +5,13 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "desk/core/ZipErrorText.h"
@@ -31,6 +35,10 @@ QString fromPath(const fs::path& path) {
 
 struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // Makes root/relative one folder at a time; a part that is already there must be a
@@ -140,26 +148,31 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   const fs::path root = fs::canonical(target, ec);
   if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(targetFolder));
 
+  // Each folder is made or checked once per zip; files are written with plain
+  // buffered I/O, created only where nothing is (a link there is never followed).
+  std::unordered_set<std::string> foldersReady;
   std::vector<char> buffer(64 * 1024);
   for (const Unpacked& entry : entries) {
     const fs::path relative = toPath(entry.relative);
-    const fs::path destination = root / relative;
     const fs::path folder = entry.folder ? relative : relative.parent_path();
-    if (!makeFolderInside(root, folder))
+    if (!folder.empty() && foldersReady.insert(folder.native()).second && !makeFolderInside(root, folder))
       return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(fromPath(root / folder)));
     if (entry.folder) continue;
 
-    const QString out = fromPath(destination);
-    // Whatever is there is replaced, read-only files too; a link there is removed,
-    // never followed.
-    const fs::file_status present = fs::symlink_status(destination, ec);
-    if (fs::exists(present)) {
-      if (fs::is_directory(present) || !fs::remove(destination, ec))
-        return Outcome::failure(QStringLiteral("Impossibile sostituire il file %1").arg(out));
+    const fs::path destination = root / relative;
+    auto cannotWrite = [&] {
+      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(fromPath(destination)));
+    };
+    std::FILE* opened = std::fopen(destination.c_str(), "wbx");
+    if (!opened && errno == EEXIST) {
+      // Whatever is there is replaced, read-only files too; a link is removed, never
+      // followed.
+      if (fs::is_directory(fs::symlink_status(destination, ec)) || !fs::remove(destination, ec))
+        return Outcome::failure(QStringLiteral("Impossibile sostituire il file %1").arg(fromPath(destination)));
+      opened = std::fopen(destination.c_str(), "wbx");
     }
-    QFile file(out);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(out));
+    if (!opened) return cannotWrite();
+    std::unique_ptr<std::FILE, FileCloser> file(opened);
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
     if (!source)
       return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
@@ -171,12 +184,9 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
                                     .arg(entry.relative, zipPath,
                                          QString::fromUtf8(zip_file_strerror(source.get()))));
       if (got == 0) break;
-      if (file.write(buffer.data(), got) != got)
-        return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(out));
+      if (std::fwrite(buffer.data(), 1, size_t(got), file.get()) != size_t(got)) return cannotWrite();
     }
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(out));
-    file.close();
+    if (std::fclose(file.release()) != 0) return cannotWrite();
     if (afterEntry) afterEntry();
   }
   return Outcome::success();

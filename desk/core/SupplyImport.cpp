@@ -3,19 +3,26 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QtDebug>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "desk/core/SafeUnzip.h"
 
 namespace pelorin {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const QString kAlreadyAcquired = QStringLiteral("Fornitura:%1 già acquisita in precedenza");
 const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
@@ -50,9 +57,37 @@ bool validStun(const QString& stun, const QString& belfiore) {
          allDigits(QStringView(stun).mid(5, 6));
 }
 
-QVariant sqlValue(const QVariant& value) {
-  if (value.typeId() == QMetaType::QDate) return value.toDate().toString(Qt::ISODate);
-  return value;
+fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+// A supply is unpacked into FORNITURE/.<STUN>.part-<random> before it moves into place.
+const QString kUnpackingMark = QStringLiteral(".part-");
+
+bool isUnpackingName(const QString& name) {
+  return name.startsWith(QLatin1Char('.')) && name.contains(kUnpackingMark);
+}
+
+// A fresh folder beside the supply's own; empty when none could be made.
+QString makeUnpackingFolder(const QString& forniture, const QString& stun) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString path = QDir(forniture).filePath(
+        QLatin1Char('.') + stun + kUnpackingMark + QString::number(QRandomGenerator::global()->generate(), 36));
+    if (QDir().mkdir(path)) return path;  // false when it is already there
+  }
+  return {};
+}
+
+// The first of `folders` that is a symbolic link; empty when none is.
+QString firstLink(const QStringList& folders) {
+  std::error_code ec;
+  for (const QString& folder : folders)
+    if (fs::is_symlink(fs::symlink_status(toPath(folder), ec))) return folder;
+  return {};
+}
+
+Outcome linkRefused(const QString& folder) {
+  return Outcome::failure(
+      QStringLiteral("La cartella %1 è un collegamento simbolico: la fornitura non viene importata")
+          .arg(QDir::toNativeSeparators(folder)));
 }
 
 QVariant sqlDate(const QDate& date) {
@@ -72,11 +107,96 @@ QString insertStatement(const QString& table, FieldLayout layout) {
       .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+// One statement on the archive's own SQLite connection, prepared once and bound by
+// position: binding through QSqlQuery names every value again for each row.
+class RowStatement {
+ public:
+  RowStatement() = default;
+  RowStatement(const RowStatement&) = delete;
+  RowStatement& operator=(const RowStatement&) = delete;
+  ~RowStatement() { sqlite3_finalize(stmt_); }
+
+  Outcome prepare(sqlite3* db, const QString& sql) {
+    db_ = db;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) return failure();
+    return Outcome::success();
+  }
+
+  // The supply's key, then the values as the readers give them, as QtSql would bind
+  // them: texts as texts, integers, numbers, dates as yyyy-mm-dd.
+  Outcome insert(qint64 supplyId, const QVariantList& values) {
+    sqlite3_bind_int64(stmt_, 1, supplyId);
+    for (qsizetype i = 0; i < values.size(); ++i) bind(int(i + 2), values[i]);
+    const int stepped = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    return stepped == SQLITE_DONE ? Outcome::success() : failure();
+  }
+
+ private:
+  void bind(int index, const QVariant& value) {
+    switch (value.typeId()) {
+      case QMetaType::Int:
+        sqlite3_bind_int(stmt_, index, value.toInt());
+        return;
+      case QMetaType::Double:
+        sqlite3_bind_double(stmt_, index, value.toDouble());
+        return;
+      case QMetaType::QDate: {
+        int year = 0, month = 0, day = 0;
+        value.toDate().getDate(&year, &month, &day);  // all 0 for a date that is not valid
+        if (year < 1 || year > 9999) break;
+        char iso[10];
+        iso[0] = char('0' + year / 1000);
+        iso[1] = char('0' + year / 100 % 10);
+        iso[2] = char('0' + year / 10 % 10);
+        iso[3] = char('0' + year % 10);
+        iso[4] = '-';
+        iso[5] = char('0' + month / 10);
+        iso[6] = char('0' + month % 10);
+        iso[7] = '-';
+        iso[8] = char('0' + day / 10);
+        iso[9] = char('0' + day % 10);
+        sqlite3_bind_text(stmt_, index, iso, 10, SQLITE_TRANSIENT);
+        return;
+      }
+      case QMetaType::QString: {
+        // The row's values outlive the step that reads them; each row binds anew.
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if (text.isNull()) break;
+        sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+        return;
+      }
+      default: {
+        if (value.isNull()) break;
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+      }
+    }
+    sqlite3_bind_null(stmt_, index);
+  }
+
+  Outcome failure() const {
+    return Outcome::failure(QStringLiteral("Errore del database: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The archive's SQLite connection under QtSql; null when the driver is another.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.data());
+}
+
 // The rows one supply adds, through statements prepared once.
 class SupplyRows {
  public:
   SupplyRows(const QSqlDatabase& db, qint64 supplyId)
-      : supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db), uiu_(db), dm_(db), sc_(db) {}
+      : db_(db), supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db) {}
 
   Outcome prepare() {
     const std::pair<QSqlQuery*, QString> statements[] = {
@@ -84,12 +204,18 @@ class SupplyRows {
                                        "VALUES (?, ?, ?, ?)")},
         {&orvelUpdate_, QStringLiteral("UPDATE ORVEL SET PROTOCOLLO = ?, DESCRIZIONE = ?, PATH = ? "
                                        "WHERE ID_ORVEL = ?")},
+    };
+    for (const auto& [query, sql] : statements)
+      if (!query->prepare(sql)) return sqlFailure(*query);
+    sqlite3* handle = sqliteHandle(db_);
+    if (!handle) return Outcome::failure(QStringLiteral("Errore del database: l'archivio non è un database SQLite"));
+    const std::pair<RowStatement*, QString> rows[] = {
         {&uiu_, insertStatement(QStringLiteral("UIU"), censusLayout())},
         {&dm_, insertStatement(QStringLiteral("DM"), polygonLayout())},
         {&sc_, insertStatement(QStringLiteral("SC"), sheetLayout())},
     };
-    for (const auto& [query, sql] : statements)
-      if (!query->prepare(sql)) return sqlFailure(*query);
+    for (const auto& [statement, sql] : rows)
+      if (Outcome prepared = statement->prepare(handle, sql); !prepared) return prepared;
     return Outcome::success();
   }
 
@@ -114,27 +240,22 @@ class SupplyRows {
     return Outcome::success();
   }
 
-  Outcome unit(const QVariantList& values) { return record(uiu_, values); }
-  Outcome polygon(const QVariantList& values) { return record(dm_, values); }
-  Outcome sheet(const QVariantList& values) { return record(sc_, values); }
+  Outcome unit(const QVariantList& values) { return uiu_.insert(supplyId_, values); }
+  Outcome polygon(const QVariantList& values) { return dm_.insert(supplyId_, values); }
+  Outcome sheet(const QVariantList& values) { return sc_.insert(supplyId_, values); }
 
  private:
-  Outcome record(QSqlQuery& query, const QVariantList& values) {
-    query.bindValue(0, supplyId_);
-    for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(int(i + 1), sqlValue(values[i]));
-    if (!query.exec()) return sqlFailure(query);
-    return Outcome::success();
-  }
-
+  QSqlDatabase db_;
   qint64 supplyId_;
-  QSqlQuery orvelInsert_, orvelUpdate_, uiu_, dm_, sc_;
+  QSqlQuery orvelInsert_, orvelUpdate_;
+  RowStatement uiu_, dm_, sc_;
   QHash<QString, qint64> documents_;
 };
 
 }  // namespace
 
 SupplyImport::SupplyImport(DeskContext& context)
-    : context_(context), decimalSeparator_(systemDecimalSeparator()) {}
+    : context_(context) {}
 
 QString SupplyImport::belfiore() const { return context_.ente ? context_.ente->belfiore : QString(); }
 
@@ -182,6 +303,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
                                         ImportProgress* progress) {
   if (progress) progress->status(QStringLiteral("Elaborazione di: ") + item);
   const QString stun = item.left(11);
+  removeStaleUnpacking();
 
   QSqlQuery known(context_.db);
   known.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE STUN = ?"));
@@ -193,19 +315,29 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   }
 
   SupplyResult result = SupplyResult::Imported;
+  Unpacking unpacking;
   if (!context_.db.transaction()) {
     lastError_ = context_.db.lastError().text();
     result = SupplyResult::Failed;
   } else {
-    const Outcome outcome = importInTransaction(folder, stun, progress);
+    const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
     if (outcome && context_.db.commit()) {
       result = SupplyResult::Imported;
     } else {
       lastError_ = outcome ? context_.db.lastError().text() : outcome.message;
       context_.db.rollback();
-      if (validStun(stun, belfiore())) removeUnusedFolder(context_.paths.supplyFolder(stun));
+      const QString supplyFolder = context_.paths.supplyFolder(stun);
+      if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
+      if (unpacking.inPlace && !folderInUse(supplyFolder)) {
+        std::error_code ec;
+        fs::remove_all(toPath(supplyFolder), ec);
+      }
       result = SupplyResult::Failed;
     }
+  }
+  if (!unpacking.temporary.isEmpty()) {
+    std::error_code ec;
+    fs::remove_all(toPath(unpacking.temporary), ec);
   }
   if (result == SupplyResult::Failed) {
     qWarning().noquote() << QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_);
@@ -219,7 +351,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 }
 
 Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,
-                                          ImportProgress* progress) {
+                                          ImportProgress* progress, Unpacking& unpacking) {
   QSqlQuery query(context_.db);
   if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES"))) return sqlFailure(query);
   const qint64 supplyId = query.lastInsertId().toLongLong();
@@ -229,12 +361,23 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   const int anno = stun.mid(5, 4).toInt();
   const int mese = stun.mid(9, 2).toInt();
 
+  // Rows name the supply's own folder; the files are read where they were unpacked.
+  const QString forniture = context_.paths.forniture();
   const QString supplyFolder = context_.paths.supplyFolder(stun);
-  if (!QDir().mkpath(supplyFolder))
-    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(supplyFolder));
-  const QString docFolder = supplyFolder + QStringLiteral("/DOC");
-  const QString dcFolder = supplyFolder + QStringLiteral("/DC");
-  const QString plFolder = supplyFolder + QStringLiteral("/PL");
+  const QString onTheWay = firstLink({forniture, supplyFolder, supplyFolder + QStringLiteral("/DOC"),
+                                      supplyFolder + QStringLiteral("/DC"), supplyFolder + QStringLiteral("/PL"),
+                                      supplyFolder + QStringLiteral("/PL/TIFF")});
+  if (!onTheWay.isEmpty()) return linkRefused(onTheWay);
+  if (!QDir().mkpath(forniture))
+    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(forniture));
+  unpacking.temporary = makeUnpackingFolder(forniture, stun);
+  if (unpacking.temporary.isEmpty())
+    return Outcome::failure(QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
+  const QString unpacked = unpacking.temporary;
+  const QString docFolder = unpacked + QStringLiteral("/DOC");
+  const QString dcFolder = unpacked + QStringLiteral("/DC");
+  const QString plFolder = unpacked + QStringLiteral("/PL");
+  const QString docFolderKept = supplyFolder + QStringLiteral("/DOC");
   const QString base = QDir(folder).filePath(stun);
   const std::pair<QString, QString> packages[] = {
       {base + QStringLiteral("_40_1"), docFolder},
@@ -256,20 +399,20 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
         if (!isPlainFileName(file))
           return Outcome::failure(QStringLiteral("Numero di protocollo non valido: %1").arg(protocol));
         return rows.document(protocol, QStringLiteral("Fornitura relativa a: ") + doc.periodoRif,
-                             docFolder + QLatin1Char('/') + file);
+                             docFolderKept + QLatin1Char('/') + file);
       },
       progress);
   if (!read) return read;
 
   CensusHeader dc;
-  read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc, decimalSeparator_,
+  read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
                         [&](const QVariantList& values) { return rows.unit(values); }, progress);
   if (!read) return read;
 
   MetricHeader pl;
   constexpr int kPlanName = 5, kSheetNumber = 6;
   read = readMetricData(
-      plFolder + QLatin1Char('/') + stun + QStringLiteral("_DM.DAT"), pl, decimalSeparator_,
+      plFolder + QLatin1Char('/') + stun + QStringLiteral("_DM.DAT"), pl,
       [&](const QVariantList& values) { return rows.polygon(values); },
       [&](const QVariantList& values) {
         const QString plan = values[kPlanName].toString() + QLatin1Char('.') +
@@ -281,6 +424,7 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       progress);
   if (!read) return read;
 
+  if (Outcome moved = moveIntoPlace(stun, unpacking); !moved) return moved;
   query.prepare(QStringLiteral(
       "UPDATE PACCHETTI SET STUN = ?, ANNO = ?, MESE = ?, PATH = ?, "
       "DOC_PERIODO_RIF = ?, DOC_CODICE_AMM = ?, DOC_DENOMINAZIONE = ?, DOC_DATA_ESTRAZIONE = ?, "
@@ -312,14 +456,45 @@ Outcome SupplyImport::unpackPackage(const QString& base, const QString& target, 
   return Outcome::success();
 }
 
-void SupplyImport::removeUnusedFolder(const QString& supplyFolder) {
-  // A folder that an imported supply still points to is never touched.
+Outcome SupplyImport::moveIntoPlace(const QString& stun, Unpacking& unpacking) {
+  const QString supplyFolder = context_.paths.supplyFolder(stun);
+  const fs::path target = toPath(supplyFolder);
+  std::error_code ec;
+  const fs::file_status present = fs::symlink_status(target, ec);
+  if (fs::is_symlink(present)) return linkRefused(supplyFolder);
+  if (fs::exists(present)) {
+    // Left by an import that never reached its commit: replaced whole.
+    if (folderInUse(supplyFolder))
+      return Outcome::failure(QStringLiteral("La cartella %1 appartiene a un'altra fornitura").arg(supplyFolder));
+    fs::remove_all(target, ec);
+    if (ec) return Outcome::failure(QStringLiteral("Impossibile sostituire la cartella %1").arg(supplyFolder));
+  }
+  fs::rename(toPath(unpacking.temporary), target, ec);
+  if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(supplyFolder));
+  unpacking.temporary.clear();
+  unpacking.inPlace = true;
+  return Outcome::success();
+}
+
+bool SupplyImport::folderInUse(const QString& supplyFolder) {
+  // A folder that an imported supply points to is never touched; nor is one whose
+  // use cannot be told.
   QSqlQuery used(context_.db);
   used.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE PATH = ?"));
   used.bindValue(0, supplyFolder);
-  if (!used.exec() || used.next()) return;
+  return !used.exec() || used.next();
+}
+
+void SupplyImport::removeStaleUnpacking() {
+  const fs::path forniture = toPath(context_.paths.forniture());
   std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(supplyFolder).toStdString()), ec);
+  if (!fs::is_directory(fs::symlink_status(forniture, ec))) return;  // a link there is never followed
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(forniture, ec), end; !ec && it != end; it.increment(ec)) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+    if (isUnpackingName(name) && fs::is_directory(it->symlink_status(ec))) stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) fs::remove_all(path, ec);
 }
 
 }  // namespace pelorin

@@ -2,7 +2,11 @@
 // Importing the municipality's supplies from a folder: listing the supply zips, then,
 // for every ticked one, one transaction that adds its PACCHETTI row, unpacks its three
 // packages below FORNITURE/<STUN>/ and reads its files into ORVEL, UIU, DM and SC.
-// A supply that fails leaves no rows and no folder behind; the others go on.
+// A supply that fails leaves no rows and no folder behind; the others go on. The
+// packages are unpacked into a temporary folder beside FORNITURE/<STUN>/, moved into
+// place just before the commit, so that even a killed import leaves no part of a
+// supply; temporary folders left by a killed import go at the next one. No folder on
+// the way from the program folder to where a supply is unpacked may be a link.
 
 #include <QList>
 #include <QString>
@@ -60,12 +64,19 @@ class SupplyImport {
   static Outcome unpackPackage(const QString& base, const QString& target, ReadProgress* progress);
 
  private:
-  Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress);
-  void removeUnusedFolder(const QString& supplyFolder);
+  // Where the supply being imported is unpacked, and whether it is already in place.
+  struct Unpacking {
+    QString temporary;
+    bool inPlace = false;
+  };
+  Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
+                              Unpacking& unpacking);
+  Outcome moveIntoPlace(const QString& stun, Unpacking& unpacking);
+  bool folderInUse(const QString& supplyFolder);
+  void removeStaleUnpacking();
   QString belfiore() const;
 
   DeskContext& context_;
-  char decimalSeparator_;
   QString lastError_;
 };
 

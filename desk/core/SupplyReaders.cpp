@@ -85,7 +85,7 @@ FieldLayout polygonLayout() { return kPolygon; }
 FieldLayout sheetLayout() { return kSheet; }
 FieldLayout metricHeaderLayout() { return kMetricHeader; }
 
-Outcome parseRecord(std::string_view line, FieldLayout layout, char decimalSeparator,
+Outcome parseRecord(std::string_view line, FieldLayout layout,
                     QVariantList& values) {
   values.clear();
   values.reserve(qsizetype(layout.size()));
@@ -98,7 +98,7 @@ Outcome parseRecord(std::string_view line, FieldLayout layout, char decimalSepar
         values.append(nextFieldInt(line));
         break;
       case FieldKind::Number:
-        values.append(nextFieldFloat(line, decimalSeparator));
+        values.append(nextFieldFloat(line));
         break;
       case FieldKind::Date: {
         const std::string_view text = nextField(line);
@@ -183,12 +183,12 @@ Outcome readCensusHeaderLines(TextLineReader& lines, CensusHeader& header) {
   return Outcome::success();
 }
 
-Outcome readMetricHeaderLines(TextLineReader& lines, MetricHeader& header, char decimalSeparator) {
+Outcome readMetricHeaderLines(TextLineReader& lines, MetricHeader& header) {
   std::string first;
   lines.next(first);
   if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura della testata"));
   QVariantList values;
-  Outcome outcome = parseRecord(first, metricHeaderLayout(), decimalSeparator, values);
+  Outcome outcome = parseRecord(first, metricHeaderLayout(), values);
   if (!outcome) return outcome;
   header.codiceAmm = values[0].toString();
   header.dataEstrazione = values[1].toDate();
@@ -200,14 +200,14 @@ Outcome readMetricHeaderLines(TextLineReader& lines, MetricHeader& header, char 
   return Outcome::success();
 }
 
-Outcome readRecordLines(TextLineReader& lines, FieldLayout layout, char decimalSeparator,
+Outcome readRecordLines(TextLineReader& lines, FieldLayout layout,
                         const RecordSink& onRecord, ReadProgress* progress) {
   std::string line;
   QVariantList values;
   int number = 0;
   while (lines.next(line)) {
     ++number;
-    Outcome outcome = parseRecord(line, layout, decimalSeparator, values);
+    Outcome outcome = parseRecord(line, layout, values);
     if (!outcome) {
       outcome.message += QStringLiteral(", riga %1").arg(number);
       return outcome;
@@ -228,7 +228,7 @@ Outcome readDocumentList(const QString& path, DocumentListHeader& header,
   return withFile(readDocumentListLines(lines, header, onProtocol, progress), found);
 }
 
-Outcome readCensusData(const QString& headerPath, CensusHeader& header, char decimalSeparator,
+Outcome readCensusData(const QString& headerPath, CensusHeader& header,
                        const RecordSink& onUnit, ReadProgress* progress) {
   {
     TextLineReader lines(kPipeLines);
@@ -240,10 +240,10 @@ Outcome readCensusData(const QString& headerPath, CensusHeader& header, char dec
   TextLineReader lines(kPipeLines);
   QString found;
   if (Outcome opened = openLines(lines, dataPath, &found); !opened) return opened;
-  return withFile(readRecordLines(lines, censusLayout(), decimalSeparator, onUnit, progress), found);
+  return withFile(readRecordLines(lines, censusLayout(), onUnit, progress), found);
 }
 
-Outcome readMetricData(const QString& polygonPath, MetricHeader& header, char decimalSeparator,
+Outcome readMetricData(const QString& polygonPath, MetricHeader& header,
                        const RecordSink& onPolygon, const RecordSink& onSheet,
                        ReadProgress* progress) {
   const QString base = polygonPath.left(polygonPath.size() - 7);
@@ -259,14 +259,14 @@ Outcome readMetricData(const QString& polygonPath, MetricHeader& header, char de
     TextLineReader lines(kPipeLines);
     QString found;
     if (Outcome opened = openLines(lines, file.path, &found); !opened) return opened;
-    Outcome read = readRecordLines(lines, file.layout, decimalSeparator, file.sink, progress);
+    Outcome read = readRecordLines(lines, file.layout, file.sink, progress);
     if (!read) return withFile(read, found);
   }
   TextLineReader lines(kPipeLines);
   QString found;
   if (Outcome opened = openLines(lines, base + QStringLiteral("_DM_PL.LIS"), &found); !opened)
     return opened;
-  return withFile(readMetricHeaderLines(lines, header, decimalSeparator), found);
+  return withFile(readMetricHeaderLines(lines, header), found);
 }
 
 }  // namespace pelorin

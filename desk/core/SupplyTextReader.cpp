@@ -1,7 +1,5 @@
 #include "desk/core/SupplyTextReader.h"
 
-#include <QLocale>
-
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -138,7 +136,7 @@ std::optional<int> parseInteger(std::string_view text) {
   return int(value);
 }
 
-std::optional<double> parseDecimal(std::string_view text, char decimalSeparator) {
+std::optional<double> parseDecimal(std::string_view text) {
   text = trimBlanks(text);
   std::string normal;
   normal.reserve(text.size() + 2);
@@ -149,7 +147,8 @@ std::optional<double> parseDecimal(std::string_view text, char decimalSeparator)
   }
   std::string whole, fraction;
   while (i < text.size() && isDigit(text[i])) whole.push_back(text[i++]);
-  if (i < text.size() && text[i] == decimalSeparator) {
+  // The agency writes a comma; a point is taken too, whatever the system's locale.
+  if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
     ++i;
     while (i < text.size() && isDigit(text[i])) fraction.push_back(text[i++]);
   }
@@ -198,15 +197,6 @@ int nextFieldInt(std::string_view& line) {
   return parseInteger(nextField(line)).value_or(0);
 }
 
-double nextFieldFloat(std::string_view& line, char decimalSeparator) {
-  return parseDecimal(nextField(line), decimalSeparator).value_or(0.0);
-}
-
-char systemDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() > 0x20 && point.at(0).unicode() < 0x7f)
-    return char(point.at(0).unicode());
-  return '.';
-}
+double nextFieldFloat(std::string_view& line) { return parseDecimal(nextField(line)).value_or(0.0); }
 
 }  // namespace pelorin

@@ -60,9 +60,10 @@ QString fromCp1252(std::string_view bytes);
 // else; nothing when the text is not such an integer or does not fit 32 bits.
 std::optional<int> parseInteger(std::string_view text);
 
-// A decimal number with `decimalSeparator`: optional blanks around it, an optional
-// sign, digits with an optional decimal part, an optional exponent.
-std::optional<double> parseDecimal(std::string_view text, char decimalSeparator);
+// A decimal number: optional blanks around it, an optional sign, digits with an
+// optional decimal part after a ',' or a '.' (never a thousands separator), an optional
+// exponent. The system's locale plays no part.
+std::optional<double> parseDecimal(std::string_view text);
 
 // ddmmyyyy: day in characters 1-2, month in 3-4, year in 5-8; nothing when a part is
 // not an integer or the parts make no calendar date.
@@ -74,9 +75,6 @@ std::string_view nextField(std::string_view& line);
 // Empty or not an integer gives 0.
 int nextFieldInt(std::string_view& line);
 // Empty or not a number gives 0.
-double nextFieldFloat(std::string_view& line, char decimalSeparator);
-
-// The decimal separator of the system's regional settings, as one byte.
-char systemDecimalSeparator();
+double nextFieldFloat(std::string_view& line);
 
 }  // namespace pelorin

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "desk/core/DeskContext.h"
@@ -52,6 +54,37 @@ Outcome saveBlob(const QString& path, const QByteArray& data) {
   }
   file.close();
   return Outcome::success();
+}
+
+// A work folder is named after the moment it was made: ddMMyyHHmmss.
+bool isWorkFolderName(const QString& name) {
+  if (name.size() != 12) return false;
+  for (QChar c : name)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+// A zip being written: <name>.zip.tmp, and libzip's own <name>.zip.tmp.XXXXXX beside it.
+bool isPartialZipName(const QString& name) {
+  const qsizetype at = name.indexOf(QLatin1String(".zip.tmp"));
+  return at > 0 && (at + 8 == name.size() || name.at(at + 8) == QLatin1Char('.'));
+}
+
+// What a transmission killed while it wrote leaves in trasmissioni/: its work folders
+// and its partial zips. Finished zips, links and anything else stay.
+void removeStaleWork(const QString& trasmissioni) {
+  namespace fs = std::filesystem;
+  const fs::path root(QFile::encodeName(trasmissioni).toStdString());
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(root, ec))) return;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+    const fs::file_status status = it->symlink_status(ec);
+    if ((fs::is_directory(status) && isWorkFolderName(name)) || (fs::is_regular_file(status) && isPartialZipName(name)))
+      stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) fs::remove_all(path, ec);
 }
 
 // Gathers one document's incoherence rows, saving their attachments in the work folder.
@@ -292,6 +325,7 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
     if (progress_) progress_(value, total, text);
   };
 
+  removeStaleWork(ctx_.paths.trasmissioni());
   // Everything below writes in the work folder; whatever happens, it goes at the end.
   auto attempt = [&]() -> Outcome {
     if (!QDir().mkpath(workFolder))

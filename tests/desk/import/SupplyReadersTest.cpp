@@ -106,7 +106,7 @@ TEST_F(SupplyReaders, RecordsTakeTheirFieldsInOrder) {
   QVariantList values;
   ASSERT_TRUE(parseRecord("H501|A|123|RM0000001|15012023|1|A02|3|5,5|95|1234,56|x|extra|ignored|fields|and|more|"
                           "|||||||||||||||||||||||",
-                          censusLayout(), ',', values));
+                          censusLayout(), values));
   ASSERT_EQ(values.size(), 34);
   EXPECT_EQ(values[0], QStringLiteral("H501"));
   EXPECT_EQ(values[2], 123);
@@ -115,19 +115,19 @@ TEST_F(SupplyReaders, RecordsTakeTheirFieldsInOrder) {
   EXPECT_DOUBLE_EQ(values[10].toDouble(), 1234.56);
 
   // Fewer fields than the layout: texts empty, numbers 0, provided the date is there.
-  ASSERT_TRUE(parseRecord("H501| |x|RM0000001|15012023", censusLayout(), ',', values));
+  ASSERT_TRUE(parseRecord("H501| |x|RM0000001|15012023", censusLayout(), values));
   EXPECT_EQ(values[1], QStringLiteral(" "));
   EXPECT_EQ(values[2], 0);
   EXPECT_EQ(values[8], 0.0);
   EXPECT_EQ(values[33], QString());
 
   // Extra fields after the last one read are ignored.
-  ASSERT_TRUE(parseRecord("H501|A|1|P|15012023|P100|2|A4|200|more|fields", sheetLayout(), '.', values));
+  ASSERT_TRUE(parseRecord("H501|A|1|P|15012023|P100|2|A4|200|more|fields", sheetLayout(), values));
   EXPECT_EQ(values.size(), 9);
   EXPECT_EQ(values[8], 200);
 
-  EXPECT_FALSE(parseRecord("H501|A|1|P||1", polygonLayout(), '.', values)) << "empty date";
-  EXPECT_FALSE(parseRecord("", polygonLayout(), '.', values)) << "empty line";
+  EXPECT_FALSE(parseRecord("H501|A|1|P||1", polygonLayout(), values)) << "empty date";
+  EXPECT_FALSE(parseRecord("", polygonLayout(), values)) << "empty line";
 }
 
 TEST_F(SupplyReaders, CensusHeaderThenDataBesideIt) {
@@ -135,7 +135,7 @@ TEST_F(SupplyReaders, CensusHeaderThenDataBesideIt) {
   write(QStringLiteral("S_DC.dat"), "H501|A|1|P1|15012023|1|A02|3|12,5\nH501|B|2|P1|15012023\n");
   CensusHeader read;
   QList<QVariantList> units;
-  const Outcome outcome = readCensusData(header, read, ',', [&](const QVariantList& v) {
+  const Outcome outcome = readCensusData(header, read, [&](const QVariantList& v) {
     units.append(v);
     return Outcome::success();
   }, &progress_);
@@ -157,7 +157,7 @@ TEST_F(SupplyReaders, CensusFailures) {
     write(QStringLiteral("S_DC.LIS"), headerBytes);
     if (dataBytes) write(QStringLiteral("S_DC.DAT"), *dataBytes);
     CensusHeader read;
-    return readCensusData(header, read, '.', [](const QVariantList&) { return Outcome::success(); }, nullptr);
+    return readCensusData(header, read, [](const QVariantList&) { return Outcome::success(); }, nullptr);
   };
   const QByteArray good = "H501|A|1|P1|15012023\r\n";
   EXPECT_TRUE(run("H501|15022023|1\r\n", &good));
@@ -183,7 +183,7 @@ TEST_F(SupplyReaders, MetricDataPolygonsSheetsAndHeader) {
   header.numUiuDm = 99;
   int polygonRows = 0, sheetRows = 0;
   const Outcome outcome = readMetricData(
-      polygons, header, '.', [&](const QVariantList&) { ++polygonRows; return Outcome::success(); },
+      polygons, header, [&](const QVariantList&) { ++polygonRows; return Outcome::success(); },
       [&](const QVariantList&) { ++sheetRows; return Outcome::success(); }, nullptr);
   ASSERT_TRUE(outcome) << outcome.message.toStdString();
   EXPECT_EQ(polygonRows, 1);
@@ -198,7 +198,7 @@ TEST_F(SupplyReaders, MetricDataPolygonsSheetsAndHeader) {
   EXPECT_EQ(header.numFilePl, 0);
 
   QFile::remove(dir_.filePath(QStringLiteral("S_DM_PL.LIS")));
-  const Outcome missing = readMetricData(polygons, header, '.', [](const QVariantList&) { return Outcome::success(); },
+  const Outcome missing = readMetricData(polygons, header, [](const QVariantList&) { return Outcome::success(); },
                                          [](const QVariantList&) { return Outcome::success(); }, nullptr);
   EXPECT_EQ(missing.message, QStringLiteral("File %1 non trovato").arg(dir_.filePath(QStringLiteral("S_DM_PL.LIS"))));
 }
@@ -208,7 +208,7 @@ TEST_F(SupplyReaders, ASinkFailureStopsTheRead) {
   int rows = 0;
   MetricHeader header;
   const Outcome outcome = readMetricData(
-      polygons, header, '.',
+      polygons, header,
       [&](const QVariantList&) {
         ++rows;
         return Outcome::failure(QStringLiteral("database"));

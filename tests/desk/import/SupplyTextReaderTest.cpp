@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -101,21 +103,31 @@ TEST(SupplyFields, IntegersThatDoNotParseAreZero) {
   }
 }
 
-TEST(SupplyFields, NumbersFollowTheDecimalSeparatorGiven) {
+TEST(SupplyFields, NumbersTakeACommaOrAPointWhateverTheLocale) {
   const struct {
     const char* text;
-    char separator;
     double value;
   } cases[] = {
-      {"12,5", ',', 12.5},  {"12,5", '.', 0.0},   {"12.5", '.', 12.5}, {"12.5", ',', 0.0},
-      {" -3,25 ", ',', -3.25}, {"1,5E2", ',', 150.0}, {"1e-2", '.', 0.01}, {",5", ',', 0.5},
-      {"7", ',', 7.0},      {"", ',', 0.0},     {"1.234,5", ',', 0.0}, {"abc", '.', 0.0},
-      {"1e", '.', 0.0},     {"1e999", '.', 0.0},
+      {"12,5", 12.5},  {"12.5", 12.5},  {" -3,25 ", -3.25}, {"1,5E2", 150.0},  {"1e-2", 0.01},
+      {",5", 0.5},     {".5", 0.5},     {"7", 7.0},         {"7,", 7.0},       {"", 0.0},
+      {"1.234,5", 0.0}, {"1,234.5", 0.0}, {"1,2,3", 0.0},    {"12 5", 0.0},     {"abc", 0.0},
+      {",", 0.0},      {"1e", 0.0},     {"1e999", 0.0},
   };
-  for (const auto& c : cases) {
-    std::string_view line = c.text;
-    EXPECT_DOUBLE_EQ(nextFieldFloat(line, c.separator), c.value) << '"' << c.text << "\" with " << c.separator;
+  // The reading must not depend on the C or the Qt locale of the process.
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const char* cLocale : {"C", "it_IT.UTF-8"}) {
+    std::setlocale(LC_ALL, cLocale);
+    for (const QLocale& qtLocale : {QLocale::c(), QLocale(QLocale::Italian, QLocale::Italy)}) {
+      QLocale::setDefault(qtLocale);
+      for (const auto& c : cases) {
+        std::string_view line = c.text;
+        EXPECT_DOUBLE_EQ(nextFieldFloat(line), c.value) << '"' << c.text << "\" in " << cLocale << '/'
+                                                        << qtLocale.name().toStdString();
+      }
+    }
   }
+  QLocale::setDefault(QLocale::system());
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(SupplyFields, DatesDayMonthYear) {

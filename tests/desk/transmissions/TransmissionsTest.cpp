@@ -335,6 +335,26 @@ TEST_F(TransmissionsTest, FailedRewriteKeepsTheEarlierZip) {
   EXPECT_EQ(folderEntries(), QStringList({"H501_0001.zip", "H501_0001.zip.tmp"}));
 }
 
+TEST_F(TransmissionsTest, TheNextTransmissionRemovesWhatAKilledOneLeft) {
+  // A kill while the file was written leaves the work folder and partial zips.
+  ASSERT_TRUE(QDir().mkpath(QDir(trasmissioni()).filePath("060324170000/sub")));
+  const QStringList left{"H501_0007.zip.tmp", "H501_0007.zip.tmp.Xy12Ab", "H501_0008.zip.tmp.q9LmZt"};
+  const QStringList kept{"H501_0006.zip", "H501_0006.zip.tmpfile", "060324.txt", "NOTE"};
+  for (const QString& name : left + kept + QStringList{"060324170000/F0000001.PDF"}) {
+    QFile file(QDir(trasmissioni()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+  }
+  // Links are never followed nor removed.
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(trasmissioni()).filePath("070324170000")));
+
+  ASSERT_GT(create(), 0);
+  QStringList expected = kept + QStringList{"070324170000", "H501_0001.zip"};
+  expected.sort();
+  EXPECT_EQ(folderEntries().join(' ').toStdString(), expected.join(' ').toStdString());
+}
+
 TEST_F(TransmissionsTest, InfoAndRewriteWithoutTransmission) {
   EXPECT_FALSE(service.writeResponseFile(0));
   EXPECT_FALSE(service.writeResponseFile(42));

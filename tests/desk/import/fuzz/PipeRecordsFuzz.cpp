@@ -13,11 +13,11 @@ namespace {
   std::abort();
 }
 
-void records(const QByteArray& bytes, FieldLayout layout, char separator) {
+void records(const QByteArray& bytes, FieldLayout layout) {
   TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);
   lines.openBuffer(bytes);
   readRecordLines(
-      lines, layout, separator,
+      lines, layout,
       [&](const QVariantList& values) {
         if (values.size() != qsizetype(layout.size())) broken("record with the wrong number of fields");
         for (size_t i = 0; i < layout.size(); ++i)
@@ -30,15 +30,15 @@ void records(const QByteArray& bytes, FieldLayout layout, char separator) {
 
 }  // namespace
 
-// The same bytes through every '|'-separated reader, with both decimal separators.
+// The same bytes through every '|'-separated reader.
 int pipeRecords(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  for (char separator : {',', '.'}) {
-    for (FieldLayout layout : {censusLayout(), polygonLayout(), sheetLayout()}) records(bytes, layout, separator);
+  for (FieldLayout layout : {censusLayout(), polygonLayout(), sheetLayout()}) records(bytes, layout);
+  {
     TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);
     lines.openBuffer(bytes);
     MetricHeader metric;
-    if (readMetricHeaderLines(lines, metric, separator) && !metric.dataEstrazione.isValid())
+    if (readMetricHeaderLines(lines, metric) && !metric.dataEstrazione.isValid())
       broken("metric header with an invalid date");
   }
   TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);

@@ -1,0 +1,43 @@
+// A desk that imports the supplies of a folder into an existing program folder and
+// nothing else: the import tests kill it midway.
+//
+//   supply_import_child <program folder> <supplies folder>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "desk/core/Archive.h"
+#include "desk/core/DeskContext.h"
+#include "desk/core/SupplyImport.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingShell.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "uso: %s <cartella del programma> <cartella delle forniture>\n", argv[0]);
+    return 2;
+  }
+  pelorin::EnteSettings ente;
+  ente.belfiore = QStringLiteral("H501");
+  pelorin::test::RecordingMessages messages;
+  pelorin::test::RecordingShell shell;
+  pelorin::DeskContext context;
+  context.paths.programFolder = QString::fromLocal8Bit(argv[1]);
+  context.ente = &ente;
+  context.messages = &messages;
+  context.shell = &shell;
+  pelorin::Archive archive(context.paths.archiveFile());
+  if (const pelorin::Outcome opened = archive.open(); !opened) {
+    std::fprintf(stderr, "archivio: %s\n", qPrintable(opened.message));
+    return 1;
+  }
+  context.db = archive.database();
+  pelorin::SupplyImport import(context);
+  const QString folder = QString::fromLocal8Bit(argv[2]);
+  QList<pelorin::SupplyItem> items;
+  for (const QString& name : import.listSupplies(folder)) items.append({name, true});
+  import.importSupplies(folder, items, nullptr);
+  return 0;
+}

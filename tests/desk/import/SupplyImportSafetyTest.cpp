@@ -1,0 +1,174 @@
+// What an import leaves behind whatever happens around it: decimals read the same in
+// every locale, links in the program folder are never followed, and a killed import
+// leaves no part of its supply.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <clocale>
+#include <string>
+
+#include "SupplyBuilder.h"
+#include "desk/core/SupplyImport.h"
+#include "support/TestArchive.h"
+
+namespace pelorin {
+namespace {
+
+using test::SupplyBuilder;
+using test::SupplyFiles;
+using test::SupplyShape;
+
+// Imports every supply of `folder`.
+QList<SupplyResult> importAll(test::TestArchive& archive, const QString& folder) {
+  SupplyImport import(archive.context());
+  QList<SupplyItem> items;
+  for (const QString& name : import.listSupplies(folder)) items.append({name, true});
+  return import.importSupplies(folder, items, nullptr);
+}
+
+// The C and Qt locales of the process for one test, put back afterwards.
+class ProcessLocale {
+ public:
+  ProcessLocale(const char* cLocale, const QLocale& qtLocale) : before_(std::setlocale(LC_ALL, nullptr)) {
+    std::setlocale(LC_ALL, cLocale);
+    QLocale::setDefault(qtLocale);
+  }
+  ~ProcessLocale() {
+    QLocale::setDefault(QLocale::system());
+    std::setlocale(LC_ALL, before_.c_str());
+  }
+
+ private:
+  std::string before_;
+};
+
+// Also run with LC_ALL=C in the environment (see CMakeLists.txt), where the system's
+// decimal separator is the point.
+TEST(SupplyDecimals, CommaAndPointDecimalsAreKeptWhateverTheLocale) {
+  const struct {
+    const char* cLocale;
+    QLocale qtLocale;
+  } locales[] = {{"C", QLocale::c()}, {"it_IT.UTF-8", QLocale(QLocale::Italian, QLocale::Italy)}};
+  for (const auto& locale : locales) {
+    SCOPED_TRACE(locale.cLocale);
+    const ProcessLocale scoped(locale.cLocale, locale.qtLocale);
+    test::TestArchive archive;
+    ASSERT_TRUE(archive.ok());
+    QTemporaryDir incoming;
+    SupplyShape shape;
+    SupplyFiles files = SupplyBuilder(shape).files();
+    // The first unit written with points, the others with the agency's commas.
+    QByteArray& census = files.find(shape.stun + QStringLiteral("_DC.DAT"))->data;
+    const QByteArray comma = "|5,5|95|1234,56|";
+    const qsizetype first = census.indexOf(comma);
+    ASSERT_GE(first, 0);
+    census.replace(first, comma.size(), "|5.5|95|1234.56|");
+    ASSERT_TRUE(SupplyBuilder::write(incoming.path(), shape.stun, files));
+
+    ASSERT_EQ(importAll(archive, incoming.path()), QList<SupplyResult>{SupplyResult::Imported});
+    EXPECT_EQ(archive.count(QStringLiteral("UIU")), 4);
+    EXPECT_EQ(archive.value(QStringLiteral("SELECT count(*) FROM UIU WHERE CONSISTENZA = 5.5 AND RENDITA = 1234.56"))
+                  .toInt(),
+              4);
+  }
+}
+
+int filesBelow(const QString& folder) {
+  int found = 0;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    ++found;
+  }
+  return found;
+}
+
+TEST(SupplyImportLinks, ALinkOnTheWayToTheSupplyFolderRefusesTheSupplyBeforeWritingAnything) {
+  const QString stun = QStringLiteral("H501_202301");
+  const QString cases[] = {QStringLiteral("FORNITURE"), QStringLiteral("FORNITURE/H501_202301"),
+                           QStringLiteral("FORNITURE/H501_202301/DOC"), QStringLiteral("FORNITURE/H501_202301/PL/TIFF")};
+  QTemporaryDir incoming;
+  ASSERT_TRUE(SupplyBuilder::write(incoming.path(), stun, SupplyBuilder(SupplyShape{}).files()));
+  for (const QString& linked : cases) {
+    SCOPED_TRACE(linked.toStdString());
+    test::TestArchive archive;
+    ASSERT_TRUE(archive.ok());
+    QTemporaryDir elsewhere;
+    const QString link = archive.context().paths.file(linked);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+
+    SupplyImport import(archive.context());
+    EXPECT_EQ(import.importSupplies(incoming.path(), {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
+              QList<SupplyResult>{SupplyResult::Failed});
+    EXPECT_EQ(archive.messages.texts().join(QLatin1Char('|')).toStdString(),
+              "Si è verificato un errore nella lettura dei file|Procedura di lettura terminata");
+    EXPECT_EQ(import.lastError().toStdString(),
+              QStringLiteral("La cartella %1 è un collegamento simbolico: la fornitura non viene importata")
+                  .arg(link)
+                  .toStdString());
+    EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
+    EXPECT_EQ(filesBelow(elsewhere.path()), 0) << "written where the link points";
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself is left alone";
+  }
+}
+
+// A desk killed while it imports a supply large enough to take a while, then the next
+// import in this process.
+TEST(SupplyImportKilled, AKilledImportLeavesNoSupplyFolderAndTheNextImportCleansUp) {
+  test::TestArchive archive;
+  ASSERT_TRUE(archive.ok());
+  QTemporaryDir incoming;
+  SupplyShape shape;
+  shape.documents = 600;
+  shape.unitsPerDocument = 4;
+  QString error;
+  ASSERT_TRUE(SupplyBuilder::write(incoming.path(), shape.stun, SupplyBuilder(shape).files(), 1, &error))
+      << error.toStdString();
+  const QString forniture = archive.context().paths.forniture();
+
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QStringLiteral(SUPPLY_IMPORT_CHILD), {archive.programFolder(), incoming.path()});
+  ASSERT_TRUE(child.waitForStarted());
+  // Killed once a few files of the supply's 3,000 are out.
+  QElapsedTimer waited;
+  waited.start();
+  while (filesBelow(forniture) < 100) {
+    ASSERT_EQ(child.state(), QProcess::Running) << "the import ended before it could be killed";
+    ASSERT_LT(waited.elapsed(), 120000);
+    QThread::msleep(1);
+  }
+  child.kill();  // SIGKILL
+  ASSERT_TRUE(child.waitForFinished());
+
+  EXPECT_FALSE(QFileInfo::exists(archive.context().paths.supplyFolder(shape.stun))) << "part of a supply left";
+  EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
+
+  SupplyImport import(archive.context());
+  EXPECT_EQ(import.importSupplies(incoming.path(), {{shape.stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
+            QList<SupplyResult>{SupplyResult::Imported});
+  EXPECT_EQ(QDir(forniture)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .join(QLatin1Char('|'))
+                .toStdString(),
+            shape.stun.toStdString())
+      << "the killed import's unpacking is gone";
+  EXPECT_EQ(archive.count(QStringLiteral("UIU")), 2400);
+  // The document list and data, census header and data, three metric files and the
+  // plan zip, and the plans.
+  EXPECT_EQ(filesBelow(archive.context().paths.supplyFolder(shape.stun)), 1 + 600 + 2 + 4 + 2400);
+}
+
+}  // namespace
+}  // namespace pelorin
