@@ -176,13 +176,13 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
     if (!source)
       return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
-                                  .arg(entry.relative, zipPath, QString::fromUtf8(zip_strerror(zip.get()))));
+                                  .arg(entry.relative, zipPath, zipErrorText(zip_get_error(zip.get()))));
     for (;;) {
       const zip_int64_t got = zip_fread(source.get(), buffer.data(), buffer.size());
       if (got < 0)
         return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
                                     .arg(entry.relative, zipPath,
-                                         QString::fromUtf8(zip_file_strerror(source.get()))));
+                                         zipErrorText(zip_file_get_error(source.get()))));
       if (got == 0) break;
       if (std::fwrite(buffer.data(), 1, size_t(got), file.get()) != size_t(got)) return cannotWrite();
     }
