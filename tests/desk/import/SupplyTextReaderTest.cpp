@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -50,7 +50,9 @@ TEST(TextLineReader, LineEndsAsTheOfficeFilesHaveThem) {
 
 TEST(TextLineReader, LinesLongerThanTheReadBufferFromAFile) {
   const std::string longLine(200000, 'x');
-  const QString path = QDir::tempPath() + QStringLiteral("/h4-long-line.txt");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("long-line.txt"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write((longLine + "\r").c_str());
