@@ -4,6 +4,7 @@
 // another program in the meantime; this one is bound (not shared), so it cannot.
 // Needs Qt6::Network.
 
+#include <QNetworkProxy>
 #include <QString>
 #include <QTcpSocket>
 
@@ -11,7 +12,10 @@ namespace pelorin::test {
 
 class RefusingPort {
  public:
-  RefusingPort() { socket_.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress); }
+  RefusingPort() {
+    socket_.setProxy(QNetworkProxy::NoProxy);  // a proxy named in the environment cannot bind
+    socket_.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+  }
 
   bool ok() const { return socket_.state() == QAbstractSocket::BoundState && socket_.localPort() != 0; }
   QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(socket_.localPort()); }
