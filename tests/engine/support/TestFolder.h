@@ -13,9 +13,11 @@ namespace testsupport {
 
 inline std::filesystem::path freshTestFolder(const std::string& prefix) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string pattern = (std::filesystem::temp_directory_path() /
-                         (prefix + info->test_suite_name() + "_" + info->name() + "_XXXXXX"))
-                            .string();
+  // The test's name, cut: a work folder's path must fit the engine's fixed fields
+  // under a longer temporary folder than /tmp too.
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  if (name.size() > 40) name.resize(40);
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + name + "_XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "no folder " << pattern;
   return pattern;
 }
