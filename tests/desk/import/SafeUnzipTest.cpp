@@ -1,31 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "SupplyBuilder.h"
 #include "desk/core/SafeUnzip.h"
 #include "desk/core/SupplyImport.h"
+#include "support/Folders.h"
 
 namespace pelorin {
 namespace {
 
+using test::filesBelow;
 using test::ZipEntry;
 
 QByteArray readFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every file below `folder`, relative, sorted.
-QStringList filesBelow(const QString& folder) {
-  QStringList found;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) found.append(QDir(folder).relativeFilePath(it.next()));
-  found.sort();
-  return found;
 }
 
 class SafeUnzipTest : public testing::Test {
@@ -86,7 +78,7 @@ TEST_F(SafeUnzipTest, UnsafeEntriesFailTheZipAndWriteNothing) {
     EXPECT_FALSE(outcome) << bad.name.toStdString();
     EXPECT_TRUE(filesBelow(path(QStringLiteral("target"))).isEmpty()) << bad.name.toStdString();
     EXPECT_TRUE(filesBelow(path(QStringLiteral("outside"))).isEmpty()) << bad.name.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/evil.txt")));
+    EXPECT_EQ(filesBelow(root_.path()), QStringList{QStringLiteral("in.zip")}) << bad.name.toStdString();
   }
 }
 

@@ -1,23 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <functional>
 
 #include "SupplyBuilder.h"
 #include "desk/core/SupplyImport.h"
+#include "support/Folders.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
 namespace {
 
+using test::filesBelow;
 using test::SupplyBuilder;
 using test::SupplyFiles;
 using test::SupplyShape;
@@ -64,21 +64,13 @@ void expectRow(const QVariantMap& row, const QVariantMap& expected, const char* 
   }
 }
 
-QStringList filesBelow(const QString& folder) {
-  QStringList found;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) found.append(QDir(folder).relativeFilePath(it.next()));
-  found.sort();
-  return found;
-}
-
 class SupplyImportTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(archive_.ok()) << archive_.error().toStdString();
     // The census numbers carry a decimal comma; the test runs in an Italian locale.
     ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
-    incoming_ = incomingDir_.path();
+    incoming_ = archive_.folder(QStringLiteral("incoming"));
   }
 
   bool writeSupply(const QString& stun, const std::function<void(SupplyFiles&)>& change = {}, int censusParts = 1) {
@@ -102,7 +94,6 @@ class SupplyImportTest : public testing::Test {
   QString supplyFolder(const QString& stun) { return archive_.context().paths.supplyFolder(stun); }
 
   test::TestArchive archive_;
-  QTemporaryDir incomingDir_;
   QString incoming_;
   RecordingProgress progress_;
 };
@@ -258,8 +249,10 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
     SCOPED_TRACE(c.name);
     test::TestArchive archive;
     ASSERT_TRUE(archive.ok());
-    QTemporaryDir incoming;
-    incoming_ = incoming.path();
+    // The incoming folder and a sibling that nothing may reach share the test's root
+    // with the program folder; the shared temporary folder is none of the test's business.
+    incoming_ = archive.folder(QStringLiteral("incoming"));
+    const QString sibling = archive.folder(QStringLiteral("sibling"));
     ASSERT_TRUE(writeSupply(broken, c.breakIt));
     ASSERT_TRUE(writeSupply(QStringLiteral("H501_202302")));
 
@@ -283,8 +276,9 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
     EXPECT_FALSE(QFileInfo::exists(archive.context().paths.supplyFolder(broken))) << "half-unpacked folder left";
     EXPECT_TRUE(QFileInfo::exists(archive.context().paths.supplyFolder(QStringLiteral("H501_202302")) +
                                   QStringLiteral("/PL/TIFF/P100000.001")));
-    for (const QString& file : filesBelow(archive.programFolder()) + filesBelow(QFileInfo(incoming_).path()))
+    for (const QString& file : filesBelow(archive.root()))
       EXPECT_FALSE(file.contains(QStringLiteral("evil"))) << file.toStdString();
+    EXPECT_TRUE(test::holdsNothing(sibling));
   }
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <clocale>
 #include <string>
@@ -52,7 +52,9 @@ TEST(TextLineReader, LineEndsAsTheOfficeFilesHaveThem) {
 
 TEST(TextLineReader, LinesLongerThanTheReadBufferFromAFile) {
   const std::string longLine(200000, 'x');
-  const QString path = QDir::tempPath() + QStringLiteral("/h4-long-line.txt");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("long-line.txt"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write((longLine + "\r").c_str());

@@ -7,6 +7,7 @@
 #include <QSqlField>
 
 #include "ReviewFixture.h"
+#include "support/ReviewCopies.h"
 #include "desk/core/ReportTemplate.h"
 
 namespace pelorin::test {
@@ -43,9 +44,7 @@ TEST_F(Lists, UnitListShowsTheCurrentSupplysUnits) {
   const Report r = unitListReport(t.context(), s2);
   ASSERT_TRUE(r.error.isEmpty());
   ASSERT_TRUE(writeReportPdf(r.html, pdf));
-  QDir().mkpath("/tmp/pelorin-review");
-  QFile::remove("/tmp/pelorin-review/elenco-uiu.pdf");
-  QFile::copy(pdf, "/tmp/pelorin-review/elenco-uiu.pdf");
+  keepForReview(pdf, "elenco-uiu.pdf");
   const QString text = pdfText(pdf);
   EXPECT_TRUE(text.contains("COMUNE DI ROMA"));
   EXPECT_TRUE(text.contains("12/2023"));

@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include "ReviewFixture.h"
+#include "support/ReviewCopies.h"
 #include "desk/core/OutcomeService.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/gui/dEsito.h"
@@ -236,8 +237,7 @@ TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.references().size(), 1);  // still offered after No
 
-    QDir().mkpath("/tmp/pelorin-review");
-    dlg.grab().save("/tmp/pelorin-review/esito.png");
+    keepForReview(dlg, "esito.png");
 
     t.messages.answer(true);
     dlg.reject();
@@ -299,8 +299,7 @@ TEST_F(OutcomeDialog, ListsShowTheirFieldsAndTheUnitBands) {
     // The bands take a row of their own above the captions.
     EXPECT_GT(dlg.list(IncoherenceKind::Unit)->horizontalHeader()->height(),
               dlg.list(IncoherenceKind::Building)->horizontalHeader()->height() * 3 / 2);
-    QDir().mkpath("/tmp/pelorin-review");
-    dlg.grab().save("/tmp/pelorin-review/esito-bande.png");
+    keepForReview(dlg, "esito-bande.png");
     return false;
   });
 }

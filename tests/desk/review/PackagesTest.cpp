@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include "ReviewFixture.h"
+#include "support/ReviewCopies.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/UnitSearch.h"
 #include "desk/gui/fPacchetti.h"
@@ -182,10 +183,9 @@ TEST_F(Packages, WindowOffscreen) {
   EXPECT_EQ(w.windowTitle(), "Pacchetti dati");
   EXPECT_EQ(w.pages()->currentIndex(), 0);
   EXPECT_EQ(w.pages()->tabText(2), "Ricerca documenti");
-  QDir().mkpath("/tmp/pelorin-review");
-  w.grab().save("/tmp/pelorin-review/pacchetti.png");
+  keepForReview(w, "pacchetti.png");
   w.pages()->setCurrentIndex(1);
-  w.grab().save("/tmp/pelorin-review/pacchetti-uiu.png");
+  keepForReview(w, "pacchetti-uiu.png");
   w.pages()->setCurrentIndex(2);
   w.searchByAddress();
   EXPECT_EQ(w.model().results()->rowCount(), 3);
@@ -197,7 +197,7 @@ TEST_F(Packages, WindowOffscreen) {
                          "Inviato il|DATA_INVIO", "Da inviare|DA_INVIARE"}));
   EXPECT_EQ(shownColumns(w.unitsList()), QStringList({"Id.|ID_IMMOBILE"}) + unitColumns);
   EXPECT_EQ(shownColumns(w.resultsList()), QStringList({"Protocollo|PROTOCOLLO"}) + unitColumns);
-  w.grab().save("/tmp/pelorin-review/pacchetti-ricerca.png");
+  keepForReview(w, "pacchetti-ricerca.png");
   w.accept();
   EXPECT_EQ(w.model().results()->rowCount(), 0);  // each showing starts without results
 }
@@ -224,8 +224,7 @@ TEST_F(Packages, DocumentOutcomeChangesInPlace) {
                                   "Assenza Informazioni=AI"}));
   EXPECT_FALSE(editor->itemIcon(0).isNull());
   EXPECT_EQ(editor->currentIndex(), 0);
-  QDir().mkpath("/tmp/pelorin-review");
-  w.grab().save("/tmp/pelorin-review/pacchetti-esito.png");
+  keepForReview(w, "pacchetti-esito.png");
   editor->setCurrentIndex(2);
   emit editor->activated(2);
   list->setCurrentIndex(list->model()->index(1, esito));  // posted when another row is chosen

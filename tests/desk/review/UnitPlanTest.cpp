@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include "ReviewFixture.h"
+#include "support/ReviewCopies.h"
 #include "desk/core/PlanFiles.h"
 #include "desk/core/UnitDetail.h"
 #include "desk/gui/dUIU.h"
@@ -128,8 +129,7 @@ TEST_F(Plans, ViewerZoomsFitsAndPrints) {
   viewer.fitTick()->setChecked(true);
   EXPECT_FALSE(viewer.zoomSlider()->isEnabled());
   EXPECT_GT(viewer.shownZoom(), 0);
-  QDir().mkpath("/tmp/pelorin-review");
-  viewer.grab().save("/tmp/pelorin-review/planimetria.png");
+  keepForReview(viewer, "planimetria.png");
   viewer.fitTick()->setChecked(false);
   EXPECT_EQ(viewer.shownZoom(), 50);
 
@@ -164,7 +164,7 @@ TEST_F(Plans, UnitDetailDialogFindsThePlanInTheCurrentSupply) {
             QStringList({"File...|NOME_FILE_PLAN", "Scheda|NUM_SCHEDA", "Scala|SCALA", "Fmt|FORMATO"}));
   EXPECT_EQ(dlg.preparePlan(), QDir(t.programFolder()).filePath("temp/planimetria.tif"));
   dlg.show();
-  dlg.grab().save("/tmp/pelorin-review/uiu.png");
+  keepForReview(dlg, "uiu.png");
 }
 
 }  // namespace

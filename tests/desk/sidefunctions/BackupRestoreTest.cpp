@@ -12,6 +12,7 @@
 
 #include "desk/core/Backup.h"
 #include "desk/core/Restore.h"
+#include "support/Folders.h"
 #include "support/TestArchive.h"
 
 using pelorin::BackupReport;
@@ -247,12 +248,14 @@ TEST_F(BackupRestore, RestoreRefusesUnsafeEntriesAndDamagedArchivesLeavingTheArc
   }
   QSqlDatabase::removeDatabase("vuoto");
 
+  // An absolute name points into a sibling of the program folder in the test's own root.
+  const QString sibling = t.folder("sibling");
   const struct {
     const char* what;
     QList<Entry> entries;
   } cases[] = {
       {"parent folder", {{"../archivio.db", good}}},
-      {"absolute path", {{"/tmp/archivio.db", good}}},
+      {"absolute path", {{(sibling + "/archivio.db").toUtf8(), good}}},
       {"link", {{"archivio.db", "/etc/passwd", true}}},
       {"no archive", {{"altro.db", good}}},
       {"damaged archive", {{"archivio.db", spoilt}}},
@@ -271,7 +274,9 @@ TEST_F(BackupRestore, RestoreRefusesUnsafeEntriesAndDamagedArchivesLeavingTheArc
     EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"archivio.db"});
   }
-  EXPECT_FALSE(QFile::exists("/tmp/archivio.db"));
+  // No entry reached past the archive folder, near or far.
+  EXPECT_TRUE(pelorin::test::holdsNothing(sibling));
+  EXPECT_EQ(pelorin::test::filesBelow(t.root()).filter("archivio.db"), QStringList{"PELORIN/dati/archivio.db"});
 }
 
 TEST_F(BackupRestore, RestoreAsksFirstAndNamesAMissingFile) {

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QProgressBar>
-#include <QTcpServer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -14,6 +13,7 @@
 #include "desk/gui/BckRstBox.h"
 #include "desk/gui/RepairBox.h"
 #include "desk/gui/WWWUpdateBox.h"
+#include "support/RefusingPort.h"
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;
@@ -96,13 +96,11 @@ TEST(SideDialogs, TheArchiveIsConnectedAgainWhenTheDialogsClose) {
 
 TEST(SideDialogs, UnreachableUpdateServerLeavesNoHourglass) {
   pelorin::test::ensureApplication();
-  QTcpServer gone;
-  ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
-  const QString server = QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort());
-  gone.close();
+  const pelorin::test::RefusingPort gone;
+  ASSERT_TRUE(gone.ok());
   pelorin::test::RecordingMessages messages;
   QTemporaryDir dir;
-  pelorin::TdlgUpdateBox box(server, dir.filePath("aggiornamenti"), messages);
+  pelorin::TdlgUpdateBox box(gone.url(), dir.filePath("aggiornamenti"), messages);
   EXPECT_EQ(box.windowTitle(), "Aggiornamento via Internet");
   QEventLoop loop;
   QObject::connect(&box.check(), &pelorin::UpdateCheck::finished, &loop, &QEventLoop::quit);

@@ -13,6 +13,7 @@
 #include "desk/core/RunFlags.h"
 #include "desk/core/UpdateCheck.h"
 #include "support/RecordingMessages.h"
+#include "support/RefusingPort.h"
 
 using pelorin::UpdateCheck;
 using pelorin::test::RecordingMessages;
@@ -127,10 +128,10 @@ TEST_F(Update, EachEndOfACheckWithoutDownloadShowsItsMessage) {
   }
 
   // A server that is not there.
-  const QString gone = server.base();
-  server.close();
+  const pelorin::test::RefusingPort gone;
+  ASSERT_TRUE(gone.ok());
   messages.clear();
-  const CheckRun run = check(gone, folder(), messages);
+  const CheckRun run = check(gone.url(), folder(), messages);
   EXPECT_EQ(run.events, QStringList{"unreachable"});
   EXPECT_EQ(messages.texts(),
             QStringList{"Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi"});
@@ -189,7 +190,8 @@ TEST(UpdateInfo, VersionsCompareByNumberAndUnsafeInformationIsRefused) {
 
   // A server reached in the clear is refused, unless it is this computer.
   RecordingMessages messages;
-  UpdateCheck c("http://aggiornamenti.example.it", QDir::tempPath(), messages);
+  QTemporaryDir dir;
+  UpdateCheck c("http://aggiornamenti.example.it", dir.filePath("aggiornamenti"), messages);
   c.start();
   EXPECT_FALSE(c.running());
   EXPECT_EQ(messages.boxes().size(), 1);

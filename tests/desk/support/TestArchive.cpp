@@ -16,7 +16,7 @@ TestArchive::TestArchive() {
   ente.belfiore = QStringLiteral("H501");
   ente.denominazione = QStringLiteral("COMUNE DI ROMA");
   ente.provincia = QStringLiteral("RM");
-  context_.paths.programFolder = QDir::cleanPath(dir_.path());
+  context_.paths.programFolder = QDir::cleanPath(dir_.filePath(QStringLiteral("PELORIN")));
   context_.ente = &ente;
   context_.messages = &messages;
   context_.shell = &shell;
@@ -24,7 +24,10 @@ TestArchive::TestArchive() {
     error_ = QStringLiteral("no temporary folder");
     return;
   }
-  QDir(context_.paths.programFolder).mkpath(QStringLiteral("dati"));
+  if (!QDir(context_.paths.programFolder).mkpath(QStringLiteral("dati"))) {
+    error_ = QStringLiteral("no program folder");
+    return;
+  }
   const Outcome created = createArchiveFile(context_.paths.archiveFile(), schemaFile());
   if (!created) {
     error_ = created.message;
@@ -46,6 +49,12 @@ TestArchive::~TestArchive() {
   context_.tables = nullptr;
   tables_.reset();
   archive_.reset();
+}
+
+QString TestArchive::folder(const QString& name) const {
+  const QString path = QDir::cleanPath(dir_.filePath(name));
+  QDir().mkpath(path);
+  return path;
 }
 
 bool TestArchive::exec(const QString& sql, const QVariantList& values) {

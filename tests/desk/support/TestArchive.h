@@ -1,7 +1,10 @@
 #pragma once
-// A fresh program folder in a temporary folder, with dati/archivio.db made from the
-// archive structure script and opened, and a DeskContext over it whose message
-// boxes and shell are the recording doubles (its tables open with repair, none held).
+// A fresh program folder in a private temporary root, with dati/archivio.db made
+// from the archive structure script and opened, and a DeskContext over it whose
+// message boxes and shell are the recording doubles (its tables open with repair,
+// none held). Whatever else the test plants (incoming folders, sentinels) goes
+// beside the program folder in the same root, so a check that nothing was written
+// outside walks this root only, never the shared temporary folder.
 //
 //   pelorin::test::TestArchive t;
 //   ASSERT_TRUE(t.ok()) << t.error();
@@ -37,6 +40,10 @@ class TestArchive {
   QSqlDatabase db() const { return context_.db; }
   Archive& archive() { return *archive_; }
   const QString& programFolder() const { return context_.paths.programFolder; }
+  // The test's own root, holding the program folder and the folders it plants.
+  QString root() const { return dir_.path(); }
+  // A folder of that name in the root beside the program folder, made if missing.
+  QString folder(const QString& name) const;
 
   // Small fixture helpers: a statement with positional values (fails the test on
   // error), the first column of the first row, the row count of a table.

@@ -287,7 +287,10 @@ TEST_F(PageServices, PageFailuresStopWithTheirMessage) {
     engine::NZSB334P(job_, heading_, '0');
     ::unsetenv("PDFUTIL_FAIL");
     EXPECT_EQ(std::string(job_.statusView()), "0001") << c.fail;
-    EXPECT_EQ(message(), c.message + std::string(170 - c.message.size(), ' ')) << c.fail;
+    // The message is a field of 170 characters: under a long temporary folder the logo's path is cut.
+    std::string expected = c.message.substr(0, 170);
+    expected.resize(170, ' ');
+    EXPECT_EQ(message(), expected) << c.fail;
     EXPECT_EQ(heading_.pageNumber(), 1) << c.fail;  // a failed close adds no page
   }
 }

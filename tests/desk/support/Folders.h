@@ -1,0 +1,15 @@
+#pragma once
+// Looking at what a test wrote, below its own folders only.
+
+#include <QString>
+#include <QStringList>
+
+namespace pelorin::test {
+
+// Every file below `folder` (hidden ones and links too), relative to it, sorted.
+QStringList filesBelow(const QString& folder);
+
+// True when `folder` holds nothing at all, hidden entries included.
+bool holdsNothing(const QString& folder);
+
+}  // namespace pelorin::test
