@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/FileNames.h"
@@ -29,8 +30,8 @@ constexpr std::size_t kFolderField = 256;
 // The engine builds "OUT/NC" + kind + code + ".DAT" and "OUT/Orvel.PDF" behind the
 // folder in 256-byte fields, and the logo's name in a 200-byte field ended by a NUL:
 // a longer folder would be cut there, or fail every document.
-constexpr std::size_t kMaxProgramFolder =
-    std::min(kFolderField - std::strlen("OUT/NCA000.DAT"), 200 - 1 - std::strlen("Kalvero.tif"));
+constexpr std::size_t kMaxProgramFolder = std::min(kFolderField - std::string_view("OUT/NCA000.DAT").size(),
+                                                   200 - 1 - std::string_view("Kalvero.tif").size());
 
 using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
                       char*);

@@ -16,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kRecord = 350;
-constexpr int kFormLines = 46;
 constexpr int kMetricLines = 30;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
