@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the print engine as the batch PDF maker hands it a
 // document: the maker's own header reading picks the kind and code, the bytes
-// go to OUT/NC<kind><code>.DAT of a private work folder (with the register and
+// go to OUT/NC<kind><code>.DAT of a private work folder (with a register and
 // the logo a program folder holds), and the engine library Qlprtx.so, loaded by
 // its path, is called by name with the maker's fourteen fields. The engine
 // prints through the real PDF library beside it.
@@ -52,15 +52,23 @@ Entry engineEntry() {
   return entry;
 }
 
-// The work folder: the register and the logo, as the installation lays them out, and OUT/.
+// The work folder: the register and the logo, as in the program folder, and OUT/.
 const fs::path& workFolder() {
   static const fs::path dir = [] {
     const fs::path d = fs::temp_directory_path() / ("maker_engine_fuzz_" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d / "OUT");
+    // The register cut to every 50th municipality (Bolzano among them, which the
+    // sample documents name): the whole one would be read and sorted at each
+    // lookup, and the fuzzer would spend its time there.
     const fs::path registerData(REGISTER_DAT);
-    for (const fs::path& file : {registerData, fs::path(registerData).replace_extension(".IDX"), fs::path(LOGO_TIF)})
-      fs::copy_file(file, d / file.filename());
+    fs::copy_file(fs::path(registerData).replace_extension(".IDX"), d / "COMUNI.IDX");
+    std::ifstream all(registerData, std::ios::binary);
+    std::ofstream cut(d / "COMUNI.DAT", std::ios::binary);
+    std::size_t n = 0;
+    for (std::string line; std::getline(all, line); ++n)
+      if (n % 50 == 0 || line.compare(0, 5, "E2008") == 0) cut << line << '\n';
+    fs::copy_file(LOGO_TIF, d / "Kalvero.tif");
     return d;
   }();
   return dir;

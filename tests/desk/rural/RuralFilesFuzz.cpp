@@ -27,6 +27,8 @@ namespace {
   std::abort();
 }
 
+bool exec(QSqlQuery& q, const char* sql) { return q.exec(QString::fromLatin1(sql)); }
+
 // Made at the first input and never destroyed by the exit: the archive's database
 // must close before Qt's own globals go, which the plain test does by removing it.
 test::TestArchive*& archiveHolder() {
@@ -39,11 +41,12 @@ test::TestArchive& archive() {
   if (!held) {
     held = new test::TestArchive;
     if (!held->ok()) broken(qPrintable(held->error()));
+    // A throwaway archive: no waiting for the disk at each commit.
+    QSqlQuery q(held->db());
+    if (!exec(q, "PRAGMA synchronous = OFF")) broken("archive not set up");
   }
   return *held;
 }
-
-bool exec(QSqlQuery& q, const char* sql) { return q.exec(QString::fromLatin1(sql)); }
 
 // Subjects: a person has a sex and a birth date after 30 December 1899 or none;
 // a body has neither. Rights always carry their description.
