@@ -72,7 +72,7 @@ QVariantList titRow(std::string_view line) {
 }
 
 QVariantList sogRow(std::string_view line) {
-  const QVariant none(QMetaType(QMetaType::QString));
+  const QVariant none{QMetaType(QMetaType::QString)};
   QVariantList v;
   v << integer(line);
   const std::string_view tipo = rural::nextField(line);

@@ -172,7 +172,10 @@ void TdlgEdRurali::formShow() {
     sog_->setHeaderData(sog_->fieldIndex(field), Qt::Horizontal, caption);
   gridSog_->setColumnWidth(sog_->fieldIndex(QStringLiteral("DENOMINAZIONE")), 260);
   gridSog_->horizontalHeader()->setStretchLastSection(true);
-  for (auto [model, grid] : {std::pair{ter_, gridTer_}, std::pair{sog_, gridSog_}}) {
+  for (const auto& pair : {std::pair{ter_, gridTer_}, std::pair{sog_, gridSog_}}) {
+    // Named copies: lambdas may not capture structured bindings before clang 16.
+    const auto model = pair.first;
+    const auto grid = pair.second;
     if (model->rowCount() > 0) grid->selectRow(0);
     new GridKeys(grid, [this, model, grid] { addRow(model, grid); }, [this, model, grid] { deleteRow(model, grid); });
   }

@@ -4,7 +4,7 @@
 // list; a part that is not there is a file that does not exist. Stand-in page
 // printers open their pages through the real page heading and read every byte
 // they are given; the PDF library is the recording stand-in.
-// Built as a plain test over generated inputs; with -DDRIVER_FUZZER it is a
+// Built as a plain test over generated inputs; with -DPELORIN_LIBFUZZER it is a
 // libFuzzer target.
 
 #include <cstddef>
@@ -183,7 +183,7 @@ void removeDriverFuzzFolder() {
   fs::remove_all(workFolder(), ec);
 }
 
-#ifdef DRIVER_FUZZER
+#ifdef PELORIN_LIBFUZZER
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!fuzzDriver(data, size)) std::abort();
   return 0;

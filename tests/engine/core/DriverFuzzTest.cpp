@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSeeds.h"
+
 bool fuzzDriver(const std::uint8_t* bytes, std::size_t size);
 void removeDriverFuzzFolder();
 
@@ -111,6 +113,10 @@ TEST(DriverFuzzSamples, BadDocumentsEndCleanly) {
     const auto in = g.input();
     EXPECT_TRUE(fuzzDriver(in.data(), in.size())) << "input " << i;
   }
+  const auto seeds = fuzzseeds::read("driver");
+  EXPECT_FALSE(seeds.empty());
+  for (const std::string& s : seeds)
+    EXPECT_TRUE(fuzzDriver(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())) << s.size();
   testing::internal::GetCapturedStderr();
   removeDriverFuzzFolder();
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the record-file readers as a stored indexed file
 // (manifest, then data, split at the first NUL) and as a line-sequential file.
-// Built as a plain test over sample inputs; with -DRECORD_FILE_FUZZER it is a
+// Built as a plain test over sample inputs; with -DPELORIN_LIBFUZZER it is a
 // libFuzzer target.
 
 #include <cstddef>
@@ -44,7 +44,7 @@ int fuzzRecordFiles(const std::uint8_t* bytes, std::size_t size) {
   return 0;
 }
 
-#ifdef RECORD_FILE_FUZZER
+#ifdef PELORIN_LIBFUZZER
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return fuzzRecordFiles(data, size);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzSeeds.h"
+
 int fuzzRecordFiles(const std::uint8_t* bytes, std::size_t size);
 
 namespace {
@@ -21,6 +23,10 @@ TEST(RecordFileFuzzSamples, DamagedStoredFilesDoNotCrash) {
       "\0\r\n\r\r\n\xff\xfe"s,
   };
   for (const std::string& s : samples)
+    EXPECT_EQ(fuzzRecordFiles(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), 0);
+  const auto seeds = fuzzseeds::read("record_files");
+  EXPECT_FALSE(seeds.empty());
+  for (const std::string& s : seeds)
     EXPECT_EQ(fuzzRecordFiles(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "../SupplyBuilder.h"
+#include "FuzzSeeds.h"
 #include "FuzzTargets.h"
 #include "support/ByteMutations.h"
 
@@ -25,7 +26,8 @@ QByteArray mutate(const QByteArray& sample, std::mt19937& random) {
   return test::mutate(sample, random, std::string_view(kInteresting, sizeof kInteresting), 64);
 }
 
-void run(Harness harness, const QList<QByteArray>& samples, int mutations) {
+// The samples, each followed by its mutations, then the fuzzer's committed seeds as they are.
+void run(Harness harness, const QList<QByteArray>& samples, int mutations, const char* fuzzer) {
   std::mt19937 random(20230115);
   for (const QByteArray& sample : samples) {
     harness(reinterpret_cast<const uint8_t*>(sample.constData()), size_t(sample.size()));
@@ -34,6 +36,9 @@ void run(Harness harness, const QList<QByteArray>& samples, int mutations) {
       harness(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
     }
   }
+  const auto seeds = fuzzseeds::read(fuzzer);
+  EXPECT_FALSE(seeds.empty()) << fuzzer;
+  for (const std::string& seed : seeds) harness(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
 }
 
 test::SupplyBuilder sampleSupply() {
@@ -46,7 +51,7 @@ TEST(ReaderFuzz, DocumentList) {
   const auto supply = sampleSupply();
   QByteArray lfOnly = supply.documentList();
   lfOnly.replace("\r\n", "\n");
-  run(fuzz::documentList, {supply.documentList(), lfOnly, QByteArray(), QByteArray("\x1a"), QByteArray(100, '\n')}, 2000);
+  run(fuzz::documentList, {supply.documentList(), lfOnly, QByteArray(), QByteArray("\x1a"), QByteArray(100, '\n')}, 2000, "document_list");
 }
 
 TEST(ReaderFuzz, PipeRecords) {
@@ -54,7 +59,7 @@ TEST(ReaderFuzz, PipeRecords) {
   run(fuzz::pipeRecords,
       {supply.censusHeader(), supply.censusData(), supply.polygons(), supply.sheets(), supply.metricHeader(),
        QByteArray("||||||||||||||||||||||||||||||||||||||||"), QByteArray("H501|A|1|P|29022024|1,5e3|-0|+|")},
-      2000);
+      2000, "pipe_records");
 }
 
 TEST(ReaderFuzz, SafeUnzip) {
@@ -74,7 +79,7 @@ TEST(ReaderFuzz, SafeUnzip) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     samples.append(file.readAll());
   }
-  run(fuzz::safeUnzip, samples, 150);
+  run(fuzz::safeUnzip, samples, 150, "safe_unzip");
 }
 
 }  // namespace
