@@ -9,6 +9,7 @@
 #include <QSqlTableModel>
 #include <functional>
 
+#include "desk/core/ArchiveListModel.h"
 #include "desk/core/DeskContext.h"
 #include "desk/core/UnitSearch.h"
 
@@ -34,6 +35,8 @@ class PackagesModel : public QObject {
   // Reads the supplies again; the current supply stays current when it still
   // exists, else the first one becomes current.
   void reload();
+  // Reloads only when the archive changed since the lists were last read.
+  bool reloadIfChanged();
   qint64 currentSupply() const { return currentSupply_; }
   // Makes the supply current and filters the documents and units on it.
   bool setCurrentSupply(qint64 idPacchetto);
@@ -77,15 +80,16 @@ class PackagesModel : public QObject {
   void currentSupplyChanged(qint64 idPacchetto);
 
  private:
-  void setupDetail(QSqlTableModel& model, const QString& table, const QString& sortField);
+  void setupDetail(ArchiveListModel& model, const QString& table, const QString& key, const QString& sortField);
   void showError(const QString& text);
 
   DeskContext& ctx_;
-  QSqlTableModel supplies_;
-  QSqlTableModel documents_;
-  QSqlTableModel units_;
+  ArchiveListModel supplies_;
+  ArchiveListModel documents_;
+  ArchiveListModel units_;
   QSqlQueryModel results_;
   qint64 currentSupply_ = 0;
+  QString loadedStamp_;  // the archive as the lists last read it
 };
 
 }  // namespace pelorin

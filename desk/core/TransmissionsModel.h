@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlTableModel>
 
+#include "desk/core/ArchiveListModel.h"
 #include "desk/core/DeskContext.h"
 
 namespace pelorin {
@@ -41,8 +42,8 @@ class TransmissionsModel : public QObject {
   void showError(const QString& text);
 
   DeskContext& ctx_;
-  QSqlTableModel transmissions_;
-  QSqlTableModel details_;
+  ArchiveListModel transmissions_;
+  ArchiveListModel details_;
   qint64 current_ = -1;
 };
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desk/core/ArchiveListModel.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/SubjectSheet.h"
 #include "desk/gui/ReviewWidgets.h"
@@ -145,8 +146,9 @@ void TdlgEdRurali::done(int result) {
 
 void TdlgEdRurali::formShow() {
   if (ter_) return;
-  ter_ = new QSqlTableModel(this, ctx_.db);
-  ter_->setTable(QStringLiteral("TER"));
+  auto* parcels = new ArchiveListModel(ctx_.db, this);
+  parcels->setList(QStringLiteral("TER"), QStringLiteral("ID_TER"));
+  ter_ = parcels;
   ter_->setEditStrategy(QSqlTableModel::OnRowChange);
   ter_->select();
   gridTer_->setModel(ter_);
@@ -157,8 +159,9 @@ void TdlgEdRurali::formShow() {
   for (const auto& c : kParcelColumns) gridTer_->setColumnWidth(ter_->fieldIndex(c.first), c == kParcelColumns.first() ? 86 : 64);
   gridTer_->horizontalHeader()->setStretchLastSection(true);
 
-  sog_ = new QSqlTableModel(this, ctx_.db);
-  sog_->setTable(QStringLiteral("SOG"));
+  auto* subjects = new ArchiveListModel(ctx_.db, this);
+  subjects->setList(QStringLiteral("SOG"), QStringLiteral("ID_SOG"));
+  sog_ = subjects;
   sog_->setEditStrategy(QSqlTableModel::OnRowChange);
   sog_->select();
   auto* shown = new FieldPresentation(sog_);

@@ -1,0 +1,41 @@
+#pragma once
+// A list over one archive table that reads its rows as the view scrolls to them,
+// in a fixed order (its sort field, then its key, so that equal values keep one
+// order), and finds the row of a key by asking the archive rather than by reading
+// every row first.
+
+#include <QSqlTableModel>
+
+namespace pelorin {
+
+class ArchiveListModel : public QSqlTableModel {
+  Q_OBJECT
+ public:
+  ArchiveListModel(const QSqlDatabase& db, QObject* parent = nullptr) : QSqlTableModel(parent, db) {}
+
+  // The table, its key field and the field the list is ordered by (empty: by key).
+  void setList(const QString& table, const QString& keyField, const QString& sortField = QString());
+
+  // The row of the record whose key is `key` under the current filter, read as far
+  // as that row; -1 when there is none.
+  int rowOfKey(qint64 key);
+  qint64 keyAt(int row) const;
+
+  // No more rows are read while a row is being added or changed: the rows read
+  // later would take the new row's place.
+  bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+
+ protected:
+  QString orderByClause() const override;
+
+ private:
+  QString keyField_;
+  QString sortField_;
+};
+
+// Changes whenever the archive behind `db` may have changed since the last call
+// with an equal answer: a write through this connection or another, a new
+// connection, or another file in its place.
+QString archiveChangeStamp(const QSqlDatabase& db);
+
+}  // namespace pelorin
