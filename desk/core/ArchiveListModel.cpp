@@ -38,8 +38,16 @@ QString ArchiveListModel::orderByClause() const {
   return QStringLiteral("ORDER BY ") + fields.join(QStringLiteral(", "));
 }
 
-bool ArchiveListModel::canFetchMore(const QModelIndex& parent) const {
-  return !isDirty() && QSqlTableModel::canFetchMore(parent);
+int ArchiveListModel::appendRow() {
+  while (canFetchMore()) fetchMore();
+  const int row = rowCount();
+  return insertRow(row) ? row : -1;
+}
+
+void ArchiveListModel::endReading() {
+  if (!canFetchMore()) return;
+  QSqlQuery reading = query();
+  reading.finish();
 }
 
 qint64 ArchiveListModel::keyAt(int row) const {

@@ -21,9 +21,12 @@ class ArchiveListModel : public QSqlTableModel {
   int rowOfKey(qint64 key);
   qint64 keyAt(int row) const;
 
-  // No more rows are read while a row is being added or changed: the rows read
-  // later would take the new row's place.
-  bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+  // Adds an empty row at the end of the list, read to its end first (rows read
+  // after an added row would take its place); its row, -1 when refused.
+  int appendRow();
+  // Ends the reading of a list not read to its end: a list being read keeps the
+  // archive from other programs' writes. The list must be selected again before use.
+  void endReading();
 
  protected:
   QString orderByClause() const override;

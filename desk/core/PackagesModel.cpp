@@ -72,6 +72,12 @@ void PackagesModel::reload() {
   setCurrentSupply(next);
 }
 
+void PackagesModel::endReading() {
+  for (ArchiveListModel* m : {&supplies_, &documents_, &units_}) m->endReading();
+  closeSearch();
+  loadedStamp_.clear();
+}
+
 bool PackagesModel::reloadIfChanged() {
   if (archiveChangeStamp(ctx_.db) == loadedStamp_) return false;
   reload();
@@ -110,14 +116,11 @@ int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel
 
 void PackagesModel::reloadDocuments() { documents_.select(); }
 
-int PackagesModel::addRow(QSqlTableModel* model) {
+int PackagesModel::addRow(ArchiveListModel* model) {
   if (model != &supplies_ && currentSupply_ <= 0) return -1;
   if (!postEdits()) return -1;
-  const int row = model->rowCount();
-  if (!model->insertRow(row)) {
-    showError(model->lastError().text());
-    return -1;
-  }
+  const int row = model->appendRow();
+  if (row < 0) showError(model->lastError().text());
   return row;
 }
 

@@ -27,9 +27,9 @@ class PackagesModel : public QObject {
   explicit PackagesModel(DeskContext& ctx, QObject* parent = nullptr);
 
   DeskContext& context() { return ctx_; }
-  QSqlTableModel* supplies() { return &supplies_; }
-  QSqlTableModel* documents() { return &documents_; }
-  QSqlTableModel* units() { return &units_; }
+  ArchiveListModel* supplies() { return &supplies_; }
+  ArchiveListModel* documents() { return &documents_; }
+  ArchiveListModel* units() { return &units_; }
   QSqlQueryModel* results() { return &results_; }
 
   // Reads the supplies again; the current supply stays current when it still
@@ -37,6 +37,9 @@ class PackagesModel : public QObject {
   void reload();
   // Reloads only when the archive changed since the lists were last read.
   bool reloadIfChanged();
+  // Ends the reading of the lists and the results while the window is away; the
+  // next reloadIfChanged reads them again.
+  void endReading();
   qint64 currentSupply() const { return currentSupply_; }
   // Makes the supply current and filters the documents and units on it.
   bool setCurrentSupply(qint64 idPacchetto);
@@ -52,8 +55,8 @@ class PackagesModel : public QObject {
   // Reads the documents again from the archive (pending edits are lost).
   void reloadDocuments();
 
-  // Adds an empty row to a list (a detail row takes the current supply's key).
-  int addRow(QSqlTableModel* model);
+  // Adds an empty row at the end of a list (a detail row takes the current supply's key).
+  int addRow(ArchiveListModel* model);
   // Deletes a row of a list after the confirmation; false when not deleted.
   bool deleteRow(QSqlTableModel* model, int row);
   // Posts pending in-place edits of every list; the error shown on failure.

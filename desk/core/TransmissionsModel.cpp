@@ -59,11 +59,9 @@ int TransmissionsModel::transmissionRow(qint64 idTrasm) const {
 int TransmissionsModel::addRow(QSqlTableModel* model) {
   if (model == &details_ && current_ <= 0) return -1;
   if (!postEdits()) return -1;
-  const int row = model->rowCount();
-  if (!model->insertRow(row)) {
-    showError(model->lastError().text());
-    return -1;
-  }
+  auto* list = qobject_cast<ArchiveListModel*>(model);
+  const int row = list ? list->appendRow() : -1;
+  if (row < 0) showError(model->lastError().text());
   return row;
 }
 

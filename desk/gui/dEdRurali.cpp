@@ -146,9 +146,8 @@ void TdlgEdRurali::done(int result) {
 
 void TdlgEdRurali::formShow() {
   if (ter_) return;
-  auto* parcels = new ArchiveListModel(ctx_.db, this);
-  parcels->setList(QStringLiteral("TER"), QStringLiteral("ID_TER"));
-  ter_ = parcels;
+  ter_ = new ArchiveListModel(ctx_.db, this);
+  ter_->setList(QStringLiteral("TER"), QStringLiteral("ID_TER"));
   ter_->setEditStrategy(QSqlTableModel::OnRowChange);
   ter_->select();
   gridTer_->setModel(ter_);
@@ -159,9 +158,8 @@ void TdlgEdRurali::formShow() {
   for (const auto& c : kParcelColumns) gridTer_->setColumnWidth(ter_->fieldIndex(c.first), c == kParcelColumns.first() ? 86 : 64);
   gridTer_->horizontalHeader()->setStretchLastSection(true);
 
-  auto* subjects = new ArchiveListModel(ctx_.db, this);
-  subjects->setList(QStringLiteral("SOG"), QStringLiteral("ID_SOG"));
-  sog_ = subjects;
+  sog_ = new ArchiveListModel(ctx_.db, this);
+  sog_->setList(QStringLiteral("SOG"), QStringLiteral("ID_SOG"));
   sog_->setEditStrategy(QSqlTableModel::OnRowChange);
   sog_->select();
   auto* shown = new FieldPresentation(sog_);
@@ -204,10 +202,10 @@ bool TdlgEdRurali::postEdits() {
   return true;
 }
 
-void TdlgEdRurali::addRow(QSqlTableModel* model, QTableView* grid) {
+void TdlgEdRurali::addRow(ArchiveListModel* model, QTableView* grid) {
   if (busy_ || !postEdits()) return;
-  const int row = model->rowCount();
-  if (model->insertRow(row)) grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
+  const int row = model->appendRow();
+  if (row >= 0) grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
 }
 
 void TdlgEdRurali::deleteRow(QSqlTableModel* model, QTableView* grid) {

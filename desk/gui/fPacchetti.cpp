@@ -338,6 +338,7 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   connect(resultsView_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) openFoundUnit(index.row());
   });
+  new GridKeys(resultsView_, nullptr, nullptr);  // only Ctrl+End: the results cannot be changed
   layout->addWidget(resultsView_, 1);
   return page;
 }
@@ -469,7 +470,7 @@ void TfrmPacchetti::showEvent(QShowEvent* event) {
 
 void TfrmPacchetti::done(int result) {
   model_.postEdits();
-  model_.closeSearch();
+  model_.endReading();
   QDialog::done(result);
 }
 
