@@ -38,16 +38,28 @@ QString ArchiveListModel::orderByClause() const {
   return QStringLiteral("ORDER BY ") + fields.join(QStringLiteral(", "));
 }
 
+QString ArchiveListModel::selectStatement() const {
+  if (fields_.isEmpty()) return QSqlTableModel::selectStatement();
+  QStringList columns{escapedField(*this, keyField_)};
+  for (const QString& f : fields_)
+    if (f != keyField_) columns << escapedField(*this, f);
+  QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                escapedTable(*this);
+  if (!filter().isEmpty()) sql += QStringLiteral(" WHERE ") + filter();
+  return sql + QLatin1Char(' ') + orderByClause();
+}
+
 int ArchiveListModel::appendRow() {
   while (canFetchMore()) fetchMore();
   const int row = rowCount();
   return insertRow(row) ? row : -1;
 }
 
-void ArchiveListModel::endReading() {
-  if (!canFetchMore()) return;
+bool ArchiveListModel::endReading() {
+  if (!canFetchMore()) return false;
   QSqlQuery reading = query();
   reading.finish();
+  return true;
 }
 
 qint64 ArchiveListModel::keyAt(int row) const {

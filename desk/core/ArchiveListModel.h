@@ -16,6 +16,10 @@ class ArchiveListModel : public QSqlTableModel {
   // The table, its key field and the field the list is ordered by (empty: by key).
   void setList(const QString& table, const QString& keyField, const QString& sortField = QString());
 
+  // Reads only these fields (with the key) in place of every field of the table:
+  // a wide table's list holds what it shows. Call before the first select().
+  void setFields(const QStringList& fields) { fields_ = fields; }
+
   // The row of the record whose key is `key` under the current filter, read as far
   // as that row; -1 when there is none.
   int rowOfKey(qint64 key);
@@ -25,15 +29,18 @@ class ArchiveListModel : public QSqlTableModel {
   // after an added row would take its place); its row, -1 when refused.
   int appendRow();
   // Ends the reading of a list not read to its end: a list being read keeps the
-  // archive from other programs' writes. The list must be selected again before use.
-  void endReading();
+  // archive from other programs' writes. The list must then be selected again before
+  // use; false when the list was read to its end and stays usable.
+  bool endReading();
 
  protected:
   QString orderByClause() const override;
+  QString selectStatement() const override;
 
  private:
   QString keyField_;
   QString sortField_;
+  QStringList fields_;
 };
 
 // Changes whenever the archive behind `db` may have changed since the last call

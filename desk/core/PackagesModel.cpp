@@ -32,6 +32,10 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
 
   setupDetail(documents_, QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), QStringLiteral("PROTOCOLLO"));
   setupDetail(units_, QStringLiteral("UIU"), QStringLiteral("ID_UIU"), QStringLiteral("ID_IMMOBILE"));
+  // The units list holds the fields it shows and its link, not the unit's 36 fields.
+  units_.setFields({kIdPacchetto, QStringLiteral("ID_IMMOBILE"), QStringLiteral("SEZIONE"), QStringLiteral("FOGLIO"),
+                    QStringLiteral("NUMERO"), QStringLiteral("SUBALTERNO"), QStringLiteral("TOPONIMO"),
+                    QStringLiteral("INDIRIZZO"), QStringLiteral("SUPERFICIE"), QStringLiteral("RENDITA")});
 
   // A new row of a detail belongs to the current supply; a new document starts
   // neither marked nor flagged.
@@ -73,9 +77,10 @@ void PackagesModel::reload() {
 }
 
 void PackagesModel::endReading() {
-  for (ArchiveListModel* m : {&supplies_, &documents_, &units_}) m->endReading();
+  bool ended = false;
+  for (ArchiveListModel* m : {&supplies_, &documents_, &units_}) ended = m->endReading() || ended;
+  if (ended) loadedStamp_.clear();
   closeSearch();
-  loadedStamp_.clear();
 }
 
 bool PackagesModel::reloadIfChanged() {

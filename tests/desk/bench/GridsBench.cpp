@@ -1,6 +1,6 @@
 // The desk's grids on a large archive against a small one: start-up, opening
-// "Gestione dati", reaching the last unit, two unit searches, the transmissions and
-// the rural-buildings grids, and the peak memory of the program.
+// "Gestione dati", two unit searches, reaching the last unit, the transmissions and
+// the rural-buildings grids, and the peak memory of the program (see README.md).
 //
 //   desk_grids_bench [large units] [small units]     (defaults 100000 and 1000)
 //
@@ -144,8 +144,6 @@ int measure(const QString& programFolder) {
               dialog->grab();
               out.append({QStringLiteral("apertura"), clock.nsecsElapsed() / 1e9});
               auto* window = qobject_cast<pelorin::TfrmPacchetti*>(dialog);
-              window->pages()->setCurrentIndex(1);
-              out.append({QStringLiteral("ultima_unita"), reachLastRow(window->unitsList(), units)});
               window->pages()->setCurrentIndex(2);
               clock.restart();
               window->searchByAddress();  // nothing typed: every unit
@@ -155,6 +153,9 @@ int measure(const QString& programFolder) {
               window->model().search(pelorin::referenceSearch({QString(), 12, 345, 0, 3}, false, 0));
               window->grab();
               out.append({QStringLiteral("ricerca_rif"), clock.nsecsElapsed() / 1e9});
+              out.append({QStringLiteral("picco_apertura_MB"), peakMegabytes()});
+              window->pages()->setCurrentIndex(1);
+              out.append({QStringLiteral("ultima_unita"), reachLastRow(window->unitsList(), units)});
             });
   clock.restart();
   withModal([&] { main.JvXPBar2Items0Click(); },

@@ -52,6 +52,9 @@ TEST_F(ListReading, ListsAndResultsReadOnlyTheirFirstRows) {
   ASSERT_TRUE(m.setCurrentSupply(supply));
   EXPECT_LT(m.units()->rowCount(), kUnits);
   EXPECT_LT(m.documents()->rowCount(), kUnits);
+  // A unit's row in the list holds the fields the list shows, its key and its link.
+  EXPECT_EQ(m.units()->record().count(), 11);
+  EXPECT_EQ(m.units()->record(0).value("ID_PACCHETTO").toLongLong(), supply);
   ASSERT_TRUE(m.search(referenceSearch({}, false, 0)));
   EXPECT_LT(m.results()->rowCount(), kUnits);
 
