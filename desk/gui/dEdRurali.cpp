@@ -173,7 +173,9 @@ void TdlgEdRurali::formShow() {
     sog_->setHeaderData(sog_->fieldIndex(field), Qt::Horizontal, caption);
   gridSog_->setColumnWidth(sog_->fieldIndex(QStringLiteral("DENOMINAZIONE")), 260);
   gridSog_->horizontalHeader()->setStretchLastSection(true);
-  for (auto [model, grid] : {std::pair{ter_, gridTer_}, std::pair{sog_, gridSog_}}) {
+  for (const auto& list : {std::pair{ter_, gridTer_}, std::pair{sog_, gridSog_}}) {
+    ArchiveListModel* model = list.first;  // named, so that the handlers can take them
+    QTableView* grid = list.second;
     if (model->rowCount() > 0) grid->selectRow(0);
     new GridKeys(grid, [this, model, grid] { addRow(model, grid); }, [this, model, grid] { deleteRow(model, grid); });
   }

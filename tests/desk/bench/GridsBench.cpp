@@ -126,6 +126,7 @@ int measure(const QString& programFolder) {
   clock.start();
   pelorin::DataModule dm(programFolder, messages, shell);
   if (!dm.start()) return 1;
+  out.append({QStringLiteral("avvio_archivio"), clock.nsecsElapsed() / 1e9});
   pelorin::TfrmMain main(dm);
   main.createLongLivedWindows();
   main.show();
