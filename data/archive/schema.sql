@@ -102,8 +102,11 @@ CREATE TABLE UIU (
   CIV3 TEXT,
   FLAG_ULT_IND TEXT                           -- 1, S/N
 );
-CREATE INDEX idx_md_UIU ON UIU (ID_PACCHETTO);
+-- The link index also gives the units list its order; the unit index the search
+-- results theirs; the reference index serves the search by sheet and parcel.
+CREATE INDEX idx_md_UIU ON UIU (ID_PACCHETTO, ID_IMMOBILE);
 CREATE INDEX idx_UIU_unit ON UIU (PROTOCOLLO, ID_IMMOBILE);
+CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO);
 
 -- Room polygons of the units of a supply (metric data).
 CREATE TABLE DM (
@@ -189,6 +192,7 @@ CREATE TABLE TRASM (
   SERIALE INTEGER,
   ZIPFILE TEXT                                -- full path of the last zip written
 );
+CREATE INDEX idx_TRASM_DATA ON TRASM (DATA);
 
 -- The documents of one transmission.
 CREATE TABLE TRASM_DETAIL (

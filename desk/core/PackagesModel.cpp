@@ -12,18 +12,8 @@ namespace pelorin {
 namespace {
 const QString kIdPacchetto = QStringLiteral("ID_PACCHETTO");
 
-qint64 idAt(const QSqlTableModel& m, int row, const QString& field) {
-  if (row < 0 || row >= m.rowCount()) return 0;
-  return m.record(row).value(field).toLongLong();
-}
-
-int rowOf(QSqlTableModel& m, qint64 id, const QString& field) {
-  while (m.canFetchMore()) m.fetchMore();
-  const int col = m.fieldIndex(field);
-  for (int r = 0; r < m.rowCount(); ++r)
-    if (m.index(r, col).data().toLongLong() == id) return r;
-  return -1;
-}
+// Search results in the order the list shows them: by protocol, then by unit.
+const QString kResultsOrder = QStringLiteral("order by PROTOCOLLO, ID_IMMOBILE, ID_UIU");
 }  // namespace
 
 bool confirmRecordDelete(Messages& messages) {
@@ -34,15 +24,18 @@ bool confirmRecordDelete(Messages& messages) {
 PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
     : QObject(parent),
       ctx_(ctx),
-      supplies_(nullptr, ctx.db),
-      documents_(nullptr, ctx.db),
-      units_(nullptr, ctx.db) {
-  supplies_.setTable(QStringLiteral("PACCHETTI"));
+      supplies_(ctx.db),
+      documents_(ctx.db),
+      units_(ctx.db) {
+  supplies_.setList(QStringLiteral("PACCHETTI"), kIdPacchetto);
   supplies_.setEditStrategy(QSqlTableModel::OnRowChange);
-  supplies_.setSort(supplies_.fieldIndex(kIdPacchetto), Qt::AscendingOrder);
 
-  setupDetail(documents_, QStringLiteral("ORVEL"), QStringLiteral("PROTOCOLLO"));
-  setupDetail(units_, QStringLiteral("UIU"), QStringLiteral("ID_IMMOBILE"));
+  setupDetail(documents_, QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), QStringLiteral("PROTOCOLLO"));
+  setupDetail(units_, QStringLiteral("UIU"), QStringLiteral("ID_UIU"), QStringLiteral("ID_IMMOBILE"));
+  // The units list holds the fields it shows and its link, not the unit's 36 fields.
+  units_.setFields({kIdPacchetto, QStringLiteral("ID_IMMOBILE"), QStringLiteral("SEZIONE"), QStringLiteral("FOGLIO"),
+                    QStringLiteral("NUMERO"), QStringLiteral("SUBALTERNO"), QStringLiteral("TOPONIMO"),
+                    QStringLiteral("INDIRIZZO"), QStringLiteral("SUPERFICIE"), QStringLiteral("RENDITA")});
 
   // A new row of a detail belongs to the current supply; a new document starts
   // neither marked nor flagged.
@@ -61,10 +54,10 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
   reload();
 }
 
-void PackagesModel::setupDetail(QSqlTableModel& model, const QString& table, const QString& sortField) {
-  model.setTable(table);
+void PackagesModel::setupDetail(ArchiveListModel& model, const QString& table, const QString& key,
+                                const QString& sortField) {
+  model.setList(table, key, sortField);
   model.setEditStrategy(QSqlTableModel::OnRowChange);
-  model.setSort(model.fieldIndex(sortField), Qt::AscendingOrder);
   model.setFilter(QStringLiteral("0 = 1"));
 }
 
@@ -73,14 +66,27 @@ void PackagesModel::showError(const QString& text) {
 }
 
 void PackagesModel::reload() {
+  loadedStamp_ = archiveChangeStamp(ctx_.db);
   const qint64 keep = currentSupply_;
   supplies_.select();
-  while (supplies_.canFetchMore()) supplies_.fetchMore();
   qint64 next = 0;
   if (keep && supplyRow(keep) >= 0) next = keep;
-  else if (supplies_.rowCount() > 0) next = idAt(supplies_, 0, kIdPacchetto);
+  else if (supplies_.rowCount() > 0) next = supplies_.keyAt(0);
   currentSupply_ = -1;  // force the detail lists to be read again
   setCurrentSupply(next);
+}
+
+void PackagesModel::endReading() {
+  bool ended = false;
+  for (ArchiveListModel* m : {&supplies_, &documents_, &units_}) ended = m->endReading() || ended;
+  if (ended) loadedStamp_.clear();
+  closeSearch();
+}
+
+bool PackagesModel::reloadIfChanged() {
+  if (archiveChangeStamp(ctx_.db) == loadedStamp_) return false;
+  reload();
+  return true;
 }
 
 bool PackagesModel::setCurrentSupply(qint64 idPacchetto) {
@@ -94,8 +100,6 @@ bool PackagesModel::setCurrentSupply(qint64 idPacchetto) {
   units_.setFilter(filter);
   documents_.select();
   units_.select();
-  while (documents_.canFetchMore()) documents_.fetchMore();
-  while (units_.canFetchMore()) units_.fetchMore();
   if (changed) emit currentSupplyChanged(currentSupply_);
   return true;
 }
@@ -105,32 +109,23 @@ QSqlRecord PackagesModel::supplyHeader() const {
   return row >= 0 ? supplies_.record(row) : QSqlRecord();
 }
 
+// Finding a row may read the list as far as that row: the cache changes, the data does not.
 int PackagesModel::supplyRow(qint64 idPacchetto) const {
-  return rowOf(const_cast<QSqlTableModel&>(supplies_), idPacchetto, kIdPacchetto);
+  return const_cast<ArchiveListModel&>(supplies_).rowOfKey(idPacchetto);
 }
 
-qint64 PackagesModel::documentId(int row) const { return idAt(documents_, row, QStringLiteral("ID_ORVEL")); }
-qint64 PackagesModel::unitId(int row) const { return idAt(units_, row, QStringLiteral("ID_UIU")); }
-int PackagesModel::documentRow(qint64 id) const {
-  return rowOf(const_cast<QSqlTableModel&>(documents_), id, QStringLiteral("ID_ORVEL"));
-}
-int PackagesModel::unitRow(qint64 id) const {
-  return rowOf(const_cast<QSqlTableModel&>(units_), id, QStringLiteral("ID_UIU"));
-}
+qint64 PackagesModel::documentId(int row) const { return documents_.keyAt(row); }
+qint64 PackagesModel::unitId(int row) const { return units_.keyAt(row); }
+int PackagesModel::documentRow(qint64 id) const { return const_cast<ArchiveListModel&>(documents_).rowOfKey(id); }
+int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel&>(units_).rowOfKey(id); }
 
-void PackagesModel::reloadDocuments() {
-  documents_.select();
-  while (documents_.canFetchMore()) documents_.fetchMore();
-}
+void PackagesModel::reloadDocuments() { documents_.select(); }
 
-int PackagesModel::addRow(QSqlTableModel* model) {
+int PackagesModel::addRow(ArchiveListModel* model) {
   if (model != &supplies_ && currentSupply_ <= 0) return -1;
   if (!postEdits()) return -1;
-  const int row = model->rowCount();
-  if (!model->insertRow(row)) {
-    showError(model->lastError().text());
-    return -1;
-  }
+  const int row = model->appendRow();
+  if (row < 0) showError(model->lastError().text());
   return row;
 }
 
@@ -194,13 +189,12 @@ bool PackagesModel::showPdf(int row) {
 
 bool PackagesModel::search(const UnitSearchQuery& query) {
   QSqlQuery q(ctx_.db);
-  if (!query.exec(q)) {
+  if (!query.exec(q, kResultsOrder)) {
     showError(q.lastError().text());
     results_.clear();
     return false;
   }
   results_.setQuery(std::move(q));
-  while (results_.canFetchMore()) results_.fetchMore();
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlTableModel>
 #include <functional>
 
+#include "desk/core/ArchiveListModel.h"
 #include "desk/core/DeskContext.h"
 #include "desk/core/UnitSearch.h"
 
@@ -26,14 +27,19 @@ class PackagesModel : public QObject {
   explicit PackagesModel(DeskContext& ctx, QObject* parent = nullptr);
 
   DeskContext& context() { return ctx_; }
-  QSqlTableModel* supplies() { return &supplies_; }
-  QSqlTableModel* documents() { return &documents_; }
-  QSqlTableModel* units() { return &units_; }
+  ArchiveListModel* supplies() { return &supplies_; }
+  ArchiveListModel* documents() { return &documents_; }
+  ArchiveListModel* units() { return &units_; }
   QSqlQueryModel* results() { return &results_; }
 
   // Reads the supplies again; the current supply stays current when it still
   // exists, else the first one becomes current.
   void reload();
+  // Reloads only when the archive changed since the lists were last read.
+  bool reloadIfChanged();
+  // Ends the reading of the lists and the results while the window is away; the
+  // next reloadIfChanged reads them again.
+  void endReading();
   qint64 currentSupply() const { return currentSupply_; }
   // Makes the supply current and filters the documents and units on it.
   bool setCurrentSupply(qint64 idPacchetto);
@@ -49,8 +55,8 @@ class PackagesModel : public QObject {
   // Reads the documents again from the archive (pending edits are lost).
   void reloadDocuments();
 
-  // Adds an empty row to a list (a detail row takes the current supply's key).
-  int addRow(QSqlTableModel* model);
+  // Adds an empty row at the end of a list (a detail row takes the current supply's key).
+  int addRow(ArchiveListModel* model);
   // Deletes a row of a list after the confirmation; false when not deleted.
   bool deleteRow(QSqlTableModel* model, int row);
   // Posts pending in-place edits of every list; the error shown on failure.
@@ -77,15 +83,16 @@ class PackagesModel : public QObject {
   void currentSupplyChanged(qint64 idPacchetto);
 
  private:
-  void setupDetail(QSqlTableModel& model, const QString& table, const QString& sortField);
+  void setupDetail(ArchiveListModel& model, const QString& table, const QString& key, const QString& sortField);
   void showError(const QString& text);
 
   DeskContext& ctx_;
-  QSqlTableModel supplies_;
-  QSqlTableModel documents_;
-  QSqlTableModel units_;
+  ArchiveListModel supplies_;
+  ArchiveListModel documents_;
+  ArchiveListModel units_;
   QSqlQueryModel results_;
   qint64 currentSupply_ = 0;
+  QString loadedStamp_;  // the archive as the lists last read it
 };
 
 }  // namespace pelorin

@@ -8,14 +8,12 @@
 namespace pelorin {
 
 TransmissionsModel::TransmissionsModel(DeskContext& ctx, QObject* parent)
-    : QObject(parent), ctx_(ctx), transmissions_(nullptr, ctx.db), details_(nullptr, ctx.db) {
-  transmissions_.setTable(QStringLiteral("TRASM"));
+    : QObject(parent), ctx_(ctx), transmissions_(ctx.db), details_(ctx.db) {
+  transmissions_.setList(QStringLiteral("TRASM"), QStringLiteral("ID_TRASM"), QStringLiteral("DATA"));
   transmissions_.setEditStrategy(QSqlTableModel::OnRowChange);
-  transmissions_.setSort(transmissions_.fieldIndex(QStringLiteral("DATA")), Qt::AscendingOrder);
 
-  details_.setTable(QStringLiteral("TRASM_DETAIL"));
+  details_.setList(QStringLiteral("TRASM_DETAIL"), QStringLiteral("ID_TRASM_DETAIL"));
   details_.setEditStrategy(QSqlTableModel::OnRowChange);
-  details_.setSort(details_.fieldIndex(QStringLiteral("ID_TRASM_DETAIL")), Qt::AscendingOrder);
   details_.setFilter(QStringLiteral("0 = 1"));
   connect(&details_, &QSqlTableModel::primeInsert, this, [this](int, QSqlRecord& record) {
     record.setValue(QStringLiteral("ID_TRASM"), current_);
@@ -30,7 +28,6 @@ void TransmissionsModel::showError(const QString& text) {
 void TransmissionsModel::reload(qint64 keep) {
   if (keep <= 0) keep = current_;
   transmissions_.select();
-  while (transmissions_.canFetchMore()) transmissions_.fetchMore();
   qint64 next = 0;
   if (keep > 0 && transmissionRow(keep) >= 0)
     next = keep;
@@ -48,29 +45,23 @@ bool TransmissionsModel::setCurrentTransmission(qint64 idTrasm) {
   // The key is ours (read from the archive), never typed text.
   details_.setFilter(idTrasm > 0 ? QStringLiteral("ID_TRASM = %1").arg(idTrasm) : QStringLiteral("0 = 1"));
   details_.select();
-  while (details_.canFetchMore()) details_.fetchMore();
   emit currentTransmissionChanged(idTrasm);
   return true;
 }
 
-qint64 TransmissionsModel::transmissionId(int row) const {
-  return transmissions_.record(row).value(QStringLiteral("ID_TRASM")).toLongLong();
-}
+qint64 TransmissionsModel::transmissionId(int row) const { return transmissions_.keyAt(row); }
 
+// Finding a row may read the list as far as that row: the cache changes, the data does not.
 int TransmissionsModel::transmissionRow(qint64 idTrasm) const {
-  for (int row = 0; row < transmissions_.rowCount(); ++row)
-    if (transmissionId(row) == idTrasm) return row;
-  return -1;
+  return const_cast<ArchiveListModel&>(transmissions_).rowOfKey(idTrasm);
 }
 
 int TransmissionsModel::addRow(QSqlTableModel* model) {
   if (model == &details_ && current_ <= 0) return -1;
   if (!postEdits()) return -1;
-  const int row = model->rowCount();
-  if (!model->insertRow(row)) {
-    showError(model->lastError().text());
-    return -1;
-  }
+  auto* list = qobject_cast<ArchiveListModel*>(model);
+  const int row = list ? list->appendRow() : -1;
+  if (row < 0) showError(model->lastError().text());
   return row;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlTableModel>
 
+#include "desk/core/ArchiveListModel.h"
 #include "desk/core/DeskContext.h"
 
 namespace pelorin {
@@ -15,8 +16,8 @@ class TransmissionsModel : public QObject {
  public:
   explicit TransmissionsModel(DeskContext& ctx, QObject* parent = nullptr);
 
-  QSqlTableModel* transmissions() { return &transmissions_; }
-  QSqlTableModel* details() { return &details_; }
+  ArchiveListModel* transmissions() { return &transmissions_; }
+  ArchiveListModel* details() { return &details_; }
 
   // Reads the transmissions again and makes `keep` current when it exists, else
   // the one that was current, else the first.
@@ -27,7 +28,8 @@ class TransmissionsModel : public QObject {
   qint64 transmissionId(int row) const;
   int transmissionRow(qint64 idTrasm) const;
 
-  // Adds an empty row to a list; a document row takes the current transmission's key.
+  // Adds an empty row at the end of a list; a document row takes the current
+  // transmission's key.
   int addRow(QSqlTableModel* model);
   // Deletes a row after the confirmation; false when not deleted.
   bool deleteRow(QSqlTableModel* model, int row);
@@ -41,8 +43,8 @@ class TransmissionsModel : public QObject {
   void showError(const QString& text);
 
   DeskContext& ctx_;
-  QSqlTableModel transmissions_;
-  QSqlTableModel details_;
+  ArchiveListModel transmissions_;
+  ArchiveListModel details_;
   qint64 current_ = -1;
 };
 

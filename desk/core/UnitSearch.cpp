@@ -68,8 +68,8 @@ UnitSearchQuery addressSearch(const AddressSearch& in, bool onlySupply, qint64 i
   return q;
 }
 
-bool UnitSearchQuery::exec(QSqlQuery& query) const {
-  if (!query.prepare(sql())) return false;
+bool UnitSearchQuery::exec(QSqlQuery& query, const QString& order) const {
+  if (!query.prepare(order.isEmpty() ? sql() : sql() + QLatin1Char('\n') + order)) return false;
   for (const auto& [name, value] : bindings) query.bindValue(name, value);
   return query.exec();
 }

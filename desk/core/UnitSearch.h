@@ -16,8 +16,9 @@ struct UnitSearchQuery {
   QList<QPair<QString, QVariant>> bindings;   // in the order of the lines
 
   QString sql() const { return lines.join(QLatin1Char('\n')); }
-  // Prepares and runs the query on `db`; false when it fails.
-  bool exec(QSqlQuery& query) const;
+  // Prepares and runs the query, with `order` (an "order by" line of ours) after
+  // its lines when given; false when it fails.
+  bool exec(QSqlQuery& query, const QString& order = QString()) const;
 };
 
 struct ReferenceSearch {

@@ -282,6 +282,14 @@ bool GridKeys::eventFilter(QObject* watched, QEvent* event) {
       remove_();
       return true;
     }
+    if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
+      // The list reads its rows as it scrolls: asked for its end, it reads the rest
+      // first, then the view moves there as usual.
+      if (auto* view = qobject_cast<QTableView*>(watched); view && view->model()) {
+        QAbstractItemModel* model = view->model();
+        while (model->canFetchMore(QModelIndex())) model->fetchMore(QModelIndex());
+      }
+    }
   }
   return QObject::eventFilter(watched, event);
 }

@@ -102,7 +102,8 @@ class BandedHeader : public QHeaderView {
   QList<QPair<QString, QList<int>>> bands_;
 };
 
-// Insert adds a row, Ctrl+Delete deletes the current one, on a list.
+// Insert adds a row, Ctrl+Delete deletes the current one, on a list; Ctrl+End
+// reaches its last row even before the list has read it.
 class GridKeys : public QObject {
   Q_OBJECT
  public:

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desk/core/ArchiveListModel.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/SubjectSheet.h"
 #include "desk/gui/ReviewWidgets.h"
@@ -145,8 +146,8 @@ void TdlgEdRurali::done(int result) {
 
 void TdlgEdRurali::formShow() {
   if (ter_) return;
-  ter_ = new QSqlTableModel(this, ctx_.db);
-  ter_->setTable(QStringLiteral("TER"));
+  ter_ = new ArchiveListModel(ctx_.db, this);
+  ter_->setList(QStringLiteral("TER"), QStringLiteral("ID_TER"));
   ter_->setEditStrategy(QSqlTableModel::OnRowChange);
   ter_->select();
   gridTer_->setModel(ter_);
@@ -157,8 +158,8 @@ void TdlgEdRurali::formShow() {
   for (const auto& c : kParcelColumns) gridTer_->setColumnWidth(ter_->fieldIndex(c.first), c == kParcelColumns.first() ? 86 : 64);
   gridTer_->horizontalHeader()->setStretchLastSection(true);
 
-  sog_ = new QSqlTableModel(this, ctx_.db);
-  sog_->setTable(QStringLiteral("SOG"));
+  sog_ = new ArchiveListModel(ctx_.db, this);
+  sog_->setList(QStringLiteral("SOG"), QStringLiteral("ID_SOG"));
   sog_->setEditStrategy(QSqlTableModel::OnRowChange);
   sog_->select();
   auto* shown = new FieldPresentation(sog_);
@@ -172,10 +173,9 @@ void TdlgEdRurali::formShow() {
     sog_->setHeaderData(sog_->fieldIndex(field), Qt::Horizontal, caption);
   gridSog_->setColumnWidth(sog_->fieldIndex(QStringLiteral("DENOMINAZIONE")), 260);
   gridSog_->horizontalHeader()->setStretchLastSection(true);
-  for (const auto& pair : {std::pair{ter_, gridTer_}, std::pair{sog_, gridSog_}}) {
-    // Named copies: lambdas may not capture structured bindings before clang 16.
-    const auto model = pair.first;
-    const auto grid = pair.second;
+  for (const auto& list : {std::pair{ter_, gridTer_}, std::pair{sog_, gridSog_}}) {
+    ArchiveListModel* model = list.first;  // named, so that the handlers can take them
+    QTableView* grid = list.second;
     if (model->rowCount() > 0) grid->selectRow(0);
     new GridKeys(grid, [this, model, grid] { addRow(model, grid); }, [this, model, grid] { deleteRow(model, grid); });
   }
@@ -204,10 +204,10 @@ bool TdlgEdRurali::postEdits() {
   return true;
 }
 
-void TdlgEdRurali::addRow(QSqlTableModel* model, QTableView* grid) {
+void TdlgEdRurali::addRow(ArchiveListModel* model, QTableView* grid) {
   if (busy_ || !postEdits()) return;
-  const int row = model->rowCount();
-  if (model->insertRow(row)) grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
+  const int row = model->appendRow();
+  if (row >= 0) grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
 }
 
 void TdlgEdRurali::deleteRow(QSqlTableModel* model, QTableView* grid) {

@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace pelorin {
 
+class ArchiveListModel;
 class BandedHeader;
 
 class TdlgEdRurali : public QDialog {
@@ -48,15 +49,15 @@ class TdlgEdRurali : public QDialog {
   void readFile(RuralKind kind);
   QString chooseFile(RuralKind kind);
   void setBusy(bool busy);
-  void addRow(QSqlTableModel* model, QTableView* grid);
+  void addRow(ArchiveListModel* model, QTableView* grid);
   void deleteRow(QSqlTableModel* model, QTableView* grid);
   bool postEdits();
 
   DeskContext& ctx_;
   FileChooser chooser_;
   bool busy_ = false;
-  QSqlTableModel* ter_ = nullptr;  // while shown
-  QSqlTableModel* sog_ = nullptr;
+  ArchiveListModel* ter_ = nullptr;  // while shown
+  ArchiveListModel* sog_ = nullptr;
   QTableView* gridTer_ = nullptr;
   BandedHeader* bandsTer_ = nullptr;
   QTableView* gridSog_ = nullptr;

@@ -50,8 +50,6 @@ void TfrmMain::createLongLivedWindows() {
   dlgSelezionaComune_ = new TdlgSelezionaComune(this);
   dlgSelezionaComune_->setDatabase(dm_.context().db);
   dlgImpostazioni_->setMunicipalitySelector([this] { return dlgSelezionaComune_->selectMunicipality(); });
-  frmPacchetti_ = new TfrmPacchetti(dm_.context(), this);
-  dlgEdRurali_ = new TdlgEdRurali(dm_.context(), this);
 }
 
 void TfrmMain::buildMenu() {
@@ -221,7 +219,11 @@ void TfrmMain::btnConfigurazioneClick() {
 
 void TfrmMain::btnUscitaClick() { close(); }
 
-void TfrmMain::JvXPBar2Items0Click() { frmPacchetti_->exec(); }
+void TfrmMain::JvXPBar2Items0Click() {
+  // Made at its first opening, then kept: start-up does not wait for the supplies' lists.
+  if (!frmPacchetti_) frmPacchetti_ = new TfrmPacchetti(dm_.context(), this);
+  frmPacchetti_->exec();
+}
 
 void TfrmMain::JvXPBar2Items1Click() { runImport(dm_.context(), this); }
 
@@ -230,7 +232,10 @@ void TfrmMain::filediRisposta() {
   dialog.exec();
 }
 
-void TfrmMain::JvXPBar2Items3Click() { dlgEdRurali_->exec(); }
+void TfrmMain::JvXPBar2Items3Click() {
+  if (!dlgEdRurali_) dlgEdRurali_ = new TdlgEdRurali(dm_.context(), this);
+  dlgEdRurali_->exec();
+}
 
 void TfrmMain::bSalvataggioClick() { showBackupRestore(dm_, TdlgBckRstBox::Backup, this); }
 

@@ -24,7 +24,8 @@ class TfrmMain : public QMainWindow {
   ~TfrmMain() override;
 
   // The dialogs that live for the whole run, made once the data module has started,
-  // in this order. None may count on an open archive.
+  // in this order. None may count on an open archive. The packages window and the
+  // rural-buildings dialog are made when first opened, then kept.
   void createLongLivedWindows();
 
   // The splash to free when the window is first shown, and the pause after it.
@@ -37,7 +38,7 @@ class TfrmMain : public QMainWindow {
 
   TdlgImpostazioni* dlgImpostazioni() const { return dlgImpostazioni_; }
   TdlgSelezionaComune* dlgSelezionaComune() const { return dlgSelezionaComune_; }
-  TdlgEdRurali* dlgEdRurali() const { return dlgEdRurali_; }
+  TdlgEdRurali* dlgEdRurali() const { return dlgEdRurali_; }  // null until first opened
 
  public slots:
   // One slot per entry of the side bar and the menu.

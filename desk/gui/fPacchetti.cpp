@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -332,14 +331,14 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   resultsShown_->setSourceModel(model_.results());
   resultsShown_->setEuro(QStringLiteral("RENDITA"), 2);
   resultsShown_->setReadOnly(true);
-  resultsSorted_ = new QSortFilterProxyModel(this);
-  resultsSorted_->setSourceModel(resultsShown_);
-  resultsView_->setModel(resultsSorted_);
+  // The search reads its results in the list's order, as the list scrolls to them.
+  resultsView_->setModel(resultsShown_);
   resultsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   resultsView_->horizontalHeader()->setStretchLastSection(true);
   connect(resultsView_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) openFoundUnit(resultsSorted_->mapToSource(index).row());
+    if (index.isValid()) openFoundUnit(index.row());
   });
+  new GridKeys(resultsView_, nullptr, nullptr);  // only Ctrl+End: the results cannot be changed
   layout->addWidget(resultsView_, 1);
   return page;
 }
@@ -440,7 +439,6 @@ void TfrmPacchetti::searchByReference() {
     cols[0] = {QStringLiteral("PROTOCOLLO"), QStringLiteral("Protocollo")};
     return cols;
   }());
-  resultsView_->sortByColumn(model_.results()->record().indexOf(QStringLiteral("PROTOCOLLO")), Qt::AscendingOrder);
 }
 
 void TfrmPacchetti::searchByAddress() {
@@ -451,7 +449,6 @@ void TfrmPacchetti::searchByAddress() {
     cols[0] = {QStringLiteral("PROTOCOLLO"), QStringLiteral("Protocollo")};
     return cols;
   }());
-  resultsView_->sortByColumn(model_.results()->record().indexOf(QStringLiteral("PROTOCOLLO")), Qt::AscendingOrder);
 }
 
 void TfrmPacchetti::openFoundUnit(int resultRow) {
@@ -464,7 +461,7 @@ void TfrmPacchetti::openFoundUnit(int resultRow) {
 
 void TfrmPacchetti::showEvent(QShowEvent* event) {
   // The window lives for the whole run: other windows may have changed the archive.
-  model_.reload();
+  model_.reloadIfChanged();
   selectSupplyRow(model_.currentSupply());
   refreshHeader();
   pages_->setCurrentIndex(0);
@@ -473,7 +470,7 @@ void TfrmPacchetti::showEvent(QShowEvent* event) {
 
 void TfrmPacchetti::done(int result) {
   model_.postEdits();
-  model_.closeSearch();
+  model_.endReading();
   QDialog::done(result);
 }
 

@@ -14,7 +14,6 @@ class QTabWidget;
 class QLineEdit;
 class QSpinBox;
 class QRadioButton;
-class QSortFilterProxyModel;
 
 namespace pelorin {
 
@@ -72,7 +71,6 @@ class TfrmPacchetti : public QDialog {
   FieldPresentation* documentsShown_ = nullptr;
   FieldPresentation* unitsShown_ = nullptr;
   FieldPresentation* resultsShown_ = nullptr;
-  QSortFilterProxyModel* resultsSorted_ = nullptr;
   QHash<QString, QLabel*> header_;
   QLineEdit* srcSEZ_ = nullptr;
   QSpinBox* srcFGL_ = nullptr;

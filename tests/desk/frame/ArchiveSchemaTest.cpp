@@ -207,6 +207,37 @@ TEST(ArchiveSchema, DetailTablesHaveTheirLinkIndex) {
   EXPECT_EQ(t.value("SELECT name FROM pragma_index_info('xnome')").toString(), "NOME");
 }
 
+// The lists read their first rows at once on a large archive only when an index
+// gives their order: no statement of theirs sorts the whole table first.
+TEST(ArchiveSchema, ListsAndSearchesReadThroughAnIndex) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QStringList statements{
+      "SELECT * FROM UIU WHERE ID_PACCHETTO = 1 ORDER BY UIU.ID_IMMOBILE ASC, UIU.ID_UIU ASC",
+      "SELECT * FROM ORVEL WHERE ID_PACCHETTO = 1 ORDER BY ORVEL.PROTOCOLLO ASC, ORVEL.ID_ORVEL ASC",
+      "SELECT * FROM PACCHETTI ORDER BY PACCHETTI.ID_PACCHETTO ASC",
+      "select * from UIU where (ID_UIU > 0)\norder by PROTOCOLLO, ID_IMMOBILE, ID_UIU",
+      "SELECT * FROM TRASM ORDER BY TRASM.DATA ASC, TRASM.ID_TRASM ASC",
+      "SELECT * FROM TRASM_DETAIL WHERE ID_TRASM = 1 ORDER BY TRASM_DETAIL.ID_TRASM_DETAIL ASC",
+      "SELECT * FROM TER ORDER BY TER.ID_TER ASC",
+      "SELECT * FROM SOG ORDER BY SOG.ID_SOG ASC"};
+  for (const QString& sql : statements) {
+    QSqlQuery plan(t.db());
+    ASSERT_TRUE(plan.exec("EXPLAIN QUERY PLAN " + sql)) << sql.toStdString();
+    QStringList steps;
+    while (plan.next()) steps << plan.value(3).toString();
+    EXPECT_FALSE(steps.join('\n').contains("TEMP B-TREE")) << sql.toStdString() << "\n" << steps.join('\n').toStdString();
+  }
+  // A search by sheet and parcel goes straight to its units.
+  QSqlQuery plan(t.db());
+  ASSERT_TRUE(plan.exec("EXPLAIN QUERY PLAN select * from UIU where (ID_UIU > 0) and (FOGLIO = '0012') "
+                        "and (NUMERO = '00345') order by PROTOCOLLO, ID_IMMOBILE, ID_UIU"));
+  QStringList steps;
+  while (plan.next()) steps << plan.value(3).toString();
+  EXPECT_TRUE(steps.join('\n').contains("USING INDEX idx_UIU_reference (FOGLIO=? AND NUMERO=?)"))
+      << steps.join('\n').toStdString();
+}
+
 TEST(ArchiveSchema, ScriptSplitterKeepsQuotedSemicolonsAndDropsComments) {
   const QStringList s = pelorin::splitSqlStatements(
       "-- heading; with a semicolon\nCREATE TABLE A (X TEXT DEFAULT ';--'); -- tail\n\nINSERT INTO A VALUES ('it''s;');");

@@ -15,6 +15,7 @@
 #include "desk/gui/dAboutBox.h"
 #include "desk/gui/dImpostazioni.h"
 #include "desk/gui/fMain.h"
+#include "desk/gui/fPacchetti.h"
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;
@@ -75,6 +76,25 @@ TEST(MainWindow, FirstRunOpensTheSettingsOnceEvenWhenCancelled) {
     dm.end();
   }
   EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+}
+
+// Start-up does not wait for the supplies' lists: the packages window and the
+// rural-buildings dialog are made when first opened.
+TEST(MainWindow, ListWindowsAreMadeWhenFirstOpened) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  ASSERT_TRUE(dm.start());
+  TfrmMain w(dm);
+  w.createLongLivedWindows();
+  EXPECT_EQ(w.findChild<pelorin::TfrmPacchetti*>(), nullptr);
+  EXPECT_EQ(w.dlgEdRurali(), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    w.JvXPBar2Items0Click();
+  }
+  EXPECT_EQ(w.findChildren<pelorin::TfrmPacchetti*>().size(), 1);
+  dm.end();
 }
 
 TEST(MainWindow, ClosingAsksUnlessAnUpdateHasStarted) {

@@ -1,0 +1,51 @@
+#pragma once
+// A list over one archive table that reads its rows as the view scrolls to them,
+// in a fixed order (its sort field, then its key, so that equal values keep one
+// order), and finds the row of a key by asking the archive rather than by reading
+// every row first.
+
+#include <QSqlTableModel>
+
+namespace pelorin {
+
+class ArchiveListModel : public QSqlTableModel {
+  Q_OBJECT
+ public:
+  ArchiveListModel(const QSqlDatabase& db, QObject* parent = nullptr) : QSqlTableModel(parent, db) {}
+
+  // The table, its key field and the field the list is ordered by (empty: by key).
+  void setList(const QString& table, const QString& keyField, const QString& sortField = QString());
+
+  // Reads only these fields (with the key) in place of every field of the table:
+  // a wide table's list holds what it shows. Call before the first select().
+  void setFields(const QStringList& fields) { fields_ = fields; }
+
+  // The row of the record whose key is `key` under the current filter, read as far
+  // as that row; -1 when there is none.
+  int rowOfKey(qint64 key);
+  qint64 keyAt(int row) const;
+
+  // Adds an empty row at the end of the list, read to its end first (rows read
+  // after an added row would take its place); its row, -1 when refused.
+  int appendRow();
+  // Ends the reading of a list not read to its end: a list being read keeps the
+  // archive from other programs' writes. The list must then be selected again before
+  // use; false when the list was read to its end and stays usable.
+  bool endReading();
+
+ protected:
+  QString orderByClause() const override;
+  QString selectStatement() const override;
+
+ private:
+  QString keyField_;
+  QString sortField_;
+  QStringList fields_;
+};
+
+// Changes whenever the archive behind `db` may have changed since the last call
+// with an equal answer: a write through this connection or another, a new
+// connection, or another file in its place.
+QString archiveChangeStamp(const QSqlDatabase& db);
+
+}  // namespace pelorin

@@ -1,0 +1,144 @@
+// The lists of a large supply: rows are read as the view asks for them, the row of a
+// record is found by asking the archive, and the window is read again only after
+// the archive changed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "ReviewFixture.h"
+#include "desk/core/PackagesModel.h"
+#include "desk/core/UnitSearch.h"
+#include "desk/gui/fPacchetti.h"
+
+namespace pelorin::test {
+namespace {
+
+constexpr int kUnits = 1000;
+
+class ListReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    other = addSupply(t, "H501_202311", 2023, 11);
+    supply = addSupply(t, "H501_202312", 2023, 12);
+    addUnit(t, other, "P00000001", 1);
+    // Units in reverse order of their number; documents whose protocols repeat.
+    ASSERT_TRUE(t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                       "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) "
+                       "select ?, printf('P%08d', i % 97), ? - i, '0012' from n",
+                       {kUnits, supply, kUnits}));
+    ASSERT_TRUE(t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                       "insert into ORVEL (ID_PACCHETTO, PROTOCOLLO) select ?, printf('P%08d', i % 300) from n",
+                       {kUnits, supply}));
+  }
+  // Every row of a list, read to its end.
+  static QList<qint64> allKeys(QSqlTableModel* model, const QString& key) {
+    while (model->canFetchMore()) model->fetchMore();
+    QList<qint64> keys;
+    for (int r = 0; r < model->rowCount(); ++r) keys << model->record(r).value(key).toLongLong();
+    return keys;
+  }
+  TestArchive t;
+  qint64 other = 0, supply = 0;
+};
+
+TEST_F(ListReading, ListsAndResultsReadOnlyTheirFirstRows) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.setCurrentSupply(supply));
+  EXPECT_LT(m.units()->rowCount(), kUnits);
+  EXPECT_LT(m.documents()->rowCount(), kUnits);
+  // A unit's row in the list holds the fields the list shows, its key and its link.
+  EXPECT_EQ(m.units()->record().count(), 11);
+  EXPECT_EQ(m.units()->record(0).value("ID_PACCHETTO").toLongLong(), supply);
+  ASSERT_TRUE(m.search(referenceSearch({}, false, 0)));
+  EXPECT_LT(m.results()->rowCount(), kUnits);
+
+  // The results come in protocol order, then by unit, as the list shows them.
+  while (m.results()->canFetchMore()) m.results()->fetchMore();
+  ASSERT_EQ(m.results()->rowCount(), kUnits + 1);
+  for (int r = 1; r < m.results()->rowCount(); ++r) {
+    const QSqlRecord a = m.results()->record(r - 1), b = m.results()->record(r);
+    const auto key = [](const QSqlRecord& x) {
+      return std::pair(x.value("PROTOCOLLO").toString(), x.value("ID_IMMOBILE").toLongLong());
+    };
+    ASSERT_LE(key(a), key(b)) << r;
+  }
+}
+
+TEST_F(ListReading, RowOfARecordIsItsPlaceInTheListsOrder) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.setCurrentSupply(supply));
+  // The place the archive gives is the place the list shows, ties included.
+  PackagesModel full(t.context());
+  ASSERT_TRUE(full.setCurrentSupply(supply));
+  const QList<qint64> units = allKeys(full.units(), "ID_UIU");
+  const QList<qint64> documents = allKeys(full.documents(), "ID_ORVEL");
+  ASSERT_EQ(units.size(), kUnits);
+  for (int row : {kUnits - 1, 0, 300, 299, 777}) {
+    EXPECT_EQ(m.unitRow(units.at(row)), row);
+    EXPECT_EQ(m.unitId(row), units.at(row));
+    EXPECT_EQ(m.documentRow(documents.at(row)), row);
+    EXPECT_EQ(m.documentId(row), documents.at(row));
+  }
+  const qint64 elsewhere = t.value("select ID_UIU from UIU where ID_PACCHETTO = ?", {other}).toLongLong();
+  EXPECT_EQ(m.unitRow(elsewhere), -1);
+  EXPECT_EQ(m.supplyRow(supply), 1);
+}
+
+TEST_F(ListReading, AnAddedRowComesAfterTheWholeList) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.setCurrentSupply(supply));
+  const int row = m.addRow(m.units());
+  ASSERT_EQ(row, kUnits);
+  m.units()->setData(m.units()->index(row, m.units()->fieldIndex("ID_IMMOBILE")), 5000);
+  ASSERT_TRUE(m.postEdits());
+  EXPECT_EQ(t.value("select ID_PACCHETTO from UIU where ID_IMMOBILE = 5000").toLongLong(), supply);
+  EXPECT_EQ(allKeys(m.units(), "ID_UIU").size(), kUnits + 1);
+}
+
+TEST_F(ListReading, WindowReadsAgainOnlyAfterAChange) {
+  PackagesModel m(t.context());
+  EXPECT_FALSE(m.reloadIfChanged());
+  ASSERT_TRUE(m.setCurrentSupply(supply));
+  EXPECT_FALSE(m.reloadIfChanged());
+  EXPECT_EQ(m.currentSupply(), supply);
+  t.exec("update ORVEL set DESCRIZIONE = 'x' where ID_ORVEL = 1");
+  EXPECT_TRUE(m.reloadIfChanged());
+  EXPECT_EQ(m.currentSupply(), supply);
+  EXPECT_FALSE(m.reloadIfChanged());
+
+  // A write through another connection counts too; the window lets go of the
+  // archive while it is away, so that such writes can happen.
+  m.endReading();
+  {
+    QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
+    second.setDatabaseName(t.context().paths.archiveFile());
+    ASSERT_TRUE(second.open());
+    EXPECT_TRUE(QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
+    second.close();
+  }
+  QSqlDatabase::removeDatabase("second-writer");
+  EXPECT_TRUE(m.reloadIfChanged());
+}
+
+TEST_F(ListReading, CtrlEndReachesTheLastUnit) {
+  TfrmPacchetti w(t.context());
+  w.show();
+  w.model().setCurrentSupply(supply);
+  w.pages()->setCurrentIndex(1);
+  QTableView* list = w.unitsList();
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(0, w.model().units()->fieldIndex("ID_IMMOBILE")));
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(list, &end);
+  ASSERT_EQ(list->currentIndex().row(), kUnits - 1);
+  EXPECT_EQ(w.model().units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(), kUnits - 1);  // the highest number
+}
+
+}  // namespace
+}  // namespace pelorin::test
