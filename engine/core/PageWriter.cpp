@@ -73,6 +73,10 @@ bool PageWriter::box(const BoxSpec& b) {
   return NZSB335P(b) == 1 || fail(failures_.line);
 }
 
+void PageWriter::boxUntested(const BoxSpec& b) {
+  if (!failed_) NZSB335P(b);
+}
+
 bool PageWriter::line(std::int32_t value, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                       std::int32_t y2) {
   if (failed_) return false;

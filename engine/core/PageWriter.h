@@ -80,6 +80,7 @@ class PageWriter {
   bool check(int result) { return result == 1 || fail(failures_.line); }
 
   bool box(const BoxSpec& b);
+  void boxUntested(const BoxSpec& b);
   // A line whose result is tested, and one whose result is not.
   bool line(std::int32_t value, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
   void lineUntested(std::int32_t value, std::int32_t x1, std::int32_t y1, std::int32_t x2,
