@@ -5,9 +5,7 @@
 #include <memory>
 
 #include "engine/core/NUU010.h"
-#include "engine/core/NZSB334P.h"
 #include "engine/core/NZSB339P.h"
-#include "engine/core/PdfSession.h"
 
 namespace engine::forms {
 
@@ -26,98 +24,55 @@ bool drawUpTo(std::span<const Item> table, std::size_t& next, char page, Draw dr
 }  // namespace
 
 FormFrame::FormFrame(PrintJobArea& job, PageHeading& heading, const FormLayout& layout)
-    : job_(job), heading_(heading), layout_(layout) {}
+    : heading_(heading), layout_(layout), writer_(job) {}
 
 bool FormFrame::openPage() {
-  if (stopped_) return false;
-  returnCode_ = NZSB334P(job_, heading_, '0');
-  if (!job_.ok()) stopped_ = true;
-  return !stopped_;
+  if (writer_.failed()) return false;
+  returnCode_ = 0;
+  return writer_.openPage(heading_, '0');
 }
 
 bool FormFrame::blankForm() const { return std::memcmp(heading_.mode, "SA", 2) == 0; }
 
-bool FormFrame::fail(const char* message) {
-  job_.fail(message);
-  stopped_ = true;
-  return false;
-}
+bool FormFrame::fail(std::string_view message) { return writer_.fail(message); }
 
-bool FormFrame::font(const char* name, const char* type) {
-  if (stopped_) return false;
-  // Name and type as fields of 20: the text, a NUL, then blanks.
-  char nameField[20];
-  char typeField[20];
-  std::memset(nameField, ' ', sizeof nameField);
-  std::memset(typeField, ' ', sizeof typeField);
-  std::memcpy(nameField, name, std::strlen(name) + 1);
-  std::memcpy(typeField, type, std::strlen(type) + 1);
-  if (pdf().PdfCreateFont(nameField, 9.0f, typeField) != 1) return fail(kFontFailure);
-  return true;
-}
-
-bool FormFrame::selectBold() { return font("Times-Bold", "Times-Bold"); }
-bool FormFrame::selectRegular() { return font("Times-Roman", "TrueType"); }
-
-bool FormFrame::insert(const char* text, std::int32_t x, std::int32_t y) {
-  if (stopped_) return false;
-  if (pdf().PdfInsertTxt(text, x, y) != 1) return fail(kLineFailure);
-  return true;
-}
-
-bool FormFrame::box(const BoxSpec& request) {
-  if (stopped_) return false;
-  if (NZSB335P(request) != 1) return fail(kLineFailure);
-  return true;
-}
+bool FormFrame::selectBold() { return writer_.font("Times-Bold", 9.0f, "Times-Bold"); }
+bool FormFrame::selectRegular() { return writer_.font("Times-Roman", 9.0f); }
 
 bool FormFrame::printPageLayout(char page) {
   if (!selectRegular()) return false;
-  auto text = [&](const PageTextItem& t) { return insert(t.text, t.x, t.y); };
+  auto text = [&](const PageTextItem& t) { return writer_.exact(t.text, t.x, t.y); };
   if (!drawUpTo(layout_.regular, nextRegular_, page, text)) return false;
   if (!selectBold()) return false;
   if (!drawUpTo(layout_.bold, nextBold_, page, text)) return false;
-  if (!drawUpTo(layout_.boxes, nextBox_, page, [&](const PageBoxItem& b) { return box(b.box); }))
+  if (!drawUpTo(layout_.boxes, nextBox_, page, [&](const PageBoxItem& b) { return writer_.box(b.box); }))
     return false;
   return drawUpTo(layout_.checkBoxes, nextCheckBox_, page,
                   [&](const PageCheckBoxItem& c) { return drawCheckBox(c.x, c.y); });
 }
 
 bool FormFrame::putText(std::string_view text, std::int32_t x, std::int32_t y) {
-  // The library reads at most 150 bytes; a text that fills them has no NUL.
-  char buffer[kTextSize + 1];
-  std::memset(buffer, ' ', sizeof buffer);
-  std::memcpy(buffer, text.data(), std::min(text.size(), kTextSize));
-  std::size_t n = kTextSize;
-  while (n > 1 && buffer[n - 1] == ' ') --n;
-  buffer[n] = '\0';
-  return insert(buffer, x, y);
+  return writer_.text(text, x, y, kTextSize);
 }
 
 bool FormFrame::putNumber(std::string_view field, int width, std::int32_t x, std::int32_t y) {
   const std::size_t w = std::min<std::size_t>(static_cast<std::size_t>(std::max(width, 0)), kTextSize);
   std::string number(w, ' ');
   std::memcpy(number.data(), field.data(), std::min(field.size(), w));
-  std::size_t skipped = 0;
-  while (skipped < w && number[skipped] == ' ') ++skipped;
-  std::string shifted = number.substr(skipped) + std::string(skipped, ' ');
-  return putText(shifted, x + 13 * static_cast<std::int32_t>(skipped), y);
+  return writer_.number(number, x, y, kBlankShift, kTextSize);
 }
 
 bool FormFrame::drawCheckBox(std::int32_t x, std::int32_t y) {
-  if (!box(BoxSpec{0, x, y - 3, x + 30, y + 27})) return false;
   const std::int32_t x1 = x + 3, x2 = x + 33, y1 = y - 6, y2 = y + 24;
-  if (stopped_) return false;
-  if (pdf().PdfLine(1, x1, y1, x2, y1) != 1) return fail(kLineFailure);
-  if (pdf().PdfLine(1, x2, y1, x2, y2) != 1) return fail(kLineFailure);
-  return true;
+  return writer_.box(BoxSpec{0, x, y - 3, x + 30, y + 27}) && writer_.line(1, x1, y1, x2, y1) &&
+         writer_.line(1, x2, y1, x2, y2);
 }
 
-bool FormFrame::tickCheckBox(std::int32_t x, std::int32_t y) { return insert("X", x + 2, y + 2); }
+bool FormFrame::tickCheckBox(std::int32_t x, std::int32_t y) { return writer_.exact("X", x + 2, y + 2); }
 
 bool FormFrame::putPair(std::string_view number, std::string_view denominator, std::int32_t x,
                         std::int32_t y, bool asNumber) {
-  if (stopped_) return false;
+  if (writer_.failed()) return false;
   char input[9];
   char output[10];
   std::memset(input, ' ', sizeof input);
@@ -130,7 +85,7 @@ bool FormFrame::putPair(std::string_view number, std::string_view denominator, s
 
 bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::int32_t x,
                            std::int32_t y, std::int32_t step) {
-  if (stopped_) return false;
+  if (writer_.failed()) return false;
   if (allChar(text, ' ')) return true;
   WrapRequest request;
   const int w = std::clamp(width, 1, 200);

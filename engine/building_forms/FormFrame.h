@@ -3,9 +3,10 @@
 // layout of a page from its tables, texts, numbers, check boxes and their ticks,
 // number pairs and wrapped texts, and the failure report.
 //
-// A frame lives for one call of a printer. After a failure (its own or a page
-// opening that left a status other than "0000") every further operation draws
-// nothing and returns false, so a printer may go on without testing each step.
+// A frame lives for one call of a printer and draws through its page writer:
+// after a failure (its own or a page opening that left a status other than
+// "0000") every further operation draws nothing and returns false, so a
+// printer may go on without testing each step.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +16,9 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/NZSB335P.h"
+#include "engine/core/PageWriter.h"
 
 namespace engine::forms {
-
-inline constexpr const char* kFontFailure = "ERRORE IMPOSTAZIONE FONT";
-inline constexpr const char* kLineFailure = "ERRORE CREAZIONE RIGA";
 
 // One static text; page '1' or '2'. Texts are Windows-1252 bytes.
 struct PageTextItem {
@@ -68,8 +67,8 @@ class FormFrame {
   // A text cut after its last non-blank byte (leading blanks kept, at most 150
   // bytes); an all-blank text goes out as one blank.
   bool putText(std::string_view text, std::int32_t x, std::int32_t y);
-  // A number of `width` bytes whose leading zeros are blanks: the leading
-  // blanks are dropped and x moves 13 to the right for each.
+  // A number of `width` bytes whose leading zeros are blanks, through
+  // PageWriter::number.
   bool putNumber(std::string_view field, int width, std::int32_t x, std::int32_t y);
   // A 30 x 30 check box at (x, y - 3) with its shadow.
   bool drawCheckBox(std::int32_t x, std::int32_t y);
@@ -85,18 +84,13 @@ class FormFrame {
                   std::int32_t y, std::int32_t step);
 
   // Reports a drawing failure: message blank-filled, status "0001".
-  bool fail(const char* message);
+  bool fail(std::string_view message);
 
-  bool stopped() const { return stopped_; }
+  bool stopped() const { return writer_.failed(); }
   // The result of the last core module called by name.
   int returnCode() const { return returnCode_; }
 
  private:
-  bool font(const char* name, const char* type);
-  bool insert(const char* text, std::int32_t x, std::int32_t y);
-  bool box(const BoxSpec& box);
-
-  PrintJobArea& job_;
   PageHeading& heading_;
   FormLayout layout_;
   std::size_t nextRegular_ = 0;
@@ -104,7 +98,7 @@ class FormFrame {
   std::size_t nextBox_ = 0;
   std::size_t nextCheckBox_ = 0;
   int returnCode_ = 0;
-  bool stopped_ = false;
+  PageWriter writer_;
 };
 
 // A field of ModelBlock record `k` (from 1) read at `offset`.

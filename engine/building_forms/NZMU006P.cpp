@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/building_forms/NZMU006PLayout.h"
 #include "engine/core/MetricRows.h"
 #include "engine/core/NUU010.h"
-#include "engine/core/NZSB334P.h"
-#include "engine/core/NZSB335P.h"
-#include "engine/core/PdfSession.h"
+#include "engine/core/PageWriter.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/LineSequentialFile.h"
@@ -21,8 +20,6 @@ namespace {
 
 using namespace metric;
 
-constexpr std::string_view kFontFailure = "ERRORE IMPOSTAZIONE FONT";
-constexpr std::string_view kLineFailure = "ERRORE CREAZIONE RIGA";
 constexpr std::size_t kRecordLength = 350;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -42,24 +39,22 @@ class MetricPrinter {
  public:
   MetricPrinter(const char* mode, PrintJobArea& job, PageHeading& heading, const char* unitTable,
                 const char* model)
-      : mode_(mode, 2), job_(job), heading_(heading), unitTable_(unitTable), model_(model, 3) {}
+      : mode_(mode, 2), job_(job), heading_(heading), unitTable_(unitTable), model_(model, 3),
+        w_(job) {}
 
   void run();
   int returnCode() const { return returnCode_; }
 
  private:
-  bool fail(std::string_view message) {
-    job_.fail(message);
-    return false;
-  }
-  bool font(const char* name) { return selectFont(name, 9.0f) == 1 || fail(kFontFailure); }
-  bool text(std::string_view field, std::int32_t x, std::int32_t y) {
-    return putText(field, x, y) == 1 || fail(kLineFailure);
-  }
-  bool number(std::string_view field, std::int32_t x, std::int32_t y);
+  bool fail(std::string_view message) { return w_.fail(message); }
+  bool font(const char* name) { return w_.font(name, 9.0f); }
+  bool text(std::string_view field, std::int32_t x, std::int32_t y) { return w_.text(field, x, y); }
+  bool number(std::string_view field, std::int32_t x, std::int32_t y) { return w_.number(field, x, y); }
   // Table output: only the last call's result counts.
   template <typename Items>
-  bool table(const Items& items, std::size_t count, std::int32_t offset);
+  bool table(const Items& items, std::size_t count, std::int32_t offset) {
+    return w_.table(std::span(items).first(count), -offset);
+  }
   bool openPage();
   void printModel(rt::LineSequentialFile& file);
   bool unitHeader();
@@ -86,28 +81,13 @@ class MetricPrinter {
   std::int32_t lastRoomRow_ = 0;
   bool inUnit_ = false;
   bool topIsHeader_ = true;  // false for the part of a unit continued on a new page
+  PageWriter w_;
 };
-
-bool MetricPrinter::number(std::string_view f, std::int32_t x, std::int32_t y) {
-  std::size_t i = f.find_first_not_of(' ');
-  if (i == std::string_view::npos) i = f.size();
-  return text(f.substr(i), x + 13 * static_cast<std::int32_t>(i), y);
-}
-
-template <typename Items>
-bool MetricPrinter::table(const Items& items, std::size_t count, std::int32_t offset) {
-  int result = 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string t(items[i].text);
-    result = pdf().PdfInsertTxt(t.c_str(), items[i].x, items[i].y - offset);
-  }
-  return result == 1 || fail(kLineFailure);
-}
 
 // Nothing is drawn on a page whose opening failed: the status it left goes back.
 bool MetricPrinter::openPage() {
-  returnCode_ = NZSB334P(job_, heading_, '0');
-  return job_.ok();
+  returnCode_ = 0;
+  return w_.openPage(heading_, '0');
 }
 
 void MetricPrinter::run() {
@@ -239,12 +219,11 @@ bool MetricPrinter::room(int k) {
 }
 
 void MetricPrinter::drawBox() {
-  auto& api = pdf();
-  api.PdfLine(1, 100, top_, 2000, top_);
-  api.PdfLine(1, 100, top_, 100, lastRoomRow_);
-  api.PdfLine(1, 2000, top_, 2000, lastRoomRow_);
-  api.PdfLine(1, 100, lastRoomRow_, 2000, lastRoomRow_);
-  if (topIsHeader_) api.PdfLine(0, 100, top_ - 100, 2000, top_ - 100);
+  w_.lineUntested(1, 100, top_, 2000, top_);
+  w_.lineUntested(1, 100, top_, 100, lastRoomRow_);
+  w_.lineUntested(1, 2000, top_, 2000, lastRoomRow_);
+  w_.lineUntested(1, 100, lastRoomRow_, 2000, lastRoomRow_);
+  if (topIsHeader_) w_.lineUntested(0, 100, top_ - 100, 2000, top_ - 100);
 }
 
 // A unit cut by the page end gets its box closed there; its part on the new
@@ -268,15 +247,12 @@ void MetricPrinter::blankPage() {
   heading_.titleDigit[0] = '8';
   std::memcpy(heading_.mode, "SA", 2);
   if (!openPage()) return;
-  if (NZSB335P(kBlankPageFrame) != 1) {
-    fail(kLineFailure);
-    return;
-  }
+  if (!w_.box(kBlankPageFrame)) return;
   if (!table(kLegend, kLegend.size(), 0) || !table(kUnitHeader, kUnitHeader.size(), 0)) return;
   int result = 1;
   for (int r = 0; r < kBlankRows; ++r)
-    for (std::int32_t x : kBlankFieldColumns) result = pdf().PdfInsertTxt("_______", x, 2250 - 50 * r);
-  if (result != 1) fail(kLineFailure);
+    for (std::int32_t x : kBlankFieldColumns) result = w_.send("_______", x, 2250 - 50 * r);
+  w_.check(result);
 }
 
 }  // namespace

@@ -10,10 +10,8 @@
 #include "engine/core/Areas.h"
 #include "engine/core/NCU003.h"
 #include "engine/core/NUU010.h"
-#include "engine/core/NZSB334P.h"
-#include "engine/core/NZSB335P.h"
 #include "engine/core/NZSB339P.h"
-#include "engine/core/PdfSession.h"
+#include "engine/core/PageWriter.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
@@ -25,8 +23,8 @@ namespace {
 
 using namespace sublist;
 
-constexpr std::string_view kFontFailure = "Errore nella CREATEFONT";
-constexpr std::string_view kTextFailure = "Errore nella INSETTXT";
+// The list's blank shift.
+constexpr int kListBlankShift = 16;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 bool allOf(std::string_view s, char c) { return s.find_first_not_of(c) == std::string_view::npos; }
@@ -94,24 +92,25 @@ std::string floorsText(const ListLine& l) {
 class ListPrinter {
  public:
   ListPrinter(PrintJobArea& job, PageHeading& heading, const Technician& technician)
-      : job_(job), heading_(heading), technician_(technician) {}
+      : job_(job), heading_(heading), technician_(technician),
+        w_(job, {msg::kListTextFailed, msg::kListFontFailed}) {}
 
   void run();
   int returnCode() const { return returnCode_; }
 
  private:
   bool blankForm() const { return std::string_view(heading_.mode, 2) == "SA"; }
-  bool fail(std::string_view message) {
-    job_.fail(message);
-    return false;
+  bool font(const char* name, const char* type = "Times-Bold") { return w_.font(name, 8.0f, type); }
+  bool insert(const char* text, std::int32_t x, std::int32_t y) { return w_.exact(text, x, y); }
+  bool putText(std::string_view field, std::int32_t x, std::int32_t y) {
+    return w_.text(field, x, y, 150);
   }
-  bool font(const char* name, const char* type = "Times-Bold");
-  bool insert(const char* text, std::int32_t x, std::int32_t y);
-  bool putText(std::string_view field, std::int32_t x, std::int32_t y);
-  bool putNumber(std::string_view field, std::int32_t x, std::int32_t y);
-  bool box(const BoxSpec& b) { return NZSB335P(b) == 1 || fail(kTextFailure); }
+  bool putNumber(std::string_view field, std::int32_t x, std::int32_t y) {
+    return w_.number(field, x, y, kListBlankShift, 150);
+  }
+  bool box(const BoxSpec& b) { return w_.box(b); }
   void line(int lv, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    pdf().PdfLine(lv, x1, y1, x2, y2);
+    w_.lineUntested(lv, x1, y1, x2, y2);
   }
   bool openPage();
   bool columnHeadings();
@@ -135,7 +134,7 @@ class ListPrinter {
   std::int32_t y_ = 0;
   std::int32_t groupRowY_ = 0;
   bool headings_ = false;
-  bool pageFailed_ = false;
+  PageWriter w_;
   std::string previousKey_ = std::string(16, ' ');
   std::string surveyNumber_ = std::string(8, ' ');
   std::string surveyDate_ = std::string(8, ' ');
@@ -143,38 +142,11 @@ class ListPrinter {
   int resumeLine_ = 1;
 };
 
-bool ListPrinter::font(const char* name, const char* type) {
-  char nameField[20], typeField[20];
-  std::memset(nameField, ' ', sizeof nameField);
-  std::memset(typeField, ' ', sizeof typeField);
-  std::memcpy(nameField, name, std::strlen(name) + 1);
-  std::memcpy(typeField, type, std::strlen(type) + 1);
-  return pdf().PdfCreateFont(nameField, 8.0f, typeField) == 1 || fail(kFontFailure);
-}
-
-bool ListPrinter::insert(const char* text, std::int32_t x, std::int32_t y) {
-  return pdf().PdfInsertTxt(text, x, y) == 1 || fail(kTextFailure);
-}
-
-// Cut after the last non-blank byte; an all-blank text goes out as one blank.
-bool ListPrinter::putText(std::string_view field, std::int32_t x, std::int32_t y) {
-  return engine::putText(field, x, y, 150) == 1 || fail(kTextFailure);
-}
-
-// Leading blanks dropped, x moved 16 to the right for each.
-bool ListPrinter::putNumber(std::string_view field, std::int32_t x, std::int32_t y) {
-  std::size_t i = field.find_first_not_of(' ');
-  if (i == std::string_view::npos) i = field.size();
-  return putText(field.substr(i), x + 16 * static_cast<std::int32_t>(i), y);
-}
-
 // A page whose opening failed gets nothing drawn on it: the failure goes back
 // to the caller with the status the page opening left.
 bool ListPrinter::openPage() {
-  const bool wasOk = job_.ok();
-  returnCode_ = NZSB334P(job_, heading_, '0');
-  if (wasOk && !job_.ok()) pageFailed_ = true;
-  return !pageFailed_;
+  returnCode_ = 0;
+  return w_.openPage(heading_, '0', true);
 }
 
 bool ListPrinter::columnHeadings() {

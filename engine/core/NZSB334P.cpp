@@ -7,7 +7,7 @@
 
 #include "common/FileNames.h"
 #include "common/WorkFileNames.h"
-#include "engine/core/NZSB335P.h"
+#include "engine/core/PageWriter.h"
 #include "engine/core/PdfSession.h"
 
 namespace engine {
@@ -79,24 +79,16 @@ std::string logoPath(const PrintJobArea& job) {
 class Page {
  public:
   Page(PrintJobArea& job, PageHeading& heading, char titleFlag)
-      : job_(job), h_(heading), titleFlag_(titleFlag), api_(pdf()) {}
+      : job_(job), h_(heading), titleFlag_(titleFlag), api_(pdf()), w_(job) {}
 
   void draw();
 
  private:
-  bool fail(std::string_view message) {
-    job_.fail(message);
-    return false;
-  }
-  bool font(const char* name, float size) {
-    return selectFont(name, size) == 1 || fail("ERRORE IMPOSTAZIONE FONT");
-  }
-  bool regular() { return font("Times-Roman", 9.0f); }
-  bool bold() { return font("Times-Bold", 9.0f); }
-  bool titleFont() { return font("Times-Bold", 10.0f); }
-  bool text(std::string_view t, int x, int y) {
-    return putText(t, x, y) == 1 || fail("ERRORE CREAZIONE RIGA");
-  }
+  bool fail(std::string_view message) { return w_.fail(message); }
+  bool regular() { return w_.font("Times-Roman", 9.0f); }
+  bool bold() { return w_.font("Times-Bold", 9.0f); }
+  bool titleFont() { return w_.font("Times-Bold", 10.0f); }
+  bool text(std::string_view t, int x, int y) { return w_.text(t, x, y); }
   bool textIfSet(std::string_view t, int x, int y) { return blank(t) || text(t, x, y); }
 
   bool openPage();
@@ -107,16 +99,17 @@ class Page {
   PageHeading& h_;
   char titleFlag_;
   pdfutil::PdfApi& api_;
+  PageWriter w_;
 };
 
 bool Page::openPage() {
   if (h_.pageOpen[0] == '1') {
-    if (api_.PdfAddObjTxt() != 1) return fail("ERRORE NELLA PDFADDOBJTXT");
-    if (api_.PdfClosePage() != 1) return fail("ERRORE NELLA PDFCLOSEPAGE");
+    if (api_.PdfAddObjTxt() != 1) return fail(msg::kAddObjectFailed);
+    if (api_.PdfClosePage() != 1) return fail(msg::kClosePageFailed);
   }
   h_.setPageNumber(h_.pageNumber() + 1);
   if (api_.PdfCreatePage(h_.pageNumber(), kPageWidth, kPageHeight) != 1)
-    return fail("ERRORE CREAZIONE NUOVA PAGINA");
+    return fail(msg::kNewPageFailed);
   if (h_.pageOpen[0] == '0') {
     h_.pageOpen[0] = '1';
     const std::string logo = logoPath(job_);
@@ -126,12 +119,12 @@ bool Page::openPage() {
         (std::memcpy(name, logo.data(), logo.size()),
          api_.PdfImportTIFF(name, 100, 2700, 0.0f, 0, 0, 0.15f, 0.0f) != 1)) {
       std::string message(50, ' ');
-      message.replace(0, 27, "ERRORE NELLA PDFIMPORTIMAGE");
+      message.replace(0, msg::kLogoFailed.size(), msg::kLogoFailed);
       message += logo;
       return fail(message);
     }
   }
-  if (api_.PdfCreateObjTxt() != 1) return fail("ERRORE CREAZ.\\INIZ. OGGETTO TESTO");
+  if (api_.PdfCreateObjTxt() != 1) return fail(msg::kTextObjectFailed);
   return regular();
 }
 
@@ -203,8 +196,7 @@ void Page::draw() {
   }
   if (!heading(row) || !footer()) return;
   if (row && row->boxX2 != 0) {
-    const BoxSpec box{1, 1690, 2670, row->boxX2, 2610};
-    if (NZSB335P(box) != 1) fail("ERRORE CREAZIONE RIGA");
+    w_.box(BoxSpec{1, 1690, 2670, row->boxX2, 2610});
   }
 }
 

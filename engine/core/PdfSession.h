@@ -47,12 +47,4 @@ class PdfSession {
 
 inline pdfutil::PdfApi& pdf() { return PdfSession::instance().api(); }
 
-// Prints a fixed text field: cut after its last non-blank byte (leading blanks
-// kept), at most `most` bytes, an all-blank field as one blank. Returns the
-// library's result (1 = done).
-int putText(std::string_view field, std::int32_t x, std::int32_t y, std::size_t most = 149);
-
-// Font styles shared by the page printers (type "TrueType").
-int selectFont(const char* name, float size);
-
 }  // namespace engine

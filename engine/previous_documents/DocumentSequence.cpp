@@ -1,6 +1,5 @@
 // One previous document below its front block: holders, units, common parts,
 // notes, deeds and the technician line, records taken in that order.
-#include "engine/core/NZSB335P.h"
 #include "engine/previous_documents/PreviousPages.h"
 
 namespace engine::previous {
@@ -20,7 +19,7 @@ void PreviousPages::printDocument() {
 
   auto next = [&] {
     readNext();
-    if (!file.ok() && !file.atEnd()) throw PageFailure{kFileError};
+    if (!file.ok() && !file.atEnd()) fail(msg::kFileError);
   };
 
   while (type() == '2' && readable() && ofDocument()) {
@@ -29,7 +28,7 @@ void PreviousPages::printDocument() {
     next();
   }
   if (holdersHeadingDone) rowOffset += 30;
-  if (!readable()) throw PageFailure{kIncomplete};
+  if (!readable()) return fail(msg::kModelIncomplete);
 
   for (;;) {
     if (type() == '3') {
@@ -90,7 +89,7 @@ void PreviousPages::printDocument() {
     technician = rec().substr(283, 16);
     printNotesSection();
   } else {
-    if (docIndex == 1) throw PageFailure{kIncomplete};
+    if (docIndex == 1) fail(msg::kModelIncomplete);
     return;
   }
 
@@ -106,9 +105,8 @@ void PreviousPages::printDocument() {
       checkPageBreak(0);
       bold9();
     }
-    BoxSpec b{1, 100, at(1990), 2000, at(1940)};
-    line = b;
-    NZSB335P(b);
+    const BoxSpec b{1, 100, at(1990), 2000, at(1940)};
+    boxUntested(b);
     text("IL TECNICO: ", 105, b.y2 + 10);
     text(technician, 350, b.y2 + 10);
   }

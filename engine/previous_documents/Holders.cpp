@@ -160,10 +160,14 @@ std::string PreviousPages::findPartnerName(const std::string& holder) {
   }
   const rt::FileStatus s = file.status();
   file.close();
-  if (s != rt::status::Ok && s != rt::status::AtEnd) throw PageFailure{kFileError};
+  if (s != rt::status::Ok && s != rt::status::AtEnd) {
+    fail(msg::kFileError);
+    return name.padded();
+  }
+  // The file left where it failed ends the holders.
   const rt::FileStatus back = file.reopenAt(here);
-  if (back == rt::status::AtEnd) throw PageFailure{kIncomplete};
-  if (back != rt::status::Ok) throw PageFailure{kFileError};
+  if (back == rt::status::AtEnd) fail(msg::kModelIncomplete);
+  else if (back != rt::status::Ok) fail(msg::kFileError);
   return name.padded();
 }
 

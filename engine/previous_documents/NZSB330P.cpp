@@ -23,58 +23,54 @@ void PreviousPages::printAll(const std::vector<DocumentEntry>& entries) {
   job.setOk();
   moveField(job.message, "");
   docIndex = 0;
-  try {
-    for (std::size_t n = 0; !endOfList(entries, n); ++n) {
-      const std::string entry = (entries[n] + std::string(7, ' ')).substr(0, 7);
-      rowsUsed = 0;
-      ++docIndex;
-      if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
-        job.fail(std::string(kOpenFailed) + s.str());
-        break;
-      }
-      if (file.readNext() != rt::status::Ok) {
-        job.fail(kEmpty);
-        break;
-      }
-      file.close();
-      // A second open that fails is as much a failure as the first.
-      if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
-        job.fail(std::string(kOpenFailed) + s.str());
-        break;
-      }
-      startDocumentPage();
-      if (!job.ok()) break;
-      header.assign(350, ' ');
-      rowOffset = 0;
-      rowsUsed = 0;
-      holdersHeadingDone = unitsHeadingDone = commonPartsHeadingDone = false;
-      bool found = false;
-      while (!found && file.readNext() == rt::status::Ok) found = rec().compare(0, 7, entry) == 0;
-      if (!found) {
-        job.fail(kCorrupt);
-        break;
-      }
-      heading.kind[0] = entry[0];
-      header = rec().substr(0, 350);
-      NZSB338P(heading.kind[0], header, job);
-      if (!job.ok()) break;
-      rowsUsed += 7;
-      rowOffset += 50;
-      readNext();
-      if (file.ok()) {
-        unitsHeadingDone = holdersHeadingDone = false;
-        pageOffset = 0;
-        printDocument();
-      } else if (!file.atEnd()) {
-        throw PageFailure{kFileError};
-      }
-      // The front block alone ends a document that is last in the file; the
-      // documents listed after it are found from the start of the file anyway.
-      if (!job.ok()) break;
-      file.close();
+  for (std::size_t n = 0; !endOfList(entries, n); ++n) {
+    const std::string entry = (entries[n] + std::string(7, ' ')).substr(0, 7);
+    rowsUsed = 0;
+    ++docIndex;
+    if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
+      job.fail(std::string(kOpenFailed) + s.str());
+      break;
     }
-  } catch (const PageFailure& f) {
-    job.fail(f.message);
+    if (file.readNext() != rt::status::Ok) {
+      job.fail(kEmpty);
+      break;
+    }
+    file.close();
+    // A second open that fails is as much a failure as the first.
+    if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
+      job.fail(std::string(kOpenFailed) + s.str());
+      break;
+    }
+    startDocumentPage();
+    if (!job.ok()) break;
+    header.assign(350, ' ');
+    rowOffset = 0;
+    rowsUsed = 0;
+    holdersHeadingDone = unitsHeadingDone = commonPartsHeadingDone = false;
+    bool found = false;
+    while (!found && file.readNext() == rt::status::Ok) found = rec().compare(0, 7, entry) == 0;
+    if (!found) {
+      job.fail(kCorrupt);
+      break;
+    }
+    heading.kind[0] = entry[0];
+    header = rec().substr(0, 350);
+    NZSB338P(heading.kind[0], header, job);
+    if (!job.ok()) break;
+    rowsUsed += 7;
+    rowOffset += 50;
+    readNext();
+    if (file.ok()) {
+      unitsHeadingDone = holdersHeadingDone = false;
+      pageOffset = 0;
+      printDocument();
+    } else if (!file.atEnd()) {
+      fail(msg::kFileError);
+    }
+    // The front block alone ends a document that is last in the file; the
+    // documents listed after it are found from the start of the file anyway.
+    if (!job.ok()) break;
+    file.close();
   }
   if (file.isOpen()) file.close();
 }

@@ -5,12 +5,8 @@
 namespace engine {
 
 int NZSB338P(char kind, std::string_view header, PrintJobArea& job) {
-  previous::QuadroBlock block(header);
-  try {
-    block.print(kind);
-  } catch (const previous::PageFailure& f) {
-    job.fail(f.message);
-  }
+  previous::QuadroBlock block(header, job);
+  block.print(kind);
   return 0;
 }
 

@@ -2,8 +2,8 @@
 // The pages of the previous documents: layout state shared by every section
 // (rows used, row limit, the page and row offsets every base y is moved by),
 // the small drawing operations and the sections themselves, one file each.
-// A failed text, font or box throws PageFailure with the message the job
-// area receives; the pass catches it.
+// Everything is drawn through the pass's page writer: the first failure is
+// reported in the job area and every later call draws nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,19 +13,11 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/NZSB335P.h"
+#include "engine/core/PageWriter.h"
 #include "engine/unified_form/FormPage.h"
 #include "engine/unified_form/PageTexts.h"
 
 namespace engine::previous {
-
-struct PageFailure {
-  std::string_view message;
-};
-
-inline constexpr std::string_view kLineFailed = "ERRORE CREAZIONE RIGA   ";
-inline constexpr std::string_view kFontFailed = "ERRORE IMPOSTAZIONE FONT";
-inline constexpr std::string_view kIncomplete = "DATI DEL MODELLO INCOMPLETI ";
-inline constexpr std::string_view kFileError = "ERRORE SU FILE DA STAMPARE  ";
 
 // Row limits of the sections.
 inline constexpr int kHoldersLimit = 41;
@@ -40,6 +32,12 @@ using DocumentEntry = std::string;
 // Drawing operations; every text goes out as Windows-1252 bytes.
 class PageDrawing {
  public:
+  explicit PageDrawing(PrintJobArea& job) : writer_(job) {}
+
+  bool failed() const { return writer_.failed(); }
+  // A data failure: reported unless a failure is reported already.
+  void fail(std::string_view message) { writer_.fail(message); }
+
   void font(const char* name, float size);
   void bold8() { font("Times-Bold", 8.0f); }
   void bold9() { font("Times-Bold", 9.0f); }
@@ -48,12 +46,14 @@ class PageDrawing {
   // Up to the last non-blank byte (leading blanks kept), at most 150 bytes;
   // an all-blank text goes out as one blank.
   void text(std::string_view s, int x, int y);
-  // A right-aligned number: its leading blanks dropped and x moved 13 for
-  // each; all field.size() bytes are sent.
+  // A right-aligned number through shiftLeadingBlanks; all field.size()
+  // bytes are sent, the dropped blanks at the end.
   void number(std::string_view field, int x, int y);
-  // One static row as stored (trailing blanks included); the result is returned.
-  int stored(std::string_view s, int x, int y);
+  // One static row as stored (trailing blanks included).
+  void stored(std::string_view s, int x, int y);
   void box(const BoxSpec& b);
+  // A box whose result is not tested.
+  void boxUntested(const BoxSpec& b);
 
   // The line request: the last line or box set up, which later lines reuse.
   BoxSpec line{1, 0, 0, 0, 0};
@@ -61,6 +61,9 @@ class PageDrawing {
   void vertical();    // (x1, y1) to (x1, y2)
   void horizontal(int value, int x1, int x2, int y);
   void vertical(int value, int x, int y1, int y2);
+
+ protected:
+  PageWriter writer_;
 };
 
 class PreviousPages : public PageDrawing {

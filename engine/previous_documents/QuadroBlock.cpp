@@ -8,11 +8,11 @@
 
 namespace engine::previous {
 
-QuadroBlock::QuadroBlock(std::string_view header) : r_(rt::padded(header, 350)) {}
+QuadroBlock::QuadroBlock(std::string_view header, PrintJobArea& job)
+    : PageDrawing(job), r_(rt::padded(header, 350)) {}
 
 void QuadroBlock::table(uf::PageTextTable rows) {
-  for (const auto& row : rows)
-    if (stored(row.text, row.x, row.y) != 1) throw PageFailure{kLineFailed};
+  for (const auto& row : rows) stored(row.text, row.x, row.y);
 }
 
 void QuadroBlock::print(char kind) {

@@ -11,7 +11,7 @@ namespace engine::previous {
 
 class QuadroBlock : public PageDrawing {
  public:
-  explicit QuadroBlock(std::string_view header);
+  QuadroBlock(std::string_view header, PrintJobArea& job);
   void print(char kind);
 
   // A number field of width k over its source: nothing when blank, Z(k)

@@ -252,7 +252,7 @@ void PreviousPages::clearUnit() {
 // The further references and common utilities, side by side, as many rows a
 // page as the limit leaves, then the address line.
 void PreviousPages::printReferenceBlock() {
-  if (file.atEnd()) throw PageFailure{kIncomplete};
+  if (file.atEnd()) return fail(msg::kModelIncomplete);
   const int nRef = static_cast<int>(references.size());
   const int nUtil = static_cast<int>(utilities.size());
   if (nRef == 0 && nUtil <= 1) {

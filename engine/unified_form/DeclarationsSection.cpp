@@ -63,15 +63,22 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
   std::string wanted = stopKey;
   wanted[7] = 'M';
   DocumentFile& f = p_.file;
-  if (f.close() != rt::status::Ok) throw FormFailure{kMsgModelIncomplete};
-  if (f.open() != rt::status::Ok) throw FormFailure{kMsgModelIncomplete};
+  // Not found: a blank record, of which nothing is drawn once the failure is reported.
+  const std::string notFound(kRecordLength + 6, ' ');
+  if (f.close() != rt::status::Ok || f.open() != rt::status::Ok) {
+    p_.fail(msg::kModelIncomplete);
+    return notFound;
+  }
   bool found = false;
   while (f.readNext() == rt::status::Ok)
     if (f.key() == wanted) {
       found = true;
       break;
     }
-  if (!found) throw FormFailure{kMsgModelIncomplete};
+  if (!found) {
+    p_.fail(msg::kModelIncomplete);
+    return notFound;
+  }
   const std::string rec = f.record();
   f.close();
   return rec;

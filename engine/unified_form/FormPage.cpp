@@ -1,6 +1,5 @@
 #include "engine/unified_form/FormPage.h"
 
-#include "engine/core/NZSB334P.h"
 
 namespace engine::uf {
 
@@ -21,7 +20,7 @@ rt::FileStatus DocumentFile::reopenAt(std::size_t position) {
   return status_;
 }
 
-void FormPage::openModelPage() { NZSB334P(job, heading, titleFlag); }
+void FormPage::openModelPage() { writer_.openPage(heading, titleFlag); }
 
 void FormPage::checkPageBreak(int limit) {
   rowLimit = limit;
@@ -48,7 +47,7 @@ bool FormPage::takePageBreak(int limit) {
 
 void FormPage::readNext() {
   file.readNext();
-  if (!file.ok() && !file.atEnd()) throw FormFailure{kMsgFileError};
+  if (!file.ok() && !file.atEnd()) fail(msg::kFileError);
 }
 
 }  // namespace engine::uf

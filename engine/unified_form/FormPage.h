@@ -54,7 +54,7 @@ class DocumentFile {
 class FormPage : public FormDrawing {
  public:
   FormPage(PrintJobArea& job, PageHeading& heading, char titleFlag, DocumentFile& file)
-      : job(job), heading(heading), titleFlag(titleFlag), file(file) {}
+      : FormDrawing(job), job(job), heading(heading), titleFlag(titleFlag), file(file) {}
 
   int at(int base) const { return base - downOffset + pageShift; }
   void openModelPage();

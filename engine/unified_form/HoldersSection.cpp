@@ -144,13 +144,17 @@ std::string HoldersSection::findReferredHolder(const std::string& rec, const std
     }
   }
   const rt::FileStatus closed = f.close();
-  if (closed != rt::status::Ok && closed != rt::status::AtEnd) throw FormFailure{kMsgFileError};
+  if (closed != rt::status::Ok && closed != rt::status::AtEnd) {
+    p_.fail(msg::kFileError);
+    return name;
+  }
 
   // Back to this very record: going back to the first one with its key would
   // print the records between again, and again, when the key is filed twice.
   const rt::FileStatus back = f.reopenAt(here);
-  if (back == rt::status::AtEnd) throw FormFailure{kMsgModelIncomplete};
-  if (back != rt::status::Ok) throw FormFailure{kMsgFileError};
+  // The file left where it failed ends the holders.
+  if (back == rt::status::AtEnd) p_.fail(msg::kModelIncomplete);
+  else if (back != rt::status::Ok) p_.fail(msg::kFileError);
   return name;
 }
 

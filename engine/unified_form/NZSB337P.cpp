@@ -141,7 +141,8 @@ struct AttachedCount {
 
 class FrontBlock : FormDrawing {
  public:
-  FrontBlock(std::string_view header, const char* counts) : header_(header), counts_(counts) {}
+  FrontBlock(std::string_view header, const char* counts, PrintJobArea& job)
+      : FormDrawing(job), header_(header), counts_(counts) {}
 
   void quadroA();
   void quadroB();
@@ -432,14 +433,10 @@ void FrontBlock::blankForm() {
 int NZSB337P(char kind, std::string_view header, PrintJobArea& job,
              const char* prealignmentCounts) {
   static const char kNoCounts[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  FrontBlock block(header, prealignmentCounts ? prealignmentCounts : kNoCounts);
-  try {
-    if (kind == 'A') block.quadroA();
-    else if (kind == 'V') block.quadroB();
-    else block.blankForm();
-  } catch (const uf::FormFailure& failure) {
-    job.fail(failure.message);
-  }
+  FrontBlock block(header, prealignmentCounts ? prealignmentCounts : kNoCounts, job);
+  if (kind == 'A') block.quadroA();
+  else if (kind == 'V') block.quadroB();
+  else block.blankForm();
   return 0;
 }
 

@@ -35,7 +35,7 @@ void NotesSection::printNotes() {
   if (!isBlank(fieldOf(first, notes::DeedsHead))) fillDeedRows(first);
 
   p_.file.readNext();
-  if (!p_.file.ok() && !p_.file.atEnd()) throw FormFailure{kMsgModelIncomplete};
+  if (!p_.file.ok() && !p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
   if (p_.file.ok() && p_.file.type() == '9') {
     const std::string all = lowerCase(firstPart + fieldOf(p_.file.record(), notes::Continuation));
     char text[kWrapTextSize];

@@ -49,10 +49,4 @@ inline constexpr std::string_view kCommonPartsHolderName = "BENI COMUNI CENSIBIL
 // Property-regime phrases, 25 bytes each; the trailing blanks matter.
 std::string_view regimePhrase(char regime);
 
-// Messages, as the modules leave them in the job area.
-inline constexpr std::string_view kMsgLineFailed = "ERRORE CREAZIONE RIGA";
-inline constexpr std::string_view kMsgFontFailed = "ERRORE IMPOSTAZIONE FONT";
-inline constexpr std::string_view kMsgModelIncomplete = "DATI DEL MODELLO INCOMPLETI";
-inline constexpr std::string_view kMsgFileError = "ERRORE SU FILE DA STAMPARE";
-
 }  // namespace engine::uf

@@ -59,7 +59,7 @@ bool UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
 }
 
 void UnitsSection::printUnitRows() {
-  if (p_.file.atEnd()) throw FormFailure{kMsgModelIncomplete};
+  if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
   const int nL = static_cast<int>(references_.size());
   const int nR = static_cast<int>(utilities_.size());
   if (nL == 0 && nR == 0) {

@@ -95,7 +95,7 @@ void UnitsSection::referencePart(const std::string& value, int x, int y) {
 }
 
 void UnitsSection::printUnitLine() {
-  if (p_.file.atEnd()) throw FormFailure{kMsgModelIncomplete};
+  if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
   const std::string rec = p_.file.record();
   auto f = [&](const Field& field) { return fieldOf(rec, field); };
   const int y = p_.at(2010);

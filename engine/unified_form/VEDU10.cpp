@@ -57,12 +57,17 @@ bool UnifiedForm::frontPage() {
     const std::string_view model(modelKey_, 3);
     for (;;) {
       p_.readNext();
-      if (f.atEnd()) throw FormFailure{kMsgModelIncomplete};
+      if (p_.failed()) return false;
+      if (f.atEnd()) {
+        p_.fail(msg::kModelIncomplete);
+        return false;
+      }
       if (f.key().substr(4, 3) == model) break;
     }
   } else {
     std::memcpy(modelKey_, "000", 3);
     p_.readNext();
+    if (p_.failed()) return false;
   }
   header = f.record().substr(0, kRecordLength);
 
@@ -146,7 +151,7 @@ void UnifiedForm::run() {
 
   DocumentFile& f = p_.file;
   while (f.type() != '9' && f.ok()) p_.readNext();
-  if (f.type() != '9' || !f.ok()) throw FormFailure{kMsgModelIncomplete};
+  if (f.type() != '9' || !f.ok()) return p_.fail(msg::kModelIncomplete);
 
   notes_.printNotes();
   if (notes_.hasDeeds()) {
@@ -173,20 +178,16 @@ int VEDU10(char* modelKey, PrintJobArea& job, PageHeading& heading,
   const std::string name =
       isSafeNamePart(code) ? WorkFiles(job.workFolder(), heading.kind[0], code).document().string() : "";
   if (name.empty() || name.size() > 255) {
-    job.fail(kMsgFileError);
+    job.fail(msg::kFileError);
     return 0;
   }
   DocumentFile file(name);
   if (file.open() != rt::status::Ok) {
-    job.fail(kMsgFileError);
+    job.fail(msg::kFileError);
     return 0;
   }
   UnifiedForm form(modelKey, job, heading, prealignmentCounts, titleFlag ? titleFlag[0] : '0', file);
-  try {
-    form.run();
-  } catch (const FormFailure& failure) {
-    job.fail(failure.message);
-  }
+  form.run();
   if (file.isOpen()) file.close();
   return 0;
 }

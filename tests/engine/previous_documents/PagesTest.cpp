@@ -131,6 +131,32 @@ TEST_F(PagesTest, TenthHolderOfTheFirstPageOpensTheNextWithItsTitleAgain) {
   EXPECT_TRUE(drawnAt("Cognome10", 105, 2060 + 340 - 50, 2));
 }
 
+// A page break that cannot open its page ends the pass with the page
+// opening's own message; nothing is drawn after it.
+TEST_F(PagesTest, FailedPageBreakEndsThePassWithItsOwnMessage) {
+  std::vector<std::string> recs{header('V', "456")};
+  for (int i = 1; i <= 10; ++i) {
+    char n[4];
+    std::snprintf(n, sizeof n, "%03d", i);
+    recs.push_back(person('V', "456", n, ("COGNOME" + std::to_string(i)).c_str(), "NOME"));
+  }
+  recs.push_back(notesRecord('V', "456"));
+  writeArchive(recs);
+  failCalls("PdfCreatePage#2");
+  EXPECT_EQ(run(), "0001");
+  EXPECT_EQ(message(), "ERRORE CREAZIONE NUOVA PAGINA");
+  const auto all = calls();
+  const auto failedPage = std::find_if(all.begin(), all.end(), [n = 0](const auto& c) mutable {
+    return c.name == "PdfCreatePage" && ++n == 2;
+  });
+  ASSERT_NE(failedPage, all.end());
+  EXPECT_EQ(std::count_if(failedPage, all.end(), [](const auto& c) {
+              return c.name == "PdfInsertTxt" || c.name == "PdfLine" || c.name == "PdfCreatePage";
+            }),
+            1);
+  EXPECT_EQ(pageOf("Cognome10"), 0);
+}
+
 TEST_F(PagesTest, LongReferenceListGoesOnOverPagesEachEntryOnce) {
   std::vector<std::string> recs{header('V', "456"), person('V', "456", "001", "ROSSI", "MARIO"),
                                 unit('V', "456", "001")};

@@ -1,5 +1,7 @@
 // Quadro I: holder blocks of a person and a company, the strip once per page
 // and the holder this one refers to, found anywhere in the file.
+#include <algorithm>
+
 #include "FormFixture.h"
 
 namespace formtest {
@@ -91,6 +93,30 @@ TEST_F(Holders, StripAndBoxesComeAgainOnTheNextPage) {
   EXPECT_TRUE(drawnAt(" Quadro I | ", 105, 2110 + 340, 2));
   EXPECT_TRUE(hasBox(100, 2150 + 340, 2000, 2100 + 340));
   EXPECT_TRUE(drawnAt(" 10", 105, 1960 - 50 + 340, 2));
+}
+
+// A page that cannot be opened ends the form: its own message stays, and
+// nothing more is drawn, on no page.
+TEST_F(Holders, FailedPageBreakEndsTheFormWithItsOwnMessage) {
+  std::vector<std::string> many;
+  for (int i = 1; i <= 10; ++i) {
+    char n[12];
+    std::snprintf(n, sizeof n, "%03d", i);
+    many.push_back(person(n));
+  }
+  writeDocument(model(many));
+  failCalls("PdfCreatePage#2");
+  EXPECT_EQ(print(), "0001");
+  EXPECT_EQ(message(), "ERRORE CREAZIONE NUOVA PAGINA");
+  const auto all = calls();
+  const auto failedPage = std::find_if(all.begin(), all.end(), [n = 0](const auto& c) mutable {
+    return c.name == "PdfCreatePage" && ++n == 2;
+  });
+  ASSERT_NE(failedPage, all.end());
+  EXPECT_EQ(std::count_if(failedPage, all.end(), [](const auto& c) {
+              return c.name == "PdfInsertTxt" || c.name == "PdfLine" || c.name == "PdfCreatePage";
+            }),
+            1);
 }
 
 TEST_F(Holders, NamesFiscalCodesAndTitlesInTheirSpecialCases) {
