@@ -22,8 +22,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/DocumentHeader.h"
 #include "common/FileNames.h"
-#include "pdfmaker/Maker.h"
+#include "common/WorkFileNames.h"
 
 #if !defined(QLPRTX_LIBRARY) || !defined(REGISTER_DAT) || !defined(LOGO_TIF)
 #error "QLPRTX_LIBRARY, REGISTER_DAT and LOGO_TIF must name the engine, the register and the logo"
@@ -94,15 +95,16 @@ bool completePdf(const std::string& pdf) {
 int fuzzMakerEngine(const std::uint8_t* bytes, std::size_t size) {
   const std::string document(reinterpret_cast<const char*>(bytes), size);
   // The maker reads the header from the first bytes and refuses a code unfit for a file name.
-  const orvelpdf::DocumentHeader header = orvelpdf::parseHeader(document.substr(0, 320));
-  if (!orvelpdf::codeIsSafe(header.code)) return -1;
-  const char kind = orvelpdf::documentKind(header);
+  const std::string_view header = common::headerRecord(std::string_view(document).substr(0, 320));
+  const std::string headerCode = common::fieldOf(header, common::documentheader::DocumentCode);
+  if (!common::isPlainDocumentCode(headerCode)) return -1;
+  const char kind = common::documentKind(header);
 
   const fs::path& dir = workFolder();
   const fs::path out = dir / "OUT";
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(out, ec)) fs::remove_all(entry.path(), ec);
-  const fs::path workFile = out / ("NC" + std::string(1, kind) + header.code + ".DAT");
+  const fs::path workFile = out / ("NC" + std::string(1, kind) + headerCode + ".DAT");
   std::ofstream(workFile, std::ios::binary | std::ios::trunc) << document;
 
   // The fields as the maker fills them: blanks, then the values it sets.
@@ -112,7 +114,7 @@ int fuzzMakerEngine(const std::uint8_t* bytes, std::size_t size) {
   std::memset(folder, ' ', sizeof folder);
   std::memcpy(folder, folderText.data(), std::min(folderText.size(), sizeof folder));
   std::memset(screenSet, ' ', sizeof screenSet);
-  std::memcpy(code, header.code.data(), sizeof code);
+  std::memcpy(code, headerCode.data(), sizeof code);
   std::memset(message, ' ', sizeof message);
   std::memset(counts, '0', sizeof counts);
   const int result = engineEntry()(mode, folder, screenSet, kindField, code, reserved, message, status, screenError,
