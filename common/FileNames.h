@@ -17,6 +17,31 @@ std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& fol
 // component is matched without regard to case.
 std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& path);
 
+// The type of the file at `path` as one stat gives it (not_found when missing,
+// none when the stat failed otherwise).
+std::filesystem::file_type fileTypeOf(const std::filesystem::path& path);
+
+// Lookups of one job. While a scope lives on this thread, each path's stat and
+// each folder's listing (for names not found as written) are taken once and
+// reused; every file the job creates, renames or deletes must be followed by
+// filesChanged(), which forgets them. Nothing outlives the scope.
+class FileLookupScope {
+ public:
+  FileLookupScope();
+  ~FileLookupScope();
+  FileLookupScope(const FileLookupScope&) = delete;
+  FileLookupScope& operator=(const FileLookupScope&) = delete;
+
+  struct Seen;
+
+ private:
+  Seen* seen_;
+  Seen* outer_;
+};
+
+// The current scope's stats and listings no longer hold; without a scope, nothing to do.
+void filesChanged();
+
 bool equalsNoCase(const std::string& a, const std::string& b);
 
 }  // namespace common

@@ -14,13 +14,13 @@ std::filesystem::path resolveNoCase(const std::filesystem::path& path) {
 }
 
 bool fileExists(const std::filesystem::path& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(resolveNoCase(path), ec);
+  return common::fileTypeOf(resolveNoCase(path)) == std::filesystem::file_type::regular;
 }
 
 bool deleteFile(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::remove(resolveNoCase(path), ec);
+  common::filesChanged();
   return !ec && !fileExists(path);
 }
 
@@ -74,6 +74,7 @@ FileStatus sortFile(const std::filesystem::path& input, const std::filesystem::p
     if (ec) s = status::PermanentError;
   }
   if (s != status::Ok) std::filesystem::remove(tmp, ec);
+  common::filesChanged();
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/FileNames.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/Files.h"
 
@@ -143,7 +144,9 @@ FileStatus IndexedFile::createNew() {
   indexPath_ = resolveNoCase(indexPath_);
   fp_ = std::fopen(openedData_.c_str(), "w+b");
   if (!fp_) return openFailure();
-  if (!writeManifest()) return status::PermanentError;
+  const bool written = writeManifest();
+  common::filesChanged();
+  if (!written) return status::PermanentError;
   prepareIndexes();
   buildAllIndexes();
   return status::Ok;
@@ -152,8 +155,8 @@ FileStatus IndexedFile::createNew() {
 FileStatus IndexedFile::openExisting(bool create, bool update) {
   openedData_ = resolveNoCase(path_);
   indexPath_ = resolveNoCase(indexPath_);
-  const bool haveData = std::filesystem::is_regular_file(openedData_);
-  const bool haveIndex = std::filesystem::is_regular_file(indexPath_);
+  const bool haveData = common::fileTypeOf(openedData_) == std::filesystem::file_type::regular;
+  const bool haveIndex = common::fileTypeOf(indexPath_) == std::filesystem::file_type::regular;
   if (!haveData || !haveIndex) {
     if (create && !haveData) return createNew();
     return status::FileNotFound;
@@ -509,6 +512,7 @@ FileStatus IndexedFile::compact() {
   ok = (std::fclose(out) == 0) && ok;
   std::error_code ec;
   if (ok) std::filesystem::rename(tmp, openedData_, ec);
+  common::filesChanged();
   if (!ok || ec) {
     std::filesystem::remove(tmp, ec);
     return status::PermanentError;

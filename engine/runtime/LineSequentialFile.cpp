@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "common/FileNames.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/Files.h"
 
@@ -26,7 +27,7 @@ FileStatus LineSequentialFile::open(OpenMode mode) {
   const char* how = nullptr;
   switch (mode) {
     case OpenMode::Input:
-      if (!std::filesystem::is_regular_file(p)) return done(status::FileNotFound);
+      if (common::fileTypeOf(p) != std::filesystem::file_type::regular) return done(status::FileNotFound);
       how = "rb";
       break;
     case OpenMode::Output: how = "wb"; break;
@@ -34,6 +35,7 @@ FileStatus LineSequentialFile::open(OpenMode mode) {
     case OpenMode::InputOutput: return done(status::PermissionDenied);  // no update in place
   }
   fp_ = std::fopen(p.c_str(), how);
+  if (mode != OpenMode::Input) common::filesChanged();
   if (!fp_) return done(openFailure());
   open_ = true;
   mode_ = mode;

@@ -41,3 +41,42 @@ TEST_F(FileNamesTest, ExactMatchWinsAndMissingIsNothing) {
   EXPECT_FALSE(common::findNoCase(dir / "missing", "a.dat"));
   EXPECT_FALSE(common::findNoCase(dir, "a.da"));
 }
+
+// Within one job's scope the answers are those of a fresh look, as long as the
+// job reports what it changes; nothing seen is kept past the scope.
+TEST_F(FileNamesTest, AScopeAnswersAsAFreshLookUntilItsJobChangesFiles) {
+  auto foundName = [&](const char* name) {
+    const auto hit = common::findNoCase(dir, name);
+    return hit ? hit->filename().string() : std::string();
+  };
+  touch("NCA001.dat");
+  {
+    const common::FileLookupScope job;
+    EXPECT_EQ(foundName("NCA001.DAT"), "NCA001.dat");
+    EXPECT_FALSE(common::findNoCase(dir, "NMA001.DAT"));
+    EXPECT_EQ(common::fileTypeOf(dir / "NMA001.DAT"), fs::file_type::not_found);
+
+    // Another process's change is not seen within the job...
+    touch("nma001.dat");
+    EXPECT_FALSE(common::findNoCase(dir, "NMA001.DAT"));
+    // ...the job's own is, once reported.
+    common::filesChanged();
+    EXPECT_EQ(foundName("NMA001.DAT"), "nma001.dat");
+    fs::remove(dir / "nma001.dat");
+    touch("NMA001.DAT");
+    common::filesChanged();
+    EXPECT_EQ(foundName("NMA001.DAT"), "NMA001.DAT");
+    EXPECT_EQ(common::fileTypeOf(dir / "NMA001.DAT"), fs::file_type::regular);
+    fs::remove(dir / "NMA001.DAT");
+    {
+      // A nested scope starts afresh and hands back the outer one's.
+      const common::FileLookupScope inner;
+      EXPECT_FALSE(common::findNoCase(dir, "NMA001.DAT"));
+    }
+    EXPECT_TRUE(common::findNoCase(dir, "NMA001.DAT"));
+  }
+  // The next job looks again.
+  EXPECT_FALSE(common::findNoCase(dir, "NMA001.DAT"));
+  EXPECT_EQ(common::fileTypeOf(dir / "NCA001.dat"), fs::file_type::regular);
+  common::filesChanged();  // no scope: nothing to forget
+}

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/DocumentHeader.h"
+#include "common/FileNames.h"
 #include "engine/core/NZSB006N.h"
 #include "engine/core/NZSB321N.h"
 #include "engine/core/NZSB331P.h"
@@ -592,6 +593,9 @@ int Job::run() {
 }  // namespace
 
 int runPrintJob(const DriverParams& params, const PagePrinters& printers) {
+  // The job asks again and again for the same few work files, most of them
+  // missing: each is looked up once, and nothing seen is kept past the job.
+  const common::FileLookupScope lookups;
   return Job(params, printers).run();
 }
 

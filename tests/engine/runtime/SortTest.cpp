@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/Files.h"
+#include "common/FileNames.h"
 #include "engine/runtime/IndexedFile.h"
+#include "engine/runtime/LineSequentialFile.h"
 #include "TempFolder.h"
 
 namespace {
@@ -57,6 +59,39 @@ TEST_F(Sort, ExistsAndDeleteIgnoreTheCaseOfNames) {
   writeText("X.IDX", "");
   EXPECT_TRUE(rt::deleteIndexedFile(file("x.DAT")));
   EXPECT_FALSE(rt::fileExists(file("X.IDX")));
+}
+
+// A print job looks files up once; what it writes, sorts and deletes through
+// these files is seen at once, whatever the case it names them in.
+TEST_F(Sort, WithinOneJobTheJobsOwnChangesAreSeen) {
+  const common::FileLookupScope job;
+  EXPECT_FALSE(rt::fileExists(file("NMP001.DAT")));
+  rt::LineSequentialFile out(file("nmp001.dat"), 4);
+  ASSERT_EQ(out.open(rt::OpenMode::Output), st::Ok);
+  ASSERT_EQ(out.write("B"), st::Ok);
+  ASSERT_EQ(out.write("A"), st::Ok);
+  ASSERT_EQ(out.close(), st::Ok);
+  EXPECT_TRUE(rt::fileExists(file("NMP001.DAT")));
+  rt::LineSequentialFile in(file("NMP001.DAT"), 4);
+  EXPECT_EQ(in.open(rt::OpenMode::Input), st::Ok);
+  in.close();
+
+  EXPECT_FALSE(rt::fileExists(file("SORTED.DAT")));
+  ASSERT_EQ(rt::sortFile(file("NMP001.DAT"), file("sorted.dat"), 4, {{0, 1}}), st::Ok);
+  EXPECT_TRUE(rt::fileExists(file("SORTED.DAT")));
+  EXPECT_EQ(readText("sorted.dat"), "A   \nB   \n");
+
+  EXPECT_TRUE(rt::deleteFile(file("NMP001.DAT")));
+  EXPECT_FALSE(rt::fileExists(file("nmp001.dat")));
+  EXPECT_EQ(rt::LineSequentialFile(file("nmp001.dat"), 4).open(rt::OpenMode::Input), st::FileNotFound);
+
+  rt::IndexedFile index(file("ndx001.dat"), 4, {rt::KeySpec{{{0, 1}}, false}});
+  EXPECT_EQ(index.open(rt::OpenMode::Input), st::FileNotFound);
+  ASSERT_EQ(index.open(rt::OpenMode::Output), st::Ok);
+  ASSERT_EQ(index.write("A"), st::Ok);
+  ASSERT_EQ(index.close(), st::Ok);
+  rt::IndexedFile again(file("NDX001.DAT"), 4, {});
+  EXPECT_EQ(again.open(rt::OpenMode::Input), st::Ok);
 }
 
 }  // namespace
