@@ -15,6 +15,7 @@ inline constexpr Field Parcel{"parcel", 32, 9};  // number (5) + denominator (4)
 inline constexpr Field ParcelNumber{"parcelNumber", 32, 5};
 inline constexpr Field ParcelDenominator{"parcelDenominator", 37, 4};
 inline constexpr Field SubUnit{"subUnit", 41, 4};
+inline constexpr Field Identifier{"identifier", 25, 20};  // section to sub-unit
 inline constexpr Field Address{"address", 45, 50};
 inline constexpr Field Civic1{"civic1", 95, 6};
 inline constexpr Field Civic2{"civic2", 101, 6};
