@@ -2,12 +2,6 @@
 
 namespace common {
 
-std::string fieldOf(std::string_view record, const RecordField& f) {
-  std::string out(f.width, ' ');
-  if (f.offset < record.size()) record.substr(f.offset, f.width).copy(out.data(), f.width);
-  return out;
-}
-
 std::string_view headerRecord(std::string_view firstBytes) {
   std::string_view record = firstBytes.substr(0, firstBytes.find('\n'));
   if (!record.empty() && record.back() == '\r') record.remove_suffix(1);

@@ -7,13 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace common {
+#include "common/RecordField.h"
 
-struct RecordField {
-  std::string_view name;
-  std::size_t offset;
-  std::size_t width;
-};
+namespace common {
 
 namespace documentheader {
 inline constexpr RecordField DocumentCode{"DocumentCode", 1, 3};
@@ -23,10 +19,6 @@ inline constexpr RecordField ModelCount{"ModelCount", 97, 3};
 inline constexpr RecordField TitleFlag{"TitleFlag", 327, 1};  // '1': pages carry the title line
 inline constexpr RecordField Municipality{"Municipality", 334, 5};  // register code
 }  // namespace documentheader
-
-// The bytes of `f` in `record`; what lies past the end of a short record reads
-// as blanks.
-std::string fieldOf(std::string_view record, const RecordField& f);
 
 // The header record from the first bytes of a document file: up to its line end
 // (LF or CR LF).

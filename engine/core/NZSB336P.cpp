@@ -9,6 +9,12 @@
 #include "engine/core/MetricRows.h"
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/WorkFiles.h"
+#include "engine/core/records/BuildingForm.h"
+#include "engine/core/records/Header.h"
+#include "engine/core/records/Notes.h"
+#include "engine/core/records/Record.h"
+#include "engine/core/records/Reference.h"
+#include "engine/core/records/Unit.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/LineSequentialFile.h"
 
@@ -16,37 +22,27 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kRecord = 350;
+constexpr std::size_t kRecord = records::kLength;
 
-bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+using records::fieldOf;
+using rt::isBlank;
 bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
-bool isNumber(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
-int number(std::string_view d) { return (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0'); }
 
-// Non-empty slots of a record's table from offset 17.
+// Non-empty entries of a record's run.
 template <typename Empty>
-int filledSlots(const std::string& rec, std::size_t first, int count, std::size_t width,
-                Empty isEmpty) {
+int filledSlots(const std::string& record, records::SlotRun run, Empty isEmpty) {
   int n = 0;
-  for (int i = 0; i < count; ++i) {
-    if (!isEmpty(std::string_view(rec).substr(first + i * width, width))) ++n;
+  for (std::size_t k = 1; k <= run.count; ++k) {
+    if (!isEmpty(records::entryOf(record, run, k))) ++n;
   }
   return n;
 }
 
-int slots4(const std::string& rec) {
-  return filledSlots(rec, 17, 10, 20, [](std::string_view s) {
-    return s == std::string_view("            0000    ");
-  });
+int slots4(const std::string& record) {
+  return filledSlots(record, records::reference::Entries, records::reference::isEmpty);
 }
-int slots5(const std::string& rec) {
-  return filledSlots(rec, 17, 9, 21, [](std::string_view s) {
-    return s == std::string_view("             0000    ");
-  });
-}
-bool emptyCommonPart(std::string_view s) {
-  return allBlank(s.substr(0, 12)) && (s.substr(12, 4) == "0000" || allBlank(s.substr(12, 4))) &&
-         allBlank(s.substr(16));
+int slots5(const std::string& record) {
+  return filledSlots(record, records::utility::Entries, records::utility::isEmpty);
 }
 // The unified form as its printer lays it out: rows of 5 mm counted from the
 // top of the sections' area, each block going to a new page when the rows used
@@ -113,29 +109,30 @@ void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
 }
 
 // The unit's address as the form takes it ('*' and '#' mark a prefix).
-bool blankUnitAddress(const std::string& rec) {
-  std::string_view street = std::string_view(rec).substr(45, 50);
+bool blankUnitAddress(const std::string& record) {
+  const std::string field = fieldOf(record, records::unit::Address);
+  std::string_view street = field;
   if (street[0] == '*') street = street.substr(6);
   else if (street[0] == '#') street = street.substr(8);
-  return allBlank(street);
+  return isBlank(street);
 }
 
 // Lines of a further-addresses record: entries up to the first empty one,
 // less those whose printed line would be blank.
-int furtherAddressLines(const std::string& rec) {
+int furtherAddressLines(const std::string& record) {
   int lines = 0;
-  for (int k = 0; k < 3; ++k) {
-    const std::string_view entry = std::string_view(rec).substr(17 + 68 * k, 68);
-    if (allBlank(entry)) break;
-    std::string_view street = entry.substr(0, 50);
+  for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
+    const std::string entry = records::entryOf(record, records::address::Entries, k);
+    if (isBlank(entry)) break;
+    std::string_view street = std::string_view(entry).substr(0, 50);
     if (street[0] == '#') street = street.substr(8, 42);
     else if (street[0] == '*') street = street.substr(6, 44);
     street = street.substr(0, street.find("  "));
-    bool blank = allBlank(street);
+    bool blank = isBlank(street);
     for (int c = 0; c < 3 && blank; ++c) {
-      const std::string_view civic = entry.substr(50 + 6 * c, 6);
+      const std::string_view civic = std::string_view(entry).substr(50 + 6 * c, 6);
       const bool digits = civic.find_first_not_of("0123456789") == std::string_view::npos;
-      blank = digits ? allZeros(civic) : allBlank(civic);
+      blank = digits ? allZeros(civic) : isBlank(civic);
     }
     if (!blank) ++lines;
   }
@@ -159,12 +156,14 @@ class Reader {
   rt::FileStatus status() const { return st_; }
   bool atEnd() const { return st_ == rt::status::AtEnd; }
   const std::string& cur() const { return cur_; }
-  char type() const { return cur_[16]; }
-  std::string_view model() const { return std::string_view(cur_).substr(4, 3); }
-  std::string_view partKey() const { return std::string_view(cur_).substr(7, 4); }
-  std::string_view groupKey() const { return std::string_view(cur_).substr(0, 7); }
+  char type() const { return cur_[records::frame::Type.offset]; }
+  std::string_view model() const { return view(records::frame::ModelNumber); }
+  std::string_view partKey() const { return view(records::frame::PartKey); }
+  std::string_view groupKey() const { return view(records::frame::GroupKey); }
 
  private:
+  std::string_view view(const records::Field& f) const { return std::string_view(cur_).substr(f.offset, f.width); }
+
   rt::LineSequentialFile file_;
   rt::FileStatus st_;
   std::string cur_;
@@ -276,11 +275,11 @@ bool Counter::formUnits(Reader& r, FormRows& f) {
 bool Counter::formCommonParts(Reader& r, FormRows& f) {
   bool heading = false;
   while (r.type() == '8') {
-    if (allBlank(std::string_view(r.cur()).substr(17, 12))) return true;
+    if (isBlank(fieldOf(r.cur(), records::commonpart::Head))) return true;
     for (int e = 0; e < 7; ++e) {
       // A full page breaks before the entry is looked at.
       if (f.checkPageBreak(kCommonPartLimit)) heading = false;
-      if (emptyCommonPart(std::string_view(r.cur()).substr(17 + 32 * e, 32))) return true;
+      if (records::commonpart::isEmpty(records::entryOf(r.cur(), records::commonpart::Entries, e + 1))) return true;
       if (!heading) {
         heading = true;
         f.rows += 2;
@@ -314,8 +313,8 @@ bool Counter::unifiedForm(Reader& r) {
   if (r.type() == '9') {
     f.checkPageBreak(kNotesLimit);
     f.rows += 6;
-    const auto deeds = std::string_view(r.cur()).substr(85, 3);
-    if (!allBlank(deeds) && deeds != "000") {
+    const std::string deeds = fieldOf(r.cur(), records::notes::DeedsHead);
+    if (!isBlank(deeds) && deeds != "000") {
       f.checkPageBreak(kDeedsLimit);
       f.rows += 6;
     }
@@ -379,7 +378,7 @@ void Counter::formGroups(Reader& r) {
       read(r, true);
       read(r, true);
       if (failed_) return;
-      if (allBlank(std::string_view(r.cur()).substr(18, 3))) {
+      if (isBlank(fieldOf(r.cur(), records::buildingform::ContinuationMark))) {
         for (int i = 0; i < 3; ++i) read(r, true);
         for (int slot = 0; slot < 3 && r.type() == 'O'; ++slot) {
           if (!read(r, true)) break;
@@ -400,10 +399,10 @@ void Counter::formGroups(Reader& r) {
 // The driver prints a variation's models from the first up to the header's
 // model count, looking for each one's forms from the top of the file.
 void Counter::laterModelForms() {
-  if (!isNumber(std::string_view(model_, 3))) return;
+  if (records::modelNumber(std::string_view(model_, 3)) < 0) return;
   const int last = headerModelCount();
-  for (int n = number(std::string_view(model_, 3)) + 1; n <= last; ++n) {
-    const std::string model = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+  for (int n = records::modelNumber(std::string_view(model_, 3)) + 1; n <= last; ++n) {
+    const std::string model = records::modelNumberText(n);
     Reader r(documentPath_);
     if (!r.open().successful()) return;
     bool found = false;
@@ -422,8 +421,7 @@ void Counter::laterModelForms() {
 int Counter::headerModelCount() const {
   Reader doc(documentPath_);
   if (!doc.open().successful() || !doc.next()) return -1;
-  const std::string_view count = std::string_view(doc.cur()).substr(97, 3);
-  return isNumber(count) ? number(count) : -1;
+  return records::modelNumber(fieldOf(doc.cur(), records::header::ModelCount));
 }
 
 // The metric pages as the driver has them printed: one call of the printer for
@@ -438,14 +436,15 @@ void Counter::metricPages() {
     return;
   }
   if (sp_ && kind_ == 'A') std::memcpy(model_, "001", 3);
-  const bool digits = isNumber(std::string_view(model_, 3));
-  const int first = digits ? number(std::string_view(model_, 3)) : 0;
+  const int current = records::modelNumber(std::string_view(model_, 3));
+  const bool digits = current >= 0;
+  const int first = digits ? current : 0;
   const int last = sp_ && digits ? std::max(first, headerModelCount()) : first;
 
   std::int32_t pages = 0;
   for (int n = first; n <= last; ++n) {
     std::string model(model_, 3);
-    if (digits) model = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+    if (digits) model = records::modelNumberText(n);
     Reader r(rt::resolveNoCase(path));
     if (!r.open().successful()) return;
     auto next = [&]() {
@@ -545,13 +544,14 @@ class PreviousPagesCount {
   }
   void addressRecord() {
     for (int i = 0; i < 3; ++i) {
-      const std::string_view a = std::string_view(rec()).substr(17 + 68 * i, 68);
-      if (allBlank(a)) break;
+      const std::string entry = records::entryOf(rec(), records::address::Entries, i + 1);
+      const std::string_view a = entry;
+      if (isBlank(a)) break;
       const std::size_t skip = a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0;
       std::string_view text = a.substr(skip, 50 - skip);
       text = text.substr(0, std::min(text.find("  "), text.size()));
-      bool blank = allBlank(text);
-      for (int k = 0; k < 3; ++k) blank = blank && allBlank(digitsEdit(a.substr(50 + 6 * k, 6)));
+      bool blank = isBlank(text);
+      for (int k = 0; k < 3; ++k) blank = blank && isBlank(digitsEdit(a.substr(50 + 6 * k, 6)));
       if (blank) continue;
       rowOffset_ += 50;
       rowsUsed_ += 1;
@@ -655,7 +655,7 @@ class PreviousPagesCount {
     bool ended = false;
     int group = 0;
     while (type() == '8' && readable() && !ended && ofDocument()) {
-      if (allBlank(std::string_view(rec()).substr(17, 12))) break;
+      if (isBlank(fieldOf(rec(), records::commonpart::Head))) break;
       group = 1;
       for (; group <= 7; ++group) {
         checkPageBreak(42);
@@ -663,7 +663,7 @@ class PreviousPagesCount {
           commonParts_ = false;
           newPage_ = false;
         }
-        if (emptyCommonPart(std::string_view(rec()).substr(17 + 32 * (group - 1), 32))) {
+        if (records::commonpart::isEmpty(records::entryOf(rec(), records::commonpart::Entries, group))) {
           ended = true;
           break;
         }
@@ -682,9 +682,9 @@ class PreviousPagesCount {
     while (type() != '9' && readable() && ofDocument()) next();
     if (!(type() == '9' && readable() && ofDocument())) return;
     const std::string& notes = rec();
-    const bool technician = !allBlank(std::string_view(notes).substr(283, 16));
+    const bool technician = !isBlank(std::string_view(notes).substr(283, 16));
     const std::string_view firstUnit = std::string_view(notes).substr(85, 3);
-    const bool deeds = notes[268] != ' ' && !allBlank(firstUnit) && firstUnit != "000";
+    const bool deeds = notes[268] != ' ' && !isBlank(firstUnit) && firstUnit != "000";
     checkPageBreak(40);
     rowOffset_ += 250;
     rowsUsed_ += 5;
@@ -754,9 +754,8 @@ void Counter::run(const std::string& documentPath) {
     // the header's count, each time from the top of the file: so many copies.
     int copies = 1;
     if (sp_ && kind_ != 'A') {
-      const std::string_view count = std::string_view(r.cur()).substr(97, 3);
-      if (count.find_first_not_of("0123456789") == std::string_view::npos) {
-        const int models = (count[0] - '0') * 100 + (count[1] - '0') * 10 + (count[2] - '0');
+      const int models = records::modelNumber(fieldOf(r.cur(), records::header::ModelCount));
+      if (models >= 0) {
         const int first = kind_ == 'V' ? 0 : 1;
         if (models > first) copies = models - first + 1;
       }
@@ -773,9 +772,9 @@ void Counter::run(const std::string& documentPath) {
       if (failed_) return;
       if (!(sp_ && kind_ == 'A' && !r.atEnd())) break;
       // The driver prints the models up to the header's count only.
-      if (headerModelCount() <= number(std::string_view(model_, 3))) break;
-      int n = (model_[0] - '0') * 100 + (model_[1] - '0') * 10 + (model_[2] - '0') + 1;
-      for (int i = 2; i >= 0; --i, n /= 10) model_[i] = static_cast<char>('0' + n % 10);
+      if (headerModelCount() <= records::modelNumber(std::string_view(model_, 3))) break;
+      const std::string next = records::modelNumberText(records::modelNumber(std::string_view(model_, 3)) + 1);
+      std::memcpy(model_, next.data(), 3);
     }
   }
   if (sp_ && kind_ != 'A') laterModelForms();

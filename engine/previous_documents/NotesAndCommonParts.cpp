@@ -4,6 +4,7 @@
 
 #include "engine/core/NCU002.h"
 #include "engine/core/NZAL04.h"
+#include "engine/core/records/Reference.h"
 #include "engine/previous_documents/PreviousPages.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormText.h"
@@ -12,11 +13,9 @@ namespace engine::previous {
 
 namespace {
 
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+constexpr auto& blank = rt::isBlank;
 
-bool emptyCommonPart(std::string_view g) {
-  return blank(g.substr(0, 12)) && (g.substr(12, 4) == "0000" || blank(g.substr(12, 4))) && blank(g.substr(16, 16));
-}
+bool emptyCommonPart(std::string_view g) { return records::commonpart::isEmpty(g.substr(0, 32)); }
 
 // The piece normalised over `length` bytes, up to its first double blank.
 std::string normalised(std::string_view piece, const char (&length)[3]) {

@@ -4,10 +4,11 @@
 #include <cstddef>
 
 #include "engine/core/Areas.h"
+#include "engine/core/records/Record.h"
 
 namespace engine::previous {
 
-inline constexpr std::size_t kRecordLength = 350;
+inline constexpr std::size_t kRecordLength = records::kLength;
 
 // The document code becomes part of file names that are later deleted: only
 // three letters or digits are accepted.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/previous_documents/QuadroTexts.h"
+#include "engine/runtime/Field.h"
 #include "engine/unified_form/FormText.h"
 
 namespace engine::previous {
@@ -36,7 +37,7 @@ void QuadroBlock::numberField(std::string_view source, std::size_t k, int x, int
 
 namespace {
 
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+constexpr auto& blank = rt::isBlank;
 
 // The causali work line: 113 bytes and the next position (1-based).
 class CausesLine {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/ReferenceColumns.h"
+#include "engine/core/records/Reference.h"
 #include "engine/previous_documents/PreviousPages.h"
 #include "engine/runtime/Field.h"
 #include "engine/unified_form/FormText.h"
@@ -12,7 +13,7 @@ namespace engine::previous {
 namespace {
 
 std::string_view field(std::string_view r, std::size_t at, std::size_t n) { return r.substr(at, n); }
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+constexpr auto& blank = rt::isBlank;
 
 // Z(n) when all digits, else as it stands.
 std::string digitsEdit(std::string_view s, std::size_t n) {
@@ -209,7 +210,7 @@ void PreviousPages::collectUnitReferences() {
   const std::string r = rec().substr(0, 350);
   for (int g = 0; g < 10; ++g) {
     const std::string_view s = field(r, 17 + 20 * g, 20);
-    if (blank(s.substr(0, 12)) && s.substr(12, 4) == "0000" && blank(s.substr(16, 4))) continue;
+    if (records::reference::isEmpty(s)) continue;
     UnitReference e;
     if (!blank(s.substr(0, 3))) e.section = s.substr(0, 3);
     if (!blank(s.substr(3, 4))) e.sheet = s.substr(3, 4);
@@ -224,7 +225,7 @@ void PreviousPages::collectCommonUtilities() {
   const std::string r = rec().substr(0, 350);
   for (int g = 0; g < 9; ++g) {
     const std::string_view s = field(r, 17 + 21 * g, 21);
-    if (blank(s.substr(0, 13)) && s.substr(13, 4) == "0000" && blank(s.substr(17, 4))) continue;
+    if (records::utility::isEmpty(s)) continue;
     CommonUtility e;
     if (!blank(s.substr(0, 1))) e.operation = s.substr(0, 1);
     if (!blank(s.substr(1, 3))) e.section = s.substr(1, 3);

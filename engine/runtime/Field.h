@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/RecordField.h"
+
 namespace rt {
 
 // Moves `src` into a fixed field: left-justified, blank-padded, cut at the width.
@@ -42,26 +44,9 @@ inline std::string_view trimRight(std::string_view s) {
   return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
 
-// A field of a record layout.
-struct FieldDef {
-  std::string_view name;
-  std::size_t offset;
-  std::size_t width;
-};
-
-// The bytes of `f` in `record`; what lies past the end of a short record reads
-// as blanks.
-inline std::string fieldOf(std::string_view record, std::size_t offset, std::size_t width) {
-  std::string out(width, ' ');
-  if (offset < record.size()) {
-    const std::size_t n = std::min(width, record.size() - offset);
-    std::memcpy(out.data(), record.data() + offset, n);
-  }
-  return out;
-}
-inline std::string fieldOf(std::string_view record, const FieldDef& f) {
-  return fieldOf(record, f.offset, f.width);
-}
+// A field of a record layout, read through the shared accessor.
+using FieldDef = common::RecordField;
+using common::fieldOf;
 
 // Moves `value` into field `f` of `record`, growing a short record with blanks.
 inline void setField(std::string& record, const FieldDef& f, std::string_view value) {

@@ -11,11 +11,12 @@
 
 #include "engine/core/Areas.h"
 #include "engine/runtime/LineSequentialFile.h"
+#include "engine/core/records/Record.h"
 #include "engine/unified_form/FormDrawing.h"
 
 namespace engine::uf {
 
-inline constexpr std::size_t kRecordLength = 350;
+inline constexpr std::size_t kRecordLength = records::kLength;
 
 // The document data file as the form reads it: one current record (the 350
 // bytes and six blanks), kept when a read does not succeed.

@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/records/Record.h"
 #include "engine/runtime/LineSequentialFile.h"
 
 namespace engine {
 
 class DocumentReader {
  public:
-  explicit DocumentReader(const std::filesystem::path& path) : file_(path, 350), cur_(350, ' ') {}
+  explicit DocumentReader(const std::filesystem::path& path) : file_(path, records::kLength), cur_(records::kLength, ' ') {}
   ~DocumentReader() {
     if (file_.isOpen()) file_.close();
   }
@@ -31,8 +32,10 @@ class DocumentReader {
   rt::FileStatus status() const { return status_; }
 
   const std::string& cur() const { return cur_; }
-  char type() const { return cur_[16]; }
-  std::string_view model() const { return std::string_view(cur_).substr(4, 3); }
+  char type() const { return cur_[records::frame::Type.offset]; }
+  std::string_view model() const {
+    return std::string_view(cur_).substr(records::frame::ModelNumber.offset, records::frame::ModelNumber.width);
+  }
 
  private:
   rt::LineSequentialFile file_;

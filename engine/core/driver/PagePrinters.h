@@ -7,10 +7,11 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/NZSB336P.h"
+#include "engine/core/records/Record.h"
 
 namespace engine {
 
-constexpr int kRecordSize = 350;
+constexpr int kRecordSize = static_cast<int>(records::kLength);
 constexpr int kUnitTableEntries = 999;
 constexpr int kUnitTableEntrySize = 27;
 
@@ -27,7 +28,7 @@ struct PagePrinters {
   // modelKey (7), job, heading, prealignment counts (10), title flag (1).
   int (*unifiedForm)(char* modelKey, PrintJobArea& job, PageHeading& heading,
                      const char* prealignmentCounts, const char* titleFlag) = nullptr;
-  // One group of 'B', 'H', 'M' or 'P' records: 2, 4, 5 or 3 records of 350 bytes.
+  // One group of 'B', 'H', 'M' or 'P' records: 2, 4, 5 or 3 whole records.
   int (*buildingForm[4])(PrintJobArea& job, PageHeading& heading, const char* block) = {};
   // mode (3), job, heading, unit table (999 x 27), model number (3).
   int (*metricPages)(const char* mode, PrintJobArea& job, PageHeading& heading,

@@ -9,6 +9,7 @@
 
 #include "common/DocumentHeader.h"
 #include "common/FileNames.h"
+#include "engine/core/DocumentRecord.h"
 #include "engine/core/NZSB006N.h"
 #include "engine/core/NZSB321N.h"
 #include "engine/core/NZSB331P.h"
@@ -17,6 +18,10 @@
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/driver/DocumentReader.h"
+#include "engine/core/records/BuildingForm.h"
+#include "engine/core/records/Header.h"
+#include "engine/core/records/Technician.h"
+#include "engine/core/records/Unit.h"
 #include "engine/runtime/Files.h"
 
 namespace engine {
@@ -36,7 +41,6 @@ DriverState& state() {
 constexpr std::string_view kReadW001 = "W001  ERRORE LETTURA DOCUMENTO";
 constexpr std::string_view kReadW002 = "W002  ERRORE LETTURA DOCUMENTO";
 
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Files of one job, found whatever the case of their names.
 std::filesystem::path existing(const std::filesystem::path& p) { return rt::resolveNoCase(p); }
@@ -171,7 +175,7 @@ Job::Exit Job::readHeader() {
   const std::string& header = doc.cur();
 
   char codeName[25], province[2], nationalCode[4], chiefTown[25], errorFlag[1];
-  moveField(codeName, common::fieldOf(header, common::documentheader::Municipality));
+  moveField(codeName, records::fieldOf(header, records::header::Municipality));
   std::memset(province, ' ', sizeof province);
   // An unknown municipality is no failure: the heading shows what came back.
   call(NZSB006N(codeName, secondName_, province, nationalCode, chiefTown, errorFlag, job_));
@@ -179,7 +183,7 @@ Job::Exit Job::readHeader() {
   if (const ProvinceRow* row = provinceTable107().findByAbbreviation(std::string_view(province, 2)))
     moveField(chiefTown, row->name);
   std::memcpy(heading_.province, chiefTown, 25);
-  moveField(modelCount_, common::fieldOf(header, common::documentheader::ModelCount));
+  moveField(modelCount_, records::fieldOf(header, records::header::ModelCount));
   return Exit::Continue;
 }
 
@@ -201,10 +205,7 @@ Job::Exit Job::checkCode() {
 
 Job::Exit Job::findTechnician() {
   if (workingKind_ == 'P') workingKind_ = 'V';
-  std::string key = "0";
-  key.append(job_.documentCode());
-  key += workingKind_ == 'V' ? "000" : "001";
-  key += "M00100000";
+  const std::string key = technicianKey(job_.documentCode(), workingKind_);
 
   std::memset(&technician_, ' ', sizeof technician_);
   std::memcpy(technician_.qualification, "00", 2);
@@ -215,13 +216,13 @@ Job::Exit Job::findTechnician() {
   if (!doc.open().successful()) return stop("errore su apertura file dati", Exit::Return);
   // The technician record's type letter is not fixed: its key finds it.
   while (doc.next() == rt::status::Ok) {
-    if (std::string_view(doc.cur()).substr(0, 16) != key) continue;
-    const char* r = doc.cur().data();
-    std::memcpy(technician_.name, r + 133, 44);
-    std::memcpy(technician_.fiscalCode, r + 177, 16);
-    std::memcpy(technician_.qualification, r + 193, 2);
-    std::memcpy(technician_.registerNumber, r + 195, 5);
-    std::memcpy(technician_.registerProvince, r + 200, 2);
+    const std::string& r = doc.cur();
+    if (records::fieldOf(r, records::frame::Key) != key) continue;
+    moveField(technician_.name, records::fieldOf(r, records::technician::Name));
+    moveField(technician_.fiscalCode, records::fieldOf(r, records::technician::FiscalCode));
+    moveField(technician_.qualification, records::fieldOf(r, records::technician::Qualification));
+    moveField(technician_.registerNumber, records::fieldOf(r, records::technician::RegisterNumber));
+    moveField(technician_.registerProvince, records::fieldOf(r, records::technician::RegisterProvince));
     break;
   }
   std::memcpy(heading_.fiscalCode, technician_.fiscalCode, 16);
@@ -350,7 +351,7 @@ Job::Exit Job::buildingForms() {
       if (!readOn()) return stop("dati incompleti");
       take(1);
       if (!readOn()) return stop("dati incompleti");
-      if (blank(std::string_view(doc.cur()).substr(18, 3))) {
+      if (rt::isBlank(records::fieldOf(doc.cur(), records::buildingform::ContinuationMark))) {
         for (int i = 0; i < 3; ++i) doc.next();
         for (int slot = 2; slot < 5 && doc.type() == 'O'; ++slot) {
           take(slot);
@@ -388,16 +389,17 @@ Job::Exit Job::metricPages() {
   int entries = 0;
   while (doc.next() == rt::status::Ok) {
     const std::string& r = doc.cur();
-    const char use = r[162];
-    if (r[16] != '3' || use == 'D' || use == 'E' || use == 'F' || r[24] == 'S' ||
+    const char use = records::fieldOf(r, records::unit::CategoryLetter)[0];
+    if (doc.type() != records::recordtype::Unit || use == 'D' || use == 'E' || use == 'F' ||
+        records::fieldOf(r, records::unit::Operation) == "S" ||
         doc.model() != std::string_view(model_, 3))
       continue;
     // The table holds 999 units; a model with more prints the first 999.
     if (entries == kUnitTableEntries) continue;
     char* e = table.data() + entries++ * kUnitTableEntrySize;
-    std::memcpy(e, r.data() + 4, 3);
-    std::memcpy(e + 3, r.data() + 7, 4);
-    std::memcpy(e + 7, r.data() + 25, 20);
+    moveField(e, 3, records::fieldOf(r, records::frame::ModelNumber));
+    moveField(e + 3, 4, records::fieldOf(r, records::frame::PartKey));
+    moveField(e + 7, 20, records::fieldOf(r, records::unit::Identifier));
   }
   if (doc.status() != rt::status::AtEnd) return stop(kReadW002);
   doc.close();
@@ -461,7 +463,7 @@ int Job::end() {
   }
   copyBack();
   if (ok()) return 0;
-  if (blank(job_.messageView()))
+  if (rt::isBlank(job_.messageView()))
     std::fprintf(stderr, "Stampe Orvel: Modello Vuoto - Stampa non effettuata\n");
   else
     consoleLines();
@@ -565,11 +567,7 @@ int Job::run() {
 
   heading_.titleDigit[0] = sectionDigit_;
   if (p_.kind[0] == 'V') std::memcpy(model_, "000", 3);
-  int count = -1;
-  if (std::isdigit(static_cast<unsigned char>(modelCount_[0])) &&
-      std::isdigit(static_cast<unsigned char>(modelCount_[1])) &&
-      std::isdigit(static_cast<unsigned char>(modelCount_[2])))
-    count = (modelCount_[0] - '0') * 100 + (modelCount_[1] - '0') * 10 + (modelCount_[2] - '0');
+  const int count = records::modelNumber(std::string_view(modelCount_, 3));
 
   bool stopped = false;
   for (;;) {
@@ -577,12 +575,9 @@ int Job::run() {
       stopped = true;
       break;
     }
-    const int current = (model_[0] - '0') * 100 + (model_[1] - '0') * 10 + (model_[2] - '0');
+    const int current = records::modelNumber(std::string_view(model_, 3));
     if (count <= 0 || count <= current) break;
-    const int next = current + 1;
-    model_[0] = static_cast<char>('0' + next / 100);
-    model_[1] = static_cast<char>('0' + next / 10 % 10);
-    model_[2] = static_cast<char>('0' + next % 10);
+    std::memcpy(model_, records::modelNumberText(current + 1).data(), 3);
   }
   if (!stopped && previousDocuments() == Exit::Continue) subUnitList();
   const int closed = closeDocument();

@@ -5,6 +5,7 @@
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentRecord.h"
 #include "engine/core/WorkFiles.h"
+#include "engine/core/records/Reference.h"
 #include "engine/support/RecordBuilder.h"
 
 namespace {
@@ -94,6 +95,44 @@ TEST(WorkFileNames, BelowTheOutFolderOfTheJob) {
   EXPECT_EQ(w.outputPdf(), "/prog/OrvelPDF/OUT/Orvel.PDF");
   EXPECT_EQ(WorkFiles("/w", 'A', "001").document(), "/w/OUT/NCA001.DAT");
   EXPECT_EQ(WorkFiles("/w", 'A', "001").registerData(), "/w/COMUNI.DAT");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordRules, ModelNumberReadsOnlyThreeDigits) {
+  EXPECT_EQ(engine::records::modelNumber("000"), 0);
+  EXPECT_EQ(engine::records::modelNumber("042"), 42);
+  EXPECT_EQ(engine::records::modelNumber("999"), 999);
+  for (std::string_view bad : {"   ", "4 2", "0A1", "12", "1234"})
+    EXPECT_EQ(engine::records::modelNumber(bad), -1) << bad;
+  EXPECT_EQ(engine::records::modelNumberText(7), "007");
+  EXPECT_EQ(engine::records::modelNumberText(120), "120");
+}
+
+// The empty-reference rule, as the page counter, the unified form and the
+// previous documents all apply it.
+TEST(RecordRules, EmptyReferenceIsBlankButAZeroDenominator) {
+  namespace r = engine::records;
+  struct Case {
+    std::string_view entry;
+    bool reference;
+    bool commonPart;
+  };
+  const Case cases[] = {
+      {"            0000    ", true, true},
+      {"                    ", false, true},
+      {"A01         0000    ", false, false},
+      {"            0001    ", false, false},
+      {"            0000   1", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(r::reference::isEmpty(c.entry), c.reference) << c.entry;
+    EXPECT_EQ(r::commonpart::isEmpty(std::string(c.entry) + std::string(12, ' ')), c.commonPart) << c.entry;
+  }
+  EXPECT_TRUE(r::utility::isEmpty("             0000    "));
+  EXPECT_FALSE(r::utility::isEmpty("C            0000    "));
 }
 
 }  // namespace
