@@ -25,28 +25,20 @@
 #include "engine/core/NZUU08.h"
 #include "engine/core/NZUUU0.h"
 #include "engine/core/VEDU03.h"
-#ifdef QLPRTX_HAVE_UNIFIED_FORM
 #include "engine/unified_form/VEDU10.h"
-#endif
-#ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/VEDU20.h"
 #include "engine/building_forms/VEDU30.h"
 #include "engine/building_forms/VEDU40.h"
 #include "engine/building_forms/VEDU50.h"
-#endif
-#ifdef QLPRTX_HAVE_BUILDING_FORMS
 #include "engine/building_forms/NZMU005P.h"
 #include "engine/building_forms/NZMU006P.h"
 #include "engine/building_forms/NZSB336Q.h"
 #include "engine/building_forms/VEDU90.h"
-#endif
 
-#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
 #include "engine/previous_documents/NZSB330M.h"
 #include "engine/previous_documents/NZSB330P.h"
 #include "engine/previous_documents/NZSB338P.h"
 #include "engine/previous_documents/NZSB340P.h"
-#endif
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -115,14 +107,11 @@ EXPORT int NZTV21(char* reference, char* secondName, char* province, char* natio
 }
 EXPORT int NZUU08(char* amounts) { return engine::NZUU08(area<engine::kCurrencyAreaSize>(amounts)); }
 EXPORT int NZUUU0(char* messageArea, char* unused) { return engine::NZUUU0(messageArea, unused); }
-#ifdef QLPRTX_HAVE_UNIFIED_FORM
 EXPORT int VEDU10(char* modelKey, char* jobArea, char* headingArea, char* counts,
                   char* titleFlag) {
   return engine::VEDU10(modelKey, job(jobArea), heading(headingArea), counts, titleFlag);
 }
-#endif
 
-#ifdef QLPRTX_HAVE_BUILDING_FORMS
 EXPORT int VEDU20(char* jobArea, char* headingArea, char* block) {
   return engine::VEDU20(job(jobArea), heading(headingArea), block);
 }
@@ -135,9 +124,7 @@ EXPORT int VEDU40(char* jobArea, char* headingArea, char* block) {
 EXPORT int VEDU50(char* jobArea, char* headingArea, char* block) {
   return engine::VEDU50(job(jobArea), heading(headingArea), block);
 }
-#endif
 
-#ifdef QLPRTX_HAVE_BUILDING_FORMS
 EXPORT int VEDU90(char* folder, char* screenSetPrefix, char* kind, char* code, char* reserved, char* message,
                   char* status, char* screenError, char* municipality, char* province, char* pageNumber,
                   char* pageTotal, char* section, char* headingKind, char* titleDigit, char* checkCode,
@@ -158,9 +145,7 @@ EXPORT int NZMU006P(char* mode, char* jobArea, char* headingArea, char* unitTabl
   return engine::NZMU006P(mode, job(jobArea), heading(headingArea), unitTable, model);
 }
 EXPORT int NZMU005P(char* result) { return engine::NZMU005P(result); }
-#endif
 
-#ifdef QLPRTX_HAVE_PREVIOUS_DOCUMENTS
 EXPORT int NZSB340P(char* jobArea) { return engine::NZSB340P(job(jobArea)); }
 EXPORT int NZSB330M(char* jobArea, char* mode, char* headingArea) {
   return engine::NZSB330M(job(jobArea), mode, heading(headingArea));
@@ -174,4 +159,3 @@ EXPORT int NZSB330P(char* mode, char* table, char* jobArea, char* headingArea) {
 EXPORT int NZSB338P(char* kind, char* header, char* jobArea) {
   return engine::NZSB338P(*kind, std::string_view(header, 350), job(jobArea));
 }
-#endif

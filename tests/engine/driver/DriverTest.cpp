@@ -16,7 +16,7 @@
 #include "engine/core/NZSB321N.h"
 #include "engine/core/NZSB334P.h"
 #include "engine/core/PdfSession.h"
-#include "engine/core/driver/QLPRTX.h"
+#include "engine/driver/QLPRTX.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"

@@ -21,7 +21,7 @@
 #include "engine/core/MunicipalityRegister.h"
 #include "engine/core/NZSB334P.h"
 #include "engine/core/PdfSession.h"
-#include "engine/core/driver/QLPRTX.h"
+#include "engine/driver/QLPRTX.h"
 
 namespace {
 

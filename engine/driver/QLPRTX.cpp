@@ -1,4 +1,4 @@
-#include "engine/core/driver/QLPRTX.h"
+#include "engine/driver/QLPRTX.h"
 
 #include <cctype>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include "engine/core/PdfSession.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
-#include "engine/core/driver/DocumentReader.h"
+#include "engine/driver/DocumentReader.h"
 #include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Technician.h"

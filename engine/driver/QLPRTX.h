@@ -2,7 +2,7 @@
 // The print engine's entry: one call prints one document from
 // OUT/NC<kind><code>.DAT below the work folder into OUT/Orvel.PDF.
 
-#include "engine/core/driver/PagePrinters.h"
+#include "engine/driver/PagePrinters.h"
 
 namespace engine {
 
