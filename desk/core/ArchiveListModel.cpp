@@ -3,7 +3,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <list>
+#include <vector>
 
 namespace pelorin {
 
@@ -22,7 +28,90 @@ QString firstValue(const QSqlDatabase& db, const QString& sql) {
   return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
 }
 
+constexpr int kPageRows = 256;
+constexpr std::size_t kPagesHeld = 4;
+
 }  // namespace
+
+// The rows of the list as the model's query sees them: a row is known to exist from
+// the count, and its values are read with its page when first asked for.
+class ArchiveListModel::PagedResult : public QSqlResult {
+ public:
+  PagedResult(const QSqlDatabase& db, const QString& statement, const QSqlRecord& fields, int rows)
+      : QSqlResult(db.driver()), db_(db), statement_(statement), fields_(fields), rows_(rows) {
+    setSelect(true);
+    setActive(true);
+    setAt(QSql::BeforeFirstRow);
+  }
+
+  void dropPages() { pages_.clear(); }
+
+ protected:
+  QVariant data(int field) override {
+    const std::vector<QVariant>* values = row(at());
+    return values && field >= 0 && std::size_t(field) < values->size() ? (*values)[std::size_t(field)] : QVariant();
+  }
+  bool isNull(int field) override { return data(field).isNull(); }
+  bool reset(const QString&) override { return false; }
+  bool fetch(int i) override {
+    if (i < 0 || i >= rows_) return false;
+    setAt(i);
+    return true;
+  }
+  bool fetchFirst() override { return fetch(0); }
+  bool fetchLast() override { return fetch(rows_ - 1); }
+  int size() override { return rows_; }
+  int numRowsAffected() override { return 0; }
+  QSqlRecord record() const override { return fields_; }
+
+ private:
+  struct Page {
+    int number;
+    std::vector<std::vector<QVariant>> rows;
+  };
+
+  const std::vector<QVariant>* row(int i) {
+    if (i < 0) return nullptr;
+    const int number = i / kPageRows;
+    auto it = pages_.begin();
+    while (it != pages_.end() && it->number != number) ++it;
+    if (it != pages_.end()) {
+      pages_.splice(pages_.begin(), pages_, it);  // the most recent first; the oldest goes first
+    } else {
+      pages_.push_front(readPage(number));
+      if (pages_.size() > kPagesHeld) pages_.pop_back();
+    }
+    const auto& rows = pages_.front().rows;
+    const std::size_t k = std::size_t(i - number * kPageRows);
+    return k < rows.size() ? &rows[k] : nullptr;
+  }
+
+  // Run, read to its end and finished: no statement stays open between pages.
+  Page readPage(int number) {
+    Page page{number, {}};
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(statement_ + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(qint64(number) * kPageRows))) {
+      setLastError(q.lastError());
+      return page;
+    }
+    const int fields = q.record().count();
+    page.rows.reserve(kPageRows);
+    while (q.next()) {
+      std::vector<QVariant> values(static_cast<std::size_t>(fields));
+      for (int f = 0; f < fields; ++f) values[std::size_t(f)] = q.value(f);
+      page.rows.push_back(std::move(values));
+    }
+    q.finish();
+    return page;
+  }
+
+  QSqlDatabase db_;
+  QString statement_;
+  QSqlRecord fields_;
+  int rows_;
+  std::list<Page> pages_;
+};
 
 void ArchiveListModel::setList(const QString& table, const QString& keyField, const QString& sortField) {
   setTable(table);
@@ -38,7 +127,14 @@ QString ArchiveListModel::orderByClause() const {
   return QStringLiteral("ORDER BY ") + fields.join(QStringLiteral(", "));
 }
 
+// The table model's own reading of the list only learns its fields, the rows come by
+// pages; a single row read again after an edit is read whole.
 QString ArchiveListModel::selectStatement() const {
+  const QString sql = listStatement();
+  return sql.isEmpty() || !selecting_ ? sql : sql + QStringLiteral(" LIMIT 0");
+}
+
+QString ArchiveListModel::listStatement() const {
   if (fields_.isEmpty()) return QSqlTableModel::selectStatement();
   QStringList columns{escapedField(*this, keyField_)};
   for (const QString& f : fields_)
@@ -55,11 +151,29 @@ int ArchiveListModel::appendRow() {
   return insertRow(row) ? row : -1;
 }
 
-bool ArchiveListModel::endReading() {
-  if (!canFetchMore()) return false;
-  QSqlQuery reading = query();
-  reading.finish();
+bool ArchiveListModel::select() {
+  paged_ = nullptr;
+  selecting_ = true;
+  const bool selected = QSqlTableModel::select();
+  selecting_ = false;
+  if (!selected) return false;
+  const QSqlRecord fields = query().record();
+  QSqlQuery count(database());
+  const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
+  if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + where) || !count.next()) {
+    setLastError(count.lastError());
+    return false;
+  }
+  const int rows = count.value(0).toInt();
+  count.finish();
+  paged_ = new PagedResult(database(), listStatement(), fields, rows);
+  QSqlQueryModel::setQuery(QSqlQuery(paged_));
   return true;
+}
+
+bool ArchiveListModel::endReading() {
+  if (paged_ && query().result() == paged_) paged_->dropPages();
+  return false;
 }
 
 qint64 ArchiveListModel::keyAt(int row) const {

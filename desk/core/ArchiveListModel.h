@@ -2,7 +2,10 @@
 // A list over one archive table that reads its rows as the view scrolls to them,
 // in a fixed order (its sort field, then its key, so that equal values keep one
 // order), and finds the row of a key by asking the archive rather than by reading
-// every row first.
+// every row first. Rows are read a page at a time, each page by a query of its own
+// read to its end, and only a few pages are held: a list on screen keeps no
+// statement open on the archive (no read lock against other programs) and its
+// memory does not grow with the rows scrolled through.
 
 #include <QSqlTableModel>
 
@@ -28,16 +31,24 @@ class ArchiveListModel : public QSqlTableModel {
   // Adds an empty row at the end of the list, read to its end first (rows read
   // after an added row would take its place); its row, -1 when refused.
   int appendRow();
-  // Ends the reading of a list not read to its end: a list being read keeps the
-  // archive from other programs' writes. The list must then be selected again before
-  // use; false when the list was read to its end and stays usable.
+  // Lets go of the pages held while the list is away. The list stays usable (a page
+  // is read again when asked for), so the answer is always false: nothing needs to be
+  // selected again.
   bool endReading();
+
+  // Reads the list again; the row count comes from the archive.
+  bool select() override;
 
  protected:
   QString orderByClause() const override;
   QString selectStatement() const override;
 
  private:
+  // The list's whole statement, without paging.
+  QString listStatement() const;
+  class PagedResult;
+  PagedResult* paged_ = nullptr;  // owned by the model's query
+  bool selecting_ = false;
   QString keyField_;
   QString sortField_;
   QStringList fields_;

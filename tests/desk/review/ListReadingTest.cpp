@@ -126,6 +126,32 @@ TEST_F(ListReading, WindowReadsAgainOnlyAfterAChange) {
   EXPECT_TRUE(m.reloadIfChanged());
 }
 
+TEST_F(ListReading, ARolledBackTransactionLosesNoRows) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.setCurrentSupply(supply));
+  ASSERT_LT(m.units()->rowCount(), kUnits);
+  // As the outcome dialog does on "Annulla": a transaction that writes, then is rolled back.
+  QSqlDatabase db = t.context().db;
+  ASSERT_TRUE(db.transaction());
+  ASSERT_TRUE(QSqlQuery(db).exec("update UIU set FOGLIO = '0013'"));
+  ASSERT_TRUE(db.rollback());
+  const QList<qint64> keys = allKeys(m.units(), "ID_UIU");
+  ASSERT_EQ(keys.size(), kUnits);
+  EXPECT_EQ(m.units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(), kUnits - 1);
+  // Another program can write while the list is on screen, not read to its end.
+  ASSERT_TRUE(m.setCurrentSupply(supply));
+  {
+    QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
+    second.setDatabaseName(t.context().paths.archiveFile());
+    second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    ASSERT_TRUE(second.open());
+    EXPECT_TRUE(QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
+    second.close();
+  }
+  QSqlDatabase::removeDatabase("second-writer");
+  EXPECT_EQ(m.units()->record(10).value("ID_IMMOBILE").toInt(), 10);
+}
+
 TEST_F(ListReading, CtrlEndReachesTheLastUnit) {
   TfrmPacchetti w(t.context());
   w.show();
