@@ -3,6 +3,7 @@
 // (PDFUTIL_recording.so; line format in pdfutil/testing/RecordingPdfUtil.cpp).
 // Set PDFUTIL_RECORD to a file before the calls, then readPdfCalls(file).
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,18 @@ inline std::vector<PlacedText> placedTexts(const std::vector<PdfCall>& calls) {
     }
   }
   return out;
+}
+
+// Drawing calls (texts, lines, page creations) from the `n`th page creation on, that
+// one included; -1 when there are fewer pages.
+inline long drawingFromPage(const std::vector<PdfCall>& calls, int n) {
+  const auto from = std::find_if(calls.begin(), calls.end(), [n, k = 0](const PdfCall& c) mutable {
+    return c.name == "PdfCreatePage" && ++k == n;
+  });
+  if (from == calls.end()) return -1;
+  return std::count_if(from, calls.end(), [](const PdfCall& c) {
+    return c.name == "PdfInsertTxt" || c.name == "PdfLine" || c.name == "PdfCreatePage";
+  });
 }
 
 }  // namespace recordedpdf

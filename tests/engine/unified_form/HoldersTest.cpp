@@ -108,15 +108,8 @@ TEST_F(Holders, FailedPageBreakEndsTheFormWithItsOwnMessage) {
   failCalls("PdfCreatePage#2");
   EXPECT_EQ(print(), "0001");
   EXPECT_EQ(message(), "ERRORE CREAZIONE NUOVA PAGINA");
-  const auto all = calls();
-  const auto failedPage = std::find_if(all.begin(), all.end(), [n = 0](const auto& c) mutable {
-    return c.name == "PdfCreatePage" && ++n == 2;
-  });
-  ASSERT_NE(failedPage, all.end());
-  EXPECT_EQ(std::count_if(failedPage, all.end(), [](const auto& c) {
-              return c.name == "PdfInsertTxt" || c.name == "PdfLine" || c.name == "PdfCreatePage";
-            }),
-            1);
+  // Nothing is drawn after the failed page opening.
+  EXPECT_EQ(recordedpdf::drawingFromPage(calls(), 2), 1);
 }
 
 TEST_F(Holders, NamesFiscalCodesAndTitlesInTheirSpecialCases) {
