@@ -97,9 +97,9 @@ bool insertRecords(sqlite3* db, sqlite3_stmt* stmt, sqlite3_int64 supply, FieldL
     if (!ok) return;
     sqlite3_bind_int64(stmt, 1, supply);
     int index = 2;
-    for (const FieldSpec& spec : layout) {
+    for (const FieldSpec& column : layout) {
       const std::string_view value = field(line);
-      switch (spec.kind) {
+      switch (column.kind) {
         case FieldKind::Text:
           bindText(stmt, index, value, scratch);
           break;
