@@ -2,6 +2,7 @@
 // A variation's work folder with an archive of previous documents, the
 // recording PDF library, and the run of index, listing and pages.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ class PagesTest : public formtest::FormTest {
   }
   static RecordBuilder unit(char kind, const char* code, const char* number) {
     return part(kind, code, 'C', number, '3').at(24, "C").at(28, "0012").at(32, "001230000").at(41, "0003");
+  }
+  // One previous document of ten holders: one more than the first page holds.
+  static std::vector<std::string> tenHolders() {
+    std::vector<std::string> recs{header('V', "456")};
+    for (int i = 1; i <= 10; ++i) {
+      char n[4];
+      std::snprintf(n, sizeof n, "%03d", i);
+      recs.push_back(person('V', "456", n, ("COGNOME" + std::to_string(i)).c_str(), "NOME"));
+    }
+    recs.push_back(notesRecord('V', "456"));
+    return recs;
   }
   static RecordBuilder notesRecord(char kind, const char* code) {
     return part(kind, code, 'Z', "001", '9').at(17, "NOTE DEL DOCUMENTO").at(283, "GEOM. BIANCHI");

@@ -117,14 +117,7 @@ TEST_F(PagesTest, FirstPageFrontBlockHoldersAndUnitAtTheirPlaces) {
 }
 
 TEST_F(PagesTest, TenthHolderOfTheFirstPageOpensTheNextWithItsTitleAgain) {
-  std::vector<std::string> recs{header('V', "456")};
-  for (int i = 1; i <= 10; ++i) {
-    char n[4];
-    std::snprintf(n, sizeof n, "%03d", i);
-    recs.push_back(person('V', "456", n, ("COGNOME" + std::to_string(i)).c_str(), "NOME"));
-  }
-  recs.push_back(notesRecord('V', "456"));
-  writeArchive(recs);
+  writeArchive(tenHolders());
   ASSERT_EQ(run(), "0000") << message() << "|";
   EXPECT_EQ(pageOf("Cognome9"), 1);
   EXPECT_TRUE(drawnAt(" Quadro I | ", 105, 2110 + 340, 2));
@@ -134,14 +127,7 @@ TEST_F(PagesTest, TenthHolderOfTheFirstPageOpensTheNextWithItsTitleAgain) {
 // A page break that cannot open its page ends the pass with the page
 // opening's own message; nothing is drawn after it.
 TEST_F(PagesTest, FailedPageBreakEndsThePassWithItsOwnMessage) {
-  std::vector<std::string> recs{header('V', "456")};
-  for (int i = 1; i <= 10; ++i) {
-    char n[4];
-    std::snprintf(n, sizeof n, "%03d", i);
-    recs.push_back(person('V', "456", n, ("COGNOME" + std::to_string(i)).c_str(), "NOME"));
-  }
-  recs.push_back(notesRecord('V', "456"));
-  writeArchive(recs);
+  writeArchive(tenHolders());
   failCalls("PdfCreatePage#2");
   EXPECT_EQ(run(), "0001");
   EXPECT_EQ(message(), "ERRORE CREAZIONE NUOVA PAGINA");

@@ -25,6 +25,16 @@ class Holders : public FormTest {
         .at(24, "EDILIZIA SRL").at(124, "MILANO").at(149, "MI").at(165, "01234567890")
         .at(179, "000").at(249, "02 ");
   }
+  // Ten holder blocks: one more than the first page holds.
+  static std::vector<std::string> tenHolders() {
+    std::vector<std::string> many;
+    for (int i = 1; i <= 10; ++i) {
+      char n[12];
+      std::snprintf(n, sizeof n, "%03d", i);
+      many.push_back(person(n));
+    }
+    return many;
+  }
   std::vector<std::string> model(std::vector<std::string> holders) {
     std::vector<std::string> recs{header()};
     recs.insert(recs.end(), holders.begin(), holders.end());
@@ -78,13 +88,7 @@ TEST_F(Holders, PersonAndCompanyBlocksUnderTheStrip) {
 }
 
 TEST_F(Holders, StripAndBoxesComeAgainOnTheNextPage) {
-  std::vector<std::string> many;
-  for (int i = 1; i <= 10; ++i) {
-    char n[12];
-    std::snprintf(n, sizeof n, "%03d", i);
-    many.push_back(person(n));
-  }
-  writeDocument(model(many));
+  writeDocument(model(tenHolders()));
   ASSERT_EQ(print(), "0000") << message();
   EXPECT_EQ(pages(), 2);
   // Nine blocks fit (7 + 1 + 9 x 4 rows reach the limit 41 only after the
@@ -98,13 +102,7 @@ TEST_F(Holders, StripAndBoxesComeAgainOnTheNextPage) {
 // A page that cannot be opened ends the form: its own message stays, and
 // nothing more is drawn, on no page.
 TEST_F(Holders, FailedPageBreakEndsTheFormWithItsOwnMessage) {
-  std::vector<std::string> many;
-  for (int i = 1; i <= 10; ++i) {
-    char n[12];
-    std::snprintf(n, sizeof n, "%03d", i);
-    many.push_back(person(n));
-  }
-  writeDocument(model(many));
+  writeDocument(model(tenHolders()));
   failCalls("PdfCreatePage#2");
   EXPECT_EQ(print(), "0001");
   EXPECT_EQ(message(), "ERRORE CREAZIONE NUOVA PAGINA");
