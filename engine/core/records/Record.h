@@ -101,4 +101,14 @@ inline bool isEmptyReference(std::string_view entry, const Field& denominator) {
          isBlank(entry.substr(std::min(entry.size(), denominator.offset + denominator.width)));
 }
 
+// Non-empty entries of a record's run.
+template <typename Empty>
+int filledEntries(std::string_view record, SlotRun run, Empty isEmpty) {
+  int n = 0;
+  for (std::size_t k = 1; k <= run.count; ++k) {
+    if (!isEmpty(entryOf(record, run, k))) ++n;
+  }
+  return n;
+}
+
 }  // namespace engine::records

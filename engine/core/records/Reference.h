@@ -21,6 +21,7 @@ inline std::span<const Field> fields() {
 }
 // Blank throughout except a denominator "0000"; an all-blank entry still counts.
 inline bool isEmpty(std::string_view entry) { return isEmptyReference(entry, ParcelDenominator); }
+inline int filledCount(std::string_view record) { return filledEntries(record, Entries, isEmpty); }
 }  // namespace reference
 
 namespace utility {  // entries of type '5'
@@ -38,6 +39,7 @@ inline std::span<const Field> fields() {
   return k;
 }
 inline bool isEmpty(std::string_view entry) { return isEmptyReference(entry, ParcelDenominator); }
+inline int filledCount(std::string_view record) { return filledEntries(record, Entries, isEmpty); }
 }  // namespace utility
 
 namespace address {  // entries of type '6'
