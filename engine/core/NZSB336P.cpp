@@ -13,6 +13,7 @@
 #include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Notes.h"
+#include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Record.h"
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Unit.h"
@@ -474,14 +475,18 @@ void Counter::previousDocuments() {
   while (r.next()) recs.push_back(r.cur());
   if (!r.atEnd()) return readError(r);
   // The index step sorts the archive by key before anything is printed.
-  std::stable_sort(recs.begin(), recs.end(),
-                   [](const std::string& a, const std::string& b) { return a.compare(0, 16, b, 0, 16) < 0; });
+  std::stable_sort(recs.begin(), recs.end(), [](const std::string& a, const std::string& b) {
+    return fieldOf(a, records::frame::Key) < fieldOf(b, records::frame::Key);
+  });
   // One document per model, as the index lists them; a model that does not
   // start with its header record stops the listing and nothing is printed.
   std::vector<std::size_t> models;
   for (std::size_t i = 0; i < recs.size(); ++i) {
-    if (i > 0 && recs[i].compare(0, 7, recs[i - 1], 0, 7) == 0) continue;
-    if (models.empty() ? recs[i][7] != 'A' : recs[i][16] != '1') return;
+    const std::string group = fieldOf(recs[i], records::frame::GroupKey);
+    if (i > 0 && group == fieldOf(recs[i - 1], records::frame::GroupKey)) continue;
+    const bool first = models.empty() ? fieldOf(recs[i], records::frame::PartLetter)[0] == records::previous::FirstPartLetter
+                                      : fieldOf(recs[i], records::frame::Type)[0] == records::previous::FirstRecordType;
+    if (!first) return;
     models.push_back(i);
   }
   if (!scope_.previousDocuments) return;

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "engine/core/ReferenceColumns.h"
-#include "engine/core/records/Notes.h"
+#include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Record.h"
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Unit.h"
@@ -42,8 +42,10 @@ class PreviousPagesCount {
  private:
   bool readable() const { return i_ < r_.size(); }
   const std::string& rec() const { return r_[readable() ? i_ : last_]; }
-  char type() const { return rec()[16]; }
-  bool ofDocument() const { return rec().compare(0, 4, *header_, 0, 4) == 0; }
+  char type() const { return rec()[records::frame::Type.offset]; }
+  bool ofDocument() const {
+    return fieldOf(rec(), records::previous::DocumentKey) == fieldOf(*header_, records::previous::DocumentKey);
+  }
   void next() {
     ++i_;
     if (readable()) last_ = i_;
@@ -84,14 +86,15 @@ class PreviousPagesCount {
   }
   void addressRecord() {
     for (int i = 0; i < 3; ++i) {
-      const std::string entry = records::entryOf(rec(), records::address::Entries, i + 1);
-      const std::string_view a = entry;
+      const std::string a = records::entryOf(rec(), records::address::Entries, i + 1);
       if (isBlank(a)) break;
       const std::size_t skip = a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0;
-      std::string_view text = a.substr(skip, 50 - skip);
+      const std::string street = fieldOf(a, records::address::Address);
+      std::string_view text = std::string_view(street).substr(skip);
       text = text.substr(0, std::min(text.find("  "), text.size()));
       bool blank = isBlank(text);
-      for (int k = 0; k < 3; ++k) blank = blank && isBlank(digitsEdit(a.substr(50 + 6 * k, 6)));
+      for (const records::Field& civic : {records::address::Civic1, records::address::Civic2, records::address::Civic3})
+        blank = blank && isBlank(digitsEdit(fieldOf(a, civic)));
       if (blank) continue;
       rowOffset_ += 50;
       rowsUsed_ += 1;
@@ -165,8 +168,8 @@ class PreviousPagesCount {
         unitsHeading();
       }
       if (type() == '3' && readable() && ofDocument()) {
-        const std::string partKey = rec().substr(7, 4);
-        while (readable() && rec().compare(7, 4, partKey) == 0 &&
+        const std::string partKey = fieldOf(rec(), records::frame::PartKey);
+        while (readable() && fieldOf(rec(), records::frame::PartKey) == partKey &&
                (type() == '3' || type() == '4' || type() == '5')) {
           if (type() == '3') {
             rowOffset_ += 50;
@@ -222,13 +225,13 @@ class PreviousPagesCount {
     while (type() != '9' && readable() && ofDocument()) next();
     if (!(type() == '9' && readable() && ofDocument())) return;
     const std::string& notes = rec();
-    const bool technician = !isBlank(std::string_view(notes).substr(283, 16));
-    const std::string_view firstUnit = std::string_view(notes).substr(85, 3);
-    const bool deeds = notes[268] != ' ' && !isBlank(firstUnit) && firstUnit != "000";
+    const bool technician = !isBlank(fieldOf(notes, records::previousnotes::Technician));
+    const std::string firstUnit = fieldOf(notes, records::previousnotes::FirstDeedUnit);
+    const bool deeds = records::previousnotes::hasDeedLayout(notes) && !isBlank(firstUnit) && firstUnit != "000";
     checkPageBreak(40);
     rowOffset_ += 250;
     rowsUsed_ += 5;
-    if ((*header_)[0] == 'A' && deeds) {
+    if (fieldOf(*header_, records::frame::KindLetter) == "A" && deeds) {
       rowOffset_ += 30;
       checkPageBreak(39);
       rowsUsed_ += 6;

@@ -1,5 +1,7 @@
 // One previous document below its front block: holders, units, common parts,
 // notes, deeds and the technician line, records taken in that order.
+#include "engine/core/records/PreviousDocument.h"
+#include "engine/core/records/Reference.h"
 #include "engine/previous_documents/PreviousPages.h"
 
 namespace engine::previous {
@@ -32,12 +34,13 @@ void PreviousPages::printDocument() {
 
   for (;;) {
     if (type() == '3') {
-      partKey = rec().substr(7, 4);
+      partKey = records::fieldOf(rec(), records::frame::PartKey);
+      unitNumber = records::fieldOf(rec(), records::frame::PartNumber);
       checkPageBreak(kUnitsLimit);
       printUnitsHeading();
     }
     if (type() == '3' && readable() && ofDocument()) {
-      while (readable() && rec().compare(7, 4, partKey) == 0 &&
+      while (readable() && records::fieldOf(rec(), records::frame::PartKey) == partKey &&
              (type() == '3' || type() == '4' || type() == '5')) {
         if (type() == '3') {
           printUnitRow();
@@ -68,7 +71,7 @@ void PreviousPages::printDocument() {
   }
 
   while (type() == '8' && readable() && !commonPartsEnded && ofDocument()) {
-    if (rec().find_first_not_of(' ', 17) >= 29) {
+    if (rt::isBlank(records::fieldOf(rec(), records::commonpart::Head))) {
       commonPartsEnded = true;
       break;
     }
@@ -86,19 +89,19 @@ void PreviousPages::printDocument() {
 
   while (type() != '9' && readable() && ofDocument()) next();
   if (type() == '9' && readable() && ofDocument()) {
-    technician = rec().substr(283, 16);
+    technician = records::fieldOf(rec(), records::previousnotes::Technician);
     printNotesSection();
   } else {
     if (docIndex == 1) fail(msg::kModelIncomplete);
     return;
   }
 
-  if (heading.kind[0] == 'A' && deeds[0].substr(0, 3) != "   ") {
+  if (heading.kind[0] == 'A' && !rt::isBlank(deeds[0].substr(0, 3))) {
     rowOffset += 30;
     printDeedReferences();
   }
 
-  if (technician.find_first_not_of(' ') != std::string::npos) {
+  if (!rt::isBlank(technician)) {
     // The box never runs into the page's footer: it goes to the next page.
     // The new page's heading sets fonts of its own: the line keeps Times-Bold 9.
     if (at(1940) < kLowestBox) {

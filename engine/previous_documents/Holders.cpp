@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/core/NCU005.h"
+#include "engine/core/records/Holder.h"
 #include "engine/previous_documents/PreviousPages.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormText.h"
@@ -10,10 +11,9 @@ namespace engine::previous {
 
 namespace {
 
-std::string_view field(const std::string& r, std::size_t at, std::size_t n) {
-  return std::string_view(r).substr(at, n);
-}
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+using records::fieldOf;
+using rt::isBlank;
+namespace holder = records::holder;
 
 std::string capitalise(std::string_view s, const char (&length)[3]) {
   char text[800];
@@ -41,8 +41,9 @@ std::string_view regimeText(char code) {
 }  // namespace
 
 void PreviousPages::printHolderBlock() {
-  const std::string r = rec().substr(0, 350);
-  const bool company = r[159] == ' ';
+  const std::string r = rec().substr(0, records::kLength);
+  auto field = [&](const records::Field& f) { return fieldOf(r, f); };
+  const bool company = isBlank(field(holder::Sex));
 
   // Frame: the title band only for the page's first block.
   if (!holdersHeadingDone) {
@@ -72,49 +73,47 @@ void PreviousPages::printHolderBlock() {
   bold9();
   int y = at(2060);
   if (company) {
-    std::string name = capitalise(field(r, 24, 90), {'0', '9', '0'});
+    std::string name = capitalise(field(holder::CompanyName), {'0', '9', '0'});
     if (name[87] != ' ' && name[88] != ' ' && name[89] != ' ')
       name.replace(87, 3, name[86] != ' ' ? "..." : "   ");
     bold8();
     text(name, 105, y);
     bold9();
   } else {
-    if (!blank(field(r, 24, 50))) {
+    for (auto [name, x] : {std::pair{holder::Surname, 105}, std::pair{holder::FirstName, 545}}) {
+      const std::string value = field(name);
+      if (isBlank(value)) continue;
       bold8();
-      text(personName(field(r, 24, 50)), 105, y);
-      bold9();
-    }
-    if (!blank(field(r, 74, 50))) {
-      bold8();
-      text(personName(field(r, 74, 50)), 545, y);
+      text(personName(value), x, y);
       bold9();
     }
   }
-  const std::string place = capitalise(field(r, 124, 25), {'0', '2', '5'});
-  if (!blank(place)) text(place, company ? 1350 : 980, y);
-  if (!blank(field(r, 149, 2))) text(field(r, 149, 2), company ? 1740 : 1360, y);
+  const std::string place = capitalise(field(holder::Place), {'0', '2', '5'});
+  if (!isBlank(place)) text(place, company ? 1350 : 980, y);
+  const std::string province = field(holder::Province);
+  if (!isBlank(province)) text(province, company ? 1740 : 1360, y);
   if (!company) {
-    text(std::string(field(r, 151, 2)) + "/" + std::string(field(r, 153, 2)) + "/" +
-             std::string(field(r, 155, 4)),
-         1430, y);
-    text(field(r, 159, 1), 1610, y);
+    text(uf::slashedDate(field(holder::BirthDate)), 1430, y);
+    text(field(holder::Sex), 1610, y);
   }
-  const bool commonHolder = rt::padded("BENI COMUNI CENSIBILI", 100) == field(r, 24, 100);
+  const bool commonHolder = rt::padded("BENI COMUNI CENSIBILI", holder::Name.width) == field(holder::Name);
   if (!commonHolder) {
-    if (company) text(field(r, 165, 11), 1810, y);
-    else text(field(r, 160, 16), 1660, y);
+    if (company) text(field(holder::CompanyFiscalCode), 1810, y);
+    else text(field(holder::FiscalCode), 1660, y);
   }
 
   // Second row.
   y = at(1960);
-  const std::string number = uf::zeroSuppressed(field(r, 8, 3), 3);
-  if (!blank(number)) text(number, 105, y);
-  if (!blank(field(r, 249, 3))) text(field(r, 249, 3), 175, y);
-  if (r[178] != ' ') text(field(r, 178, 1), 255, y);
-  const std::string_view partner = field(r, 179, 3);
+  const std::string number = uf::zeroSuppressed(field(holder::Number), 3);
+  if (!isBlank(number)) text(number, 105, y);
+  const std::string rightCode = field(holder::RightCode);
+  if (!isBlank(rightCode)) text(rightCode, 175, y);
+  const std::string regimeCode = field(holder::Regime);
+  if (!isBlank(regimeCode)) text(regimeCode, 255, y);
+  const std::string partner = field(holder::ReferredHolder);
   text(partner == "000" ? std::string("-") : uf::zeroSuppressed(partner, 3), 315, y);
-  std::string regime = std::string(regimeText(r[178])) + std::string(40, ' ');
-  std::string right(uf::rightDescription(field(r, 249, 3)));
+  std::string regime = std::string(regimeText(regimeCode[0])) + std::string(40, ' ');
+  std::string right(uf::rightDescription(rightCode));
   right.resize(150, ' ');
   if (partner != "000") {
     const std::string name = findPartnerName(r);
@@ -122,14 +121,15 @@ void PreviousPages::printHolderBlock() {
   }
   uf::FixedLine title(85);
   title.add(uf::upToTwoBlanks(right)).add(uf::upToTwoBlanks(regime));
-  if (!title.full()) title.add(" ").add(uf::upToTwoBlanks(field(r, 182, 50)));
-  if (!blank(title.text())) text(title.text(), 375, y);
+  if (!title.full()) title.add(" ").add(uf::upToTwoBlanks(field(holder::TitleText)));
+  if (!isBlank(title.text())) text(title.text(), 375, y);
 
-  const std::string_view numerator = field(r, 232, 9);
-  if (!blank(numerator) && !uf::allChar(numerator, '0')) {
+  const std::string numerator = field(holder::ShareNumerator);
+  if (!isBlank(numerator) && !uf::allChar(numerator, '0')) {
     std::string share = uf::zeroSuppressed(numerator, 9);
-    if (!blank(field(r, 241, 6))) share += "/" + uf::zeroSuppressed(field(r, 241, 6), 6);
-    if (!blank(share)) text(share, 1785, y);
+    const std::string denominator = field(holder::ShareDenominator);
+    if (!isBlank(denominator)) share += "/" + uf::zeroSuppressed(denominator, 6);
+    if (!isBlank(share)) text(share, 1785, y);
   }
   rowOffset += 200;
   rowsUsed += 4;
@@ -138,24 +138,22 @@ void PreviousPages::printHolderBlock() {
 // The partner's name, found by reading the file from its start; the file is
 // then brought back to the holder's own record, by its place in the file: its
 // key may be filed twice.
-std::string PreviousPages::findPartnerName(const std::string& holder) {
-  std::string wanted = holder.substr(0, 16);
-  wanted.replace(8, 3, holder.substr(179, 3));
+std::string PreviousPages::findPartnerName(const std::string& holderRecord) {
+  std::string wanted = fieldOf(holderRecord, records::frame::Key);
+  rt::setField(wanted, records::frame::PartNumber, fieldOf(holderRecord, holder::ReferredHolder));
   const std::size_t here = file.position();
   uf::FixedLine name(40);
   file.close();
   file.open();
   bool found = false;
   while (!found && file.status() == rt::status::Ok && file.readNext() == rt::status::Ok) {
-    if (rec().compare(0, 16, wanted) != 0) continue;
+    if (fieldOf(rec(), records::frame::Key) != wanted) continue;
     found = true;
     const std::string& p = rec();
-    if (p[159] == ' ') {
-      name.add(uf::upToBlank(std::string_view(p).substr(24, 100)));
+    if (isBlank(fieldOf(p, holder::Sex))) {
+      name.add(uf::upToBlank(fieldOf(p, holder::Name)));
     } else {
-      name.add(uf::upToTwoBlanks(std::string_view(p).substr(24, 50)))
-          .add(" ")
-          .add(uf::upToBlank(std::string_view(p).substr(74, 50)));
+      name.add(uf::upToTwoBlanks(fieldOf(p, holder::Surname))).add(" ").add(uf::upToBlank(fieldOf(p, holder::FirstName)));
     }
   }
   const rt::FileStatus s = file.status();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/WorkFiles.h"
+#include "engine/core/records/PreviousDocument.h"
 #include "engine/previous_documents/NZSB330P.h"
 #include "engine/previous_documents/PreviousFiles.h"
 #include "engine/runtime/Files.h"
@@ -13,11 +14,13 @@ namespace engine {
 namespace previous {
 
 std::string listEntry(std::string_view r) {
+  namespace hd = records::previousheader;
   std::string e(1, ' ');
-  e.append(r.substr(0, 7));
-  std::string_view date;
-  if (r[0] == 'D') date = r.substr(78, 8);
-  else if (r[0] == 'A' || r[0] == 'V' || r[0] == 'F' || r[0] == 'G') date = r.substr(17, 8);
+  e.append(records::fieldOf(r, records::frame::GroupKey));
+  const char kind = records::fieldOf(r, records::frame::KindLetter)[0];
+  std::string date;
+  if (kind == 'D') date = records::fieldOf(r, hd::EffectiveDate);
+  else if (kind == 'A' || kind == 'V' || kind == 'F' || kind == 'G') date = records::fieldOf(r, hd::PresentationDate);
   if (date.empty()) {
     e.append("99999999");
   } else {  // yyyymmdd from ddmmyyyy
@@ -38,6 +41,8 @@ bool after(const std::string& a, const std::string& b) {
   return a.compare(2, 3, b, 2, 3) > 0;
 }
 
+char partLetter(std::string_view record) { return records::fieldOf(record, records::frame::PartLetter)[0]; }
+
 void console(std::string_view text, rt::FileStatus s) {
   std::string field(text);
   field.resize(38, ' ');
@@ -46,7 +51,7 @@ void console(std::string_view text, rt::FileStatus s) {
 
 // The documents of the index, one entry per model; false after a load error.
 bool loadList(const WorkFiles& files, std::vector<std::string>& list) {
-  rt::IndexedFile index(files.previousDocumentsIndex(), kRecordLength, {rt::KeySpec{{{0, 16}}, false}},
+  rt::IndexedFile index(files.previousDocumentsIndex(), kRecordLength, {indexKey()},
                         rt::AccessMode::Dynamic, files.previousDocumentsKeyFile());
   auto fail = [&](std::string_view text, rt::FileStatus s) {
     console(text, s);
@@ -57,17 +62,19 @@ bool loadList(const WorkFiles& files, std::vector<std::string>& list) {
   rt::FileStatus s = index.start(0, rt::StartCondition::NotLess, std::string(16, ' '));
   if (s == rt::status::Ok) {
     if (s = index.readNext(); s != rt::status::Ok) return fail("ERRORE READ A1-CARICA-TABELLA NCU00X  ", s);
-    if (index.record()[7] != 'A') return fail("ERRORE TESTATA ASSENTE NCU00X   ", s);
+    if (partLetter(index.record()) != records::previous::FirstPartLetter)
+      return fail("ERRORE TESTATA ASSENTE NCU00X   ", s);
     for (;;) {
       list.push_back(listEntry(index.record()));
-      const std::string after = index.record().substr(0, 7) + std::string(9, '\xFF');
+      const std::string after = records::fieldOf(index.record(), records::frame::GroupKey) + std::string(9, '\xFF');
       s = index.start(0, rt::StartCondition::Greater, after);
       if (s == rt::status::NotFound) break;
       if (s != rt::status::Ok) return fail("ERRORE START A1-020-CICLO NCU00X      ", s);
       s = index.readNext();
       if (s == rt::status::AtEnd) break;
       if (s != rt::status::Ok) return fail("ERRORE START A1-030 LETTURA ARCH.NCU00", s);
-      if (index.record()[16] != '1') return fail("ERRORE START A1-030 TESTATA ASSENTE NC", s);
+      if (records::fieldOf(index.record(), records::frame::Type)[0] != records::previous::FirstRecordType)
+        return fail("ERRORE START A1-030 TESTATA ASSENTE NC", s);
     }
   } else if (s != rt::status::NotFound) {
     return fail("ERRORE START A1-CARICA-TABELLA NCU00X ", s);

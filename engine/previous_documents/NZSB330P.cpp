@@ -43,18 +43,18 @@ void PreviousPages::printAll(const std::vector<DocumentEntry>& entries) {
     }
     startDocumentPage();
     if (!job.ok()) break;
-    header.assign(350, ' ');
+    header.assign(records::kLength, ' ');
     rowOffset = 0;
     rowsUsed = 0;
     holdersHeadingDone = unitsHeadingDone = commonPartsHeadingDone = false;
     bool found = false;
-    while (!found && file.readNext() == rt::status::Ok) found = rec().compare(0, 7, entry) == 0;
+    while (!found && file.readNext() == rt::status::Ok) found = records::fieldOf(rec(), records::frame::GroupKey) == entry;
     if (!found) {
       job.fail(kCorrupt);
       break;
     }
     heading.kind[0] = entry[0];
-    header = rec().substr(0, 350);
+    header = rec().substr(0, records::kLength);
     NZSB338P(heading.kind[0], header, job);
     if (!job.ok()) break;
     rowsUsed += 7;

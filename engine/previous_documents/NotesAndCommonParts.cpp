@@ -4,6 +4,7 @@
 
 #include "engine/core/NCU002.h"
 #include "engine/core/NZAL04.h"
+#include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Reference.h"
 #include "engine/previous_documents/PreviousPages.h"
 #include "engine/unified_form/CodeTables.h"
@@ -13,9 +14,12 @@ namespace engine::previous {
 
 namespace {
 
-constexpr auto& blank = rt::isBlank;
-
-bool emptyCommonPart(std::string_view g) { return records::commonpart::isEmpty(g.substr(0, 32)); }
+using records::entryOf;
+using records::fieldOf;
+using rt::isBlank;
+namespace commonpart = records::commonpart;
+namespace deed = records::deed;
+namespace previousnotes = records::previousnotes;
 
 // The piece normalised over `length` bytes, up to its first double blank.
 std::string normalised(std::string_view piece, const char (&length)[3]) {
@@ -33,9 +37,9 @@ std::string pairs(std::string_view six) {
 }  // namespace
 
 void PreviousPages::printCommonParts() {
-  const std::string r = rec().substr(0, 350);
+  const std::string r = rec().substr(0, records::kLength);
   commonPartGroup = 1;
-  while (commonPartGroup <= 7 && !commonPartsEnded) {
+  while (commonPartGroup <= static_cast<int>(commonpart::Entries.count) && !commonPartsEnded) {
     if (rowLimit <= rowsUsed) {
       line.lineValue = 1;
       line.x2 = 100;
@@ -43,8 +47,8 @@ void PreviousPages::printCommonParts() {
       horizontal();
     }
     if (takePageBreak(rowLimit)) commonPartsHeadingDone = false;
-    const std::string_view g = std::string_view(r).substr(17 + 32 * (commonPartGroup - 1), 32);
-    if (emptyCommonPart(g)) {
+    const std::string g = entryOf(r, commonpart::Entries, static_cast<std::size_t>(commonPartGroup));
+    if (commonpart::isEmpty(g)) {
       commonPartsEnded = true;
       break;
     }
@@ -66,19 +70,20 @@ void PreviousPages::printCommonParts() {
     }
     bold9();
     const int y = at(1930);
-    if (!blank(g.substr(0, 3))) text(g.substr(0, 3), 105, y);
-    if (!blank(g.substr(3, 4))) {
-      if (uf::allDigits(g.substr(3, 4))) number(uf::zeroSuppressed(g.substr(3, 4), 4), 205, y);
-      else text(g.substr(3, 4), 205, y);
-    }
-    if (!blank(g.substr(7, 5))) number(uf::parcelPair(g.substr(7, 9)), 275, y);
-    if (!blank(g.substr(16, 4))) {
-      if (uf::allDigits(g.substr(16, 4))) number(uf::zeroSuppressed(g.substr(16, 4), 4), 455, y);
-      else text(g.substr(16, 4), 455, y);
-    }
-    if (!blank(g.substr(20, 4)))
-      text(std::string(g.substr(20, 4)) + " " + std::string(g.substr(24, 4)) + " " + std::string(g.substr(28, 4)),
-           555, y);
+    const std::string section = fieldOf(g, commonpart::Section);
+    if (!isBlank(section)) text(section, 105, y);
+    auto fourDigits = [&](const records::Field& field, int x) {
+      const std::string value = fieldOf(g, field);
+      if (isBlank(value)) return;
+      if (uf::allDigits(value)) number(uf::zeroSuppressed(value, 4), x, y);
+      else text(value, x, y);
+    };
+    fourDigits(commonpart::Sheet, 205);
+    if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) number(uf::parcelPair(fieldOf(g, commonpart::Parcel)), 275, y);
+    fourDigits(commonpart::SubUnit, 455);
+    const std::string floor1 = fieldOf(g, commonpart::Floor1);
+    if (!isBlank(floor1))
+      text(floor1 + " " + fieldOf(g, commonpart::Floor2) + " " + fieldOf(g, commonpart::Floor3), 555, y);
     const int y1 = at(1970);
     rowOffset += 50;
     rowsUsed += 1;
@@ -101,50 +106,49 @@ void PreviousPages::printNotesSection() {
 }
 
 void PreviousPages::printNotesText() {
-  const std::string r = rec().substr(0, 350);
+  const std::string r = rec().substr(0, records::kLength);
   bold9();
   int y = at(1980);
-  if (r[268] == ' ') {
-    struct Piece {
-      std::size_t at, width;
-      char length[3];
-    };
-    static constexpr Piece kPieces[] = {
-        {17, 80, {'1', '5', '0'}}, {97, 80, {'1', '0', '0'}}, {177, 80, {'1', '0', '0'}}, {257, 10, {'1', '0', '0'}}};
-    for (int i = 0; i < 4; ++i) {
-      const std::string l = normalised(std::string_view(r).substr(kPieces[i].at, kPieces[i].width), kPieces[i].length);
-      if (!blank(l)) text(l, 120, y);
+  if (!previousnotes::hasDeedLayout(r)) {
+    // The normalisation length of each piece.
+    static constexpr char kLengths[][3] = {{'1', '5', '0'}, {'1', '0', '0'}, {'1', '0', '0'}, {'1', '0', '0'}};
+    for (std::size_t i = 0; i < previousnotes::kPieces.size(); ++i) {
+      const std::string l = normalised(fieldOf(r, previousnotes::kPieces[i]), kLengths[i]);
+      if (!isBlank(l)) text(l, 120, y);
       if (i < 3) y -= 50;
     }
   } else {
-    const std::string l = normalised(std::string_view(r).substr(17, 68), {'0', '6', '8'});
-    if (!blank(l)) text(l, 120, y);
-    if (!blank(std::string_view(r).substr(85, 3))) fillDeedReferences();
+    const std::string l = normalised(fieldOf(r, previousnotes::NotesLine), {'0', '6', '8'});
+    if (!isBlank(l)) text(l, 120, y);
+    if (!isBlank(fieldOf(r, previousnotes::FirstDeedUnit))) fillDeedReferences();
   }
   rowOffset += 200;
   rowsUsed += 4;
 }
 
 void PreviousPages::fillDeedReferences() {
-  const std::string r = rec().substr(0, 350);
-  for (int n = 0; n < 3; ++n) {
-    const std::string_view e = std::string_view(r).substr(85 + 59 * n, 59);
-    if (e.substr(0, 3) == "000") break;
+  const std::string r = rec().substr(0, records::kLength);
+  for (std::size_t n = 0; n < previousnotes::Deeds.count; ++n) {
+    const std::string e = entryOf(r, previousnotes::Deeds, n + 1);
+    if (deed::endsList(e)) break;
     std::string& row = deeds[n];
-    row.replace(0, 26, e.substr(0, 26));
+    row.replace(0, 3, fieldOf(e, deed::FirstUnit));
+    row.replace(3, 3, fieldOf(e, deed::LastUnit));
+    row.replace(6, 20, fieldOf(e, deed::Notary));
     char municipality[25], province[2], code[4], message[75], flag[1];
-    moveField(municipality, e.substr(26, 4));
+    moveField(municipality, fieldOf(e, deed::SeatCode));
     std::memset(province, ' ', 2);
     std::memset(code, ' ', 4);
     NZAL04(municipality, province, code, message, flag, job);
     uf::FixedLine seat(52);
-    seat.add(uf::upToTwoBlanks(std::string_view(municipality, 25))).add(" (").add(e.substr(30, 2)).add(")");
+    seat.add(uf::upToTwoBlanks(std::string_view(municipality, 25))).add(" (").add(fieldOf(e, deed::SeatProvince)).add(")");
     row.replace(30, 52, seat.padded());
-    row.replace(82, 6, e.substr(32, 6));
-    if (!blank(e.substr(38, 3))) row.replace(88, 25, rt::padded(uf::deedTitleDescription(e.substr(38, 3)), 25));
-    row.replace(113, 8, pairs(e.substr(41, 6)));
-    row.replace(121, 6, e.substr(47, 6));
-    row.replace(127, 8, pairs(e.substr(53, 6)));
+    row.replace(82, 6, fieldOf(e, deed::Repertory));
+    const std::string kind = fieldOf(e, deed::Kind);
+    if (!isBlank(kind)) row.replace(88, 25, rt::padded(uf::deedTitleDescription(kind), 25));
+    row.replace(113, 8, pairs(fieldOf(e, deed::EffectiveDate)));
+    row.replace(121, 6, fieldOf(e, deed::Volume));
+    row.replace(127, 8, pairs(fieldOf(e, deed::RegistrationDate)));
   }
 }
 
@@ -164,20 +168,20 @@ void PreviousPages::printDeedReferences() {
   int k = 0;
   for (; k < 3; ++k) {
     const std::string& row = deeds[k];
-    if (blank(row.substr(0, 3))) break;
+    if (isBlank(row.substr(0, 3))) break;
     const int y = at(2030);
     auto unitNumber = [&](std::string_view s, int x) {
       if (uf::allDigits(s)) number(uf::zeroSuppressed(s, 3), x, y);
       else text(s, x, y);
     };
     unitNumber(std::string_view(row).substr(0, 3), 125);
-    if (!blank(row.substr(3, 3))) unitNumber(std::string_view(row).substr(3, 3), 185);
-    if (!blank(row.substr(88, 25))) text(row.substr(88, 25), 245, y);
+    if (!isBlank(row.substr(3, 3))) unitNumber(std::string_view(row).substr(3, 3), 185);
+    if (!isBlank(row.substr(88, 25))) text(row.substr(88, 25), 245, y);
     text(row.substr(113, 8), 625, y);
-    if (!blank(row.substr(82, 6))) text(row.substr(82, 6), 755, y);
-    if (!blank(row.substr(6, 20))) text(row.substr(6, 20), 870, y);
-    if (!blank(row.substr(30, 52))) text(row.substr(30, 52), 1175, y);
-    if (!blank(row.substr(121, 6))) text(row.substr(121, 6), 1695, y);
+    if (!isBlank(row.substr(82, 6))) text(row.substr(82, 6), 755, y);
+    if (!isBlank(row.substr(6, 20))) text(row.substr(6, 20), 870, y);
+    if (!isBlank(row.substr(30, 52))) text(row.substr(30, 52), 1175, y);
+    if (!isBlank(row.substr(121, 6))) text(row.substr(121, 6), 1695, y);
     text(row.substr(127, 8), 1865, y);
     rowOffset += 50;
   }

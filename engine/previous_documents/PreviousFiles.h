@@ -5,10 +5,13 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/records/Record.h"
+#include "engine/runtime/IndexedFile.h"
 
 namespace engine::previous {
 
 inline constexpr std::size_t kRecordLength = records::kLength;
+// The index holds one record per key: the whole record key.
+inline rt::KeySpec indexKey() { return {{{records::frame::Key.offset, records::frame::Key.width}}, false}; }
 
 // The document code becomes part of file names that are later deleted: only
 // three letters or digits are accepted.

@@ -79,7 +79,7 @@ bool PreviousPages::takePageBreak(int limit) {
 
 void PreviousPages::readNext() {
   file.readNext();
-  if (file.ok()) lastKey = file.record().substr(0, 16);
+  if (file.ok()) lastKey = records::fieldOf(file.record(), records::frame::Key);
 }
 
 }  // namespace engine::previous

@@ -14,6 +14,7 @@
 #include "engine/core/Areas.h"
 #include "engine/core/NZSB335P.h"
 #include "engine/core/PageWriter.h"
+#include "engine/core/records/PreviousDocument.h"
 #include "engine/unified_form/FormPage.h"
 #include "engine/unified_form/PageTexts.h"
 
@@ -86,8 +87,8 @@ class PreviousPages : public PageDrawing {
   PrintJobArea& job;
   PageHeading& heading;
   uf::DocumentFile file;
-  std::string header = std::string(350, ' ');
-  std::string lastKey = std::string(16, ' ');
+  std::string header = std::string(records::kLength, ' ');
+  std::string lastKey = std::string(records::frame::Key.width, ' ');
   int docIndex = 0;
   int rowsUsed = 0;
   int rowLimit = 0;
@@ -100,9 +101,12 @@ class PreviousPages : public PageDrawing {
 
   // Record sequence.
   const std::string& rec() const { return file.record(); }
-  char type() const { return rec()[16]; }
+  char type() const { return rec()[records::frame::Type.offset]; }
   bool readable() const { return file.ok(); }
-  bool ofDocument() const { return lastKey.compare(0, 4, header, 0, 4) == 0; }
+  bool ofDocument() const {
+    return records::fieldOf(lastKey, records::previous::DocumentKey) ==
+           records::fieldOf(header, records::previous::DocumentKey);
+  }
   void readNext();
   void printDocument();
 
@@ -141,6 +145,7 @@ class PreviousPages : public PageDrawing {
   // staircase 2, interior 3, lot 2, building 2.
   std::string address = std::string(89, ' ');
   std::string partKey = "    ";
+  std::string unitNumber = "   ";  // the part number of partKey
   std::vector<UnitReference> references;
   std::vector<CommonUtility> utilities;
   int nextReference = 0, nextUtility = 0;

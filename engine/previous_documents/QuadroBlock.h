@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/records/Record.h"
 #include "engine/previous_documents/PreviousPages.h"
 
 namespace engine::previous {
@@ -26,7 +27,7 @@ class QuadroBlock : public PageDrawing {
   void quadroV();
   void quadroC(bool withHolders);
   void table(uf::PageTextTable rows);
-  std::string_view f(std::size_t at, std::size_t n) const { return std::string_view(r_).substr(at, n); }
+  std::string f(const records::Field& field) const { return records::fieldOf(r_, field); }
 
   std::string r_;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/records/Reference.h"
+#include "engine/core/records/Unit.h"
 #include "engine/previous_documents/PreviousPages.h"
 #include "engine/runtime/Field.h"
 #include "engine/unified_form/FormText.h"
@@ -12,8 +13,20 @@ namespace engine::previous {
 
 namespace {
 
-std::string_view field(std::string_view r, std::size_t at, std::size_t n) { return r.substr(at, n); }
-constexpr auto& blank = rt::isBlank;
+using records::entryOf;
+using records::fieldOf;
+using rt::isBlank;
+namespace unit = records::unit;
+namespace reference = records::reference;
+namespace utility = records::utility;
+namespace address = records::address;
+
+constexpr records::Field kCivics[] = {unit::Civic1, unit::Civic2, unit::Civic3};
+constexpr records::Field kFloors[] = {unit::Floor1, unit::Floor2, unit::Floor3};
+constexpr records::Field kEntryCivics[] = {address::Civic1, address::Civic2, address::Civic3};
+
+// An address that starts with '#' or '*' carries a prefix of 8 or 6 bytes.
+std::size_t addressPrefix(std::string_view a) { return a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0; }
 
 // Z(n) when all digits, else as it stands.
 std::string digitsEdit(std::string_view s, std::size_t n) {
@@ -22,7 +35,7 @@ std::string digitsEdit(std::string_view s, std::size_t n) {
 
 // A sheet or sub-unit: right-aligned in four when all digits, else as it stands.
 void sheetOrSubUnit(PageDrawing& page, std::string_view s, int x, int y) {
-  if (blank(s)) return;
+  if (isBlank(s)) return;
   if (uf::allDigits(s)) page.number(uf::zeroSuppressed(s, 4), x, y);
   else page.text(s, x, y);
 }
@@ -30,7 +43,7 @@ void sheetOrSubUnit(PageDrawing& page, std::string_view s, int x, int y) {
 // The first row of a reference column on a new page names the unit it goes on with.
 void continuedNote(PreviousPages& pages, int y) {
   if (!pages.newPage) return;
-  pages.text("segue n." + uf::zeroSuppressed(std::string_view(pages.partKey).substr(1, 3), 3), 105, y);
+  pages.text("segue n." + uf::zeroSuppressed(pages.unitNumber, 3), 105, y);
   pages.newPage = false;
 }
 
@@ -86,45 +99,53 @@ void PreviousPages::printUnitsHeading() {
 }
 
 void PreviousPages::printUnitRow() {
-  const std::string r = rec().substr(0, 350);
+  const std::string r = rec().substr(0, records::kLength);
+  auto f = [&](const records::Field& field) { return fieldOf(r, field); };
   bold9();
   const int y = at(2010);
-  auto fourDigits = [&](std::string_view s, int x) { sheetOrSubUnit(*this, s, x, y); };
-  text(uf::zeroSuppressed(field(r, 8, 3), 3), 105, y);
-  if (!blank(field(r, 24, 1))) text(field(r, 24, 1), 320, y);
-  if (!blank(field(r, 25, 3))) text(field(r, 25, 3), 390, y);
-  fourDigits(field(r, 28, 4), 460);
-  if (!blank(field(r, 32, 9))) number(mainRowParcel(field(r, 28, 4), field(r, 32, 9)), 530, y);
-  fourDigits(field(r, 41, 4), 690);
-  if (!blank(field(r, 134, 1))) text(field(r, 134, 1), 800, y);
-  if (!blank(field(r, 135, 3))) text(field(r, 135, 3), 870, y);
-  fourDigits(field(r, 138, 4), 930);
-  if (!blank(field(r, 142, 5))) number(uf::parcelPair(field(r, 142, 9)), 1000, y);
-  fourDigits(field(r, 151, 4), 1140);
-  if (!blank(field(r, 159, 3))) text(field(r, 159, 3), 1230, y);
+  auto plain = [&](const records::Field& field, int x) {
+    const std::string value = f(field);
+    if (!isBlank(value)) text(value, x, y);
+  };
+  auto fourDigits = [&](const records::Field& field, int x) { sheetOrSubUnit(*this, f(field), x, y); };
+  text(uf::zeroSuppressed(f(unit::Number), 3), 105, y);
+  plain(unit::Operation, 320);
+  plain(unit::Section, 390);
+  fourDigits(unit::Sheet, 460);
+  if (!isBlank(f(unit::Parcel))) number(mainRowParcel(f(unit::Sheet), f(unit::Parcel)), 530, y);
+  fourDigits(unit::SubUnit, 690);
+  plain(unit::UtilityOperation, 800);
+  plain(unit::UtilitySection, 870);
+  fourDigits(unit::UtilitySheet, 930);
+  if (!isBlank(f(unit::UtilityParcelNumber))) number(uf::parcelPair(f(unit::UtilityParcel)), 1000, y);
+  fourDigits(unit::UtilitySubUnit, 1140);
+  plain(unit::CensusZone, 1230);
   bold9();
-  if (r[162] != ' ') {
-    text(std::string(1, r[162]) + "/", 1310, y);
-    if (!blank(field(r, 163, 2))) number(uf::zeroSuppressed(field(r, 163, 2), 2), 1330, y);
+  const std::string letter = f(unit::CategoryLetter);
+  if (!isBlank(letter)) {
+    text(letter + "/", 1310, y);
+    const std::string category = f(unit::CategoryNumber);
+    if (!isBlank(category)) number(uf::zeroSuppressed(category, 2), 1330, y);
   }
-  if (!blank(field(r, 165, 2))) number(digitsEdit(field(r, 165, 2), 2), 1370, y);
-  if (!blank(field(r, 167, 7))) number(field(r, 167, 7), 1410, y);
-  const std::string_view surface = field(r, 174, 5);
-  if (!blank(surface) && surface != "00000") number(uf::zeroSuppressed(surface, 5), 1530, y);
+  const std::string cls = f(unit::Class);
+  if (!isBlank(cls)) number(digitsEdit(cls, 2), 1370, y);
+  const std::string consistency = f(unit::Consistency);
+  if (!isBlank(consistency)) number(consistency, 1410, y);
+  const std::string surface = f(unit::Surface);
+  if (!isBlank(surface) && surface != "00000") number(uf::zeroSuppressed(surface, 5), 1530, y);
 
   // The address entry: only the fields whose source is set.
   auto set = [&](std::size_t at, const std::string& v) {
-    if (!blank(v)) address.replace(at, v.size(), v);
+    if (!isBlank(v)) address.replace(at, v.size(), v);
   };
-  if (r[45] == '*') set(0, std::string(field(r, 51, 44)) + std::string(6, ' '));
-  else if (r[45] == '#') set(0, std::string(field(r, 53, 42)) + std::string(8, ' '));
-  else set(0, std::string(field(r, 45, 50)));
-  for (int i = 0; i < 3; ++i) set(50 + 6 * i, digitsEdit(field(r, 95 + 6 * i, 6), 6));
-  for (int i = 0; i < 3; ++i) set(68 + 4 * i, std::string(field(r, 113 + 4 * i, 4)));
-  set(80, std::string(field(r, 125, 2)));
-  set(82, digitsEdit(field(r, 127, 3), 3));
-  set(85, digitsEdit(field(r, 130, 2), 2));
-  set(87, std::string(field(r, 132, 2)));
+  const std::string street = f(unit::Address);
+  set(0, rt::padded(std::string_view(street).substr(addressPrefix(street)), unit::Address.width));
+  for (int i = 0; i < 3; ++i) set(50 + 6 * i, digitsEdit(f(kCivics[i]), 6));
+  for (int i = 0; i < 3; ++i) set(68 + 4 * i, f(kFloors[i]));
+  set(80, f(unit::Staircase));
+  set(82, digitsEdit(f(unit::Interior), 3));
+  set(85, digitsEdit(f(unit::Plot), 2));
+  set(87, f(unit::Building));
 
   vertical(1, 100, at(2050), at(2000));
   vertical(1, 2000, at(2050), at(2000));
@@ -136,9 +157,9 @@ void PreviousPages::printUnitRow() {
 void PreviousPages::printUnitReference(std::size_t k) {
   const UnitReference& e = references.at(k);
   const int y = at(2010) - referenceDrop;
-  if (!blank(e.section)) text(e.section, 390, y);
+  if (!isBlank(e.section)) text(e.section, 390, y);
   sheetOrSubUnit(*this, e.sheet, 460, y);
-  if (!blank(e.parcel)) number(e.parcel, 530, y);
+  if (!isBlank(e.parcel)) number(e.parcel, 530, y);
   sheetOrSubUnit(*this, e.subUnit, 690, y);
   referenceDrop += 50;
   continuedNote(*this, y);
@@ -147,10 +168,10 @@ void PreviousPages::printUnitReference(std::size_t k) {
 void PreviousPages::printCommonUtility(std::size_t k) {
   const CommonUtility& e = utilities.at(k);
   const int y = unitNextRowY - utilityDrop;
-  if (!blank(e.operation)) text(e.operation, 800, y);
-  if (!blank(e.section)) text(e.section, 870, y);
+  if (!isBlank(e.operation)) text(e.operation, 800, y);
+  if (!isBlank(e.section)) text(e.section, 870, y);
   sheetOrSubUnit(*this, e.sheet, 930, y);
-  if (!blank(e.parcel)) number(e.parcel, 1000, y);
+  if (!isBlank(e.parcel)) number(e.parcel, 1000, y);
   sheetOrSubUnit(*this, e.subUnit, 1140, y);
   utilityDrop += 50;
   continuedNote(*this, y);
@@ -170,34 +191,34 @@ void PreviousPages::printAddressLine() {
   bold9();
   const int y = at(2020);
   const std::string_view a(address);
-  if (!blank(a.substr(0, 50))) {
+  if (!isBlank(a.substr(0, 50))) {
     text(std::string(uf::upToTwoBlanks(a.substr(0, 50))) + " " + std::string(a.substr(50, 6)) + " " +
              std::string(a.substr(56, 6)) + " " + std::string(a.substr(62, 6)),
          160, y);
   }
-  if (!blank(a.substr(68, 4))) {
+  if (!isBlank(a.substr(68, 4))) {
     text(std::string(uf::upToBlank(a.substr(68, 4))) + " " + std::string(a.substr(72, 4)) + " " +
              std::string(a.substr(76, 4)),
          1340, y);
   }
-  if (!blank(a.substr(80, 2))) text(a.substr(80, 2), 1530, y);
-  if (!blank(a.substr(82, 3))) text(a.substr(82, 3), 1610, y);
-  if (!blank(a.substr(85, 2))) text(a.substr(85, 2), 1760, y);
-  if (!blank(a.substr(87, 2))) text(a.substr(87, 2), 1910, y);
+  if (!isBlank(a.substr(80, 2))) text(a.substr(80, 2), 1530, y);
+  if (!isBlank(a.substr(82, 3))) text(a.substr(82, 3), 1610, y);
+  if (!isBlank(a.substr(85, 2))) text(a.substr(85, 2), 1760, y);
+  if (!isBlank(a.substr(87, 2))) text(a.substr(87, 2), 1910, y);
   rowOffset += 50;
   rowsUsed += 1;
 }
 
 void PreviousPages::printAddressRecord() {
-  const std::string r = rec().substr(0, 350);
+  const std::string r = rec().substr(0, records::kLength);
   const int y1 = at(2060);
-  for (int i = 0; i < 3; ++i) {
-    const std::string_view a = field(r, 17 + 68 * i, 68);
-    if (blank(a)) break;
-    const std::size_t skip = a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0;
-    std::string row(uf::upToTwoBlanks(a.substr(skip, 50 - skip)));
-    for (int k = 0; k < 3; ++k) row += "  " + digitsEdit(a.substr(50 + 6 * k, 6), 6);
-    if (blank(row)) continue;
+  for (std::size_t i = 1; i <= address::Entries.count; ++i) {
+    const std::string a = entryOf(r, address::Entries, i);
+    if (isBlank(a)) break;
+    const std::string street = fieldOf(a, address::Address);
+    std::string row(uf::upToTwoBlanks(std::string_view(street).substr(addressPrefix(street))));
+    for (const records::Field& civic : kEntryCivics) row += "  " + digitsEdit(fieldOf(a, civic), 6);
+    if (isBlank(row)) continue;
     text(row, 160, at(2010));
     rowOffset += 50;
     rowsUsed += 1;
@@ -207,31 +228,35 @@ void PreviousPages::printAddressRecord() {
 }
 
 void PreviousPages::collectUnitReferences() {
-  const std::string r = rec().substr(0, 350);
-  for (int g = 0; g < 10; ++g) {
-    const std::string_view s = field(r, 17 + 20 * g, 20);
-    if (records::reference::isEmpty(s)) continue;
+  const std::string r = rec().substr(0, records::kLength);
+  for (std::size_t g = 1; g <= reference::Entries.count; ++g) {
+    const std::string s = entryOf(r, reference::Entries, g);
+    if (reference::isEmpty(s)) continue;
     UnitReference e;
-    if (!blank(s.substr(0, 3))) e.section = s.substr(0, 3);
-    if (!blank(s.substr(3, 4))) e.sheet = s.substr(3, 4);
-    if (!blank(s.substr(7, 9))) e.parcel = referenceParcel(s.substr(3, 4), s.substr(7, 9));
-    if (!blank(s.substr(16, 4))) e.subUnit = s.substr(16, 4);
+    const std::string section = fieldOf(s, reference::Section), sheet = fieldOf(s, reference::Sheet),
+                      parcel = fieldOf(s, reference::Parcel), subUnit = fieldOf(s, reference::SubUnit);
+    if (!isBlank(section)) e.section = section;
+    if (!isBlank(sheet)) e.sheet = sheet;
+    if (!isBlank(parcel)) e.parcel = referenceParcel(sheet, parcel);
+    if (!isBlank(subUnit)) e.subUnit = subUnit;
     references.push_back(e);
   }
   nextReference = 1;
 }
 
 void PreviousPages::collectCommonUtilities() {
-  const std::string r = rec().substr(0, 350);
-  for (int g = 0; g < 9; ++g) {
-    const std::string_view s = field(r, 17 + 21 * g, 21);
-    if (records::utility::isEmpty(s)) continue;
+  const std::string r = rec().substr(0, records::kLength);
+  for (std::size_t g = 1; g <= utility::Entries.count; ++g) {
+    const std::string s = entryOf(r, utility::Entries, g);
+    if (utility::isEmpty(s)) continue;
     CommonUtility e;
-    if (!blank(s.substr(0, 1))) e.operation = s.substr(0, 1);
-    if (!blank(s.substr(1, 3))) e.section = s.substr(1, 3);
-    if (!blank(s.substr(4, 4))) e.sheet = s.substr(4, 4);
-    if (!blank(s.substr(8, 5))) e.parcel = uf::parcelPair(s.substr(8, 9));
-    if (!blank(s.substr(17, 4))) e.subUnit = s.substr(17, 4);
+    const std::string operation = fieldOf(s, utility::Operation), section = fieldOf(s, utility::Section),
+                      sheet = fieldOf(s, utility::Sheet), subUnit = fieldOf(s, utility::SubUnit);
+    if (!isBlank(operation)) e.operation = operation;
+    if (!isBlank(section)) e.section = section;
+    if (!isBlank(sheet)) e.sheet = sheet;
+    if (!isBlank(fieldOf(s, utility::ParcelNumber))) e.parcel = uf::parcelPair(fieldOf(s, utility::Parcel));
+    if (!isBlank(subUnit)) e.subUnit = subUnit;
     utilities.push_back(e);
   }
   nextUtility = 1;

@@ -8,6 +8,7 @@ namespace engine::records {
 namespace holder {  // type '2'
 inline constexpr Field Number{"number", 8, 3};
 inline constexpr Field CompanyName{"companyName", 24, 90};
+inline constexpr Field Name{"name", 24, 100};  // company name, or surname and first name
 inline constexpr Field Surname{"surname", 24, 50};
 inline constexpr Field FirstName{"firstName", 74, 50};
 inline constexpr Field Place{"place", 124, 25};
@@ -23,7 +24,7 @@ inline constexpr Field ShareNumerator{"shareNumerator", 232, 9};
 inline constexpr Field ShareDenominator{"shareDenominator", 241, 6};
 inline constexpr Field RightCode{"rightCode", 249, 3};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {Number, CompanyName, Surname, FirstName, Place, Province,
+  static constexpr Field k[] = {Number, CompanyName, Name, Surname, FirstName, Place, Province,
                                 BirthDate, Sex, FiscalCode, CompanyFiscalCode, Regime,
                                 ReferredHolder, TitleText, ShareNumerator, ShareDenominator,
                                 RightCode};
