@@ -1,6 +1,7 @@
 #include "engine/previous_documents/NZSB330P.h"
 
 #include "engine/core/WorkFiles.h"
+#include "engine/previous_documents/DocumentSequence.h"
 #include "engine/previous_documents/NZSB338P.h"
 #include "engine/previous_documents/PreviousFiles.h"
 #include "engine/runtime/Files.h"
@@ -17,16 +18,18 @@ constexpr std::string_view kCorrupt = "Archivio Documenti Pregressi Corrotto   "
 bool endOfList(const std::vector<DocumentEntry>& entries, std::size_t n) {
   return n >= entries.size() || entries[n].substr(1, 3) == "000";
 }
-}  // namespace
 
-void PreviousPages::printAll(const std::vector<DocumentEntry>& entries) {
+// The pass over the listed documents; failures end up in the job area.
+void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
+  PrintJobArea& job = page.job;
+  uf::DocumentFile& file = page.file;
   job.setOk();
   moveField(job.message, "");
-  docIndex = 0;
+  page.docIndex = 0;
   for (std::size_t n = 0; !endOfList(entries, n); ++n) {
     const std::string entry = (entries[n] + std::string(7, ' ')).substr(0, 7);
-    rowsUsed = 0;
-    ++docIndex;
+    page.rowsUsed = 0;
+    ++page.docIndex;
     if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
       job.fail(std::string(kOpenFailed) + s.str());
       break;
@@ -41,31 +44,31 @@ void PreviousPages::printAll(const std::vector<DocumentEntry>& entries) {
       job.fail(std::string(kOpenFailed) + s.str());
       break;
     }
-    startDocumentPage();
+    page.startDocumentPage();
     if (!job.ok()) break;
-    header.assign(records::kLength, ' ');
-    rowOffset = 0;
-    rowsUsed = 0;
-    holdersHeadingDone = unitsHeadingDone = commonPartsHeadingDone = false;
+    page.header.assign(records::kLength, ' ');
+    page.rowOffset = 0;
+    page.rowsUsed = 0;
+    page.holdersHeadingDone = page.unitsHeadingDone = page.commonPartsHeadingDone = false;
     bool found = false;
-    while (!found && file.readNext() == rt::status::Ok) found = records::fieldOf(rec(), records::frame::GroupKey) == entry;
+    while (!found && file.readNext() == rt::status::Ok) found = records::fieldOf(page.rec(), records::frame::GroupKey) == entry;
     if (!found) {
       job.fail(kCorrupt);
       break;
     }
-    heading.kind[0] = entry[0];
-    header = rec().substr(0, records::kLength);
-    NZSB338P(heading.kind[0], header, job);
+    page.heading.kind[0] = entry[0];
+    page.header = page.rec().substr(0, records::kLength);
+    NZSB338P(page.heading.kind[0], page.header, job);
     if (!job.ok()) break;
-    rowsUsed += 7;
-    rowOffset += 50;
-    readNext();
+    page.rowsUsed += 7;
+    page.rowOffset += 50;
+    page.readNext();
     if (file.ok()) {
-      unitsHeadingDone = holdersHeadingDone = false;
-      pageOffset = 0;
-      printDocument();
+      page.unitsHeadingDone = page.holdersHeadingDone = false;
+      page.pageOffset = 0;
+      DocumentSequence(page).print();
     } else if (!file.atEnd()) {
-      fail(msg::kFileError);
+      page.fail(msg::kFileError);
     }
     // The front block alone ends a document that is last in the file; the
     // documents listed after it are found from the start of the file anyway.
@@ -75,6 +78,7 @@ void PreviousPages::printAll(const std::vector<DocumentEntry>& entries) {
   if (file.isOpen()) file.close();
 }
 
+}  // namespace
 }  // namespace previous
 
 int NZSB330P(const char* /*mode*/, const std::vector<previous::DocumentEntry>& entries, PrintJobArea& job,
@@ -83,8 +87,8 @@ int NZSB330P(const char* /*mode*/, const std::vector<previous::DocumentEntry>& e
     job.fail("CODICE DOCUMENTO NON VALIDO PER ARCHIVIO DOCUMENTI PREGRESSI");
     return 0;
   }
-  previous::PreviousPages pages(job, heading, rt::resolveNoCase(WorkFiles(job).previousDocuments()));
-  pages.printAll(entries);
+  previous::PreviousPage page(job, heading, rt::resolveNoCase(WorkFiles(job).previousDocuments()));
+  previous::printAll(page, entries);
   return 0;
 }
 

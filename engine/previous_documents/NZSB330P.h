@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Areas.h"
-#include "engine/previous_documents/PreviousPages.h"
+#include "engine/previous_documents/PreviousPage.h"
 
 namespace engine {
 

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "engine/core/records/Record.h"
-#include "engine/previous_documents/PreviousPages.h"
+#include "engine/previous_documents/PageDrawing.h"
+#include "engine/unified_form/PageTexts.h"
 
 namespace engine::previous {
 

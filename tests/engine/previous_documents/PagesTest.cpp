@@ -4,7 +4,7 @@
 
 #include "engine/previous_documents/NZSB330M.h"
 #include "engine/previous_documents/NZSB330P.h"
-#include "engine/previous_documents/PreviousPages.h"
+#include "engine/previous_documents/UnitsSection.h"
 #include "engine/previous_documents/PagesFixture.h"
 
 namespace {

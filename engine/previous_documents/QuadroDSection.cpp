@@ -1,0 +1,215 @@
+#include "engine/previous_documents/QuadroDSection.h"
+
+#include <cstring>
+
+#include "engine/core/NCU002.h"
+#include "engine/core/NZAL04.h"
+#include "engine/core/records/PreviousDocument.h"
+#include "engine/core/records/Reference.h"
+#include "engine/unified_form/CodeTables.h"
+#include "engine/unified_form/FormText.h"
+
+namespace engine::previous {
+
+namespace {
+
+using records::entryOf;
+using records::fieldOf;
+using rt::isBlank;
+namespace commonpart = records::commonpart;
+namespace deed = records::deed;
+namespace previousnotes = records::previousnotes;
+
+// The piece normalised over `length` bytes, up to its first double blank.
+std::string normalised(std::string_view piece, const char (&length)[3]) {
+  char text[400];
+  std::memset(text, ' ', sizeof text);
+  std::memcpy(text, piece.data(), piece.size());
+  NCU002(length, text);
+  return std::string(uf::upToTwoBlanks(std::string_view(text, 150)));
+}
+
+std::string pairs(std::string_view six) {
+  return std::string(six.substr(0, 2)) + "/" + std::string(six.substr(2, 2)) + "/" + std::string(six.substr(4, 2));
+}
+
+}  // namespace
+
+void QuadroDSection::printCommonPartRecord() {
+  const std::string r = p_.rec().substr(0, records::kLength);
+  commonPartGroup_ = 1;
+  while (commonPartGroup_ <= static_cast<int>(commonpart::Entries.count) && !commonPartsEnded_) {
+    if (p_.rowLimit <= p_.rowsUsed) {
+      p_.line.lineValue = 1;
+      p_.line.x2 = 100;
+      p_.line.y1 = p_.line.y2;
+      p_.horizontal();
+    }
+    if (p_.takePageBreak(p_.rowLimit)) p_.commonPartsHeadingDone = false;
+    const std::string g = entryOf(r, commonpart::Entries, static_cast<std::size_t>(commonPartGroup_));
+    if (commonpart::isEmpty(g)) {
+      commonPartsEnded_ = true;
+      break;
+    }
+    if (!p_.commonPartsHeadingDone) {
+      p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
+      p_.bold9();
+      p_.statics(uf::commonPartsTitle(), 0);
+      p_.roman8();
+      p_.statics(uf::commonPartsColumnHeadings(), -uf::kQuadroDHeadingDrop);
+      p_.commonPartsHeadingDone = true;
+      p_.rowsUsed += 2;
+      const int y1 = p_.at(1970);
+      p_.rowOffset += 50;
+      const int y2 = p_.at(1970);
+      p_.vertical(1, 100, y1, y2);
+      p_.vertical(1, 2000, y1, y2);
+      p_.line = BoxSpec{0, 2000, y2, 100, y2};
+      p_.horizontal();
+    }
+    p_.bold9();
+    const int y = p_.at(1930);
+    const std::string section = fieldOf(g, commonpart::Section);
+    if (!isBlank(section)) p_.text(section, 105, y);
+    auto fourDigits = [&](const records::Field& field, int x) {
+      const std::string value = fieldOf(g, field);
+      if (isBlank(value)) return;
+      if (uf::allDigits(value)) p_.number(uf::zeroSuppressed(value, 4), x, y);
+      else p_.text(value, x, y);
+    };
+    fourDigits(commonpart::Sheet, 205);
+    if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) p_.number(uf::parcelPair(fieldOf(g, commonpart::Parcel)), 275, y);
+    fourDigits(commonpart::SubUnit, 455);
+    const std::string floor1 = fieldOf(g, commonpart::Floor1);
+    if (!isBlank(floor1))
+      p_.text(floor1 + " " + fieldOf(g, commonpart::Floor2) + " " + fieldOf(g, commonpart::Floor3), 555, y);
+    const int y1 = p_.at(1970);
+    p_.rowOffset += 50;
+    p_.rowsUsed += 1;
+    const int y2 = p_.at(1970);
+    p_.vertical(1, 100, y1, y2);
+    p_.vertical(1, 2000, y1, y2);
+    ++commonPartGroup_;
+  }
+}
+
+void QuadroDSection::printCommonParts() {
+  while (p_.type() == records::recordtype::CommonParts && p_.readable() && !commonPartsEnded_ && p_.ofDocument()) {
+    if (isBlank(fieldOf(p_.rec(), commonpart::Head))) {
+      commonPartsEnded_ = true;
+      break;
+    }
+    p_.rowLimit = kCommonPartsLimit;
+    printCommonPartRecord();
+    p_.readOn();
+  }
+  if (commonPartGroup_ >= 1 && commonPartGroup_ <= static_cast<int>(commonpart::Entries.count)) p_.rowOffset += 80;
+  if (p_.rowsUsed != 0 && p_.ofDocument()) {
+    p_.line.lineValue = 1;
+    p_.line.x2 = 100;
+    p_.line.y1 = p_.line.y2;
+    p_.horizontal();
+  }
+}
+
+void QuadroDSection::printNotesSection() {
+  p_.takePageBreak(kNotesLimit);
+  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
+  p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1770)});
+  p_.bold9();
+  p_.statics(uf::notesTitle(), 0);
+  p_.rowOffset += 50;
+  p_.rowsUsed += 1;
+  printNotesText();
+}
+
+void QuadroDSection::printNotesText() {
+  const std::string r = p_.rec().substr(0, records::kLength);
+  p_.bold9();
+  int y = p_.at(1980);
+  if (!previousnotes::hasDeedLayout(r)) {
+    // The normalisation length of each piece.
+    static constexpr char kLengths[][3] = {{'1', '5', '0'}, {'1', '0', '0'}, {'1', '0', '0'}, {'1', '0', '0'}};
+    for (std::size_t i = 0; i < previousnotes::kPieces.size(); ++i) {
+      const std::string l = normalised(fieldOf(r, previousnotes::kPieces[i]), kLengths[i]);
+      if (!isBlank(l)) p_.text(l, 120, y);
+      if (i < 3) y -= 50;
+    }
+  } else {
+    const std::string l = normalised(fieldOf(r, previousnotes::NotesLine), {'0', '6', '8'});
+    if (!isBlank(l)) p_.text(l, 120, y);
+    if (!isBlank(fieldOf(r, previousnotes::FirstDeedUnit))) fillDeedReferences();
+  }
+  p_.rowOffset += 200;
+  p_.rowsUsed += 4;
+}
+
+void QuadroDSection::fillDeedReferences() {
+  const std::string r = p_.rec().substr(0, records::kLength);
+  for (std::size_t n = 0; n < previousnotes::Deeds.count; ++n) {
+    const std::string e = entryOf(r, previousnotes::Deeds, n + 1);
+    if (deed::endsList(e)) break;
+    DeedRow& row = deeds_[n];
+    row.firstUnit = fieldOf(e, deed::FirstUnit);
+    row.lastUnit = fieldOf(e, deed::LastUnit);
+    row.notary = fieldOf(e, deed::Notary);
+    char municipality[25], province[2], code[4], message[75], flag[1];
+    moveField(municipality, fieldOf(e, deed::SeatCode));
+    std::memset(province, ' ', 2);
+    std::memset(code, ' ', 4);
+    NZAL04(municipality, province, code, message, flag, p_.job);
+    uf::FixedLine seat(52);
+    seat.add(uf::upToTwoBlanks(std::string_view(municipality, 25))).add(" (").add(fieldOf(e, deed::SeatProvince)).add(")");
+    row.seat = seat.padded();
+    row.repertory = fieldOf(e, deed::Repertory);
+    const std::string kind = fieldOf(e, deed::Kind);
+    if (!isBlank(kind)) row.kind = rt::padded(uf::deedTitleDescription(kind), 25);
+    row.effectiveDate = pairs(fieldOf(e, deed::EffectiveDate));
+    row.volume = fieldOf(e, deed::Volume);
+    row.registrationDate = pairs(fieldOf(e, deed::RegistrationDate));
+  }
+}
+
+void QuadroDSection::printDeedReferences() {
+  p_.takePageBreak(kDeedsLimit);
+  p_.box(BoxSpec{1, 100, p_.at(2070), 2000, p_.at(2020)});
+  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
+  p_.bold9();
+  p_.statics(uf::deedTitlesTitle(), 50);
+  p_.rowsUsed += 1;
+  p_.rowOffset += 50;
+  p_.roman8();
+  p_.statics(uf::deedTitleColumnHeadings(), 20);
+  p_.rowsUsed += 2;
+  p_.rowOffset += 100;
+  p_.bold9();
+  int k = 0;
+  for (; k < 3; ++k) {
+    const DeedRow& row = deeds_[static_cast<std::size_t>(k)];
+    if (isBlank(row.firstUnit)) break;
+    const int y = p_.at(2030);
+    auto unitNumber = [&](std::string_view s, int x) {
+      if (uf::allDigits(s)) p_.number(uf::zeroSuppressed(s, 3), x, y);
+      else p_.text(s, x, y);
+    };
+    auto plain = [&](const std::string& value, int x) {
+      if (!isBlank(value)) p_.text(value, x, y);
+    };
+    unitNumber(row.firstUnit, 125);
+    if (!isBlank(row.lastUnit)) unitNumber(row.lastUnit, 185);
+    plain(row.kind, 245);
+    p_.text(row.effectiveDate, 625, y);
+    plain(row.repertory, 755);
+    plain(row.notary, 870);
+    plain(row.seat, 1175);
+    plain(row.volume, 1695);
+    p_.text(row.registrationDate, 1865, y);
+    p_.rowOffset += 50;
+  }
+  p_.rowOffset += 50 * (3 - k);
+  p_.rowsUsed += 3;
+  deeds_ = {};
+  p_.rowOffset += 50;
+}
+
+}  // namespace engine::previous

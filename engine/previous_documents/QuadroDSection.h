@@ -1,0 +1,46 @@
+#pragma once
+// Quadro D of a previous document: the common parts not censused, the notes
+// and the deeds the holders' registration rests on.
+
+#include <array>
+#include <string>
+
+#include "engine/previous_documents/PreviousPage.h"
+
+namespace engine::previous {
+
+class QuadroDSection {
+ public:
+  explicit QuadroDSection(PreviousPage& page) : p_(page) {}
+
+  // The '8' records from the current one on, up to the first empty entry.
+  void printCommonParts();
+  // The notes of the current '9' record under their title; its deeds are kept.
+  void printNotesSection();
+  bool hasDeeds() const { return !rt::isBlank(deeds_[0].firstUnit); }
+  void printDeedReferences();
+
+ private:
+  // One deed as its row prints it.
+  struct DeedRow {
+    std::string firstUnit = "   ", lastUnit = "   ";
+    std::string notary = std::string(20, ' ');
+    std::string seat = std::string(52, ' ');  // name, " (", province, ")"
+    std::string repertory = std::string(6, ' ');
+    std::string kind = std::string(25, ' ');
+    std::string effectiveDate = std::string(8, ' ');
+    std::string volume = std::string(6, ' ');
+    std::string registrationDate = std::string(8, ' ');
+  };
+
+  void printCommonPartRecord();
+  void printNotesText();
+  void fillDeedReferences();
+
+  PreviousPage& p_;
+  bool commonPartsEnded_ = false;
+  int commonPartGroup_ = 0;
+  std::array<DeedRow, 3> deeds_;
+};
+
+}  // namespace engine::previous

@@ -1,0 +1,380 @@
+#include "engine/previous_documents/UnitsSection.h"
+
+#include <algorithm>
+
+#include "engine/core/ReferenceColumns.h"
+#include "engine/core/records/Reference.h"
+#include "engine/core/records/Unit.h"
+#include "engine/runtime/Field.h"
+#include "engine/unified_form/FormText.h"
+
+namespace engine::previous {
+
+namespace {
+
+using records::entryOf;
+using records::fieldOf;
+using rt::isBlank;
+namespace unit = records::unit;
+namespace reference = records::reference;
+namespace utility = records::utility;
+namespace address = records::address;
+
+constexpr records::Field kCivics[] = {unit::Civic1, unit::Civic2, unit::Civic3};
+constexpr records::Field kFloors[] = {unit::Floor1, unit::Floor2, unit::Floor3};
+constexpr records::Field kEntryCivics[] = {address::Civic1, address::Civic2, address::Civic3};
+
+// An address that starts with '#' or '*' carries a prefix of 8 or 6 bytes.
+std::size_t addressPrefix(std::string_view a) { return a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0; }
+
+// Z(n) when all digits, else as it stands.
+std::string digitsEdit(std::string_view s, std::size_t n) {
+  return uf::allDigits(s) ? uf::zeroSuppressed(s, n) : std::string(s);
+}
+
+// A sheet or sub-unit: right-aligned in four when all digits, else as it stands.
+void sheetOrSubUnit(PageDrawing& page, std::string_view s, int x, int y) {
+  if (isBlank(s)) return;
+  if (uf::allDigits(s)) page.number(uf::zeroSuppressed(s, 4), x, y);
+  else page.text(s, x, y);
+}
+
+}  // namespace
+
+std::string blankLeadingZeros(std::string_view nine) {
+  std::string out(nine);
+  // A parcel whose first eight bytes are all '0' loses them all.
+  for (std::size_t i = 0; i < 8 && out[i] == '0'; ++i) out[i] = ' ';
+  return out;
+}
+
+std::string mainRowParcel(std::string_view sheet, std::string_view nine) {
+  const bool p = sheet.substr(0, 2) == "P*", v = sheet.substr(0, 2) == "V*";
+  if ((p || v) && uf::allDigits(nine)) return "   " + uf::zeroSuppressed(nine.substr(3, 6), 6) + " ";
+  if (p) return blankLeadingZeros(nine) + " ";
+  if (v) return std::string(nine) + " ";
+  return uf::parcelPair(nine);
+}
+
+std::string referenceParcel(std::string_view sheet, std::string_view nine) {
+  if (sheet.substr(0, 2) == "P*") return blankLeadingZeros(nine) + " ";
+  if (sheet.substr(0, 2) == "V*") {
+    if (uf::allDigits(nine)) return "   " + uf::zeroSuppressed(nine.substr(3, 6), 6) + " ";
+    return std::string(nine) + " ";
+  }
+  return uf::parcelPair(nine);
+}
+
+void UnitsSection::printUnitsHeading() {
+  if (p_.unitsHeadingDone) return;
+  p_.horizontal(1, 100, 2000, p_.at(2150));
+  p_.horizontal(0, 100, 2000, p_.at(2050));
+  p_.vertical(1, 100, p_.at(2150), p_.at(2050));
+  p_.vertical(1, 2000, p_.at(2050), p_.at(2150));
+  p_.horizontal(0, 105, 2000, p_.at(2100));
+  p_.line.lineValue = 1;
+  p_.bold9();
+  p_.statics(uf::unitsHeading(), 0);
+  p_.rowsUsed += 2;
+  p_.roman8();
+  p_.statics(uf::unitsColumnHeadings(), 0);
+  p_.roman8();
+  p_.rowOffset += 50;
+  p_.rowsUsed += 1;
+  p_.staticsAt(uf::unitAddressHeadings(), uf::kUnitAddressHeadingY);
+  p_.horizontal(1, 100, 2000, p_.at(2000));
+  p_.vertical(1, 100, p_.at(2100), p_.at(2000));
+  p_.vertical(1, 2000, p_.at(2100), p_.at(2000));
+  p_.rowsUsed += 1;
+  p_.rowOffset += 50;
+  p_.unitsHeadingDone = true;
+}
+
+void UnitsSection::printUnitRow() {
+  const std::string r = p_.rec().substr(0, records::kLength);
+  auto f = [&](const records::Field& field) { return fieldOf(r, field); };
+  p_.bold9();
+  const int y = p_.at(2010);
+  auto plain = [&](const records::Field& field, int x) {
+    const std::string value = f(field);
+    if (!isBlank(value)) p_.text(value, x, y);
+  };
+  auto fourDigits = [&](const records::Field& field, int x) { sheetOrSubUnit(p_, f(field), x, y); };
+  p_.text(uf::zeroSuppressed(f(unit::Number), 3), 105, y);
+  plain(unit::Operation, 320);
+  plain(unit::Section, 390);
+  fourDigits(unit::Sheet, 460);
+  if (!isBlank(f(unit::Parcel))) p_.number(mainRowParcel(f(unit::Sheet), f(unit::Parcel)), 530, y);
+  fourDigits(unit::SubUnit, 690);
+  plain(unit::UtilityOperation, 800);
+  plain(unit::UtilitySection, 870);
+  fourDigits(unit::UtilitySheet, 930);
+  if (!isBlank(f(unit::UtilityParcelNumber))) p_.number(uf::parcelPair(f(unit::UtilityParcel)), 1000, y);
+  fourDigits(unit::UtilitySubUnit, 1140);
+  plain(unit::CensusZone, 1230);
+  p_.bold9();
+  const std::string letter = f(unit::CategoryLetter);
+  if (!isBlank(letter)) {
+    p_.text(letter + "/", 1310, y);
+    const std::string category = f(unit::CategoryNumber);
+    if (!isBlank(category)) p_.number(uf::zeroSuppressed(category, 2), 1330, y);
+  }
+  const std::string cls = f(unit::Class);
+  if (!isBlank(cls)) p_.number(digitsEdit(cls, 2), 1370, y);
+  const std::string consistency = f(unit::Consistency);
+  if (!isBlank(consistency)) p_.number(consistency, 1410, y);
+  const std::string surface = f(unit::Surface);
+  if (!isBlank(surface) && surface != "00000") p_.number(uf::zeroSuppressed(surface, 5), 1530, y);
+
+  auto set = [](std::string& slot, const std::string& v) {
+    if (!isBlank(v)) slot.replace(0, v.size(), v);
+  };
+  const std::string street = f(unit::Address);
+  set(address_.street, rt::padded(std::string_view(street).substr(addressPrefix(street)), unit::Address.width));
+  for (std::size_t i = 0; i < 3; ++i) {
+    set(address_.civics[i], digitsEdit(f(kCivics[i]), 6));
+    set(address_.floors[i], f(kFloors[i]));
+  }
+  set(address_.staircase, f(unit::Staircase));
+  set(address_.interior, digitsEdit(f(unit::Interior), 3));
+  set(address_.lot, digitsEdit(f(unit::Plot), 2));
+  set(address_.building, f(unit::Building));
+
+  p_.vertical(1, 100, p_.at(2050), p_.at(2000));
+  p_.vertical(1, 2000, p_.at(2050), p_.at(2000));
+  p_.rowOffset += 50;
+  p_.rowsUsed += 1;
+  unitNextRowY_ = p_.at(2010);
+}
+
+void UnitsSection::continuedNote(int y) {
+  if (!p_.newPage) return;
+  p_.text("segue n." + uf::zeroSuppressed(unitNumber_, 3), 105, y);
+  p_.newPage = false;
+}
+
+void UnitsSection::printUnitReference(std::size_t k) {
+  const UnitReference& e = references_.at(k);
+  const int y = p_.at(2010) - referenceDrop_;
+  if (!isBlank(e.section)) p_.text(e.section, 390, y);
+  sheetOrSubUnit(p_, e.sheet, 460, y);
+  if (!isBlank(e.parcel)) p_.number(e.parcel, 530, y);
+  sheetOrSubUnit(p_, e.subUnit, 690, y);
+  referenceDrop_ += 50;
+  continuedNote(y);
+}
+
+void UnitsSection::printCommonUtility(std::size_t k) {
+  const CommonUtility& e = utilities_.at(k);
+  const int y = unitNextRowY_ - utilityDrop_;
+  if (!isBlank(e.operation)) p_.text(e.operation, 800, y);
+  if (!isBlank(e.section)) p_.text(e.section, 870, y);
+  sheetOrSubUnit(p_, e.sheet, 930, y);
+  if (!isBlank(e.parcel)) p_.number(e.parcel, 1000, y);
+  sheetOrSubUnit(p_, e.subUnit, 1140, y);
+  utilityDrop_ += 50;
+  continuedNote(y);
+}
+
+void UnitsSection::closeReferenceBlock() {
+  const int y1 = p_.at(2050);
+  p_.rowOffset += std::max(referenceDrop_, utilityDrop_);
+  p_.vertical(1, 100, y1, p_.at(2000));
+  p_.vertical(1, 2000, y1, p_.at(2000));
+  referenceDrop_ = utilityDrop_ = 0;
+}
+
+void UnitsSection::printAddressLine() {
+  p_.vertical(1, 100, p_.at(2050), p_.at(2000));
+  p_.vertical(1, 2000, p_.at(2050), p_.at(2000));
+  p_.bold9();
+  const int y = p_.at(2020);
+  const UnitAddress& a = address_;
+  if (!isBlank(a.street)) {
+    p_.text(std::string(uf::upToTwoBlanks(a.street)) + " " + a.civics[0] + " " + a.civics[1] + " " + a.civics[2],
+            160, y);
+  }
+  if (!isBlank(a.floors[0]))
+    p_.text(std::string(uf::upToBlank(a.floors[0])) + " " + a.floors[1] + " " + a.floors[2], 1340, y);
+  for (auto [value, x] : {std::pair{&a.staircase, 1530}, std::pair{&a.interior, 1610}, std::pair{&a.lot, 1760},
+                          std::pair{&a.building, 1910}})
+    if (!isBlank(*value)) p_.text(*value, x, y);
+  p_.rowOffset += 50;
+  p_.rowsUsed += 1;
+}
+
+void UnitsSection::printAddressRecord() {
+  const std::string r = p_.rec().substr(0, records::kLength);
+  const int y1 = p_.at(2060);
+  for (std::size_t i = 1; i <= address::Entries.count; ++i) {
+    const std::string a = entryOf(r, address::Entries, i);
+    if (isBlank(a)) break;
+    const std::string street = fieldOf(a, address::Address);
+    std::string row(uf::upToTwoBlanks(std::string_view(street).substr(addressPrefix(street))));
+    for (const records::Field& civic : kEntryCivics) row += "  " + digitsEdit(fieldOf(a, civic), 6);
+    if (isBlank(row)) continue;
+    p_.text(row, 160, p_.at(2010));
+    p_.rowOffset += 50;
+    p_.rowsUsed += 1;
+  }
+  p_.vertical(1, 100, y1, p_.at(2050));
+  p_.vertical(1, 2000, y1, p_.at(2050));
+}
+
+void UnitsSection::collectUnitReferences() {
+  const std::string r = p_.rec().substr(0, records::kLength);
+  for (std::size_t g = 1; g <= reference::Entries.count; ++g) {
+    const std::string s = entryOf(r, reference::Entries, g);
+    if (reference::isEmpty(s)) continue;
+    UnitReference e;
+    const std::string section = fieldOf(s, reference::Section), sheet = fieldOf(s, reference::Sheet),
+                      parcel = fieldOf(s, reference::Parcel), subUnit = fieldOf(s, reference::SubUnit);
+    if (!isBlank(section)) e.section = section;
+    if (!isBlank(sheet)) e.sheet = sheet;
+    if (!isBlank(parcel)) e.parcel = referenceParcel(sheet, parcel);
+    if (!isBlank(subUnit)) e.subUnit = subUnit;
+    references_.push_back(e);
+  }
+  nextReference_ = 1;
+}
+
+void UnitsSection::collectCommonUtilities() {
+  const std::string r = p_.rec().substr(0, records::kLength);
+  for (std::size_t g = 1; g <= utility::Entries.count; ++g) {
+    const std::string s = entryOf(r, utility::Entries, g);
+    if (utility::isEmpty(s)) continue;
+    CommonUtility e;
+    const std::string operation = fieldOf(s, utility::Operation), section = fieldOf(s, utility::Section),
+                      sheet = fieldOf(s, utility::Sheet), subUnit = fieldOf(s, utility::SubUnit);
+    if (!isBlank(operation)) e.operation = operation;
+    if (!isBlank(section)) e.section = section;
+    if (!isBlank(sheet)) e.sheet = sheet;
+    if (!isBlank(fieldOf(s, utility::ParcelNumber))) e.parcel = uf::parcelPair(fieldOf(s, utility::Parcel));
+    if (!isBlank(subUnit)) e.subUnit = subUnit;
+    utilities_.push_back(e);
+  }
+  nextUtility_ = 1;
+}
+
+void UnitsSection::startUnit() {
+  references_.clear();
+  utilities_.clear();
+  nextReference_ = nextUtility_ = 0;
+  referenceRows_ = utilityRows_ = 0;
+}
+
+void UnitsSection::clearUnit() {
+  references_.clear();
+  utilities_.clear();
+  address_ = UnitAddress{};
+}
+
+// The further references and common utilities, side by side, as many rows a
+// page as the limit leaves, then the address line.
+void UnitsSection::printReferenceBlock() {
+  if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
+  const int nRef = static_cast<int>(references_.size());
+  const int nUtil = static_cast<int>(utilities_.size());
+  if (nRef == 0 && nUtil <= 1) {
+    closeReferenceBlock();
+    printAddressLine();
+    addressLinePrinted_ = true;
+    return;
+  }
+  auto pageOpened = [&] {
+    printUnitsHeading();
+    referenceRows_ = utilityRows_ = 0;
+    unitNextRowY_ = p_.at(2010);
+    p_.bold9();
+  };
+  // A listing that would start on a full page starts on the next one, so no
+  // entry is printed twice.
+  if (p_.rowLimit <= p_.rowsUsed) {
+    p_.closingLine();
+    p_.checkPageBreak(p_.rowLimit);
+    pageOpened();
+  }
+  for (;;) {
+    const bool refLeft = nextReference_ <= nRef && !(nextReference_ == 0 && nRef == 0);
+    const bool utilLeft = nextUtility_ <= nUtil && !(nextUtility_ == 0 && nUtil == 0);
+    if (!refLeft && !utilLeft) break;
+    auto column = [&](int count, int& next, int& rows, auto print) {
+      const auto part = columnPart(count, next, p_.rowsUsed, p_.rowLimit);
+      if (!part) return;
+      rows = part->rows;
+      for (int i = part->first; i <= part->last; ++i) print(static_cast<std::size_t>(i - 1));
+    };
+    column(nRef, nextReference_, referenceRows_, [&](std::size_t k) { printUnitReference(k); });
+    column(nUtil, nextUtility_, utilityRows_, [&](std::size_t k) { printCommonUtility(k); });
+    p_.rowsUsed += std::max(referenceRows_, utilityRows_);
+    nextReference_ += referenceRows_;
+    nextUtility_ += utilityRows_;
+    closeReferenceBlock();
+    if (nextReference_ >= nRef && nextUtility_ >= nUtil && p_.rowLimit > p_.rowsUsed && !addressLinePrinted_) {
+      printAddressLine();
+      addressLinePrinted_ = true;
+    } else {
+      p_.closingLine();
+    }
+    p_.checkPageBreak(p_.rowLimit);
+    if (p_.newPage && (nRef > nextReference_ || nUtil > nextUtility_ ||
+                    ((nextReference_ == nRef || nextUtility_ == nUtil) && !addressLinePrinted_)))
+      pageOpened();
+    if ((nextReference_ >= nRef || nextUtility_ >= nUtil) && nRef > 0 && nUtil > 0 && !addressLinePrinted_) {
+      printAddressLine();
+      addressLinePrinted_ = true;
+    }
+  }
+  // A column that ends a full page still gets its address line, at the top
+  // of the next page.
+  if (!addressLinePrinted_) {
+    printAddressLine();
+    addressLinePrinted_ = true;
+  }
+  clearUnit();
+}
+
+void UnitsSection::printUnits() {
+  for (;;) {
+    if (p_.type() == records::recordtype::Unit) {
+      partKey_ = fieldOf(p_.rec(), records::frame::PartKey);
+      unitNumber_ = fieldOf(p_.rec(), records::frame::PartNumber);
+      p_.checkPageBreak(kUnitsLimit);
+      printUnitsHeading();
+    }
+    if (p_.type() == records::recordtype::Unit && p_.readable() && p_.ofDocument()) {
+      while (p_.readable() && fieldOf(p_.rec(), records::frame::PartKey) == partKey_) {
+        const char type = p_.type();
+        if (type == records::recordtype::Unit) {
+          printUnitRow();
+          startUnit();
+        } else if (type == records::recordtype::UnitReferences) {
+          collectUnitReferences();
+        } else if (type == records::recordtype::UnitUtilities) {
+          collectCommonUtilities();
+        } else {
+          break;
+        }
+        p_.readOn();
+      }
+    }
+    if (p_.ofDocument()) printReferenceBlock();
+    addressLinePrinted_ = false;
+    if (p_.type() == records::recordtype::UnitAddresses && p_.ofDocument()) {
+      printAddressRecord();
+      p_.readOn();
+    }
+    // A thin line between units, a full one after the last.
+    p_.line.lineValue = p_.type() == records::recordtype::Unit ? 0 : 1;
+    if (p_.ofDocument()) {
+      p_.line.x1 = 100;
+      p_.line.x2 = 2000;
+      p_.line.y1 = p_.at(2050);
+      p_.horizontal();
+    }
+    if (!(p_.type() == records::recordtype::Unit && p_.readable() && p_.ofDocument())) break;
+    clearUnit();
+  }
+}
+
+}  // namespace engine::previous

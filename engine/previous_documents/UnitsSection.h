@@ -1,0 +1,72 @@
+#pragma once
+// The units list: its heading once per page, each unit's main row, its further
+// references and common utilities side by side, and its address lines.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/previous_documents/PreviousPage.h"
+
+namespace engine::previous {
+
+class UnitsSection {
+ public:
+  explicit UnitsSection(PreviousPage& page) : p_(page) {}
+
+  // The unit groups from the current record on: a '3' record with the '4' and
+  // '5' records of its part, then at most one '6' record.
+  void printUnits();
+  void printUnitsHeading();
+
+ private:
+  struct UnitReference {
+    std::string section = "   ", sheet = "    ", parcel = std::string(10, ' '), subUnit = "    ";
+  };
+  struct CommonUtility {
+    std::string operation = " ", section = "   ", sheet = "    ", parcel = std::string(10, ' '),
+                subUnit = "    ";
+  };
+  // The unit's address line, each field set only from a source that is not blank.
+  struct UnitAddress {
+    std::string street = std::string(50, ' ');
+    std::array<std::string, 3> civics{std::string(6, ' '), std::string(6, ' '), std::string(6, ' ')};
+    std::array<std::string, 3> floors{std::string(4, ' '), std::string(4, ' '), std::string(4, ' ')};
+    std::string staircase = "  ", interior = "   ", lot = "  ", building = "  ";
+  };
+
+  void printUnitRow();
+  void printUnitReference(std::size_t k);
+  void printCommonUtility(std::size_t k);
+  // The first row of a reference column on a new page names the unit it goes on with.
+  void continuedNote(int y);
+  void closeReferenceBlock();
+  void printAddressLine();
+  void printAddressRecord();
+  void collectUnitReferences();
+  void collectCommonUtilities();
+  void printReferenceBlock();
+  void startUnit();
+  void clearUnit();
+
+  PreviousPage& p_;
+  std::string partKey_ = "    ";
+  std::string unitNumber_ = "   ";  // the part number of partKey_
+  UnitAddress address_;
+  std::vector<UnitReference> references_;
+  std::vector<CommonUtility> utilities_;
+  int nextReference_ = 0, nextUtility_ = 0;
+  int referenceRows_ = 0, utilityRows_ = 0;
+  int referenceDrop_ = 0, utilityDrop_ = 0;
+  int unitNextRowY_ = 0;
+  bool addressLinePrinted_ = false;
+};
+
+// Parcel texts of the unit lists.
+std::string mainRowParcel(std::string_view sheet, std::string_view nine);
+std::string referenceParcel(std::string_view sheet, std::string_view nine);
+// Leading zeros of the first eight bytes made blank; the ninth never changes.
+std::string blankLeadingZeros(std::string_view nine);
+
+}  // namespace engine::previous
