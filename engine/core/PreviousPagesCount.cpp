@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/core/ReferenceColumns.h"
+#include "engine/core/PreviousDocumentRows.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Record.h"
 #include "engine/core/records/Reference.h"
@@ -18,9 +18,8 @@ using rt::isBlank;
 
 // The previous documents as their printer lays them out: the archive sorted by
 // key as the index step sorts it, one document per model in the index, each
-// from a new page, its rows counted with the printer's own limits, headings,
-// list passes and breaks, so that "di N" is the pages printed.
-class PreviousPagesCount {
+// from a new page, its rows counted through the printer's own page plan.
+class PreviousPagesCount : private previous::PreviousDocumentRows {
  public:
   explicit PreviousPagesCount(const std::vector<std::string>& recs) : r_(recs) {}
 
@@ -28,16 +27,25 @@ class PreviousPagesCount {
   int document(std::size_t first) {
     header_ = &r_[first];
     pages_ = 1;
-    rowsUsed_ = 7;
-    rowOffset_ = 50;
-    pageOffset_ = 0;
-    holders_ = units_ = commonParts_ = newPage_ = false;
+    startDocument();
     i_ = first + 1;
     if (i_ >= r_.size()) return pages_;
     last_ = i_;
     body();
     return pages_;
   }
+
+  // The reference passes draw nothing here; only their page breaks count.
+  void checkPageBreak(int limit) {
+    if (breakPage(limit)) ++pages_;
+  }
+  void pageOpened() { unitsHeading(); }
+  void reference(int, int) {}
+  void utility(int, int) {}
+  void openFrame() {}
+  void closeFrame() {}
+  void addressLine() {}
+  void closingLine() {}
 
  private:
   bool readable() const { return i_ < r_.size(); }
@@ -50,30 +58,10 @@ class PreviousPagesCount {
     ++i_;
     if (readable()) last_ = i_;
   }
-  int at(int base) const { return base + pageOffset_ - rowOffset_; }
-  void checkPageBreak(int limit) {
-    rowLimit_ = limit;
-    if (limit > rowsUsed_) {
-      newPage_ = false;
-      return;
-    }
-    ++pages_;
-    rowsUsed_ = 0;
-    pageOffset_ = 340;
-    newPage_ = true;
-    holders_ = units_ = false;
-    rowOffset_ = 0;
-  }
   void unitsHeading() {
-    if (units_) return;
-    rowsUsed_ += 4;
-    rowOffset_ += 100;
-    units_ = true;
-  }
-  void addressLine() {
-    rowOffset_ += 50;
-    rowsUsed_ += 1;
-    addressPrinted_ = true;
+    if (unitsHeadingDone) return;
+    unitsTitle();
+    unitsHeadingEnd();
   }
   static std::string digitsEdit(std::string_view s) {
     if (s.find_first_not_of("0123456789") != std::string_view::npos) return std::string(s);
@@ -96,87 +84,38 @@ class PreviousPagesCount {
       for (const records::Field& civic : {records::address::Civic1, records::address::Civic2, records::address::Civic3})
         blank = blank && isBlank(digitsEdit(fieldOf(a, civic)));
       if (blank) continue;
-      rowOffset_ += 50;
-      rowsUsed_ += 1;
+      row();
     }
-  }
-  // Further references and common utilities, pass by pass, then the address line.
-  // A column starts at 1 once a record of its type was read, even one whose
-  // groups were all empty.
-  bool referenceBlock(int nRef, int nUtil, bool refRead, bool utilRead) {
-    if (!readable()) return false;
-    if (nRef == 0 && nUtil <= 1) {
-      addressLine();
-      return true;
-    }
-    int nextRef = refRead ? 1 : 0, nextUtil = utilRead ? 1 : 0;
-    int rowsRef = 0, rowsUtil = 0;
-    if (rowLimit_ <= rowsUsed_) {
-      checkPageBreak(rowLimit_);
-      unitsHeading();
-    }
-    for (;;) {
-      const bool refLeft = nextRef <= nRef && !(nextRef == 0 && nRef == 0);
-      const bool utilLeft = nextUtil <= nUtil && !(nextUtil == 0 && nUtil == 0);
-      if (!refLeft && !utilLeft) break;
-      int dropRef = 0, dropUtil = 0;
-      auto column = [&](int count, int& next, int& rows, int& drop) {
-        const auto part = columnPart(count, next, rowsUsed_, rowLimit_);
-        if (!part) return;
-        rows = part->rows;
-        drop = 50 * std::max(part->last - part->first + 1, 0);
-      };
-      column(nRef, nextRef, rowsRef, dropRef);
-      column(nUtil, nextUtil, rowsUtil, dropUtil);
-      rowsUsed_ += std::max(rowsRef, rowsUtil);
-      nextRef += rowsRef;
-      nextUtil += rowsUtil;
-      rowOffset_ += std::max(dropRef, dropUtil);
-      if (nextRef >= nRef && nextUtil >= nUtil && rowLimit_ > rowsUsed_ && !addressPrinted_) addressLine();
-      checkPageBreak(rowLimit_);
-      if (newPage_ &&
-          (nRef > nextRef || nUtil > nextUtil || ((nextRef == nRef || nextUtil == nUtil) && !addressPrinted_))) {
-        unitsHeading();
-        rowsRef = rowsUtil = 0;
-      }
-      if ((nextRef >= nRef || nextUtil >= nUtil) && nRef > 0 && nUtil > 0 && !addressPrinted_) addressLine();
-    }
-    if (!addressPrinted_) addressLine();
-    return true;
   }
 
   void body() {
-    while (type() == '2' && readable() && ofDocument()) {
-      checkPageBreak(41);
-      if (!holders_) {
-        rowsUsed_ += 1;
-        rowOffset_ += 50;
-        holders_ = true;
-      }
-      rowOffset_ += 200;
-      rowsUsed_ += 4;
+    namespace recordtype = records::recordtype;
+    while (type() == recordtype::Holder && readable() && ofDocument()) {
+      checkPageBreak(previous::kHoldersLimit);
+      if (!holdersHeadingDone) holdersTitle();
+      holderBlock();
       next();
     }
-    if (holders_) rowOffset_ += 30;
+    afterHolders();
     if (!readable()) return;
 
     for (;;) {
       int nRef = 0, nUtil = 0;
       bool refRead = false, utilRead = false;
-      if (type() == '3') {
-        checkPageBreak(43);
+      if (type() == recordtype::Unit) {
+        checkPageBreak(previous::kUnitsLimit);
         unitsHeading();
       }
-      if (type() == '3' && readable() && ofDocument()) {
+      if (type() == recordtype::Unit && readable() && ofDocument()) {
         const std::string partKey = fieldOf(rec(), records::frame::PartKey);
         while (readable() && fieldOf(rec(), records::frame::PartKey) == partKey &&
-               (type() == '3' || type() == '4' || type() == '5')) {
-          if (type() == '3') {
-            rowOffset_ += 50;
-            rowsUsed_ += 1;
+               (type() == recordtype::Unit || type() == recordtype::UnitReferences ||
+                type() == recordtype::UnitUtilities)) {
+          if (type() == recordtype::Unit) {
+            row();
             nRef = nUtil = 0;
             refRead = utilRead = false;
-          } else if (type() == '4') {
+          } else if (type() == recordtype::UnitReferences) {
             nRef += records::reference::filledCount(rec());
             refRead = true;
           } else {
@@ -186,67 +125,63 @@ class PreviousPagesCount {
           next();
         }
       }
-      if (ofDocument() && !referenceBlock(nRef, nUtil, refRead, utilRead)) return;
-      addressPrinted_ = false;
-      if (type() == '6' && ofDocument()) {
+      if (ofDocument()) {
+        if (!readable()) return;
+        previous::referencePasses(*this, *this, nRef, nUtil, refRead ? 1 : 0, utilRead ? 1 : 0);
+      }
+      if (type() == recordtype::UnitAddresses && ofDocument()) {
         addressRecord();
         next();
       }
-      if (!(type() == '3' && readable() && ofDocument())) break;
+      if (!(type() == recordtype::Unit && readable() && ofDocument())) break;
     }
 
     bool ended = false;
-    int group = 0;
-    while (type() == '8' && readable() && !ended && ofDocument()) {
+    int entry = 0;
+    const int entries = static_cast<int>(records::commonpart::Entries.count);
+    while (type() == recordtype::CommonParts && readable() && !ended && ofDocument()) {
       if (isBlank(fieldOf(rec(), records::commonpart::Head))) break;
-      group = 1;
-      for (; group <= 7; ++group) {
-        checkPageBreak(42);
-        if (newPage_) {
-          commonParts_ = false;
-          newPage_ = false;
+      for (entry = 1; entry <= entries; ++entry) {
+        checkPageBreak(previous::kCommonPartsLimit);
+        if (newPage) {
+          commonPartsHeadingDone = false;
+          newPage = false;
         }
-        if (records::commonpart::isEmpty(records::entryOf(rec(), records::commonpart::Entries, group))) {
+        if (records::commonpart::isEmpty(
+                records::entryOf(rec(), records::commonpart::Entries, static_cast<std::size_t>(entry)))) {
           ended = true;
           break;
         }
-        if (!commonParts_) {
-          commonParts_ = true;
-          rowsUsed_ += 2;
-          rowOffset_ += 50;
-        }
-        rowOffset_ += 50;
-        rowsUsed_ += 1;
+        if (!commonPartsHeadingDone) commonPartsHeading();
+        row();
       }
       next();
     }
-    if (group >= 1 && group <= 7) rowOffset_ += 80;
+    afterCommonParts(entry, entries);
 
-    while (type() != '9' && readable() && ofDocument()) next();
-    if (!(type() == '9' && readable() && ofDocument())) return;
+    while (type() != recordtype::Notes && readable() && ofDocument()) next();
+    if (!(type() == recordtype::Notes && readable() && ofDocument())) return;
     const std::string& notes = rec();
     const bool technician = !isBlank(fieldOf(notes, records::previousnotes::Technician));
     const std::string firstUnit = fieldOf(notes, records::previousnotes::FirstDeedUnit);
     const bool deeds = records::previousnotes::hasDeedLayout(notes) && !isBlank(firstUnit) && firstUnit != "000";
-    checkPageBreak(40);
-    rowOffset_ += 250;
-    rowsUsed_ += 5;
+    checkPageBreak(previous::kNotesLimit);
+    row();  // the notes title
+    notesText();
     if (fieldOf(*header_, records::frame::KindLetter) == "A" && deeds) {
-      rowOffset_ += 30;
-      checkPageBreak(39);
-      rowsUsed_ += 6;
-      rowOffset_ += 350;
+      beforeDeeds();
+      checkPageBreak(previous::kDeedsLimit);
+      deedsTitle();
+      deedsHeadings();
+      deedsEnd(0);  // the rows the deeds print are part of the block's three
     }
-    // The technician's box goes to a new page rather than into the footer.
-    if (technician && at(1940) < 120) checkPageBreak(0);
+    if (technician && technicianNeedsPage()) checkPageBreak(0);
   }
 
   const std::vector<std::string>& r_;
   const std::string* header_ = nullptr;
   std::size_t i_ = 0, last_ = 0;
-  int pages_ = 0, rowsUsed_ = 0, rowLimit_ = 0, rowOffset_ = 0, pageOffset_ = 0;
-  bool holders_ = false, units_ = false, commonParts_ = false, newPage_ = false;
-  bool addressPrinted_ = false;
+  int pages_ = 0;
 };
 
 }  // namespace

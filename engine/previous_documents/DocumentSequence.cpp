@@ -3,7 +3,6 @@
 namespace engine::previous {
 
 namespace {
-constexpr int kLowestBox = 120;
 namespace recordtype = records::recordtype;
 }  // namespace
 
@@ -13,7 +12,7 @@ void DocumentSequence::print() {
     holders_.printHolderBlock();
     p_.readOn();
   }
-  if (p_.holdersHeadingDone) p_.rowOffset += 30;
+  p_.afterHolders();
   if (!p_.readable()) return p_.fail(msg::kModelIncomplete);
 
   units_.printUnits();
@@ -28,7 +27,7 @@ void DocumentSequence::print() {
   quadroD_.printNotesSection();
 
   if (p_.heading.kind[0] == 'A' && quadroD_.hasDeeds()) {
-    p_.rowOffset += 30;
+    p_.beforeDeeds();
     quadroD_.printDeedReferences();
   }
   if (!rt::isBlank(technician)) printTechnician(technician);
@@ -37,7 +36,7 @@ void DocumentSequence::print() {
 void DocumentSequence::printTechnician(const std::string& technician) {
   // The box never runs into the page's footer: it goes to the next page.
   // The new page's heading sets fonts of its own: the line keeps Times-Bold 9.
-  if (p_.at(1940) < kLowestBox) {
+  if (p_.technicianNeedsPage()) {
     p_.checkPageBreak(0);
     p_.bold9();
   }

@@ -47,7 +47,6 @@ void HoldersSection::printHolderBlock() {
 
   // Frame: the title band only for the page's first block.
   if (!p_.holdersHeadingDone) {
-    p_.rowsUsed += 1;
     holderBox_ = BoxSpec{1, 100, p_.at(2100), 2000, p_.at(1900)};
     p_.box(BoxSpec{1, 100, p_.at(2150), 2000, p_.at(2100)});
   } else {
@@ -59,8 +58,7 @@ void HoldersSection::printHolderBlock() {
   if (!p_.holdersHeadingDone) {
     p_.bold9();
     p_.statics(uf::holdersStrip(), 0);
-    p_.holdersHeadingDone = true;
-    p_.rowOffset += 50;
+    p_.holdersTitle();
   }
   p_.roman8();
   p_.statics(company ? uf::holderCompanyLabels() : uf::holderPersonLabels(), 0);
@@ -131,8 +129,7 @@ void HoldersSection::printHolderBlock() {
     if (!isBlank(denominator)) share += "/" + uf::zeroSuppressed(denominator, 6);
     if (!isBlank(share)) p_.text(share, 1785, y);
   }
-  p_.rowOffset += 200;
-  p_.rowsUsed += 4;
+  p_.holderBlock();
 }
 
 // The partner's name, found by reading the file from its start; the file is

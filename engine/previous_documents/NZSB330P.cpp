@@ -28,7 +28,6 @@ void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
   page.docIndex = 0;
   for (std::size_t n = 0; !endOfList(entries, n); ++n) {
     const std::string entry = (entries[n] + std::string(7, ' ')).substr(0, 7);
-    page.rowsUsed = 0;
     ++page.docIndex;
     if (const rt::FileStatus s = file.open(); s != rt::status::Ok) {
       job.fail(std::string(kOpenFailed) + s.str());
@@ -47,9 +46,6 @@ void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
     page.startDocumentPage();
     if (!job.ok()) break;
     page.header.assign(records::kLength, ' ');
-    page.rowOffset = 0;
-    page.rowsUsed = 0;
-    page.holdersHeadingDone = page.unitsHeadingDone = page.commonPartsHeadingDone = false;
     bool found = false;
     while (!found && file.readNext() == rt::status::Ok) found = records::fieldOf(page.rec(), records::frame::GroupKey) == entry;
     if (!found) {
@@ -60,12 +56,9 @@ void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
     page.header = page.rec().substr(0, records::kLength);
     NZSB338P(page.heading.kind[0], page.header, job);
     if (!job.ok()) break;
-    page.rowsUsed += 7;
-    page.rowOffset += 50;
+    page.startDocument();
     page.readNext();
     if (file.ok()) {
-      page.unitsHeadingDone = page.holdersHeadingDone = false;
-      page.pageOffset = 0;
       DocumentSequence(page).print();
     } else if (!file.atEnd()) {
       page.fail(msg::kFileError);

@@ -13,21 +13,6 @@ void PreviousPage::staticsAt(uf::PageTextTable table, int base) {
 
 void PreviousPage::startDocumentPage() { writer_.openPage(heading, '0'); }
 
-void PreviousPage::checkPageBreak(int limit) {
-  rowLimit = limit;
-  if (rowLimit > rowsUsed) {
-    newPage = false;
-    return;
-  }
-  rowsUsed = 0;
-  startDocumentPage();
-  pageOffset = 340;
-  newPage = true;
-  holdersHeadingDone = false;
-  unitsHeadingDone = false;
-  rowOffset = 0;
-}
-
 bool PreviousPage::takePageBreak(int limit) {
   checkPageBreak(limit);
   const bool broken = newPage;

@@ -1,15 +1,16 @@
 #pragma once
-// What a previous document's pages have used, shared by every section: rows
-// used against the row limit of the block being printed, the row offset every
-// base y is moved up by, the page offset of pages opened by the page break,
-// the headings already on the page; and the archive with its current record.
-// Every y a section draws is its base value converted with at().
+// The page state every section of a previous document shares: what the pages
+// have used, as the page plan counts it (rows against the row limit of the
+// block being printed, the offsets every base y is moved by, the headings
+// already on the page), the drawing operations and the archive with its
+// current record. Every y a section draws is its base value converted with at().
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 
 #include "engine/core/Areas.h"
+#include "engine/core/PreviousDocumentRows.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/previous_documents/PageDrawing.h"
 #include "engine/unified_form/FormPage.h"
@@ -17,25 +18,19 @@
 
 namespace engine::previous {
 
-// Row limits of the sections.
-inline constexpr int kHoldersLimit = 41;
-inline constexpr int kUnitsLimit = 43;
-inline constexpr int kCommonPartsLimit = 42;
-inline constexpr int kNotesLimit = 40;
-inline constexpr int kDeedsLimit = 39;
-
 // One entry of the list of previous documents: kind letter, code, model (7 bytes).
 using DocumentEntry = std::string;
 
-class PreviousPage : public PageDrawing {
+class PreviousPage : public PageDrawing, public PreviousDocumentRows {
  public:
   PreviousPage(PrintJobArea& job, PageHeading& heading, std::filesystem::path file)
       : PageDrawing(job), job(job), heading(heading), file(std::move(file)) {}
 
-  int at(int base) const { return base + pageOffset - rowOffset; }
   void startDocumentPage();
   // Sets the row limit and opens a new page when the rows used reach it.
-  void checkPageBreak(int limit);
+  void checkPageBreak(int limit) {
+    if (breakPage(limit)) startDocumentPage();
+  }
   // checkPageBreak for a block that prints no continuation note: the break is
   // taken at once. True when a new page was opened.
   bool takePageBreak(int limit);
@@ -61,15 +56,6 @@ class PreviousPage : public PageDrawing {
   std::string header = std::string(records::kLength, ' ');
   std::string lastKey = std::string(records::frame::Key.width, ' ');
   int docIndex = 0;
-
-  int rowsUsed = 0;
-  int rowLimit = 0;
-  int rowOffset = 0;
-  int pageOffset = 0;
-  bool holdersHeadingDone = false;
-  bool unitsHeadingDone = false;
-  bool commonPartsHeadingDone = false;
-  bool newPage = false;
 };
 
 }  // namespace engine::previous

@@ -57,10 +57,8 @@ void QuadroDSection::printCommonPartRecord() {
       p_.statics(uf::commonPartsTitle(), 0);
       p_.roman8();
       p_.statics(uf::commonPartsColumnHeadings(), -uf::kQuadroDHeadingDrop);
-      p_.commonPartsHeadingDone = true;
-      p_.rowsUsed += 2;
       const int y1 = p_.at(1970);
-      p_.rowOffset += 50;
+      p_.commonPartsHeading();
       const int y2 = p_.at(1970);
       p_.vertical(1, 100, y1, y2);
       p_.vertical(1, 2000, y1, y2);
@@ -84,8 +82,7 @@ void QuadroDSection::printCommonPartRecord() {
     if (!isBlank(floor1))
       p_.text(floor1 + " " + fieldOf(g, commonpart::Floor2) + " " + fieldOf(g, commonpart::Floor3), 555, y);
     const int y1 = p_.at(1970);
-    p_.rowOffset += 50;
-    p_.rowsUsed += 1;
+    p_.row();
     const int y2 = p_.at(1970);
     p_.vertical(1, 100, y1, y2);
     p_.vertical(1, 2000, y1, y2);
@@ -103,7 +100,7 @@ void QuadroDSection::printCommonParts() {
     printCommonPartRecord();
     p_.readOn();
   }
-  if (commonPartGroup_ >= 1 && commonPartGroup_ <= static_cast<int>(commonpart::Entries.count)) p_.rowOffset += 80;
+  p_.afterCommonParts(commonPartGroup_, static_cast<int>(commonpart::Entries.count));
   if (p_.rowsUsed != 0 && p_.ofDocument()) {
     p_.line.lineValue = 1;
     p_.line.x2 = 100;
@@ -118,8 +115,7 @@ void QuadroDSection::printNotesSection() {
   p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1770)});
   p_.bold9();
   p_.statics(uf::notesTitle(), 0);
-  p_.rowOffset += 50;
-  p_.rowsUsed += 1;
+  p_.row();
   printNotesText();
 }
 
@@ -140,8 +136,7 @@ void QuadroDSection::printNotesText() {
     if (!isBlank(l)) p_.text(l, 120, y);
     if (!isBlank(fieldOf(r, previousnotes::FirstDeedUnit))) fillDeedReferences();
   }
-  p_.rowOffset += 200;
-  p_.rowsUsed += 4;
+  p_.notesText();
 }
 
 void QuadroDSection::fillDeedReferences() {
@@ -176,15 +171,13 @@ void QuadroDSection::printDeedReferences() {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
   p_.bold9();
   p_.statics(uf::deedTitlesTitle(), 50);
-  p_.rowsUsed += 1;
-  p_.rowOffset += 50;
+  p_.deedsTitle();
   p_.roman8();
   p_.statics(uf::deedTitleColumnHeadings(), 20);
-  p_.rowsUsed += 2;
-  p_.rowOffset += 100;
+  p_.deedsHeadings();
   p_.bold9();
   int k = 0;
-  for (; k < 3; ++k) {
+  for (; k < kDeedRows; ++k) {
     const DeedRow& row = deeds_[static_cast<std::size_t>(k)];
     if (isBlank(row.firstUnit)) break;
     const int y = p_.at(2030);
@@ -204,12 +197,10 @@ void QuadroDSection::printDeedReferences() {
     plain(row.seat, 1175);
     plain(row.volume, 1695);
     p_.text(row.registrationDate, 1865, y);
-    p_.rowOffset += 50;
+    p_.deedRow();
   }
-  p_.rowOffset += 50 * (3 - k);
-  p_.rowsUsed += 3;
+  p_.deedsEnd(k);
   deeds_ = {};
-  p_.rowOffset += 50;
 }
 
 }  // namespace engine::previous

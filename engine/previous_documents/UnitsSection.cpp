@@ -75,19 +75,15 @@ void UnitsSection::printUnitsHeading() {
   p_.line.lineValue = 1;
   p_.bold9();
   p_.statics(uf::unitsHeading(), 0);
-  p_.rowsUsed += 2;
   p_.roman8();
   p_.statics(uf::unitsColumnHeadings(), 0);
   p_.roman8();
-  p_.rowOffset += 50;
-  p_.rowsUsed += 1;
+  p_.unitsTitle();
   p_.staticsAt(uf::unitAddressHeadings(), uf::kUnitAddressHeadingY);
   p_.horizontal(1, 100, 2000, p_.at(2000));
   p_.vertical(1, 100, p_.at(2100), p_.at(2000));
   p_.vertical(1, 2000, p_.at(2100), p_.at(2000));
-  p_.rowsUsed += 1;
-  p_.rowOffset += 50;
-  p_.unitsHeadingDone = true;
+  p_.unitsHeadingEnd();
 }
 
 void UnitsSection::printUnitRow() {
@@ -142,8 +138,7 @@ void UnitsSection::printUnitRow() {
 
   p_.vertical(1, 100, p_.at(2050), p_.at(2000));
   p_.vertical(1, 2000, p_.at(2050), p_.at(2000));
-  p_.rowOffset += 50;
-  p_.rowsUsed += 1;
+  p_.row();
   unitNextRowY_ = p_.at(2010);
 }
 
@@ -153,35 +148,25 @@ void UnitsSection::continuedNote(int y) {
   p_.newPage = false;
 }
 
-void UnitsSection::printUnitReference(std::size_t k) {
+void UnitsSection::printUnitReference(std::size_t k, int drop) {
   const UnitReference& e = references_.at(k);
-  const int y = p_.at(2010) - referenceDrop_;
+  const int y = p_.at(2010) - drop;
   if (!isBlank(e.section)) p_.text(e.section, 390, y);
   sheetOrSubUnit(p_, e.sheet, 460, y);
   if (!isBlank(e.parcel)) p_.number(e.parcel, 530, y);
   sheetOrSubUnit(p_, e.subUnit, 690, y);
-  referenceDrop_ += 50;
   continuedNote(y);
 }
 
-void UnitsSection::printCommonUtility(std::size_t k) {
+void UnitsSection::printCommonUtility(std::size_t k, int drop) {
   const CommonUtility& e = utilities_.at(k);
-  const int y = unitNextRowY_ - utilityDrop_;
+  const int y = unitNextRowY_ - drop;
   if (!isBlank(e.operation)) p_.text(e.operation, 800, y);
   if (!isBlank(e.section)) p_.text(e.section, 870, y);
   sheetOrSubUnit(p_, e.sheet, 930, y);
   if (!isBlank(e.parcel)) p_.number(e.parcel, 1000, y);
   sheetOrSubUnit(p_, e.subUnit, 1140, y);
-  utilityDrop_ += 50;
   continuedNote(y);
-}
-
-void UnitsSection::closeReferenceBlock() {
-  const int y1 = p_.at(2050);
-  p_.rowOffset += std::max(referenceDrop_, utilityDrop_);
-  p_.vertical(1, 100, y1, p_.at(2000));
-  p_.vertical(1, 2000, y1, p_.at(2000));
-  referenceDrop_ = utilityDrop_ = 0;
 }
 
 void UnitsSection::printAddressLine() {
@@ -199,8 +184,6 @@ void UnitsSection::printAddressLine() {
   for (auto [value, x] : {std::pair{&a.staircase, 1530}, std::pair{&a.interior, 1610}, std::pair{&a.lot, 1760},
                           std::pair{&a.building, 1910}})
     if (!isBlank(*value)) p_.text(*value, x, y);
-  p_.rowOffset += 50;
-  p_.rowsUsed += 1;
 }
 
 void UnitsSection::printAddressRecord() {
@@ -214,8 +197,7 @@ void UnitsSection::printAddressRecord() {
     for (const records::Field& civic : kEntryCivics) row += "  " + digitsEdit(fieldOf(a, civic), 6);
     if (isBlank(row)) continue;
     p_.text(row, 160, p_.at(2010));
-    p_.rowOffset += 50;
-    p_.rowsUsed += 1;
+    p_.row();
   }
   p_.vertical(1, 100, y1, p_.at(2050));
   p_.vertical(1, 2000, y1, p_.at(2050));
@@ -260,7 +242,6 @@ void UnitsSection::startUnit() {
   references_.clear();
   utilities_.clear();
   nextReference_ = nextUtility_ = 0;
-  referenceRows_ = utilityRows_ = 0;
 }
 
 void UnitsSection::clearUnit() {
@@ -269,68 +250,37 @@ void UnitsSection::clearUnit() {
   address_ = UnitAddress{};
 }
 
-// The further references and common utilities, side by side, as many rows a
-// page as the limit leaves, then the address line.
+// The drawing of the reference passes, which the page plan runs.
+class UnitsSection::ListPages {
+ public:
+  explicit ListPages(UnitsSection& units) : s_(units), p_(units.p_) {}
+  void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
+  void pageOpened() {
+    s_.printUnitsHeading();
+    s_.unitNextRowY_ = p_.at(2010);
+    p_.bold9();
+  }
+  void reference(int k, int drop) { s_.printUnitReference(static_cast<std::size_t>(k), drop); }
+  void utility(int k, int drop) { s_.printCommonUtility(static_cast<std::size_t>(k), drop); }
+  void openFrame() { frameTop_ = p_.at(2050); }
+  void closeFrame() {
+    p_.vertical(1, 100, frameTop_, p_.at(2000));
+    p_.vertical(1, 2000, frameTop_, p_.at(2000));
+  }
+  void addressLine() { s_.printAddressLine(); }
+  void closingLine() { p_.closingLine(); }
+
+ private:
+  UnitsSection& s_;
+  PreviousPage& p_;
+  int frameTop_ = 0;
+};
+
 void UnitsSection::printReferenceBlock() {
   if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
-  const int nRef = static_cast<int>(references_.size());
-  const int nUtil = static_cast<int>(utilities_.size());
-  if (nRef == 0 && nUtil <= 1) {
-    closeReferenceBlock();
-    printAddressLine();
-    addressLinePrinted_ = true;
-    return;
-  }
-  auto pageOpened = [&] {
-    printUnitsHeading();
-    referenceRows_ = utilityRows_ = 0;
-    unitNextRowY_ = p_.at(2010);
-    p_.bold9();
-  };
-  // A listing that would start on a full page starts on the next one, so no
-  // entry is printed twice.
-  if (p_.rowLimit <= p_.rowsUsed) {
-    p_.closingLine();
-    p_.checkPageBreak(p_.rowLimit);
-    pageOpened();
-  }
-  for (;;) {
-    const bool refLeft = nextReference_ <= nRef && !(nextReference_ == 0 && nRef == 0);
-    const bool utilLeft = nextUtility_ <= nUtil && !(nextUtility_ == 0 && nUtil == 0);
-    if (!refLeft && !utilLeft) break;
-    auto column = [&](int count, int& next, int& rows, auto print) {
-      const auto part = columnPart(count, next, p_.rowsUsed, p_.rowLimit);
-      if (!part) return;
-      rows = part->rows;
-      for (int i = part->first; i <= part->last; ++i) print(static_cast<std::size_t>(i - 1));
-    };
-    column(nRef, nextReference_, referenceRows_, [&](std::size_t k) { printUnitReference(k); });
-    column(nUtil, nextUtility_, utilityRows_, [&](std::size_t k) { printCommonUtility(k); });
-    p_.rowsUsed += std::max(referenceRows_, utilityRows_);
-    nextReference_ += referenceRows_;
-    nextUtility_ += utilityRows_;
-    closeReferenceBlock();
-    if (nextReference_ >= nRef && nextUtility_ >= nUtil && p_.rowLimit > p_.rowsUsed && !addressLinePrinted_) {
-      printAddressLine();
-      addressLinePrinted_ = true;
-    } else {
-      p_.closingLine();
-    }
-    p_.checkPageBreak(p_.rowLimit);
-    if (p_.newPage && (nRef > nextReference_ || nUtil > nextUtility_ ||
-                    ((nextReference_ == nRef || nextUtility_ == nUtil) && !addressLinePrinted_)))
-      pageOpened();
-    if ((nextReference_ >= nRef || nextUtility_ >= nUtil) && nRef > 0 && nUtil > 0 && !addressLinePrinted_) {
-      printAddressLine();
-      addressLinePrinted_ = true;
-    }
-  }
-  // A column that ends a full page still gets its address line, at the top
-  // of the next page.
-  if (!addressLinePrinted_) {
-    printAddressLine();
-    addressLinePrinted_ = true;
-  }
+  ListPages pages(*this);
+  referencePasses(p_, pages, static_cast<int>(references_.size()), static_cast<int>(utilities_.size()),
+                  nextReference_, nextUtility_);
   clearUnit();
 }
 
@@ -359,7 +309,6 @@ void UnitsSection::printUnits() {
       }
     }
     if (p_.ofDocument()) printReferenceBlock();
-    addressLinePrinted_ = false;
     if (p_.type() == records::recordtype::UnitAddresses && p_.ofDocument()) {
       printAddressRecord();
       p_.readOn();

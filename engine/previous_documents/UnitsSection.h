@@ -37,11 +37,12 @@ class UnitsSection {
   };
 
   void printUnitRow();
-  void printUnitReference(std::size_t k);
-  void printCommonUtility(std::size_t k);
+  class ListPages;
+  // Entry k of a column, `drop` below the pass's first row.
+  void printUnitReference(std::size_t k, int drop);
+  void printCommonUtility(std::size_t k, int drop);
   // The first row of a reference column on a new page names the unit it goes on with.
   void continuedNote(int y);
-  void closeReferenceBlock();
   void printAddressLine();
   void printAddressRecord();
   void collectUnitReferences();
@@ -56,11 +57,9 @@ class UnitsSection {
   UnitAddress address_;
   std::vector<UnitReference> references_;
   std::vector<CommonUtility> utilities_;
+  // 1 once a record of the column's type was read.
   int nextReference_ = 0, nextUtility_ = 0;
-  int referenceRows_ = 0, utilityRows_ = 0;
-  int referenceDrop_ = 0, utilityDrop_ = 0;
   int unitNextRowY_ = 0;
-  bool addressLinePrinted_ = false;
 };
 
 // Parcel texts of the unit lists.

@@ -1,0 +1,199 @@
+#pragma once
+// The page plan of a previous document, shared by its printer and the page
+// counter, so that "di N" is the pages printed by construction: the row limits
+// of the sections, the rows and the height each step takes, the page break and
+// the passes over a unit's reference and utility columns.
+
+#include <algorithm>
+
+#include "engine/core/ReferenceColumns.h"
+
+namespace engine::previous {
+
+// Row limits of the sections: a section's block goes to a new page once the
+// rows used reach its limit.
+inline constexpr int kHoldersLimit = 41;
+inline constexpr int kUnitsLimit = 43;
+inline constexpr int kCommonPartsLimit = 42;
+inline constexpr int kNotesLimit = 40;
+inline constexpr int kDeedsLimit = 39;
+
+inline constexpr int kRowHeight = 50;
+inline constexpr int kNewPageOffset = 340;  // base y moved up on pages the break opens
+inline constexpr int kDeedRows = 3;         // the deeds block always takes three rows
+inline constexpr int kLowestTechnicianBox = 120;
+
+// What the pages of one previous document have used. Every y drawn is a base
+// y converted with at().
+class PreviousDocumentRows {
+ public:
+  int at(int base) const { return base + pageOffset - rowOffset; }
+
+  // Below the front block of the document's first page.
+  void startDocument() {
+    rowsUsed = 7;
+    rowOffset = 50;
+    pageOffset = 0;
+    holdersHeadingDone = unitsHeadingDone = commonPartsHeadingDone = newPage = false;
+  }
+  // Sets the row limit; true when the rows used reach it and a new page starts.
+  // The common parts' heading flag survives the break: their section clears it.
+  bool breakPage(int limit) {
+    rowLimit = limit;
+    newPage = rowLimit <= rowsUsed;
+    if (!newPage) return false;
+    rowsUsed = 0;
+    pageOffset = kNewPageOffset;
+    rowOffset = 0;
+    holdersHeadingDone = unitsHeadingDone = false;
+    return true;
+  }
+
+  // One row of a list: a unit, an address, a common part.
+  void row() {
+    rowOffset += kRowHeight;
+    rowsUsed += 1;
+  }
+  // The holders' title band, above the page's first holder block.
+  void holdersTitle() {
+    holdersHeadingDone = true;
+    rowsUsed += 1;
+    rowOffset += kRowHeight;
+  }
+  void holderBlock() {
+    rowOffset += 4 * kRowHeight;
+    rowsUsed += 4;
+  }
+  void afterHolders() {
+    if (holdersHeadingDone) rowOffset += 30;
+  }
+  // The units heading in two steps: the title band with the column headings,
+  // then the address headings that close it.
+  void unitsTitle() {
+    rowsUsed += 3;
+    rowOffset += kRowHeight;
+  }
+  void unitsHeadingEnd() {
+    unitsHeadingDone = true;
+    rowsUsed += 1;
+    rowOffset += kRowHeight;
+  }
+  void commonPartsHeading() {
+    commonPartsHeadingDone = true;
+    rowsUsed += 2;
+    rowOffset += kRowHeight;
+  }
+  // The common parts that stopped at an empty entry leave a gap.
+  void afterCommonParts(int entry, int entries) {
+    if (entry >= 1 && entry <= entries) rowOffset += 80;
+  }
+  // The notes frame: four rows, whatever the notes fill.
+  void notesText() {
+    rowOffset += 4 * kRowHeight;
+    rowsUsed += 4;
+  }
+  void beforeDeeds() { rowOffset += 30; }
+  void deedsTitle() {
+    rowsUsed += 1;
+    rowOffset += kRowHeight;
+  }
+  void deedsHeadings() {
+    rowsUsed += 2;
+    rowOffset += 2 * kRowHeight;
+  }
+  void deedRow() { rowOffset += kRowHeight; }
+  void deedsEnd(int printed) {
+    rowOffset += kRowHeight * (kDeedRows - printed) + kRowHeight;
+    rowsUsed += kDeedRows;
+  }
+  // The technician's box would run into the page's footer.
+  bool technicianNeedsPage() const { return at(1940) < kLowestTechnicianBox; }
+
+  int rowsUsed = 0;
+  int rowLimit = 0;
+  int rowOffset = 0;
+  int pageOffset = 0;
+  bool holdersHeadingDone = false;
+  bool unitsHeadingDone = false;
+  bool commonPartsHeadingDone = false;
+  bool newPage = false;
+};
+
+// A unit's further references and common utilities side by side, pass by pass
+// against the row limit, the units heading repeated on each new page, then the
+// address line. `nextReference` and `nextUtility` are 1 once a record of their
+// type was read, even one whose entries were all empty. The pages drawn come
+// from `pages`:
+//   checkPageBreak(limit)   the page break of the rows, opening the new page;
+//   pageOpened()            the units heading on a page opened for the lists;
+//   reference(k, drop), utility(k, drop)  entry k (from 0), `drop` below the pass's first row;
+//   openFrame(), closeFrame()  the pass's frame, before and after its rows are counted;
+//   addressLine()           the address line, before its row is counted;
+//   closingLine()           the line that closes a pass without an address line.
+template <typename Pages>
+void referencePasses(PreviousDocumentRows& rows, Pages& pages, int nReference, int nUtility, int nextReference,
+                     int nextUtility) {
+  bool addressPrinted = false;
+  auto addressLine = [&] {
+    pages.addressLine();
+    rows.row();
+    addressPrinted = true;
+  };
+  // Nothing to list: a single common utility is not listed either.
+  if (nReference == 0 && nUtility <= 1) {
+    pages.openFrame();
+    pages.closeFrame();
+    addressLine();
+    return;
+  }
+  int referenceRows = 0, utilityRows = 0;
+  auto pageOpened = [&] {
+    pages.pageOpened();
+    referenceRows = utilityRows = 0;
+  };
+  // A listing that would start on a full page starts on the next one, so no
+  // entry is printed twice.
+  if (rows.rowLimit <= rows.rowsUsed) {
+    pages.closingLine();
+    pages.checkPageBreak(rows.rowLimit);
+    pageOpened();
+  }
+  for (;;) {
+    const bool referencesLeft = nextReference <= nReference && !(nextReference == 0 && nReference == 0);
+    const bool utilitiesLeft = nextUtility <= nUtility && !(nextUtility == 0 && nUtility == 0);
+    if (!referencesLeft && !utilitiesLeft) break;
+    // A column done keeps the rows of its last pass.
+    int referenceDrop = 0, utilityDrop = 0;
+    auto column = [&](int count, int& next, int& columnRows, int& drop, auto print) {
+      const auto part = columnPart(count, next, rows.rowsUsed, rows.rowLimit);
+      if (!part) return;
+      columnRows = part->rows;
+      for (int i = part->first; i <= part->last; ++i, drop += kRowHeight) print(i - 1, drop);
+    };
+    column(nReference, nextReference, referenceRows, referenceDrop,
+           [&](int k, int drop) { pages.reference(k, drop); });
+    column(nUtility, nextUtility, utilityRows, utilityDrop, [&](int k, int drop) { pages.utility(k, drop); });
+    rows.rowsUsed += std::max(referenceRows, utilityRows);
+    nextReference += referenceRows;
+    nextUtility += utilityRows;
+    pages.openFrame();
+    rows.rowOffset += std::max(referenceDrop, utilityDrop);
+    pages.closeFrame();
+    if (nextReference >= nReference && nextUtility >= nUtility && rows.rowLimit > rows.rowsUsed && !addressPrinted)
+      addressLine();
+    else
+      pages.closingLine();
+    pages.checkPageBreak(rows.rowLimit);
+    if (rows.newPage && (nReference > nextReference || nUtility > nextUtility ||
+                         ((nextReference == nReference || nextUtility == nUtility) && !addressPrinted)))
+      pageOpened();
+    if ((nextReference >= nReference || nextUtility >= nUtility) && nReference > 0 && nUtility > 0 &&
+        !addressPrinted)
+      addressLine();
+  }
+  // A column that ends a full page still gets its address line, at the top
+  // of the next page.
+  if (!addressPrinted) addressLine();
+}
+
+}  // namespace engine::previous
