@@ -1,0 +1,93 @@
+// The reference passes of the previous documents' page plan, which the printer
+// and the page counter both run: what goes on which page for the listings the
+// layout describes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/PreviousDocumentRows.h"
+
+namespace {
+
+using engine::previous::PreviousDocumentRows;
+
+// Writes what the passes draw: "r1-34" references 1 to 34, "u1-9" utilities,
+// "|" a closing line, "P" a new page, "H" the units heading, "A" the address line.
+class PassLog {
+ public:
+  explicit PassLog(PreviousDocumentRows& rows) : rows_(rows) {}
+  void checkPageBreak(int limit) {
+    if (rows_.breakPage(limit)) put("P");
+  }
+  void pageOpened() {
+    put("H");
+    rows_.unitsTitle();
+    rows_.unitsHeadingEnd();
+  }
+  void reference(int k, int) { entry('r', k + 1); }
+  void utility(int k, int) { entry('u', k + 1); }
+  void openFrame() {}
+  void closeFrame() {}
+  void addressLine() { put("A"); }
+  void closingLine() { put("|"); }
+  std::string text() {
+    close();
+    return log_;
+  }
+
+ private:
+  void entry(char column, int n) {
+    if (column == column_ && n == last_ + 1) {
+      last_ = n;
+      return;
+    }
+    close();
+    column_ = column;
+    first_ = last_ = n;
+  }
+  void close() {
+    if (!column_) return;
+    put(std::string(1, column_) + std::to_string(first_) + (last_ > first_ ? "-" + std::to_string(last_) : ""));
+    column_ = 0;
+  }
+  void put(const std::string& token) {
+    if (token.size() == 1 && token != "r" && token != "u") close();
+    log_ += log_.empty() ? token : " " + token;
+  }
+
+  PreviousDocumentRows& rows_;
+  std::string log_;
+  char column_ = 0;
+  int first_ = 0, last_ = 0;
+};
+
+TEST(PreviousPagePlan, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
+  struct Case {
+    const char* what;
+    int rowsUsed, references, utilities;
+    const char* drawn;
+    int rowsAfter;
+  };
+  const Case cases[] = {
+      {"a long reference column", 10, 50, 0, "r1-34 | P H r35-50 A", 4 + 17 + 1},
+      {"both columns fit", 10, 10, 5, "r1-10 u1-5 A", 10 + 10 + 1},
+      {"both columns fill the page", 41, 2, 2, "r1-2 u1-2 | P A", 1},
+      {"the utilities end on the first page", 10, 50, 9, "r1-34 u1-9 | P H A r35-50 |", 4 + 1 + 17},
+      {"the listing starts on a full page", 43, 3, 0, "| P H r1-3 A", 4 + 3 + 1},
+      {"one column fills the page", 40, 3, 0, "r1-3 | P H A", 4 + 1},
+      {"a single utility is not listed", 10, 0, 1, "A", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreviousDocumentRows rows;
+    rows.rowsUsed = c.rowsUsed;
+    rows.rowLimit = engine::previous::kUnitsLimit;
+    PassLog log(rows);
+    engine::previous::referencePasses(rows, log, c.references, c.utilities, c.references > 0 ? 1 : 0,
+                                      c.utilities > 0 ? 1 : 0);
+    EXPECT_EQ(log.text(), c.drawn);
+    EXPECT_EQ(rows.rowsUsed, c.rowsAfter);
+  }
+}
+
+}  // namespace
