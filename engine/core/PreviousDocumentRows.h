@@ -5,8 +5,12 @@
 // the passes over a unit's reference and utility columns.
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "engine/core/ReferenceColumns.h"
+#include "engine/core/records/Reference.h"
 
 namespace engine::previous {
 
@@ -22,6 +26,28 @@ inline constexpr int kRowHeight = 50;
 inline constexpr int kNewPageOffset = 340;  // base y moved up on pages the break opens
 inline constexpr int kDeedRows = 3;         // the deeds block always takes three rows
 inline constexpr int kLowestTechnicianBox = 120;
+
+// A street that starts with '#' or '*' carries a prefix of 8 or 6 bytes.
+inline std::size_t addressPrefix(std::string_view street) {
+  return street.empty() ? 0 : street[0] == '#' ? 8 : street[0] == '*' ? 6 : 0;
+}
+
+// An entry of a unit's further addresses takes a row unless its street, past
+// its prefix and up to its first double blank, and its three numbers, leading
+// zeros of an all-digit number dropped, are all blank.
+inline bool addressEntryTakesRow(std::string_view entry) {
+  namespace address = records::address;
+  const std::string street = records::fieldOf(entry, address::Address);
+  std::string_view text = std::string_view(street).substr(addressPrefix(street));
+  if (!records::isBlank(text.substr(0, text.find("  ")))) return true;
+  for (const records::Field& civic : {address::Civic1, address::Civic2, address::Civic3}) {
+    const std::string number = records::fieldOf(entry, civic);
+    const bool digits = number.find_first_not_of("0123456789") == std::string::npos;
+    if (!records::isBlank(digits ? number.substr(std::min(number.find_first_not_of('0'), number.size())) : number))
+      return true;
+  }
+  return false;
+}
 
 // What the pages of one previous document have used. Every y drawn is a base
 // y converted with at().

@@ -63,28 +63,11 @@ class PreviousPagesCount : private previous::PreviousDocumentRows {
     unitsTitle();
     unitsHeadingEnd();
   }
-  static std::string digitsEdit(std::string_view s) {
-    if (s.find_first_not_of("0123456789") != std::string_view::npos) return std::string(s);
-    std::string out(s);
-    for (char& c : out) {
-      if (c != '0') break;
-      c = ' ';
-    }
-    return out;
-  }
   void addressRecord() {
-    for (int i = 0; i < 3; ++i) {
-      const std::string a = records::entryOf(rec(), records::address::Entries, i + 1);
-      if (isBlank(a)) break;
-      const std::size_t skip = a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0;
-      const std::string street = fieldOf(a, records::address::Address);
-      std::string_view text = std::string_view(street).substr(skip);
-      text = text.substr(0, std::min(text.find("  "), text.size()));
-      bool blank = isBlank(text);
-      for (const records::Field& civic : {records::address::Civic1, records::address::Civic2, records::address::Civic3})
-        blank = blank && isBlank(digitsEdit(fieldOf(a, civic)));
-      if (blank) continue;
-      row();
+    for (std::size_t i = 1; i <= records::address::Entries.count; ++i) {
+      const std::string entry = records::entryOf(rec(), records::address::Entries, i);
+      if (isBlank(entry)) break;
+      if (previous::addressEntryTakesRow(entry)) row();
     }
   }
 

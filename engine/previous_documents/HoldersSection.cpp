@@ -3,17 +3,13 @@
 #include <cstring>
 
 #include "engine/core/NCU005.h"
-#include "engine/core/records/Holder.h"
+#include "engine/previous_documents/PreviousRecords.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormText.h"
 
 namespace engine::previous {
 
 namespace {
-
-using records::fieldOf;
-using rt::isBlank;
-namespace holder = records::holder;
 
 std::string capitalise(std::string_view s, const char (&length)[3]) {
   char text[800];

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/records/PreviousDocument.h"
-#include "engine/core/records/Reference.h"
+#include "engine/previous_documents/PreviousRecords.h"
 #include "engine/previous_documents/QuadroTexts.h"
 #include "engine/runtime/Field.h"
 #include "engine/unified_form/FormText.h"
@@ -39,11 +38,7 @@ void QuadroBlock::numberField(std::string_view source, std::size_t k, int x, int
 
 namespace {
 
-using records::entryOf;
-using records::fieldOf;
-using rt::isBlank;
-namespace hd = records::previousheader;
-namespace reference = records::reference;
+namespace hd = previousheader;
 
 // The causali work line: 113 bytes and the next position (1-based).
 class CausesLine {

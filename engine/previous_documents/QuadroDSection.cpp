@@ -4,21 +4,13 @@
 
 #include "engine/core/NCU002.h"
 #include "engine/core/NZAL04.h"
-#include "engine/core/records/PreviousDocument.h"
-#include "engine/core/records/Reference.h"
+#include "engine/previous_documents/PreviousRecords.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormText.h"
 
 namespace engine::previous {
 
 namespace {
-
-using records::entryOf;
-using records::fieldOf;
-using rt::isBlank;
-namespace commonpart = records::commonpart;
-namespace deed = records::deed;
-namespace previousnotes = records::previousnotes;
 
 // The piece normalised over `length` bytes, up to its first double blank.
 std::string normalised(std::string_view piece, const char (&length)[3]) {

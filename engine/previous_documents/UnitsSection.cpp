@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/ReferenceColumns.h"
-#include "engine/core/records/Reference.h"
-#include "engine/core/records/Unit.h"
+#include "engine/previous_documents/PreviousRecords.h"
 #include "engine/runtime/Field.h"
 #include "engine/unified_form/FormText.h"
 
@@ -12,20 +11,9 @@ namespace engine::previous {
 
 namespace {
 
-using records::entryOf;
-using records::fieldOf;
-using rt::isBlank;
-namespace unit = records::unit;
-namespace reference = records::reference;
-namespace utility = records::utility;
-namespace address = records::address;
-
 constexpr records::Field kCivics[] = {unit::Civic1, unit::Civic2, unit::Civic3};
 constexpr records::Field kFloors[] = {unit::Floor1, unit::Floor2, unit::Floor3};
 constexpr records::Field kEntryCivics[] = {address::Civic1, address::Civic2, address::Civic3};
-
-// An address that starts with '#' or '*' carries a prefix of 8 or 6 bytes.
-std::size_t addressPrefix(std::string_view a) { return a[0] == '#' ? 8 : a[0] == '*' ? 6 : 0; }
 
 // Z(n) when all digits, else as it stands.
 std::string digitsEdit(std::string_view s, std::size_t n) {
@@ -192,10 +180,10 @@ void UnitsSection::printAddressRecord() {
   for (std::size_t i = 1; i <= address::Entries.count; ++i) {
     const std::string a = entryOf(r, address::Entries, i);
     if (isBlank(a)) break;
+    if (!addressEntryTakesRow(a)) continue;
     const std::string street = fieldOf(a, address::Address);
     std::string row(uf::upToTwoBlanks(std::string_view(street).substr(addressPrefix(street))));
     for (const records::Field& civic : kEntryCivics) row += "  " + digitsEdit(fieldOf(a, civic), 6);
-    if (isBlank(row)) continue;
     p_.text(row, 160, p_.at(2010));
     p_.row();
   }

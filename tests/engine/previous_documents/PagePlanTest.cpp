@@ -90,4 +90,28 @@ TEST(PreviousPagePlan, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
   }
 }
 
+// An entry of a unit's further addresses: street (50) and three numbers (6 each).
+TEST(PreviousPagePlan, FurtherAddressTakesARowOnlyWhenItsTextIsNotBlank) {
+  struct Case {
+    std::string street, numbers;
+    bool row;
+  };
+  const Case cases[] = {
+      {"VIA ROMA", "", true},
+      {"", "000012", true},
+      {"", std::string(18, '0'), false},  // zeros edited away
+      {"", "  0 12", true},                 // not all digits: as it stands
+      {"  VIA ROMA", "000000", false},      // the street stops at its first double blank
+      {"#1234567", "", false},              // prefix only
+      {"#1234567VIA ROMA", "", true},
+      {"*12345", "", false},
+      {"*12345VIA ROMA", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.street + "|" + c.numbers);
+    const std::string entry = (c.street + std::string(50, ' ')).substr(0, 50) + c.numbers;
+    EXPECT_EQ(engine::previous::addressEntryTakesRow(entry), c.row);
+  }
+}
+
 }  // namespace
