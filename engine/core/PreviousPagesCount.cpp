@@ -146,8 +146,7 @@ class PreviousPagesCount : private previous::PreviousDocumentRows {
     if (!(type() == recordtype::Notes && readable() && ofDocument())) return;
     const std::string& notes = rec();
     const bool technician = !isBlank(fieldOf(notes, records::previousnotes::Technician));
-    const std::string firstUnit = fieldOf(notes, records::previousnotes::FirstDeedUnit);
-    const bool deeds = records::previousnotes::hasDeedLayout(notes) && !isBlank(firstUnit) && firstUnit != "000";
+    const bool deeds = records::previousnotes::listsDeeds(notes);
     checkPageBreak(previous::kNotesLimit);
     row();  // the notes title
     notesText();

@@ -24,9 +24,10 @@ void DocumentSequence::print() {
     return;
   }
   const std::string technician = records::fieldOf(p_.rec(), records::previousnotes::Technician);
+  const bool deeds = records::previousnotes::listsDeeds(p_.rec());
   quadroD_.printNotesSection();
 
-  if (p_.heading.kind[0] == 'A' && quadroD_.hasDeeds()) {
+  if (p_.heading.kind[0] == 'A' && deeds) {
     p_.beforeDeeds();
     quadroD_.printDeedReferences();
   }

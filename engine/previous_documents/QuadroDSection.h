@@ -17,7 +17,7 @@ class QuadroDSection {
   void printCommonParts();
   // The notes of the current '9' record under their title; its deeds are kept.
   void printNotesSection();
-  bool hasDeeds() const { return !rt::isBlank(deeds_[0].firstUnit); }
+  // The deeds kept from the notes record, when it lists any.
   void printDeedReferences();
 
  private:

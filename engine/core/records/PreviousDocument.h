@@ -98,6 +98,11 @@ inline std::span<const Field> fields() {
   return k;
 }
 inline bool hasDeedLayout(std::string_view record) { return !isBlank(fieldOf(record, LayoutSelector)); }
+// The record lists at least one deed: its first entry names a unit.
+inline bool listsDeeds(std::string_view record) {
+  const std::string firstUnit = fieldOf(record, FirstDeedUnit);
+  return hasDeedLayout(record) && !isBlank(firstUnit) && !deed::endsList(firstUnit);
+}
 }  // namespace previousnotes
 
 }  // namespace engine::records
