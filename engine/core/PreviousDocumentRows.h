@@ -132,6 +132,26 @@ class PreviousDocumentRows {
     rowOffset += kRowHeight * (kDeedRows - printed) + kRowHeight;
     rowsUsed += kDeedRows;
   }
+  // Whole blocks, for what counts them without drawing.
+  void holderRows() {
+    if (!holdersHeadingDone) holdersTitle();
+    holderBlock();
+  }
+  void unitsHeadingRows() {
+    if (unitsHeadingDone) return;
+    unitsTitle();
+    unitsHeadingEnd();
+  }
+  void notesRows() {
+    row();  // the title
+    notesText();
+  }
+  void deedsRows() {
+    deedsTitle();
+    deedsHeadings();
+    deedsEnd(0);  // the rows the deeds print are part of the block's three
+  }
+
   // The technician's box would run into the page's footer.
   bool technicianNeedsPage() const { return at(1940) < kLowestTechnicianBox; }
 

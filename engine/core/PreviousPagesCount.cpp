@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "engine/core/PreviousDocumentPlan.h"
 #include "engine/core/PreviousDocumentRows.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Record.h"
@@ -18,7 +19,7 @@ using rt::isBlank;
 
 // The previous documents as their printer lays them out: the archive sorted by
 // key as the index step sorts it, one document per model in the index, each
-// from a new page, its rows counted through the printer's own page plan.
+// from a new page, its records taken through the printer's own page plan.
 class PreviousPagesCount : private previous::PreviousDocumentRows {
  public:
   explicit PreviousPagesCount(const std::vector<std::string>& recs) : r_(recs) {}
@@ -31,15 +32,66 @@ class PreviousPagesCount : private previous::PreviousDocumentRows {
     i_ = first + 1;
     if (i_ >= r_.size()) return pages_;
     last_ = i_;
-    body();
+    previous::planDocument(*this, *this);
     return pages_;
   }
 
-  // The reference passes draw nothing here; only their page breaks count.
+  // The archive, read forward; past its end the last record stays current.
+  const std::string& header() const { return *header_; }
+  const std::string& rec() const { return r_[readable() ? i_ : last_]; }
+  bool readable() const { return i_ < r_.size(); }
+  bool ofDocument() const {
+    return fieldOf(rec(), records::previous::DocumentKey) == fieldOf(*header_, records::previous::DocumentKey);
+  }
+  void next() {
+    ++i_;
+    if (readable()) last_ = i_;
+  }
+
+  // Nothing is drawn: each block takes its rows, and the breaks count pages.
   void checkPageBreak(int limit) {
     if (breakPage(limit)) ++pages_;
   }
-  void pageOpened() { unitsHeading(); }
+  void incomplete() {}
+  void holder() { holderRows(); }
+  void startUnitGroup() {}
+  void unitsHeading() { unitsHeadingRows(); }
+  void unitRow() {
+    row();
+    references_ = utilities_ = 0;
+    nextReference_ = nextUtility_ = 0;
+  }
+  // A column starts at 1 once a record of its type was read, even one whose
+  // entries were all empty.
+  void references() {
+    references_ += records::reference::filledCount(rec());
+    nextReference_ = 1;
+  }
+  void utilities() {
+    utilities_ += records::utility::filledCount(rec());
+    nextUtility_ = 1;
+  }
+  void referenceBlock() { previous::referencePasses(*this, *this, references_, utilities_, nextReference_, nextUtility_); }
+  void addressRecord() {
+    for (std::size_t i = 1; i <= records::address::Entries.count; ++i) {
+      const std::string entry = records::entryOf(rec(), records::address::Entries, i);
+      if (isBlank(entry)) break;
+      if (previous::addressEntryTakesRow(entry)) row();
+    }
+  }
+  void unitSeparator() {}
+  void endUnit() {}
+  void commonPartsPageEnd() {}
+  void commonPartsHeading() { PreviousDocumentRows::commonPartsHeading(); }
+  void commonPart(const std::string&) { row(); }
+  void commonPartsEnd() {}
+  void notes() { notesRows(); }
+  void notesMissing() {}
+  void deeds() { deedsRows(); }
+  void technician(const std::string&, bool) {}
+
+  // The reference passes.
+  void pageOpened() { unitsHeadingRows(); }
   void reference(int, int) {}
   void utility(int, int) {}
   void openFrame() {}
@@ -48,122 +100,12 @@ class PreviousPagesCount : private previous::PreviousDocumentRows {
   void closingLine() {}
 
  private:
-  bool readable() const { return i_ < r_.size(); }
-  const std::string& rec() const { return r_[readable() ? i_ : last_]; }
-  char type() const { return rec()[records::frame::Type.offset]; }
-  bool ofDocument() const {
-    return fieldOf(rec(), records::previous::DocumentKey) == fieldOf(*header_, records::previous::DocumentKey);
-  }
-  void next() {
-    ++i_;
-    if (readable()) last_ = i_;
-  }
-  void unitsHeading() {
-    if (unitsHeadingDone) return;
-    unitsTitle();
-    unitsHeadingEnd();
-  }
-  void addressRecord() {
-    for (std::size_t i = 1; i <= records::address::Entries.count; ++i) {
-      const std::string entry = records::entryOf(rec(), records::address::Entries, i);
-      if (isBlank(entry)) break;
-      if (previous::addressEntryTakesRow(entry)) row();
-    }
-  }
-
-  void body() {
-    namespace recordtype = records::recordtype;
-    while (type() == recordtype::Holder && readable() && ofDocument()) {
-      checkPageBreak(previous::kHoldersLimit);
-      if (!holdersHeadingDone) holdersTitle();
-      holderBlock();
-      next();
-    }
-    afterHolders();
-    if (!readable()) return;
-
-    for (;;) {
-      int nRef = 0, nUtil = 0;
-      bool refRead = false, utilRead = false;
-      if (type() == recordtype::Unit) {
-        checkPageBreak(previous::kUnitsLimit);
-        unitsHeading();
-      }
-      if (type() == recordtype::Unit && readable() && ofDocument()) {
-        const std::string partKey = fieldOf(rec(), records::frame::PartKey);
-        while (readable() && fieldOf(rec(), records::frame::PartKey) == partKey &&
-               (type() == recordtype::Unit || type() == recordtype::UnitReferences ||
-                type() == recordtype::UnitUtilities)) {
-          if (type() == recordtype::Unit) {
-            row();
-            nRef = nUtil = 0;
-            refRead = utilRead = false;
-          } else if (type() == recordtype::UnitReferences) {
-            nRef += records::reference::filledCount(rec());
-            refRead = true;
-          } else {
-            nUtil += records::utility::filledCount(rec());
-            utilRead = true;
-          }
-          next();
-        }
-      }
-      if (ofDocument()) {
-        if (!readable()) return;
-        previous::referencePasses(*this, *this, nRef, nUtil, refRead ? 1 : 0, utilRead ? 1 : 0);
-      }
-      if (type() == recordtype::UnitAddresses && ofDocument()) {
-        addressRecord();
-        next();
-      }
-      if (!(type() == recordtype::Unit && readable() && ofDocument())) break;
-    }
-
-    bool ended = false;
-    int entry = 0;
-    const int entries = static_cast<int>(records::commonpart::Entries.count);
-    while (type() == recordtype::CommonParts && readable() && !ended && ofDocument()) {
-      if (isBlank(fieldOf(rec(), records::commonpart::Head))) break;
-      for (entry = 1; entry <= entries; ++entry) {
-        checkPageBreak(previous::kCommonPartsLimit);
-        if (newPage) {
-          commonPartsHeadingDone = false;
-          newPage = false;
-        }
-        if (records::commonpart::isEmpty(
-                records::entryOf(rec(), records::commonpart::Entries, static_cast<std::size_t>(entry)))) {
-          ended = true;
-          break;
-        }
-        if (!commonPartsHeadingDone) commonPartsHeading();
-        row();
-      }
-      next();
-    }
-    afterCommonParts(entry, entries);
-
-    while (type() != recordtype::Notes && readable() && ofDocument()) next();
-    if (!(type() == recordtype::Notes && readable() && ofDocument())) return;
-    const std::string& notes = rec();
-    const bool technician = !isBlank(fieldOf(notes, records::previousnotes::Technician));
-    const bool deeds = records::previousnotes::listsDeeds(notes);
-    checkPageBreak(previous::kNotesLimit);
-    row();  // the notes title
-    notesText();
-    if (fieldOf(*header_, records::frame::KindLetter) == "A" && deeds) {
-      beforeDeeds();
-      checkPageBreak(previous::kDeedsLimit);
-      deedsTitle();
-      deedsHeadings();
-      deedsEnd(0);  // the rows the deeds print are part of the block's three
-    }
-    if (technician && technicianNeedsPage()) checkPageBreak(0);
-  }
-
   const std::vector<std::string>& r_;
   const std::string* header_ = nullptr;
   std::size_t i_ = 0, last_ = 0;
   int pages_ = 0;
+  int references_ = 0, utilities_ = 0;
+  int nextReference_ = 0, nextUtility_ = 0;
 };
 
 }  // namespace

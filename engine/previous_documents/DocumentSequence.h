@@ -1,6 +1,7 @@
 #pragma once
-// One previous document below its front block: holders, units, common parts,
-// notes, deeds and the technician line, records taken in that order.
+// One previous document below its front block, its records taken in the order
+// of the page plan: holders, units, common parts, notes, deeds and the
+// technician line, each drawn by its section.
 
 #include <string>
 
@@ -19,9 +20,37 @@ class DocumentSequence {
   // From the record after the header on; failures end up in the job area.
   void print();
 
- private:
-  void printTechnician(const std::string& technician);
+  // What the page plan has drawn.
+  const std::string& header() const { return p_.header; }
+  const std::string& rec() const { return p_.rec(); }
+  bool readable() const { return p_.readable(); }
+  bool ofDocument() const { return p_.ofDocument(); }
+  void next() { p_.readOn(); }
+  void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
+  void incomplete() { p_.fail(msg::kModelIncomplete); }
+  void holder() { holders_.printHolderBlock(); }
+  void startUnitGroup() { units_.startGroup(); }
+  void unitsHeading() { units_.printUnitsHeading(); }
+  void unitRow() { units_.printUnitRow(); }
+  void references() { units_.collectUnitReferences(); }
+  void utilities() { units_.collectCommonUtilities(); }
+  void referenceBlock() { units_.printReferenceBlock(); }
+  void addressRecord() { units_.printAddressRecord(); }
+  void unitSeparator() { units_.printSeparator(); }
+  void endUnit() { units_.clearUnit(); }
+  void commonPartsPageEnd() { quadroD_.closeCommonPartsPage(); }
+  void commonPartsHeading() { quadroD_.printCommonPartsHeading(); }
+  void commonPart(const std::string& entry) { quadroD_.printCommonPart(entry); }
+  void commonPartsEnd() { quadroD_.closeCommonParts(); }
+  void notes() { quadroD_.printNotesSection(); }
+  // A missing notes record fails only the first document of the list.
+  void notesMissing() {
+    if (p_.docIndex == 1) p_.fail(msg::kModelIncomplete);
+  }
+  void deeds() { quadroD_.printDeedReferences(); }
+  void technician(const std::string& technician, bool newPage);
 
+ private:
   PreviousPage& p_;
   HoldersSection holders_;
   UnitsSection units_;

@@ -27,82 +27,57 @@ std::string pairs(std::string_view six) {
 
 }  // namespace
 
-void QuadroDSection::printCommonPartRecord() {
-  const std::string r = p_.rec().substr(0, records::kLength);
-  commonPartGroup_ = 1;
-  while (commonPartGroup_ <= static_cast<int>(commonpart::Entries.count) && !commonPartsEnded_) {
-    if (p_.rowLimit <= p_.rowsUsed) {
-      p_.line.lineValue = 1;
-      p_.line.x2 = 100;
-      p_.line.y1 = p_.line.y2;
-      p_.horizontal();
-    }
-    if (p_.takePageBreak(p_.rowLimit)) p_.commonPartsHeadingDone = false;
-    const std::string g = entryOf(r, commonpart::Entries, static_cast<std::size_t>(commonPartGroup_));
-    if (commonpart::isEmpty(g)) {
-      commonPartsEnded_ = true;
-      break;
-    }
-    if (!p_.commonPartsHeadingDone) {
-      p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
-      p_.bold9();
-      p_.statics(uf::commonPartsTitle(), 0);
-      p_.roman8();
-      p_.statics(uf::commonPartsColumnHeadings(), -uf::kQuadroDHeadingDrop);
-      const int y1 = p_.at(1970);
-      p_.commonPartsHeading();
-      const int y2 = p_.at(1970);
-      p_.vertical(1, 100, y1, y2);
-      p_.vertical(1, 2000, y1, y2);
-      p_.line = BoxSpec{0, 2000, y2, 100, y2};
-      p_.horizontal();
-    }
-    p_.bold9();
-    const int y = p_.at(1930);
-    const std::string section = fieldOf(g, commonpart::Section);
-    if (!isBlank(section)) p_.text(section, 105, y);
-    auto fourDigits = [&](const records::Field& field, int x) {
-      const std::string value = fieldOf(g, field);
-      if (isBlank(value)) return;
-      if (uf::allDigits(value)) p_.number(uf::zeroSuppressed(value, 4), x, y);
-      else p_.text(value, x, y);
-    };
-    fourDigits(commonpart::Sheet, 205);
-    if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) p_.number(uf::parcelPair(fieldOf(g, commonpart::Parcel)), 275, y);
-    fourDigits(commonpart::SubUnit, 455);
-    const std::string floor1 = fieldOf(g, commonpart::Floor1);
-    if (!isBlank(floor1))
-      p_.text(floor1 + " " + fieldOf(g, commonpart::Floor2) + " " + fieldOf(g, commonpart::Floor3), 555, y);
-    const int y1 = p_.at(1970);
-    p_.row();
-    const int y2 = p_.at(1970);
-    p_.vertical(1, 100, y1, y2);
-    p_.vertical(1, 2000, y1, y2);
-    ++commonPartGroup_;
-  }
+void QuadroDSection::closeCommonPartsPage() {
+  p_.line.lineValue = 1;
+  p_.line.x2 = 100;
+  p_.line.y1 = p_.line.y2;
+  p_.horizontal();
 }
 
-void QuadroDSection::printCommonParts() {
-  while (p_.type() == records::recordtype::CommonParts && p_.readable() && !commonPartsEnded_ && p_.ofDocument()) {
-    if (isBlank(fieldOf(p_.rec(), commonpart::Head))) {
-      commonPartsEnded_ = true;
-      break;
-    }
-    p_.rowLimit = kCommonPartsLimit;
-    printCommonPartRecord();
-    p_.readOn();
-  }
-  p_.afterCommonParts(commonPartGroup_, static_cast<int>(commonpart::Entries.count));
-  if (p_.rowsUsed != 0 && p_.ofDocument()) {
-    p_.line.lineValue = 1;
-    p_.line.x2 = 100;
-    p_.line.y1 = p_.line.y2;
-    p_.horizontal();
-  }
+void QuadroDSection::printCommonPartsHeading() {
+  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
+  p_.bold9();
+  p_.statics(uf::commonPartsTitle(), 0);
+  p_.roman8();
+  p_.statics(uf::commonPartsColumnHeadings(), -uf::kQuadroDHeadingDrop);
+  const int y1 = p_.at(1970);
+  p_.commonPartsHeading();
+  const int y2 = p_.at(1970);
+  p_.vertical(1, 100, y1, y2);
+  p_.vertical(1, 2000, y1, y2);
+  p_.line = BoxSpec{0, 2000, y2, 100, y2};
+  p_.horizontal();
+}
+
+void QuadroDSection::printCommonPart(const std::string& g) {
+  p_.bold9();
+  const int y = p_.at(1930);
+  const std::string section = fieldOf(g, commonpart::Section);
+  if (!isBlank(section)) p_.text(section, 105, y);
+  auto fourDigits = [&](const records::Field& field, int x) {
+    const std::string value = fieldOf(g, field);
+    if (isBlank(value)) return;
+    if (uf::allDigits(value)) p_.number(uf::zeroSuppressed(value, 4), x, y);
+    else p_.text(value, x, y);
+  };
+  fourDigits(commonpart::Sheet, 205);
+  if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) p_.number(uf::parcelPair(fieldOf(g, commonpart::Parcel)), 275, y);
+  fourDigits(commonpart::SubUnit, 455);
+  const std::string floor1 = fieldOf(g, commonpart::Floor1);
+  if (!isBlank(floor1))
+    p_.text(floor1 + " " + fieldOf(g, commonpart::Floor2) + " " + fieldOf(g, commonpart::Floor3), 555, y);
+  const int y1 = p_.at(1970);
+  p_.row();
+  const int y2 = p_.at(1970);
+  p_.vertical(1, 100, y1, y2);
+  p_.vertical(1, 2000, y1, y2);
+}
+
+void QuadroDSection::closeCommonParts() {
+  if (p_.rowsUsed != 0 && p_.ofDocument()) closeCommonPartsPage();
 }
 
 void QuadroDSection::printNotesSection() {
-  p_.takePageBreak(kNotesLimit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1770)});
   p_.bold9();
@@ -158,7 +133,6 @@ void QuadroDSection::fillDeedReferences() {
 }
 
 void QuadroDSection::printDeedReferences() {
-  p_.takePageBreak(kDeedsLimit);
   p_.box(BoxSpec{1, 100, p_.at(2070), 2000, p_.at(2020)});
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
   p_.bold9();

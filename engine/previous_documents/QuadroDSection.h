@@ -13,11 +13,15 @@ class QuadroDSection {
  public:
   explicit QuadroDSection(PreviousPage& page) : p_(page) {}
 
-  // The '8' records from the current one on, up to the first empty entry.
-  void printCommonParts();
+  // The common parts, entry by entry, as the page plan takes them.
+  void printCommonPartsHeading();
+  void printCommonPart(const std::string& entry);
+  // The line under the common parts, on a full page and after the last.
+  void closeCommonPartsPage();
+  void closeCommonParts();
   // The notes of the current '9' record under their title; its deeds are kept.
   void printNotesSection();
-  // The deeds kept from the notes record, when it lists any.
+  // The deeds kept from the notes record.
   void printDeedReferences();
 
  private:
@@ -33,13 +37,10 @@ class QuadroDSection {
     std::string registrationDate = std::string(8, ' ');
   };
 
-  void printCommonPartRecord();
   void printNotesText();
   void fillDeedReferences();
 
   PreviousPage& p_;
-  bool commonPartsEnded_ = false;
-  int commonPartGroup_ = 0;
   std::array<DeedRow, 3> deeds_;
 };
 

@@ -128,6 +128,7 @@ void UnitsSection::printUnitRow() {
   p_.vertical(1, 2000, p_.at(2050), p_.at(2000));
   p_.row();
   unitNextRowY_ = p_.at(2010);
+  startUnit();
 }
 
 void UnitsSection::continuedNote(int y) {
@@ -265,53 +266,24 @@ class UnitsSection::ListPages {
 };
 
 void UnitsSection::printReferenceBlock() {
-  if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
   ListPages pages(*this);
   referencePasses(p_, pages, static_cast<int>(references_.size()), static_cast<int>(utilities_.size()),
                   nextReference_, nextUtility_);
   clearUnit();
 }
 
-void UnitsSection::printUnits() {
-  for (;;) {
-    if (p_.type() == records::recordtype::Unit) {
-      partKey_ = fieldOf(p_.rec(), records::frame::PartKey);
-      unitNumber_ = fieldOf(p_.rec(), records::frame::PartNumber);
-      p_.checkPageBreak(kUnitsLimit);
-      printUnitsHeading();
-    }
-    if (p_.type() == records::recordtype::Unit && p_.readable() && p_.ofDocument()) {
-      while (p_.readable() && fieldOf(p_.rec(), records::frame::PartKey) == partKey_) {
-        const char type = p_.type();
-        if (type == records::recordtype::Unit) {
-          printUnitRow();
-          startUnit();
-        } else if (type == records::recordtype::UnitReferences) {
-          collectUnitReferences();
-        } else if (type == records::recordtype::UnitUtilities) {
-          collectCommonUtilities();
-        } else {
-          break;
-        }
-        p_.readOn();
-      }
-    }
-    if (p_.ofDocument()) printReferenceBlock();
-    if (p_.type() == records::recordtype::UnitAddresses && p_.ofDocument()) {
-      printAddressRecord();
-      p_.readOn();
-    }
-    // A thin line between units, a full one after the last.
-    p_.line.lineValue = p_.type() == records::recordtype::Unit ? 0 : 1;
-    if (p_.ofDocument()) {
-      p_.line.x1 = 100;
-      p_.line.x2 = 2000;
-      p_.line.y1 = p_.at(2050);
-      p_.horizontal();
-    }
-    if (!(p_.type() == records::recordtype::Unit && p_.readable() && p_.ofDocument())) break;
-    clearUnit();
-  }
+void UnitsSection::startGroup() {
+  unitNumber_ = fieldOf(p_.rec(), records::frame::PartNumber);
+}
+
+void UnitsSection::printSeparator() {
+  // A thin line between units, a full one after the last.
+  p_.line.lineValue = p_.type() == records::recordtype::Unit ? 0 : 1;
+  if (!p_.ofDocument()) return;
+  p_.line.x1 = 100;
+  p_.line.x2 = 2000;
+  p_.line.y1 = p_.at(2050);
+  p_.horizontal();
 }
 
 }  // namespace engine::previous

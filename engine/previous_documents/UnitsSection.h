@@ -15,10 +15,18 @@ class UnitsSection {
  public:
   explicit UnitsSection(PreviousPage& page) : p_(page) {}
 
-  // The unit groups from the current record on: a '3' record with the '4' and
-  // '5' records of its part, then at most one '6' record.
-  void printUnits();
+  // A unit group, record by record as the page plan takes them: a '3' record
+  // with the '4' and '5' records of its part, then at most one '6' record.
+  void startGroup();
   void printUnitsHeading();
+  void printUnitRow();
+  void collectUnitReferences();
+  void collectCommonUtilities();
+  // The further references and common utilities side by side, then the address line.
+  void printReferenceBlock();
+  void printAddressRecord();
+  void printSeparator();
+  void clearUnit();
 
  private:
   struct UnitReference {
@@ -36,7 +44,6 @@ class UnitsSection {
     std::string staircase = "  ", interior = "   ", lot = "  ", building = "  ";
   };
 
-  void printUnitRow();
   class ListPages;
   // Entry k of a column, `drop` below the pass's first row.
   void printUnitReference(std::size_t k, int drop);
@@ -44,16 +51,10 @@ class UnitsSection {
   // The first row of a reference column on a new page names the unit it goes on with.
   void continuedNote(int y);
   void printAddressLine();
-  void printAddressRecord();
-  void collectUnitReferences();
-  void collectCommonUtilities();
-  void printReferenceBlock();
   void startUnit();
-  void clearUnit();
 
   PreviousPage& p_;
-  std::string partKey_ = "    ";
-  std::string unitNumber_ = "   ";  // the part number of partKey_
+  std::string unitNumber_ = "   ";  // of the group, for the note on a continued list
   UnitAddress address_;
   std::vector<UnitReference> references_;
   std::vector<CommonUtility> utilities_;

@@ -1,0 +1,122 @@
+#pragma once
+// The order in which a previous document's records take their rows, after its
+// front block: holders, units with their lists and addresses, common parts,
+// notes, deeds and the technician line. The printer draws through it and the
+// page counter counts through it, so both break the pages alike.
+
+#include <cstddef>
+#include <string>
+
+#include "engine/core/PreviousDocumentRows.h"
+#include "engine/core/records/PreviousDocument.h"
+#include "engine/core/records/Reference.h"
+
+namespace engine::previous {
+
+// `doc` reads the archive and draws what its records hold (the counter draws
+// nothing but takes the same rows):
+//   header()                                   the document's first record;
+//   rec(), readable(), ofDocument(), next()   the archive, read forward;
+//   checkPageBreak(limit)                      the page break of the rows, opening the new page;
+//   incomplete()                               the archive ends inside the document;
+//   holder()                                   the current holder record's block;
+//   startUnitGroup(), unitsHeading(), unitRow(), references(), utilities(),
+//   referenceBlock(), addressRecord(), unitSeparator(), endUnit()   the units list;
+//   commonPartsPageEnd(), commonPartsHeading(), commonPart(entry), commonPartsEnd()   the common parts;
+//   notes(), notesMissing(), deeds(), technician(text, newPage)   the notes record's sections.
+template <typename Document>
+void planDocument(PreviousDocumentRows& rows, Document& doc) {
+  namespace type = records::recordtype;
+  auto recordType = [&] { return doc.rec()[records::frame::Type.offset]; };
+  auto of = [&](char t) { return recordType() == t && doc.readable() && doc.ofDocument(); };
+
+  while (of(type::Holder)) {
+    doc.checkPageBreak(kHoldersLimit);
+    doc.holder();
+    doc.next();
+  }
+  rows.afterHolders();
+  if (!doc.readable()) return doc.incomplete();
+
+  for (;;) {
+    if (recordType() == type::Unit) {
+      doc.startUnitGroup();
+      doc.checkPageBreak(kUnitsLimit);
+      doc.unitsHeading();
+    }
+    if (of(type::Unit)) {
+      // A unit's '4' and '5' records share its part key.
+      const std::string partKey = records::fieldOf(doc.rec(), records::frame::PartKey);
+      while (doc.readable() && records::fieldOf(doc.rec(), records::frame::PartKey) == partKey) {
+        const char t = recordType();
+        if (t == type::Unit) doc.unitRow();
+        else if (t == type::UnitReferences) doc.references();
+        else if (t == type::UnitUtilities) doc.utilities();
+        else break;
+        doc.next();
+      }
+    }
+    if (doc.ofDocument()) {
+      if (!doc.readable()) return doc.incomplete();
+      doc.referenceBlock();
+    }
+    if (recordType() == type::UnitAddresses && doc.ofDocument()) {
+      doc.addressRecord();
+      doc.next();
+    }
+    doc.unitSeparator();
+    if (!of(type::Unit)) break;
+    doc.endUnit();
+  }
+
+  // Common parts, entry by entry, until the first empty one; a record whose
+  // first reference is blank ends them at once.
+  const int entries = static_cast<int>(records::commonpart::Entries.count);
+  int entry = 0;
+  bool ended = false;
+  while (of(type::CommonParts) && !ended) {
+    if (records::isBlank(records::fieldOf(doc.rec(), records::commonpart::Head))) break;
+    rows.rowLimit = kCommonPartsLimit;
+    const std::string record = doc.rec();
+    for (entry = 1; entry <= entries; ++entry) {
+      if (rows.rowLimit <= rows.rowsUsed) doc.commonPartsPageEnd();
+      doc.checkPageBreak(rows.rowLimit);
+      if (rows.newPage) {
+        rows.commonPartsHeadingDone = false;
+        rows.newPage = false;
+      }
+      const std::string part =
+          records::entryOf(record, records::commonpart::Entries, static_cast<std::size_t>(entry));
+      if (records::commonpart::isEmpty(part)) {
+        ended = true;
+        break;
+      }
+      if (!rows.commonPartsHeadingDone) doc.commonPartsHeading();
+      doc.commonPart(part);
+    }
+    doc.next();
+  }
+  rows.afterCommonParts(entry, entries);
+  doc.commonPartsEnd();
+
+  while (recordType() != type::Notes && doc.readable() && doc.ofDocument()) doc.next();
+  if (!of(type::Notes)) return doc.notesMissing();
+  const std::string notes = doc.rec();
+  doc.checkPageBreak(kNotesLimit);
+  rows.newPage = false;
+  doc.notes();
+  if (records::fieldOf(doc.header(), records::frame::KindLetter) == "A" && records::previousnotes::listsDeeds(notes)) {
+    rows.beforeDeeds();
+    doc.checkPageBreak(kDeedsLimit);
+    rows.newPage = false;
+    doc.deeds();
+  }
+  const std::string technician = records::fieldOf(notes, records::previousnotes::Technician);
+  if (records::isBlank(technician)) return;
+  // The box never runs into the page's footer: it goes to the next page.
+  const bool newPage = rows.technicianNeedsPage();
+  if (newPage) doc.checkPageBreak(0);
+  doc.technician(technician, newPage);
+}
+
+}  // namespace engine::previous
