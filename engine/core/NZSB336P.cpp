@@ -484,8 +484,9 @@ void Counter::previousDocuments() {
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const std::string group = fieldOf(recs[i], records::frame::GroupKey);
     if (i > 0 && group == fieldOf(recs[i - 1], records::frame::GroupKey)) continue;
-    const bool first = models.empty() ? fieldOf(recs[i], records::frame::PartLetter)[0] == records::previous::FirstPartLetter
-                                      : fieldOf(recs[i], records::frame::Type)[0] == records::previous::FirstRecordType;
+    const bool first = models.empty()
+                           ? fieldOf(recs[i], records::frame::PartLetter)[0] == records::previous::FirstPartLetter
+                           : fieldOf(recs[i], records::frame::Type)[0] == records::previous::FirstRecordType;
     if (!first) return;
     models.push_back(i);
   }

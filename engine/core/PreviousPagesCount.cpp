@@ -71,7 +71,9 @@ class PreviousPagesCount : private previous::PreviousDocumentRows {
     utilities_ += records::utility::filledCount(rec());
     nextUtility_ = 1;
   }
-  void referenceBlock() { previous::referencePasses(*this, *this, references_, utilities_, nextReference_, nextUtility_); }
+  void referenceBlock() {
+    previous::referencePasses(*this, *this, references_, utilities_, nextReference_, nextUtility_);
+  }
   void addressRecord() {
     for (std::size_t i = 1; i <= records::address::Entries.count; ++i) {
       const std::string entry = records::entryOf(rec(), records::address::Entries, i);

@@ -146,7 +146,9 @@ std::string HoldersSection::findPartnerName(const std::string& holderRecord) {
     if (isBlank(fieldOf(p, holder::Sex))) {
       name.add(uf::upToBlank(fieldOf(p, holder::Name)));
     } else {
-      name.add(uf::upToTwoBlanks(fieldOf(p, holder::Surname))).add(" ").add(uf::upToBlank(fieldOf(p, holder::FirstName)));
+      name.add(uf::upToTwoBlanks(fieldOf(p, holder::Surname)))
+          .add(" ")
+          .add(uf::upToBlank(fieldOf(p, holder::FirstName)));
     }
   }
   const rt::FileStatus s = p_.file.status();

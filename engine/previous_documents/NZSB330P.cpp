@@ -47,7 +47,8 @@ void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
     if (!job.ok()) break;
     page.header.assign(records::kLength, ' ');
     bool found = false;
-    while (!found && file.readNext() == rt::status::Ok) found = records::fieldOf(page.rec(), records::frame::GroupKey) == entry;
+    while (!found && file.readNext() == rt::status::Ok)
+      found = records::fieldOf(page.rec(), records::frame::GroupKey) == entry;
     if (!found) {
       job.fail(kCorrupt);
       break;

@@ -13,13 +13,6 @@ void PreviousPage::staticsAt(uf::PageTextTable table, int base) {
 
 void PreviousPage::startDocumentPage() { writer_.openPage(heading, '0'); }
 
-bool PreviousPage::takePageBreak(int limit) {
-  checkPageBreak(limit);
-  const bool broken = newPage;
-  newPage = false;
-  return broken;
-}
-
 void PreviousPage::readNext() {
   file.readNext();
   if (file.ok()) lastKey = records::fieldOf(file.record(), records::frame::Key);

@@ -31,9 +31,6 @@ class PreviousPage : public PageDrawing, public PreviousDocumentRows {
   void checkPageBreak(int limit) {
     if (breakPage(limit)) startDocumentPage();
   }
-  // checkPageBreak for a block that prints no continuation note: the break is
-  // taken at once. True when a new page was opened.
-  bool takePageBreak(int limit);
   void statics(uf::PageTextTable table, int dy);      // stored y + dy, moved
   void staticsAt(uf::PageTextTable table, int base);  // every row at one base y
 

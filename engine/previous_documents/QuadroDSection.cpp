@@ -121,7 +121,10 @@ void QuadroDSection::fillDeedReferences() {
     std::memset(code, ' ', 4);
     NZAL04(municipality, province, code, message, flag, p_.job);
     uf::FixedLine seat(52);
-    seat.add(uf::upToTwoBlanks(std::string_view(municipality, 25))).add(" (").add(fieldOf(e, deed::SeatProvince)).add(")");
+    seat.add(uf::upToTwoBlanks(std::string_view(municipality, 25)))
+        .add(" (")
+        .add(fieldOf(e, deed::SeatProvince))
+        .add(")");
     row.seat = seat.padded();
     row.repertory = fieldOf(e, deed::Repertory);
     const std::string kind = fieldOf(e, deed::Kind);
