@@ -102,6 +102,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   while (recordType() != type::Notes && doc.readable() && doc.ofDocument()) doc.next();
   if (!of(type::Notes)) return doc.notesMissing();
   const std::string notes = doc.rec();
+  // Notes and deeds print no note of a continued list: their breaks are taken at once.
   doc.checkPageBreak(kNotesLimit);
   rows.newPage = false;
   doc.notes();
