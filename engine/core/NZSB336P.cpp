@@ -6,9 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/DocumentReader.h"
 #include "engine/core/MetricRows.h"
+#include "engine/core/ModelWalk.h"
 #include "engine/core/PreviousPagesCount.h"
 #include "engine/core/ReferenceColumns.h"
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Header.h"
@@ -17,30 +20,21 @@
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Unit.h"
 #include "engine/runtime/Files.h"
-#include "engine/runtime/LineSequentialFile.h"
 
 namespace engine {
 
 namespace {
 
-constexpr std::size_t kRecord = records::kLength;
 
 using records::fieldOf;
 using rt::isBlank;
 bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
 
-// The unified form as its printer lays it out: rows of 5 mm counted from the
-// top of the sections' area, each block going to a new page when the rows used
-// have reached its limit. The total must be the pages the printer prints, so
-// these limits and row counts are the printer's own: line budgets of their own
-// made "di N" fall short on long lists and nearly full pages.
-constexpr int kHolderLimit = 41;
-constexpr int kUnitLimit = 43;
-constexpr int kCommonPartLimit = 42;
-constexpr int kNotesLimit = 40;
-constexpr int kDeedsLimit = 39;
-constexpr int kDeclarationsLimit = 36;
-constexpr int kOfficeBoxLimit = 40;
+// The unified form as its printer lays it out: the total must be the pages
+// the printer prints, so the limits and row counts are the printer's own (line
+// budgets of their own made "di N" fall short on long lists and nearly full
+// pages).
+using namespace formrows;
 
 struct FormRows {
   int rows = 0;
@@ -124,34 +118,12 @@ int furtherAddressLines(const std::string& record) {
   return lines;
 }
 
-// A record file read the way the printers read it: the current record changes
-// only on a successful read.
-class Reader {
+// The document's reader, its reads answering whether they gave a record.
+class Reader : public DocumentReader {
  public:
-  explicit Reader(const std::filesystem::path& path) : file_(path, kRecord), cur_(kRecord, ' ') {}
-  ~Reader() {
-    if (file_.isOpen()) file_.close();
-  }
-  rt::FileStatus open() { return st_ = file_.open(rt::OpenMode::Input); }
-  bool next() {
-    st_ = file_.readNext();
-    if (st_.successful()) cur_ = file_.record();
-    return st_ == rt::status::Ok;
-  }
-  rt::FileStatus status() const { return st_; }
-  bool atEnd() const { return st_ == rt::status::AtEnd; }
-  const std::string& cur() const { return cur_; }
-  char type() const { return cur_[records::frame::Type.offset]; }
-  std::string_view model() const { return view(records::frame::ModelNumber); }
-  std::string_view partKey() const { return view(records::frame::PartKey); }
-  std::string_view groupKey() const { return view(records::frame::GroupKey); }
-
- private:
-  std::string_view view(const records::Field& f) const { return std::string_view(cur_).substr(f.offset, f.width); }
-
-  rt::LineSequentialFile file_;
-  rt::FileStatus st_;
-  std::string cur_;
+  using DocumentReader::DocumentReader;
+  bool next() { return readNext() == rt::status::Ok; }
+  const std::string& cur() const { return record(); }
 };
 
 class Counter {
@@ -206,7 +178,7 @@ class Counter {
   void buildingForms(Reader& r);
   void formGroups(Reader& r);
   void laterModelForms();
-  int headerModelCount() const;
+  std::string headerModelCount() const;
   void metricPages();
   void previousDocuments();
 
@@ -342,71 +314,41 @@ void Counter::buildingForms(Reader& r) {
   }
 }
 
-// The groups from the current record, the model's first group record, on.
+// The groups from the current record, the model's first group record, on, as
+// the driver takes them; a group cut short by the end of the file counts too.
 void Counter::formGroups(Reader& r) {
-  auto counts = [&](int form) { return scope_.buildingForm[form] && (sp_ || digit_ == '2' + form); };
-  auto ok = [&]() { return r.status() == rt::status::Ok; };
-  if (r.type() == 'B') {
-    const bool more = read(r, true);
-    if (counts(0)) total_ += 2;
-    if (!more || !read(r, true)) return;
+  FormGroupWalk groups(r);
+  for (;;) {
+    const bool whole = groups.next();
+    const int form = groups.form();
+    if (groups.started() && scope_.buildingForm[form] && (sp_ || digit_ == formSectionDigit(form)))
+      total_ += kFormGroupPages[form];
+    if (!whole) break;
   }
-  while (ok() && r.type() == 'H') {
-    if (counts(1)) total_ += 2;
-    if (!read(r, true) || !read(r, true)) return;
-    if (r.type() == 'L' && read(r, true) && r.type() == 'L') read(r, true);
-    if (failed_) return;
-  }
-  while (ok() && (r.type() == 'M' || r.type() == 'P')) {
-    while (ok() && r.type() == 'M') {
-      if (counts(2)) total_ += 2;
-      read(r, true);
-      read(r, true);
-      if (failed_) return;
-      if (isBlank(fieldOf(r.cur(), records::buildingform::ContinuationMark))) {
-        for (int i = 0; i < 3; ++i) read(r, true);
-        for (int slot = 0; slot < 3 && r.type() == 'O'; ++slot) {
-          if (!read(r, true)) break;
-        }
-      } else {
-        for (int i = 0; i < 3; ++i) read(r, true);
-      }
-      if (failed_) return;
-    }
-    while (ok() && r.type() == 'P') {
-      if (counts(3)) total_ += 1;
-      for (int i = 0; i < 3; ++i) read(r, true);
-      if (failed_) return;
-    }
-  }
+  if (const auto error = groups.readError()) failKeep("Errore di lettura su file - Retcode:", *error);
 }
 
 // The driver prints a variation's models from the first up to the header's
 // model count, looking for each one's forms from the top of the file.
 void Counter::laterModelForms() {
   if (records::modelNumber(std::string_view(model_, 3)) < 0) return;
-  const int last = headerModelCount();
-  for (int n = records::modelNumber(std::string_view(model_, 3)) + 1; n <= last; ++n) {
-    const std::string model = records::modelNumberText(n);
+  const ModelRange models = printedModels(kind_, headerModelCount());
+  for (int n = records::modelNumber(std::string_view(model_, 3)) + 1; n <= models.last; ++n) {
     Reader r(documentPath_);
     if (!r.open().successful()) return;
-    bool found = false;
-    while (!found && read(r, true)) {
-      const char t = r.type();
-      found = (t == 'B' || t == 'H' || t == 'M' || t == 'P') && r.model() == model;
-    }
-    if (failed_) return;
+    const bool found = findModelGroups(r, records::modelNumberText(n));
+    if (!found && !r.atEnd()) return readError(r);
     if (found) formGroups(r);
     if (failed_) return;
   }
 }
 
-// The model count of the document's header (its first record); -1 when it is
-// not a number.
-int Counter::headerModelCount() const {
+// The model count of the document's header (its first record); blank when
+// the header cannot be read.
+std::string Counter::headerModelCount() const {
   Reader doc(documentPath_);
-  if (!doc.open().successful() || !doc.next()) return -1;
-  return records::modelNumber(fieldOf(doc.cur(), records::header::ModelCount));
+  if (!doc.open().successful() || !doc.next()) return "   ";
+  return fieldOf(doc.cur(), records::header::ModelCount);
 }
 
 // The metric pages as the driver has them printed: one call of the printer for
@@ -424,7 +366,7 @@ void Counter::metricPages() {
   const int current = records::modelNumber(std::string_view(model_, 3));
   const bool digits = current >= 0;
   const int first = digits ? current : 0;
-  const int last = sp_ && digits ? std::max(first, headerModelCount()) : first;
+  const int last = sp_ && digits ? printedModels(kind_, headerModelCount()).last : first;
 
   std::int32_t pages = 0;
   for (int n = first; n <= last; ++n) {
@@ -508,11 +450,8 @@ void Counter::run(const std::string& documentPath) {
     // the header's count, each time from the top of the file: so many copies.
     int copies = 1;
     if (sp_ && kind_ != 'A') {
-      const int models = records::modelNumber(fieldOf(r.cur(), records::header::ModelCount));
-      if (models >= 0) {
-        const int first = kind_ == 'V' ? 0 : 1;
-        if (models > first) copies = models - first + 1;
-      }
+      const ModelRange models = printedModels(kind_, fieldOf(r.cur(), records::header::ModelCount));
+      copies = models.last - models.first + 1;
     }
     for (;;) {
       if (sp_ || digit_ == '1') {
@@ -526,7 +465,7 @@ void Counter::run(const std::string& documentPath) {
       if (failed_) return;
       if (!(sp_ && kind_ == 'A' && !r.atEnd())) break;
       // The driver prints the models up to the header's count only.
-      if (headerModelCount() <= records::modelNumber(std::string_view(model_, 3))) break;
+      if (printedModels(kind_, headerModelCount()).last <= records::modelNumber(std::string_view(model_, 3))) break;
       const std::string next = records::modelNumberText(records::modelNumber(std::string_view(model_, 3)) + 1);
       std::memcpy(model_, next.data(), 3);
     }
