@@ -9,11 +9,29 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/records/Record.h"
 #include "engine/runtime/LineSequentialFile.h"
 
 namespace engine {
+
+struct LoadedFile;
+
+// The document of one job, read once: while a scope lives on this thread, the
+// readers of that file read the records taken from it at its first opening in
+// the scope, with the statuses the file gave. Nothing outlives the scope.
+class LoadedDocumentScope {
+ public:
+  explicit LoadedDocumentScope(const std::filesystem::path& document);
+  ~LoadedDocumentScope();
+  LoadedDocumentScope(const LoadedDocumentScope&) = delete;
+  LoadedDocumentScope& operator=(const LoadedDocumentScope&) = delete;
+
+ private:
+  LoadedFile* file_;
+  LoadedFile* outer_;
+};
 
 class DocumentReader {
  public:
@@ -29,11 +47,8 @@ class DocumentReader {
   DocumentReader(const DocumentReader&) = delete;
   DocumentReader& operator=(const DocumentReader&) = delete;
 
-  rt::FileStatus open() {
-    position_ = 0;
-    return status_ = file_.open(rt::OpenMode::Input);
-  }
-  rt::FileStatus close() { return status_ = file_.close(); }
+  rt::FileStatus open();
+  rt::FileStatus close();
   // "00" and the next record, "10" at the end (again on every later read), or
   // the file's failure status.
   rt::FileStatus readNext();
@@ -41,7 +56,7 @@ class DocumentReader {
   // from the start of the file goes back to where it stood, never to another
   // record that shares the key ("00"; "10" when the file has become shorter).
   rt::FileStatus reopenAt(std::size_t position);
-  bool isOpen() const { return file_.isOpen(); }
+  bool isOpen() const { return file_.isOpen() || loaded_ != nullptr; }
   // Records read since the file was opened.
   std::size_t position() const { return position_; }
 
@@ -67,6 +82,7 @@ class DocumentReader {
   std::size_t recordLength_;
   rt::FileStatus status_;
   std::size_t position_ = 0;
+  const LoadedFile* loaded_ = nullptr;  // open on the scope's records
 };
 
 }  // namespace engine

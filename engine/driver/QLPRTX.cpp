@@ -461,6 +461,8 @@ int Job::run() {
     copyBack();
     return result();
   }
+  // Every step and printer reads the document: it is read from the disk once.
+  const LoadedDocumentScope loadedDocument(document_);
 
   if (readHeader() != Exit::Continue) return end();
   if (checkCode() != Exit::Continue) return end();
