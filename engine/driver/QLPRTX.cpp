@@ -124,9 +124,10 @@ void Job::consoleLines() const {
 // One record of the last call's parameters, for whoever looks into a failed
 // run; it lives below the work folder and its failures are of no concern.
 void Job::writeTrace() const {
-  std::string rec(510, ' ');
-  rec.replace(0, 5, "ML-10");
-  auto put = [&](std::size_t at, const char* src, std::size_t n) { rec.replace(at, n, src, n); };
+  char rec[510];
+  std::memset(rec, ' ', sizeof rec);
+  std::memcpy(rec, "ML-10", 5);
+  auto put = [&](std::size_t at, const char* src, std::size_t n) { std::memcpy(rec + at, src, n); };
   put(10, p_.mode, 3);
   put(13, p_.folder, 256);
   put(269, p_.screenSetPrefix, 3);
@@ -141,7 +142,7 @@ void Job::writeTrace() const {
   const WorkFiles files(job_);
   if (!std::filesystem::is_directory(files.outFolder(), ec)) return;
   std::ofstream trace(files.callTrace(), std::ios::binary | std::ios::trunc);
-  trace << rec << '\n';
+  trace.write(rec, sizeof rec) << '\n';
 }
 
 // Work-file names; a folder whose names do not fit their 255-character
