@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "engine/building_forms/NZMU006PLayout.h"
+#include "engine/core/DocumentReader.h"
 #include "engine/core/MetricRows.h"
 #include "engine/core/NUU010.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
-#include "engine/runtime/LineSequentialFile.h"
 
 namespace engine {
 
@@ -56,7 +56,7 @@ class MetricPrinter {
     return w_.table(std::span(items).first(count), -offset);
   }
   bool openPage();
-  void printModel(rt::LineSequentialFile& file);
+  void printModel(DocumentReader& file);
   bool unitHeader();
   bool identification(std::int32_t y);
   bool room(int k);
@@ -102,10 +102,11 @@ void MetricPrinter::run() {
     if (mode_ != "SP") fail("Archivio dei dati metrici assente");
     return;
   }
-  rt::LineSequentialFile file(rt::resolveNoCase(path), kRecordLength);
-  if (!file.open(rt::OpenMode::Input).successful()) return;
+  DocumentReader file(rt::resolveNoCase(path), kRecordLength);
+  if (!file.open().successful()) return;
   for (;;) {
-    const rt::FileStatus s = file.readNext(current_);
+    const rt::FileStatus s = file.readNext();
+    current_ = file.record();
     if (s == rt::status::AtEnd) return;
     if (s != rt::status::Ok) {
       fail("Errore read archivio dati metrici");
@@ -116,7 +117,7 @@ void MetricPrinter::run() {
   printModel(file);
 }
 
-void MetricPrinter::printModel(rt::LineSequentialFile& file) {
+void MetricPrinter::printModel(DocumentReader& file) {
   if (!openPage()) return;
   if (!table(kLegend, kLegend.size(), 0)) return;
   heading_.kind[0] = 'M';
@@ -130,7 +131,8 @@ void MetricPrinter::printModel(rt::LineSequentialFile& file) {
       column_ = 0;
       for (int k = 1; k <= kRoomSlots; ++k)
         if (!room(k)) return;
-      s = file.readNext(current_);
+      s = file.readNext();
+      current_ = file.record();
       offset_ += 50;
       if (s != rt::status::Ok || current_.compare(0, 11, unitKey) != 0) break;
       // The unit's next record starts a row of its own.

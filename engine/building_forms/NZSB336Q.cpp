@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "engine/building_forms/VEDU90Layout.h"
+#include "engine/core/DocumentReader.h"
 #include "engine/core/NZSB339P.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
-#include "engine/runtime/LineSequentialFile.h"
 
 namespace engine {
 
@@ -25,14 +25,14 @@ bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::stri
 int NZSB336Q(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, PrintJobArea& job) {
   count = 0;
   int result = 0;
-  rt::LineSequentialFile file(rt::resolveNoCase(WorkFiles(job).subUnitList()), kRecordLength);
+  DocumentReader file(rt::resolveNoCase(WorkFiles(job).subUnitList()), kRecordLength);
   if (!isSafeNamePart(job.documentCode()) || !isSafeNamePart(std::string_view(job.kind, 1)) ||
-      !file.open(rt::OpenMode::Input).successful()) {
+      !file.open().successful()) {
     std::memcpy(job.status, "0001", 4);
     return result;
   }
-  std::string line;
-  rt::FileStatus s = file.readNext(line);
+  const std::string& line = file.record();
+  rt::FileStatus s = file.readNext();
   if (s != rt::status::Ok) {
     std::memcpy(job.status, s == rt::status::AtEnd ? "0002" : "0001", 4);
     return result;
@@ -86,7 +86,7 @@ int NZSB336Q(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, Prin
       continue;
     }
     resume = 1;
-    s = file.readNext(line);
+    s = file.readNext();
     if (s == rt::status::AtEnd) break;
     if (s != rt::status::Ok) {
       std::memcpy(job.status, "0001", 4);

@@ -8,6 +8,7 @@
 
 #include "engine/building_forms/VEDU90Layout.h"
 #include "engine/core/Areas.h"
+#include "engine/core/DocumentReader.h"
 #include "engine/core/NCU003.h"
 #include "engine/core/NUU010.h"
 #include "engine/core/NZSB339P.h"
@@ -15,7 +16,6 @@
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
-#include "engine/runtime/LineSequentialFile.h"
 
 namespace engine {
 
@@ -405,14 +405,14 @@ void ListPrinter::run() {
     if (columnHeadings()) endPage(true);
     return;
   }
-  rt::LineSequentialFile file(rt::resolveNoCase(WorkFiles(job_).subUnitList()), kRecordLength);
+  DocumentReader file(rt::resolveNoCase(WorkFiles(job_).subUnitList()), kRecordLength);
   if (!isSafeNamePart(job_.documentCode()) || !isSafeNamePart(std::string_view(job_.kind, 1)) ||
-      !file.open(rt::OpenMode::Input).successful()) {
+      !file.open().successful()) {
     std::memcpy(job_.status, "0001", 4);
     return;
   }
-  std::string current;
-  const rt::FileStatus first = file.readNext(current);
+  const std::string& current = file.record();
+  const rt::FileStatus first = file.readNext();
   if (first == rt::status::AtEnd) {
     std::memcpy(job_.status, "0002", 4);
     return;
@@ -438,7 +438,7 @@ void ListPrinter::run() {
     }
     if (!printLine(ListLine{current})) return;
     if (continuation_) continue;
-    const rt::FileStatus s = file.readNext(current);
+    const rt::FileStatus s = file.readNext();
     if (s == rt::status::Ok) continue;
     if (s == rt::status::AtEnd) {
       endPage(true);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/runtime/LineSequentialFile.h"
+#include "engine/core/DocumentReader.h"
 
 namespace engine {
 
@@ -60,8 +60,8 @@ int NZSB321N(CheckCodeRequest& r) {
 
   std::string_view path(r.path, sizeof r.path);
   while (!path.empty() && (path.back() == ' ' || path.back() == '\0')) path.remove_suffix(1);
-  rt::LineSequentialFile file{std::string(path), kRecordLength};
-  rt::FileStatus s = file.open(rt::OpenMode::Input);
+  DocumentReader file{std::string(path), kRecordLength};
+  rt::FileStatus s = file.open();
   if (!s.successful()) {
     fail(r, " ML-010      ERR OPEN INP DOCUMENTO   ", s);
     return 0;

@@ -6,153 +6,30 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/DocumentReader.h"
 #include "engine/core/MetricRows.h"
+#include "engine/core/ModelWalk.h"
 #include "engine/core/PreviousPagesCount.h"
-#include "engine/core/ReferenceColumns.h"
+#include "engine/core/UnifiedFormPages.h"
 #include "engine/core/WorkFiles.h"
-#include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Notes.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Record.h"
-#include "engine/core/records/Reference.h"
-#include "engine/core/records/Unit.h"
 #include "engine/runtime/Files.h"
-#include "engine/runtime/LineSequentialFile.h"
 
 namespace engine {
 
 namespace {
 
-constexpr std::size_t kRecord = records::kLength;
-
 using records::fieldOf;
-using rt::isBlank;
-bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
 
-// The unified form as its printer lays it out: rows of 5 mm counted from the
-// top of the sections' area, each block going to a new page when the rows used
-// have reached its limit. The total must be the pages the printer prints, so
-// these limits and row counts are the printer's own: line budgets of their own
-// made "di N" fall short on long lists and nearly full pages.
-constexpr int kHolderLimit = 41;
-constexpr int kUnitLimit = 43;
-constexpr int kCommonPartLimit = 42;
-constexpr int kNotesLimit = 40;
-constexpr int kDeedsLimit = 39;
-constexpr int kDeclarationsLimit = 36;
-constexpr int kOfficeBoxLimit = 40;
-
-struct FormRows {
-  int rows = 0;
-  int pages = 1;  // the model's first page
-  bool holdersStrip = false;
-  bool unitsHeading = false;
-
-  // True when a page was opened.
-  bool checkPageBreak(int limit) {
-    if (rows < limit) return false;
-    ++pages;
-    rows = 0;
-    holdersStrip = unitsHeading = false;
-    return true;
-  }
-  void unitsHeadingRows() {
-    if (unitsHeading) return;
-    unitsHeading = true;
-    rows += 4;
-  }
-};
-
-// One pass of a unit's list: the rows granted to it on this page.
-void listPass(const FormRows& f, int n, int& i, int& grant) {
-  if (const auto pass = unitListPass(n, i, f.rows, kUnitLimit)) grant = pass->grant;
-}
-
-// A unit's two lists side by side and its address row, pass by pass.
-// `addressRow`: the address row takes a row (a variation's blank address is
-// left out).
-void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
-  bool addressShown = false;
-  auto address = [&]() {
-    if (addressRow) f.rows += 1;
-    addressShown = true;
-  };
-  if (nL == 0 && nR == 0) return address();
-  int iL = nL > 0 ? 1 : 0, iR = nR > 0 ? 1 : 0;
-  while (((nL > 0 || iL > 0) && iL <= nL) || ((nR > 0 || iR > 0) && iR <= nR)) {
-    int grantL = 0, grantR = 0;
-    listPass(f, nL, iL, grantL);
-    listPass(f, nR, iR, grantR);
-    f.rows += std::max(grantL, grantR);
-    iL += grantL;
-    iR += grantR;
-    if (iL >= nL && iR >= nR && f.rows < kUnitLimit && !addressShown) address();
-    const bool broke = f.checkPageBreak(kUnitLimit);
-    if ((broke && iL < nL) || iR < nR || ((iL == nL || iR == nR) && !addressShown)) f.unitsHeadingRows();
-    if (!(iL < nL) && !(iR < nR) && nL > 0 && nR > 0 && !addressShown) address();
-  }
-}
-
-// The unit's address as the form takes it ('*' and '#' mark a prefix).
-bool blankUnitAddress(const std::string& record) {
-  const std::string field = fieldOf(record, records::unit::Address);
-  std::string_view street = field;
-  if (street[0] == '*') street = street.substr(6);
-  else if (street[0] == '#') street = street.substr(8);
-  return isBlank(street);
-}
-
-// Lines of a further-addresses record: entries up to the first empty one,
-// less those whose printed line would be blank.
-int furtherAddressLines(const std::string& record) {
-  int lines = 0;
-  for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
-    const std::string entry = records::entryOf(record, records::address::Entries, k);
-    if (isBlank(entry)) break;
-    std::string_view street = std::string_view(entry).substr(0, 50);
-    if (street[0] == '#') street = street.substr(8, 42);
-    else if (street[0] == '*') street = street.substr(6, 44);
-    street = street.substr(0, street.find("  "));
-    bool blank = isBlank(street);
-    for (int c = 0; c < 3 && blank; ++c) {
-      const std::string_view civic = std::string_view(entry).substr(50 + 6 * c, 6);
-      const bool digits = civic.find_first_not_of("0123456789") == std::string_view::npos;
-      blank = digits ? allZeros(civic) : isBlank(civic);
-    }
-    if (!blank) ++lines;
-  }
-  return lines;
-}
-
-// A record file read the way the printers read it: the current record changes
-// only on a successful read.
-class Reader {
+// The document's reader, its reads answering whether they gave a record.
+class Reader : public DocumentReader {
  public:
-  explicit Reader(const std::filesystem::path& path) : file_(path, kRecord), cur_(kRecord, ' ') {}
-  ~Reader() {
-    if (file_.isOpen()) file_.close();
-  }
-  rt::FileStatus open() { return st_ = file_.open(rt::OpenMode::Input); }
-  bool next() {
-    st_ = file_.readNext();
-    if (st_.successful()) cur_ = file_.record();
-    return st_ == rt::status::Ok;
-  }
-  rt::FileStatus status() const { return st_; }
-  bool atEnd() const { return st_ == rt::status::AtEnd; }
-  const std::string& cur() const { return cur_; }
-  char type() const { return cur_[records::frame::Type.offset]; }
-  std::string_view model() const { return view(records::frame::ModelNumber); }
-  std::string_view partKey() const { return view(records::frame::PartKey); }
-  std::string_view groupKey() const { return view(records::frame::GroupKey); }
-
- private:
-  std::string_view view(const records::Field& f) const { return std::string_view(cur_).substr(f.offset, f.width); }
-
-  rt::LineSequentialFile file_;
-  rt::FileStatus st_;
-  std::string cur_;
+  using DocumentReader::DocumentReader;
+  bool next() { return readNext() == rt::status::Ok; }
+  const std::string& cur() const { return record(); }
 };
 
 class Counter {
@@ -202,12 +79,10 @@ class Counter {
   }
 
   bool unifiedForm(Reader& r);
-  bool formUnits(Reader& r, FormRows& f);
-  bool formCommonParts(Reader& r, FormRows& f);
   void buildingForms(Reader& r);
   void formGroups(Reader& r);
   void laterModelForms();
-  int headerModelCount() const;
+  std::string headerModelCount() const;
   void metricPages();
   void previousDocuments();
 
@@ -223,93 +98,13 @@ class Counter {
   std::string documentPath_;
 };
 
-// Units, one group per unit: the heading when the page lacks it, the unit line,
-// the lists, the address row and the further addresses. With no unit the
-// printer still closes an empty block (its blank address row).
-bool Counter::formUnits(Reader& r, FormRows& f) {
-  for (;;) {
-    int nL = 0, nR = 0;
-    bool addressRow = kind_ != 'V';
-    if (r.type() == '3') {
-      const std::string key(r.partKey());
-      f.checkPageBreak(kUnitLimit);
-      f.unitsHeadingRows();
-      while (r.partKey() == key && (r.type() == '3' || r.type() == '4' || r.type() == '5')) {
-        if (r.type() == '3') {
-          f.rows += 1;  // the unit line; its lists start anew
-          nL = nR = 0;
-          addressRow = kind_ != 'V' || !blankUnitAddress(r.cur());
-        } else if (r.type() == '4') {
-          nL += records::reference::filledCount(r.cur());
-        } else {
-          nR += records::utility::filledCount(r.cur());
-        }
-        if (!readInGroup(r)) return false;
-      }
-    }
-    unitListRows(f, nL, nR, addressRow);
-    if (r.type() == '6') {
-      f.rows += furtherAddressLines(r.cur());
-      if (!readInGroup(r)) return false;
-    }
-    if (r.type() != '3') return true;
-  }
-}
-
-// Common parts, entry by entry; the first empty entry, or a record whose first
-// entry's reference is blank, ends the section.
-bool Counter::formCommonParts(Reader& r, FormRows& f) {
-  bool heading = false;
-  while (r.type() == '8') {
-    if (isBlank(fieldOf(r.cur(), records::commonpart::Head))) return true;
-    for (int e = 0; e < 7; ++e) {
-      // A full page breaks before the entry is looked at.
-      if (f.checkPageBreak(kCommonPartLimit)) heading = false;
-      if (records::commonpart::isEmpty(records::entryOf(r.cur(), records::commonpart::Entries, e + 1))) return true;
-      if (!heading) {
-        heading = true;
-        f.rows += 2;
-      }
-      f.rows += 1;
-    }
-    if (!read(r, false)) return false;
-  }
-  return true;
-}
 
 bool Counter::unifiedForm(Reader& r) {
-  FormRows f;
-  f.rows = kind_ == 'A' ? 7 : 12;
-  if (!read(r, false)) return false;
-  while (r.type() == '2') {
-    f.checkPageBreak(kHolderLimit);
-    if (!f.holdersStrip) {
-      f.holdersStrip = true;
-      f.rows += 1;
-    }
-    f.rows += 4;
-    if (!read(r, false)) return false;
-  }
-  if (!formUnits(r, f) || !formCommonParts(r, f)) return false;
-  // Records of no section (common parts after the section's end among them)
-  // are passed over up to the notes.
-  while (r.type() != '9' && std::string_view("ABHMP").find(r.type()) == std::string_view::npos) {
-    if (!read(r, false)) return false;
-  }
-  if (r.type() == '9') {
-    f.checkPageBreak(kNotesLimit);
-    f.rows += 6;
-    const std::string deeds = fieldOf(r.cur(), records::notes::DeedsHead);
-    if (!isBlank(deeds) && deeds != "000") {
-      f.checkPageBreak(kDeedsLimit);
-      f.rows += 6;
-    }
-  }
-  f.checkPageBreak(kDeclarationsLimit);
-  f.rows += 9;
-  f.checkPageBreak(kOfficeBoxLimit);
-  total_ += f.pages;
-  return true;
+  const FormPageCount form = unifiedFormPages(r, kind_);
+  if (form.stop == FormPageCount::Stop::Incomplete) failKeep("Dati incompleti");
+  else if (form.stop == FormPageCount::Stop::ReadFailed) readError(r);
+  else total_ += form.pages;
+  return form.stop == FormPageCount::Stop::None;
 }
 
 // Leaves the reader on the record after the model's forms: the next model's
@@ -343,71 +138,41 @@ void Counter::buildingForms(Reader& r) {
   }
 }
 
-// The groups from the current record, the model's first group record, on.
+// The groups from the current record, the model's first group record, on, as
+// the driver takes them; a group cut short by the end of the file counts too.
 void Counter::formGroups(Reader& r) {
-  auto counts = [&](int form) { return scope_.buildingForm[form] && (sp_ || digit_ == '2' + form); };
-  auto ok = [&]() { return r.status() == rt::status::Ok; };
-  if (r.type() == 'B') {
-    const bool more = read(r, true);
-    if (counts(0)) total_ += 2;
-    if (!more || !read(r, true)) return;
+  FormGroupWalk groups(r);
+  for (;;) {
+    const bool whole = groups.next();
+    const int form = groups.form();
+    if (groups.started() && scope_.buildingForm[form] && (sp_ || digit_ == formSectionDigit(form)))
+      total_ += kFormGroupPages[form];
+    if (!whole) break;
   }
-  while (ok() && r.type() == 'H') {
-    if (counts(1)) total_ += 2;
-    if (!read(r, true) || !read(r, true)) return;
-    if (r.type() == 'L' && read(r, true) && r.type() == 'L') read(r, true);
-    if (failed_) return;
-  }
-  while (ok() && (r.type() == 'M' || r.type() == 'P')) {
-    while (ok() && r.type() == 'M') {
-      if (counts(2)) total_ += 2;
-      read(r, true);
-      read(r, true);
-      if (failed_) return;
-      if (isBlank(fieldOf(r.cur(), records::buildingform::ContinuationMark))) {
-        for (int i = 0; i < 3; ++i) read(r, true);
-        for (int slot = 0; slot < 3 && r.type() == 'O'; ++slot) {
-          if (!read(r, true)) break;
-        }
-      } else {
-        for (int i = 0; i < 3; ++i) read(r, true);
-      }
-      if (failed_) return;
-    }
-    while (ok() && r.type() == 'P') {
-      if (counts(3)) total_ += 1;
-      for (int i = 0; i < 3; ++i) read(r, true);
-      if (failed_) return;
-    }
-  }
+  if (const auto error = groups.readError()) failKeep("Errore di lettura su file - Retcode:", *error);
 }
 
 // The driver prints a variation's models from the first up to the header's
 // model count, looking for each one's forms from the top of the file.
 void Counter::laterModelForms() {
   if (records::modelNumber(std::string_view(model_, 3)) < 0) return;
-  const int last = headerModelCount();
-  for (int n = records::modelNumber(std::string_view(model_, 3)) + 1; n <= last; ++n) {
-    const std::string model = records::modelNumberText(n);
+  const ModelRange models = printedModels(kind_, headerModelCount());
+  for (int n = records::modelNumber(std::string_view(model_, 3)) + 1; n <= models.last; ++n) {
     Reader r(documentPath_);
     if (!r.open().successful()) return;
-    bool found = false;
-    while (!found && read(r, true)) {
-      const char t = r.type();
-      found = (t == 'B' || t == 'H' || t == 'M' || t == 'P') && r.model() == model;
-    }
-    if (failed_) return;
+    const bool found = findModelGroups(r, records::modelNumberText(n));
+    if (!found && !r.atEnd()) return readError(r);
     if (found) formGroups(r);
     if (failed_) return;
   }
 }
 
-// The model count of the document's header (its first record); -1 when it is
-// not a number.
-int Counter::headerModelCount() const {
+// The model count of the document's header (its first record); blank when
+// the header cannot be read.
+std::string Counter::headerModelCount() const {
   Reader doc(documentPath_);
-  if (!doc.open().successful() || !doc.next()) return -1;
-  return records::modelNumber(fieldOf(doc.cur(), records::header::ModelCount));
+  if (!doc.open().successful() || !doc.next()) return "   ";
+  return fieldOf(doc.cur(), records::header::ModelCount);
 }
 
 // The metric pages as the driver has them printed: one call of the printer for
@@ -425,7 +190,7 @@ void Counter::metricPages() {
   const int current = records::modelNumber(std::string_view(model_, 3));
   const bool digits = current >= 0;
   const int first = digits ? current : 0;
-  const int last = sp_ && digits ? std::max(first, headerModelCount()) : first;
+  const int last = sp_ && digits ? printedModels(kind_, headerModelCount()).last : first;
 
   std::int32_t pages = 0;
   for (int n = first; n <= last; ++n) {
@@ -514,11 +279,8 @@ void Counter::run(const std::string& documentPath) {
     // the header's count, each time from the top of the file: so many copies.
     int copies = 1;
     if (sp_ && kind_ != 'A') {
-      const int models = records::modelNumber(fieldOf(r.cur(), records::header::ModelCount));
-      if (models >= 0) {
-        const int first = kind_ == 'V' ? 0 : 1;
-        if (models > first) copies = models - first + 1;
-      }
+      const ModelRange models = printedModels(kind_, fieldOf(r.cur(), records::header::ModelCount));
+      copies = models.last - models.first + 1;
     }
     for (;;) {
       if (sp_ || digit_ == '1') {
@@ -532,7 +294,7 @@ void Counter::run(const std::string& documentPath) {
       if (failed_) return;
       if (!(sp_ && kind_ == 'A' && !r.atEnd())) break;
       // The driver prints the models up to the header's count only.
-      if (headerModelCount() <= records::modelNumber(std::string_view(model_, 3))) break;
+      if (printedModels(kind_, headerModelCount()).last <= records::modelNumber(std::string_view(model_, 3))) break;
       const std::string next = records::modelNumberText(records::modelNumber(std::string_view(model_, 3)) + 1);
       std::memcpy(model_, next.data(), 3);
     }

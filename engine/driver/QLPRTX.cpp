@@ -9,7 +9,9 @@
 
 #include "common/DocumentHeader.h"
 #include "common/FileNames.h"
+#include "engine/core/DocumentReader.h"
 #include "engine/core/DocumentRecord.h"
+#include "engine/core/ModelWalk.h"
 #include "engine/core/NZSB006N.h"
 #include "engine/core/NZSB321N.h"
 #include "engine/core/NZSB331P.h"
@@ -17,8 +19,6 @@
 #include "engine/core/PdfSession.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
-#include "engine/driver/DocumentReader.h"
-#include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Technician.h"
 #include "engine/core/records/Unit.h"
@@ -38,7 +38,7 @@ DriverState& state() {
   return s;
 }
 
-constexpr std::string_view kReadW001 = "W001  ERRORE LETTURA DOCUMENTO";
+constexpr std::string_view kReadW001 = walkmessage::kReadFailed;
 constexpr std::string_view kReadW002 = "W002  ERRORE LETTURA DOCUMENTO";
 
 
@@ -124,9 +124,10 @@ void Job::consoleLines() const {
 // One record of the last call's parameters, for whoever looks into a failed
 // run; it lives below the work folder and its failures are of no concern.
 void Job::writeTrace() const {
-  std::string rec(510, ' ');
-  rec.replace(0, 5, "ML-10");
-  auto put = [&](std::size_t at, const char* src, std::size_t n) { rec.replace(at, n, src, n); };
+  char rec[510];
+  std::memset(rec, ' ', sizeof rec);
+  std::memcpy(rec, "ML-10", 5);
+  auto put = [&](std::size_t at, const char* src, std::size_t n) { std::memcpy(rec + at, src, n); };
   put(10, p_.mode, 3);
   put(13, p_.folder, 256);
   put(269, p_.screenSetPrefix, 3);
@@ -141,7 +142,7 @@ void Job::writeTrace() const {
   const WorkFiles files(job_);
   if (!std::filesystem::is_directory(files.outFolder(), ec)) return;
   std::ofstream trace(files.callTrace(), std::ios::binary | std::ios::trunc);
-  trace << rec << '\n';
+  trace.write(rec, sizeof rec) << '\n';
 }
 
 // Work-file names; a folder whose names do not fit their 255-character
@@ -170,9 +171,9 @@ Job::Exit Job::readHeader() {
   heading_.reset();
   DocumentReader doc(document_);
   if (!doc.open().successful()) return stop(kReadW001, Exit::End);
-  if (doc.next() != rt::status::Ok) return stop(kReadW002, Exit::End);
+  if (doc.readNext() != rt::status::Ok) return stop(kReadW002, Exit::End);
   doc.close();
-  const std::string& header = doc.cur();
+  const std::string& header = doc.record();
 
   char codeName[25], province[2], nationalCode[4], chiefTown[25], errorFlag[1];
   moveField(codeName, records::fieldOf(header, records::header::Municipality));
@@ -215,8 +216,8 @@ Job::Exit Job::findTechnician() {
   DocumentReader doc(document_);
   if (!doc.open().successful()) return stop("errore su apertura file dati", Exit::Return);
   // The technician record's type letter is not fixed: its key finds it.
-  while (doc.next() == rt::status::Ok) {
-    const std::string& r = doc.cur();
+  while (doc.readNext() == rt::status::Ok) {
+    const std::string& r = doc.record();
     if (records::fieldOf(r, records::frame::Key) != key) continue;
     moveField(technician_.name, records::fieldOf(r, records::technician::Name));
     moveField(technician_.fiscalCode, records::fieldOf(r, records::technician::FiscalCode));
@@ -282,8 +283,7 @@ Job::Exit Job::printModel() {
   return metricPages();
 }
 
-// The model's building-form groups: at most one 'B', then 'H' groups, then
-// 'M' and 'P' groups, each group taking its records by position.
+// The model's building-form groups, each printed by its form's printer.
 Job::Exit Job::buildingForms() {
   bool any = false;
   for (auto* printer : printers_.buildingForm) any = any || printer != nullptr;
@@ -291,92 +291,16 @@ Job::Exit Job::buildingForms() {
 
   DocumentReader doc(document_);
   if (!doc.open().successful()) return stop(kReadW001);
-  const std::string_view model(model_, 3);
-  auto isGroup = [&] {
-    const char t = doc.type();
-    return t == 'B' || t == 'H' || t == 'M' || t == 'P';
-  };
-  for (;;) {
-    if (doc.next() != rt::status::Ok) return Exit::Continue;
-    if (isGroup() && doc.model() == model) break;
+  if (!findModelGroups(doc, std::string_view(model_, 3))) return Exit::Continue;
+  FormGroupWalk groups(doc);
+  while (groups.next()) {
+    const auto printer = printers_.buildingForm[groups.form()];
+    if (!printer) continue;
+    beforePrinter(formSectionDigit(groups.form()), p_.kind[0]);
+    call(printer(job_, heading_, groups.block().data()));
+    if (!ok()) return Exit::CloseAndEnd;
   }
-
-  std::string block;
-  auto take = [&](int slot) { block.replace(slot * kRecordSize, kRecordSize, doc.cur()); };
-  auto print = [&](int form, char digit) {
-    if (!printers_.buildingForm[form]) return true;
-    beforePrinter(digit, p_.kind[0]);
-    call(printers_.buildingForm[form](job_, heading_, block.data()));
-    return ok();
-  };
-  auto readOn = [&] {
-    doc.next();
-    return doc.okOrEnd();
-  };
-
-  if (doc.type() == 'B') {
-    block.assign(2 * kRecordSize, ' ');
-    take(0);
-    if (doc.next() != rt::status::Ok) return stop(kReadW001);
-    take(1);
-    if (!print(0, '2')) return Exit::CloseAndEnd;
-    doc.next();
-    if (!doc.okOrEnd()) return stop("dati incompleti");
-  }
-  // A group never starts from the record kept over an end of file or a failed
-  // read: the file's last group would be printed again and again.
-  while (doc.status() == rt::status::Ok && doc.type() == 'H') {
-    block.assign(4 * kRecordSize, ' ');
-    take(0);
-    if (doc.next() != rt::status::Ok) return stop("Errore di lettura su documento");
-    take(1);
-    doc.next();
-    bool continuation = false;
-    if (doc.type() == 'L') {
-      continuation = true;
-      take(2);
-      doc.next();
-      if (doc.status() == rt::status::Ok && doc.type() == 'L') {
-        take(3);
-        doc.next();
-      }
-    }
-    if (continuation && !doc.okOrEnd()) return stop(kReadW001);
-    if (!print(1, '3')) return Exit::CloseAndEnd;
-  }
-  while (doc.status() == rt::status::Ok && (doc.type() == 'M' || doc.type() == 'P')) {
-    while (doc.status() == rt::status::Ok && doc.type() == 'M') {
-      block.assign(5 * kRecordSize, ' ');
-      take(0);
-      if (!readOn()) return stop("dati incompleti");
-      take(1);
-      if (!readOn()) return stop("dati incompleti");
-      if (rt::isBlank(records::fieldOf(doc.cur(), records::buildingform::ContinuationMark))) {
-        for (int i = 0; i < 3; ++i) doc.next();
-        for (int slot = 2; slot < 5 && doc.type() == 'O'; ++slot) {
-          take(slot);
-          if (doc.next() != rt::status::Ok) break;
-        }
-      } else {
-        for (int slot = 2; slot < 5; ++slot) {
-          take(slot);
-          doc.next();
-        }
-      }
-      if (!print(2, '4')) return Exit::CloseAndEnd;
-      if (!doc.okOrEnd()) return stop(kReadW001);
-    }
-    while (doc.status() == rt::status::Ok && doc.type() == 'P') {
-      block.assign(3 * kRecordSize, ' ');
-      take(0);
-      if (!readOn()) return stop("dati incompleti");
-      take(1);
-      if (!readOn()) return stop("dati incompleti");
-      take(2);
-      if (!print(3, '5')) return Exit::CloseAndEnd;
-      if (!readOn()) return stop(kReadW001);
-    }
-  }
+  if (!groups.failure().empty()) return stop(groups.failure());
   return Exit::Continue;
 }
 
@@ -387,8 +311,8 @@ Job::Exit Job::metricPages() {
   DocumentReader doc(document_);
   if (!doc.open().successful()) return stop(kReadW001);
   int entries = 0;
-  while (doc.next() == rt::status::Ok) {
-    const std::string& r = doc.cur();
+  while (doc.readNext() == rt::status::Ok) {
+    const std::string& r = doc.record();
     const char use = records::fieldOf(r, records::unit::CategoryLetter)[0];
     if (doc.type() != records::recordtype::Unit || use == 'D' || use == 'E' || use == 'F' ||
         records::fieldOf(r, records::unit::Operation) == "S" ||
@@ -480,17 +404,8 @@ int Job::refuse(std::string_view message) {
 
 // Pages of each blank form, so the heading's total is the pages printed.
 int blankFormPages(char digit) {
-  switch (digit) {
-    case '2':
-    case '3':
-    case '4':
-      return 2;
-    case '5':
-    case '8':
-      return 1;
-    default:
-      return 0;
-  }
+  if (digit >= '2' && digit <= '5') return kFormGroupPages[digit - '2'];
+  return digit == '8' ? 1 : 0;
 }
 
 // Mode "SA": one blank form by the section digit; no document is read.
@@ -514,8 +429,7 @@ int Job::blankSection() {
   std::memcpy(heading_.mode, "SA", 2);
   heading_.setPageTotal(blankFormPages(sectionDigit_));
   if (buildingForm) {
-    constexpr int kBlockRecords[] = {2, 4, 5, 3};
-    const std::string block(kBlockRecords[digit - 2] * kRecordSize, ' ');
+    const std::string block(kFormGroupRecords[digit - 2] * kRecordSize, ' ');
     call(printers_.buildingForm[digit - 2](job_, heading_, block.data()));
   } else {
     const std::string table(kUnitTableEntries * kUnitTableEntrySize, ' ');
@@ -548,6 +462,8 @@ int Job::run() {
     copyBack();
     return result();
   }
+  // Every step and printer reads the document: it is read from the disk once.
+  const LoadedDocumentScope loadedDocument(document_);
 
   if (readHeader() != Exit::Continue) return end();
   if (checkCode() != Exit::Continue) return end();
@@ -566,18 +482,11 @@ int Job::run() {
   if (!ok()) return end();
 
   heading_.titleDigit[0] = sectionDigit_;
-  if (p_.kind[0] == 'V') std::memcpy(model_, "000", 3);
-  const int count = records::modelNumber(std::string_view(modelCount_, 3));
-
+  const ModelRange models = printedModels(p_.kind[0], std::string_view(modelCount_, 3));
   bool stopped = false;
-  for (;;) {
-    if (printModel() != Exit::Continue) {
-      stopped = true;
-      break;
-    }
-    const int current = records::modelNumber(std::string_view(model_, 3));
-    if (count <= 0 || count <= current) break;
-    std::memcpy(model_, records::modelNumberText(current + 1).data(), 3);
+  for (int n = models.first; n <= models.last && !stopped; ++n) {
+    std::memcpy(model_, records::modelNumberText(n).data(), 3);
+    stopped = printModel() != Exit::Continue;
   }
   if (!stopped && previousDocuments() == Exit::Continue) subUnitList();
   const int closed = closeDocument();

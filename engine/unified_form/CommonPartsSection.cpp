@@ -1,5 +1,6 @@
 #include "engine/unified_form/CommonPartsSection.h"
 
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 #include "engine/unified_form/PageTexts.h"
@@ -12,7 +13,7 @@ void CommonPartsSection::printRecord() {
     if (p_.rowsUsed >= p_.rowLimit) {
       // Closes the frame of the rows above before the page turns.
       p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2);
-      if (p_.takePageBreak(42)) headerShown_ = false;
+      if (p_.takePageBreak(formrows::kCommonPartLimit)) headerShown_ = false;
     }
     const std::string entry = entryOf(rec, commonpart::Entries, static_cast<std::size_t>(entry_));
     if (commonpart::isEmpty(entry)) {

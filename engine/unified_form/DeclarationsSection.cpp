@@ -2,6 +2,7 @@
 
 #include "engine/core/DocumentRecord.h"
 #include "engine/core/ProvinceTable.h"
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
@@ -85,7 +86,7 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
 }
 
 void DeclarationsSection::printDeclarations(const std::string& stopKey) {
-  p_.takePageBreak(36);
+  p_.takePageBreak(formrows::kDeclarationsLimit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1570)});
   const std::string tech = findTechnician(stopKey);
   auto f = [&](const rt::FieldDef& field) { return fieldOf(tech, field); };
@@ -136,7 +137,7 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
 }
 
 void DeclarationsSection::printOfficeBox() {
-  p_.takePageBreak(40);
+  p_.takePageBreak(formrows::kOfficeBoxLimit);
   p_.box(BoxSpec{1, 100, p_.at(2050), 2000, p_.at(1800)});
   p_.roman8();
   p_.downOffset += 50;

@@ -1,24 +1,6 @@
 #include "engine/unified_form/FormPage.h"
 
-
 namespace engine::uf {
-
-rt::FileStatus DocumentFile::readNext() {
-  status_ = file_.readNext();
-  if (status_ == rt::status::Ok) {
-    record_.replace(0, kRecordLength, file_.record());
-    ++position_;
-  }
-  return status_;
-}
-
-rt::FileStatus DocumentFile::reopenAt(std::size_t position) {
-  if (isOpen()) close();
-  if (open() != rt::status::Ok) return status_;
-  while (position_ < position)
-    if (readNext() != rt::status::Ok) return status_;
-  return status_;
-}
 
 void FormPage::openModelPage() { writer_.openPage(heading, titleFlag); }
 

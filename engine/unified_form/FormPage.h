@@ -6,11 +6,9 @@
 // with at(): base - downOffset + pageShift.
 
 #include <filesystem>
-#include <string>
-#include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/runtime/LineSequentialFile.h"
+#include "engine/core/DocumentReader.h"
 #include "engine/core/records/Record.h"
 #include "engine/unified_form/FormDrawing.h"
 
@@ -19,37 +17,11 @@ namespace engine::uf {
 inline constexpr std::size_t kRecordLength = records::kLength;
 
 // The document data file as the form reads it: one current record (the 350
-// bytes and six blanks), kept when a read does not succeed.
-class DocumentFile {
+// bytes and six blanks).
+class DocumentFile : public DocumentReader {
  public:
-  explicit DocumentFile(std::filesystem::path path) : file_(std::move(path), kRecordLength) {}
-
-  rt::FileStatus open() {
-    position_ = 0;
-    return status_ = file_.open(rt::OpenMode::Input);
-  }
-  rt::FileStatus close() { return status_ = file_.close(); }
-  rt::FileStatus readNext();
-  bool isOpen() const { return file_.isOpen(); }
-  // Records read since the file was opened.
-  std::size_t position() const { return position_; }
-  // Opens the file again and reads on to the record at `position`: a search
-  // from the start of the file goes back to where it stood, never to another
-  // record that shares the key ("00"; "10" when the file has become shorter).
-  rt::FileStatus reopenAt(std::size_t position);
-
-  rt::FileStatus status() const { return status_; }
-  bool ok() const { return status_ == rt::status::Ok; }
-  bool atEnd() const { return status_ == rt::status::AtEnd; }
-  const std::string& record() const { return record_; }
-  char type() const { return record_[16]; }
-  std::string_view key() const { return std::string_view(record_).substr(0, 16); }
-
- private:
-  rt::LineSequentialFile file_;
-  std::string record_ = std::string(kRecordLength + 6, ' ');
-  rt::FileStatus status_;
-  std::size_t position_ = 0;
+  explicit DocumentFile(std::filesystem::path path)
+      : DocumentReader(std::move(path), kRecordLength, kRecordLength + 6) {}
 };
 
 class FormPage : public FormDrawing {

@@ -4,6 +4,7 @@
 
 #include "engine/core/NZAL04.h"
 #include "engine/core/NZSB339P.h"
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
@@ -19,7 +20,7 @@ constexpr int kNotesLines = 5;
 bool NotesSection::isBlankRow(const DeedRow& row) { return isBlank(row.firstUnit); }
 
 void NotesSection::printNotes() {
-  p_.takePageBreak(40);
+  p_.takePageBreak(formrows::kNotesLimit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1720)});
   p_.bold9();
@@ -93,7 +94,7 @@ void NotesSection::fillDeedRows(const std::string& rec) {
 }
 
 void NotesSection::printDeeds() {
-  p_.takePageBreak(39);
+  p_.takePageBreak(formrows::kDeedsLimit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
   p_.bold9();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/unified_form/CommonPartsSection.h"
 #include "engine/unified_form/DeclarationsSection.h"
@@ -85,7 +86,7 @@ bool UnifiedForm::frontPage() {
 
 void UnifiedForm::holders() {
   while (p_.file.type() == '2' && p_.file.ok()) {
-    p_.checkPageBreak(41);
+    p_.checkPageBreak(formrows::kHolderLimit);
     holders_.printHolder();
     p_.readNext();
   }
@@ -97,7 +98,7 @@ void UnifiedForm::units() {
   for (;;) {
     if (f.type() == '3') {
       const std::string partKey(f.key().substr(7, 4));
-      p_.checkPageBreak(43);
+      p_.checkPageBreak(formrows::kUnitLimit);
       units_.printHeading();
       while (f.ok() && f.key().substr(7, 4) == partKey &&
              (f.type() == '3' || f.type() == '4' || f.type() == '5')) {
@@ -129,7 +130,7 @@ void UnifiedForm::units() {
 void UnifiedForm::commonParts() {
   DocumentFile& f = p_.file;
   while (f.type() == '8' && f.ok() && !commonParts_.ended()) {
-    p_.rowLimit = 42;
+    p_.rowLimit = formrows::kCommonPartLimit;
     if (isBlank(fieldOf(f.record(), commonpart::Head))) {
       commonParts_.end();
       break;

@@ -312,6 +312,27 @@ TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
   }
 }
 
+// The job reads the document from the disk once: a later step sees the records
+// the job began with, whatever the file holds by then.
+fs::path documentToEmpty;
+int emptyingUnifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading,
+                        const char* counts, const char* titleFlag) {
+  std::ofstream(documentToEmpty, std::ios::trunc);
+  return fakeUnifiedForm(modelKey, job, heading, counts, titleFlag);
+}
+
+TEST_F(Driver, TheDocumentIsReadOnceForTheWholeJob) {
+  printers_.unifiedForm = &emptyingUnifiedForm;
+  printers_.buildingForm[3] = &fakeBuildingForm<'P', 3>;
+  document('A', {header("001", "001"), rec("001", 'N', "001", '9'), builder("001", 'P', "001", 'P', "p1"),
+                 builder("001", 'X', "001", 'X', "p2"), builder("001", 'X', "001", 'X', "p3")});
+  documentToEmpty = dir_ / "OUT" / "NCA042.DAT";
+  auto e = entry('A');
+  ASSERT_EQ(run(e), 0) << stderr_;
+  EXPECT_EQ(seen.groups, (std::vector<std::string>{"P5:p1,p2,p3"}));
+  EXPECT_EQ(fs::file_size(documentToEmpty), 0u);
+}
+
 TEST_F(Driver, BuildingFormGroupsTakeTheirRecordsByPosition) {
   printers_.buildingForm[0] = &fakeBuildingForm<'B', 2>;
   printers_.buildingForm[1] = &fakeBuildingForm<'H', 4>;

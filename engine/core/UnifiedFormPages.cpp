@@ -1,0 +1,233 @@
+#include "engine/core/UnifiedFormPages.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/core/ReferenceColumns.h"
+#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/records/Notes.h"
+#include "engine/core/records/Record.h"
+#include "engine/core/records/Reference.h"
+#include "engine/core/records/Unit.h"
+
+namespace engine {
+
+namespace {
+
+using records::fieldOf;
+using rt::isBlank;
+bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
+
+// The unified form as its printer lays it out: the total must be the pages
+// the printer prints, so the limits and row counts are the printer's own (line
+// budgets of their own made "di N" fall short on long lists and nearly full
+// pages).
+using namespace formrows;
+
+struct FormRows {
+  int rows = 0;
+  int pages = 1;  // the model's first page
+  bool holdersStrip = false;
+  bool unitsHeading = false;
+
+  // True when a page was opened.
+  bool checkPageBreak(int limit) {
+    if (rows < limit) return false;
+    ++pages;
+    rows = 0;
+    holdersStrip = unitsHeading = false;
+    return true;
+  }
+  void unitsHeadingRows() {
+    if (unitsHeading) return;
+    unitsHeading = true;
+    rows += 4;
+  }
+};
+
+// One pass of a unit's list: the rows granted to it on this page.
+void listPass(const FormRows& f, int n, int& i, int& grant) {
+  if (const auto pass = unitListPass(n, i, f.rows, kUnitLimit)) grant = pass->grant;
+}
+
+// A unit's two lists side by side and its address row, pass by pass.
+// `addressRow`: the address row takes a row (a variation's blank address is
+// left out).
+void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
+  bool addressShown = false;
+  auto address = [&]() {
+    if (addressRow) f.rows += 1;
+    addressShown = true;
+  };
+  if (nL == 0 && nR == 0) return address();
+  int iL = nL > 0 ? 1 : 0, iR = nR > 0 ? 1 : 0;
+  while (((nL > 0 || iL > 0) && iL <= nL) || ((nR > 0 || iR > 0) && iR <= nR)) {
+    int grantL = 0, grantR = 0;
+    listPass(f, nL, iL, grantL);
+    listPass(f, nR, iR, grantR);
+    f.rows += std::max(grantL, grantR);
+    iL += grantL;
+    iR += grantR;
+    if (iL >= nL && iR >= nR && f.rows < kUnitLimit && !addressShown) address();
+    const bool broke = f.checkPageBreak(kUnitLimit);
+    if ((broke && iL < nL) || iR < nR || ((iL == nL || iR == nR) && !addressShown)) f.unitsHeadingRows();
+    if (!(iL < nL) && !(iR < nR) && nL > 0 && nR > 0 && !addressShown) address();
+  }
+}
+
+// The unit's address as the form takes it ('*' and '#' mark a prefix).
+bool blankUnitAddress(const std::string& record) {
+  const std::string field = fieldOf(record, records::unit::Address);
+  std::string_view street = field;
+  if (street[0] == '*') street = street.substr(6);
+  else if (street[0] == '#') street = street.substr(8);
+  return isBlank(street);
+}
+
+// Lines of a further-addresses record: entries up to the first empty one,
+// less those whose printed line would be blank.
+int furtherAddressLines(const std::string& record) {
+  int lines = 0;
+  for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
+    const std::string entry = records::entryOf(record, records::address::Entries, k);
+    if (isBlank(entry)) break;
+    std::string_view street = std::string_view(entry).substr(0, 50);
+    if (street[0] == '#') street = street.substr(8, 42);
+    else if (street[0] == '*') street = street.substr(6, 44);
+    street = street.substr(0, street.find("  "));
+    bool blank = isBlank(street);
+    for (int c = 0; c < 3 && blank; ++c) {
+      const std::string_view civic = std::string_view(entry).substr(50 + 6 * c, 6);
+      const bool digits = civic.find_first_not_of("0123456789") == std::string_view::npos;
+      blank = digits ? allZeros(civic) : isBlank(civic);
+    }
+    if (!blank) ++lines;
+  }
+  return lines;
+}
+
+class FormCounter {
+ public:
+  FormCounter(DocumentReader& r, char kind) : r_(r), kind_(kind) {}
+  // The pages, or -1 when a read stopped the count (stop() says how).
+  int pages();
+  FormPageCount::Stop stop() const { return stop_; }
+
+ private:
+  bool read() {
+    if (r_.readNext() == rt::status::Ok) return true;
+    stop_ = FormPageCount::Stop::ReadFailed;
+    return false;
+  }
+  // A read inside a unit's records: the end of the file means missing data.
+  bool readInGroup() {
+    if (r_.readNext() == rt::status::Ok) return true;
+    stop_ = r_.atEnd() ? FormPageCount::Stop::Incomplete : FormPageCount::Stop::ReadFailed;
+    return false;
+  }
+  bool units();
+  bool commonParts();
+
+  DocumentReader& r_;
+  char kind_;
+  FormRows f_;
+  FormPageCount::Stop stop_ = FormPageCount::Stop::None;
+};
+
+// Units, one group per unit: the heading when the page lacks it, the unit line,
+// the lists, the address row and the further addresses. With no unit the
+// printer still closes an empty block (its blank address row).
+bool FormCounter::units() {
+  for (;;) {
+    int nL = 0, nR = 0;
+    bool addressRow = kind_ != 'V';
+    if (r_.type() == '3') {
+      const std::string key(r_.partKey());
+      f_.checkPageBreak(kUnitLimit);
+      f_.unitsHeadingRows();
+      while (r_.partKey() == key && (r_.type() == '3' || r_.type() == '4' || r_.type() == '5')) {
+        if (r_.type() == '3') {
+          f_.rows += 1;  // the unit line; its lists start anew
+          nL = nR = 0;
+          addressRow = kind_ != 'V' || !blankUnitAddress(r_.record());
+        } else if (r_.type() == '4') {
+          nL += records::reference::filledCount(r_.record());
+        } else {
+          nR += records::utility::filledCount(r_.record());
+        }
+        if (!readInGroup()) return false;
+      }
+    }
+    unitListRows(f_, nL, nR, addressRow);
+    if (r_.type() == '6') {
+      f_.rows += furtherAddressLines(r_.record());
+      if (!readInGroup()) return false;
+    }
+    if (r_.type() != '3') return true;
+  }
+}
+
+// Common parts, entry by entry; the first empty entry, or a record whose first
+// entry's reference is blank, ends the section.
+bool FormCounter::commonParts() {
+  bool heading = false;
+  while (r_.type() == '8') {
+    if (isBlank(fieldOf(r_.record(), records::commonpart::Head))) return true;
+    for (int e = 0; e < 7; ++e) {
+      // A full page breaks before the entry is looked at.
+      if (f_.checkPageBreak(kCommonPartLimit)) heading = false;
+      if (records::commonpart::isEmpty(records::entryOf(r_.record(), records::commonpart::Entries, e + 1))) return true;
+      if (!heading) {
+        heading = true;
+        f_.rows += 2;
+      }
+      f_.rows += 1;
+    }
+    if (!read()) return false;
+  }
+  return true;
+}
+
+int FormCounter::pages() {
+  f_.rows = kind_ == 'A' ? 7 : 12;
+  if (!read()) return -1;
+  while (r_.type() == '2') {
+    f_.checkPageBreak(kHolderLimit);
+    if (!f_.holdersStrip) {
+      f_.holdersStrip = true;
+      f_.rows += 1;
+    }
+    f_.rows += 4;
+    if (!read()) return -1;
+  }
+  if (!units() || !commonParts()) return -1;
+  // Records of no section (common parts after the section's end among them)
+  // are passed over up to the notes.
+  while (r_.type() != '9' && std::string_view("ABHMP").find(r_.type()) == std::string_view::npos) {
+    if (!read()) return -1;
+  }
+  if (r_.type() == '9') {
+    f_.checkPageBreak(kNotesLimit);
+    f_.rows += 6;
+    const std::string deeds = fieldOf(r_.record(), records::notes::DeedsHead);
+    if (!isBlank(deeds) && deeds != "000") {
+      f_.checkPageBreak(kDeedsLimit);
+      f_.rows += 6;
+    }
+  }
+  f_.checkPageBreak(kDeclarationsLimit);
+  f_.rows += 9;
+  f_.checkPageBreak(kOfficeBoxLimit);
+  return f_.pages;
+}
+
+}  // namespace
+
+FormPageCount unifiedFormPages(DocumentReader& r, char kind) {
+  FormCounter counter(r, kind);
+  const int pages = counter.pages();
+  return {pages < 0 ? 0 : pages, counter.stop()};
+}
+
+}  // namespace engine
