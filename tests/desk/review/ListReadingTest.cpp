@@ -93,10 +93,10 @@ TEST_F(ListReading, RowOfARecordIsItsPlaceInTheListsOrder) {
 TEST_F(ListReading, AnAddedRowComesAfterTheWholeList) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.setCurrentSupply(supply));
-  const int row = m.addRow(m.units());
+  const int row = m.edits().addRow(m.units());
   ASSERT_EQ(row, kUnits);
   m.units()->setData(m.units()->index(row, m.units()->fieldIndex("ID_IMMOBILE")), 5000);
-  ASSERT_TRUE(m.postEdits());
+  ASSERT_TRUE(m.edits().postEdits());
   EXPECT_EQ(t.value("select ID_PACCHETTO from UIU where ID_IMMOBILE = 5000").toLongLong(), supply);
   EXPECT_EQ(allKeys(m.units(), "ID_UIU").size(), kUnits + 1);
 }
