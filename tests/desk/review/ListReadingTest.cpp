@@ -13,7 +13,7 @@
 #include "ReviewFixture.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/UnitSearch.h"
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TfrmPacchetti.h"
 
 namespace pelorin::test {
 namespace {

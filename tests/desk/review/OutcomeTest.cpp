@@ -17,7 +17,7 @@
 #include "support/ReviewCopies.h"
 #include "desk/core/OutcomeService.h"
 #include "desk/core/PackagesModel.h"
-#include "desk/gui/dEsito.h"
+#include "desk/gui/TdlgEsito.h"
 
 namespace pelorin::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "support/ReviewCopies.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/UnitSearch.h"
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TfrmPacchetti.h"
 #include "desk/gui/ReviewWidgets.h"
 
 namespace pelorin::test {

@@ -11,7 +11,7 @@
 #include <QTableView>
 
 #include "desk/core/TransmissionsModel.h"
-#include "desk/gui/dCreaXML.h"
+#include "desk/gui/TdlgCreaXML.h"
 #include "support/TestArchive.h"
 
 using pelorin::TransmissionsModel;

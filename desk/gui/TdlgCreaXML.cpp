@@ -1,4 +1,4 @@
-#include "desk/gui/dCreaXML.h"
+#include "desk/gui/TdlgCreaXML.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TfrmPacchetti.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,9 +22,9 @@
 #include "desk/core/UnitDetail.h"
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/dEsito.h"
+#include "desk/gui/TdlgEsito.h"
 #include "desk/gui/RunImport.h"
-#include "desk/gui/dUIU.h"
+#include "desk/gui/TdlgUIU.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/gui/dEdRurali.h"
+#include "desk/gui/TdlgEdRurali.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "desk/gui/dEsito.h"
+#include "desk/gui/TdlgEsito.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,8 +20,8 @@
 #include "desk/core/EditableTables.h"
 #include "desk/core/UnitDetail.h"
 #include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/dIncFab.h"
-#include "desk/gui/dIncUIU.h"
+#include "desk/gui/TdlgIncFab.h"
+#include "desk/gui/TdlgIncUIU.h"
 
 namespace pelorin {
 
