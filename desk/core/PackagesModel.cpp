@@ -13,7 +13,7 @@ namespace {
 const QString kIdPacchetto = QStringLiteral("ID_PACCHETTO");
 
 // Search results in the order the list shows them: by protocol, then by unit.
-const QString kResultsOrder = QStringLiteral("order by PROTOCOLLO, ID_IMMOBILE, ID_UIU");
+const QStringList kResultsOrder{QStringLiteral("PROTOCOLLO"), QStringLiteral("ID_IMMOBILE")};
 }  // namespace
 
 PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
@@ -22,7 +22,8 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
       supplies_(ctx.db),
       documents_(ctx.db),
       units_(ctx.db),
-      edits_(ctx) {
+      edits_(ctx),
+      results_(ctx.db) {
   supplies_.setList(QStringLiteral("PACCHETTI"), kIdPacchetto);
 
   setupDetail(documents_, QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), QStringLiteral("PROTOCOLLO"));
@@ -146,13 +147,14 @@ bool PackagesModel::showPdf(int row) {
 }
 
 bool PackagesModel::search(const UnitSearchQuery& query) {
-  QSqlQuery q(ctx_.db);
-  if (!query.exec(q, kResultsOrder)) {
-    showError(q.lastError().text());
+  results_.setList(QStringLiteral("UIU"), QStringLiteral("ID_UIU"));
+  results_.setOrder(kResultsOrder);
+  results_.setFilter(query.condition(), query.bindings);
+  if (!results_.select()) {
+    showError(results_.lastError().text());
     results_.clear();
     return false;
   }
-  results_.setQuery(std::move(q));
   return true;
 }
 

@@ -4,7 +4,6 @@
 // unit search, and the per-document actions that need no window.
 
 #include <QObject>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <functional>
@@ -27,7 +26,8 @@ class PackagesModel : public QObject {
   ArchiveListModel* supplies() { return &supplies_; }
   ArchiveListModel* documents() { return &documents_; }
   ArchiveListModel* units() { return &units_; }
-  QSqlQueryModel* results() { return &results_; }
+  // The units the last search found, read as the view scrolls to them; not edited.
+  ArchiveListModel* results() { return &results_; }
   // Adding, deleting and posting rows of the three lists.
   EditableTables& edits() { return edits_; }
 
@@ -83,7 +83,7 @@ class PackagesModel : public QObject {
   ArchiveListModel documents_;
   ArchiveListModel units_;
   EditableTables edits_;
-  QSqlQueryModel results_;
+  ArchiveListModel results_;
   qint64 currentSupply_ = 0;
   QString loadedStamp_;  // the archive as the lists last read it
 };

@@ -152,6 +152,26 @@ TEST_F(ListReading, ARolledBackTransactionLosesNoRows) {
   EXPECT_EQ(m.units()->record(10).value("ID_IMMOBILE").toInt(), 10);
 }
 
+// The results of a search hold no statement while on screen: another program can
+// write, and a result far down is still read, by its page, with the typed values.
+TEST_F(ListReading, SearchResultsLetOtherProgramsWrite) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.search(referenceSearch({"", 12, 0, 0, 0}, true, supply)));
+  ASSERT_LT(m.results()->rowCount(), kUnits);
+  {
+    QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
+    second.setDatabaseName(t.context().paths.archiveFile());
+    second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    ASSERT_TRUE(second.open());
+    EXPECT_TRUE(QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
+    second.close();
+  }
+  QSqlDatabase::removeDatabase("second-writer");
+  while (m.results()->canFetchMore()) m.results()->fetchMore();
+  ASSERT_EQ(m.results()->rowCount(), kUnits);
+  EXPECT_EQ(m.results()->record(kUnits - 1).value("ID_PACCHETTO").toLongLong(), supply);
+}
+
 TEST_F(ListReading, CtrlEndReachesTheLastUnit) {
   TfrmPacchetti w(t.context());
   w.show();
