@@ -43,6 +43,19 @@ class ListReading : public ::testing::Test {
     for (int r = 0; r < model->rowCount(); ++r) keys << model->record(r).value(key).toLongLong();
     return keys;
   }
+  // A write by another program that does not wait for the archive.
+  bool anotherProgramWrites() {
+    bool written = false;
+    {
+      QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
+      second.setDatabaseName(t.context().paths.archiveFile());
+      second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+      written = second.open() && QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1");
+      second.close();
+    }
+    QSqlDatabase::removeDatabase("second-writer");
+    return written;
+  }
   TestArchive t;
   qint64 other = 0, supply = 0;
 };
@@ -140,15 +153,7 @@ TEST_F(ListReading, ARolledBackTransactionLosesNoRows) {
   EXPECT_EQ(m.units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(), kUnits - 1);
   // Another program can write while the list is on screen, not read to its end.
   ASSERT_TRUE(m.setCurrentSupply(supply));
-  {
-    QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
-    second.setDatabaseName(t.context().paths.archiveFile());
-    second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-    ASSERT_TRUE(second.open());
-    EXPECT_TRUE(QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
-    second.close();
-  }
-  QSqlDatabase::removeDatabase("second-writer");
+  EXPECT_TRUE(anotherProgramWrites());
   EXPECT_EQ(m.units()->record(10).value("ID_IMMOBILE").toInt(), 10);
 }
 
@@ -158,15 +163,7 @@ TEST_F(ListReading, SearchResultsLetOtherProgramsWrite) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.search(referenceSearch({"", 12, 0, 0, 0}, true, supply)));
   ASSERT_LT(m.results()->rowCount(), kUnits);
-  {
-    QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
-    second.setDatabaseName(t.context().paths.archiveFile());
-    second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-    ASSERT_TRUE(second.open());
-    EXPECT_TRUE(QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
-    second.close();
-  }
-  QSqlDatabase::removeDatabase("second-writer");
+  EXPECT_TRUE(anotherProgramWrites());
   while (m.results()->canFetchMore()) m.results()->fetchMore();
   ASSERT_EQ(m.results()->rowCount(), kUnits);
   EXPECT_EQ(m.results()->record(kUnits - 1).value("ID_PACCHETTO").toLongLong(), supply);
