@@ -11,8 +11,8 @@
 #include "desk/gui/HintStyle.h"
 #include "desk/gui/WaitWindow.h"
 #include "desk/gui/WidgetMessages.h"
-#include "desk/gui/dAboutBox.h"
-#include "desk/gui/fMain.h"
+#include "desk/gui/TdlgAboutBox.h"
+#include "desk/gui/TfrmMain.h"
 
 namespace {
 

@@ -23,6 +23,14 @@ QString escapedField(const QSqlTableModel& m, const QString& field) {
   return escapedTable(m) + QLatin1Char('.') + m.database().driver()->escapeIdentifier(field, QSqlDriver::FieldName);
 }
 
+using Values = QList<QPair<QString, QVariant>>;
+
+bool prepareAndRun(QSqlQuery& query, const QString& sql, const Values& values) {
+  if (!query.prepare(sql)) return false;
+  for (const auto& [name, value] : values) query.bindValue(name, value);
+  return query.exec();
+}
+
 QString firstValue(const QSqlDatabase& db, const QString& sql) {
   QSqlQuery q(db);
   return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
@@ -37,14 +45,20 @@ constexpr std::size_t kPagesHeld = 4;
 // the count, and its values are read with its page when first asked for.
 class ArchiveListModel::PagedResult : public QSqlResult {
  public:
-  PagedResult(const QSqlDatabase& db, const QString& statement, const QSqlRecord& fields, int rows)
-      : QSqlResult(db.driver()), db_(db), statement_(statement), fields_(fields), rows_(rows) {
+  PagedResult(const QSqlDatabase& db, const QString& statement, const Values& values, const QSqlRecord& fields,
+              int rows)
+      : QSqlResult(db.driver()), db_(db), statement_(statement), values_(values), fields_(fields), rows_(rows) {
     setSelect(true);
     setActive(true);
     setAt(QSql::BeforeFirstRow);
   }
 
   void dropPages() { pages_.clear(); }
+  // Reads the first page now, with the count: what the list shows first is the
+  // archive as it was when the list was selected.
+  void readFirstPage() {
+    if (rows_ > 0) row(0);
+  }
 
  protected:
   QVariant data(int field) override {
@@ -91,7 +105,8 @@ class ArchiveListModel::PagedResult : public QSqlResult {
     Page page{number, {}};
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    if (!q.exec(statement_ + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(qint64(number) * kPageRows))) {
+    const QString slice = QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(qint64(number) * kPageRows);
+    if (!prepareAndRun(q, statement_ + slice, values_)) {
       setLastError(q.lastError());
       return page;
     }
@@ -108,6 +123,7 @@ class ArchiveListModel::PagedResult : public QSqlResult {
 
   QSqlDatabase db_;
   QString statement_;
+  Values values_;
   QSqlRecord fields_;
   int rows_;
   std::list<Page> pages_;
@@ -116,13 +132,25 @@ class ArchiveListModel::PagedResult : public QSqlResult {
 void ArchiveListModel::setList(const QString& table, const QString& keyField, const QString& sortField) {
   setTable(table);
   keyField_ = keyField;
-  sortField_ = sortField;
+  order_ = sortField.isEmpty() ? QStringList() : QStringList{sortField};
+}
+
+void ArchiveListModel::setFilter(const QString& filter, const Values& values) {
+  QSqlTableModel::setFilter(filter);
+  values_ = values;
+}
+
+void ArchiveListModel::setFilter(const QString& filter) { setFilter(filter, {}); }
+
+bool ArchiveListModel::run(QSqlQuery& query, const QString& sql, const Values& more) const {
+  return prepareAndRun(query, sql, values_ + more);
 }
 
 QString ArchiveListModel::orderByClause() const {
   if (keyField_.isEmpty()) return QSqlTableModel::orderByClause();
   QStringList fields;
-  if (!sortField_.isEmpty() && sortField_ != keyField_) fields << escapedField(*this, sortField_) + QStringLiteral(" ASC");
+  for (const QString& f : order_)
+    if (f != keyField_) fields << escapedField(*this, f) + QStringLiteral(" ASC");
   fields << escapedField(*this, keyField_) + QStringLiteral(" ASC");
   return QStringLiteral("ORDER BY ") + fields.join(QStringLiteral(", "));
 }
@@ -130,18 +158,23 @@ QString ArchiveListModel::orderByClause() const {
 // The table model's own reading of the list only learns its fields, the rows come by
 // pages; a single row read again after an edit is read whole.
 QString ArchiveListModel::selectStatement() const {
-  const QString sql = listStatement();
-  return sql.isEmpty() || !selecting_ ? sql : sql + QStringLiteral(" LIMIT 0");
+  return selecting_ ? listStatement(false) + QStringLiteral(" LIMIT 0") : listStatement(true);
 }
 
-QString ArchiveListModel::listStatement() const {
-  if (fields_.isEmpty()) return QSqlTableModel::selectStatement();
-  QStringList columns{escapedField(*this, keyField_)};
-  for (const QString& f : fields_)
-    if (f != keyField_) columns << escapedField(*this, f);
+QString ArchiveListModel::listStatement(bool filtered) const {
+  QStringList columns;
+  if (fields_.isEmpty()) {
+    const QSqlRecord all = database().record(tableName());
+    for (int i = 0; i < all.count(); ++i) columns << escapedField(*this, all.fieldName(i));
+  } else {
+    columns << escapedField(*this, keyField_);
+    for (const QString& f : fields_)
+      if (f != keyField_) columns << escapedField(*this, f);
+  }
+  if (columns.isEmpty()) return {};
   QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                 escapedTable(*this);
-  if (!filter().isEmpty()) sql += QStringLiteral(" WHERE ") + filter();
+  if (filtered && !filter().isEmpty()) sql += QStringLiteral(" WHERE ") + filter();
   return sql + QLatin1Char(' ') + orderByClause();
 }
 
@@ -160,13 +193,14 @@ bool ArchiveListModel::select() {
   const QSqlRecord fields = query().record();
   QSqlQuery count(database());
   const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
-  if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + where) || !count.next()) {
+  if (!run(count, QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + where) || !count.next()) {
     setLastError(count.lastError());
     return false;
   }
   const int rows = count.value(0).toInt();
   count.finish();
-  paged_ = new PagedResult(database(), listStatement(), fields, rows);
+  paged_ = new PagedResult(database(), listStatement(true), values_, fields, rows);
+  paged_->readFirstPage();
   QSqlQueryModel::setQuery(QSqlQuery(paged_));
   return true;
 }
@@ -185,10 +219,10 @@ int ArchiveListModel::rowOfKey(qint64 key) {
   // The row's place in the list's own order, counted by the archive.
   QSqlQuery q(database());
   const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
-  q.prepare(QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER (%2) - 1 AS n FROM %3%4) WHERE k = ?")
-                .arg(escapedField(*this, keyField_), orderByClause(), escapedTable(*this), where));
-  q.addBindValue(key);
-  const int row = q.exec() && q.next() ? q.value(0).toInt() : -1;
+  const QString sql = QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER (%2) - 1 AS n FROM %3%4) "
+                                     "WHERE k = :listKey")
+                          .arg(escapedField(*this, keyField_), orderByClause(), escapedTable(*this), where);
+  const int row = run(q, sql, {{QStringLiteral(":listKey"), key}}) && q.next() ? q.value(0).toInt() : -1;
   q.finish();
   if (row >= 0) {
     while (row >= rowCount() && canFetchMore()) fetchMore();

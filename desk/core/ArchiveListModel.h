@@ -7,7 +7,12 @@
 // statement open on the archive (no read lock against other programs) and its
 // memory does not grow with the rows scrolled through.
 
+#include <QList>
+#include <QPair>
 #include <QSqlTableModel>
+#include <QVariant>
+
+class QSqlQuery;
 
 namespace pelorin {
 
@@ -18,6 +23,12 @@ class ArchiveListModel : public QSqlTableModel {
 
   // The table, its key field and the field the list is ordered by (empty: by key).
   void setList(const QString& table, const QString& keyField, const QString& sortField = QString());
+
+  // The fields the list is ordered by before its key, in place of the sort field.
+  void setOrder(const QStringList& fields) { order_ = fields; }
+  // A filter whose typed values reach the archive as bound parameters (":name").
+  void setFilter(const QString& filter, const QList<QPair<QString, QVariant>>& values);
+  void setFilter(const QString& filter) override;
 
   // Reads only these fields (with the key) in place of every field of the table:
   // a wide table's list holds what it shows. Call before the first select().
@@ -44,14 +55,19 @@ class ArchiveListModel : public QSqlTableModel {
   QString selectStatement() const override;
 
  private:
-  // The list's whole statement, without paging.
-  QString listStatement() const;
+  // The list's whole statement, without paging; without its filter it only names
+  // the fields.
+  QString listStatement(bool filtered) const;
+  // Prepares `sql` (which holds the filter) and runs it with the filter's values
+  // and `more`.
+  bool run(QSqlQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
   class PagedResult;
   PagedResult* paged_ = nullptr;  // owned by the model's query
   bool selecting_ = false;
   QString keyField_;
-  QString sortField_;
+  QStringList order_;
   QStringList fields_;
+  QList<QPair<QString, QVariant>> values_;
 };
 
 // Changes whenever the archive behind `db` may have changed since the last call

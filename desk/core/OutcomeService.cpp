@@ -120,6 +120,17 @@ QString incoherenceKey(IncoherenceKind kind) {
   return kind == IncoherenceKind::Unit ? QStringLiteral("ID_ESITOUIU") : QStringLiteral("ID_ESITOFAB");
 }
 
+QList<QPair<QString, QVariant>> incoherenceDefaults(IncoherenceKind kind) {
+  const IncoherenceRow fresh;
+  QList<QPair<QString, QVariant>> values{{QStringLiteral("SOPRALLUOGO"), fresh.sopralluogo}};
+  if (kind == IncoherenceKind::Unit)
+    values << QPair<QString, QVariant>{kUnitColumns.at(0), fresh.flagConsistenza}
+           << QPair<QString, QVariant>{kUnitColumns.at(1), fresh.flagDestinazione}
+           << QPair<QString, QVariant>{kUnitColumns.at(2), fresh.flagClassamento}
+           << QPair<QString, QVariant>{kUnitColumns.at(3), fresh.flagPlanimetria};
+  return values;
+}
+
 OutcomeSession::~OutcomeSession() {
   if (active_) rollback();
 }

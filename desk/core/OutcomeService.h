@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 #include "desk/core/Attachments.h"
@@ -69,6 +71,8 @@ struct IncoherenceRow {
 
 QString incoherenceTable(IncoherenceKind kind);
 QString incoherenceKey(IncoherenceKind kind);
+// The values a row added in place starts with: those an editor starts from.
+QList<QPair<QString, QVariant>> incoherenceDefaults(IncoherenceKind kind);
 
 class OutcomeSession {
  public:

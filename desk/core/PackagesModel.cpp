@@ -13,22 +13,18 @@ namespace {
 const QString kIdPacchetto = QStringLiteral("ID_PACCHETTO");
 
 // Search results in the order the list shows them: by protocol, then by unit.
-const QString kResultsOrder = QStringLiteral("order by PROTOCOLLO, ID_IMMOBILE, ID_UIU");
+const QStringList kResultsOrder{QStringLiteral("PROTOCOLLO"), QStringLiteral("ID_IMMOBILE")};
 }  // namespace
-
-bool confirmRecordDelete(Messages& messages) {
-  return messages.question(QStringLiteral("Eliminare il record selezionato?"), QStringLiteral("Conferma"),
-                           Messages::Default::No);
-}
 
 PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
     : QObject(parent),
       ctx_(ctx),
       supplies_(ctx.db),
       documents_(ctx.db),
-      units_(ctx.db) {
+      units_(ctx.db),
+      edits_(ctx),
+      results_(ctx.db) {
   supplies_.setList(QStringLiteral("PACCHETTI"), kIdPacchetto);
-  supplies_.setEditStrategy(QSqlTableModel::OnRowChange);
 
   setupDetail(documents_, QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), QStringLiteral("PROTOCOLLO"));
   setupDetail(units_, QStringLiteral("UIU"), QStringLiteral("ID_UIU"), QStringLiteral("ID_IMMOBILE"));
@@ -37,27 +33,21 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
                     QStringLiteral("NUMERO"), QStringLiteral("SUBALTERNO"), QStringLiteral("TOPONIMO"),
                     QStringLiteral("INDIRIZZO"), QStringLiteral("SUPERFICIE"), QStringLiteral("RENDITA")});
 
-  // A new row of a detail belongs to the current supply; a new document starts
-  // neither marked nor flagged.
-  auto link = [this](int, QSqlRecord& rec) {
-    rec.setValue(kIdPacchetto, currentSupply_);
-    rec.setGenerated(kIdPacchetto, true);
-  };
-  connect(&units_, &QSqlTableModel::primeInsert, this, link);
-  connect(&documents_, &QSqlTableModel::primeInsert, this, [link](int row, QSqlRecord& rec) {
-    link(row, rec);
-    for (const char* f : {"DA_INVIARE", "FLAG"}) {
-      rec.setValue(QLatin1String(f), QStringLiteral("N"));
-      rec.setGenerated(QLatin1String(f), true);
-    }
-  });
+  // Deleting a supply reads the window again; a new detail row belongs to the
+  // current supply, and a new document starts neither marked nor flagged.
+  edits_.add(&supplies_, {{}, {}, {}, [this] { reload(); }});
+  const auto supply = [this] { return currentSupply_; };
+  edits_.add(&documents_, {kIdPacchetto, supply, [] {
+                             return FieldValues{{QStringLiteral("DA_INVIARE"), QStringLiteral("N")},
+                                                {QStringLiteral("FLAG"), QStringLiteral("N")}};
+                           }, {}});
+  edits_.add(&units_, {kIdPacchetto, supply, {}, {}});
   reload();
 }
 
 void PackagesModel::setupDetail(ArchiveListModel& model, const QString& table, const QString& key,
                                 const QString& sortField) {
   model.setList(table, key, sortField);
-  model.setEditStrategy(QSqlTableModel::OnRowChange);
   model.setFilter(QStringLiteral("0 = 1"));
 }
 
@@ -121,40 +111,9 @@ int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel
 
 void PackagesModel::reloadDocuments() { documents_.select(); }
 
-int PackagesModel::addRow(ArchiveListModel* model) {
-  if (model != &supplies_ && currentSupply_ <= 0) return -1;
-  if (!postEdits()) return -1;
-  const int row = model->appendRow();
-  if (row < 0) showError(model->lastError().text());
-  return row;
-}
-
-bool PackagesModel::deleteRow(QSqlTableModel* model, int row) {
-  if (row < 0 || row >= model->rowCount()) return false;
-  if (!ctx_.messages || !confirmRecordDelete(*ctx_.messages)) return false;
-  if (!model->removeRow(row) || !model->submitAll()) {
-    showError(model->lastError().text());
-    model->revertAll();
-    return false;
-  }
-  model->select();
-  if (model == &supplies_) reload();
-  return true;
-}
-
-bool PackagesModel::postEdits() {
-  for (QSqlTableModel* m : {&supplies_, &documents_, &units_}) {
-    if (m->isDirty() && !m->submitAll()) {
-      showError(m->lastError().text());
-      return false;
-    }
-  }
-  return true;
-}
-
 bool PackagesModel::toggleSend(int row) {
   if (!hasDocuments() || row < 0) return false;
-  if (!postEdits()) return false;
+  if (!edits_.postEdits()) return false;
   const qint64 id = documentId(row);
   QSqlQuery q(ctx_.db);
   q.prepare(QStringLiteral("select ESITOCONTROLLO, DA_INVIARE from ORVEL where (ID_ORVEL = :id)"));
@@ -176,7 +135,7 @@ bool PackagesModel::toggleSend(int row) {
     showError(u.lastError().text());
     return false;
   }
-  reloadDocuments();
+  edits_.reload(&documents_, id);
   return true;
 }
 
@@ -188,13 +147,14 @@ bool PackagesModel::showPdf(int row) {
 }
 
 bool PackagesModel::search(const UnitSearchQuery& query) {
-  QSqlQuery q(ctx_.db);
-  if (!query.exec(q, kResultsOrder)) {
-    showError(q.lastError().text());
+  results_.setList(QStringLiteral("UIU"), QStringLiteral("ID_UIU"));
+  results_.setOrder(kResultsOrder);
+  results_.setFilter(query.condition(), query.bindings);
+  if (!results_.select()) {
+    showError(results_.lastError().text());
     results_.clear();
     return false;
   }
-  results_.setQuery(std::move(q));
   return true;
 }
 
@@ -204,7 +164,7 @@ qint64 PackagesModel::locateResult(int resultRow) {
   if (results_.rowCount() == 0 || resultRow < 0 || resultRow >= results_.rowCount()) return 0;
   const QSqlRecord rec = results_.record(resultRow);
   const qint64 idp = rec.value(kIdPacchetto).toLongLong();
-  if (!postEdits()) return 0;
+  if (!edits_.postEdits()) return 0;
   if (supplyRow(idp) < 0) {
     if (ctx_.messages) ctx_.messages->information(QStringLiteral("Pacchetto fornitura non identificato"));
     return 0;
@@ -220,7 +180,7 @@ qint64 PackagesModel::locateResult(int resultRow) {
 
 int PackagesModel::enterOutcome(int row, const std::function<bool(OutcomeSession&)>& runDialog) {
   if (!hasDocuments() || row < 0 || row >= documents_.rowCount()) return -1;
-  if (!postEdits()) return -1;
+  if (!edits_.postEdits()) return -1;
   const qint64 id = documentId(row);
   OutcomeSession session(ctx_.db);
   if (!session.begin(id)) {
@@ -229,8 +189,7 @@ int PackagesModel::enterOutcome(int row, const std::function<bool(OutcomeSession
   }
   if (runDialog(session)) {
     if (!session.commit()) showError(session.lastError());
-    reloadDocuments();
-    const int back = documentRow(id);
+    const int back = edits_.reload(&documents_, id);
     return back >= 0 ? back : 0;
   }
   session.rollback();

@@ -4,22 +4,18 @@
 // unit search, and the per-document actions that need no window.
 
 #include <QObject>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <functional>
 
 #include "desk/core/ArchiveListModel.h"
 #include "desk/core/DeskContext.h"
+#include "desk/core/EditableTables.h"
 #include "desk/core/UnitSearch.h"
 
 namespace pelorin {
 
 class OutcomeSession;
-class Messages;
-
-// The confirmation a list asks before Ctrl+Delete removes its current row.
-bool confirmRecordDelete(Messages& messages);
 
 class PackagesModel : public QObject {
   Q_OBJECT
@@ -30,7 +26,10 @@ class PackagesModel : public QObject {
   ArchiveListModel* supplies() { return &supplies_; }
   ArchiveListModel* documents() { return &documents_; }
   ArchiveListModel* units() { return &units_; }
-  QSqlQueryModel* results() { return &results_; }
+  // The units the last search found, read as the view scrolls to them; not edited.
+  ArchiveListModel* results() { return &results_; }
+  // Adding, deleting and posting rows of the three lists.
+  EditableTables& edits() { return edits_; }
 
   // Reads the supplies again; the current supply stays current when it still
   // exists, else the first one becomes current.
@@ -54,13 +53,6 @@ class PackagesModel : public QObject {
   int unitRow(qint64 idUiu) const;
   // Reads the documents again from the archive (pending edits are lost).
   void reloadDocuments();
-
-  // Adds an empty row at the end of a list (a detail row takes the current supply's key).
-  int addRow(ArchiveListModel* model);
-  // Deletes a row of a list after the confirmation; false when not deleted.
-  bool deleteRow(QSqlTableModel* model, int row);
-  // Posts pending in-place edits of every list; the error shown on failure.
-  bool postEdits();
 
   // "Invia/Non inviare" on the document at `row`.
   bool toggleSend(int row);
@@ -90,7 +82,8 @@ class PackagesModel : public QObject {
   ArchiveListModel supplies_;
   ArchiveListModel documents_;
   ArchiveListModel units_;
-  QSqlQueryModel results_;
+  EditableTables edits_;
+  ArchiveListModel results_;
   qint64 currentSupply_ = 0;
   QString loadedStamp_;  // the archive as the lists last read it
 };

@@ -8,6 +8,7 @@
 
 #include "desk/core/ArchiveListModel.h"
 #include "desk/core/DeskContext.h"
+#include "desk/core/EditableTables.h"
 
 namespace pelorin {
 
@@ -18,6 +19,8 @@ class TransmissionsModel : public QObject {
 
   ArchiveListModel* transmissions() { return &transmissions_; }
   ArchiveListModel* details() { return &details_; }
+  // Adding, deleting and posting rows of the two lists.
+  EditableTables& edits() { return edits_; }
 
   // Reads the transmissions again and makes `keep` current when it exists, else
   // the one that was current, else the first.
@@ -28,23 +31,13 @@ class TransmissionsModel : public QObject {
   qint64 transmissionId(int row) const;
   int transmissionRow(qint64 idTrasm) const;
 
-  // Adds an empty row at the end of a list; a document row takes the current
-  // transmission's key.
-  int addRow(QSqlTableModel* model);
-  // Deletes a row after the confirmation; false when not deleted.
-  bool deleteRow(QSqlTableModel* model, int row);
-  // Posts pending in-place edits; the error is shown on failure.
-  bool postEdits();
-
  signals:
   void currentTransmissionChanged(qint64 idTrasm);
 
  private:
-  void showError(const QString& text);
-
-  DeskContext& ctx_;
   ArchiveListModel transmissions_;
   ArchiveListModel details_;
+  EditableTables edits_;
   qint64 current_ = -1;
 };
 

@@ -4,7 +4,8 @@ namespace pelorin {
 
 namespace {
 
-const QString kBase = QStringLiteral("select * from UIU where (ID_UIU > 0)");
+const QString kBaseCondition = QStringLiteral("(ID_UIU > 0)");
+const QString kBase = QStringLiteral("select * from UIU where ") + kBaseCondition;
 
 QString digits(int value, int width) {
   return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
@@ -68,10 +69,8 @@ UnitSearchQuery addressSearch(const AddressSearch& in, bool onlySupply, qint64 i
   return q;
 }
 
-bool UnitSearchQuery::exec(QSqlQuery& query, const QString& order) const {
-  if (!query.prepare(order.isEmpty() ? sql() : sql() + QLatin1Char('\n') + order)) return false;
-  for (const auto& [name, value] : bindings) query.bindValue(name, value);
-  return query.exec();
+QString UnitSearchQuery::condition() const {
+  return (QStringList{kBaseCondition} + lines.mid(1)).join(QLatin1Char('\n'));
 }
 
 }  // namespace pelorin

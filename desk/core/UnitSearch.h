@@ -4,8 +4,6 @@
 
 #include <QList>
 #include <QPair>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -16,9 +14,8 @@ struct UnitSearchQuery {
   QList<QPair<QString, QVariant>> bindings;   // in the order of the lines
 
   QString sql() const { return lines.join(QLatin1Char('\n')); }
-  // Prepares and runs the query, with `order` (an "order by" line of ours) after
-  // its lines when given; false when it fails.
-  bool exec(QSqlQuery& query, const QString& order = QString()) const;
+  // The conditions of the lines on the units table, as a list's filter.
+  QString condition() const;
 };
 
 struct ReferenceSearch {

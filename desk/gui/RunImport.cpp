@@ -4,7 +4,7 @@
 
 #include "desk/core/ArchiveTables.h"
 #include "desk/core/DeskContext.h"
-#include "desk/gui/dLettura.h"
+#include "desk/gui/TdlgLettura.h"
 
 namespace pelorin {
 

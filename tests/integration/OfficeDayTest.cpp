@@ -24,7 +24,7 @@
 
 #include "OfficeSupply.h"
 #include "desk/core/DataModule.h"
-#include "desk/core/EnteForm.h"
+#include "desk/core/MunicipalityPick.h"
 #include "desk/core/OutcomeService.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/PdfView.h"

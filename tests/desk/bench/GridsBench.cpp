@@ -31,10 +31,10 @@
 #include "desk/core/PackagesModel.h"
 #include "desk/core/SupplyImport.h"
 #include "desk/core/UnitSearch.h"
-#include "desk/gui/dCreaXML.h"
-#include "desk/gui/dEdRurali.h"
-#include "desk/gui/fMain.h"
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TdlgCreaXML.h"
+#include "desk/gui/TdlgEdRurali.h"
+#include "desk/gui/TfrmMain.h"
+#include "desk/gui/TfrmPacchetti.h"
 #include "support/TestArchive.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "desk/core/DataModule.h"
 #include "desk/core/RunFlags.h"
-#include "desk/gui/dAboutBox.h"
-#include "desk/gui/dImpostazioni.h"
-#include "desk/gui/fMain.h"
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TdlgAboutBox.h"
+#include "desk/gui/TdlgImpostazioni.h"
+#include "desk/gui/TfrmMain.h"
+#include "desk/gui/TfrmPacchetti.h"
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;

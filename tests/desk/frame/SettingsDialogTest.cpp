@@ -8,8 +8,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "desk/gui/dImpostazioni.h"
-#include "desk/gui/dSelezionaComune.h"
+#include "desk/gui/TdlgImpostazioni.h"
+#include "desk/gui/TdlgSelezionaComune.h"
 #include "support/TestArchive.h"
 
 using pelorin::DeskSettings;

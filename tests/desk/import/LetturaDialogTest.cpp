@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "SupplyBuilder.h"
-#include "desk/gui/dLettura.h"
+#include "desk/gui/TdlgLettura.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

@@ -13,7 +13,7 @@
 #include "ReviewFixture.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/UnitSearch.h"
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TfrmPacchetti.h"
 
 namespace pelorin::test {
 namespace {
@@ -42,6 +42,19 @@ class ListReading : public ::testing::Test {
     QList<qint64> keys;
     for (int r = 0; r < model->rowCount(); ++r) keys << model->record(r).value(key).toLongLong();
     return keys;
+  }
+  // A write by another program that does not wait for the archive.
+  bool anotherProgramWrites() {
+    bool written = false;
+    {
+      QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
+      second.setDatabaseName(t.context().paths.archiveFile());
+      second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+      written = second.open() && QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1");
+      second.close();
+    }
+    QSqlDatabase::removeDatabase("second-writer");
+    return written;
   }
   TestArchive t;
   qint64 other = 0, supply = 0;
@@ -93,10 +106,10 @@ TEST_F(ListReading, RowOfARecordIsItsPlaceInTheListsOrder) {
 TEST_F(ListReading, AnAddedRowComesAfterTheWholeList) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.setCurrentSupply(supply));
-  const int row = m.addRow(m.units());
+  const int row = m.edits().addRow(m.units());
   ASSERT_EQ(row, kUnits);
   m.units()->setData(m.units()->index(row, m.units()->fieldIndex("ID_IMMOBILE")), 5000);
-  ASSERT_TRUE(m.postEdits());
+  ASSERT_TRUE(m.edits().postEdits());
   EXPECT_EQ(t.value("select ID_PACCHETTO from UIU where ID_IMMOBILE = 5000").toLongLong(), supply);
   EXPECT_EQ(allKeys(m.units(), "ID_UIU").size(), kUnits + 1);
 }
@@ -140,16 +153,20 @@ TEST_F(ListReading, ARolledBackTransactionLosesNoRows) {
   EXPECT_EQ(m.units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(), kUnits - 1);
   // Another program can write while the list is on screen, not read to its end.
   ASSERT_TRUE(m.setCurrentSupply(supply));
-  {
-    QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
-    second.setDatabaseName(t.context().paths.archiveFile());
-    second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-    ASSERT_TRUE(second.open());
-    EXPECT_TRUE(QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
-    second.close();
-  }
-  QSqlDatabase::removeDatabase("second-writer");
+  EXPECT_TRUE(anotherProgramWrites());
   EXPECT_EQ(m.units()->record(10).value("ID_IMMOBILE").toInt(), 10);
+}
+
+// The results of a search hold no statement while on screen: another program can
+// write, and a result far down is still read, by its page, with the typed values.
+TEST_F(ListReading, SearchResultsLetOtherProgramsWrite) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.search(referenceSearch({"", 12, 0, 0, 0}, true, supply)));
+  ASSERT_LT(m.results()->rowCount(), kUnits);
+  EXPECT_TRUE(anotherProgramWrites());
+  while (m.results()->canFetchMore()) m.results()->fetchMore();
+  ASSERT_EQ(m.results()->rowCount(), kUnits);
+  EXPECT_EQ(m.results()->record(kUnits - 1).value("ID_PACCHETTO").toLongLong(), supply);
 }
 
 TEST_F(ListReading, CtrlEndReachesTheLastUnit) {

@@ -17,7 +17,7 @@
 #include "support/ReviewCopies.h"
 #include "desk/core/OutcomeService.h"
 #include "desk/core/PackagesModel.h"
-#include "desk/gui/dEsito.h"
+#include "desk/gui/TdlgEsito.h"
 
 namespace pelorin::test {
 namespace {
@@ -279,6 +279,26 @@ TEST_F(OutcomeDialog, ListCellsChangeInPlace) {
     return dlg.result() == QDialog::Accepted;
   });
   EXPECT_EQ(t.value("select FOGLIO || SOPRALLUOGO || ULTIMAZ_LAVORI from ESITOFAB"), "0013S2023-12-31");
+}
+
+// Insert posts the row typed in place first; a refusal is shown and no row is added.
+TEST_F(OutcomeDialog, InsertAfterARefusedCellShowsTheRefusal) {
+  t.exec("create trigger refuse before update on ESITOFAB begin select raise(abort, 'rifiutato'); end");
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    QTableView* fab = dlg.list(IncoherenceKind::Building);
+    int numero = -1;
+    for (int c = 0; c < fab->model()->columnCount(); ++c)
+      if (fab->model()->headerData(c, Qt::Horizontal).toString() == "Numero" && !fab->isColumnHidden(c)) numero = c;
+    EXPECT_TRUE(fab->model()->setData(fab->model()->index(0, numero), "999", Qt::EditRole));
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(fab, &insert);
+    EXPECT_EQ(fab->model()->rowCount(), 1);
+    EXPECT_EQ(t.messages.boxes().size(), 1);
+    EXPECT_TRUE(t.messages.lastText().startsWith("rifiutato"));
+    return false;
+  });
 }
 
 TEST_F(OutcomeDialog, ListsShowTheirFieldsAndTheUnitBands) {

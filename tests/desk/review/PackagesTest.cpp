@@ -16,7 +16,7 @@
 #include "support/ReviewCopies.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/UnitSearch.h"
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TfrmPacchetti.h"
 #include "desk/gui/ReviewWidgets.h"
 
 namespace pelorin::test {
@@ -108,19 +108,19 @@ TEST_F(Packages, DetailsFollowTheCurrentSupplyAndNewRowsJoinIt) {
   EXPECT_EQ(m.documents()->record(0).value("PROTOCOLLO").toString(), "P00000000");
   EXPECT_EQ(m.units()->rowCount(), 2);
 
-  const int row = m.addRow(m.documents());
+  const int row = m.edits().addRow(m.documents());
   ASSERT_GE(row, 0);
   m.documents()->setData(m.documents()->index(row, m.documents()->fieldIndex("PROTOCOLLO")), "P00000009");
-  ASSERT_TRUE(m.postEdits());
+  ASSERT_TRUE(m.edits().postEdits());
   EXPECT_EQ(t.value("select ID_PACCHETTO || DA_INVIARE || FLAG from ORVEL where PROTOCOLLO = 'P00000009'"),
             QStringLiteral("%1NN").arg(s2));
 
   const int victim = m.documentRow(t.value("select ID_ORVEL from ORVEL where PROTOCOLLO = 'P00000009'").toLongLong());
   t.messages.answer(false);
-  EXPECT_FALSE(m.deleteRow(m.documents(), victim));
+  EXPECT_FALSE(m.edits().deleteRow(m.documents(), victim));
   EXPECT_EQ(t.count("ORVEL"), 4);
   t.messages.answer(true);
-  EXPECT_TRUE(m.deleteRow(m.documents(), victim));
+  EXPECT_TRUE(m.edits().deleteRow(m.documents(), victim));
   EXPECT_EQ(t.count("ORVEL"), 3);
   EXPECT_EQ(t.messages.boxes().last().caption, "Conferma");
 }

@@ -8,8 +8,8 @@
 #include "ReviewFixture.h"
 #include "desk/core/Attachments.h"
 #include "desk/core/ReferenceList.h"
-#include "desk/gui/dIncUIU.h"
-#include "desk/gui/dRif.h"
+#include "desk/gui/TdlgIncUIU.h"
+#include "desk/gui/TdlgRif.h"
 
 namespace pelorin::test {
 namespace {

@@ -13,8 +13,8 @@
 #include "support/ReviewCopies.h"
 #include "desk/core/PlanFiles.h"
 #include "desk/core/UnitDetail.h"
-#include "desk/gui/dUIU.h"
-#include "desk/gui/fImage.h"
+#include "desk/gui/TdlgUIU.h"
+#include "desk/gui/TfrmImage.h"
 
 namespace pelorin::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "common/Cp1252.h"
 #include "desk/core/SubjectSheet.h"
 #include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/dEdRurali.h"
+#include "desk/gui/TdlgEdRurali.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

@@ -10,9 +10,9 @@
 #include <QTimer>
 
 #include "desk/core/DataModule.h"
-#include "desk/gui/BckRstBox.h"
-#include "desk/gui/RepairBox.h"
-#include "desk/gui/WWWUpdateBox.h"
+#include "desk/gui/TdlgBckRstBox.h"
+#include "desk/gui/TdlgRepairBox.h"
+#include "desk/gui/TdlgUpdateBox.h"
 #include "support/RefusingPort.h"
 #include "support/TestArchive.h"
 

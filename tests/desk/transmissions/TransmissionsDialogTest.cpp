@@ -11,7 +11,7 @@
 #include <QTableView>
 
 #include "desk/core/TransmissionsModel.h"
-#include "desk/gui/dCreaXML.h"
+#include "desk/gui/TdlgCreaXML.h"
 #include "support/TestArchive.h"
 
 using pelorin::TransmissionsModel;
@@ -43,22 +43,35 @@ TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
   EXPECT_EQ(m.details()->rowCount(), 1);
 
   // A document row added in place belongs to the current transmission.
-  const int row = m.addRow(m.details());
+  const int row = m.edits().addRow(m.details());
   ASSERT_GE(row, 0);
   m.details()->setData(m.details()->index(row, m.details()->fieldIndex("PROTOCOLLO")), "P9");
-  ASSERT_TRUE(m.postEdits());
+  ASSERT_TRUE(m.edits().postEdits());
   EXPECT_EQ(t.value("select ID_TRASM from TRASM_DETAIL where PROTOCOLLO = 'P9'").toInt(), 7);
 
   // Ctrl+Delete asks first (Enter answers No); No keeps the row.
   t.messages.answer(false);
-  EXPECT_FALSE(m.deleteRow(m.transmissions(), m.transmissionRow(7)));
+  EXPECT_FALSE(m.edits().deleteRow(m.transmissions(), m.transmissionRow(7)));
   ASSERT_FALSE(t.messages.empty());
   EXPECT_EQ(t.messages.boxes().last().byDefault, pelorin::Messages::Default::No);
   t.messages.answer(true);
-  EXPECT_TRUE(m.deleteRow(m.transmissions(), m.transmissionRow(7)));
+  EXPECT_TRUE(m.edits().deleteRow(m.transmissions(), m.transmissionRow(7)));
   EXPECT_EQ(t.count("TRASM"), 1);
   EXPECT_EQ(m.currentTransmission(), 3);
   EXPECT_EQ(t.messages.texts(), QStringList({"Eliminare il record selezionato?", "Eliminare il record selezionato?"}));
+}
+
+// Choosing another transmission posts the documents typed in place; a refusal is shown.
+TEST_F(TransmissionListsTest, ARefusedDocumentEditIsShownWhenAnotherTransmissionIsChosen) {
+  t.exec("create trigger refuse before update on TRASM_DETAIL begin select raise(abort, 'rifiutato'); end");
+  TransmissionsModel m(t.context());
+  m.reload();
+  ASSERT_EQ(m.currentTransmission(), 3);
+  ASSERT_TRUE(m.details()->setData(m.details()->index(0, m.details()->fieldIndex("PROTOCOLLO")), "P9"));
+  ASSERT_TRUE(m.setCurrentTransmission(7));
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes().first().kind, pelorin::test::RecordingMessages::Kind::Error);
+  EXPECT_TRUE(t.messages.lastText().startsWith("rifiutato"));
 }
 
 TEST_F(TransmissionListsTest, DialogWritesTheSelectedTransmissionsFile) {

@@ -1,4 +1,4 @@
-#include "desk/gui/dLettura.h"
+#include "desk/gui/TdlgLettura.h"
 
 #include <QApplication>
 #include <QCloseEvent>

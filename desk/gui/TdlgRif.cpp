@@ -1,4 +1,4 @@
-#include "desk/gui/dRif.h"
+#include "desk/gui/TdlgRif.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <optional>
 
-#include "desk/core/EnteForm.h"
+#include "desk/core/MunicipalityPick.h"
 
 class QSqlQueryModel;
 class QTableView;

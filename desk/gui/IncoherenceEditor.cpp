@@ -1,4 +1,4 @@
-#include "desk/gui/dIncFab.h"
+#include "desk/gui/IncoherenceEditor.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "desk/core/Attachments.h"
-#include "desk/gui/dRif.h"
+#include "desk/gui/TdlgRif.h"
 
 namespace pelorin {
 
@@ -190,8 +190,5 @@ bool IncoherenceEditor::save() {
   target_ = edited_;
   return true;
 }
-
-TdlgIncFab::TdlgIncFab(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, const ReferenceList& references)
-    : IncoherenceEditor(ctx, parent, row, references, IncoherenceKind::Building) {}
 
 }  // namespace pelorin

@@ -1,4 +1,4 @@
-#include "desk/core/EnteForm.h"
+#include "desk/core/MunicipalityPick.h"
 
 namespace pelorin {
 

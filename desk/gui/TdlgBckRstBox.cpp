@@ -1,4 +1,4 @@
-#include "desk/gui/BckRstBox.h"
+#include "desk/gui/TdlgBckRstBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

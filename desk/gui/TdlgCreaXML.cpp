@@ -1,4 +1,4 @@
-#include "desk/gui/dCreaXML.h"
+#include "desk/gui/TdlgCreaXML.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
@@ -78,8 +77,18 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
                          {{QStringLiteral("PROTOCOLLO"), QStringLiteral("Protocollo ORVEL")},
                           {QStringLiteral("PERIODO"), QStringLiteral("Periodo")}},
                          this);
-  gridTrasm_->installEventFilter(this);
-  gridDetail_->installEventFilter(this);
+  for (QTableView* grid : {gridTrasm_, gridDetail_}) {
+    auto* model = static_cast<QSqlTableModel*>(grid->model());
+    new GridKeys(grid, [this, grid, model] {
+      if (busy_) return;
+      const int row = model_.edits().addRow(model);
+      if (row >= 0) grid->setCurrentIndex(model->index(row, grid->horizontalHeader()->logicalIndex(0)));
+    }, [this, grid, model] {
+      if (busy_) return;
+      model_.edits().deleteRow(model, grid->currentIndex().row());
+      if (grid == gridTrasm_) selectTransmission(model_.currentTransmission());
+    });
+  }
 
   auto* bandTrasm = new QGroupBox(QStringLiteral("Elenco files già creati"), this);
   (new QVBoxLayout(bandTrasm))->addWidget(gridTrasm_);
@@ -132,7 +141,7 @@ void TdlgCreaXML::showProgress(int value, int maximum, const QString& text) {
 }
 
 void TdlgCreaXML::createNew() {
-  if (busy_ || !model_.postEdits()) return;
+  if (busy_ || !model_.edits().postEdits()) return;
   setBusy(true);
   const qint64 id = service_.createNew([this](const QString& proposed) -> std::optional<QString> {
     bool ok = false;
@@ -147,7 +156,7 @@ void TdlgCreaXML::createNew() {
 }
 
 void TdlgCreaXML::createXml() {
-  if (busy_ || !model_.postEdits()) return;
+  if (busy_ || !model_.edits().postEdits()) return;
   const qint64 id = model_.currentTransmission();
   if (id <= 0) return;
   setBusy(true);
@@ -166,33 +175,14 @@ void TdlgCreaXML::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  model_.postEdits();
+  model_.edits().postEdits();
   QDialog::closeEvent(event);
 }
 
 void TdlgCreaXML::reject() {
   if (busy_) return;
-  model_.postEdits();
+  model_.edits().postEdits();
   QDialog::reject();
-}
-
-bool TdlgCreaXML::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && !busy_ && (watched == gridTrasm_ || watched == gridDetail_)) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    auto* grid = static_cast<QTableView*>(watched);
-    auto* model = static_cast<QSqlTableModel*>(grid->model());
-    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-      const int row = model_.addRow(model);
-      if (row >= 0) grid->setCurrentIndex(model->index(row, grid->horizontalHeader()->logicalIndex(0)));
-      return true;
-    }
-    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-      model_.deleteRow(model, grid->currentIndex().row());
-      if (grid == gridTrasm_) selectTransmission(model_.currentTransmission());
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace pelorin

@@ -1,4 +1,4 @@
-#include "desk/gui/dSelezionaComune.h"
+#include "desk/gui/TdlgSelezionaComune.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "desk/gui/WWWUpdateBox.h"
+#include "desk/gui/TdlgUpdateBox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

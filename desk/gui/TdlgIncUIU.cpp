@@ -1,4 +1,4 @@
-#include "desk/gui/dIncUIU.h"
+#include "desk/gui/TdlgIncUIU.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

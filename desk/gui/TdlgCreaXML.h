@@ -24,7 +24,6 @@ class TdlgCreaXML : public QDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createNew();

@@ -10,7 +10,6 @@
 #include "desk/core/RuralFiles.h"
 
 class QProgressBar;
-class QSqlTableModel;
 class QTableView;
 class QToolButton;
 
@@ -18,6 +17,7 @@ namespace pelorin {
 
 class ArchiveListModel;
 class BandedHeader;
+class EditableTables;
 
 class TdlgEdRurali : public QDialog {
   Q_OBJECT
@@ -49,14 +49,13 @@ class TdlgEdRurali : public QDialog {
   void readFile(RuralKind kind);
   QString chooseFile(RuralKind kind);
   void setBusy(bool busy);
-  void addRow(ArchiveListModel* model, QTableView* grid);
-  void deleteRow(QSqlTableModel* model, QTableView* grid);
   bool postEdits();
 
   DeskContext& ctx_;
   FileChooser chooser_;
   bool busy_ = false;
-  ArchiveListModel* ter_ = nullptr;  // while shown
+  EditableTables* edits_ = nullptr;  // while shown
+  ArchiveListModel* ter_ = nullptr;
   ArchiveListModel* sog_ = nullptr;
   QTableView* gridTer_ = nullptr;
   BandedHeader* bandsTer_ = nullptr;

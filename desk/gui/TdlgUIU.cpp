@@ -1,4 +1,4 @@
-#include "desk/gui/dUIU.h"
+#include "desk/gui/TdlgUIU.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 
 #include "desk/core/PlanFiles.h"
 #include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/fImage.h"
+#include "desk/gui/TfrmImage.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TfrmPacchetti.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,9 +22,9 @@
 #include "desk/core/UnitDetail.h"
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/dEsito.h"
+#include "desk/gui/TdlgEsito.h"
 #include "desk/gui/RunImport.h"
-#include "desk/gui/dUIU.h"
+#include "desk/gui/TdlgUIU.h"
 
 namespace pelorin {
 
@@ -91,7 +91,7 @@ QWidget* TfrmPacchetti::buildHeader() {
   auto* listLayout = new QVBoxLayout(listBox);
   auto* lettura = new QPushButton(QStringLiteral("Lettura file"), listBox);
   connect(lettura, &QPushButton::clicked, this, [this] {
-    model_.postEdits();
+    model_.edits().postEdits();
     runImport(ctx_, this);
     model_.reload();
     selectSupplyRow(model_.currentSupply());
@@ -111,14 +111,14 @@ QWidget* TfrmPacchetti::buildHeader() {
             if (!current.isValid()) return;
             const qint64 id = model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
             if (id == model_.currentSupply() || id <= 0) return;
-            model_.postEdits();
+            model_.edits().postEdits();
             model_.setCurrentSupply(id);
           });
   new GridKeys(suppliesView_, [this] {
-    const int r = model_.addRow(model_.supplies());
+    const int r = model_.edits().addRow(model_.supplies());
     if (r >= 0) suppliesView_->setCurrentIndex(model_.supplies()->index(r, model_.supplies()->fieldIndex(QStringLiteral("ANNO"))));
   }, [this] {
-    if (model_.deleteRow(model_.supplies(), suppliesView_->currentIndex().row()))
+    if (model_.edits().deleteRow(model_.supplies(), suppliesView_->currentIndex().row()))
       selectSupplyRow(model_.currentSupply());
   });
   row->addWidget(listBox);
@@ -222,9 +222,9 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
   // Double-click opens the outcome, so cells are changed by typing or F2.
   documentsView_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   new GridKeys(documentsView_, [this] {
-    const int r = model_.addRow(model_.documents());
+    const int r = model_.edits().addRow(model_.documents());
     if (r >= 0) selectDocumentRow(r);
-  }, [this] { model_.deleteRow(model_.documents(), currentDocumentRow()); });
+  }, [this] { model_.edits().deleteRow(model_.documents(), currentDocumentRow()); });
   row->addWidget(documentsView_, 1);
   return page;
 }
@@ -259,9 +259,9 @@ QWidget* TfrmPacchetti::buildUnitsPage() {
   unitsView_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   connect(unitsView_, &QTableView::doubleClicked, this, [this] { showUnitDetail(); });
   new GridKeys(unitsView_, [this] {
-    const int r = model_.addRow(model_.units());
+    const int r = model_.edits().addRow(model_.units());
     if (r >= 0) selectUnitRow(r);
-  }, [this] { model_.deleteRow(model_.units(), currentUnitRow()); });
+  }, [this] { model_.edits().deleteRow(model_.units(), currentUnitRow()); });
   row->addWidget(unitsView_, 1);
   return page;
 }
@@ -383,7 +383,7 @@ void TfrmPacchetti::selectUnitRow(int row) {
 void TfrmPacchetti::showDocumentPdf() {
   if (!model_.hasDocuments()) return;
   const int row = currentDocumentRow();
-  if (!model_.postEdits()) return;
+  if (!model_.edits().postEdits()) return;
   model_.showPdf(row);
 }
 
@@ -402,7 +402,7 @@ void TfrmPacchetti::toggleSend() {
 }
 
 void TfrmPacchetti::printPendingList() {
-  model_.postEdits();
+  model_.edits().postEdits();
   showReportPreview(ctx_, this, pendingListReport(ctx_));
 }
 
@@ -412,7 +412,7 @@ void TfrmPacchetti::showUnitDetail() {
 }
 
 void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
-  model_.postEdits();
+  model_.edits().postEdits();
   const QString supplyFolder = model_.supplyHeader().value(QStringLiteral("PATH")).toString();
   TdlgUIU dialog(ctx_, this, idUiu, supplyFolder);
   dialog.exec();
@@ -420,7 +420,7 @@ void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
 
 void TfrmPacchetti::printUnitList() {
   if (!model_.hasUnits()) return;
-  model_.postEdits();
+  model_.edits().postEdits();
   showReportPreview(ctx_, this, unitListReport(ctx_, model_.currentSupply()));
 }
 
@@ -469,7 +469,7 @@ void TfrmPacchetti::showEvent(QShowEvent* event) {
 }
 
 void TfrmPacchetti::done(int result) {
-  model_.postEdits();
+  model_.edits().postEdits();
   model_.endReading();
   QDialog::done(result);
 }

@@ -1,4 +1,4 @@
-#include "desk/gui/dImpostazioni.h"
+#include "desk/gui/TdlgImpostazioni.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "desk/gui/dEdRurali.h"
+#include "desk/gui/TdlgEdRurali.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -16,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "desk/core/ArchiveListModel.h"
-#include "desk/core/PackagesModel.h"
+#include "desk/core/EditableTables.h"
 #include "desk/core/SubjectSheet.h"
 #include "desk/gui/ReviewWidgets.h"
 
@@ -146,9 +145,10 @@ void TdlgEdRurali::done(int result) {
 
 void TdlgEdRurali::formShow() {
   if (ter_) return;
+  edits_ = new EditableTables(ctx_, this);
   ter_ = new ArchiveListModel(ctx_.db, this);
   ter_->setList(QStringLiteral("TER"), QStringLiteral("ID_TER"));
-  ter_->setEditStrategy(QSqlTableModel::OnRowChange);
+  edits_->add(ter_);
   ter_->select();
   gridTer_->setModel(ter_);
   showColumns(gridTer_, kParcelColumns);
@@ -160,7 +160,7 @@ void TdlgEdRurali::formShow() {
 
   sog_ = new ArchiveListModel(ctx_.db, this);
   sog_->setList(QStringLiteral("SOG"), QStringLiteral("ID_SOG"));
-  sog_->setEditStrategy(QSqlTableModel::OnRowChange);
+  edits_->add(sog_);
   sog_->select();
   auto* shown = new FieldPresentation(sog_);
   shown->setSourceModel(sog_);
@@ -177,48 +177,31 @@ void TdlgEdRurali::formShow() {
     ArchiveListModel* model = list.first;  // named, so that the handlers can take them
     QTableView* grid = list.second;
     if (model->rowCount() > 0) grid->selectRow(0);
-    new GridKeys(grid, [this, model, grid] { addRow(model, grid); }, [this, model, grid] { deleteRow(model, grid); });
+    new GridKeys(grid, [this, model, grid] {
+      if (busy_) return;
+      const int row = edits_->addRow(model);
+      if (row >= 0) grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
+    }, [this, model, grid] {
+      if (!busy_) edits_->deleteRow(model, grid->currentIndex().row());
+    });
   }
 }
 
 void TdlgEdRurali::formClose() {
   if (!ter_) return;
-  postEdits();
+  edits_->postEdits();
   gridTer_->setModel(nullptr);
   gridSog_->setModel(nullptr);
   qDeleteAll(gridTer_->findChildren<GridKeys*>());
   qDeleteAll(gridSog_->findChildren<GridKeys*>());
+  delete edits_;
   delete ter_;
   delete sog_;
+  edits_ = nullptr;
   ter_ = sog_ = nullptr;
 }
 
-bool TdlgEdRurali::postEdits() {
-  for (QSqlTableModel* m : {ter_, sog_}) {
-    if (m && m->isDirty() && !m->submitAll()) {
-      ctx_.messages->error(m->lastError().text());
-      m->revertAll();
-      return false;
-    }
-  }
-  return true;
-}
-
-void TdlgEdRurali::addRow(ArchiveListModel* model, QTableView* grid) {
-  if (busy_ || !postEdits()) return;
-  const int row = model->appendRow();
-  if (row >= 0) grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
-}
-
-void TdlgEdRurali::deleteRow(QSqlTableModel* model, QTableView* grid) {
-  const int row = grid->currentIndex().row();
-  if (busy_ || row < 0 || !confirmRecordDelete(*ctx_.messages)) return;
-  if (!model->removeRow(row) || !model->submitAll()) {
-    ctx_.messages->error(model->lastError().text());
-    model->revertAll();
-  }
-  model->select();
-}
+bool TdlgEdRurali::postEdits() { return !edits_ || edits_->postEdits(); }
 
 QString TdlgEdRurali::chooseFile(RuralKind kind) {
   if (chooser_) return chooser_(kind);

@@ -14,11 +14,12 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
-class QSqlTableModel;
 class QTableView;
 
 namespace pelorin {
 
+class ArchiveListModel;
+class EditableTables;
 class FieldPresentation;
 
 class TdlgEsito : public QDialog {
@@ -51,15 +52,17 @@ class TdlgEsito : public QDialog {
   void applyOutcomeRule();
   void readControls();
   void showControls();
-  void reloadList(IncoherenceKind kind);
-  bool postListEdits();
-  qint64 currentRowId(IncoherenceKind kind) const;
+  ArchiveListModel* listModel(IncoherenceKind kind) const;
+  // The row the buttons act on: the current one, else the first.
+  int currentRow(IncoherenceKind kind) const;
+  void selectRow(IncoherenceKind kind, int row);
   bool runEditor(IncoherenceKind kind, IncoherenceRow& row);
 
   DeskContext& ctx_;
   OutcomeSession& session_;
   ReferenceList references_;
   EditorRunner runEditor_;
+  EditableTables* edits_;
   QComboBox* esito_;
   QLineEdit* dataInvio_;
   QCheckBox* invia_;
@@ -67,8 +70,8 @@ class TdlgEsito : public QDialog {
   QGroupBox* boxDI_;
   QRadioButton* coerenzaC_;
   QRadioButton* coerenzaD_;
-  QSqlTableModel* fab_ = nullptr;
-  QSqlTableModel* uiu_ = nullptr;
+  ArchiveListModel* fab_ = nullptr;
+  ArchiveListModel* uiu_ = nullptr;
   QTableView* fabView_ = nullptr;
   QTableView* uiuView_ = nullptr;
 };

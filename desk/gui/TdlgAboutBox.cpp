@@ -1,4 +1,4 @@
-#include "desk/gui/dAboutBox.h"
+#include "desk/gui/TdlgAboutBox.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "desk/core/DeskSettings.h"
-#include "desk/core/EnteForm.h"
+#include "desk/core/MunicipalityPick.h"
 #include "desk/core/Messages.h"
 
 class QLineEdit;

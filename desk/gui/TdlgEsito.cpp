@@ -1,4 +1,4 @@
-#include "desk/gui/dEsito.h"
+#include "desk/gui/TdlgEsito.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,19 +11,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlRecord>
-#include <QSqlTableModel>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/core/PackagesModel.h"
+#include "desk/core/ArchiveListModel.h"
+#include "desk/core/EditableTables.h"
 #include "desk/core/UnitDetail.h"
 #include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/dIncFab.h"
-#include "desk/gui/dIncUIU.h"
+#include "desk/gui/TdlgIncFab.h"
+#include "desk/gui/TdlgIncUIU.h"
 
 namespace pelorin {
 
@@ -41,7 +39,7 @@ const QStringList kUnitFlags{QStringLiteral("FLAG_CONSISTENZA"), QStringLiteral(
 }  // namespace
 
 TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
-    : QDialog(parent), ctx_(ctx), session_(session) {
+    : QDialog(parent), ctx_(ctx), session_(session), edits_(new EditableTables(ctx, this)) {
   setWindowTitle(QStringLiteral("Esito verifica"));
   auto* layout = new QVBoxLayout(this);
 
@@ -130,22 +128,13 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   connect(modifica, &QPushButton::clicked, this, [this, kind] { editRow(kind); });
   connect(elimina, &QPushButton::clicked, this, [this, kind] { deleteRow(kind); });
 
-  auto* model = new QSqlTableModel(this, session_.database());
-  model->setTable(incoherenceTable(kind));
-  model->setEditStrategy(QSqlTableModel::OnRowChange);
-  model->setSort(model->fieldIndex(incoherenceKey(kind)), Qt::AscendingOrder);
+  // A row added in place belongs to the document and starts as an editor's row does.
+  auto* model = new ArchiveListModel(session_.database(), this);
+  model->setList(incoherenceTable(kind), incoherenceKey(kind));
   // The document's key is a number from the archive.
   model->setFilter(QStringLiteral("ID_ORVEL = %1").arg(session_.outcome().idOrvel));
-  connect(model, &QSqlTableModel::primeInsert, this, [this, unit](int, QSqlRecord& rec) {
-    rec.setValue(QStringLiteral("ID_ORVEL"), session_.outcome().idOrvel);
-    rec.setGenerated(QStringLiteral("ID_ORVEL"), true);
-    QStringList flags{QStringLiteral("SOPRALLUOGO")};
-    if (unit) flags += kUnitFlags;
-    for (const QString& f : flags) {
-      rec.setValue(f, QStringLiteral("N"));
-      rec.setGenerated(f, true);
-    }
-  });
+  edits_->add(model, {QStringLiteral("ID_ORVEL"), [this] { return session_.outcome().idOrvel; },
+                      [kind] { return incoherenceDefaults(kind); }, {}});
   model->select();
 
   auto* shown = new FieldPresentation(this);
@@ -185,19 +174,8 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   }
   view->horizontalHeader()->setStretchLastSection(true);
   for (const auto& c : columns) view->setColumnWidth(model->fieldIndex(c.first), c.first.startsWith(QLatin1String("FLAG")) ? 70 : 62);
-  new GridKeys(view, [model, view] {
-    if (model->isDirty() && !model->submitAll()) return;
-    const int r = model->rowCount();
-    if (model->insertRow(r)) view->setCurrentIndex(view->model()->index(r, model->fieldIndex(QStringLiteral("FOGLIO"))));
-  }, [this, model, view] {
-    const int r = view->currentIndex().row();
-    if (r < 0 || !ctx_.messages || !confirmRecordDelete(*ctx_.messages)) return;
-    if (!model->removeRow(r) || !model->submitAll()) {
-      ctx_.messages->error(model->lastError().text());
-      model->revertAll();
-    }
-    model->select();
-  });
+  new GridKeys(view, [this, kind] { selectRow(kind, edits_->addRow(listModel(kind))); },
+               [this, model, view] { edits_->deleteRow(model, view->currentIndex().row()); });
   connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex& index) {
     // The ticks change in place; a double-click elsewhere opens the editor.
     if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
@@ -253,27 +231,18 @@ void TdlgEsito::setOutcome(const QString& esito) {
   if (index >= 0) esito_->setCurrentIndex(index);
 }
 
-bool TdlgEsito::postListEdits() {
-  for (QSqlTableModel* m : {fab_, uiu_}) {
-    if (m->isDirty() && !m->submitAll()) {
-      if (ctx_.messages) ctx_.messages->error(m->lastError().text());
-      return false;
-    }
-  }
-  return true;
+ArchiveListModel* TdlgEsito::listModel(IncoherenceKind kind) const {
+  return kind == IncoherenceKind::Unit ? uiu_ : fab_;
 }
 
-void TdlgEsito::reloadList(IncoherenceKind kind) {
-  QSqlTableModel* m = kind == IncoherenceKind::Unit ? uiu_ : fab_;
-  m->select();
+void TdlgEsito::selectRow(IncoherenceKind kind, int row) {
+  if (row < 0) return;
+  list(kind)->setCurrentIndex(list(kind)->model()->index(row, listModel(kind)->fieldIndex(QStringLiteral("FOGLIO"))));
 }
 
-qint64 TdlgEsito::currentRowId(IncoherenceKind kind) const {
-  QTableView* view = list(kind);
-  QSqlTableModel* m = kind == IncoherenceKind::Unit ? uiu_ : fab_;
-  if (m->rowCount() == 0) return 0;
-  const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
-  return m->record(row).value(incoherenceKey(kind)).toLongLong();
+int TdlgEsito::currentRow(IncoherenceKind kind) const {
+  const QModelIndex current = list(kind)->currentIndex();
+  return current.isValid() ? current.row() : 0;
 }
 
 bool TdlgEsito::runEditor(IncoherenceKind kind, IncoherenceRow& row) {
@@ -287,42 +256,32 @@ bool TdlgEsito::runEditor(IncoherenceKind kind, IncoherenceRow& row) {
 }
 
 void TdlgEsito::addRow(IncoherenceKind kind) {
-  if (!postListEdits()) return;
+  if (!edits_->postEdits()) return;
   IncoherenceRow row;
   if (!runEditor(kind, row)) return;
   if (!session_.insert(kind, row)) {
     if (ctx_.messages) ctx_.messages->error(session_.lastError());
     return;
   }
-  reloadList(kind);
-  QSqlTableModel* m = kind == IncoherenceKind::Unit ? uiu_ : fab_;
-  for (int r = 0; r < m->rowCount(); ++r)
-    if (m->record(r).value(incoherenceKey(kind)).toLongLong() == row.id)
-      list(kind)->setCurrentIndex(list(kind)->model()->index(r, m->fieldIndex(QStringLiteral("FOGLIO"))));
+  selectRow(kind, edits_->reload(listModel(kind), row.id));
 }
 
 void TdlgEsito::editRow(IncoherenceKind kind) {
-  if (!postListEdits()) return;
-  const qint64 id = currentRowId(kind);
+  if (!edits_->postEdits()) return;
+  const qint64 id = listModel(kind)->keyAt(currentRow(kind));
   if (id <= 0) return;
   std::optional<IncoherenceRow> row = session_.row(kind, id);
   if (!row || !runEditor(kind, *row)) return;
   if (!session_.update(kind, *row) && ctx_.messages) ctx_.messages->error(session_.lastError());
-  const QModelIndex keep = list(kind)->currentIndex();
-  reloadList(kind);
-  list(kind)->setCurrentIndex(keep);
+  selectRow(kind, edits_->reload(listModel(kind), id));
 }
 
 void TdlgEsito::deleteRow(IncoherenceKind kind) {
-  if (!postListEdits()) return;
-  const qint64 id = currentRowId(kind);
-  if (id <= 0 || !ctx_.messages || !confirmDeleteRow(*ctx_.messages)) return;
-  if (!session_.remove(kind, id)) ctx_.messages->error(session_.lastError());
-  reloadList(kind);
+  if (edits_->postEdits()) edits_->deleteRow(listModel(kind), currentRow(kind), confirmDeleteRow);
 }
 
 void TdlgEsito::save() {
-  if (!postListEdits()) return;
+  if (!edits_->postEdits()) return;
   readControls();
   const bool ok = ctx_.messages && confirmSave(session_.outcome(), session_.count(IncoherenceKind::Building),
                                                session_.count(IncoherenceKind::Unit), *ctx_.messages);

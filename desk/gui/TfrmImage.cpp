@@ -1,4 +1,4 @@
-#include "desk/gui/fImage.h"
+#include "desk/gui/TfrmImage.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "desk/gui/RepairBox.h"
+#include "desk/gui/TdlgRepairBox.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
-// "Dichiarazione incoerente - Fabbricato": the editor of one incoherence row, for a
-// building (TdlgIncFab) or, with the four reasons, for a unit (TdlgIncUIU).
+// "Dichiarazione incoerente - Fabbricato": the editor of one incoherence row, shared by
+// the building editor (TdlgIncFab) and the unit editor with its four reasons (TdlgIncUIU).
 
 #include <QDialog>
 
@@ -62,12 +62,6 @@ class IncoherenceEditor : public QDialog {
   QPushButton* view_;
   QPushButton* clear_;
   QVBoxLayout* extra_;
-};
-
-class TdlgIncFab : public IncoherenceEditor {
-  Q_OBJECT
- public:
-  TdlgIncFab(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, const ReferenceList& references);
 };
 
 }  // namespace pelorin

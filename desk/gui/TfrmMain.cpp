@@ -1,4 +1,4 @@
-#include "desk/gui/fMain.h"
+#include "desk/gui/TfrmMain.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -15,17 +15,17 @@
 #include "desk/core/ServiceAddresses.h"
 #include "desk/core/SupportMail.h"
 #include "desk/core/Wait.h"
-#include "desk/gui/BckRstBox.h"
+#include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/ProgramLogo.h"
-#include "desk/gui/RepairBox.h"
-#include "desk/gui/WWWUpdateBox.h"
+#include "desk/gui/TdlgRepairBox.h"
+#include "desk/gui/TdlgUpdateBox.h"
 #include "desk/gui/RunImport.h"
-#include "desk/gui/dAboutBox.h"
-#include "desk/gui/dCreaXML.h"
-#include "desk/gui/dEdRurali.h"
-#include "desk/gui/dImpostazioni.h"
-#include "desk/gui/dSelezionaComune.h"
-#include "desk/gui/fPacchetti.h"
+#include "desk/gui/TdlgAboutBox.h"
+#include "desk/gui/TdlgCreaXML.h"
+#include "desk/gui/TdlgEdRurali.h"
+#include "desk/gui/TdlgImpostazioni.h"
+#include "desk/gui/TdlgSelezionaComune.h"
+#include "desk/gui/TfrmPacchetti.h"
 
 namespace pelorin {
 

@@ -1,0 +1,89 @@
+#include "desk/core/EditableTables.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "desk/core/ArchiveListModel.h"
+#include "desk/core/Messages.h"
+
+namespace pelorin {
+
+bool confirmRecordDelete(Messages& messages) {
+  return messages.question(QStringLiteral("Eliminare il record selezionato?"), QStringLiteral("Conferma"),
+                           Messages::Default::No);
+}
+
+EditableTables::EditableTables(DeskContext& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {}
+
+void EditableTables::add(ArchiveListModel* list, Rules rules) {
+  list->setEditStrategy(QSqlTableModel::OnRowChange);
+  if (!rules.linkField.isEmpty() || rules.newRow) {
+    connect(list, &QSqlTableModel::primeInsert, this, [list, this](int, QSqlRecord& record) {
+      const Entry* entry = find(list);
+      if (!entry) return;
+      FieldValues values = entry->rules.newRow ? entry->rules.newRow() : FieldValues();
+      if (!entry->rules.linkField.isEmpty()) values.prepend({entry->rules.linkField, entry->rules.masterKey()});
+      for (const auto& [field, value] : values) {
+        record.setValue(field, value);
+        record.setGenerated(field, true);
+      }
+    });
+  }
+  lists_.append({list, std::move(rules)});
+}
+
+const EditableTables::Entry* EditableTables::find(const QSqlTableModel* list) const {
+  for (const Entry& e : lists_)
+    if (e.list == list) return &e;
+  return nullptr;
+}
+
+void EditableTables::showError(const QString& text) {
+  if (ctx_.messages) ctx_.messages->error(text);
+}
+
+int EditableTables::addRow(QSqlTableModel* list) {
+  const Entry* entry = find(list);
+  if (!entry) return -1;
+  if (!entry->rules.linkField.isEmpty() && entry->rules.masterKey() <= 0) return -1;
+  if (!postEdits()) return -1;
+  const int row = entry->list->appendRow();
+  if (row < 0) showError(list->lastError().text());
+  return row;
+}
+
+bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::function<bool(Messages&)>& confirm) {
+  const Entry* entry = find(list);
+  if (!entry || row < 0 || row >= list->rowCount()) return false;
+  if (!ctx_.messages || !confirm(*ctx_.messages)) return false;
+  if (!list->removeRow(row) || !list->submitAll()) {
+    showError(list->lastError().text());
+    list->revertAll();
+    list->select();
+    return false;
+  }
+  if (entry->rules.afterDelete)
+    entry->rules.afterDelete();
+  else
+    list->select();
+  return true;
+}
+
+bool EditableTables::postEdits() {
+  for (const Entry& e : lists_) {
+    if (e.list->isDirty() && !e.list->submitAll()) {
+      showError(e.list->lastError().text());
+      return false;
+    }
+  }
+  return true;
+}
+
+int EditableTables::reload(QSqlTableModel* list, qint64 key) {
+  const Entry* entry = find(list);
+  if (!entry) return -1;
+  entry->list->select();
+  return entry->list->rowOfKey(key);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,8 @@
+#include "desk/gui/TdlgIncFab.h"
+
+namespace pelorin {
+
+TdlgIncFab::TdlgIncFab(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, const ReferenceList& references)
+    : IncoherenceEditor(ctx, parent, row, references, IncoherenceKind::Building) {}
+
+}  // namespace pelorin

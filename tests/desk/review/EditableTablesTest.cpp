@@ -1,0 +1,149 @@
+// The rules every list edited in place follows, on a master list and its detail:
+// what Insert adds and when, what Ctrl+Delete asks and writes, and what a write
+// the archive refuses leaves behind.
+#include <gtest/gtest.h>
+
+#include <QSqlRecord>
+
+#include "desk/core/ArchiveListModel.h"
+#include "desk/core/EditableTables.h"
+#include "support/TestArchive.h"
+
+namespace pelorin::test {
+namespace {
+
+const QString kGridQuestion = QStringLiteral("Eliminare il record selezionato?");
+
+// TRASM as the master, TRASM_DETAIL as its detail; the archive refuses to change or
+// delete a row described as "bloccato".
+struct Grids {
+  Grids() {
+    EXPECT_TRUE(t.ok()) << t.error().toStdString();
+    t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (7, 'libero', 1)");
+    t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (8, 'bloccato', 2)");
+    t.exec("insert into TRASM_DETAIL (ID_TRASM, PROTOCOLLO) values (7, 'P1')");
+    for (const char* verb : {"update", "delete"})
+      t.exec(QStringLiteral("create trigger refuse_%1 before %1 on TRASM when old.DESCRIZIONE = 'bloccato' "
+                            "begin select raise(abort, 'rifiutato'); end")
+                 .arg(QLatin1String(verb)));
+    master.setList("TRASM", "ID_TRASM");
+    detail.setList("TRASM_DETAIL", "ID_TRASM_DETAIL");
+    detail.setFilter("ID_TRASM = 7");
+    edits.add(&master, {{}, {}, {}, [this] { ++masterDeletes; }});
+    edits.add(&detail, {"ID_TRASM", [this] { return masterKey; },
+                        [] { return FieldValues{{"PERIODO", "01/2024"}}; }, {}});
+    master.select();
+    detail.select();
+  }
+  int masterRow(qint64 id) { return master.rowOfKey(id); }
+  // The texts shown, a refusal by the first word of the archive's message.
+  QStringList shown() const {
+    QStringList texts;
+    for (const auto& box : t.messages.boxes())
+      texts << (box.kind == RecordingMessages::Kind::Error ? box.text.section(' ', 0, 0) : box.text);
+    return texts;
+  }
+
+  TestArchive t;
+  ArchiveListModel master{t.db()};
+  ArchiveListModel detail{t.db()};
+  EditableTables edits{t.context()};
+  qint64 masterKey = 7;
+  int masterDeletes = 0;
+};
+
+TEST(EditableTables, InsertAddsARowOnlyWithAMasterAndAfterThePendingEditsArePosted) {
+  struct Case {
+    const char* name;
+    qint64 masterKey;
+    qint64 edited;        // the master row typed in before Insert, 0 none
+    int row;              // the row added, -1 none
+    QStringList shown;
+  };
+  const QList<Case> cases{
+      {"master chosen", 7, 0, 1, {}},
+      {"no master", 0, 0, -1, {}},
+      {"pending edit posted first", 7, 7, 1, {}},
+      {"pending edit refused", 7, 8, -1, {"rifiutato"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grids g;
+    g.masterKey = c.masterKey;
+    const QModelIndex typed = g.master.index(g.masterRow(c.edited), g.master.fieldIndex("DESCRIZIONE"));
+    if (c.edited) {
+      ASSERT_TRUE(g.master.setData(typed, "nuovo"));
+    }
+
+    EXPECT_EQ(g.edits.addRow(&g.detail), c.row);
+    EXPECT_EQ(g.shown(), c.shown);
+    if (c.edited) {
+      // Posted, or kept as typed so that it can be mended.
+      EXPECT_EQ(g.master.isDirty(), c.row < 0);
+      EXPECT_EQ(typed.data().toString(), "nuovo");
+      EXPECT_EQ(g.t.value("select count(*) from TRASM where DESCRIZIONE = 'nuovo'").toInt(), c.row < 0 ? 0 : 1);
+    }
+    if (c.row >= 0) {
+      // The new row carries its link and its starting values once posted.
+      ASSERT_TRUE(g.detail.setData(g.detail.index(c.row, g.detail.fieldIndex("PROTOCOLLO")), "P2"));
+      ASSERT_TRUE(g.edits.postEdits());
+      EXPECT_EQ(g.t.value("select ID_TRASM || ' ' || PERIODO from TRASM_DETAIL where PROTOCOLLO = 'P2'").toString(),
+                "7 01/2024");
+    }
+    EXPECT_EQ(g.t.count("TRASM_DETAIL"), c.row >= 0 ? 2 : 1);
+  }
+}
+
+TEST(EditableTables, DeleteAsksWritesAndBringsARefusedRowBack) {
+  const QString own = "Si vuole eliminare la voce selezionata?";
+  struct Case {
+    const char* name;
+    qint64 id;
+    bool answer;
+    bool own;  // the caller's question in place of the grid's
+    bool deleted;
+    QStringList shown;
+  };
+  const QList<Case> cases{
+      {"No keeps the row", 7, false, false, false, {kGridQuestion}},
+      {"Yes deletes it", 7, true, false, true, {kGridQuestion}},
+      {"the caller's question", 7, true, true, true, {own}},
+      {"refused", 8, true, false, false, {kGridQuestion, "rifiutato"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grids g;
+    g.t.messages.answer(c.answer);
+    const int row = g.masterRow(c.id);
+    const bool done = c.own ? g.edits.deleteRow(&g.master, row, [&](Messages& m) { return m.question(own); })
+                            : g.edits.deleteRow(&g.master, row);
+    EXPECT_EQ(done, c.deleted);
+    EXPECT_EQ(g.shown(), c.shown);
+    if (!c.own) {
+      EXPECT_EQ(g.t.messages.boxes().first().byDefault, Messages::Default::No);
+    }
+    EXPECT_EQ(g.t.value("select count(*) from TRASM where ID_TRASM = ?", {c.id}).toInt(), c.deleted ? 0 : 1);
+    EXPECT_EQ(g.masterDeletes, c.deleted ? 1 : 0);  // what follows a delete is the list's own
+    EXPECT_EQ(g.masterRow(c.id) >= 0, !c.deleted);
+  }
+}
+
+TEST(EditableTables, ADetailDeleteReadsTheListAgainAndReloadFindsARowByKey) {
+  Grids g;
+  g.t.messages.answer(true);
+  ASSERT_TRUE(g.edits.deleteRow(&g.detail, 0));
+  EXPECT_EQ(g.detail.rowCount(), 0);
+  EXPECT_FALSE(g.edits.deleteRow(&g.detail, 0));  // nothing left to delete, nothing asked
+  EXPECT_EQ(g.t.messages.boxes().size(), 1);
+
+  // A row written elsewhere (as the outcome's editors write theirs) is found after reading again.
+  g.t.exec("insert into TRASM_DETAIL (ID_TRASM_DETAIL, ID_TRASM, PROTOCOLLO) values (40, 7, 'P4')");
+  g.t.exec("insert into TRASM_DETAIL (ID_TRASM_DETAIL, ID_TRASM, PROTOCOLLO) values (30, 7, 'P3')");
+  EXPECT_EQ(g.edits.reload(&g.detail, 40), 1);
+  EXPECT_EQ(g.edits.reload(&g.detail, 99), -1);
+  ArchiveListModel unknown{g.t.db()};
+  EXPECT_EQ(g.edits.addRow(&unknown), -1);
+}
+
+}  // namespace
+}  // namespace pelorin::test
