@@ -6,7 +6,9 @@
 // file system, a replacement (restore, repair, copy) or a change of its times moves one
 // of them, and the status-change time cannot be put back. What it cannot see is damage
 // that bypasses the file system (a disk that reads a sector back differently, a raw
-// write to the device): that is found by the check after the next change of the file.
+// write to the device), or a write by another program within the same tick of the file
+// system's clock as the last change noted that keeps the size: such damage is found by
+// the check after the next change of the file.
 
 #include <QString>
 #include <QStringList>

@@ -49,10 +49,7 @@ TableCheck ArchiveTables::checkOrProbe(const QString& table) {
   const auto before = archiveFileState(archive_.file());
   const ArchiveCheckMark mark(archive_.file());
   // Found sound with the file as it still is: opening it is enough.
-  if (before && mark.vouchesFor(table, *before)) {
-    const TableCheck probe = probeTable(archive_.database(), table);
-    if (probe.state == TableState::Sound) return probe;
-  }
+  if (before && mark.vouchesFor(table, *before)) return probeTable(archive_.database(), table);
   const TableCheck check = checkTable(archive_.database(), table);
   // Noted only when nothing wrote to the file while it was checked.
   if (check.state == TableState::Sound && before && archiveFileState(archive_.file()) == before)
