@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -177,8 +178,12 @@ bool copyIntoPlace(const std::string& from, const fs::path& to) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   const fs::path temporary = to.parent_path() / (".OrvelPDF-" + std::to_string(getpid()) + ".tmp");
-  unlink(temporary.c_str());  // left by a killed run that had this process number
-  const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const auto create = [&] { return open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); };
+  int out = create();
+  if (out < 0 && errno == EEXIST) {
+    unlink(temporary.c_str());  // left by a killed run that had this process number
+    out = create();
+  }
   bool ok = out >= 0;
   std::vector<char> buffer(64 * 1024);
   while (ok) {
@@ -199,19 +204,6 @@ bool copyIntoPlace(const std::string& from, const fs::path& to) {
   return ok;
 }
 
-// The target replaces an earlier PDF of the document whatever the case of its name,
-// so only the new one is found beside the document.
-void removeOtherSpellings(const fs::path& target) {
-  std::error_code ec;
-  const std::string name = target.filename().string();
-  std::vector<fs::path> others;
-  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string other = it->path().filename().string();
-    if (other != name && common::equalsNoCase(other, name)) others.push_back(it->path());
-  }
-  for (const auto& p : others) fs::remove(p, ec);
-}
-
 // Every spelling of OUT/Orvel.pdf: a PDF left by an earlier job must never pass for this one's.
 void removeEnginePdf(const std::string& workFolder) {
   std::error_code ec;
@@ -219,6 +211,41 @@ void removeEnginePdf(const std::string& workFolder) {
     if (!fs::remove(*stale, ec)) break;
   }
 }
+
+// The names of the document folder, listed once per run and kept up to date as the run
+// writes and removes PDFs there: other spellings of a PDF's name can only be files that
+// were there before the run or that the run wrote.
+class FolderNames {
+ public:
+  // The target replaces an earlier PDF of the document whatever the case of its name,
+  // so only the new one is found beside the document.
+  void removeOtherSpellings(const fs::path& target) {
+    if (!names_) names_ = list(target.parent_path());
+    const std::string name = target.filename().string();
+    if (!names_) return;  // unreadable folder: nothing to remove, as a failed listing finds nothing
+    std::error_code ec;
+    for (auto it = names_->begin(); it != names_->end();) {
+      if (*it != name && common::equalsNoCase(*it, name) && fs::remove(target.parent_path() / *it, ec))
+        it = names_->erase(it);
+      else
+        ++it;
+    }
+    names_->insert(name);
+  }
+
+ private:
+  // Nothing when the folder cannot be read; what was read when the listing breaks off.
+  static std::optional<std::set<std::string>> list(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    if (ec) return std::nullopt;
+    std::set<std::string> names;
+    for (; !ec && it != end; it.increment(ec)) names.insert(it->path().filename().string());
+    return names;
+  }
+
+  std::optional<std::set<std::string>> names_;
+};
 
 class Run {
  public:
@@ -244,6 +271,8 @@ class Run {
   std::string program_;         // ends in "/"
   std::string documentFolder_;  // ends in "/"
   Engine engine_;
+  FolderNames documentNames_;
+  bool workFolderSwept_ = false;  // every spelling of the engine's PDF removed once this run
 };
 
 int Run::main(int argc, char** argv) {
@@ -310,7 +339,15 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   if (target.size() > kMaxPath) return tooLong(target);
 
   WorkFolderLock lock(workFolder);
-  removeEnginePdf(workFolder);
+  // Other spellings come only from before the run; the engine's own may be left by any
+  // maker of this folder whose document failed.
+  std::error_code ec;
+  if (!workFolderSwept_) {
+    removeEnginePdf(workFolder);
+    workFolderSwept_ = true;
+  } else {
+    fs::remove(workFolder + std::string(common::workfiles::kEnginePdf), ec);
+  }
   if (!copyFile(openPath, workFile)) return copyFailed(documentPath, workFile);
 
   EngineFields fields;
@@ -330,8 +367,7 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   const auto enginePdf = common::findNoCase(workFolder, std::string(common::workfiles::kEnginePdf));
   if (!enginePdf) return copyFailed(workFolder + kEnginePdfAsNamed, target);
   if (!copyIntoPlace(enginePdf->string(), target)) return copyFailed(enginePdf->string(), target);
-  removeOtherSpellings(target);
-  std::error_code ec;
+  documentNames_.removeOtherSpellings(target);
   fs::remove(*enginePdf, ec);
   fs::remove(workFile, ec);
   return 0;

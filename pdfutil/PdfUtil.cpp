@@ -8,7 +8,10 @@
 #include <malloc.h>
 #endif
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/FileNames.h"
@@ -58,11 +61,57 @@ void freeDocument() {
   state.pages = 0;
 }
 
-std::string existingFile(const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::exists(name, ec)) return name;
-  auto found = common::findNoCase(std::filesystem::path(name));
-  return found ? found->string() : name;
+// The identity of a file's content as one stat gives it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t number = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const FileIdentity& o) const {
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return device == o.device && number == o.number && size == o.size && same(modified, o.modified) &&
+           same(changed, o.changed);
+  }
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The last image read, with the file it came from: a batch draws the same logo on
+// every document, and decoding it costs more than drawing a page of text. Read again
+// whenever the file is another or has changed.
+struct LastImage {
+  std::string path;
+  FileIdentity identity;
+  pdfutil::TiffImage tiff;
+};
+LastImage lastImage;
+
+// The image named `name` (another spelling of it when that one is missing), read once
+// while its file stays the same; one stat for a name found as written.
+const pdfutil::TiffImage* imageNamed(const std::string& name) {
+  std::string path = name;
+  auto identity = identityOf(path);
+  if (!identity) {
+    const auto found = common::findNoCase(std::filesystem::path(name));
+    if (found) {
+      path = found->string();
+      identity = identityOf(path);
+    }
+  }
+  if (identity && lastImage.path == path && lastImage.identity == *identity) return &lastImage.tiff;
+  lastImage = LastImage{};
+  pdfutil::TiffImage tiff;
+  std::string error;
+  if (!pdfutil::readTiff(path, tiff, error)) return nullptr;
+  // Without an identity the image serves this call only.
+  lastImage = LastImage{identity ? path : std::string(), identity.value_or(FileIdentity{}), std::move(tiff)};
+  return &lastImage.tiff;
 }
 
 HPDF_Image loadImage(const pdfutil::TiffImage& tiff) {
@@ -203,14 +252,13 @@ int PdfImportTIFF(const char* name200, int x, int y, float /*f1*/, int /*i1*/, i
   if (!state.page || !name200) return 0;
   const std::string name = pdfutil::fieldName(name200, pdfutil::kImageNameWidth);
   if (name.empty()) return 0;
-  pdfutil::TiffImage tiff;
-  std::string error;
-  if (!pdfutil::readTiff(existingFile(name), tiff, error)) return 0;
-  HPDF_Image image = loadImage(tiff);
+  const pdfutil::TiffImage* tiff = imageNamed(name);
+  if (!tiff) return 0;
+  HPDF_Image image = loadImage(*tiff);
   if (!image || state.error != HPDF_OK) return 0;
   const float perPixel = scale > 0 ? scale : 1.0f;
-  HPDF_Page_DrawImage(state.page, image, pt(x), pt(y), static_cast<float>(tiff.width) * perPixel,
-                      static_cast<float>(tiff.height) * perPixel);
+  HPDF_Page_DrawImage(state.page, image, pt(x), pt(y), static_cast<float>(tiff->width) * perPixel,
+                      static_cast<float>(tiff->height) * perPixel);
   return result(true);
 }
 

@@ -28,6 +28,10 @@ bool isDamage(const QSqlError& e) {
   return ok && (code == kIoErr || code == kCorrupt || code == kNotADb);
 }
 
+TableCheck failedCheck(const QSqlError& e) {
+  return {isDamage(e) ? TableState::Damaged : TableState::Unusable, e.text()};
+}
+
 QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 QString failureText(const QString& table, const QString& why) {
@@ -143,17 +147,23 @@ bool createMissingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& want
 TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(quotedName(table)))) {
-    return {isDamage(q.lastError()) ? TableState::Damaged : TableState::Unusable, q.lastError().text()};
-  }
+  if (!q.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(quotedName(table)))) return failedCheck(q.lastError());
   QStringList problems;
   while (q.next()) {
     const QString line = q.value(0).toString();
     if (line != QLatin1String("ok")) problems << line;
   }
-  if (q.lastError().isValid()) return {isDamage(q.lastError()) ? TableState::Damaged : TableState::Unusable,
-                                       q.lastError().text()};
+  if (q.lastError().isValid()) return failedCheck(q.lastError());
   if (!problems.isEmpty()) return {TableState::Damaged, problems.join(u'\n')};
+  return {};
+}
+
+TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quotedName(table)))) return failedCheck(q.lastError());
+  q.next();
+  if (q.lastError().isValid()) return failedCheck(q.lastError());
   return {};
 }
 

@@ -40,6 +40,9 @@ struct TableCheck {
 
 // Checks one table and its indexes (structure and readability).
 TableCheck checkTable(const QSqlDatabase& db, const QString& table);
+// Only opens one table: reads its first row, so a missing table, a lock held by
+// another program or a damaged first page shows as the check would show it.
+TableCheck probeTable(const QSqlDatabase& db, const QString& table);
 
 // Repairs `table` of the open archive. Takes the archive for itself while it works;
 // a failure (e.g. another program holds the archive, or nothing can be read)

@@ -1,5 +1,7 @@
 #include "desk/core/ArchiveTables.h"
 
+#include "desk/core/ArchiveCheckMark.h"
+
 namespace pelorin {
 
 const QStringList& ArchiveTables::mainTables() {
@@ -19,7 +21,7 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   if (!archive_.isOpen())
     return Outcome::failure(QStringLiteral("Archivio dei dati non collegato: impossibile aprire la tabella %1.").arg(table));
   open_.remove(table);
-  const TableCheck first = checkTable(archive_.database(), table);
+  const TableCheck first = checkOrProbe(table);
   if (first.state == TableState::Sound) {
     open_.insert(table);
     return Outcome::success();
@@ -36,11 +38,30 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   if (!archive_.isOpen()) {
     if (const Outcome o = archive_.open(); !o) return o;
   }
-  const TableCheck again = checkTable(archive_.database(), table);
+  const TableCheck again = checkOrProbe(table);
   if (again.state != TableState::Sound)
     return Outcome::failure(QStringLiteral("Impossibile aprire la tabella %1:\r%2").arg(table, again.detail));
   open_.insert(table);
   return Outcome::success();
+}
+
+TableCheck ArchiveTables::checkOrProbe(const QString& table) {
+  const auto before = archiveFileState(archive_.file());
+  const ArchiveCheckMark mark(archive_.file());
+  // Found sound with the file as it still is: opening it is enough.
+  if (before && mark.vouchesFor(table, *before)) return probeTable(archive_.database(), table);
+  const TableCheck check = checkTable(archive_.database(), table);
+  // Noted only when nothing wrote to the file while it was checked.
+  if (check.state == TableState::Sound && before && archiveFileState(archive_.file()) == before)
+    ArchiveCheckMark(archive_.file()).noteSound(table, *before);
+  return check;
+}
+
+void ArchiveTables::noteSoundOnClose() {
+  QStringList sound;
+  for (const QString& table : Archive::tableNames())
+    if (open_.contains(table)) sound << table;
+  ArchiveCheckMark(archive_.file()).noteClosed(sound);
 }
 
 Outcome ArchiveTables::openMainTables() {

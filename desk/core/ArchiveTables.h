@@ -1,7 +1,8 @@
 #pragma once
 // Which archive tables the program holds open, and opening a table with repair:
 // a table found damaged on open is repaired at once behind the wait window, then
-// opened again.
+// opened again. A table found sound is not checked again while the archive file
+// stays the same (ArchiveCheckMark).
 
 #include <QSet>
 #include <QString>
@@ -36,11 +37,18 @@ class ArchiveTables {
   void closeTables();
 
   bool isOpen(const QString& table) const { return open_.contains(table); }
+  // After the archive is closed at the program's end: the tables that were open are
+  // noted sound with the file as the program leaves it, so the next start need not
+  // check them again while the file stays the same (see ArchiveCheckMark.h).
+  void noteSoundOnClose();
 
   static const QStringList& mainTables();
   static QString damagedText(const QString& table);
 
  private:
+  // The full check, or only the open when the check mark vouches for the table.
+  TableCheck checkOrProbe(const QString& table);
+
   Archive& archive_;
   Messages& messages_;
   WaitWindowFactory waitWindow_;

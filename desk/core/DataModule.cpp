@@ -45,8 +45,10 @@ bool DataModule::start() {
 }
 
 void DataModule::end() {
-  tables_->closeTables();
+  const bool opened = archive_->isOpen();
   archive_->close();
+  if (opened) tables_->noteSoundOnClose();
+  tables_->closeTables();
   if (!iniRead_) return;
   saveSettings(ini_, settings_);
   if (const Outcome saved = ini_.save(context_.paths.iniFile()); !saved) context_.messages->error(saved.message);

@@ -220,6 +220,21 @@ TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
   }
 }
 
+TEST_F(MakerTest, FolderModeReplacesEveryEarlierSpellingOfEachPdf) {
+  for (const char* name : {"a.dat", "b.dat", "c.dat"}) writeDocument(root / "docs" / name, "123", "NC ", "000");
+  // Earlier PDFs of each document, one of another document, and the engine's own in
+  // another spelling, all there before the run.
+  for (const char* name : {"a.pdf", "B.pdf", "b.PDF", "c.Pdf", "other.pdf"})
+    std::ofstream(root / "docs" / name) << "old";
+  std::ofstream(prog / "OUT" / "orvel.pdf") << "stale";
+  const Outcome o = runMaker({"docs"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(namesIn(root / "docs"),
+            (std::vector<std::string>{"A.PDF", "B.PDF", "C.PDF", "a.dat", "b.dat", "c.dat", "other.pdf"}));
+  for (const char* name : {"A.PDF", "B.PDF", "C.PDF"}) EXPECT_EQ(readFile(root / "docs" / name), "%PDF-1.4\n% A123\n");
+  EXPECT_TRUE(fs::is_empty(prog / "OUT"));
+}
+
 TEST_F(MakerTest, FolderModeStopsAtTheFirstFailureAndKeepsEarlierPdfs) {
   writeDocument(root / "docs" / "a.dat", "AAA", "NC ", "000");
   writeDocument(root / "docs" / "b.dat", "../", "NC ", "000");

@@ -257,6 +257,34 @@ TEST_F(PdfLayerTest, LinesAndImagesAppearInBlackWhereDrawn) {
   EXPECT_GT(r.at(pt(1400), (top + bottom) / 2), 240);
 }
 
+// One process draws the logo of many documents: an image file rewritten between two
+// of them is drawn as it is now, even with its size and modification time put back.
+TEST_F(PdfLayerTest, ImageRewrittenBetweenDocumentsIsDrawnAsItIsNow) {
+  const fs::path image = dir / "logo.tif";
+  const auto draw = [&](const fs::path& out) {
+    ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+    openPage(1);
+    ASSERT_EQ(pdf.PdfImportTIFF(image.c_str(), 200, 2000, 0.0f, 0, 0, 1.0f, 0.0f), 1);
+    ASSERT_EQ(pdf.PdfCloseDoc(out.c_str()), 1);
+  };
+  const double left = pt(200), top = kPageHeightPt - pt(2000) - 40;
+  writeTiff(image, 100, 40, 1, PHOTOMETRIC_MINISWHITE, [](int x, int) { return x < 50; });
+  draw(dir / "first.pdf");
+  const Raster first = render(dir / "first.pdf", dir / "first", 1);
+  ASSERT_LT(first.at(left + 25, top + 20), 64);
+  ASSERT_GT(first.at(left + 75, top + 20), 192);
+
+  const auto size = fs::file_size(image);
+  const auto modified = fs::last_write_time(image);
+  writeTiff(image, 100, 40, 1, PHOTOMETRIC_MINISWHITE, [](int x, int) { return x >= 50; });
+  fs::last_write_time(image, modified);
+  ASSERT_EQ(fs::file_size(image), size);
+  draw(dir / "second.pdf");
+  const Raster second = render(dir / "second.pdf", dir / "second", 1);
+  EXPECT_GT(second.at(left + 25, top + 20), 192) << "left half now white";
+  EXPECT_LT(second.at(left + 75, top + 20), 64) << "right half now black";
+}
+
 TEST_F(PdfLayerTest, CallsOutOfOrderFailWithoutHarm) {
   const fs::path out = dir / "out.pdf";
   // Start from no document, whatever an earlier test left.

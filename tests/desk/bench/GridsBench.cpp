@@ -8,7 +8,9 @@
 // document); the transmission of all its documents and as many parcels and subjects
 // as units are written straight into the archive. Each size is measured by a fresh
 // run of this program (so its peak memory is the program's own), the small one
-// before and after the large one; the ratios are large against small.
+// before and after the large one; the ratios are large against small. Before them,
+// the first start on each archive (the data module's start alone) is timed on its
+// own: written by other means, its tables are all checked then.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,11 +195,27 @@ int measure(const QString& programFolder) {
   return 0;
 }
 
+// The first start on an archive written by other means (as the bench fills it): the
+// data module's start alone, with every main table checked in full.
+int measureFirstStart(const QString& programFolder) {
+  pelorin::test::RecordingMessages messages;
+  pelorin::test::RecordingShell shell;
+  QElapsedTimer clock;
+  clock.start();
+  pelorin::DataModule dm(programFolder, messages, shell);
+  if (!dm.start()) return 1;
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  dm.end();
+  std::printf("primo_avvio_archivio=%s\n", qPrintable(QString::number(seconds, 'f', 4)));
+  return 0;
+}
+
 // One measuring run of this program on the archive in `programFolder`.
-QList<QPair<QString, double>> runMeasure(const QString& programFolder) {
+QList<QPair<QString, double>> runMeasure(const QString& programFolder,
+                                         const QString& mode = QStringLiteral("--misura")) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--misura"), programFolder});
+  child.start(QCoreApplication::applicationFilePath(), {mode, programFolder});
   child.waitForFinished(-1);
   QList<QPair<QString, double>> values;
   const QString text = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
@@ -216,6 +234,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc == 3 && qstrcmp(argv[1], "--misura") == 0) return measure(QString::fromLocal8Bit(argv[2]));
+  if (argc == 3 && qstrcmp(argv[1], "--primo-avvio") == 0) return measureFirstStart(QString::fromLocal8Bit(argv[2]));
 
   const int large = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int small = argc > 2 ? std::atoi(argv[2]) : 1000;
@@ -231,18 +250,24 @@ int main(int argc, char** argv) {
   std::printf("archivi di %d e %d unità preparati in %.1f s\n", small, large, clock.nsecsElapsed() / 1e9);
   malloc_trim(0);
 
+  const auto firstSmall = runMeasure(smallArchive.programFolder(), QStringLiteral("--primo-avvio"));
+  const auto firstBig = runMeasure(largeArchive.programFolder(), QStringLiteral("--primo-avvio"));
   const auto before = runMeasure(smallArchive.programFolder());
   const auto big = runMeasure(largeArchive.programFolder());
   const auto after = runMeasure(smallArchive.programFolder());
-  if (before.isEmpty() || big.isEmpty() || after.isEmpty() || before.size() != big.size()) return 1;
+  if (firstSmall.isEmpty() || firstBig.isEmpty() || before.isEmpty() || big.isEmpty() || after.isEmpty() ||
+      before.size() != big.size())
+    return 1;
+  // The first start (one run of each size) leads the table.
+  const auto largeRuns = firstBig + big, smallBefore = firstSmall + before, smallAfter = firstSmall + after;
   std::printf("%-28s %12s %12s %8s\n", "", qPrintable(QStringLiteral("%1 unità").arg(small)),
               qPrintable(QStringLiteral("%1 unità").arg(large)), "x");
-  for (qsizetype i = 0; i < big.size(); ++i) {
+  for (qsizetype i = 0; i < largeRuns.size(); ++i) {
     // The small archive's figure: the better of its two runs.
-    const double reference = std::min(before.at(i).second, after.value(i, before.at(i)).second);
-    const bool memory = big.at(i).first.endsWith(QLatin1String("_MB"));
-    std::printf("%-28s %12.*f %12.*f %8.2f\n", qPrintable(big.at(i).first), memory ? 1 : 3, reference, memory ? 1 : 3,
-                big.at(i).second, reference > 0 ? big.at(i).second / reference : 0.0);
+    const double reference = std::min(smallBefore.at(i).second, smallAfter.value(i, smallBefore.at(i)).second);
+    const bool memory = largeRuns.at(i).first.endsWith(QLatin1String("_MB"));
+    std::printf("%-28s %12.*f %12.*f %8.2f\n", qPrintable(largeRuns.at(i).first), memory ? 1 : 3, reference,
+                memory ? 1 : 3, largeRuns.at(i).second, reference > 0 ? largeRuns.at(i).second / reference : 0.0);
   }
   return 0;
 }

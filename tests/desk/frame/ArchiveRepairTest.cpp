@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 
+#include "desk/core/ArchiveCheckMark.h"
 #include "desk/core/ArchiveTables.h"
 #include "desk/core/DataModule.h"
 #include "support/TestArchive.h"
@@ -258,4 +262,94 @@ TEST(DataModule, MissingArchiveIsReportedAndSettingsAreStillWrittenAtTheEnd) {
   QFile ini(dir.filePath("PELORIN.INI"));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_TRUE(ini.readAll().contains("\r\nPRIMAESECUZIONE=FALSE\r\n"));
+}
+
+namespace {
+
+// The file system stamps changes with a clock of coarse ticks: damage done in the tick
+// of the archive's last change would carry its very times. Damage while the program is
+// closed comes later; here it waits for the next tick.
+void waitForTheNextTick(const QString& file) {
+  const std::filesystem::path path(file.toStdString());
+  const std::filesystem::path probe = path.parent_path() / "orologio";
+  const auto last = std::filesystem::last_write_time(path);
+  do std::ofstream(probe) << "x";
+  while (std::filesystem::last_write_time(probe) <= last);
+  std::filesystem::remove(probe);
+}
+
+// Damage done to the archive file while the program is closed.
+void spoilInPlace(const QString& file, int page) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+  f.write(QByteArray(4096, '\xA5'));
+}
+
+// Size and modification time put back to the nanosecond, as a tool that hides its
+// writes would do.
+void spoilKeepingTheTimes(const QString& file, int page) {
+  const std::filesystem::path path(file.toStdString());
+  const auto modified = std::filesystem::last_write_time(path);
+  spoilInPlace(file, page);
+  std::filesystem::last_write_time(path, modified);
+  ASSERT_EQ(std::filesystem::last_write_time(path), modified);
+}
+
+// A damaged copy of the same size and times takes the archive's place.
+void replaceBySpoiltCopy(const QString& file, int page) {
+  const QString copy = file + ".copia";
+  ASSERT_TRUE(QFile::copy(file, copy));
+  spoilInPlace(copy, page);
+  std::filesystem::last_write_time(copy.toStdString(), std::filesystem::last_write_time(file.toStdString()));
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(copy, file));
+}
+
+}  // namespace
+
+// A clean end of the program notes the tables sound, so the next start need not check
+// them again; damage done while the program was closed must still be found and repaired.
+TEST(ArchiveRepair, DamageWhileTheProgramWasClosedIsRepairedAtTheNextStart) {
+  const struct {
+    const char* name;
+    void (*spoil)(const QString&, int);
+  } cases[] = {
+      {"spoilt in place", spoilInPlace},
+      {"spoilt with size and modification time put back", spoilKeepingTheTimes},
+      {"replaced by a spoilt copy of the same size and times", replaceBySpoiltCopy},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    addDocuments(t, 600);
+    const QList<int> pages = leafPages(t, "idx_md_ORVEL");
+    ASSERT_GT(pages.size(), 2);
+    t.archive().close();
+    const QString file = t.context().paths.archiveFile();
+    {
+      pelorin::DataModule dm(t.programFolder(), t.messages, t.shell);
+      ASSERT_TRUE(dm.start());
+      dm.end();
+    }
+    // The clean end vouches for the file as it is: without damage, no check would run.
+    const auto unchanged = pelorin::archiveFileState(file);
+    ASSERT_TRUE(unchanged);
+    ASSERT_TRUE(pelorin::ArchiveCheckMark(file).vouchesFor("ORVEL", *unchanged));
+
+    waitForTheNextTick(file);
+    c.spoil(file, pages[1]);
+    pelorin::DataModule dm(t.programFolder(), t.messages, t.shell);
+    WaitLog log;
+    useFakeWait(dm.tables(), log);
+    ASSERT_TRUE(dm.start()) << t.messages.texts().join("|").toStdString();
+    EXPECT_EQ(log.made, 1);
+    ASSERT_FALSE(log.lines.isEmpty());
+    EXPECT_EQ(log.lines.first(), " Riparazione Tabella ORVEL...");
+    EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+    dm.end();
+    ASSERT_TRUE(t.archive().open().ok);
+    EXPECT_EQ(t.count("ORVEL"), 600);
+  }
 }

@@ -14,7 +14,9 @@
 //    compression on.
 // It prints the medians: documents/s, pages/s and peak memory of the batch,
 // and the ratios full register / cut register and maker / bare libharu, of
-// processor time.
+// processor time. Each ratio is taken within its round, whose runs follow one
+// another, so a change in the machine's load between rounds moves both sides;
+// the median of the rounds' ratios is printed with their lowest and highest.
 
 #include <hpdf.h>
 #include <sys/resource.h>
@@ -186,6 +188,18 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The ratio of two series, round by round: "median (lowest-highest)".
+std::string ratioOf(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (b[i] > 0) r.push_back(a[i] / b[i]);
+  if (r.empty()) return "-";
+  const auto [low, high] = std::minmax_element(r.begin(), r.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", median(r), *low, *high);
+  return text;
+}
+
 void writeDocument(const fs::path& file, const std::string& code, bool variation, int holders) {
   auto recs = testsupport::document(code, variation, holders);
   // Holders that refer to no other holder, as most do.
@@ -273,11 +287,11 @@ int main(int argc, char** argv) {
   std::printf("documents/s   %.1f (%.1f per processor second)\n", documents / wall, documents / t);
   std::printf("pages/s       %.1f (%.1f per processor second)\n", pages / wall, pages / t);
   std::printf("peak memory   %.1f MB\n", peak);
-  std::printf("batch         full register / cut register   %.2f\n", t / median(batchCut));
-  std::printf("batch         maker / bare libharu           %.2f\n", t / median(batchBare));
+  std::printf("batch         full register / cut register   %s\n", ratioOf(batchFull, batchCut).c_str());
+  std::printf("batch         maker / bare libharu           %s\n", ratioOf(batchFull, batchBare).c_str());
   std::printf("one document  %d pages, %zu words, one maker process each\n", singlePages, wordCount(singleDocs));
-  std::printf("one document  full register / cut register   %.2f\n", median(singleFull) / median(singleCut));
-  std::printf("one document  maker / bare libharu           %.2f\n", median(singleFull) / median(singleBare));
+  std::printf("one document  full register / cut register   %s\n", ratioOf(singleFull, singleCut).c_str());
+  std::printf("one document  maker / bare libharu           %s\n", ratioOf(singleFull, singleBare).c_str());
   fs::remove_all(work);
   return 0;
 }

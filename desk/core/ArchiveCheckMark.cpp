@@ -1,0 +1,116 @@
+#include "desk/core/ArchiveCheckMark.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtGlobal>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
+namespace pelorin {
+
+namespace {
+
+// The header of an SQLite file: its magic text, then the change counter at 24..27,
+// big-endian, moved by every transaction that writes.
+constexpr char kMagic[] = "SQLite format 3";
+constexpr int kHeaderBytes = 28;
+
+// The note: one line of the file's figures, one of the table names.
+QByteArray stateLine(const ArchiveFileState& s) {
+  return QByteArray::number(quint64(s.device)) + ' ' + QByteArray::number(quint64(s.fileNumber)) + ' ' +
+         QByteArray::number(qint64(s.size)) + ' ' + QByteArray::number(qint64(s.modifiedNs)) + ' ' +
+         QByteArray::number(qint64(s.changedNs)) + ' ' + QByteArray::number(quint32(s.changeCounter));
+}
+
+std::optional<ArchiveFileState> parseState(const QByteArray& line) {
+  const QList<QByteArray> f = line.split(' ');
+  if (f.size() != 6) return std::nullopt;
+  bool ok[6] = {};
+  ArchiveFileState s;
+  s.device = f[0].toULongLong(&ok[0]);
+  s.fileNumber = f[1].toULongLong(&ok[1]);
+  s.size = f[2].toLongLong(&ok[2]);
+  s.modifiedNs = f[3].toLongLong(&ok[3]);
+  s.changedNs = f[4].toLongLong(&ok[4]);
+  s.changeCounter = f[5].toUInt(&ok[5]);
+  for (bool b : ok)
+    if (!b) return std::nullopt;
+  return s;
+}
+
+}  // namespace
+
+std::optional<ArchiveFileState> archiveFileState(const QString& archiveFile) {
+#if defined(Q_OS_UNIX)
+  for (const char* side : {"-journal", "-wal"})
+    if (QFile::exists(archiveFile + QLatin1String(side))) return std::nullopt;
+  QFile file(archiveFile);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  struct stat st{};
+  if (fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const QByteArray header = file.read(kHeaderBytes);
+  if (header.size() != kHeaderBytes || !header.startsWith(QByteArray(kMagic, sizeof kMagic))) return std::nullopt;
+  const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(header[i])); };
+  ArchiveFileState s;
+  s.device = std::uint64_t(st.st_dev);
+  s.fileNumber = std::uint64_t(st.st_ino);
+  s.size = std::int64_t(st.st_size);
+  s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.changeCounter = byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27);
+  return s;
+#else
+  // Without a status-change time and a file number the file cannot be proved the same.
+  Q_UNUSED(archiveFile);
+  return std::nullopt;
+#endif
+}
+
+ArchiveCheckMark::ArchiveCheckMark(const QString& archiveFile)
+    : archive_(archiveFile), mark_(markFile(archiveFile)) {}
+
+QString ArchiveCheckMark::markFile(const QString& archiveFile) { return archiveFile + QStringLiteral(".controllo"); }
+
+std::optional<ArchiveCheckMark::Note> ArchiveCheckMark::read() const {
+  QFile f(mark_);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QList<QByteArray> lines = f.read(4096).split('\n');
+  if (lines.size() != 3 || !lines[2].isEmpty()) return std::nullopt;
+  const auto state = parseState(lines[0]);
+  if (!state) return std::nullopt;
+  return Note{*state, QString::fromLatin1(lines[1]).split(u' ', Qt::SkipEmptyParts)};
+}
+
+void ArchiveCheckMark::write(const Note& note) const {
+  // Whole or not at all: a note cut short vouches for nothing.
+  QSaveFile f(mark_);
+  if (!f.open(QIODevice::WriteOnly)) return;
+  f.write(stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n');
+  f.commit();
+}
+
+bool ArchiveCheckMark::vouchesFor(const QString& table, const ArchiveFileState& now) const {
+  const auto note = read();
+  return note && note->state == now && note->tables.contains(table);
+}
+
+void ArchiveCheckMark::noteSound(const QString& table, const ArchiveFileState& state) {
+  auto note = read();
+  if (!note || !(note->state == state)) note = Note{state, {}};
+  if (note->tables.contains(table)) return;
+  note->tables << table;
+  write(*note);
+}
+
+void ArchiveCheckMark::noteClosed(const QStringList& tables) {
+  if (tables.isEmpty()) return;
+  const auto now = archiveFileState(archive_);
+  if (!now) return;
+  const auto note = read();
+  if (note && note->state == *now && note->tables == tables) return;
+  write(Note{*now, tables});
+}
+
+}  // namespace pelorin

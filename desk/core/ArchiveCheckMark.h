@@ -1,0 +1,64 @@
+#pragma once
+// A note beside the archive (archivio.db.controllo) of the tables last found sound and
+// of the archive file as it was then: device and file number, size, modification and
+// status-change times to the nanosecond, and SQLite's own change counter. While the
+// file is still that one, its tables need no new check on open: any write through the
+// file system, a replacement (restore, repair, copy) or a change of its times moves one
+// of them, and the status-change time cannot be put back. What it cannot see is damage
+// that bypasses the file system (a disk that reads a sector back differently, a raw
+// write to the device), or a write by another program within the same tick of the file
+// system's clock as the last change noted that keeps the size: such damage is found by
+// the check after the next change of the file.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace pelorin {
+
+struct ArchiveFileState {
+  std::uint64_t device = 0;
+  std::uint64_t fileNumber = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  std::uint32_t changeCounter = 0;
+
+  bool operator==(const ArchiveFileState&) const = default;
+};
+
+// The archive file as it is now; nothing when it cannot be read, when it is no SQLite
+// database, or when a journal beside it shows a write under way or interrupted.
+std::optional<ArchiveFileState> archiveFileState(const QString& archiveFile);
+
+class ArchiveCheckMark {
+ public:
+  explicit ArchiveCheckMark(const QString& archiveFile);
+
+  // Whether `table` was found sound with the file as `now` is; a missing or unreadable
+  // note vouches for nothing.
+  bool vouchesFor(const QString& table, const ArchiveFileState& now) const;
+  // `table` was found sound with the file as `state`: added to the note of that state,
+  // or a new note when the file has changed since.
+  void noteSound(const QString& table, const ArchiveFileState& state);
+  // The program closed the archive with `tables` sound and every change since made by
+  // the database engine: the note takes the file as it is now. Nothing when `tables` is
+  // empty or the file cannot be read.
+  void noteClosed(const QStringList& tables);
+
+  static QString markFile(const QString& archiveFile);
+
+ private:
+  struct Note {
+    ArchiveFileState state;
+    QStringList tables;
+  };
+  std::optional<Note> read() const;
+  void write(const Note& note) const;
+
+  QString archive_;
+  QString mark_;
+};
+
+}  // namespace pelorin
