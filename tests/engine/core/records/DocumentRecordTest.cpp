@@ -5,7 +5,9 @@
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentRecord.h"
 #include "engine/core/WorkFiles.h"
+#include "engine/core/records/ArchiveConversion.h"
 #include "engine/core/records/Reference.h"
+#include "engine/core/records/Register.h"
 #include "engine/support/RecordBuilder.h"
 
 namespace {
@@ -22,6 +24,16 @@ TEST(DocumentRecordLayout, EveryTableFieldLiesInsideTheRecord) {
   check(header::kFields);
   check(header::kAttachmentCounts);
   check(technician::kFields);
+}
+
+TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
+  namespace r = engine::records;
+  auto check = [](const auto& table, std::size_t length) {
+    for (const r::Field& f : table) EXPECT_LE(f.offset + f.width, length) << f.name;
+  };
+  check(r::municipality::kFields, r::municipality::kLength);
+  check(r::archived::kFields, r::kLength);
+  check(r::history::kFields, r::history::kLength);
 }
 
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
