@@ -42,8 +42,10 @@ class DocumentFile {
   bool ok() const { return status_ == rt::status::Ok; }
   bool atEnd() const { return status_ == rt::status::AtEnd; }
   const std::string& record() const { return record_; }
-  char type() const { return record_[16]; }
-  std::string_view key() const { return std::string_view(record_).substr(0, 16); }
+  char type() const { return record_[records::frame::Type.offset]; }
+  std::string_view key() const {
+    return std::string_view(record_).substr(records::frame::Key.offset, records::frame::Key.width);
+  }
 
  private:
   rt::LineSequentialFile file_;

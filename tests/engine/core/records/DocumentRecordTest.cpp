@@ -8,6 +8,7 @@
 #include "engine/core/records/ArchiveConversion.h"
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Register.h"
+#include "engine/core/records/Unit.h"
 #include "engine/support/RecordBuilder.h"
 
 namespace {
@@ -145,6 +146,16 @@ TEST(RecordRules, EmptyReferenceIsBlankButAZeroDenominator) {
   }
   EXPECT_TRUE(r::utility::isEmpty("             0000    "));
   EXPECT_FALSE(r::utility::isEmpty("C            0000    "));
+}
+
+// A unit's address loses its marked prefix: 6 bytes after '*', 8 after '#'.
+TEST(RecordRules, AddressTextDropsItsMarkedPrefix) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"*12345VIA ROMA", "VIA ROMA"}, {"#1234567PIAZZA DANTE", "PIAZZA DANTE"},
+      {"VIA *ROMA", "VIA *ROMA"},     {"*123", ""},
+      {"", ""},
+  };
+  for (const auto& [address, text] : cases) EXPECT_EQ(engine::records::unit::addressText(address), text) << address;
 }
 
 }  // namespace
