@@ -109,7 +109,15 @@ bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::
 }
 
 std::string_view recordField(const char* block, int k, std::size_t offset, std::size_t width) {
-  return std::string_view(block + 350 * static_cast<std::size_t>(k - 1) + offset, width);
+  return std::string_view(block + records::kLength * static_cast<std::size_t>(k - 1) + offset, width);
+}
+
+std::string_view recordField(const char* block, int k, const records::Field& f) {
+  return recordField(block, k, f.offset, f.width);
+}
+
+std::string_view recordEntry(const char* block, int k, const records::SlotRun& run, std::size_t i) {
+  return recordField(block, k, run.first + run.width * (i - 1), run.width);
 }
 
 std::string blankLeadingZeros(std::string_view field) {

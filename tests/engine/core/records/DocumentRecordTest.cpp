@@ -6,6 +6,7 @@
 #include "engine/core/DocumentRecord.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/ArchiveConversion.h"
+#include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Register.h"
 #include "engine/core/records/Unit.h"
@@ -35,6 +36,13 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
   check(r::municipality::kFields, r::municipality::kLength);
   check(r::archived::kFields, r::kLength);
   check(r::history::kFields, r::history::kLength);
+  check(r::building::fields(), r::kLength);
+  check(r::buildingcontinued::fields(), r::kLength);
+  auto checkRuns = [](const auto& runs) {
+    for (const r::SlotRun& run : runs) EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
+  };
+  checkRuns(r::building::kRuns);
+  checkRuns(r::buildingcontinued::kRuns);
 }
 
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
