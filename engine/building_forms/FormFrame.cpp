@@ -86,7 +86,7 @@ bool FormFrame::putPair(std::string_view number, std::string_view denominator, s
 bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::int32_t x,
                            std::int32_t y, std::int32_t step) {
   if (writer_.failed()) return false;
-  if (allChar(text, ' ')) return true;
+  if (rt::isBlank(text)) return true;
   WrapRequest request;
   const int w = std::clamp(width, 1, 200);
   request.width[0] = static_cast<char>('0' + w / 100);
@@ -101,7 +101,7 @@ bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::
   returnCode_ = NZSB339P(request, area, *lines);
   for (int i = 0; i < std::min(maxLines, 20); ++i) {
     const std::string_view line(lines->line[i], sizeof lines->line[i]);
-    if (allChar(line, ' ')) break;
+    if (rt::isBlank(line)) break;
     if (!putText(line.substr(0, kTextSize), x, y)) return false;
     y -= step;
   }

@@ -130,9 +130,9 @@ constexpr std::size_t kTextSize = 300;
 bool passes(const FieldRule& r, std::string_view record, std::string_view field) {
   switch (r.test) {
     case Test::None: return true;
-    case Test::NotBlank: return !allChar(field, ' ');
+    case Test::NotBlank: return !rt::isBlank(field);
     case Test::NotZeros: return !allChar(field, '0');
-    case Test::NotBlankNorZeros: return !allChar(field, ' ') && !allChar(field, '0');
+    case Test::NotBlankNorZeros: return !rt::isBlank(field) && !allChar(field, '0');
     case Test::Flag: return field == "1";
     case Test::WeighbridgeFlag: return record[r.offset - 1] != '0';
   }
@@ -155,7 +155,7 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r, int y
     case Output::Edited:
     case Output::EditedShown: {
       const std::string edited = editPicture(field, r.picture);
-      if (r.output == Output::EditedShown && allChar(edited, ' ')) return true;
+      if (r.output == Output::EditedShown && rt::isBlank(edited)) return true;
       return f.putNumber(edited, static_cast<int>(edited.size()), r.x, y);
     }
     case Output::EditedText: return f.putText(editPicture(field, r.picture), r.x, y);

@@ -99,7 +99,7 @@ bool digitsOnly(std::string_view s) {
 
 bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
   const std::string_view field = record.substr(r.offset, r.width);
-  const bool blank = allChar(field, ' ');
+  const bool blank = rt::isBlank(field);
   const bool zeros = allChar(field, '0');
   const int width = static_cast<int>(r.width);
   switch (r.format) {

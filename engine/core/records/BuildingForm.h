@@ -5,6 +5,7 @@
 // flags are SlotRuns of width 1, entry k for row k.
 
 #include "engine/core/records/Record.h"
+#include "engine/core/records/Reference.h"
 
 namespace engine::records {
 
@@ -143,5 +144,95 @@ inline constexpr SlotRun kRuns[] = {Structure, Roof,     Infill,      Services, 
                                     ExteriorOther, DoorsMain, DoorsOther, HallFloor, StairsFloor,
                                     HallWalls, StairsWalls, Fences};
 }  // namespace buildingcontinued
+
+// The 'H' record: the unit declaration form (1NB part II), page 1 and the
+// flooring of page 2.
+namespace unitform {
+// Four cadastral references laid out as the entries of a type '4' record.
+inline constexpr SlotRun References{"references", 17, 4, 20};
+inline constexpr Field BuiltYear{"builtYear", 97, 4};
+inline constexpr Field RenovatedYear{"renovatedYear", 101, 4};
+inline constexpr Field CategoryGroup{"categoryGroup", 246, 1};  // 'C': section C laid out for group C
+// Section C for groups A and B.
+inline constexpr Field UnitKind{"unitKind", 105, 1};
+inline constexpr Field MainRooms{"mainRooms", 106, 5};
+inline constexpr Field MainRoomsSurface{"mainRoomsSurface", 111, 5};
+inline constexpr Field Baths{"baths", 116, 2};
+inline constexpr Field BathsSurface{"bathsSurface", 118, 5};
+inline constexpr Field Corridors{"corridors", 123, 2};
+inline constexpr Field CorridorsSurface{"corridorsSurface", 125, 5};
+inline constexpr Field GrossSurface{"grossSurface", 130, 5};
+inline constexpr Field IndirectAccessories{"indirectAccessories", 135, 4};
+inline constexpr Field IndirectSurface{"indirectSurface", 139, 5};
+inline constexpr Field Dependencies1{"dependencies1", 144, 5};
+inline constexpr Field Dependencies2{"dependencies2", 149, 5};
+inline constexpr Field Uncovered{"uncovered", 154, 5};
+inline constexpr Field OtherUncovered{"otherUncovered", 159, 15};
+inline constexpr Field OtherUncoveredSurface{"otherUncoveredSurface", 174, 5};
+inline constexpr Field ParkingPlaces{"parkingPlaces", 185, 4};
+inline constexpr Field AverageHeight{"averageHeight", 189, 3};
+inline constexpr Field LowSurface{"lowSurface", 192, 5};
+inline constexpr Field FloorsAbove{"floorsAbove", 201, 2};
+inline constexpr Field FloorsAboveVolume{"floorsAboveVolume", 203, 6};
+inline constexpr Field FloorsBelow{"floorsBelow", 209, 2};
+inline constexpr Field FloorsBelowVolume{"floorsBelowVolume", 211, 6};
+// Section C for group C: floor lines of 13 (floor, gross and useful surface).
+inline constexpr Field MainPremises{"mainPremises", 105, 13};
+inline constexpr Field DirectPremises{"directPremises", 131, 13};
+inline constexpr Field IndirectPremises1{"indirectPremises1", 157, 13};
+inline constexpr Field IndirectPremises2{"indirectPremises2", 170, 13};
+inline constexpr Field GroupCDependencies1{"groupCDependencies1", 183, 5};
+inline constexpr Field GroupCDependencies2{"groupCDependencies2", 188, 5};
+inline constexpr Field GroupCUncovered{"groupCUncovered", 213, 5};
+inline constexpr Field GroupCParkingPlaces{"groupCParkingPlaces", 218, 4};
+inline constexpr Field VehicleAccess{"vehicleAccess", 228, 1};  // '1' yes, '0' no
+inline constexpr Field GroupCAverageHeight{"groupCAverageHeight", 230, 3};
+inline constexpr Field GroupCLowSurface{"groupCLowSurface", 233, 5};
+// Section D: equipment flags, then the lifts' own.
+inline constexpr SlotRun Equipment{"equipment", 249, 7, 1};
+inline constexpr Field ServiceLift{"serviceLift", 256, 1};
+inline constexpr Field GoodsLift{"goodsLift", 257, 1};
+inline constexpr Field LiftInstallations{"liftInstallations", 258, 3};
+inline constexpr Field OtherEquipment{"otherEquipment", 261, 15};
+// Flooring flags by column (rooms, kitchen or bath, other accessories) of seven rows.
+inline constexpr SlotRun Flooring{"flooring", 295, 21, 1};
+inline constexpr Field OtherFlooring{"otherFlooring", 316, 15};
+inline std::span<const Field> fields() {
+  static constexpr Field k[] = {
+      BuiltYear,          RenovatedYear,       CategoryGroup,       UnitKind,          MainRooms,
+      MainRoomsSurface,   Baths,               BathsSurface,        Corridors,         CorridorsSurface,
+      GrossSurface,       IndirectAccessories, IndirectSurface,     Dependencies1,     Dependencies2,
+      Uncovered,          OtherUncovered,      OtherUncoveredSurface, ParkingPlaces,   AverageHeight,
+      LowSurface,         FloorsAbove,         FloorsAboveVolume,   FloorsBelow,       FloorsBelowVolume,
+      MainPremises,       DirectPremises,      IndirectPremises1,   IndirectPremises2, GroupCDependencies1,
+      GroupCDependencies2, GroupCUncovered,    GroupCParkingPlaces, VehicleAccess,     GroupCAverageHeight,
+      GroupCLowSurface,   ServiceLift,         GoodsLift,           LiftInstallations, OtherEquipment,
+      OtherFlooring};
+  return k;
+}
+inline constexpr SlotRun kRuns[] = {References, Equipment, Flooring};
+}  // namespace unitform
+
+namespace floorline {  // inside a group C floor line
+inline constexpr Field Floor{"floor", 0, 3};
+inline constexpr Field Gross{"gross", 3, 5};
+inline constexpr Field Useful{"useful", 8, 5};
+}  // namespace floorline
+
+// The record after the 'H' record, whatever its type: doors and designated use.
+namespace unitcontinued {
+inline constexpr SlotRun Doors{"doors", 44, 8, 1};  // entrance doors 1-4, inner doors 5-8
+inline constexpr Field OtherDoors{"otherDoors", 52, 15};
+inline constexpr Field DesignatedUse{"designatedUse", 198, 50};
+inline std::span<const Field> fields() {
+  static constexpr Field k[] = {OtherDoors, DesignatedUse};
+  return k;
+}
+}  // namespace unitcontinued
+
+// The 'L' records after them: the observations in two parts.
+namespace unitnotes {
+inline constexpr Field Observations{"observations", 17, 300};
+}  // namespace unitnotes
 
 }  // namespace engine::records

@@ -38,11 +38,14 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
   check(r::history::kFields, r::history::kLength);
   check(r::building::fields(), r::kLength);
   check(r::buildingcontinued::fields(), r::kLength);
+  check(r::unitform::fields(), r::kLength);
+  check(r::unitcontinued::fields(), r::kLength);
   auto checkRuns = [](const auto& runs) {
     for (const r::SlotRun& run : runs) EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
   };
   checkRuns(r::building::kRuns);
   checkRuns(r::buildingcontinued::kRuns);
+  checkRuns(r::unitform::kRuns);
 }
 
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
