@@ -112,6 +112,8 @@ std::string_view recordField(const char* block, int k, std::size_t offset, std::
   return std::string_view(block + records::kLength * static_cast<std::size_t>(k - 1) + offset, width);
 }
 
+std::string_view blockRecord(const char* block, int k) { return recordField(block, k, 0, records::kLength); }
+
 std::string_view recordField(const char* block, int k, const records::Field& f) {
   return recordField(block, k, f.offset, f.width);
 }

@@ -235,4 +235,112 @@ namespace unitnotes {
 inline constexpr Field Observations{"observations", 17, 300};
 }  // namespace unitnotes
 
+// The 'M' record: the company's site of the building form 2NB part I, page 1.
+namespace companysite {
+inline constexpr Field LandSection{"landSection", 17, 3};
+inline constexpr Field LandSheet{"landSheet", 20, 4};
+inline constexpr Field LandParcel1{"landParcel1", 24, 5};  // denominator (4) after it
+inline constexpr Field LandParcel2{"landParcel2", 33, 5};
+inline constexpr Field UrbanSection{"urbanSection", 42, 3};
+inline constexpr Field UrbanSheet{"urbanSheet", 45, 4};
+inline constexpr Field UrbanParcel{"urbanParcel", 49, 5};
+inline constexpr Field UrbanSubUnit{"urbanSubUnit", 58, 4};
+inline constexpr Field BuiltYear{"builtYear", 62, 4};
+inline constexpr Field RenovatedYear{"renovatedYear", 66, 4};
+inline constexpr Field Company{"company", 70, 60};
+inline constexpr Field Buildings{"buildings", 130, 2};
+inline constexpr Field OrdinaryUnits{"ordinaryUnits", 132, 3};
+inline constexpr Field RailwaySiding{"railwaySiding", 135, 1};
+inline constexpr Field Motorway{"motorway", 136, 1};
+inline constexpr Field MotorwayKm{"motorwayKm", 137, 2};
+inline constexpr Field MotorwayExit{"motorwayExit", 139, 1};
+inline constexpr Field MainRoads{"mainRoads", 140, 1};
+inline constexpr Field MainRoadsKm{"mainRoadsKm", 141, 2};
+inline constexpr Field SeaPort{"seaPort", 143, 1};
+inline constexpr Field Airport{"airport", 144, 1};
+inline constexpr Field OtherLinks{"otherLinks", 145, 40};
+inline constexpr Field Weighbridge{"weighbridge", 185, 1};
+inline constexpr Field WeighbridgeTonnes{"weighbridgeTonnes", 186, 3};
+inline constexpr Field Purification{"purification", 189, 1};
+inline constexpr Field OwnPurification{"ownPurification", 190, 1};
+inline constexpr Field SharedPurification{"sharedPurification", 191, 1};
+inline constexpr Field FumeAbatement{"fumeAbatement", 192, 1};
+inline constexpr Field FireProtection{"fireProtection", 193, 1};
+inline constexpr Field EmergencyExits{"emergencyExits", 194, 1};
+inline constexpr Field EmergencyStairs{"emergencyStairs", 195, 1};
+inline constexpr Field IntrusionProtection{"intrusionProtection", 196, 1};
+inline constexpr Field IntrusionMeans{"intrusionMeans", 197, 15};
+inline constexpr Field OtherPlants{"otherPlants", 212, 40};
+inline constexpr Field YardPaving{"yardPaving", 252, 40};
+inline constexpr Field CarParkPaving{"carParkPaving", 292, 39};
+inline std::span<const Field> fields() {
+  static constexpr Field k[] = {
+      LandSection,  LandSheet,       LandParcel1,    LandParcel2,         UrbanSection,
+      UrbanSheet,   UrbanParcel,     UrbanSubUnit,   BuiltYear,           RenovatedYear,
+      Company,      Buildings,       OrdinaryUnits,  RailwaySiding,       Motorway,
+      MotorwayKm,   MotorwayExit,    MainRoads,      MainRoadsKm,         SeaPort,
+      Airport,      OtherLinks,      Weighbridge,    WeighbridgeTonnes,   Purification,
+      OwnPurification, SharedPurification, FumeAbatement, FireProtection, EmergencyExits,
+      EmergencyStairs, IntrusionProtection, IntrusionMeans, OtherPlants,  YardPaving,
+      CarParkPaving};
+  return k;
+}
+}  // namespace companysite
+
+// The parcel denominator (4) that follows a parcel number.
+inline constexpr Field denominatorAfter(const Field& number) {
+  return {"denominator", number.offset + number.width, 4};
+}
+
+// The record after the 'M' record: the rest of the site and the estimate's values.
+namespace companysitedetail {
+inline constexpr Field GreenAreas{"greenAreas", 17, 40};
+inline constexpr Field FenceHeight{"fenceHeight", 57, 4};
+inline constexpr Field FenceMaterial{"fenceMaterial", 61, 60};
+inline constexpr Field GuardedAccess{"guardedAccess", 121, 40};
+inline constexpr Field OtherArrangements{"otherArrangements", 161, 40};
+inline constexpr Field GrossArea{"grossArea", 201, 6};
+inline constexpr Field CoveredArea{"coveredArea", 207, 6};
+inline constexpr Field Canopies{"canopies", 213, 6};
+inline constexpr Field StorageArea{"storageArea", 219, 6};
+inline constexpr Field ManoeuvringArea{"manoeuvringArea", 225, 6};
+inline constexpr Field CarParkArea{"carParkArea", 231, 6};
+inline constexpr Field CarParkPlaces{"carParkPlaces", 237, 3};
+inline constexpr Field GreenArea{"greenArea", 240, 6};
+inline constexpr Field Volume{"volume", 246, 6};
+inline constexpr Field Figure{"figure", 252, 4};
+inline constexpr Field OverallValue{"overallValue", 274, 9};  // 9(8)V9, thousands of euro
+inline constexpr Field YieldRate{"yieldRate", 283, 5};        // 9V9(4)
+inline constexpr Field ProposedRent{"proposedRent", 288, 9};  // 9(8)V9
+inline constexpr Field RoundedRent{"roundedRent", 297, 13};   // 9(11)V99
+inline std::span<const Field> fields() {
+  static constexpr Field k[] = {GreenAreas,  FenceHeight,  FenceMaterial, GuardedAccess, OtherArrangements,
+                                GrossArea,   CoveredArea,  Canopies,      StorageArea,   ManoeuvringArea,
+                                CarParkArea, CarParkPlaces, GreenArea,    Volume,        Figure,
+                                OverallValue, YieldRate,   ProposedRent,  RoundedRent};
+  return k;
+}
+}  // namespace companysitedetail
+
+// The three estimate records after them ('O').
+namespace estimate {
+inline constexpr Field Method{"method", 17, 1};  // '0' table rows, '1' text
+inline constexpr SlotRun Rows{"rows", 18, 6, 52};
+inline constexpr Field Text{"text", 18, 300};
+inline constexpr Field RowsArea{"rowsArea", 18, 312};  // the first record's blank test
+inline std::span<const Field> fields() {
+  static constexpr Field k[] = {Method, Text, RowsArea};
+  return k;
+}
+}  // namespace estimate
+
+namespace estimaterow {
+inline constexpr Field Area{"area", 0, 3};
+inline constexpr Field Type{"type", 3, 8};
+inline constexpr Field Use{"use", 11, 20};
+inline constexpr Field Size{"size", 31, 6};
+inline constexpr Field UnitValue{"unitValue", 37, 7};  // 9(5)V99
+inline constexpr Field TotalValue{"totalValue", 44, 8};
+}  // namespace estimaterow
+
 }  // namespace engine::records

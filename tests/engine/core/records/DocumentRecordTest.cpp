@@ -40,12 +40,16 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
   check(r::buildingcontinued::fields(), r::kLength);
   check(r::unitform::fields(), r::kLength);
   check(r::unitcontinued::fields(), r::kLength);
+  check(r::companysite::fields(), r::kLength);
+  check(r::companysitedetail::fields(), r::kLength);
+  check(r::estimate::fields(), r::kLength);
   auto checkRuns = [](const auto& runs) {
     for (const r::SlotRun& run : runs) EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
   };
   checkRuns(r::building::kRuns);
   checkRuns(r::buildingcontinued::kRuns);
   checkRuns(r::unitform::kRuns);
+  checkRuns(std::array{r::estimate::Rows});
 }
 
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
