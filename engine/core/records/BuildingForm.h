@@ -343,4 +343,81 @@ inline constexpr Field UnitValue{"unitValue", 37, 7};  // 9(5)V99
 inline constexpr Field TotalValue{"totalValue", 44, 8};
 }  // namespace estimaterow
 
+// The 'P' record: a building body of the building form 2NB part II.
+namespace buildingbody {
+inline constexpr Field PlanReference{"planReference", 17, 5};
+inline constexpr Field PlanNumbers{"planNumbers", 22, 15};
+inline constexpr Field Section1{"section1", 37, 3};
+inline constexpr Field Sheet1{"sheet1", 40, 4};
+inline constexpr Field Parcel1{"parcel1", 44, 5};  // denominator (4) after it
+inline constexpr Field SubUnit1{"subUnit1", 53, 4};
+inline constexpr Field Section2{"section2", 57, 3};
+inline constexpr Field Sheet2{"sheet2", 60, 4};
+inline constexpr Field Parcel2{"parcel2", 64, 5};
+inline constexpr Field SubUnit2{"subUnit2", 73, 4};
+inline constexpr Field PrincipalUse{"principalUse", 77, 30};
+inline constexpr Field BuiltYear{"builtYear", 107, 4};
+inline constexpr Field RenovatedYear{"renovatedYear", 111, 4};
+inline constexpr Field MasonryStructure{"masonryStructure", 115, 1};
+inline constexpr Field ConcreteStructure{"concreteStructure", 116, 1};
+inline constexpr Field IronStructure{"ironStructure", 117, 1};
+inline constexpr Field LightPrefabricated{"lightPrefabricated", 118, 1};
+inline constexpr Field HeavyPrefabricated{"heavyPrefabricated", 119, 1};
+inline constexpr Field OtherStructure{"otherStructure", 120, 20};
+inline constexpr Field PitchedRoof{"pitchedRoof", 140, 1};
+inline constexpr Field FlatRoof{"flatRoof", 141, 1};
+inline constexpr Field ShedRoof{"shedRoof", 142, 1};
+inline constexpr Field VaultedRoof{"vaultedRoof", 143, 1};
+inline constexpr Field IronRoof{"ironRoof", 144, 1};
+inline constexpr Field ConcreteRoof{"concreteRoof", 145, 1};
+inline constexpr Field BrickRoof{"brickRoof", 146, 1};
+inline constexpr Field WoodRoof{"woodRoof", 147, 1};
+inline constexpr Field OtherRoof{"otherRoof", 148, 30};
+inline constexpr Field Floors{"floors", 178, 20};
+inline constexpr Field InfillWalls{"infillWalls", 198, 20};
+inline constexpr Field Openings{"openings", 218, 20};
+inline constexpr Field Flooring{"flooring", 238, 20};
+inline constexpr Field OuterFinish{"outerFinish", 258, 20};
+inline constexpr Field SanitaryServices{"sanitaryServices", 278, 20};
+inline constexpr Field ShelterArea{"shelterArea", 298, 4};
+inline constexpr Field FirstAidArea{"firstAidArea", 302, 4};
+inline constexpr Field TechnicalArea{"technicalArea", 306, 4};
+inline constexpr Field OfficesArea{"officesArea", 310, 4};
+inline constexpr Field CanteenArea{"canteenArea", 314, 4};
+inline constexpr Field MeetingArea{"meetingArea", 318, 4};
+inline constexpr Field CaretakerArea{"caretakerArea", 322, 4};
+inline constexpr Field OtherRoomsArea{"otherRoomsArea", 326, 4};
+inline std::span<const Field> fields() {
+  static constexpr Field k[] = {
+      PlanReference,     PlanNumbers,        Section1,      Sheet1,           Parcel1,
+      SubUnit1,          Section2,           Sheet2,        Parcel2,          SubUnit2,
+      PrincipalUse,      BuiltYear,          RenovatedYear, MasonryStructure, ConcreteStructure,
+      IronStructure,     LightPrefabricated, HeavyPrefabricated, OtherStructure, PitchedRoof,
+      FlatRoof,          ShedRoof,           VaultedRoof,   IronRoof,         ConcreteRoof,
+      BrickRoof,         WoodRoof,           OtherRoof,     Floors,           InfillWalls,
+      Openings,          Flooring,           OuterFinish,   SanitaryServices, ShelterArea,
+      FirstAidArea,      TechnicalArea,      OfficesArea,   CanteenArea,      MeetingArea,
+      CaretakerArea,     OtherRoomsArea};
+  return k;
+}
+}  // namespace buildingbody
+
+// The two records after the 'P' record: the body's metrics and notes, and its installations.
+namespace buildingbodymetrics {
+inline constexpr Field StoreysAbove{"storeysAbove", 17, 3};
+inline constexpr Field StoreysBelow{"storeysBelow", 20, 2};
+inline constexpr Field CoveredArea{"coveredArea", 22, 6};
+inline constexpr Field GrossArea{"grossArea", 28, 6};
+inline constexpr Field Volume{"volume", 34, 7};
+inline constexpr Field Notes{"notes", 41, 250};
+inline std::span<const Field> fields() {
+  static constexpr Field k[] = {StoreysAbove, StoreysBelow, CoveredArea, GrossArea, Volume, Notes};
+  return k;
+}
+}  // namespace buildingbodymetrics
+
+namespace buildingbodyinstallations {
+inline constexpr Field Installations{"installations", 17, 300};
+}  // namespace buildingbodyinstallations
+
 }  // namespace engine::records

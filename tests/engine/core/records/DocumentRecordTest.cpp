@@ -43,6 +43,8 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
   check(r::companysite::fields(), r::kLength);
   check(r::companysitedetail::fields(), r::kLength);
   check(r::estimate::fields(), r::kLength);
+  check(r::buildingbody::fields(), r::kLength);
+  check(r::buildingbodymetrics::fields(), r::kLength);
   auto checkRuns = [](const auto& runs) {
     for (const r::SlotRun& run : runs) EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
   };
