@@ -108,18 +108,16 @@ bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::
   return true;
 }
 
-std::string_view recordField(const char* block, int k, std::size_t offset, std::size_t width) {
-  return std::string_view(block + records::kLength * static_cast<std::size_t>(k - 1) + offset, width);
+std::string_view blockRecord(const char* block, int k) {
+  return std::string_view(block + records::kLength * static_cast<std::size_t>(k - 1), records::kLength);
 }
 
-std::string_view blockRecord(const char* block, int k) { return recordField(block, k, 0, records::kLength); }
-
 std::string_view recordField(const char* block, int k, const records::Field& f) {
-  return recordField(block, k, f.offset, f.width);
+  return records::viewOf(blockRecord(block, k), f);
 }
 
 std::string_view recordEntry(const char* block, int k, const records::SlotRun& run, std::size_t i) {
-  return recordField(block, k, run.first + run.width * (i - 1), run.width);
+  return blockRecord(block, k).substr(run.first + run.width * (i - 1), run.width);
 }
 
 std::string blankLeadingZeros(std::string_view field) {

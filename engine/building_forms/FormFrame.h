@@ -102,8 +102,6 @@ class FormFrame {
   PageWriter writer_;
 };
 
-// A field of ModelBlock record `k` (from 1) read at `offset`.
-std::string_view recordField(const char* block, int k, std::size_t offset, std::size_t width);
 // ModelBlock record `k` (from 1), its field `f`, and entry `i` (from 1) of a run.
 std::string_view blockRecord(const char* block, int k);
 std::string_view recordField(const char* block, int k, const records::Field& f);

@@ -140,7 +140,7 @@ bool passes(const FieldRule& r, std::string_view record, std::string_view field)
 
 // Prints one field of `record` as its rule says, at the rule's y or at `y`.
 bool printField(FormFrame& f, std::string_view record, const FieldRule& r, int y) {
-  const std::string_view field = record.substr(r.field.offset, r.field.width);
+  const std::string_view field = records::viewOf(record, r.field);
   if (!passes(r, record, field)) return true;
   switch (r.output) {
     case Output::Text: return f.putText(field, r.x, y);
@@ -148,7 +148,7 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r, int y
     case Output::CodeNumber: return f.putNumber(cadastralCode(field), static_cast<int>(r.field.width), r.x, y);
     case Output::Pair: {
       const Field denominator = records::denominatorAfter(r.field);
-      return f.putPair(field, record.substr(denominator.offset, denominator.width), r.x, y, true);
+      return f.putPair(field, records::viewOf(record, denominator), r.x, y, true);
     }
     case Output::Tick: return f.tickCheckBox(r.x, y);
     case Output::TickWrapped:

@@ -103,7 +103,7 @@ bool digitsOnly(std::string_view s) {
 }
 
 bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
-  const std::string_view field = record.substr(r.field.offset, r.field.width);
+  const std::string_view field = records::viewOf(record, r.field);
   const bool blank = rt::isBlank(field);
   const bool zeros = allChar(field, '0');
   const int width = static_cast<int>(r.field.width);
@@ -134,7 +134,7 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
     case Format::P: {
       if (blank || zeros) return true;
       const Field denominator = records::denominatorAfter(r.field);
-      return f.putPair(field, record.substr(denominator.offset, denominator.width), r.x, r.y, true);
+      return f.putPair(field, records::viewOf(record, denominator), r.x, r.y, true);
     }
     case Format::W:
       return f.putWrapped(field, 50, r.maxLines, r.x, r.y, 50);

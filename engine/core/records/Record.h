@@ -63,6 +63,9 @@ inline constexpr std::array kFields{Key,     KindLetter, DocumentCode, ModelNumb
                                     Body};
 }  // namespace frame
 
+// Field `f` of a record known to be whole, without a copy.
+inline std::string_view viewOf(std::string_view record, const Field& f) { return record.substr(f.offset, f.width); }
+
 // The key of an indexed file made of `parts`, in this order.
 inline rt::KeySpec keyOf(std::initializer_list<Field> parts, bool duplicates) {
   rt::KeySpec k{{}, duplicates};

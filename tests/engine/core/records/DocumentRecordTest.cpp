@@ -7,8 +7,10 @@
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/ArchiveConversion.h"
 #include "engine/core/records/BuildingForm.h"
+#include "engine/core/records/Metric.h"
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Register.h"
+#include "engine/core/records/SubUnitList.h"
 #include "engine/core/records/Unit.h"
 #include "engine/support/RecordBuilder.h"
 
@@ -45,13 +47,18 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
   check(r::estimate::fields(), r::kLength);
   check(r::buildingbody::fields(), r::kLength);
   check(r::buildingbodymetrics::fields(), r::kLength);
+  check(r::metricdata::kFields, r::kLength);
+  check(r::unitentry::kFields, r::unitentry::kLength);
+  check(r::subunitlist::kFields, r::subunitlist::kLength);
   auto checkRuns = [](const auto& runs) {
     for (const r::SlotRun& run : runs) EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
   };
   checkRuns(r::building::kRuns);
   checkRuns(r::buildingcontinued::kRuns);
   checkRuns(r::unitform::kRuns);
-  checkRuns(std::array{r::estimate::Rows});
+  checkRuns(std::array{r::estimate::Rows, r::metricdata::Rooms});
+  for (const r::SlotRun& run : {r::subunitlist::Floors})
+    EXPECT_LE(run.first + run.count * run.width, r::subunitlist::kLength) << run.name;
 }
 
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
