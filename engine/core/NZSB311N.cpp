@@ -54,6 +54,9 @@ bool blankOrZeros(std::string_view s) {
          s.find_first_not_of('\0') == std::string_view::npos;
 }
 
+// The lowest archive key of a document.
+std::string firstKeyOf(const std::string& document) { return rt::padded(document, archived::Key.width); }
+
 // A header's date (ddmmyyyy) as yyyymmdd.
 std::string sortableDate(const std::string& header) {
   const std::string d =
@@ -173,7 +176,7 @@ class Conversion {
       return false;
     }
     std::string document = rt::fieldOf(dates.record(), archived::Document);
-    if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, rt::padded(document, archived::Key.width));
+    if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, firstKeyOf(document));
         p != st::Ok) {
       fail(kStartArchive, p);
       return false;
@@ -210,7 +213,7 @@ class Conversion {
         return false;
       }
       document = rt::fieldOf(dates.record(), archived::Document);
-      if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, rt::padded(document, archived::Key.width));
+      if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, firstKeyOf(document));
           p != st::Ok) {
         fail(kStartDocument, p);
         return false;

@@ -100,7 +100,8 @@ void UnifiedForm::units() {
       p_.checkPageBreak(43);
       units_.printHeading();
       while (f.ok() && fieldOf(f.key(), frame::PartKey) == partKey &&
-             (f.type() == recordtype::Unit || f.type() == recordtype::UnitReferences || f.type() == recordtype::UnitUtilities)) {
+             (f.type() == recordtype::Unit || f.type() == recordtype::UnitReferences ||
+              f.type() == recordtype::UnitUtilities)) {
         if (f.type() == recordtype::Unit) {
           units_.printUnitLine();
           units_.resetLists();
