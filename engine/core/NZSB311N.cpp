@@ -50,8 +50,7 @@ constexpr std::string_view kCloseOutput = " ML-150      Errore close    USCITA  
 std::string upToBlank(std::string_view s) { return std::string(s.substr(0, s.find(' '))); }
 
 bool blankOrZeros(std::string_view s) {
-  return s.find_first_not_of(' ') == std::string_view::npos ||
-         s.find_first_not_of('\0') == std::string_view::npos;
+  return rt::isBlank(s) || s.find_first_not_of('\0') == std::string_view::npos;
 }
 
 // The lowest archive key of a document.
