@@ -86,7 +86,7 @@ bool FormFrame::putPair(std::string_view number, std::string_view denominator, s
 bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::int32_t x,
                            std::int32_t y, std::int32_t step) {
   if (writer_.failed()) return false;
-  if (allChar(text, ' ')) return true;
+  if (rt::isBlank(text)) return true;
   WrapRequest request;
   const int w = std::clamp(width, 1, 200);
   request.width[0] = static_cast<char>('0' + w / 100);
@@ -101,15 +101,23 @@ bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::
   returnCode_ = NZSB339P(request, area, *lines);
   for (int i = 0; i < std::min(maxLines, 20); ++i) {
     const std::string_view line(lines->line[i], sizeof lines->line[i]);
-    if (allChar(line, ' ')) break;
+    if (rt::isBlank(line)) break;
     if (!putText(line.substr(0, kTextSize), x, y)) return false;
     y -= step;
   }
   return true;
 }
 
-std::string_view recordField(const char* block, int k, std::size_t offset, std::size_t width) {
-  return std::string_view(block + 350 * static_cast<std::size_t>(k - 1) + offset, width);
+std::string_view blockRecord(const char* block, int k) {
+  return std::string_view(block + records::kLength * static_cast<std::size_t>(k - 1), records::kLength);
+}
+
+std::string_view recordField(const char* block, int k, const records::Field& f) {
+  return records::viewOf(blockRecord(block, k), f);
+}
+
+std::string_view recordEntry(const char* block, int k, const records::SlotRun& run, std::size_t i) {
+  return blockRecord(block, k).substr(run.first + run.width * (i - 1), run.width);
 }
 
 std::string blankLeadingZeros(std::string_view field) {

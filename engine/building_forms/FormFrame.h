@@ -17,6 +17,7 @@
 #include "engine/core/Areas.h"
 #include "engine/core/NZSB335P.h"
 #include "engine/core/PageWriter.h"
+#include "engine/core/records/Record.h"
 
 namespace engine::forms {
 
@@ -101,8 +102,10 @@ class FormFrame {
   PageWriter writer_;
 };
 
-// A field of ModelBlock record `k` (from 1) read at `offset`.
-std::string_view recordField(const char* block, int k, std::size_t offset, std::size_t width);
+// ModelBlock record `k` (from 1), its field `f`, and entry `i` (from 1) of a run.
+std::string_view blockRecord(const char* block, int k);
+std::string_view recordField(const char* block, int k, const records::Field& f);
+std::string_view recordEntry(const char* block, int k, const records::SlotRun& run, std::size_t i);
 
 // Leading '0's turned into blanks, stopping at the first other byte and never
 // touching the last one.

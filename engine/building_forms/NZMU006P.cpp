@@ -12,6 +12,7 @@
 #include "engine/core/NUU010.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/WorkFiles.h"
+#include "engine/core/records/Metric.h"
 #include "engine/runtime/Files.h"
 
 namespace engine {
@@ -19,10 +20,10 @@ namespace engine {
 namespace {
 
 using namespace metric;
-
-constexpr std::size_t kRecordLength = 350;
-
-bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+using records::Field;
+namespace data = records::metricdata;
+namespace entry = records::unitentry;
+using rt::isBlank;
 bool allDigits(std::string_view s) {
   for (char c : s)
     if (c < '0' || c > '9') return false;
@@ -63,9 +64,7 @@ class MetricPrinter {
   bool pageBreak();
   void drawBox();
   void blankPage();
-  std::string_view field(std::size_t at, std::size_t width) const {
-    return std::string_view(current_).substr(at, width);
-  }
+  std::string_view field(const Field& f) const { return records::viewOf(current_, f); }
 
   std::string_view mode_;
   PrintJobArea& job_;
@@ -102,7 +101,7 @@ void MetricPrinter::run() {
     if (mode_ != "SP") fail("Archivio dei dati metrici assente");
     return;
   }
-  DocumentReader file(rt::resolveNoCase(path), kRecordLength);
+  DocumentReader file(rt::resolveNoCase(path), records::kLength);
   if (!file.open().successful()) return;
   for (;;) {
     const rt::FileStatus s = file.readNext();
@@ -112,7 +111,7 @@ void MetricPrinter::run() {
       fail("Errore read archivio dati metrici");
       return;
     }
-    if (field(4, 3) == model_) break;
+    if (field(data::ModelNumber) == model_) break;
   }
   printModel(file);
 }
@@ -125,7 +124,7 @@ void MetricPrinter::printModel(DocumentReader& file) {
   for (;;) {
     if (rows_.unitHeading() && !pageBreak()) return;
     if (!unitHeader()) return;
-    const std::string unitKey = current_.substr(0, 11);
+    const std::string unitKey(field(data::UnitKey));
     rt::FileStatus s;
     for (;;) {
       column_ = 0;
@@ -134,7 +133,7 @@ void MetricPrinter::printModel(DocumentReader& file) {
       s = file.readNext();
       current_ = file.record();
       offset_ += 50;
-      if (s != rt::status::Ok || current_.compare(0, 11, unitKey) != 0) break;
+      if (s != rt::status::Ok || field(data::UnitKey) != unitKey) break;
       // The unit's next record starts a row of its own.
       if (rows_.furtherRow() && !pageBreak()) return;
     }
@@ -142,7 +141,7 @@ void MetricPrinter::printModel(DocumentReader& file) {
     offset_ += 200;
     drawBox();
     inUnit_ = false;
-    if (s == rt::status::Ok && field(4, 3) == model_) continue;
+    if (s == rt::status::Ok && field(data::ModelNumber) == model_) continue;
     if (s != rt::status::Ok && s != rt::status::AtEnd) fail("Errore su archivio dati metrici");
     return;
   }
@@ -151,8 +150,8 @@ void MetricPrinter::printModel(DocumentReader& file) {
 bool MetricPrinter::unitHeader() {
   if (!font("Times-Bold") || !table(kUnitHeader, kUnitHeaderPrinted, offset_) || !font("Times-Roman"))
     return false;
-  const std::string unit = zeroSuppressed(field(8, 3));
-  if (!allBlank(unit) && !number(unit, 400, 2500 - offset_)) return false;
+  const std::string unit = zeroSuppressed(field(data::UnitNumber));
+  if (!isBlank(unit) && !number(unit, 400, 2500 - offset_)) return false;
   top_ = 2540 - offset_;
   topIsHeader_ = true;
   // A unit without rooms closes its box where its first room row would stand.
@@ -165,26 +164,27 @@ bool MetricPrinter::identification(std::int32_t y) {
   if (!font("Times-Bold") || !text("Sezione:", 105, y) || !text("Foglio:", 400, y) ||
       !text("Particella:", 650, y) || !text("Subalterno:", 1000, y) || !font("Times-Roman"))
     return false;
-  const std::string_view unit = field(8, 3);
-  const char* entry = nullptr;
-  for (int i = 0; i < 999; ++i) {
-    const char* e = unitTable_ + 27 * i;
-    if (e[3] == ' ') break;
-    if (std::string_view(e + 4, 3) == unit) {
-      entry = e;
+  const std::string_view unit = field(data::UnitNumber);
+  std::string_view found;
+  for (std::size_t i = 0; i < entry::kEntries; ++i) {
+    const std::string_view e(unitTable_ + entry::kLength * i, entry::kLength);
+    if (isBlank(records::viewOf(e, entry::PartLetter))) break;
+    if (records::viewOf(e, entry::UnitNumber) == unit) {
+      found = e;
       break;
     }
   }
-  if (!entry) return true;
-  const std::string_view section(entry + 7, 3), sheet(entry + 10, 4), parcel(entry + 14, 9),
-      subUnit(entry + 23, 4);
+  if (found.empty()) return true;
+  auto of = [&](const Field& f) { return records::viewOf(found, f); };
+  const std::string_view section = of(entry::Section), sheet = of(entry::Sheet), parcel = of(entry::Parcel),
+                         subUnit = of(entry::SubUnit);
   auto code = [&](std::string_view f, std::int32_t x) {
-    if (allBlank(f)) return true;
+    if (isBlank(f)) return true;
     return allDigits(f) ? number(zeroSuppressed(f), x, y) : text(f, x, y);
   };
-  if (!allBlank(section) && !text(section, 250, y)) return false;
+  if (!isBlank(section) && !text(section, 250, y)) return false;
   if (!code(sheet, 500)) return false;
-  if (!allBlank(parcel)) {
+  if (!isBlank(parcel)) {
     char in[9], out[10];
     std::memcpy(in, parcel.data(), 9);
     returnCode_ = NUU010(in, out);
@@ -205,17 +205,18 @@ bool MetricPrinter::room(int k) {
   const std::int32_t y = 2300 - offset_;
   lastRoomRow_ = y - 20;
   const RoomColumn& c = kRoomColumns[column_ <= 2 ? column_ - 1 : 2];
-  const char type = slot[0];
+  auto of = [&](const Field& f) { return records::viewOf(slot, f); };
+  const char type = of(records::room::Type)[0];
   if (type != ' ') {
-    const std::string_view category = field(17, 2);
-    std::string_view t = slot.substr(0, 1);
+    const std::string_view category = field(data::Category);
+    std::string_view t = of(records::room::Type);
     if (type == 'A' && (category == "T1" || category == "T2" || category == "T3" || category == "R4")) t = "A1";
     if (type == 'H') t = "A2";
     if (!text(t, c.type, y)) return false;
   }
-  const std::string surface = zeroSuppressed(slot.substr(1, 5));
-  if (!allBlank(surface) && !number(surface, c.surface, y)) return false;
-  const std::string_view height = slot.substr(6, 4);
+  const std::string surface = zeroSuppressed(of(records::room::Surface));
+  if (!isBlank(surface) && !number(surface, c.surface, y)) return false;
+  const std::string_view height = of(records::room::Height);
   if (height < "0150" && height != "0000" && !text("SI", c.note, y)) return false;
   return true;
 }

@@ -14,12 +14,6 @@ namespace engine {
 
 using namespace sublist;
 
-namespace {
-
-bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-}  // namespace
-
 // Replays the list's vertical layout line by line; the list printer opens
 // exactly these pages for the same file.
 int NZSB336Q(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, PrintJobArea& job) {
@@ -49,7 +43,7 @@ int NZSB336Q(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, Prin
   };
   for (;;) {
     if (!started || y <= kPageFull) startPage();
-    const std::string_view key = std::string_view(line).substr(8, 16);
+    const std::string_view key = records::viewOf(line, records::subunitlist::ParcelKey);
     if (key != previousKey) {
       if (y < kNewGroupMinimum) startPage();
       if (y < kFirstLineUnderTop) y -= kInnerBlock;
@@ -60,8 +54,8 @@ int NZSB336Q(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, Prin
     bool placed = false;
     bool full = false;
     int n = resume;
-    const std::string_view description = std::string_view(line).substr(101, 300);
-    if (!allBlank(description)) {
+    const std::string_view description = records::viewOf(line, records::subunitlist::Description);
+    if (!rt::isBlank(description)) {
       const WrapRequest request{{'0', '2', '8'}};
       static_assert(kDescriptionWidth == 28);
       char text[kWrapTextSize];
@@ -71,7 +65,7 @@ int NZSB336Q(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, Prin
       std::memset(&lines, ' ', sizeof lines);
       result = NZSB339P(request, text, lines);
       for (; n <= 20; ++n) {
-        if (allBlank(std::string_view(lines.line[n - 1], 200))) break;
+        if (rt::isBlank(std::string_view(lines.line[n - 1], 200))) break;
         if (y <= kPageFull) {
           full = true;
           break;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/records/BuildingForm.h"
+
 namespace engine {
 
 namespace forms {
@@ -39,11 +41,13 @@ namespace {
 using forms::allChar;
 using forms::blankLeadingZeros;
 using forms::FormFrame;
+using records::Field;
+namespace u = records::unitform;
 
 bool digitsOnly(std::string_view v) {
   return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-bool zerosOrBlanks(std::string_view v) { return allChar(v, '0') || allChar(v, ' '); }
+bool zerosOrBlanks(std::string_view v) { return allChar(v, '0') || rt::isBlank(v); }
 
 // "code n": all digits as a number with its leading zeros blanked, else as stored.
 std::string code(std::string_view v) { return digitsOnly(v) ? blankLeadingZeros(v) : std::string(v); }
@@ -62,22 +66,28 @@ std::string sum(std::string_view a, std::string_view b) {
 }
 
 struct Numeric {
-  std::size_t offset, width;
+  Field field;
   std::int32_t x, y;
 };
 
 // C/1 (groups A and B): skipped when all '0'.
 constexpr Numeric kGroupAB[] = {
-    {106, 5, 550, 1600}, {111, 5, 880, 1600}, {116, 2, 560, 1450}, {118, 5, 870, 1450},
-    {123, 2, 560, 1400}, {125, 5, 870, 1400}, {130, 5, 870, 1350}, {135, 4, 560, 1150},
-    {139, 5, 870, 1150}, {154, 5, 870, 850},  {174, 5, 870, 800},  {185, 4, 880, 750},
-    {189, 3, 900, 600},  {192, 5, 870, 500},  {201, 2, 670, 300},  {203, 6, 870, 300},
-    {209, 2, 670, 250},  {211, 6, 870, 250},
+    {u::MainRooms, 550, 1600},           {u::MainRoomsSurface, 880, 1600},
+    {u::Baths, 560, 1450},               {u::BathsSurface, 870, 1450},
+    {u::Corridors, 560, 1400},           {u::CorridorsSurface, 870, 1400},
+    {u::GrossSurface, 870, 1350},        {u::IndirectAccessories, 560, 1150},
+    {u::IndirectSurface, 870, 1150},     {u::Uncovered, 870, 850},
+    {u::OtherUncoveredSurface, 870, 800}, {u::ParkingPlaces, 880, 750},
+    {u::AverageHeight, 900, 600},        {u::LowSurface, 870, 500},
+    {u::FloorsAbove, 670, 300},          {u::FloorsAboveVolume, 870, 300},
+    {u::FloorsBelow, 670, 250},          {u::FloorsBelowVolume, 870, 250},
 };
 
 // C/2 (group C): skipped when all '0' or all blank.
-constexpr Numeric kGroupC[] = {
-    {213, 5, 1835, 1650}, {218, 4, 1835, 1600}, {230, 3, 1835, 1340}, {233, 5, 1835, 1240}};
+constexpr Numeric kGroupC[] = {{u::GroupCUncovered, 1835, 1650},
+                               {u::GroupCParkingPlaces, 1835, 1600},
+                               {u::GroupCAverageHeight, 1835, 1340},
+                               {u::GroupCLowSurface, 1835, 1240}};
 
 class Pages {
  public:
@@ -86,111 +96,120 @@ class Pages {
   void first() {
     references();
     dates();
-    if (unit(246, 1)[0] == 'C') groupC();
+    if (unit(u::CategoryGroup)[0] == 'C') groupC();
     else groupAB();
     equipment();
   }
 
   void second() {
-    for (int row = 0; row < 7; ++row)
-      for (int col = 0; col < 3; ++col)
-        if (unit(295 + static_cast<std::size_t>(7 * col + row), 1)[0] == '1')
+    const std::size_t rows = std::size(forms::kFlooringRows);
+    for (std::size_t row = 0; row < rows; ++row)
+      for (std::size_t col = 0; col < std::size(forms::kFlooringColumns); ++col)
+        if (forms::recordEntry(block_, 1, u::Flooring, rows * col + row + 1)[0] == '1')
           f_.tickCheckBox(forms::kFlooringColumns[col], forms::kFlooringRows[row]);
-    if (!allChar(unit(316, 15), ' ')) f_.putText(unit(316, 15), 210, 1720);
+    if (!rt::isBlank(unit(u::OtherFlooring))) f_.putText(unit(u::OtherFlooring), 210, 1720);
 
-    for (int row = 0; row < 4; ++row)
-      for (int col = 0; col < 2; ++col)
-        if (record(2, 44 + static_cast<std::size_t>(4 * col + row), 1)[0] == '1')
+    namespace c = records::unitcontinued;
+    const std::size_t doors = std::size(forms::kDoorRows);
+    for (std::size_t row = 0; row < doors; ++row)
+      for (std::size_t col = 0; col < std::size(forms::kDoorColumns); ++col)
+        if (forms::recordEntry(block_, 2, c::Doors, doors * col + row + 1)[0] == '1')
           f_.tickCheckBox(forms::kDoorColumns[col], forms::kDoorRows[row]);
-    if (!allChar(record(2, 52, 15), ' ')) f_.putText(record(2, 52, 15), 210, 1220);
-    if (!allChar(record(2, 198, 50), ' ')) f_.putText(record(2, 198, 50), 1080, 2300);
+    if (!rt::isBlank(record(2, c::OtherDoors))) f_.putText(record(2, c::OtherDoors), 210, 1220);
+    if (!rt::isBlank(record(2, c::DesignatedUse))) f_.putText(record(2, c::DesignatedUse), 1080, 2300);
 
+    const std::size_t part = records::unitnotes::Observations.width;
     std::string observations(900, ' ');
     for (int slot : {3, 4}) {
-      const auto part = record(slot, 17, 300);
-      if (!allChar(part, ' ')) observations.replace(300 * static_cast<std::size_t>(slot - 3), 300, part);
+      const auto text = record(slot, records::unitnotes::Observations);
+      if (!rt::isBlank(text)) observations.replace(part * static_cast<std::size_t>(slot - 3), part, text);
     }
-    if (allChar(observations, ' ')) return;
+    if (rt::isBlank(observations)) return;
     const auto lines = forms::observationLines(observations);
     for (std::size_t n = 0; n < lines.size(); ++n)
-      if (!allChar(lines[n], ' ')) f_.putText(lines[n], 1080, 1950 - 50 * static_cast<std::int32_t>(n));
+      if (!rt::isBlank(lines[n])) f_.putText(lines[n], 1080, 1950 - 50 * static_cast<std::int32_t>(n));
   }
 
  private:
-  std::string_view record(int slot, std::size_t offset, std::size_t width) const {
-    return forms::recordField(block_, slot, offset, width);
-  }
-  std::string_view unit(std::size_t offset, std::size_t width) const { return record(1, offset, width); }
+  std::string_view record(int slot, const Field& f) const { return forms::recordField(block_, slot, f); }
+  std::string_view unit(const Field& f) const { return record(1, f); }
 
   void references() {
-    for (int k = 0; k < 4; ++k) {
-      const std::size_t row = 17 + 20 * static_cast<std::size_t>(k);
-      const std::int32_t y = 2400 - 50 * k;
-      const auto section = unit(row, 3);
-      if (!allChar(section, ' ') && section != "000") f_.putText(code(section), 115, y);
-      const auto sheet = unit(row + 3, 4);
-      if (!allChar(sheet, ' ') && sheet != "0000") f_.putText(code(sheet), 400, y);
-      const auto parcel = unit(row + 7, 5);
-      if (!allChar(parcel, ' ') && parcel != "00000") f_.putPair(parcel, unit(row + 12, 4), 580, y);
-      const auto sub = unit(row + 16, 4);
-      if (!allChar(sub, ' ') && sub != "0000") f_.putText(code(sub), 830, y);
+    namespace r = records::reference;
+    for (std::size_t k = 1; k <= u::References.count; ++k) {
+      const std::string row(forms::recordEntry(block_, 1, u::References, k));
+      const std::int32_t y = 2400 - 50 * static_cast<std::int32_t>(k - 1);
+      const auto section = rt::fieldOf(row, r::Section);
+      if (!rt::isBlank(section) && section != "000") f_.putText(code(section), 115, y);
+      const auto sheet = rt::fieldOf(row, r::Sheet);
+      if (!rt::isBlank(sheet) && sheet != "0000") f_.putText(code(sheet), 400, y);
+      const auto parcel = rt::fieldOf(row, r::ParcelNumber);
+      if (!rt::isBlank(parcel) && parcel != "00000")
+        f_.putPair(parcel, rt::fieldOf(row, r::ParcelDenominator), 580, y);
+      const auto sub = rt::fieldOf(row, r::SubUnit);
+      if (!rt::isBlank(sub) && sub != "0000") f_.putText(code(sub), 830, y);
     }
   }
 
   void dates() {
-    const auto built = unit(97, 4);
+    const auto built = unit(u::BuiltYear);
     if (built == "1900") f_.putText("antec. 1942", 330, 2050);
     else if (built != "0000") f_.putText(built, 370, 2050);
-    const auto renovated = unit(101, 4);
+    const auto renovated = unit(u::RenovatedYear);
     if (renovated != "0000") f_.putText(renovated, 870, 2050);
   }
 
   void groupAB() {
-    const char kind = unit(105, 1)[0];
+    const char kind = unit(u::UnitKind)[0];
     if (kind == '0') f_.tickCheckBox(180, 1800);
     if (kind == '1') f_.tickCheckBox(180, 1750);
     for (const auto& n : kGroupAB) {
-      const auto v = unit(n.offset, n.width);
+      const auto v = unit(n.field);
       if (!allChar(v, '0')) f_.putText(blankLeadingZeros(v), n.x, n.y);
     }
     // A blank surface counts as no value.
-    if (!zerosOrBlanks(unit(144, 5)) || !zerosOrBlanks(unit(149, 5)))
-      f_.putText(sum(unit(144, 5), unit(149, 5)), 870, 1000);
-    if (!zerosOrBlanks(unit(159, 15))) f_.putText(unit(159, 15), 350, 800);
+    const auto first = unit(u::Dependencies1);
+    const auto second = unit(u::Dependencies2);
+    if (!zerosOrBlanks(first) || !zerosOrBlanks(second)) f_.putText(sum(first, second), 870, 1000);
+    if (!zerosOrBlanks(unit(u::OtherUncovered))) f_.putText(unit(u::OtherUncovered), 350, 800);
   }
 
   void groupC() {
-    constexpr std::size_t lines[4] = {105, 131, 157, 170};
+    namespace l = records::floorline;
+    constexpr Field lines[4] = {u::MainPremises, u::DirectPremises, u::IndirectPremises1, u::IndirectPremises2};
     for (int i = 0; i < 4; ++i) {
       const std::int32_t y = forms::kFloorRows[i];
-      const auto floor = unit(lines[i], 3);
-      if (!allChar(floor, ' ')) f_.putText(code(floor), 1200, y);
-      const auto gross = unit(lines[i] + 3, 5);
+      const std::string line(unit(lines[i]));
+      const auto floor = rt::fieldOf(line, l::Floor);
+      if (!rt::isBlank(floor)) f_.putText(code(floor), 1200, y);
+      const auto gross = rt::fieldOf(line, l::Gross);
       if (gross != "00000") f_.putText(blankLeadingZeros(gross), 1475, y);
-      const auto useful = unit(lines[i] + 8, 5);
+      const auto useful = rt::fieldOf(line, l::Useful);
       if (useful != "00000") f_.putText(blankLeadingZeros(useful), 1835, y);
     }
     // Skipped only when both are zeros: two blank fields print 0.
-    if (unit(183, 5) != "00000" || unit(188, 5) != "00000")
-      f_.putText(sum(unit(183, 5), unit(188, 5)), 1835, 1780);
+    const auto first = unit(u::GroupCDependencies1);
+    const auto second = unit(u::GroupCDependencies2);
+    if (first != "00000" || second != "00000") f_.putText(sum(first, second), 1835, 1780);
     for (const auto& n : kGroupC) {
-      const auto v = unit(n.offset, n.width);
+      const auto v = unit(n.field);
       if (!zerosOrBlanks(v)) f_.putText(blankLeadingZeros(v), n.x, n.y);
     }
-    const char access = unit(228, 1)[0];
+    const char access = unit(u::VehicleAccess)[0];
     if (access == '1') f_.tickCheckBox(1780, 1470);
     if (access == '0') f_.tickCheckBox(1910, 1470);
   }
 
   void equipment() {
-    for (int i = 0; i < 7; ++i)
-      if (unit(249 + static_cast<std::size_t>(i), 1)[0] == '1') f_.tickCheckBox(1910, forms::kEquipmentRows[i]);
-    if (unit(258, 3) != "000") f_.putText(blankLeadingZeros(unit(258, 3)), 1430, 500);
-    if (unit(256, 1)[0] == '1') f_.tickCheckBox(1910, 430);
-    if (unit(257, 1)[0] == '1') f_.tickCheckBox(1910, 360);
-    if (!allChar(unit(261, 15), ' ')) {
+    for (std::size_t i = 1; i <= u::Equipment.count; ++i)
+      if (forms::recordEntry(block_, 1, u::Equipment, i)[0] == '1')
+        f_.tickCheckBox(1910, forms::kEquipmentRows[i - 1]);
+    if (unit(u::LiftInstallations) != "000") f_.putText(blankLeadingZeros(unit(u::LiftInstallations)), 1430, 500);
+    if (unit(u::ServiceLift)[0] == '1') f_.tickCheckBox(1910, 430);
+    if (unit(u::GoodsLift)[0] == '1') f_.tickCheckBox(1910, 360);
+    if (!rt::isBlank(unit(u::OtherEquipment))) {
       f_.tickCheckBox(1910, 290);
-      f_.putText(unit(261, 15), 1200, 290);
+      f_.putText(unit(u::OtherEquipment), 1200, 290);
     }
   }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/records/BuildingForm.h"
+
 namespace engine {
 
 namespace forms {
@@ -21,9 +23,12 @@ enum class Format {
   W,  // not blank: wrapped at 50
 };
 
+using records::Field;
+namespace p = records::buildingbody;
+namespace m = records::buildingbodymetrics;
+
 struct FieldRule {
-  std::size_t offset;
-  std::size_t width;
+  Field field;
   Format format;
   int x;  // the check box for F and O
   int y;
@@ -34,63 +39,63 @@ struct FieldRule {
 
 // The 'P' record: boxes A to D and G to L.
 constexpr FieldRule kBody[] = {
-    {17, 5, Format::R, 110, 2400},
-    {22, 15, Format::R, 110, 2300},
-    {37, 3, Format::R, 160, 2130},
-    {40, 4, Format::R, 400, 2130},
-    {44, 5, Format::P, 660, 2130},
-    {53, 4, Format::R, 890, 2130},
-    {57, 3, Format::R, 160, 2080},
-    {60, 4, Format::R, 400, 2080},
-    {64, 5, Format::P, 660, 2080},
-    {73, 4, Format::R, 890, 2080},
-    {77, 30, Format::T, 110, 1900},
-    {107, 4, Format::Y, 450, 1650},
-    {111, 4, Format::Y, 870, 1650},
-    {115, 1, Format::F, 1080, 2430},
-    {116, 1, Format::F, 1080, 2360},
-    {117, 1, Format::F, 1080, 2290},
-    {118, 1, Format::F, 1500, 2360},
-    {119, 1, Format::F, 1500, 2430},
-    {120, 20, Format::O, 1500, 2290, 1630, 2290},
-    {140, 1, Format::F, 1080, 2150},
-    {141, 1, Format::F, 1080, 2100},
-    {142, 1, Format::F, 1080, 2050},
-    {143, 1, Format::F, 1080, 2000},
-    {144, 1, Format::F, 1500, 2150},
-    {145, 1, Format::F, 1500, 2100},
-    {146, 1, Format::F, 1500, 2050},
-    {147, 1, Format::F, 1500, 2000},
-    {148, 30, Format::O, 1080, 1950, 1210, 1950},
-    {178, 20, Format::T, 1510, 1800},
-    {198, 20, Format::T, 1510, 1750},
-    {218, 20, Format::T, 1510, 1700},
-    {238, 20, Format::T, 1510, 1650},
-    {258, 20, Format::T, 1510, 1600},
-    {278, 20, Format::S, 1510, 1550},
-    {298, 4, Format::N, 1480, 1360},
-    {302, 4, Format::N, 1480, 1310},
-    {306, 4, Format::N, 1480, 1260},
-    {310, 4, Format::N, 1480, 1210},
-    {314, 4, Format::N, 1870, 1360},
-    {318, 4, Format::N, 1870, 1310},
-    {322, 4, Format::N, 1870, 1260},
-    {326, 4, Format::N, 1870, 1210},
+    {p::PlanReference, Format::R, 110, 2400},
+    {p::PlanNumbers, Format::R, 110, 2300},
+    {p::Section1, Format::R, 160, 2130},
+    {p::Sheet1, Format::R, 400, 2130},
+    {p::Parcel1, Format::P, 660, 2130},
+    {p::SubUnit1, Format::R, 890, 2130},
+    {p::Section2, Format::R, 160, 2080},
+    {p::Sheet2, Format::R, 400, 2080},
+    {p::Parcel2, Format::P, 660, 2080},
+    {p::SubUnit2, Format::R, 890, 2080},
+    {p::PrincipalUse, Format::T, 110, 1900},
+    {p::BuiltYear, Format::Y, 450, 1650},
+    {p::RenovatedYear, Format::Y, 870, 1650},
+    {p::MasonryStructure, Format::F, 1080, 2430},
+    {p::ConcreteStructure, Format::F, 1080, 2360},
+    {p::IronStructure, Format::F, 1080, 2290},
+    {p::LightPrefabricated, Format::F, 1500, 2360},
+    {p::HeavyPrefabricated, Format::F, 1500, 2430},
+    {p::OtherStructure, Format::O, 1500, 2290, 1630, 2290},
+    {p::PitchedRoof, Format::F, 1080, 2150},
+    {p::FlatRoof, Format::F, 1080, 2100},
+    {p::ShedRoof, Format::F, 1080, 2050},
+    {p::VaultedRoof, Format::F, 1080, 2000},
+    {p::IronRoof, Format::F, 1500, 2150},
+    {p::ConcreteRoof, Format::F, 1500, 2100},
+    {p::BrickRoof, Format::F, 1500, 2050},
+    {p::WoodRoof, Format::F, 1500, 2000},
+    {p::OtherRoof, Format::O, 1080, 1950, 1210, 1950},
+    {p::Floors, Format::T, 1510, 1800},
+    {p::InfillWalls, Format::T, 1510, 1750},
+    {p::Openings, Format::T, 1510, 1700},
+    {p::Flooring, Format::T, 1510, 1650},
+    {p::OuterFinish, Format::T, 1510, 1600},
+    {p::SanitaryServices, Format::S, 1510, 1550},
+    {p::ShelterArea, Format::N, 1480, 1360},
+    {p::FirstAidArea, Format::N, 1480, 1310},
+    {p::TechnicalArea, Format::N, 1480, 1260},
+    {p::OfficesArea, Format::N, 1480, 1210},
+    {p::CanteenArea, Format::N, 1870, 1360},
+    {p::MeetingArea, Format::N, 1870, 1310},
+    {p::CaretakerArea, Format::N, 1870, 1260},
+    {p::OtherRoomsArea, Format::N, 1870, 1210},
 };
 
 // The second record: box M, then the notes of box F.
 constexpr FieldRule kMetrics[] = {
-    {17, 3, Format::N, 1870, 1050},
-    {20, 2, Format::N, 1875, 1000},
-    {22, 6, Format::N, 1870, 950},
-    {28, 6, Format::N, 1870, 900},
-    {34, 7, Format::N, 1870, 850},
-    {41, 250, Format::W, 105, 1000, 0, 0, 6},
+    {m::StoreysAbove, Format::N, 1870, 1050},
+    {m::StoreysBelow, Format::N, 1875, 1000},
+    {m::CoveredArea, Format::N, 1870, 950},
+    {m::GrossArea, Format::N, 1870, 900},
+    {m::Volume, Format::N, 1870, 850},
+    {m::Notes, Format::W, 105, 1000, 0, 0, 6},
 };
 
 // The third record: the installations of box E.
 constexpr FieldRule kInstallations[] = {
-    {17, 300, Format::W, 105, 1500, 0, 0, 9},
+    {records::buildingbodyinstallations::Installations, Format::W, 105, 1500, 0, 0, 9},
 };
 
 bool digitsOnly(std::string_view s) {
@@ -98,10 +103,10 @@ bool digitsOnly(std::string_view s) {
 }
 
 bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
-  const std::string_view field = record.substr(r.offset, r.width);
-  const bool blank = allChar(field, ' ');
+  const std::string_view field = records::viewOf(record, r.field);
+  const bool blank = rt::isBlank(field);
   const bool zeros = allChar(field, '0');
-  const int width = static_cast<int>(r.width);
+  const int width = static_cast<int>(r.field.width);
   switch (r.format) {
     case Format::R:
       if (blank || zeros) return true;
@@ -126,9 +131,11 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
         for (std::size_t i = 0; i < s.size() && s[i] == '0'; ++i) s[i] = ' ';
       return f.putText(s, r.x, r.y);
     }
-    case Format::P:
+    case Format::P: {
       if (blank || zeros) return true;
-      return f.putPair(field, record.substr(r.offset + 5, 4), r.x, r.y, true);
+      const Field denominator = records::denominatorAfter(r.field);
+      return f.putPair(field, records::viewOf(record, denominator), r.x, r.y, true);
+    }
     case Format::W:
       return f.putWrapped(field, 50, r.maxLines, r.x, r.y, 50);
   }
@@ -150,9 +157,9 @@ int VEDU50(PrintJobArea& job, PageHeading& heading, const char* block) {
   FormFrame f(job, heading, vedu50Layout());
   if (!f.openPage() || !f.printPageLayout('1') || !f.selectBold() || f.blankForm())
     return f.returnCode();
-  printFields(f, recordField(block, 1, 0, 350), kBody) &&
-      printFields(f, recordField(block, 2, 0, 350), kMetrics) &&
-      printFields(f, recordField(block, 3, 0, 350), kInstallations);
+  printFields(f, blockRecord(block, 1), kBody) &&
+      printFields(f, blockRecord(block, 2), kMetrics) &&
+      printFields(f, blockRecord(block, 3), kInstallations);
   return f.returnCode();
 }
 

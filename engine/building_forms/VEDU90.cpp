@@ -26,7 +26,8 @@ using namespace sublist;
 // The list's blank shift.
 constexpr int kListBlankShift = 16;
 
-bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+using rt::isBlank;
+namespace line = records::subunitlist;
 bool allOf(std::string_view s, char c) { return s.find_first_not_of(c) == std::string_view::npos; }
 bool allDigits(std::string_view s) {
   for (char c : s)
@@ -60,19 +61,22 @@ struct Technician {
 // One line of the list file.
 struct ListLine {
   std::string_view r;
-  std::string_view key() const { return r.substr(8, 16); }
-  std::string_view section() const { return r.substr(8, 3); }
-  std::string_view sheet() const { return r.substr(11, 4); }
-  std::string_view parcel() const { return r.substr(15, 9); }
-  std::string_view subUnit() const { return r.substr(24, 4); }
-  std::string_view address() const { return r.substr(28, 50); }
-  std::string_view houseNumber() const { return r.substr(78, 6); }
-  std::string_view floor(int i) const { return r.substr(84 + 4 * i, 4); }
-  std::string_view staircase() const { return r.substr(96, 2); }
-  std::string_view interior() const { return r.substr(98, 3); }
-  std::string_view description() const { return r.substr(101, 300); }
-  std::string_view surveyNumber() const { return r.substr(401, 8); }
-  std::string_view surveyDate() const { return r.substr(409, 8); }
+  std::string_view get(const records::Field& f) const { return records::viewOf(r, f); }
+  std::string_view key() const { return get(line::ParcelKey); }
+  std::string_view section() const { return get(line::Section); }
+  std::string_view sheet() const { return get(line::Sheet); }
+  std::string_view parcel() const { return get(line::Parcel); }
+  std::string_view subUnit() const { return get(line::SubUnit); }
+  std::string_view address() const { return get(line::Address); }
+  std::string_view houseNumber() const { return get(line::HouseNumber); }
+  std::string_view floor(int i) const {
+    return r.substr(line::Floors.first + line::Floors.width * static_cast<std::size_t>(i), line::Floors.width);
+  }
+  std::string_view staircase() const { return get(line::Staircase); }
+  std::string_view interior() const { return get(line::Interior); }
+  std::string_view description() const { return get(line::Description); }
+  std::string_view surveyNumber() const { return get(line::SurveyNumber); }
+  std::string_view surveyDate() const { return get(line::SurveyDate); }
 };
 
 // The floors joined with "-": 0001, 0002 and blank give 1-2.
@@ -81,9 +85,9 @@ std::string floorsText(const ListLine& l) {
     return allDigits(f) ? std::string(beforeTwoBlanks(squeeze(blankZeros(f, 3), 4))) : std::string(f);
   };
   std::string text;
-  if (!allBlank(l.floor(0))) text = floor(l.floor(0));
+  if (!isBlank(l.floor(0))) text = floor(l.floor(0));
   for (int i = 1; i < 3; ++i) {
-    if (allBlank(l.floor(i))) continue;
+    if (isBlank(l.floor(i))) continue;
     text = std::string(beforeTwoBlanks(text)) + "-" + floor(l.floor(i));
   }
   return std::string(beforeTwoBlanks(text));
@@ -169,12 +173,12 @@ bool ListPrinter::columnHeadings() {
     if (allDigits(surveyNumber_) && !allOf(surveyNumber_, '0') &&
         !putNumber("n. " + blankZeros(surveyNumber_, 7), 1560, y_))
       return false;
-    if (!allOf(surveyDate_, '0') && !allBlank(surveyDate_)) {
+    if (!allOf(surveyDate_, '0') && !isBlank(surveyDate_)) {
       const std::string& d = surveyDate_;
       if (!putText(d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4), 1850, y_)) return false;
     }
     const std::string_view municipality(heading_.municipality, 25);
-    if (!allBlank(municipality) && !allOf(municipality, '0') && !putText(municipality, 70, y_)) return false;
+    if (!isBlank(municipality) && !allOf(municipality, '0') && !putText(municipality, 70, y_)) return false;
   }
   if (!font("Times-Roman")) return false;
   if (!box(kPageTopRule)) return false;
@@ -197,7 +201,7 @@ bool ListPrinter::groupValues(const ListLine& l, bool repeated) {
   const std::string_view section = l.section();
   if (allDigits(section)) {
     if (!putNumber(blankZeros(section, 2), 950, y)) return false;
-  } else if (!allBlank(section) && !putText(section, 900, y)) {
+  } else if (!isBlank(section) && !putText(section, 900, y)) {
     return false;
   }
   const std::string_view sheet = l.sheet();
@@ -205,7 +209,7 @@ bool ListPrinter::groupValues(const ListLine& l, bool repeated) {
 
   const std::string_view parcel = l.parcel();
   // An all-blank parcel prints nothing, as one of zeros.
-  if (parcel == "000000000" || allBlank(parcel)) return true;
+  if (parcel == "000000000" || isBlank(parcel)) return true;
   std::string text(10, ' ');
   if (sheet.substr(0, 2) == "P*" || sheet.substr(0, 2) == "V*") {
     if (repeated) text.replace(3, 6, blankZeros(parcel.substr(3), 5));
@@ -224,33 +228,33 @@ bool ListPrinter::lineFields(const ListLine& l) {
   const std::string_view sub = l.subUnit();
   if (allDigits(sub)) {
     if (!putNumber(blankZeros(sub, 3), 45, y)) return false;
-  } else if (!allBlank(sub) && !putText(sub, 45, y)) {
+  } else if (!isBlank(sub) && !putText(sub, 45, y)) {
     return false;
   }
   std::string address(l.address());
-  if (!allBlank(address)) {
-    if (!allBlank(address.substr(45, 5))) address.replace(42, 3, "...");
+  if (!isBlank(address)) {
+    if (!isBlank(address.substr(45, 5))) address.replace(42, 3, "...");
     if (!putText(std::string_view(address).substr(0, 45), 135, y)) return false;
   }
   std::string house(l.houseNumber());
   if (allDigits(house)) house = blankZeros(house, 5);
-  if (!allBlank(house)) {
+  if (!isBlank(house)) {
     const std::string squeezed = squeeze(house, 6);
     returnCode_ = 0;
     if (!putText(std::string_view(squeezed).substr(0, 6), 975, y)) return false;
   }
   const std::string floors = floorsText(l);
-  if (!allBlank(floors) && !putText(floors, 1100, y)) return false;
+  if (!isBlank(floors) && !putText(floors, 1100, y)) return false;
   const std::string_view stair = l.staircase();
   if (allDigits(stair)) {
     if (!putNumber(blankZeros(stair, 1), 1330, y)) return false;
-  } else if (!allBlank(stair) && !putText(stair, 1325, y)) {
+  } else if (!isBlank(stair) && !putText(stair, 1325, y)) {
     return false;
   }
   const std::string_view interior = l.interior();
   if (allDigits(interior)) {
     if (!putNumber(blankZeros(interior, 2), 1415, y)) return false;
-  } else if (!allBlank(interior) && !putText(interior, 1412, y)) {
+  } else if (!isBlank(interior) && !putText(interior, 1412, y)) {
     return false;
   }
   return true;
@@ -262,7 +266,7 @@ bool ListPrinter::description(const ListLine& l) {
   bool printed = false;
   bool full = false;
   int n = resumeLine_;
-  if (!allBlank(l.description())) {
+  if (!isBlank(l.description())) {
     WrapRequest request{{'0', '2', '8'}};
     static_assert(kDescriptionWidth == 28);
     char text[kWrapTextSize];
@@ -273,7 +277,7 @@ bool ListPrinter::description(const ListLine& l) {
     returnCode_ = NZSB339P(request, text, lines);
     for (; n <= 20; ++n) {
       const std::string_view row(lines.line[n - 1], 200);
-      if (allBlank(row)) break;
+      if (isBlank(row)) break;
       if (y_ <= kPageFull) {
         full = true;
         break;
@@ -371,7 +375,7 @@ bool ListPrinter::technicianLines(std::int32_t yt) {
   std::string provinceName(25, ' ');
   std::string office = "  ";
   // A province not in the table is taken as a blank one.
-  if (!allBlank(technician_.registerProvince))
+  if (!isBlank(technician_.registerProvince))
     if (const ProvinceRow* row = provinceTable112().findByAbbreviation(technician_.registerProvince)) {
       provinceName = row->name25();
       office = row->office;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/NZSB335P.h"
+#include "engine/core/records/SubUnitList.h"
 
 namespace engine::sublist {
 
@@ -109,6 +110,6 @@ inline constexpr std::int32_t kLineHeight = 50;
 inline constexpr std::int32_t kEndMargin = 10;
 inline constexpr std::int32_t kTechnicianRoom = 200;
 inline constexpr int kDescriptionWidth = 28;
-inline constexpr int kRecordLength = 500;
+inline constexpr int kRecordLength = static_cast<int>(records::subunitlist::kLength);
 
 }  // namespace engine::sublist

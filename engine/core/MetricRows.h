@@ -8,15 +8,18 @@
 
 #include <string_view>
 
+#include "engine/core/records/Metric.h"
+
 namespace engine::metric {
 
 inline constexpr int kRowsPerPage = 30;
-inline constexpr int kRoomSlots = 20;
+inline constexpr int kRoomSlots = static_cast<int>(records::metricdata::Rooms.count);
 inline constexpr std::string_view kEmptyRoomSlot = " 0000000000000";
 
 // Slot k (1 to 20) of a metric record: type, surface, height and the rest.
 inline std::string_view roomSlot(std::string_view record, int k) {
-  return record.substr(19 + 14 * static_cast<std::size_t>(k - 1), 14);
+  const records::SlotRun& rooms = records::metricdata::Rooms;
+  return record.substr(rooms.first + rooms.width * static_cast<std::size_t>(k - 1), rooms.width);
 }
 
 // Whether filled slot k opens a row of its own (three rooms to a row).

@@ -90,10 +90,10 @@ LoadedRegister& loadedRegister() {
 }  // namespace
 
 std::vector<rt::KeySpec> municipalityKeys() {
-  auto key = [](const rt::FieldDef& f, bool dup) { return rt::KeySpec{{{f.offset, f.width}}, dup}; };
-  return {key(municipality::CadastralCode, false), key(municipality::Name, true),
-          key(municipality::SecondName, true), key(municipality::NationalCode, true),
-          key(municipality::Province, true)};
+  using records::keyOf;
+  return {keyOf({municipality::CadastralCode}, false), keyOf({municipality::Name}, true),
+          keyOf({municipality::SecondName}, true), keyOf({municipality::NationalCode}, true),
+          keyOf({municipality::Province}, true)};
 }
 
 std::optional<std::filesystem::path> registerPath(const PrintJobArea& area) {

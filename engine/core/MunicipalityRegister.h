@@ -1,8 +1,7 @@
 #pragma once
-// The engine's municipality register "COMUNI.DAT" (with "COMUNI.IDX"): an
-// indexed file of 70-character records, directly in the work folder.
+// The engine's municipality register "COMUNI.DAT" as an indexed file directly
+// in the work folder; its records are laid out in records/Register.h.
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/records/Register.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/IndexedFile.h"
 
@@ -17,29 +17,8 @@ namespace engine {
 
 struct PrintJobArea;
 
-inline constexpr std::size_t kMunicipalityRecordLength = 70;
-
-namespace municipality {
-inline constexpr rt::FieldDef CadastralCode{"CadastralCode", 0, 5};  // office code + 3 characters
-inline constexpr rt::FieldDef Name{"Name", 5, 25};
-inline constexpr rt::FieldDef SecondName{"SecondName", 30, 25};
-inline constexpr rt::FieldDef NationalCode{"NationalCode", 55, 4};  // letter + 3 digits
-inline constexpr rt::FieldDef Province{"Province", 59, 2};
-inline constexpr rt::FieldDef ChiefTownFlag{"ChiefTownFlag", 61, 1};  // "1": chief town of its province
-inline constexpr rt::FieldDef Reserved{"Reserved", 62, 8};
-inline constexpr std::array kFields{CadastralCode, Name, SecondName, NationalCode, Province, ChiefTownFlag, Reserved};
-
-// Key numbers: each key is its one field.
-inline constexpr std::size_t kKeyCadastralCode = 0;  // unique
-inline constexpr std::size_t kKeyName = 1;
-inline constexpr std::size_t kKeySecondName = 2;
-inline constexpr std::size_t kKeyNationalCode = 3;
-inline constexpr std::size_t kKeyProvince = 4;
-
-// Codes in the register and asked of it are plain ASCII letters and digits.
-inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace municipality
+namespace municipality = records::municipality;
+inline constexpr std::size_t kMunicipalityRecordLength = municipality::kLength;
 
 // Primary key the cadastral code; name, second name, national code and province
 // alternate keys with duplicates.

@@ -26,9 +26,8 @@ constexpr std::string_view kTownAbroad = "COMUNE non congruente con PROVINCIA";
 enum class Form { NationalCode, CadastralCode, Name };
 
 Form classify(std::string_view ref) {
-  if (isLetter(ref[0]) && isDigit(ref[1]) && isDigit(ref[2]) && isDigit(ref[3]) && rt::isBlank(ref.substr(4)))
-    return Form::NationalCode;
-  if (isLetter(ref[0]) && isDigit(ref[1]) && rt::isBlank(ref.substr(5))) return Form::CadastralCode;
+  if (isNationalCodeForm(ref)) return Form::NationalCode;
+  if (isCadastralCodeForm(ref)) return Form::CadastralCode;
   return Form::Name;
 }
 
@@ -50,9 +49,11 @@ class Check {
     }
     switch (classify(ref)) {
       case Form::NationalCode:
-        return byCode(kKeyNationalCode, ref.substr(0, 4), prov, kNationalWithProvince, kNationalMissing);
+        return byCode(kKeyNationalCode, ref.substr(0, NationalCode.width), prov, kNationalWithProvince,
+                      kNationalMissing);
       case Form::CadastralCode:
-        return byCode(kKeyCadastralCode, ref.substr(0, 5), prov, kCadastralWithProvince, kCadastralMissing);
+        return byCode(kKeyCadastralCode, ref.substr(0, CadastralCode.width), prov, kCadastralWithProvince,
+                      kCadastralMissing);
       case Form::Name:
         return byName(ref, prov);
     }
@@ -89,7 +90,7 @@ class Check {
       moveField(national_, rt::fieldOf(r, NationalCode));
       moveField(reference_, rt::fieldOf(r, Name));
       code = rt::fieldOf(r, CadastralCode);
-      flagged = isLetter(code[1]);
+      flagged = isNewProvinceOffice(code);
     } else if (s == st::NotFound) {
       s = reg_.readByKey(kKeySecondName, ref);
       if (s == st::Ok) {
@@ -110,7 +111,7 @@ class Check {
 
     if (rt::isBlank(prov)) return fail('1', kTownWrongProvince);
     if (!isValidProvince(prov)) return fail('2', kProvinceMissing);
-    const std::string office = code.substr(0, 2);
+    const std::string office = rt::fieldOf(code, Office);
     std::string_view expected;
     bool known = false;
     if (flagged) {

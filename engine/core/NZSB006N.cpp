@@ -13,10 +13,6 @@ namespace {
 using namespace municipality;
 namespace st = rt::status;
 
-bool validCode(std::string_view code) {
-  return !rt::isBlank(code) && isLetter(code[0]) && isDigit(code[1]) && rt::isBlank(code.substr(5));
-}
-
 // The name of the first flagged record of `province` in the order of the
 // province key; blank when there is none. False on a read failure.
 bool findChiefTown(rt::IndexedFile& reg, std::string_view province, char (&chiefTown)[25]) {
@@ -42,11 +38,11 @@ int NZSB006N(char (&codeName)[25], char (&secondName)[25], char (&province)[2], 
   const std::string code(fieldView(codeName));
 
   readRegister(area, errorFlag, [&](rt::IndexedFile& reg) {
-    if (!validCode(code)) {
+    if (!isCadastralCodeForm(code)) {
       errorFlag[0] = '1';
       return;
     }
-    const rt::FileStatus s = reg.readByKey(kKeyCadastralCode, code.substr(0, 5));
+    const rt::FileStatus s = reg.readByKey(kKeyCadastralCode, code.substr(0, CadastralCode.width));
     if (s == st::Ok || s == st::DuplicateFollows) {
       const std::string& r = reg.record();
       moveField(nationalCode, rt::fieldOf(r, NationalCode));

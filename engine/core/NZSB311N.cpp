@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/records/ArchiveConversion.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/IndexedFile.h"
@@ -14,10 +15,14 @@ namespace engine {
 namespace {
 
 namespace st = rt::status;
+namespace archived = records::archived;
+namespace history = records::history;
 
-constexpr std::size_t kRecord = 350;
-constexpr std::size_t kHistoryRecord = 149;
-constexpr std::size_t kDocument = 7;  // positions 0-6 name a record's document
+constexpr std::size_t kRecord = records::kLength;
+
+// Where a failure is reported: the control area's flag, the message area's status.
+constexpr std::size_t kFailedFlag = 36;
+constexpr std::size_t kMessageStatus = 49;
 
 // Messages of 38 characters.
 constexpr std::string_view kOpenArchive = " ML-010      Errore open inp NCU00Y   ";
@@ -45,14 +50,16 @@ constexpr std::string_view kCloseOutput = " ML-150      Errore close    USCITA  
 std::string upToBlank(std::string_view s) { return std::string(s.substr(0, s.find(' '))); }
 
 bool blankOrZeros(std::string_view s) {
-  return s.find_first_not_of(' ') == std::string_view::npos ||
-         s.find_first_not_of('\0') == std::string_view::npos;
+  return rt::isBlank(s) || s.find_first_not_of('\0') == std::string_view::npos;
 }
 
-// A header's date as yyyymmdd: at 78-85 when the record begins with 'D',
-// else at 17-24, both ddmmyyyy.
+// The lowest archive key of a document.
+std::string firstKeyOf(const std::string& document) { return rt::padded(document, archived::Key.width); }
+
+// A header's date (ddmmyyyy) as yyyymmdd.
 std::string sortableDate(const std::string& header) {
-  const std::string d = rt::fieldOf(header, header[0] == 'D' ? 78 : 17, 8);
+  const std::string d =
+      rt::fieldOf(header, rt::fieldOf(header, archived::KindLetter) == "D" ? archived::DDate : archived::Date);
   return d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2);
 }
 
@@ -69,11 +76,11 @@ class Conversion {
     const std::string archivePath = folder + "DOC/" + archiveName;
     const std::string indexData = folder + "DOC/NCUWWW.DAT";
     const std::string indexManifest = folder + "DOC/NCUWWW.IDX";
-    const std::vector<rt::KeySpec> archiveKeys{rt::KeySpec{{{0, 16}}, false}};
+    const std::vector<rt::KeySpec> archiveKeys{records::keyOf({archived::Key}, false)};
 
-    std::string history;
+    std::string found;  // the history record
     {
-      rt::IndexedFile dates(indexData, kRecord, {rt::KeySpec{{{17, 8}, {0, kDocument}}, true}},
+      rt::IndexedFile dates(indexData, kRecord, {records::keyOf({archived::Date, archived::Document}, true)},
                             rt::AccessMode::Dynamic, indexManifest);
       rt::IndexedFile archive(archivePath, kRecord, archiveKeys);
       const rt::FileStatus created = dates.open(rt::OpenMode::Output);
@@ -86,19 +93,19 @@ class Conversion {
     rt::IndexedFile dates(indexData, kRecord, {}, rt::AccessMode::Dynamic, indexManifest);
     if (const rt::FileStatus s = dates.open(rt::OpenMode::Input); !s.successful()) return fail(kOpenIndex, s);
     {
-      rt::IndexedFile store(folder + "NZSB10.DAT", kHistoryRecord,
-                            {rt::KeySpec{{{0, 6}}, false}, rt::KeySpec{{{6, 30}}, true}});
+      rt::IndexedFile store(folder + "NZSB10.DAT", history::kLength,
+                            {records::keyOf({history::Code}, false), records::keyOf({history::Name}, true)});
       if (const rt::FileStatus s = store.open(rt::OpenMode::Input); !s.successful())
         return fail(kOpenHistory, s);
       if (const rt::FileStatus s = store.readByKey(0, code); s != st::Ok) return fail(kReadHistory, s);
-      history = store.record();
+      found = store.record();
     }
-    rt::moveField(historyValue, rt::fieldOf(history, 75, 10));
-    std::string first = rt::fieldOf(history, 52, 7);
-    std::string second = rt::fieldOf(history, 59, 16);
+    rt::moveField(historyValue, rt::fieldOf(found, history::Value));
+    std::string first = rt::fieldOf(found, history::FirstCompletion);
+    std::string second = rt::fieldOf(found, history::SecondCompletion);
     if (blankOrZeros(first)) {
-      first = rt::padded(firstDefault, 7);
-      second = rt::padded(secondDefault, 16);
+      first = rt::padded(firstDefault, history::FirstCompletion.width);
+      second = rt::padded(secondDefault, history::SecondCompletion.width);
     }
 
     rt::LineSequentialFile output(outputName, kRecord);
@@ -106,7 +113,7 @@ class Conversion {
     rt::IndexedFile archive(archivePath, kRecord, archiveKeys);
     if (const rt::FileStatus s = archive.open(rt::OpenMode::Input); !s.successful())
       return fail(kReopenArchive, s);
-    if (!copyInDateOrder(archive, dates, output, rt::fieldOf(history, 75, 10), first, second)) return;
+    if (!copyInDateOrder(archive, dates, output, rt::fieldOf(found, history::Value), first, second)) return;
 
     archive.close();
     dates.close();
@@ -118,8 +125,8 @@ class Conversion {
  private:
   void fail(std::string_view text, rt::FileStatus status) {
     std::memcpy(message_, text.data(), 38);
-    std::memcpy(message_ + 49, status.code().data(), 2);
-    control_[36] = '1';
+    std::memcpy(message_ + kMessageStatus, status.code().data(), 2);
+    control_[kFailedFlag] = '1';
   }
 
   bool buildDateIndex(rt::IndexedFile& archive, rt::IndexedFile& dates) {
@@ -130,9 +137,9 @@ class Conversion {
     }
     for (; s == st::Ok || s == st::DuplicateFollows; s = archive.readNext()) {
       const std::string& r = archive.record();
-      if (r[16] != '1') continue;
+      if (rt::fieldOf(r, archived::HeaderMark) != "1") continue;
       std::string copy = r;
-      copy.replace(17, 8, sortableDate(r));
+      rt::setField(copy, archived::Date, sortableDate(r));
       if (const rt::FileStatus w = dates.write(copy); w != st::Ok && w != st::DuplicateFollows) {
         fail(kWriteIndex, w);
         return false;
@@ -167,8 +174,8 @@ class Conversion {
       fail(kFirstEntry, s);
       return false;
     }
-    std::string document = dates.record().substr(0, kDocument);
-    if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, rt::padded(document, 16));
+    std::string document = rt::fieldOf(dates.record(), archived::Document);
+    if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, firstKeyOf(document));
         p != st::Ok) {
       fail(kStartArchive, p);
       return false;
@@ -178,7 +185,7 @@ class Conversion {
       return false;
     }
     std::string record = archive.record();
-    record.replace(276, 10, historyValue);
+    rt::setField(record, archived::HistoryValue, historyValue);
     if (!write(output, record)) return false;
 
     for (;;) {
@@ -188,12 +195,12 @@ class Conversion {
         return false;
       }
       // Past the end the record area still holds the last record: its key counts as blank.
-      const std::string key = s == st::AtEnd ? std::string(kDocument, ' ') : archive.record().substr(0, kDocument);
+      const std::string key = rt::fieldOf(s == st::AtEnd ? std::string() : archive.record(), archived::Document);
       if (key == document) {
         record = archive.record();
-        if (record[7] == 'L') {
-          record.replace(276, 7, first);
-          record.replace(283, 16, second);
+        if (rt::fieldOf(record, archived::PartLetter) == "L") {
+          rt::setField(record, archived::FirstCompletion, first);
+          rt::setField(record, archived::SecondCompletion, second);
         }
         if (!write(output, record)) return false;
         continue;
@@ -204,8 +211,8 @@ class Conversion {
         fail(kNextEntry, s);
         return false;
       }
-      document = dates.record().substr(0, kDocument);
-      if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, rt::padded(document, 16));
+      document = rt::fieldOf(dates.record(), archived::Document);
+      if (const rt::FileStatus p = archive.start(0, rt::StartCondition::NotLess, firstKeyOf(document));
           p != st::Ok) {
         fail(kStartDocument, p);
         return false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentReader.h"
+#include "engine/core/records/Record.h"
 
 namespace engine {
 
@@ -42,7 +43,7 @@ std::array<char, 9> checkCodeOf(std::uint64_t total) {
 
 namespace {
 
-constexpr std::size_t kRecordLength = 350;
+constexpr std::size_t kRecordLength = records::kLength;
 static_assert(kCheckSpan < kRecordLength);
 
 void fail(CheckCodeRequest& r, std::string_view message, rt::FileStatus status) {

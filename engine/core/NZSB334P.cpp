@@ -9,6 +9,7 @@
 #include "common/WorkFileNames.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/PdfSession.h"
+#include "engine/runtime/Field.h"
 
 namespace engine {
 
@@ -56,8 +57,6 @@ constexpr int kPageWidth = 2100;
 constexpr int kPageHeight = 2950;
 constexpr std::string_view kLogoName = common::workfiles::kLogo;
 
-bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 // 9 positions, right-justified, leading zeros as blanks (0 gives 9 blanks).
 std::string pageCounter(std::int32_t v) {
   if (v <= 0) return std::string(9, ' ');
@@ -89,7 +88,7 @@ class Page {
   bool bold() { return w_.font("Times-Bold", 9.0f); }
   bool titleFont() { return w_.font("Times-Bold", 10.0f); }
   bool text(std::string_view t, int x, int y) { return w_.text(t, x, y); }
-  bool textIfSet(std::string_view t, int x, int y) { return blank(t) || text(t, x, y); }
+  bool textIfSet(std::string_view t, int x, int y) { return rt::isBlank(t) || text(t, x, y); }
 
   bool openPage();
   bool heading(const FormTitle* row);
@@ -132,7 +131,7 @@ bool Page::heading(const FormTitle* row) {
   if (!bold()) return false;
   if (!textIfSet(fieldView(h_.province), 1600, 2800)) return false;
   if (!textIfSet(fieldView(h_.municipality), 1600, 2760)) return false;
-  if (!blank(fieldView(h_.section))) {
+  if (!rt::isBlank(fieldView(h_.section))) {
     if (!regular() || !text("Sezione: ", 1440, 2720)) return false;
     if (!bold() || !text(fieldView(h_.section), 1600, 2720)) return false;
   }
@@ -157,7 +156,7 @@ bool Page::heading(const FormTitle* row) {
 
 bool Page::footer() {
   const bool sa = std::string_view(h_.mode, 2) == "SA";
-  if (!blank(fieldView(h_.checkCode))) {
+  if (!rt::isBlank(fieldView(h_.checkCode))) {
     const std::tm now = PdfSession::instance().now();
     char date[16];
     char time[16];
@@ -169,7 +168,7 @@ bool Page::footer() {
         !text(time, 1920, 80))
       return false;
   }
-  if (!blank(fieldView(h_.fiscalCode)) && std::string_view(h_.mode, 2) == "SP") {
+  if (!rt::isBlank(fieldView(h_.fiscalCode)) && std::string_view(h_.mode, 2) == "SP") {
     if (!text(fieldView(h_.fiscalCode), 1480, 80)) return false;
   }
   if (!sa) {

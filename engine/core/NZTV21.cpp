@@ -44,9 +44,9 @@ class Decode {
     const std::string ref(fieldView(ref_).substr(0, 25));
     switch (classify(ref)) {
       case Form::CadastralCode:
-        return byCadastralCode(ref.substr(0, 5));
+        return byCadastralCode(ref.substr(0, CadastralCode.width));
       case Form::NationalCode:
-        return byNationalCode(ref.substr(0, 4));
+        return byNationalCode(ref.substr(0, NationalCode.width));
       case Form::Name:
         return byName(ref);
     }
@@ -92,7 +92,8 @@ class Decode {
     const std::string cadastral = rt::fieldOf(r, CadastralCode);
     moveField(ref_, rt::fieldOf(r, Name));
     moveField(national_, rt::fieldOf(r, NationalCode));
-    moveField(prov_, isLetter(cadastral[1]) ? rt::fieldOf(r, Province) : cadastral.substr(0, 2));
+    moveField(prov_,
+              isNewProvinceOffice(cadastral) ? rt::fieldOf(r, Province) : rt::fieldOf(cadastral, Office));
   }
 
   void byName(const std::string& name) {
@@ -112,7 +113,7 @@ class Decode {
       flag_[0] = '1';
       return;
     }
-    const ProvinceRow* row = provinceTable107().findByOffice(std::string_view(cadastral).substr(0, 2));
+    const ProvinceRow* row = provinceTable107().findByOffice(rt::fieldOf(cadastral, Office));
     if (row && row->abbreviation != fieldView(prov_)) set("E0218");
   }
 

@@ -90,7 +90,7 @@ void HoldersSection::printHolderBlock() {
     p_.text(uf::slashedDate(field(holder::BirthDate)), 1430, y);
     p_.text(field(holder::Sex), 1610, y);
   }
-  const bool commonHolder = rt::padded("BENI COMUNI CENSIBILI", holder::Name.width) == field(holder::Name);
+  const bool commonHolder = rt::padded("BENI COMUNI CENSIBILI", holder::FullName.width) == field(holder::FullName);
   if (!commonHolder) {
     if (company) p_.text(field(holder::CompanyFiscalCode), 1810, y);
     else p_.text(field(holder::FiscalCode), 1660, y);
@@ -144,7 +144,7 @@ std::string HoldersSection::findPartnerName(const std::string& holderRecord) {
     found = true;
     const std::string& p = p_.rec();
     if (isBlank(fieldOf(p, holder::Sex))) {
-      name.add(uf::upToBlank(fieldOf(p, holder::Name)));
+      name.add(uf::upToBlank(fieldOf(p, holder::FullName)));
     } else {
       name.add(uf::upToTwoBlanks(fieldOf(p, holder::Surname)))
           .add(" ")

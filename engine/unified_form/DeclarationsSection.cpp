@@ -62,7 +62,7 @@ RegisterLine registerLine(std::string_view qualification, std::string_view regis
 
 std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
   std::string wanted = stopKey;
-  wanted[7] = 'M';
+  rt::setField(wanted, frame::PartLetter, "M");
   DocumentFile& f = p_.file;
   // Not found: a blank record, of which nothing is drawn once the failure is reported.
   const std::string notFound(kRecordLength + 6, ' ');

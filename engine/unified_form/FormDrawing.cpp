@@ -1,9 +1,11 @@
 #include "engine/unified_form/FormDrawing.h"
 
+#include "engine/runtime/Field.h"
+
 namespace engine::uf {
 
 void FormDrawing::count(std::string_view s, int x, int y) {
-  if (s.find_first_not_of(' ') == std::string_view::npos) return;
+  if (rt::isBlank(s)) return;
   writer_.number(s, x, y);
 }
 

@@ -28,5 +28,7 @@ namespace commonpart = records::commonpart;
 namespace notes = records::notes;
 namespace deed = records::deed;
 namespace frontblock = records::frontblock;
+namespace recordtype = records::recordtype;
+namespace frame = records::frame;
 
 }  // namespace engine::uf

@@ -78,8 +78,7 @@ void HoldersSection::identityLine(const std::string& rec, bool company) {
   }
   // The holder of the common parts has no fiscal code.
   const bool commonParts =
-      rec.compare(24, kCommonPartsHolderName.size(), kCommonPartsHolderName) == 0 &&
-      isBlank(std::string_view(rec).substr(48, 76));
+      fieldOf(rec, holder::NameHead) == kCommonPartsHolderName && isBlank(fieldOf(rec, holder::NameRest));
   if (!commonParts) {
     if (company) p_.text(fieldOf(rec, holder::CompanyFiscalCode), 1810, y);
     else p_.text(fieldOf(rec, holder::FiscalCode), 1660, y);
@@ -121,8 +120,8 @@ void HoldersSection::secondLine(const std::string& rec) {
 }
 
 std::string HoldersSection::findReferredHolder(const std::string& rec, const std::string& referred) {
-  std::string wanted = rec.substr(0, 16);
-  wanted.replace(8, 3, referred);
+  std::string wanted = fieldOf(rec, frame::Key);
+  rt::setField(wanted, holder::Number, referred);
 
   DocumentFile& f = p_.file;
   const std::size_t here = f.position();
@@ -132,8 +131,8 @@ std::string HoldersSection::findReferredHolder(const std::string& rec, const std
     while (f.readNext() == rt::status::Ok) {
       if (f.key() != wanted) continue;
       const std::string& match = f.record();
-      if (match[holder::Sex.offset] == ' ') {
-        name = std::string(upToBlank(std::string_view(match).substr(24, 100)));
+      if (isBlank(fieldOf(match, holder::Sex))) {
+        name = std::string(upToBlank(fieldOf(match, holder::FullName)));
       } else {
         name = std::string(upToTwoBlanks(fieldOf(match, holder::Surname)));
         name += ' ';

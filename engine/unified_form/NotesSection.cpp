@@ -37,7 +37,7 @@ void NotesSection::printNotes() {
 
   p_.file.readNext();
   if (!p_.file.ok() && !p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
-  if (p_.file.ok() && p_.file.type() == '9') {
+  if (p_.file.ok() && p_.file.type() == recordtype::Notes) {
     const std::string all = lowerCase(firstPart + fieldOf(p_.file.record(), notes::Continuation));
     char text[kWrapTextSize];
     std::memset(text, ' ', sizeof text);

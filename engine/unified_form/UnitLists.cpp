@@ -149,10 +149,8 @@ void UnitsSection::printFurtherAddresses() {
       civic[i] = fieldOf(entry, civics[i]);
       if (allDigits(civic[i])) civic[i] = zeroSuppressed(civic[i], 6);
     }
-    std::string_view street = std::string_view(entry).substr(0, 50);
-    if (street[0] == '#') street = street.substr(8, 42);
-    else if (street[0] == '*') street = street.substr(6, 44);
-    const std::string line = std::string(upToTwoBlanks(street)) + "  " + civic[0] + "  " +
+    const std::string street = fieldOf(entry, address::Address);
+    const std::string line = std::string(upToTwoBlanks(unit::addressText(street))) + "  " + civic[0] + "  " +
                              civic[1] + "  " + civic[2];
     if (isBlank(line)) continue;
     p_.text(line, 160, p_.at(2010));

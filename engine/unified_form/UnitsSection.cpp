@@ -148,10 +148,7 @@ void UnitsSection::printUnitLine() {
   if (!isBlank(plan) && plan != "0000000") p_.text("SI", 1930, y);
 
   // The address row comes after the lists.
-  std::string street = f(unit::Address);
-  if (street[0] == '*') street = rt::padded(std::string_view(street).substr(6), 50);
-  else if (street[0] == '#') street = rt::padded(std::string_view(street).substr(8), 50);
-  address_.address = street;
+  address_.address = rt::padded(unit::addressText(f(unit::Address)), unit::Address.width);
   const Field civics[] = {unit::Civic1, unit::Civic2, unit::Civic3};
   const Field floors[] = {unit::Floor1, unit::Floor2, unit::Floor3};
   for (int i = 0; i < 3; ++i) {

@@ -63,7 +63,7 @@ bool UnifiedForm::frontPage() {
         p_.fail(msg::kModelIncomplete);
         return false;
       }
-      if (f.key().substr(4, 3) == model) break;
+      if (fieldOf(f.key(), frame::ModelNumber) == model) break;
     }
   } else {
     std::memcpy(modelKey_, "000", 3);
@@ -85,7 +85,7 @@ bool UnifiedForm::frontPage() {
 }
 
 void UnifiedForm::holders() {
-  while (p_.file.type() == '2' && p_.file.ok()) {
+  while (p_.file.type() == recordtype::Holder && p_.file.ok()) {
     p_.checkPageBreak(formrows::kHolderLimit);
     holders_.printHolder();
     p_.readNext();
@@ -96,16 +96,17 @@ void UnifiedForm::holders() {
 void UnifiedForm::units() {
   DocumentFile& f = p_.file;
   for (;;) {
-    if (f.type() == '3') {
-      const std::string partKey(f.key().substr(7, 4));
+    if (f.type() == recordtype::Unit) {
+      const std::string partKey = fieldOf(f.key(), frame::PartKey);
       p_.checkPageBreak(formrows::kUnitLimit);
       units_.printHeading();
-      while (f.ok() && f.key().substr(7, 4) == partKey &&
-             (f.type() == '3' || f.type() == '4' || f.type() == '5')) {
-        if (f.type() == '3') {
+      while (f.ok() && fieldOf(f.key(), frame::PartKey) == partKey &&
+             (f.type() == recordtype::Unit || f.type() == recordtype::UnitReferences ||
+              f.type() == recordtype::UnitUtilities)) {
+        if (f.type() == recordtype::Unit) {
           units_.printUnitLine();
           units_.resetLists();
-        } else if (f.type() == '4') {
+        } else if (f.type() == recordtype::UnitReferences) {
           units_.addReferenceRows();
         } else {
           units_.addUtilityRows();
@@ -116,11 +117,11 @@ void UnifiedForm::units() {
     units_.printUnitRows();
     if (!units_.addressShown()) units_.printUnitAddress();
     units_.setAddressShown(false);
-    if (f.type() == '6' && f.ok()) {
+    if (f.type() == recordtype::UnitAddresses && f.ok()) {
       units_.printFurtherAddresses();
       p_.readNext();
     }
-    const bool another = f.type() == '3' && f.ok();
+    const bool another = f.type() == recordtype::Unit && f.ok();
     p_.horizontalLine(another ? 0 : 1, 100, 2000, p_.at(2050));
     if (!another) break;
     units_.clearUnit();
@@ -129,7 +130,7 @@ void UnifiedForm::units() {
 
 void UnifiedForm::commonParts() {
   DocumentFile& f = p_.file;
-  while (f.type() == '8' && f.ok() && !commonParts_.ended()) {
+  while (f.type() == recordtype::CommonParts && f.ok() && !commonParts_.ended()) {
     p_.rowLimit = formrows::kCommonPartLimit;
     if (isBlank(fieldOf(f.record(), commonpart::Head))) {
       commonParts_.end();
@@ -151,8 +152,8 @@ void UnifiedForm::run() {
   commonParts();
 
   DocumentFile& f = p_.file;
-  while (f.type() != '9' && f.ok()) p_.readNext();
-  if (f.type() != '9' || !f.ok()) return p_.fail(msg::kModelIncomplete);
+  while (f.type() != recordtype::Notes && f.ok()) p_.readNext();
+  if (f.type() != recordtype::Notes || !f.ok()) return p_.fail(msg::kModelIncomplete);
 
   notes_.printNotes();
   if (notes_.hasDeeds()) {

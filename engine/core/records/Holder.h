@@ -8,8 +8,11 @@ namespace engine::records {
 namespace holder {  // type '2'
 inline constexpr Field Number{"number", 8, 3};
 inline constexpr Field CompanyName{"companyName", 24, 90};
-inline constexpr Field Name{"name", 24, 100};  // company name, or surname and first name
 inline constexpr Field Surname{"surname", 24, 50};
+inline constexpr Field FullName{"fullName", 24, 100};  // a company's name, or surname and first name
+// The holder of the common parts: a name head of "BENI COMUNI CENSIBILI   " and the rest blank.
+inline constexpr Field NameHead{"nameHead", 24, 24};
+inline constexpr Field NameRest{"nameRest", 48, 76};
 inline constexpr Field FirstName{"firstName", 74, 50};
 inline constexpr Field Place{"place", 124, 25};
 inline constexpr Field Province{"province", 149, 2};
@@ -24,10 +27,11 @@ inline constexpr Field ShareNumerator{"shareNumerator", 232, 9};
 inline constexpr Field ShareDenominator{"shareDenominator", 241, 6};
 inline constexpr Field RightCode{"rightCode", 249, 3};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {Number, CompanyName, Name, Surname, FirstName, Place, Province,
-                                BirthDate, Sex, FiscalCode, CompanyFiscalCode, Regime,
-                                ReferredHolder, TitleText, ShareNumerator, ShareDenominator,
-                                RightCode};
+  static constexpr Field k[] = {Number,    CompanyName,    Surname,          FullName,
+                                NameHead,  NameRest,       FirstName,        Place,
+                                Province,  BirthDate,      Sex,              FiscalCode,
+                                CompanyFiscalCode, Regime, ReferredHolder,   TitleText,
+                                ShareNumerator, ShareDenominator, RightCode};
   return k;
 }
 }  // namespace holder

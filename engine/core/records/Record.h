@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "common/DocumentHeader.h"
 #include "common/RecordField.h"
 #include "engine/runtime/Field.h"
+#include "engine/runtime/IndexedFile.h"
 
 namespace engine::records {
 
@@ -60,6 +62,16 @@ inline constexpr std::array kFields{Key,     KindLetter, DocumentCode, ModelNumb
                                     PartNumber, PartKey, GroupKey,     KeyRest,     Type,
                                     Body};
 }  // namespace frame
+
+// Field `f` of a record known to be whole, without a copy.
+inline std::string_view viewOf(std::string_view record, const Field& f) { return record.substr(f.offset, f.width); }
+
+// The key of an indexed file made of `parts`, in this order.
+inline rt::KeySpec keyOf(std::initializer_list<Field> parts, bool duplicates) {
+  rt::KeySpec k{{}, duplicates};
+  for (const Field& f : parts) k.parts.push_back({f.offset, f.width});
+  return k;
+}
 
 // A three-digit model number ("001" to "999") as a number; -1 when the text is
 // not three digits.

@@ -43,6 +43,14 @@ inline constexpr Field Surface{"surface", 174, 5};
 inline constexpr Field Rendita{"rendita", 179, 10};
 inline constexpr Field FloorPlanRef{"floorPlanRef", 220, 7};
 inline constexpr Field ShowAsR{"showAsR", 227, 1};
+// The text of an address (type '3', and the entries of type '6'): a first
+// '*' marks a prefix of 6 bytes that is never printed, a '#' one of 8.
+inline std::string_view addressText(std::string_view address) {
+  if (address.empty()) return address;
+  if (address[0] == '*') return address.substr(std::min<std::size_t>(6, address.size()));
+  if (address[0] == '#') return address.substr(std::min<std::size_t>(8, address.size()));
+  return address;
+}
 inline std::span<const Field> fields() {
   static constexpr Field k[] = {
       Number, SpecialPart, Operation, Section, Sheet, Parcel, ParcelNumber, ParcelDenominator,

@@ -5,7 +5,13 @@
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentRecord.h"
 #include "engine/core/WorkFiles.h"
+#include "engine/core/records/ArchiveConversion.h"
+#include "engine/core/records/BuildingForm.h"
+#include "engine/core/records/Metric.h"
 #include "engine/core/records/Reference.h"
+#include "engine/core/records/Register.h"
+#include "engine/core/records/SubUnitList.h"
+#include "engine/core/records/Unit.h"
 #include "engine/support/RecordBuilder.h"
 
 namespace {
@@ -22,6 +28,37 @@ TEST(DocumentRecordLayout, EveryTableFieldLiesInsideTheRecord) {
   check(header::kFields);
   check(header::kAttachmentCounts);
   check(technician::kFields);
+}
+
+TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
+  namespace r = engine::records;
+  auto check = [](const auto& table, std::size_t length) {
+    for (const r::Field& f : table) EXPECT_LE(f.offset + f.width, length) << f.name;
+  };
+  check(r::municipality::kFields, r::municipality::kLength);
+  check(r::archived::kFields, r::kLength);
+  check(r::history::kFields, r::history::kLength);
+  check(r::building::fields(), r::kLength);
+  check(r::buildingcontinued::fields(), r::kLength);
+  check(r::unitform::fields(), r::kLength);
+  check(r::unitcontinued::fields(), r::kLength);
+  check(r::companysite::fields(), r::kLength);
+  check(r::companysitedetail::fields(), r::kLength);
+  check(r::estimate::fields(), r::kLength);
+  check(r::buildingbody::fields(), r::kLength);
+  check(r::buildingbodymetrics::fields(), r::kLength);
+  check(r::metricdata::kFields, r::kLength);
+  check(r::unitentry::kFields, r::unitentry::kLength);
+  check(r::subunitlist::kFields, r::subunitlist::kLength);
+  auto checkRuns = [](const auto& runs) {
+    for (const r::SlotRun& run : runs) EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
+  };
+  checkRuns(r::building::kRuns);
+  checkRuns(r::buildingcontinued::kRuns);
+  checkRuns(r::unitform::kRuns);
+  checkRuns(std::array{r::estimate::Rows, r::metricdata::Rooms});
+  for (const r::SlotRun& run : {r::subunitlist::Floors})
+    EXPECT_LE(run.first + run.count * run.width, r::subunitlist::kLength) << run.name;
 }
 
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
@@ -133,6 +170,16 @@ TEST(RecordRules, EmptyReferenceIsBlankButAZeroDenominator) {
   }
   EXPECT_TRUE(r::utility::isEmpty("             0000    "));
   EXPECT_FALSE(r::utility::isEmpty("C            0000    "));
+}
+
+// A unit's address loses its marked prefix: 6 bytes after '*', 8 after '#'.
+TEST(RecordRules, AddressTextDropsItsMarkedPrefix) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"*12345VIA ROMA", "VIA ROMA"}, {"#1234567PIAZZA DANTE", "PIAZZA DANTE"},
+      {"VIA *ROMA", "VIA *ROMA"},     {"*123", ""},
+      {"", ""},
+  };
+  for (const auto& [address, text] : cases) EXPECT_EQ(engine::records::unit::addressText(address), text) << address;
 }
 
 }  // namespace
