@@ -7,38 +7,37 @@
 #include <vector>
 
 #include "engine/core/Areas.h"
-#include "engine/core/NCU002.h"
-#include "engine/core/NCU003.h"
-#include "engine/core/NCU005.h"
-#include "engine/core/NUU001.h"
-#include "engine/core/NUU010.h"
-#include "engine/core/NZAL04.h"
-#include "engine/core/NZSB006N.h"
-#include "engine/core/NZSB321N.h"
-#include "engine/core/NZSB331P.h"
-#include "engine/core/NZSB334P.h"
-#include "engine/core/NZSB335P.h"
-#include "engine/core/NZSB336P.h"
-#include "engine/core/NZSB311N.h"
-#include "engine/core/NZSB339P.h"
-#include "engine/core/NZTV21.h"
-#include "engine/core/NZUU08.h"
-#include "engine/core/NZUUU0.h"
-#include "engine/core/VEDU03.h"
-#include "engine/unified_form/VEDU10.h"
-#include "engine/building_forms/VEDU20.h"
-#include "engine/building_forms/VEDU30.h"
-#include "engine/building_forms/VEDU40.h"
-#include "engine/building_forms/VEDU50.h"
-#include "engine/building_forms/NZMU005P.h"
-#include "engine/building_forms/NZMU006P.h"
-#include "engine/building_forms/NZSB336Q.h"
-#include "engine/building_forms/VEDU90.h"
+#include "engine/core/FieldNormalisation.h"
+#include "engine/core/BlankSqueeze.h"
+#include "engine/core/InitialCapitals.h"
+#include "engine/core/NumberJustification.h"
+#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/MunicipalityCrossCheck.h"
+#include "engine/core/MunicipalityLookup.h"
+#include "engine/core/CheckCode.h"
+#include "engine/core/DocumentCreation.h"
+#include "engine/core/PageOpening.h"
+#include "engine/core/BoxDrawing.h"
+#include "engine/core/PagePreCount.h"
+#include "engine/core/ArchiveConversion.h"
+#include "engine/core/WordWrap.h"
+#include "engine/core/MunicipalityDecode.h"
+#include "engine/core/LireEuro.h"
+#include "engine/core/UserNotice.h"
+#include "engine/unified_form/UnifiedForm.h"
+#include "engine/building_forms/Form1NBPart1.h"
+#include "engine/building_forms/Form1NBPart2.h"
+#include "engine/building_forms/Form2NBPart1.h"
+#include "engine/building_forms/Form2NBPart2.h"
+#include "engine/building_forms/BlankMetricForm.h"
+#include "engine/building_forms/MetricPages.h"
+#include "engine/building_forms/AssignedSubUnitsPageCount.h"
+#include "engine/building_forms/AssignedSubUnits.h"
 
-#include "engine/previous_documents/NZSB330M.h"
-#include "engine/previous_documents/NZSB330P.h"
-#include "engine/previous_documents/NZSB338P.h"
-#include "engine/previous_documents/NZSB340P.h"
+#include "engine/previous_documents/PreviousDocumentsList.h"
+#include "engine/previous_documents/PreviousDocumentsPrinter.h"
+#include "engine/previous_documents/FramedBlock.h"
+#include "engine/previous_documents/PreviousArchiveIndex.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -53,76 +52,76 @@ engine::PageHeading& heading(char* p) { return *reinterpret_cast<engine::PageHea
 
 }  // namespace
 
-EXPORT int NZSB331P(char* jobArea) { return engine::NZSB331P(job(jobArea)); }
+EXPORT int NZSB331P(char* jobArea) { return engine::createJobDocument(job(jobArea)); }
 EXPORT int NZSB334P(char* jobArea, char* headingArea, char* titleFlag) {
-  return engine::NZSB334P(job(jobArea), heading(headingArea), *titleFlag);
+  return engine::openFormPage(job(jobArea), heading(headingArea), *titleFlag);
 }
 EXPORT int NZSB335P(char* box) {
-  return engine::NZSB335P(*reinterpret_cast<const engine::BoxSpec*>(box));
+  return engine::drawBox(*reinterpret_cast<const engine::BoxSpec*>(box));
 }
-EXPORT int VEDU03(char* box) { return engine::VEDU03(*reinterpret_cast<const engine::BoxSpec*>(box)); }
+EXPORT int VEDU03(char* box) { return engine::drawBox(*reinterpret_cast<const engine::BoxSpec*>(box)); }
 EXPORT int NZSB339P(char* request, char* text, char* lines) {
-  return engine::NZSB339P(*reinterpret_cast<const engine::WrapRequest*>(request),
+  return engine::wrapText(*reinterpret_cast<const engine::WrapRequest*>(request),
                           area<engine::kWrapTextSize>(text),
                           *reinterpret_cast<engine::WrappedLines*>(lines));
 }
 EXPORT int NZSB336P(char* path, char* pageTotal, char* model, char* sectionDigit, char* mode,
                     char* jobArea, char* titleFlag) {
   std::int32_t total = 0;
-  const int r = engine::NZSB336P(area<256>(path), total, area<3>(model), *sectionDigit,
+  const int r = engine::countDocumentPages(area<256>(path), total, area<3>(model), *sectionDigit,
                                  area<2>(mode), job(jobArea), *titleFlag);
   std::memcpy(pageTotal, &total, 4);
   return r;
 }
 EXPORT int NZSB321N(char* request) {
-  return engine::NZSB321N(*reinterpret_cast<engine::CheckCodeRequest*>(request));
+  return engine::computeCheckCode(*reinterpret_cast<engine::CheckCodeRequest*>(request));
 }
 EXPORT int NUU001(char* input, char* output, char* length) {
-  return engine::NUU001(area<20>(input), area<20>(output), area<2>(length));
+  return engine::rightJustifyNumber(area<20>(input), area<20>(output), area<2>(length));
 }
-EXPORT int NUU010(char* input, char* output) { return engine::NUU010(area<9>(input), area<10>(output)); }
-EXPORT int NCU002(char* length, char* text) { return engine::NCU002(area<3>(length), area<400>(text)); }
-EXPORT int NCU003(char* text, char* length) { return engine::NCU003(area<400>(text), area<3>(length)); }
-EXPORT int NCU005(char* length, char* text) { return engine::NCU005(area<3>(length), area<800>(text)); }
+EXPORT int NUU010(char* input, char* output) { return engine::numberOverDenominator(area<9>(input), area<10>(output)); }
+EXPORT int NCU002(char* length, char* text) { return engine::normaliseField(area<3>(length), area<400>(text)); }
+EXPORT int NCU003(char* text, char* length) { return engine::squeezeBlanks(area<400>(text), area<3>(length)); }
+EXPORT int NCU005(char* length, char* text) { return engine::capitaliseWords(area<3>(length), area<800>(text)); }
 EXPORT int NZSB006N(char* codeName, char* secondName, char* province, char* nationalCode,
                     char* chiefTown, char* errorFlag, char* jobArea) {
-  return engine::NZSB006N(area<25>(codeName), area<25>(secondName), area<2>(province),
+  return engine::lookUpMunicipality(area<25>(codeName), area<25>(secondName), area<2>(province),
                           area<4>(nationalCode), area<25>(chiefTown), area<1>(errorFlag),
                           job(jobArea));
 }
 EXPORT int NZAL04(char* reference, char* province, char* nationalCode, char* message,
                   char* errorFlag, char* jobArea) {
-  return engine::NZAL04(area<25>(reference), area<2>(province), area<4>(nationalCode),
+  return engine::crossCheckMunicipality(area<25>(reference), area<2>(province), area<4>(nationalCode),
                         area<75>(message), area<1>(errorFlag), job(jobArea));
 }
 EXPORT int NZSB311N(char* unused, char* control, char* outputName, char* historyValue, char* message,
                     char* firstDefault, char* secondDefault, char* folder) {
-  return engine::NZSB311N(unused, control, area<256>(outputName), area<10>(historyValue), message,
+  return engine::convertArchive(unused, control, area<256>(outputName), area<10>(historyValue), message,
                           area<7>(firstDefault), area<16>(secondDefault), area<256>(folder));
 }
 EXPORT int NZTV21(char* reference, char* secondName, char* province, char* nationalCode, char* resultCode,
                   char* errorFlag, char* folderArea) {
-  return engine::NZTV21(area<35>(reference), area<25>(secondName), area<2>(province), area<4>(nationalCode),
+  return engine::decodeMunicipality(area<35>(reference), area<25>(secondName), area<2>(province), area<4>(nationalCode),
                         area<5>(resultCode), area<1>(errorFlag), folderArea);
 }
-EXPORT int NZUU08(char* amounts) { return engine::NZUU08(area<engine::kCurrencyAreaSize>(amounts)); }
-EXPORT int NZUUU0(char* messageArea, char* unused) { return engine::NZUUU0(messageArea, unused); }
+EXPORT int NZUU08(char* amounts) { return engine::convertLireEuro(area<engine::kCurrencyAreaSize>(amounts)); }
+EXPORT int NZUUU0(char* messageArea, char* unused) { return engine::noticeUser(messageArea, unused); }
 EXPORT int VEDU10(char* modelKey, char* jobArea, char* headingArea, char* counts,
                   char* titleFlag) {
-  return engine::VEDU10(modelKey, job(jobArea), heading(headingArea), counts, titleFlag);
+  return engine::printUnifiedForm(modelKey, job(jobArea), heading(headingArea), counts, titleFlag);
 }
 
 EXPORT int VEDU20(char* jobArea, char* headingArea, char* block) {
-  return engine::VEDU20(job(jobArea), heading(headingArea), block);
+  return engine::printForm1NBPart1(job(jobArea), heading(headingArea), block);
 }
 EXPORT int VEDU30(char* jobArea, char* headingArea, char* block) {
-  return engine::VEDU30(job(jobArea), heading(headingArea), block);
+  return engine::printForm1NBPart2(job(jobArea), heading(headingArea), block);
 }
 EXPORT int VEDU40(char* jobArea, char* headingArea, char* block) {
-  return engine::VEDU40(job(jobArea), heading(headingArea), block);
+  return engine::printForm2NBPart1(job(jobArea), heading(headingArea), block);
 }
 EXPORT int VEDU50(char* jobArea, char* headingArea, char* block) {
-  return engine::VEDU50(job(jobArea), heading(headingArea), block);
+  return engine::printForm2NBPart2(job(jobArea), heading(headingArea), block);
 }
 
 EXPORT int VEDU90(char* folder, char* screenSetPrefix, char* kind, char* code, char* reserved, char* message,
@@ -130,32 +129,32 @@ EXPORT int VEDU90(char* folder, char* screenSetPrefix, char* kind, char* code, c
                   char* pageTotal, char* section, char* headingKind, char* titleDigit, char* checkCode,
                   char* fiscalCode, char* mode, char* pageOpen, char* technicianName, char* qualification,
                   char* registerNumber, char* registerProvince) {
-  return engine::VEDU90(folder, screenSetPrefix, kind, code, reserved, message, status, screenError,
+  return engine::printAssignedSubUnits(folder, screenSetPrefix, kind, code, reserved, message, status, screenError,
                         municipality, province, pageNumber, pageTotal, section, headingKind, titleDigit,
                         checkCode, fiscalCode, mode, pageOpen, technicianName, qualification, registerNumber,
                         registerProvince);
 }
 EXPORT int NZSB336Q(char* count, char* modeDigit, char* mode, char* jobArea) {
   std::int32_t n = 0;
-  const int r = engine::NZSB336Q(n, *modeDigit, mode, job(jobArea));
+  const int r = engine::countAssignedSubUnitPages(n, *modeDigit, mode, job(jobArea));
   std::memcpy(count, &n, 4);
   return r;
 }
 EXPORT int NZMU006P(char* mode, char* jobArea, char* headingArea, char* unitTable, char* model) {
-  return engine::NZMU006P(mode, job(jobArea), heading(headingArea), unitTable, model);
+  return engine::printMetricPages(mode, job(jobArea), heading(headingArea), unitTable, model);
 }
-EXPORT int NZMU005P(char* result) { return engine::NZMU005P(result); }
+EXPORT int NZMU005P(char* result) { return engine::writeBlankMetricForm(result); }
 
-EXPORT int NZSB340P(char* jobArea) { return engine::NZSB340P(job(jobArea)); }
+EXPORT int NZSB340P(char* jobArea) { return engine::indexPreviousArchive(job(jobArea)); }
 EXPORT int NZSB330M(char* jobArea, char* mode, char* headingArea) {
-  return engine::NZSB330M(job(jobArea), mode, heading(headingArea));
+  return engine::listPreviousDocuments(job(jobArea), mode, heading(headingArea));
 }
 // The table of 20 entries of 7 bytes ends at the first code "000".
 EXPORT int NZSB330P(char* mode, char* table, char* jobArea, char* headingArea) {
   std::vector<engine::previous::DocumentEntry> entries;
   for (int i = 0; i < 20; ++i) entries.emplace_back(table + 7 * i, 7);
-  return engine::NZSB330P(mode, entries, job(jobArea), heading(headingArea));
+  return engine::printPreviousDocuments(mode, entries, job(jobArea), heading(headingArea));
 }
 EXPORT int NZSB338P(char* kind, char* header, char* jobArea) {
-  return engine::NZSB338P(*kind, std::string_view(header, 350), job(jobArea));
+  return engine::drawFramedBlock(*kind, std::string_view(header, 350), job(jobArea));
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/NUU010.h"
-#include "engine/core/NZSB339P.h"
+#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/WordWrap.h"
 
 namespace engine::forms {
 
@@ -78,7 +78,7 @@ bool FormFrame::putPair(std::string_view number, std::string_view denominator, s
   std::memset(input, ' ', sizeof input);
   std::memcpy(input, number.data(), std::min<std::size_t>(number.size(), 5));
   std::memcpy(input + 5, denominator.data(), std::min<std::size_t>(denominator.size(), 4));
-  returnCode_ = NUU010(input, output);
+  returnCode_ = numberOverDenominator(input, output);
   const std::string_view pair(output, sizeof output);
   return asNumber ? putNumber(pair, 10, x, y) : putText(pair, x, y);
 }
@@ -98,7 +98,7 @@ bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::
   std::memcpy(area, text.data(), std::min<std::size_t>(text.size(), kWrapTextSize));
   auto lines = std::make_unique<WrappedLines>();
   std::memset(lines.get(), ' ', sizeof(WrappedLines));
-  returnCode_ = NZSB339P(request, area, *lines);
+  returnCode_ = wrapText(request, area, *lines);
   for (int i = 0; i < std::min(maxLines, 20); ++i) {
     const std::string_view line(lines->line[i], sizeof lines->line[i]);
     if (rt::isBlank(line)) break;

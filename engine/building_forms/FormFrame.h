@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/core/NZSB335P.h"
+#include "engine/core/BoxDrawing.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/records/Record.h"
 
@@ -75,11 +75,11 @@ class FormFrame {
   bool drawCheckBox(std::int32_t x, std::int32_t y);
   // An "X" in the check box drawn at (x, y).
   bool tickCheckBox(std::int32_t x, std::int32_t y);
-  // "number/denominator" (5 + 4 bytes) through NUU010: put out whole (leading
+  // "number/denominator" (5 + 4 bytes) through numberOverDenominator: put out whole (leading
   // blanks kept), or right-aligned as a number of 10 when `asNumber`.
   bool putPair(std::string_view number, std::string_view denominator, std::int32_t x,
                std::int32_t y, bool asNumber = false);
-  // A text wrapped at `width` (NZSB339P), at most `maxLines` lines from y
+  // A text wrapped at `width` (wrapText), at most `maxLines` lines from y
   // downwards by `step`. Nothing when the text is all blank.
   bool putWrapped(std::string_view text, int width, int maxLines, std::int32_t x,
                   std::int32_t y, std::int32_t step);

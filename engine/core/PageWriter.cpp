@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/NZSB334P.h"
+#include "engine/core/PageOpening.h"
 #include "engine/core/PdfSession.h"
 
 namespace engine {
@@ -28,7 +28,7 @@ bool PageWriter::adoptFailure() {
 bool PageWriter::openPage(PageHeading& heading, char titleFlag, bool onlyNewFailure) {
   if (failed_) return false;
   const bool wasOk = job_.ok();
-  NZSB334P(job_, heading, titleFlag);
+  openFormPage(job_, heading, titleFlag);
   if (!job_.ok() && (wasOk || !onlyNewFailure)) return adoptFailure();
   return true;
 }
@@ -70,11 +70,11 @@ bool PageWriter::number(std::string_view field, std::int32_t x, std::int32_t y, 
 
 bool PageWriter::box(const BoxSpec& b) {
   if (failed_) return false;
-  return NZSB335P(b) == 1 || fail(failures_.line);
+  return drawBox(b) == 1 || fail(failures_.line);
 }
 
 void PageWriter::boxUntested(const BoxSpec& b) {
-  if (!failed_) NZSB335P(b);
+  if (!failed_) drawBox(b);
 }
 
 bool PageWriter::line(std::int32_t value, std::int32_t x1, std::int32_t y1, std::int32_t x2,

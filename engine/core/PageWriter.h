@@ -12,7 +12,7 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/FailureMessages.h"
-#include "engine/core/NZSB335P.h"
+#include "engine/core/BoxDrawing.h"
 
 namespace engine {
 

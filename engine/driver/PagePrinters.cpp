@@ -1,15 +1,15 @@
 #include "engine/driver/PagePrinters.h"
 
-#include "engine/unified_form/VEDU10.h"
-#include "engine/previous_documents/NZSB330M.h"
-#include "engine/previous_documents/NZSB340P.h"
-#include "engine/building_forms/VEDU20.h"
-#include "engine/building_forms/VEDU30.h"
-#include "engine/building_forms/VEDU40.h"
-#include "engine/building_forms/VEDU50.h"
-#include "engine/building_forms/NZMU006P.h"
-#include "engine/building_forms/NZSB336Q.h"
-#include "engine/building_forms/VEDU90.h"
+#include "engine/unified_form/UnifiedForm.h"
+#include "engine/previous_documents/PreviousDocumentsList.h"
+#include "engine/previous_documents/PreviousArchiveIndex.h"
+#include "engine/building_forms/Form1NBPart1.h"
+#include "engine/building_forms/Form1NBPart2.h"
+#include "engine/building_forms/Form2NBPart1.h"
+#include "engine/building_forms/Form2NBPart2.h"
+#include "engine/building_forms/MetricPages.h"
+#include "engine/building_forms/AssignedSubUnitsPageCount.h"
+#include "engine/building_forms/AssignedSubUnits.h"
 
 namespace engine {
 
@@ -28,7 +28,7 @@ namespace {
 // the technician's joined name, which the driver does not keep.
 int printSubUnitList(PrintJobArea& job, PageHeading& heading, const TechnicianData& technician) {
   TechnicianData t = technician;
-  return VEDU90(job.folder, job.screenSetPrefix, job.kind, job.code, job.reserved, job.message, job.status,
+  return printAssignedSubUnits(job.folder, job.screenSetPrefix, job.kind, job.code, job.reserved, job.message, job.status,
                 job.errorNumber, heading.municipality, heading.province, heading.pageNumberBytes,
                 heading.pageTotalBytes, heading.section, heading.kind, heading.titleDigit, heading.checkCode,
                 heading.fiscalCode, heading.mode, heading.pageOpen, t.name, t.qualification, t.registerNumber,
@@ -37,15 +37,15 @@ int printSubUnitList(PrintJobArea& job, PageHeading& heading, const TechnicianDa
 
 PagePrinters makeBuiltIn() {
   PagePrinters p;
-  p.unifiedForm = &VEDU10;
-  p.previousDocumentsIndex = &NZSB340P;
-  p.previousDocuments = &NZSB330M;
-  p.buildingForm[0] = &VEDU20;
-  p.buildingForm[1] = &VEDU30;
-  p.buildingForm[2] = &VEDU40;
-  p.buildingForm[3] = &VEDU50;
-  p.metricPages = &NZMU006P;
-  p.subUnitListCount = &NZSB336Q;
+  p.unifiedForm = &printUnifiedForm;
+  p.previousDocumentsIndex = &indexPreviousArchive;
+  p.previousDocuments = &listPreviousDocuments;
+  p.buildingForm[0] = &printForm1NBPart1;
+  p.buildingForm[1] = &printForm1NBPart2;
+  p.buildingForm[2] = &printForm2NBPart1;
+  p.buildingForm[3] = &printForm2NBPart2;
+  p.metricPages = &printMetricPages;
+  p.subUnitListCount = &countAssignedSubUnitPages;
   p.subUnitList = &printSubUnitList;
   return p;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/NCU005.h"
+#include "engine/core/InitialCapitals.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormText.h"
@@ -15,7 +15,7 @@ std::string capitalise(std::string_view s, const char (&length)[3]) {
   char text[800];
   std::memset(text, ' ', sizeof text);
   std::memcpy(text, s.data(), s.size());
-  NCU005(length, text);
+  capitaliseWords(length, text);
   return std::string(text, s.size());
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/core/NZSB335P.h"
+#include "engine/core/BoxDrawing.h"
 #include "engine/core/PageWriter.h"
 
 namespace engine::previous {

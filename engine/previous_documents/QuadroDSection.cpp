@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/NCU002.h"
-#include "engine/core/NZAL04.h"
+#include "engine/core/FieldNormalisation.h"
+#include "engine/core/MunicipalityCrossCheck.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormText.h"
@@ -17,7 +17,7 @@ std::string normalised(std::string_view piece, const char (&length)[3]) {
   char text[400];
   std::memset(text, ' ', sizeof text);
   std::memcpy(text, piece.data(), piece.size());
-  NCU002(length, text);
+  normaliseField(length, text);
   return std::string(uf::upToTwoBlanks(std::string_view(text, 150)));
 }
 
@@ -119,7 +119,7 @@ void QuadroDSection::fillDeedReferences() {
     moveField(municipality, fieldOf(e, deed::SeatCode));
     std::memset(province, ' ', 2);
     std::memset(code, ' ', 4);
-    NZAL04(municipality, province, code, message, flag, p_.job);
+    crossCheckMunicipality(municipality, province, code, message, flag, p_.job);
     uf::FixedLine seat(52);
     seat.add(uf::upToTwoBlanks(std::string_view(municipality, 25)))
         .add(" (")

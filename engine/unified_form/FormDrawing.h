@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/core/NZSB335P.h"
+#include "engine/core/BoxDrawing.h"
 #include "engine/core/PageWriter.h"
 #include "engine/unified_form/PageTexts.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/Cp1252.h"
-#include "engine/core/NCU005.h"
-#include "engine/core/NUU010.h"
+#include "engine/core/InitialCapitals.h"
+#include "engine/core/NumberOverDenominator.h"
 
 namespace engine::uf {
 
@@ -59,7 +59,7 @@ std::string parcelPair(std::string_view nine) {
   std::memset(in, ' ', sizeof in);
   std::memcpy(in, nine.data(), std::min<std::size_t>(nine.size(), sizeof in));
   char out[10];
-  NUU010(in, out);
+  numberOverDenominator(in, out);
   return std::string(out, sizeof out);
 }
 
@@ -69,7 +69,7 @@ std::string capitalised(std::string_view s, int length) {
   std::memcpy(text, s.data(), std::min<std::size_t>(s.size(), sizeof text));
   const char len[3] = {static_cast<char>('0' + length / 100), static_cast<char>('0' + length / 10 % 10),
                        static_cast<char>('0' + length % 10)};
-  NCU005(len, text);
+  capitaliseWords(len, text);
   const std::size_t n = std::max<std::size_t>(s.size(), static_cast<std::size_t>(length));
   return std::string(text, std::min<std::size_t>(n, sizeof text));
 }

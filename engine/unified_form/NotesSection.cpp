@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/NZAL04.h"
-#include "engine/core/NZSB339P.h"
+#include "engine/core/MunicipalityCrossCheck.h"
+#include "engine/core/WordWrap.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormRecords.h"
@@ -46,7 +46,7 @@ void NotesSection::printNotes() {
     static_assert(kNotesWidth == 100);
     WrappedLines lines;
     std::memset(&lines, ' ', sizeof lines);
-    NZSB339P(request, text, lines);
+    wrapText(request, text, lines);
     for (int i = 0; i < kNotesLines; ++i) {
       const std::string_view line(lines.line[i], 150);
       if (isBlank(line)) break;
@@ -67,7 +67,7 @@ std::string NotesSection::seatName(const std::string& code4) {
   std::memset(province, ' ', sizeof province);
   std::memset(national, ' ', sizeof national);
   std::memset(message, ' ', sizeof message);
-  NZAL04(municipality, province, national, message, flag, p_.job);
+  crossCheckMunicipality(municipality, province, national, message, flag, p_.job);
   reference.assign(municipality, sizeof municipality);
   return reference;
 }

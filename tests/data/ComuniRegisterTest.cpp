@@ -6,8 +6,8 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/MunicipalityRegister.h"
-#include "engine/core/NZAL04.h"
-#include "engine/core/NZSB006N.h"
+#include "engine/core/MunicipalityCrossCheck.h"
+#include "engine/core/MunicipalityLookup.h"
 #include "engine/core/ProvinceTable.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(BuiltRegister, LookupsOfKnownMunicipalities) {
   for (const Case& c : cases) {
     char codeName[25], second[25], province[2], national[4], chief[25], flag[1];
     engine::moveField(codeName, c.code);
-    engine::NZSB006N(codeName, second, province, national, chief, flag, area);
+    engine::lookUpMunicipality(codeName, second, province, national, chief, flag, area);
     EXPECT_EQ(flag[0], '0') << c.code;
     EXPECT_EQ(rt::trimRight(std::string_view(codeName, 25)), c.name) << c.code;
     EXPECT_EQ(std::string_view(province, 2), c.province) << c.code;
@@ -68,7 +68,7 @@ TEST(BuiltRegister, NationalCodeGivesTheName) {
   char ref[25], prov[2], national[4], message[75], flag[1];
   engine::moveField(ref, "D704");
   engine::moveField(prov, "");
-  engine::NZAL04(ref, prov, national, message, flag, area);
+  engine::crossCheckMunicipality(ref, prov, national, message, flag, area);
   EXPECT_EQ(flag[0], '0');
   EXPECT_EQ(rt::trimRight(std::string_view(ref, 25)), "FORLI'");
   EXPECT_EQ(std::string_view(prov, 2), "FO");

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/NZSB311N.h"
+#include "engine/core/ArchiveConversion.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/IndexedFile.h"
 #include "engine/support/RecordBuilder.h"
@@ -34,7 +34,7 @@ std::string header(const std::string& doc, std::string_view dateAt17, std::strin
 class ArchiveConversion : public ::testing::Test {
  public:
   void SetUp() override {
-    dir_ = testsupport::freshTestFolder("nzsb311n_");
+    dir_ = testsupport::freshTestFolder("archiveConversion_");
     fs::create_directories(dir_ / "DOC");
     output_ = dir_ / "uscita.txt";
   }
@@ -76,7 +76,7 @@ class ArchiveConversion : public ::testing::Test {
     rt::moveField(first, "DEF0001");
     rt::moveField(second, "DEFAULT SECONDO");
     rt::moveField(folder, dir_.string() + "/");
-    engine::NZSB311N(nullptr, control, out, hist, message, first, second, folder);
+    engine::convertArchive(nullptr, control, out, hist, message, first, second, folder);
     return {std::string(control, sizeof control), std::string(message, sizeof message), std::string(hist, 10)};
   }
   std::vector<std::string> lines() const {

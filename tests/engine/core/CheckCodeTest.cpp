@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/NZSB321N.h"
+#include "engine/core/CheckCode.h"
 #include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ class CheckCode : public ::testing::Test {
     std::memcpy(r.path, path.data(), path.size());
     r.continueFlag[0] = carry ? '1' : '0';
     r.setTotal(total);
-    engine::NZSB321N(r);
+    engine::computeCheckCode(r);
     return r;
   }
 

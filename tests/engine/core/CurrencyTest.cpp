@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/NZUU08.h"
-#include "engine/core/NZUUU0.h"
+#include "engine/core/LireEuro.h"
+#include "engine/core/UserNotice.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ std::string convert(const std::string& lire, const std::string& euro, int* resul
   const std::string in = lire + euro;
   EXPECT_EQ(in.size(), sizeof area);
   std::memcpy(area, in.data(), sizeof area);
-  const int r = engine::NZUU08(area);
+  const int r = engine::convertLireEuro(area);
   if (result) *result = r;
   return std::string(area, sizeof area);
 }
@@ -71,13 +71,13 @@ TEST(Notice, WritesTheTextOnTheStandardError) {
   area.resize(102, ' ');
   area += "not read";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(engine::NZUUU0(area.data(), nullptr), 1);
+  EXPECT_EQ(engine::noticeUser(area.data(), nullptr), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Attenzione: Archivio storico non trovato" + std::string(72, ' ') + "\n");
 
   const std::string blank(102, ' ');
   testing::internal::CaptureStderr();
-  EXPECT_EQ(engine::NZUUU0(blank.data(), nullptr), 1);
+  EXPECT_EQ(engine::noticeUser(blank.data(), nullptr), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Attenzione: " + std::string(100, ' ') + "\n");
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/NZTV21.h"
+#include "engine/core/MunicipalityDecode.h"
 #include "engine/core/register/RegisterFixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ class MunicipalityDecode : public RegisterFolderTest {
     std::memset(national, '*', sizeof national);
     std::memset(result, '*', sizeof result);
     flag[0] = '*';
-    engine::NZTV21(ref, second, prov, national, result, flag, area_.folder);
+    engine::decodeMunicipality(ref, second, prov, national, result, flag, area_.folder);
     return {text(ref), text(second), text(prov), text(national), text(result), text(flag)};
   }
 };

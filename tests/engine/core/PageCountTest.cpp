@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/NZSB336P.h"
+#include "engine/core/PagePreCount.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/TestFolder.h"
 
@@ -80,7 +80,7 @@ class PageCount : public ::testing::Test {
     const char mode[2] = {'S', 'P'};
     std::int32_t pages = -1;
     char titleFlag = 'x';
-    engine::NZSB336P(path, pages, model, '0', mode, job, titleFlag, scope);
+    engine::countDocumentPages(path, pages, model, '0', mode, job, titleFlag, scope);
     std::string message(job.messageView());
     message.erase(message.find_last_not_of(messageFill) + 1);
     return {pages, titleFlag, std::string(job.statusView()), message};

@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
-#include "engine/core/NZSB331P.h"
-#include "engine/core/NZSB334P.h"
-#include "engine/core/NZSB335P.h"
+#include "engine/core/DocumentCreation.h"
+#include "engine/core/PageOpening.h"
+#include "engine/core/BoxDrawing.h"
 #include "engine/core/PdfSession.h"
-#include "engine/core/VEDU03.h"
+#include "engine/core/BoxDrawing.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
 #include "engine/support/TestFolder.h"
@@ -82,7 +82,7 @@ std::vector<std::string> names(const std::vector<PdfCall>& calls) {
 }
 
 TEST_F(PageServices, DocumentIsCreatedWithItsLimits) {
-  EXPECT_EQ(engine::NZSB331P(job_), 0);
+  EXPECT_EQ(engine::createJobDocument(job_), 0);
   EXPECT_TRUE(job_.ok());
   const auto c = calls();
   ASSERT_EQ(c.size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(PageServices, DocumentCreationFailuresAreReported) {
   for (const auto& c : cases) {
     ::setenv("PDFUTIL_FAIL", c.fail, 1);
     job_.setOk();
-    engine::NZSB331P(job_);
+    engine::createJobDocument(job_);
     EXPECT_EQ(std::string(job_.statusView()), "0001") << c.fail;
     EXPECT_EQ(message(), engine::PdfSession::instance().api().loaded()
                              ? std::string(c.message) + std::string(170 - std::strlen(c.message), ' ')
@@ -112,7 +112,7 @@ TEST_F(PageServices, DocumentCreationFailuresAreReported) {
   engine::PdfSession::instance().api().unload();
   engine::PdfSession::instance().setLibraryPath((dir_ / "PDFUTIL.so").string());
   job_.setOk();
-  engine::NZSB331P(job_);
+  engine::createJobDocument(job_);
   EXPECT_EQ(std::string(job_.statusView()), "0001");
   EXPECT_EQ(message().substr(0, 28), "ERRORE CARICAMENTO LIBRERIA ");
   EXPECT_FALSE(fs::exists(record_));
@@ -121,7 +121,7 @@ TEST_F(PageServices, DocumentCreationFailuresAreReported) {
 TEST_F(PageServices, FirstPageCarriesLogoHeadingFooterAndBox) {
   std::ofstream(dir_ / "work" / "KALVERO.TIF") << "x";  // found whatever the case
   engine::moveField(heading_.section, "OSTIA");
-  engine::NZSB334P(job_, heading_, '1');
+  engine::openFormPage(job_, heading_, '1');
   ASSERT_TRUE(job_.ok()) << message();
   EXPECT_EQ(heading_.pageNumber(), 1);
   EXPECT_EQ(heading_.pageOpen[0], '1');
@@ -169,10 +169,10 @@ TEST_F(PageServices, FirstPageCarriesLogoHeadingFooterAndBox) {
 }
 
 TEST_F(PageServices, NextPageClosesTheOpenOneAndHasNoLogo) {
-  engine::NZSB334P(job_, heading_, '0');
+  engine::openFormPage(job_, heading_, '0');
   fs::remove(record_);
   heading_.setPageNumber(11);
-  engine::NZSB334P(job_, heading_, '0');
+  engine::openFormPage(job_, heading_, '0');
   ASSERT_TRUE(job_.ok()) << message();
   const auto n = names(calls());
   ASSERT_GE(n.size(), 4u);
@@ -227,7 +227,7 @@ TEST_F(PageServices, HeadingItemsFollowTitleDigitAndMode) {
     engine::moveField(heading_.fiscalCode, "RSSMRA70A01H501U");
     if (c.checkCode) engine::moveField(heading_.checkCode, "12H4M6W8Z");
     heading_.titleDigit[0] = c.digit;
-    engine::NZSB334P(job_, heading_, '0');
+    engine::openFormPage(job_, heading_, '0');
     ASSERT_TRUE(job_.ok()) << c.digit;
     std::vector<std::string> shown;
     std::string footerFont;
@@ -257,7 +257,7 @@ TEST_F(PageServices, HeadingItemsFollowTitleDigitAndMode) {
 TEST_F(PageServices, MetricTitleAloneInSingleSectionMode) {
   engine::moveField(heading_.mode, "SA");
   heading_.titleDigit[0] = '8';
-  engine::NZSB334P(job_, heading_, '1');
+  engine::openFormPage(job_, heading_, '1');
   const std::vector<PlacedText> expected = {
       {"ACQUISIZIONE DATI METRICI - CALCOLO DELLE SUPERFICI CATASTALI", 450, 2580, 1,
        "Times-Roman", 9}};
@@ -281,10 +281,10 @@ TEST_F(PageServices, PageFailuresStopWithTheirMessage) {
   for (const auto& c : cases) {
     heading_.reset();
     heading_.titleDigit[0] = '1';
-    if (c.secondPage) engine::NZSB334P(job_, heading_, '0');
+    if (c.secondPage) engine::openFormPage(job_, heading_, '0');
     ::setenv("PDFUTIL_FAIL", c.fail, 1);
     job_.setOk();
-    engine::NZSB334P(job_, heading_, '0');
+    engine::openFormPage(job_, heading_, '0');
     ::unsetenv("PDFUTIL_FAIL");
     EXPECT_EQ(std::string(job_.statusView()), "0001") << c.fail;
     // The message is a field of 170 characters: under a long temporary folder the logo's path is cut.
@@ -297,8 +297,8 @@ TEST_F(PageServices, PageFailuresStopWithTheirMessage) {
 
 TEST_F(PageServices, BoxIsFourLinesAndFailsWhenAnyLineFails) {
   const engine::BoxSpec box{0, 100, 200, 300, 400};
-  EXPECT_EQ(engine::NZSB335P(box), 1);
-  EXPECT_EQ(engine::VEDU03(box), 1);
+  EXPECT_EQ(engine::drawBox(box), 1);
+  EXPECT_EQ(engine::drawBox(box), 1);
   const auto lines = recordedpdf::only(calls(), "PdfLine");
   ASSERT_EQ(lines.size(), 8u);
   const std::vector<std::vector<std::string>> expected = {{"0", "100", "200", "100", "400"},
@@ -309,7 +309,7 @@ TEST_F(PageServices, BoxIsFourLinesAndFailsWhenAnyLineFails) {
   engine::PdfSession::instance().api().unload();
   ASSERT_TRUE(engine::PdfSession::instance().loadLibrary());
   ::setenv("PDFUTIL_FAIL", "PdfLine#2", 1);
-  EXPECT_NE(engine::NZSB335P(box), 1);
+  EXPECT_NE(engine::drawBox(box), 1);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/NCU002.h"
-#include "engine/core/NCU003.h"
-#include "engine/core/NCU005.h"
-#include "engine/core/NUU001.h"
-#include "engine/core/NUU010.h"
-#include "engine/core/NZSB339P.h"
+#include "engine/core/FieldNormalisation.h"
+#include "engine/core/BlankSqueeze.h"
+#include "engine/core/InitialCapitals.h"
+#include "engine/core/NumberJustification.h"
+#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/WordWrap.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string padTo(std::string s, std::size_t n) {
   return s;
 }
 
-TEST(NumberFormat, NUU001RightJustifiesAndBlanksLeadingZeros) {
+TEST(NumberFormat, NumberJustificationRightJustifiesAndBlanksLeadingZeros) {
   struct Case { std::string in; const char* len; std::string out; };
   const Case cases[] = {
       {"000120", "06", "   120"},
@@ -44,12 +44,12 @@ TEST(NumberFormat, NUU001RightJustifiesAndBlanksLeadingZeros) {
     fill(in, c.in);
     std::memset(out, 'x', sizeof out);
     const char len[2] = {c.len[0], c.len[1]};
-    engine::NUU001(in, out, len);
+    engine::rightJustifyNumber(in, out, len);
     EXPECT_EQ(str(out), padTo(c.out, 20)) << c.in << " / " << c.len;
   }
 }
 
-TEST(NumberFormat, NUU010BuildsNumberOverDenominator) {
+TEST(NumberFormat, NumberOverDenominatorBuildsNumberOverDenominator) {
   struct Case { const char* in; const char* out; };
   const Case cases[] = {
       {"001230045", "    123/45"},
@@ -64,7 +64,7 @@ TEST(NumberFormat, NUU010BuildsNumberOverDenominator) {
     char in[9], out[10];
     std::memcpy(in, c.in, 9);
     std::memset(out, 'x', sizeof out);
-    engine::NUU010(in, out);
+    engine::numberOverDenominator(in, out);
     EXPECT_EQ(str(out), c.out) << c.in;
   }
 }
@@ -75,7 +75,7 @@ struct TextCase {
   std::string result;  // compared over the whole area
 };
 
-TEST(TextHelpers, NCU003SqueezesBlanksAndClearsTheRest) {
+TEST(TextHelpers, BlankSqueezeSqueezesBlanksAndClearsTheRest) {
   const TextCase cases[] = {
       {"014", "  VIA   ROMA  ", "VIA ROMA"},
       {"010", "  VIA   ROMA  ", "VIA RO"},
@@ -89,12 +89,12 @@ TEST(TextHelpers, NCU003SqueezesBlanksAndClearsTheRest) {
     char text[400];
     fill(text, c.text);
     const char len[3] = {c.length[0], c.length[1], c.length[2]};
-    engine::NCU003(text, len);
+    engine::squeezeBlanks(text, len);
     EXPECT_EQ(str(text), padTo(c.result, 400)) << c.length << " [" << c.text << "]";
   }
 }
 
-TEST(TextHelpers, NCU002ZeroFillsOneNumberAndKeepsBytesPastTheLength) {
+TEST(TextHelpers, FieldNormalisationZeroFillsOneNumberAndKeepsBytesPastTheLength) {
   const TextCase cases[] = {
       {"005", "  12 ", "00012"},
       {"005", " 1 2 ", "1 2  "},
@@ -108,12 +108,12 @@ TEST(TextHelpers, NCU002ZeroFillsOneNumberAndKeepsBytesPastTheLength) {
     char text[400];
     fill(text, c.text);
     const char len[3] = {c.length[0], c.length[1], c.length[2]};
-    engine::NCU002(len, text);
+    engine::normaliseField(len, text);
     EXPECT_EQ(str(text), padTo(c.result, 400)) << c.length << " [" << c.text << "]";
   }
 }
 
-TEST(TextHelpers, NCU005CapitalisesWords) {
+TEST(TextHelpers, InitialCapitalsCapitalisesWords) {
   const TextCase cases[] = {
       {"012", "ROSSI MARIO ", "Rossi Mario "},
       {"009", "D'ANGELO ", "D'angelo "},
@@ -126,7 +126,7 @@ TEST(TextHelpers, NCU005CapitalisesWords) {
     char text[800];
     fill(text, c.text);
     const char len[3] = {c.length[0], c.length[1], c.length[2]};
-    engine::NCU005(len, text);
+    engine::capitaliseWords(len, text);
     EXPECT_EQ(str(text), padTo(c.result, 800)) << c.length << " [" << c.text << "]";
   }
 }
@@ -153,7 +153,7 @@ TEST(WordWrap, BreaksAtTheHighestBlankHyphenOrComma) {
     std::memcpy(req.width, c.width, 3);
     engine::WrappedLines out;
     std::memset(&out, 'x', sizeof out);
-    EXPECT_EQ(engine::NZSB339P(req, text, out), 0) << c.text;
+    EXPECT_EQ(engine::wrapText(req, text, out), 0) << c.text;
     for (int i = 0; i < 20; ++i) {
       const std::string expected = i < int(c.lines.size()) ? c.lines[i] : "";
       EXPECT_EQ(str(out.line[i]), padTo(expected, 200)) << c.width << " [" << c.text << "] line " << i;
@@ -167,7 +167,7 @@ TEST(WordWrap, BlankTextLeavesLinesUntouchedAndLimitsAreReported) {
   engine::WrapRequest req{{'0', '1', '0'}};
   engine::WrappedLines out;
   std::memset(&out, 'x', sizeof out);
-  engine::NZSB339P(req, text, out);
+  engine::wrapText(req, text, out);
   EXPECT_EQ(std::string(out.line[0], 200), std::string(200, 'x'));
   EXPECT_EQ(std::string(out.line[19], 200), std::string(200, 'x'));
 
@@ -175,7 +175,7 @@ TEST(WordWrap, BlankTextLeavesLinesUntouchedAndLimitsAreReported) {
   fill(text, "SOME TEXT");
   for (const char* w : {"000", "201", "1 0"}) {
     std::memcpy(req.width, w, 3);
-    EXPECT_EQ(engine::NZSB339P(req, text, out), 1) << w;
+    EXPECT_EQ(engine::wrapText(req, text, out), 1) << w;
     EXPECT_EQ(std::string(out.line[0], 200), std::string(200, 'x')) << w;
   }
 
@@ -184,7 +184,7 @@ TEST(WordWrap, BlankTextLeavesLinesUntouchedAndLimitsAreReported) {
   for (int i = 0; i < 25; ++i) many += std::string(1, char('A' + i)) + " ";
   fill(text, many);
   std::memcpy(req.width, "001", 3);
-  EXPECT_EQ(engine::NZSB339P(req, text, out), 1);
+  EXPECT_EQ(engine::wrapText(req, text, out), 1);
   EXPECT_EQ(out.line[19][0], 'T');
 }
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/PdfSession.h"
-#include "engine/driver/QLPRTX.h"
+#include "engine/driver/PrintDriver.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
 #include "engine/support/TestFolder.h"

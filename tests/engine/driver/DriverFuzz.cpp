@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include "engine/core/MunicipalityRegister.h"
-#include "engine/core/NZSB334P.h"
+#include "engine/core/PageOpening.h"
 #include "engine/core/PdfSession.h"
-#include "engine/driver/QLPRTX.h"
+#include "engine/driver/PrintDriver.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void touch(const char* p, std::size_t n) {
 }
 
 int page(engine::PrintJobArea& job, engine::PageHeading& heading) {
-  engine::NZSB334P(job, heading, '1');
+  engine::openFormPage(job, heading, '1');
   return 0;
 }
 int unifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading,

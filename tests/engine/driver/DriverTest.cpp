@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "engine/core/MunicipalityRegister.h"
-#include "engine/core/NZSB321N.h"
-#include "engine/core/NZSB334P.h"
+#include "engine/core/CheckCode.h"
+#include "engine/core/PageOpening.h"
 #include "engine/core/PdfSession.h"
-#include "engine/driver/QLPRTX.h"
+#include "engine/driver/PrintDriver.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
@@ -67,7 +67,7 @@ Seen seen;
 int fakeUnifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading,
                     const char*, const char* titleFlag) {
   seen.modelKeys.emplace_back(modelKey, 7);
-  engine::NZSB334P(job, heading, titleFlag[0]);
+  engine::openFormPage(job, heading, titleFlag[0]);
   seen.headings.push_back(heading);
   if (seen.failUnifiedForm) job.fail("DATI DEL MODELLO INCOMPLETI");
   return 0;
@@ -109,8 +109,8 @@ int fakeSubUnitList(engine::PrintJobArea& job, engine::PageHeading& heading,
   ++listSeen.calls;
   listSeen.heading = heading;
   listSeen.technician = technician;
-  engine::NZSB334P(job, heading, '0');
-  engine::NZSB334P(job, heading, '0');
+  engine::openFormPage(job, heading, '0');
+  engine::openFormPage(job, heading, '0');
   heading.setPageTotal(0);  // whatever the list does to its copy stays there
   return 0;
 }
@@ -126,7 +126,7 @@ int fakePreviousIndex(engine::PrintJobArea& job) {
 int fakePreviousDocuments(engine::PrintJobArea& job, const char*, engine::PageHeading& heading) {
   previousCalls.push_back("print");
   heading.kind[0] = 'X';  // each previous document sets its own kind
-  engine::NZSB334P(job, heading, '0');
+  engine::openFormPage(job, heading, '0');
   return 0;
 }
 
@@ -215,10 +215,10 @@ TEST_F(Driver, PrintsEveryModelWithTheHeadingOfTheDocument) {
   engine::CheckCodeRequest check;
   std::memset(&check, ' ', sizeof check);
   engine::moveField(check.path, (dir_ / "OUT" / "NCA042.DAT").string());
-  engine::NZSB321N(check);
+  engine::computeCheckCode(check);
   engine::moveField(check.path, (dir_ / "OUT" / "nmA042.dat").string());
   check.continueFlag[0] = '1';
-  engine::NZSB321N(check);
+  engine::computeCheckCode(check);
 
   ASSERT_EQ(seen.headings.size(), 2u);
   const auto& h = seen.headings[1];

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/previous_documents/NZSB340P.h"
+#include "engine/previous_documents/PreviousArchiveIndex.h"
 #include "engine/previous_documents/PreviousFiles.h"
 #include "engine/runtime/IndexedFile.h"
 #include "engine/previous_documents/PreviousFixture.h"
@@ -35,14 +35,14 @@ TEST_F(IndexTest, SortsTheArchiveInPlaceByByteOrderAndLoadsTheIndex) {
   std::string high = rec('A', "100", "001", 'A', "001", '3');
   high[11] = '\xE0';  // above every digit as an unsigned byte
   writeArchive({b, high, a, c.substr(0, 40)});  // a short line is padded
-  engine::NZSB340P(job_);
+  engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0000");
   const std::vector<std::string> sorted{c, high, a, b};
   EXPECT_EQ(lines(out("NCP123.DAT")), sorted);
   EXPECT_EQ(index(), sorted);
 
   // A second run gives the same file and index.
-  engine::NZSB340P(job_);
+  engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0000");
   EXPECT_EQ(lines(out("NCP123.DAT")), sorted);
   EXPECT_EQ(index(), sorted);
@@ -50,7 +50,7 @@ TEST_F(IndexTest, SortsTheArchiveInPlaceByByteOrderAndLoadsTheIndex) {
 
 TEST_F(IndexTest, EmptyArchiveGivesAnEmptyIndex) {
   writeArchive({});
-  engine::NZSB340P(job_);
+  engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0000");
   EXPECT_TRUE(std::filesystem::exists(out("NCP123.ARW")));
   EXPECT_TRUE(index().empty());
@@ -63,7 +63,7 @@ TEST_F(IndexTest, DuplicateKeyStopsTheLoadWithTheWriteMessageBehindOldText) {
   const auto z = rec('V', "300", "001", 'A', "001", '1');
   writeArchive({z, dup, a});
   engine::moveField(job_.message, std::string(100, 'x'));
-  engine::NZSB340P(job_);
+  engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0001");
   const std::string m = message();
   EXPECT_EQ(m.substr(0, 29), " ML-020 ERRORE READ   NCU00X ");
@@ -76,7 +76,7 @@ TEST_F(IndexTest, DuplicateKeyStopsTheLoadWithTheWriteMessageBehindOldText) {
 
 TEST_F(IndexTest, FailuresAreReportedAndNothingOutsideOutIsTouched) {
   // Archive missing: the sort fails and says so; no index is made.
-  engine::NZSB340P(job_);
+  engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0001");
   EXPECT_EQ(message().substr(0, 36), " ML-005      ERRORE SORT   NCU00X 35");
   EXPECT_FALSE(std::filesystem::exists(out("NCP123.ARW")));
@@ -84,14 +84,14 @@ TEST_F(IndexTest, FailuresAreReportedAndNothingOutsideOutIsTouched) {
   // A code that would name a file elsewhere is refused before any file is used.
   job_.setOk();
   std::memcpy(job_.code, "../", 3);
-  engine::NZSB340P(job_);
+  engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0001");
   EXPECT_EQ(message().substr(0, 27), "CODICE DOCUMENTO NON VALIDO");
 }
 
 TEST_F(IndexTest, ArchiveNameIsFoundWhateverItsCase) {
   writeArchive({rec('V', "200", "001", 'A', "001", '1')}, "ncp123.dat");
-  engine::NZSB340P(job_);
+  engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0000");
   EXPECT_EQ(index().size(), 1u);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/previous_documents/NZSB330M.h"
-#include "engine/previous_documents/NZSB340P.h"
+#include "engine/previous_documents/PreviousDocumentsList.h"
+#include "engine/previous_documents/PreviousArchiveIndex.h"
 #include "engine/unified_form/FormFixture.h"
 
 namespace pdtest {
@@ -25,8 +25,8 @@ class PagesTest : public formtest::FormTest {
   }
   // Index, listing and pages as the driver runs them; returns the status.
   std::string run() {
-    engine::NZSB340P(job_);
-    if (job_.ok()) engine::NZSB330M(job_, "SP ", heading_);
+    engine::indexPreviousArchive(job_);
+    if (job_.ok()) engine::listPreviousDocuments(job_, "SP ", heading_);
     return std::string(job_.statusView());
   }
   // Records of previous document `code`, model 001, kind `kind`.

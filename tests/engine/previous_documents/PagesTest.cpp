@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/previous_documents/NZSB330M.h"
-#include "engine/previous_documents/NZSB330P.h"
+#include "engine/previous_documents/PreviousDocumentsList.h"
+#include "engine/previous_documents/PreviousDocumentsPrinter.h"
 #include "engine/previous_documents/UnitsSection.h"
 #include "engine/previous_documents/PagesFixture.h"
 
@@ -71,7 +71,7 @@ TEST_F(PagesTest, HolderKeyFiledTwicePrintsEachRecordOnce) {
       notesRecord('V', "456"),
   });
   heading_.titleDigit[0] = '9';
-  engine::NZSB330P("SP ", {"V456001"}, job_, heading_);
+  engine::printPreviousDocuments("SP ", {"V456001"}, job_, heading_);
   ASSERT_EQ(std::string(job_.statusView()), "0000") << message();
   EXPECT_EQ(pages(), 1);
   EXPECT_EQ(find("Bianchi").size(), 1u);

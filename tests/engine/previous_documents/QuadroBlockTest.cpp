@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/previous_documents/NZSB338P.h"
+#include "engine/previous_documents/FramedBlock.h"
 #include "engine/previous_documents/PagesFixture.h"
 
 namespace {
@@ -14,7 +14,7 @@ class QuadroBlockTest : public PagesTest {
   std::string block(char kind, const RecordBuilder& r) {
     std::string rec = r.str();
     rec[0] = kind;
-    engine::NZSB338P(kind, rec, job_);
+    engine::drawFramedBlock(kind, rec, job_);
     return std::string(job_.statusView());
   }
   // The block draws on the page its caller opened (none here).

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/core/Areas.h"
-#include "engine/core/NZSB336P.h"
+#include "engine/core/PagePreCount.h"
 #include "engine/SampleDocuments.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
-#include "engine/unified_form/VEDU10.h"
+#include "engine/unified_form/UnifiedForm.h"
 
 namespace formtest {
 
@@ -57,7 +57,7 @@ class FormTest : public enginetest::RecordingJobTest {
                     char titleFlag = '0') {
     std::string key = std::string(model) + "A001";
     modelKey_ = key;
-    engine::VEDU10(modelKey_.data(), job_, heading_, counts, &titleFlag);
+    engine::printUnifiedForm(modelKey_.data(), job_, heading_, counts, &titleFlag);
     return std::string(job_.statusView());
   }
   // The pages the page counter finds in the whole document at `document`
@@ -71,7 +71,7 @@ class FormTest : public enginetest::RecordingJobTest {
     const char mode[2] = {'S', 'P'};
     std::int32_t total = -1;
     char titleFlag = '0';
-    engine::NZSB336P(path, total, modelNumber, section, mode, job, titleFlag);
+    engine::countDocumentPages(path, total, modelNumber, section, mode, job, titleFlag);
     EXPECT_EQ(std::string(job.statusView()), "0000") << job.messageView();
     return total;
   }

@@ -1,6 +1,6 @@
 // The front block of a model's first page: Quadro A, Quadro B and the blank
 // form, at the positions of the form's layout.
-#include "engine/unified_form/NZSB337P.h"
+#include "engine/unified_form/FrontBlock.h"
 
 #include "FormFixture.h"
 
@@ -10,7 +10,7 @@ namespace {
 class FrontBlock : public FormTest {
  protected:
   std::string draw(char kind, const std::string& header, const char* counts = "0000000000") {
-    engine::NZSB337P(kind, header, job_, counts);
+    engine::drawFrontBlock(kind, header, job_, counts);
     return std::string(job_.statusView());
   }
 };

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "engine/building_forms/NZMU005P.h"
+#include "engine/building_forms/BlankMetricForm.h"
 #include "engine/support/TestFolder.h"
 
 namespace {
@@ -37,7 +37,7 @@ class BlankMetricForm : public ::testing::Test {
 
 TEST_F(BlankMetricForm, SixtyOneRecordsAndThreeEmptyLines) {
   char flag = 'x';
-  engine::NZMU005P(&flag);
+  engine::writeBlankMetricForm(&flag);
   EXPECT_EQ(flag, '0');
   const auto lines = readLines();
   ASSERT_EQ(lines.size(), 64u);
@@ -71,7 +71,7 @@ TEST_F(BlankMetricForm, SixtyOneRecordsAndThreeEmptyLines) {
   EXPECT_EQ(lines[63].substr(1, last.size()), last);
 
   // A second call replaces the file with the same records.
-  engine::NZMU005P(&flag);
+  engine::writeBlankMetricForm(&flag);
   EXPECT_EQ(flag, '0');
   EXPECT_EQ(readLines(), lines);
 }
@@ -79,7 +79,7 @@ TEST_F(BlankMetricForm, SixtyOneRecordsAndThreeEmptyLines) {
 TEST_F(BlankMetricForm, AFileThatCannotBeCreatedSetsTheFlag) {
   fs::create_directory("STAM_V.DOC");
   char flag = 'x';
-  engine::NZMU005P(&flag);
+  engine::writeBlankMetricForm(&flag);
   EXPECT_EQ(flag, '1');
   EXPECT_TRUE(fs::is_directory("STAM_V.DOC"));
 }

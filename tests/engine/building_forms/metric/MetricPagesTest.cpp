@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/building_forms/NZMU006P.h"
+#include "engine/building_forms/MetricPages.h"
 #include "engine/building_forms/sublist/RecordingFixture.h"
 
 namespace listtest {
@@ -47,7 +47,7 @@ class MetricPages : public RecordingTest {
     for (std::size_t i = 0; i < entries.size(); ++i) table_.replace(27 * i, 27, entries[i]);
   }
   std::string print(const char* mode = "SP0", const char* model = "001") {
-    engine::NZMU006P(mode, job_, heading_, table_.data(), model);
+    engine::printMetricPages(mode, job_, heading_, table_.data(), model);
     return status();
   }
   std::string table_;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/building_forms/NZSB336Q.h"
-#include "engine/building_forms/VEDU90.h"
+#include "engine/building_forms/AssignedSubUnitsPageCount.h"
+#include "engine/building_forms/AssignedSubUnits.h"
 #include "engine/building_forms/sublist/RecordingFixture.h"
 
 namespace listtest {
@@ -49,7 +49,7 @@ class SubUnitList : public RecordingTest {
     std::memcpy(qualification_, qualification, 2);
     std::memcpy(province_, province, 2);
     std::memcpy(number_, number, 5);
-    engine::VEDU90(job_.folder, job_.screenSetPrefix, job_.kind, job_.code, job_.reserved, job_.message,
+    engine::printAssignedSubUnits(job_.folder, job_.screenSetPrefix, job_.kind, job_.code, job_.reserved, job_.message,
                    job_.status, job_.errorNumber, heading_.municipality, heading_.province,
                    heading_.pageNumberBytes, heading_.pageTotalBytes, heading_.section, heading_.kind,
                    heading_.titleDigit, heading_.checkCode, heading_.fiscalCode, heading_.mode,
@@ -59,7 +59,7 @@ class SubUnitList : public RecordingTest {
   std::int32_t count() {
     engine::PrintJobArea job = job_;
     std::int32_t n = -1;
-    engine::NZSB336Q(n, '0', "SP0", job);
+    engine::countAssignedSubUnitPages(n, '0', "SP0", job);
     countStatus_ = std::string(job.statusView());
     return n;
   }

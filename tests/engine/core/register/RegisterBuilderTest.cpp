@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "RegisterFixture.h"
-#include "engine/core/NZSB006N.h"
+#include "engine/core/MunicipalityLookup.h"
 #include "engine/core/ProvinceTable.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(RegisterWriting, WrittenRegisterIsReadByTheLookup) {
   ASSERT_TRUE(engine::tools::writeRegister(dir_, {municipalityRecord("M1091", "ROMA", "", "H501", "RM", "1")}, error)) << error;
   char codeName[25], second[25], province[2], national[4], chief[25], flag[1];
   engine::moveField(codeName, "M1091");
-  engine::NZSB006N(codeName, second, province, national, chief, flag, area_);
+  engine::lookUpMunicipality(codeName, second, province, national, chief, flag, area_);
   EXPECT_EQ(flag[0], '0');
   EXPECT_EQ(text(codeName), padded<25>("ROMA"));
 }
