@@ -3,14 +3,16 @@
 #include <QFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -37,8 +39,39 @@ struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// A file created only where nothing is (as fopen's "wbx": a link there is never
+// followed), written without a stdio buffer: the entries come in blocks already, and
+// each file spares the stat that sizes such a buffer.
+class NewFile {
+ public:
+  explicit NewFile(const fs::path& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666)) {}
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool isOpen() const { return fd_ >= 0; }
+
+  bool write(const char* data, size_t size) {
+    while (size > 0) {
+      const ssize_t done = ::write(fd_, data, size);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) return false;
+      data += done;
+      size -= size_t(done);
+    }
+    return true;
+  }
+
+  bool close() {
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
 };
 
 // Makes root/relative one folder at a time; a part that is already there must be a
@@ -148,8 +181,8 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   const fs::path root = fs::canonical(target, ec);
   if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(targetFolder));
 
-  // Each folder is made or checked once per zip; files are written with plain
-  // buffered I/O, created only where nothing is (a link there is never followed).
+  // Each folder is made or checked once per zip; each file is created only where
+  // nothing is and written in the blocks the zip gives.
   std::unordered_set<std::string> foldersReady;
   std::vector<char> buffer(64 * 1024);
   for (const Unpacked& entry : entries) {
@@ -163,16 +196,15 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     auto cannotWrite = [&] {
       return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(fromPath(destination)));
     };
-    std::FILE* opened = std::fopen(destination.c_str(), "wbx");
-    if (!opened && errno == EEXIST) {
+    std::optional<NewFile> file(std::in_place, destination);
+    if (!file->isOpen() && errno == EEXIST) {
       // Whatever is there is replaced, read-only files too; a link is removed, never
       // followed.
       if (fs::is_directory(fs::symlink_status(destination, ec)) || !fs::remove(destination, ec))
         return Outcome::failure(QStringLiteral("Impossibile sostituire il file %1").arg(fromPath(destination)));
-      opened = std::fopen(destination.c_str(), "wbx");
+      file.emplace(destination);
     }
-    if (!opened) return cannotWrite();
-    std::unique_ptr<std::FILE, FileCloser> file(opened);
+    if (!file->isOpen()) return cannotWrite();
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
     if (!source)
       return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
@@ -184,9 +216,9 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
                                     .arg(entry.relative, zipPath,
                                          zipErrorText(zip_file_get_error(source.get()))));
       if (got == 0) break;
-      if (std::fwrite(buffer.data(), 1, size_t(got), file.get()) != size_t(got)) return cannotWrite();
+      if (!file->write(buffer.data(), size_t(got))) return cannotWrite();
     }
-    if (std::fclose(file.release()) != 0) return cannotWrite();
+    if (!file->close()) return cannotWrite();
     if (afterEntry) afterEntry();
   }
   return Outcome::success();
