@@ -3,14 +3,19 @@
 #include <QFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -37,8 +42,39 @@ struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// A file created only where nothing is (as fopen's "wbx": a link there is never
+// followed), written without a stdio buffer: the entries come in blocks already, and
+// each file spares the stat that sizes such a buffer.
+class NewFile {
+ public:
+  explicit NewFile(const fs::path& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666)) {}
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool isOpen() const { return fd_ >= 0; }
+
+  bool write(const char* data, size_t size) {
+    while (size > 0) {
+      const ssize_t done = ::write(fd_, data, size);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) return false;
+      data += done;
+      size -= size_t(done);
+    }
+    return true;
+  }
+
+  bool close() {
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
 };
 
 // Makes root/relative one folder at a time; a part that is already there must be a
@@ -66,13 +102,134 @@ struct Unpacked {
   bool folder;
 };
 
+// A zip read through a window of its own: libzip's file source asks the system for its
+// position three times for every entry, a good part of unpacking many small files.
+class ZipWindow {
+ public:
+  ZipWindow(int fd, zip_uint64_t size) : fd_(fd), size_(size), window_(64 * 1024) { zip_error_init(&error_); }
+  ~ZipWindow() {
+    ::close(fd_);
+    zip_error_fini(&error_);
+  }
+  ZipWindow(const ZipWindow&) = delete;
+  ZipWindow& operator=(const ZipWindow&) = delete;
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<ZipWindow*>(state);
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        self->position_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) return self->fail(ZIP_ER_INVAL, 0);
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = self->size_;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error_, data, length);
+      case ZIP_SOURCE_FREE:
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(self->position_, self->size_, data, length, &self->error_);
+        if (to < 0) return -1;
+        self->position_ = zip_uint64_t(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return zip_int64_t(self->position_);
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        return self->fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+ private:
+  zip_int64_t fail(int zipError, int systemError) {
+    zip_error_set(&error_, zipError, systemError);
+    return -1;
+  }
+
+  // Small reads come from the window, refilled where they start; large ones go
+  // straight to the file.
+  zip_int64_t read(char* out, zip_uint64_t length) {
+    zip_uint64_t done = 0;
+    while (done < length && position_ < size_) {
+      const bool inWindow = position_ >= windowStart_ && position_ < windowStart_ + windowSize_;
+      if (!inWindow && length - done >= window_.size()) {
+        const ssize_t got = ::pread(fd_, out + done, size_t(length - done), off_t(position_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(ZIP_ER_READ, errno);
+        if (got == 0) break;
+        done += zip_uint64_t(got);
+        position_ += zip_uint64_t(got);
+        continue;
+      }
+      if (!inWindow) {
+        const ssize_t got = ::pread(fd_, window_.data(), window_.size(), off_t(position_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(ZIP_ER_READ, errno);
+        if (got == 0) break;
+        windowStart_ = position_;
+        windowSize_ = zip_uint64_t(got);
+      }
+      const zip_uint64_t offset = position_ - windowStart_;
+      const zip_uint64_t n = std::min(length - done, windowSize_ - offset);
+      std::memcpy(out + done, window_.data() + offset, size_t(n));
+      done += n;
+      position_ += n;
+    }
+    return zip_int64_t(done);
+  }
+
+  const int fd_;
+  const zip_uint64_t size_;
+  zip_uint64_t position_ = 0;
+  std::vector<char> window_;
+  zip_uint64_t windowStart_ = 0, windowSize_ = 0;
+  zip_error_t error_;
+};
+
+// The zip at `name` through a ZipWindow; null when that cannot be (zip_open then tells
+// why, as it always did).
+zip_t* openThroughWindow(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto* window = new ZipWindow(fd, zip_uint64_t(info.st_size));
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_function_create(&ZipWindow::callback, window, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!source) delete window;
+  else if (!archive) zip_source_free(source);  // the window goes with it
+  return archive;
+}
+
 }  // namespace
 
 void ZipDiscard::operator()(zip* archive) const { zip_discard(archive); }
 
 ZipReading SafeUnzip::open(const QString& zipPath, QString& why) {
+  const QByteArray name = QFile::encodeName(zipPath);
+  if (zip_t* windowed = openThroughWindow(name.constData())) return ZipReading(windowed);
   int code = 0;
-  ZipReading archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code));
+  ZipReading archive(zip_open(name.constData(), ZIP_RDONLY, &code));
   if (!archive) why = zipErrorText(code);
   return archive;
 }
@@ -148,8 +305,8 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   const fs::path root = fs::canonical(target, ec);
   if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(targetFolder));
 
-  // Each folder is made or checked once per zip; files are written with plain
-  // buffered I/O, created only where nothing is (a link there is never followed).
+  // Each folder is made or checked once per zip; each file is created only where
+  // nothing is and written in the blocks the zip gives.
   std::unordered_set<std::string> foldersReady;
   std::vector<char> buffer(64 * 1024);
   for (const Unpacked& entry : entries) {
@@ -163,16 +320,15 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     auto cannotWrite = [&] {
       return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(fromPath(destination)));
     };
-    std::FILE* opened = std::fopen(destination.c_str(), "wbx");
-    if (!opened && errno == EEXIST) {
+    std::optional<NewFile> file(std::in_place, destination);
+    if (!file->isOpen() && errno == EEXIST) {
       // Whatever is there is replaced, read-only files too; a link is removed, never
       // followed.
       if (fs::is_directory(fs::symlink_status(destination, ec)) || !fs::remove(destination, ec))
         return Outcome::failure(QStringLiteral("Impossibile sostituire il file %1").arg(fromPath(destination)));
-      opened = std::fopen(destination.c_str(), "wbx");
+      file.emplace(destination);
     }
-    if (!opened) return cannotWrite();
-    std::unique_ptr<std::FILE, FileCloser> file(opened);
+    if (!file->isOpen()) return cannotWrite();
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
     if (!source)
       return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
@@ -184,9 +340,9 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
                                     .arg(entry.relative, zipPath,
                                          zipErrorText(zip_file_get_error(source.get()))));
       if (got == 0) break;
-      if (std::fwrite(buffer.data(), 1, size_t(got), file.get()) != size_t(got)) return cannotWrite();
+      if (!file->write(buffer.data(), size_t(got))) return cannotWrite();
     }
-    if (std::fclose(file.release()) != 0) return cannotWrite();
+    if (!file->close()) return cannotWrite();
     if (afterEntry) afterEntry();
   }
   return Outcome::success();

@@ -12,8 +12,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "desk/core/SafeUnzip.h"
@@ -252,6 +258,100 @@ class SupplyRows {
   QHash<QString, qint64> documents_;
 };
 
+// The zips of a package: <base>.zip, or else <base>_1.zip, <base>_2.zip ... while they exist.
+QStringList packageZips(const QString& base) {
+  const QString whole = existingFileNoCase(base + QStringLiteral(".zip"));
+  if (!whole.isEmpty()) return {whole};
+  QStringList parts;
+  for (int n = 1;; ++n) {
+    const QString part = existingFileNoCase(base + QStringLiteral("_%1.zip").arg(n));
+    if (part.isEmpty()) return parts;
+    parts.append(part);
+  }
+}
+
+// The supply's packages, unpacked in order on a thread of their own while the calling
+// thread reads the rows (creating the files is most of an import's time, and it does
+// not go faster over more threads). Only the calling thread tells the progress, of the
+// entries the other one counts.
+class PackageUnpacking {
+ public:
+  struct Package {
+    QString base;  // of the package's zips
+    QString target;
+  };
+
+  explicit PackageUnpacking(std::vector<Package> packages) : packages_(std::move(packages)) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      run();  // no thread to spare: unpacked here and now
+    }
+  }
+  PackageUnpacking(const PackageUnpacking&) = delete;
+  PackageUnpacking& operator=(const PackageUnpacking&) = delete;
+  ~PackageUnpacking() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Once the first `count` packages are unpacked: the failure of the first of them that
+  // failed. The progress hears of the entries written meanwhile.
+  Outcome waitFor(size_t count, ReadProgress* progress) {
+    std::unique_lock lock(mutex_);
+    while (unpacked_ < count && !failure_) {
+      changed_.wait_for(lock, std::chrono::milliseconds(20));
+      lock.unlock();
+      report(progress);
+      lock.lock();
+    }
+    const Outcome outcome = unpacked_ >= count ? Outcome::success() : *failure_;
+    lock.unlock();
+    report(progress);
+    return outcome;
+  }
+
+  // A failure of the calling thread is the one to tell when the unpacking, which
+  // one at a time would have come first, went well.
+  Outcome failedAfterUnpacking(const Outcome& failure, ReadProgress* progress) {
+    if (Outcome unpacked = waitFor(packages_.size(), progress); !unpacked) return unpacked;
+    return failure;
+  }
+
+ private:
+  void run() {
+    const auto count = [this] { written_.fetch_add(1, std::memory_order_relaxed); };
+    for (const Package& package : packages_) {
+      Outcome outcome = Outcome::success();
+      for (const QString& zip : packageZips(package.base)) {
+        outcome = SafeUnzip::extract(zip, package.target, count);
+        if (!outcome) break;
+      }
+      const std::lock_guard lock(mutex_);
+      if (outcome) {
+        ++unpacked_;
+      } else {
+        failure_ = outcome;
+      }
+      changed_.notify_all();
+      if (!outcome) return;
+    }
+  }
+
+  void report(ReadProgress* progress) {
+    for (const qint64 written = written_.load(); reported_ < written; ++reported_)
+      if (progress) progress->rowRead();
+  }
+
+  const std::vector<Package> packages_;
+  std::atomic<qint64> written_{0};
+  qint64 reported_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t unpacked_ = 0;
+  std::optional<Outcome> failure_;
+  std::thread thread_;
+};
+
 }  // namespace
 
 SupplyImport::SupplyImport(DeskContext& context)
@@ -379,18 +479,21 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   const QString plFolder = unpacked + QStringLiteral("/PL");
   const QString docFolderKept = supplyFolder + QStringLiteral("/DOC");
   const QString base = QDir(folder).filePath(stun);
-  const std::pair<QString, QString> packages[] = {
+  // The plan zip comes out of the metric package.
+  PackageUnpacking packages({
       {base + QStringLiteral("_40_1"), docFolder},
       {base + QStringLiteral("_41_1"), dcFolder},
       {base + QStringLiteral("_42_1"), plFolder},
       {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
-  };
-  for (const auto& [packageBase, target] : packages)
-    if (Outcome unpacked = unpackPackage(packageBase, target, progress); !unpacked) return unpacked;
+  });
+  // Each file is read once its package is unpacked.
+  enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };
+  auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, progress); };
 
   SupplyRows rows(context_.db, supplyId);
-  if (Outcome prepared = rows.prepare(); !prepared) return prepared;
+  if (Outcome prepared = rows.prepare(); !prepared) return failed(prepared);
 
+  if (Outcome unpacked = packages.waitFor(kDocuments, progress); !unpacked) return unpacked;
   DocumentListHeader doc;
   Outcome read = readDocumentList(
       docFolder + QLatin1Char('/') + stun + QStringLiteral("_DOC.LIS"), doc,
@@ -402,13 +505,15 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
                              docFolderKept + QLatin1Char('/') + file);
       },
       progress);
-  if (!read) return read;
+  if (!read) return failed(read);
 
+  if (Outcome unpacked = packages.waitFor(kCensus, progress); !unpacked) return unpacked;
   CensusHeader dc;
   read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
                         [&](const QVariantList& values) { return rows.unit(values); }, progress);
-  if (!read) return read;
+  if (!read) return failed(read);
 
+  if (Outcome unpacked = packages.waitFor(kMetric, progress); !unpacked) return unpacked;
   MetricHeader pl;
   constexpr int kPlanName = 5, kSheetNumber = 6;
   read = readMetricData(
@@ -422,8 +527,9 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
         return rows.sheet(values);
       },
       progress);
-  if (!read) return read;
+  if (!read) return failed(read);
 
+  if (Outcome unpacked = packages.waitFor(kAll, progress); !unpacked) return unpacked;
   if (Outcome moved = moveIntoPlace(stun, unpacking); !moved) return moved;
   query.prepare(QStringLiteral(
       "UPDATE PACCHETTI SET STUN = ?, ANNO = ?, MESE = ?, PATH = ?, "
@@ -445,12 +551,8 @@ Outcome SupplyImport::unpackPackage(const QString& base, const QString& target, 
   auto keepAlive = [progress] {
     if (progress) progress->rowRead();
   };
-  const QString whole = existingFileNoCase(base + QStringLiteral(".zip"));
-  if (!whole.isEmpty()) return SafeUnzip::extract(whole, target, keepAlive);
-  for (int n = 1;; ++n) {
-    const QString part = existingFileNoCase(base + QStringLiteral("_%1.zip").arg(n));
-    if (part.isEmpty()) break;
-    if (Outcome unpacked = SafeUnzip::extract(part, target, keepAlive); !unpacked) return unpacked;
+  for (const QString& zip : packageZips(base)) {
+    if (Outcome unpacked = SafeUnzip::extract(zip, target, keepAlive); !unpacked) return unpacked;
     keepAlive();
   }
   return Outcome::success();

@@ -3,10 +3,11 @@
 // for every ticked one, one transaction that adds its PACCHETTI row, unpacks its three
 // packages below FORNITURE/<STUN>/ and reads its files into ORVEL, UIU, DM and SC.
 // A supply that fails leaves no rows and no folder behind; the others go on. The
-// packages are unpacked into a temporary folder beside FORNITURE/<STUN>/, moved into
-// place just before the commit, so that even a killed import leaves no part of a
-// supply; temporary folders left by a killed import go at the next one. No folder on
-// the way from the program folder to where a supply is unpacked may be a link.
+// packages are unpacked (on a thread of their own, while the rows are read) into a
+// temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit,
+// so that even a killed import leaves no part of a supply; temporary folders left by a
+// killed import go at the next one. No folder on the way from the program folder to
+// where a supply is unpacked may be a link.
 
 #include <QList>
 #include <QString>
@@ -24,8 +25,8 @@ class ImportProgress : public ReadProgress {
   virtual void status(const QString& text) = 0;  // the progress text; empty clears it
   virtual void advance() = 0;                    // one item done
   virtual void finish() = 0;                     // bar back to 0, text cleared
-  // rowRead() is also called between the parts of a package and after each file
-  // unpacked.
+  // rowRead() is also called once for each file unpacked, always on the importing
+  // thread.
 };
 
 struct SupplyItem {

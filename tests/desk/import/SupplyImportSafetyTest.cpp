@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <clocale>
+#include <functional>
 #include <string>
 
 #include "SupplyBuilder.h"
@@ -120,6 +121,100 @@ TEST(SupplyImportLinks, ALinkOnTheWayToTheSupplyFolderRefusesTheSupplyBeforeWrit
     EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
     EXPECT_EQ(filesBelow(elsewhere.path()), 0) << "written where the link points";
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself is left alone";
+  }
+}
+
+// The zip `bytes` with the stored checksum of entry `name` spoiled: reading the entry
+// fails once it is inflated.
+bool damageEntry(QByteArray& bytes, const QString& name) {
+  const QByteArray wanted = name.toUtf8();
+  for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
+    const auto u16 = [&](qsizetype offset) { return int(uchar(bytes[offset])) | int(uchar(bytes[offset + 1])) << 8; };
+    if (bytes.mid(at + 46, u16(at + 28)) != wanted) continue;
+    bytes[at + 16] = char(bytes[at + 16] ^ 0x5a);
+    return true;
+  }
+  return false;
+}
+
+bool damageEntry(const QString& zipPath, const QString& name) {
+  QFile file(zipPath);
+  if (!file.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = file.readAll();
+  return damageEntry(bytes, name) && file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+// Packages are unpacked while the rows are read: whatever fails, the import tells the
+// failure it would meet first going through the packages and then the files in order,
+// and leaves neither rows nor files.
+TEST(SupplyImportUnpacking, TheFirstFailureInOrderIsToldAndNothingIsLeft) {
+  SupplyShape shape;
+  shape.documents = 100;
+  shape.unitsPerDocument = 4;
+  const QString stun = shape.stun;
+  const QString crc = QStringLiteral("dati danneggiati (controllo CRC non superato)");
+  const QString planZip = stun + QStringLiteral("_PL.zip");
+  const QString firstPlan = QStringLiteral("P100001.001"), lastPlan = QStringLiteral("P109903.001");
+  auto damagedPlans = [&](QStringList plans) {
+    return [=](SupplyFiles& f) {
+      for (const QString& plan : plans) {
+        ASSERT_TRUE(damageEntry(f.find(planZip)->data, plan));
+      }
+    };
+  };
+  // The messages name the supply's folder (where the files were being unpacked) and
+  // the incoming one.
+  using Expected = std::function<QString(const QString& supply, const QString& incoming)>;
+  auto unreadablePlan = [&](const QString& plan) -> Expected {
+    return [=](const QString& supply, const QString&) {
+      return QStringLiteral("Impossibile leggere %1 dal file zip %2/PL/%3: %4").arg(plan, supply, planZip, crc);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(SupplyFiles&)> change;
+    QString damagedDocument;  // in the documents' zip, after it is written
+    Expected expected;
+  } cases[] = {
+      {"a damaged plan near the end of the plans", damagedPlans({lastPlan}), {}, unreadablePlan(lastPlan)},
+      {"a damaged plan and a bad date in the polygons",
+       [&](SupplyFiles& f) {
+         damagedPlans({lastPlan})(f);
+         f.find(stun + QStringLiteral("_DM.DAT"))->data.replace("15012023", "31022023");
+       },
+       {}, unreadablePlan(lastPlan)},
+      {"two damaged plans", damagedPlans({lastPlan, firstPlan}), {}, unreadablePlan(firstPlan)},
+      {"a damaged document and a damaged plan", damagedPlans({firstPlan}), QStringLiteral("RM0000090.dat"),
+       [&](const QString&, const QString& incoming) {
+         return QStringLiteral("Impossibile leggere RM0000090.dat dal file zip %1/%2_40_1.zip: %3").arg(incoming, stun, crc);
+       }},
+      {"a file where a later entry needs a folder",
+       [](SupplyFiles& f) { f.documents.append({{QStringLiteral("x"), "x"}, {QStringLiteral("x/y.txt"), "y"}}); }, {},
+       [](const QString& supply, const QString&) { return QStringLiteral("Impossibile creare la cartella %1/DOC/x").arg(supply); }},
+      {"a folder where a later entry is a file",
+       [](SupplyFiles& f) { f.documents.append({{QStringLiteral("x/y.txt"), "y"}, {QStringLiteral("x"), "x"}}); }, {},
+       [](const QString& supply, const QString&) { return QStringLiteral("Impossibile sostituire il file %1/DOC/x").arg(supply); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestArchive archive;
+    ASSERT_TRUE(archive.ok());
+    QTemporaryDir incoming;
+    SupplyFiles files = SupplyBuilder(shape).files();
+    c.change(files);
+    QString error;
+    ASSERT_TRUE(SupplyBuilder::write(incoming.path(), stun, files, 1, &error)) << error.toStdString();
+    if (!c.damagedDocument.isEmpty()) {
+      ASSERT_TRUE(damageEntry(incoming.filePath(stun + QStringLiteral("_40_1.zip")), c.damagedDocument));
+    }
+
+    SupplyImport import(archive.context());
+    EXPECT_EQ(import.importSupplies(incoming.path(), {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
+              QList<SupplyResult>{SupplyResult::Failed});
+    EXPECT_EQ(import.lastError().toStdString(),
+              c.expected(archive.context().paths.supplyFolder(stun), incoming.path()).toStdString());
+    EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
+    EXPECT_EQ(filesBelow(archive.context().paths.forniture()), 0);
   }
 }
 
