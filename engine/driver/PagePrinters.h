@@ -12,8 +12,6 @@
 namespace engine {
 
 constexpr int kRecordSize = static_cast<int>(records::kLength);
-constexpr int kUnitTableEntries = 999;
-constexpr int kUnitTableEntrySize = 27;
 
 // Technician data taken from the document for the sub-unit list.
 struct TechnicianData {
@@ -30,7 +28,7 @@ struct PagePrinters {
                      const char* prealignmentCounts, const char* titleFlag) = nullptr;
   // One group of 'B', 'H', 'M' or 'P' records: 2, 4, 5 or 3 whole records.
   int (*buildingForm[4])(PrintJobArea& job, PageHeading& heading, const char* block) = {};
-  // mode (3), job, heading, unit table (999 x 27), model number (3).
+  // mode (3), job, heading, unit table (records::unitentry), model number (3).
   int (*metricPages)(const char* mode, PrintJobArea& job, PageHeading& heading,
                      const char* unitTable, const char* modelNumber) = nullptr;
   // Sorts the previous-documents file into its index.

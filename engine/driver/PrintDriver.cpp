@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/DocumentHeader.h"
 #include "common/FileNames.h"
@@ -20,6 +21,7 @@
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/Header.h"
+#include "engine/core/records/Metric.h"
 #include "engine/core/records/Technician.h"
 #include "engine/core/records/Unit.h"
 #include "engine/runtime/Files.h"
@@ -41,6 +43,30 @@ DriverState& state() {
 constexpr std::string_view kReadW001 = walkmessage::kReadFailed;
 constexpr std::string_view kReadW002 = "W002  ERRORE LETTURA DOCUMENTO";
 
+
+// The metric pages' unit table: every entry blank, so the first blank part
+// letter ends it.
+std::string emptyUnitTable() {
+  return std::string(records::unitentry::kEntries * records::unitentry::kLength, ' ');
+}
+
+// Entry `i` of the unit table, taken from a unit record.
+void fillUnitEntry(std::string& table, std::size_t i, const std::string& unitRecord) {
+  namespace entry = records::unitentry;
+  namespace unit = records::unit;
+  static constexpr std::pair<records::Field, records::Field> kFrom[] = {
+      {entry::ModelNumber, records::frame::ModelNumber},
+      {entry::PartLetter, records::frame::PartLetter},
+      {entry::UnitNumber, records::frame::PartNumber},
+      {entry::Section, unit::Section},
+      {entry::Sheet, unit::Sheet},
+      {entry::Parcel, unit::Parcel},
+      {entry::SubUnit, unit::SubUnit},
+  };
+  char* e = table.data() + i * entry::kLength;
+  for (const auto& [to, from] : kFrom)
+    moveField(e + to.offset, to.width, records::fieldOf(unitRecord, from));
+}
 
 // Files of one job, found whatever the case of their names.
 std::filesystem::path existing(const std::filesystem::path& p) { return rt::resolveNoCase(p); }
@@ -307,10 +333,10 @@ Job::Exit Job::buildingForms() {
 Job::Exit Job::metricPages() {
   if (!printers_.metricPages) return Exit::Continue;
   beforePrinter('8', p_.kind[0]);
-  std::string table(kUnitTableEntries * kUnitTableEntrySize, ' ');
+  std::string table = emptyUnitTable();
   DocumentReader doc(document_);
   if (!doc.open().successful()) return stop(kReadW001);
-  int entries = 0;
+  std::size_t entries = 0;
   while (doc.readNext() == rt::status::Ok) {
     const std::string& r = doc.record();
     const char use = records::fieldOf(r, records::unit::CategoryLetter)[0];
@@ -319,11 +345,8 @@ Job::Exit Job::metricPages() {
         doc.model() != std::string_view(model_, 3))
       continue;
     // The table holds 999 units; a model with more prints the first 999.
-    if (entries == kUnitTableEntries) continue;
-    char* e = table.data() + entries++ * kUnitTableEntrySize;
-    moveField(e, 3, records::fieldOf(r, records::frame::ModelNumber));
-    moveField(e + 3, 4, records::fieldOf(r, records::frame::PartKey));
-    moveField(e + 7, 20, records::fieldOf(r, records::unit::Identifier));
+    if (entries == records::unitentry::kEntries) continue;
+    fillUnitEntry(table, entries++, r);
   }
   if (doc.status() != rt::status::AtEnd) return stop(kReadW002);
   doc.close();
@@ -432,7 +455,7 @@ int Job::blankSection() {
     const std::string block(kFormGroupRecords[digit - 2] * kRecordSize, ' ');
     call(printers_.buildingForm[digit - 2](job_, heading_, block.data()));
   } else {
-    const std::string table(kUnitTableEntries * kUnitTableEntrySize, ' ');
+    const std::string table = emptyUnitTable();
     call(printers_.metricPages(p_.mode, job_, heading_, table.data(), "001"));
   }
   const int closed = closeDocument();

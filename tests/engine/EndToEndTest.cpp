@@ -16,6 +16,7 @@
 namespace fs = std::filesystem;
 using enginetest::runMaker;
 using pdftext::at;
+using pdftext::expectAt;
 using pdftext::Page;
 using pdftext::px;
 using pdftext::readWords;
@@ -54,19 +55,19 @@ TEST_F(EndToEnd, EveryPageCarriesHeadingFooterAndPageLine) {
     for (int n = 1; n <= total; ++n) {
       const Page& p = pages[n - 1];
       SCOPED_TRACE(std::string(c.name) + " page " + std::to_string(n));
-      EXPECT_TRUE(at(p, "Ufficio", 1300, 2800));
-      EXPECT_TRUE(at(p, "Comune", 1440, 2760));
-      EXPECT_TRUE(at(p, "BOLZANO", 1600, 2800));  // the province office
-      EXPECT_TRUE(at(p, "BOLZANO", 1600, 2760));  // the municipality
-      EXPECT_TRUE(at(p, "Sezione:", 1440, 2720));
-      EXPECT_TRUE(at(p, "BOZEN", 1600, 2720));
-      EXPECT_TRUE(at(p, "ACCERTAMENTO", 450, 2620));
-      EXPECT_TRUE(at(p, "mod.", 1700, 2630));
-      EXPECT_TRUE(at(p, "VRDNNA75B41A952K", 1480, 80));
-      EXPECT_TRUE(at(p, "pag.", 1700, 40));
-      EXPECT_TRUE(at(p, std::to_string(n), 1725, 40, blanksBefore(n)));
-      EXPECT_TRUE(at(p, "di", 1850, 40));
-      EXPECT_TRUE(at(p, std::to_string(total), 1875, 40, blanksBefore(total)));
+      expectAt(p, {{"Ufficio", 1300, 2800},
+                   {"Comune", 1440, 2760},
+                   {"BOLZANO", 1600, 2800},  // the province office
+                   {"BOLZANO", 1600, 2760},  // the municipality
+                   {"Sezione:", 1440, 2720},
+                   {"BOZEN", 1600, 2720},
+                   {"ACCERTAMENTO", 450, 2620},
+                   {"mod.", 1700, 2630},
+                   {"VRDNNA75B41A952K", 1480, 80},
+                   {"pag.", 1700, 40},
+                   {std::to_string(n), 1725, 40, blanksBefore(n)},
+                   {"di", 1850, 40},
+                   {std::to_string(total), 1875, 40, blanksBefore(total)}});
       // Check code at x 120, then the date and time, which touch: the reader
       // may take them for one word.
       bool code = false, date = false, time = false;

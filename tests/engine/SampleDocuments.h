@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/support/RecordBuilder.h"
@@ -82,26 +83,38 @@ inline RecordBuilder buildingFormTechnician(const char* c, const char* m) {
       .at(177, "VRDPLA70A01H501X").at(193, "03").at(195, "01234").at(200, "RM");
 }
 
+// The unified form that opens such a model: its header, `holder`, one unit of
+// `category`, a note and the technician.
+inline std::vector<std::string> buildingFormOpening(const char* c, const char* m, std::string holder,
+                                                    const char* category, const char* note) {
+  return {
+      buildingFormHeader(c, m),
+      std::move(holder),
+      RecordBuilder().key(c, m, 'U', "001").type('3')
+          .at(24, "C").at(28, "0012").at(32, "000340000").at(41, "0001").at(45, "VIA ROMA")
+          .at(162, category),
+      RecordBuilder().key(c, m, 'N', "001").type('9').at(17, note),
+      buildingFormTechnician(c, m),
+  };
+}
+
 // A new building's model: its unified form, then the building form (a 'B'
 // record and the record after it) and one unit's declaration form for each of
 // `units` (an 'H' record, the record after it and two observation records).
 inline std::vector<std::string> buildingDocument(const char* c, const char* m, int units) {
-  std::vector<std::string> recs{
-      buildingFormHeader(c, m),
+  std::vector<std::string> recs = buildingFormOpening(
+      c, m,
       RecordBuilder().key(c, m, 'I', "001").type('2')
           .at(24, "ROSSI").at(74, "MARIO").at(124, "ROMA").at(149, "RM").at(159, "M")
           .at(160, "RSSMRA70A01H501U").at(179, "000").at(232, "000000001").at(241, "000001").at(249, "01 "),
-      RecordBuilder().key(c, m, 'U', "001").type('3')
-          .at(24, "C").at(28, "0012").at(32, "000340000").at(41, "0001").at(45, "VIA ROMA")
-          .at(162, "A02"),
-      RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "FABBRICATO NUOVO"),
-      buildingFormTechnician(c, m),
+      "A02", "FABBRICATO NUOVO");
+  recs.insert(recs.end(), {
       RecordBuilder().key(c, m, 'F', "001").type('B')
           .at(17, "A12").at(24, "001230004").at(67, "1956").at(75, "3").at(81, "012")
           .at(176, "SOFFITTA").at(227, "1"),
       RecordBuilder().key(c, m, 'F', "002").type('Q')
           .at(17, "0").at(18, "1").at(21, "1").at(22, "LEGNO").at(256, "1").at(257, "PAESAGGISTICO"),
-  };
+  });
   for (int u = 0; u < units; ++u) {
     recs.push_back(RecordBuilder().key(c, m, 'F', threeDigits(3 + 4 * u)).type('H')
                        .at(17, "B  0012").at(24, "000340000").at(33, "0001").at(97, "1975")
@@ -119,16 +132,13 @@ inline std::vector<std::string> buildingDocument(const char* c, const char* m, i
 // 'M' record, its detail and three estimate records) and a building body's
 // form for each of `bodies` (a 'P' record and the two after it).
 inline std::vector<std::string> companyDocument(const char* c, const char* m, int bodies) {
-  std::vector<std::string> recs{
-      buildingFormHeader(c, m),
+  std::vector<std::string> recs = buildingFormOpening(
+      c, m,
       RecordBuilder().key(c, m, 'I', "001").type('2')
           .at(24, "INDUSTRIE RIUNITE SPA").at(124, "ROMA").at(149, "RM").at(165, "01234567890")
           .at(179, "000").at(232, "000000001").at(241, "000001").at(249, "01 "),
-      RecordBuilder().key(c, m, 'U', "001").type('3')
-          .at(24, "C").at(28, "0012").at(32, "000340000").at(41, "0001").at(45, "VIA ROMA")
-          .at(162, "D01"),
-      RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "STABILIMENTO"),
-      buildingFormTechnician(c, m),
+      "D01", "STABILIMENTO");
+  recs.insert(recs.end(), {
       RecordBuilder().key(c, m, 'F', "001").type('M')
           .at(17, "A12").at(20, "0042").at(24, "001230045").at(62, "1975")
           .at(70, "STABILIMENTO PER LA PRODUZIONE DI LATERIZI").at(135, "1").at(137, "05"),
@@ -139,7 +149,7 @@ inline std::vector<std::string> companyDocument(const char* c, const char* m, in
           .at(18, "012CAPANNONPRODUZIONE          0015000012345" "00012345"),
       RecordBuilder().key(c, m, 'F', "004").type('O').at(17, "0"),
       RecordBuilder().key(c, m, 'F', "005").type('O').at(17, "0"),
-  };
+  });
   for (int b = 0; b < bodies; ++b) {
     recs.push_back(RecordBuilder().key(c, m, 'G', threeDigits(3 * b + 1)).type('P')
                        .at(17, "00012").at(40, "0042").at(77, "MAGAZZINO").at(115, "1")

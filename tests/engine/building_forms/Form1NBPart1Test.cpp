@@ -26,17 +26,8 @@ class Form1NBPart1Test : public FrameTest {
 
 TEST_F(Form1NBPart1Test, TablesHoldEachPageOfTheForm) {
   const auto layout = engine::forms::form1NBPart1Layout();
-  auto perPage = [](const auto& table, char page) {
-    return std::count_if(table.begin(), table.end(), [page](const auto& e) { return e.page == page; });
-  };
-  EXPECT_EQ(layout.regular.size(), 231u);
-  EXPECT_EQ(perPage(layout.regular, '1'), 125);
-  EXPECT_EQ(layout.bold.size(), 11u);
-  EXPECT_EQ(perPage(layout.bold, '1'), 5);
-  EXPECT_EQ(layout.boxes.size(), 24u);
-  EXPECT_EQ(perPage(layout.boxes, '1'), 10);
-  EXPECT_EQ(layout.checkBoxes.size(), 152u);
-  EXPECT_EQ(perPage(layout.checkBoxes, '1'), 69);
+  expectLayoutCounts(layout, {.regular = 231, .regularOnFirstPage = 125, .bold = 11, .boldOnFirstPage = 5,
+                              .boxes = 24, .boxesOnFirstPage = 10, .checkBoxes = 152, .checkBoxesOnFirstPage = 69});
   for (const auto& t : layout.regular) EXPECT_LE(std::strlen(t.text), 149u) << t.text;
 }
 
@@ -50,19 +41,8 @@ TEST_F(Form1NBPart1Test, EveryCheckBoxHasItsTick) {
       {makeRecord({{75, "2"}, {76, "1"}, {102, "1"}, {106, "2"}}), makeRecord({{256, "1"}})},
       {makeRecord({{75, "3"}, {106, "3"}}), makeRecord({})},
   };
-  std::set<std::pair<int, int>> ticks[2];
-  for (const auto& [first, second] : blocks) {
-    fs::remove(record_);
-    print(first, second);
-    for (int page : {1, 2}) ticks[page - 1].merge(tickedBoxes(texts(), page));
-  }
-  const auto layout = engine::forms::form1NBPart1Layout();
-  std::set<std::pair<int, int>> boxes[2];
-  for (const auto& c : layout.checkBoxes) boxes[c.page - '1'].insert({c.x, c.y});
-  EXPECT_EQ(boxes[0].size(), 69u);
-  EXPECT_EQ(boxes[1].size(), 83u);
-  EXPECT_EQ(ticks[0], boxes[0]);
-  EXPECT_EQ(ticks[1], boxes[1]);
+  const auto ticks = ticksOver(blocks, [this](const auto& block) { print(block.first, block.second); });
+  expectEveryCheckBoxTicked(engine::forms::form1NBPart1Layout(), ticks, {69, 83});
 }
 
 TEST_F(Form1NBPart1Test, BlankFormShowsOnlyTheStaticContent) {

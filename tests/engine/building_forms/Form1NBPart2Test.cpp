@@ -25,18 +25,9 @@ class Form1NBPart2Test : public FrameTest {
 };
 
 TEST_F(Form1NBPart2Test, TablesHoldEachPageOfTheForm) {
-  const auto layout = engine::forms::form1NBPart2Layout();
-  auto perPage = [](const auto& table, char page) {
-    return std::count_if(table.begin(), table.end(), [page](const auto& e) { return e.page == page; });
-  };
-  EXPECT_EQ(layout.regular.size(), 218u);
-  EXPECT_EQ(perPage(layout.regular, '1'), 162);
-  EXPECT_EQ(layout.bold.size(), 7u);
-  EXPECT_EQ(perPage(layout.bold, '1'), 5);
-  EXPECT_EQ(layout.boxes.size(), 16u);
-  EXPECT_EQ(perPage(layout.boxes, '1'), 10);
-  EXPECT_EQ(layout.checkBoxes.size(), 43u);
-  EXPECT_EQ(perPage(layout.checkBoxes, '1'), 14);
+  expectLayoutCounts(engine::forms::form1NBPart2Layout(),
+                     {.regular = 218, .regularOnFirstPage = 162, .bold = 7, .boldOnFirstPage = 5, .boxes = 16,
+                      .boxesOnFirstPage = 10, .checkBoxes = 43, .checkBoxesOnFirstPage = 14});
 }
 
 // Each check box of the form is the place of a tick of some field value.
@@ -48,19 +39,8 @@ TEST_F(Form1NBPart2Test, EveryCheckBoxHasItsTick) {
       {makeRecord({{246, "C"}, {228, "1"}})},
       {makeRecord({{246, "C"}, {228, "0"}})},
   };
-  std::set<std::pair<int, int>> ticks[2];
-  for (const auto& block : blocks) {
-    fs::remove(record_);
-    print(block);
-    for (int page : {1, 2}) ticks[page - 1].merge(tickedBoxes(texts(), page));
-  }
-  const auto layout = engine::forms::form1NBPart2Layout();
-  std::set<std::pair<int, int>> boxes[2];
-  for (const auto& c : layout.checkBoxes) boxes[c.page - '1'].insert({c.x, c.y});
-  EXPECT_EQ(boxes[0].size(), 14u);
-  EXPECT_EQ(boxes[1].size(), 29u);
-  EXPECT_EQ(ticks[0], boxes[0]);
-  EXPECT_EQ(ticks[1], boxes[1]);
+  const auto ticks = ticksOver(blocks, [this](const auto& block) { print(block); });
+  expectEveryCheckBoxTicked(engine::forms::form1NBPart2Layout(), ticks, {14, 29});
 }
 
 TEST_F(Form1NBPart2Test, BlankFormShowsOnlyTheStaticContent) {

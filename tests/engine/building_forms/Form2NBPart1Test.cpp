@@ -14,17 +14,8 @@ using testsupport::RecordBuilder;
 
 const std::string kRule(117, '_');
 
-class Form2NBPart1Test : public FrameTest {
+class Form2NBPart1Test : public RecordBlockTest<5, &engine::printForm2NBPart1> {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    block_.assign(5 * 350, ' ');
-  }
-  void setRecord(int k, const std::string& record) { block_.replace(350 * (k - 1), 350, record); }
-  std::string print() {
-    engine::printForm2NBPart1(job_, heading_, block_.data());
-    return status();
-  }
   // Texts on `page` that show something, between the heading and the footer.
   int visibleTexts(int page) const {
     int n = 0;
@@ -49,8 +40,6 @@ class Form2NBPart1Test : public FrameTest {
     }
     return 0;
   }
-
-  std::string block_;
 };
 
 template <typename Item>

@@ -13,17 +13,8 @@ namespace {
 
 using testsupport::RecordBuilder;
 
-class Form2NBPart2Test : public FrameTest {
+class Form2NBPart2Test : public RecordBlockTest<3, &engine::printForm2NBPart2> {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    block_.assign(3 * 350, ' ');
-  }
-  void setRecord(int k, const std::string& record) { block_.replace(350 * (k - 1), 350, record); }
-  std::string print() {
-    engine::printForm2NBPart2(job_, heading_, block_.data());
-    return status();
-  }
   // Texts that show something between the heading and the footer.
   int visibleTexts() const {
     int n = 0;
@@ -39,8 +30,6 @@ class Form2NBPart2Test : public FrameTest {
       if (t.find('_') == std::string::npos) out.push_back(t);
     return out;
   }
-
-  std::string block_;
 };
 
 const std::string kLongRule = " " + std::string(57, '_');

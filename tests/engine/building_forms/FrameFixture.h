@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -21,6 +22,14 @@ namespace fs = std::filesystem;
 using enginetest::Line;
 using recordedpdf::PdfCall;
 using recordedpdf::PlacedText;
+
+// Every tick of `page` drawn so far, as the check box it belongs to.
+inline std::set<std::pair<int, int>> tickedBoxes(const std::vector<PlacedText>& texts, int page) {
+  std::set<std::pair<int, int>> out;
+  for (const auto& t : texts)
+    if (t.page == page && t.text == "X") out.insert({t.x - 2, t.y - 2});
+  return out;
+}
 
 class FrameTest : public enginetest::RecordingJobTest {
  protected:
@@ -69,6 +78,18 @@ class FrameTest : public enginetest::RecordingJobTest {
     const auto at = textsAt(x + 2, y + 2, page);
     return std::count(at.begin(), at.end(), "X") > 0;
   }
+  // The ticks of both pages over one print per block, each on a fresh record
+  // of the calls.
+  template <class Blocks, class Print>
+  std::array<std::set<std::pair<int, int>>, 2> ticksOver(const Blocks& blocks, Print print) {
+    std::array<std::set<std::pair<int, int>>, 2> ticks;
+    for (const auto& block : blocks) {
+      fs::remove(record_);
+      print(block);
+      for (int page : {1, 2}) ticks[page - 1].merge(tickedBoxes(texts(), page));
+    }
+    return ticks;
+  }
   int tickCount(int page) const {
     int n = 0;
     for (const auto& t : texts())
@@ -77,16 +98,55 @@ class FrameTest : public enginetest::RecordingJobTest {
   }
 };
 
-}  // namespace formstest
+// Every check box of a two-page layout is among `ticks`, and `onPage` of them
+// stand on each page.
+template <class Layout>
+void expectEveryCheckBoxTicked(const Layout& layout, const std::array<std::set<std::pair<int, int>>, 2>& ticks,
+                               std::array<std::size_t, 2> onPage) {
+  std::array<std::set<std::pair<int, int>>, 2> boxes;
+  for (const auto& c : layout.checkBoxes) boxes[c.page - '1'].insert({c.x, c.y});
+  EXPECT_EQ(boxes[0].size(), onPage[0]);
+  EXPECT_EQ(boxes[1].size(), onPage[1]);
+  EXPECT_EQ(ticks[0], boxes[0]);
+  EXPECT_EQ(ticks[1], boxes[1]);
+}
 
-namespace formstest {
+// A form printed from a block of `Records` whole records, set one by one
+// (from 1); the rest stay blank.
+template <std::size_t Records, int (*Printer)(engine::PrintJobArea&, engine::PageHeading&, const char*)>
+class RecordBlockTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    block_.assign(Records * 350, ' ');
+  }
+  void setRecord(int k, const std::string& record) { block_.replace(350 * (k - 1), 350, record); }
+  std::string print() {
+    Printer(job_, heading_, block_.data());
+    return status();
+  }
+  std::string block_;
+};
 
-// Every tick of `page` drawn so far, as the check box it belongs to.
-inline std::set<std::pair<int, int>> tickedBoxes(const std::vector<PlacedText>& texts, int page) {
-  std::set<std::pair<int, int>> out;
-  for (const auto& t : texts)
-    if (t.page == page && t.text == "X") out.insert({t.x - 2, t.y - 2});
-  return out;
+// The entries of each table of a form's layout: in all, and on its first page.
+struct LayoutCounts {
+  std::size_t regular, regularOnFirstPage, bold, boldOnFirstPage, boxes, boxesOnFirstPage, checkBoxes,
+      checkBoxesOnFirstPage;
+};
+template <class Layout>
+void expectLayoutCounts(const Layout& layout, const LayoutCounts& expected) {
+  auto onFirstPage = [](const auto& table) {
+    return static_cast<std::size_t>(
+        std::count_if(table.begin(), table.end(), [](const auto& e) { return e.page == '1'; }));
+  };
+  EXPECT_EQ(layout.regular.size(), expected.regular);
+  EXPECT_EQ(onFirstPage(layout.regular), expected.regularOnFirstPage);
+  EXPECT_EQ(layout.bold.size(), expected.bold);
+  EXPECT_EQ(onFirstPage(layout.bold), expected.boldOnFirstPage);
+  EXPECT_EQ(layout.boxes.size(), expected.boxes);
+  EXPECT_EQ(onFirstPage(layout.boxes), expected.boxesOnFirstPage);
+  EXPECT_EQ(layout.checkBoxes.size(), expected.checkBoxes);
+  EXPECT_EQ(onFirstPage(layout.checkBoxes), expected.checkBoxesOnFirstPage);
 }
 
 }  // namespace formstest

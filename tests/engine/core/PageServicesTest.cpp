@@ -26,16 +26,13 @@ using recordedpdf::PlacedText;
 
 namespace {
 
-class PageServices : public ::testing::Test {
+class PageServices : public enginetest::RecordingJobTest {
  protected:
+  PageServices() : RecordingJobTest(nullptr, "pageservices_") {}
   void SetUp() override {
-    dir_ = testsupport::freshTestFolder("pageservices_");
-    fs::create_directories(dir_ / "work");
-    record_ = dir_ / "calls.txt";
-    enginetest::recordCalls(record_);
-    auto& session = engine::PdfSession::instance();
-    session.api().unload();  // call counts of the stand-in start again
-    session.setClock([] {
+    RecordingJobTest::SetUp();
+    if (HasFatalFailure()) return;
+    engine::PdfSession::instance().setClock([] {
       std::tm t{};
       t.tm_mday = 5;
       t.tm_mon = 2;
@@ -45,13 +42,6 @@ class PageServices : public ::testing::Test {
       t.tm_sec = 9;
       return t;
     });
-    ASSERT_TRUE(session.loadLibrary());
-    job_.clear();
-    job_.setOk();
-    const std::string folder = (dir_ / "work").string() + "/";
-    engine::moveField(job_.folder, folder);
-    heading_.reset();
-    engine::moveField(heading_.municipality, "ROMA");
     engine::moveField(heading_.province, "ROMA");
     engine::moveField(heading_.checkCode, "12H4M6W8Z");
     engine::moveField(heading_.fiscalCode, "RSSMRA70A01H501U");
@@ -60,19 +50,12 @@ class PageServices : public ::testing::Test {
     heading_.titleDigit[0] = '1';
   }
   void TearDown() override {
-    enginetest::stopRecording();
     engine::PdfSession::instance().setClock({});
-    fs::remove_all(dir_);
+    RecordingJobTest::TearDown();
   }
 
-  std::vector<PdfCall> calls() const { return recordedpdf::readPdfCalls(record_); }
-  std::vector<PlacedText> texts() const { return recordedpdf::placedTexts(calls()); }
+  // The job's whole message field, trailing blanks and all.
   std::string message() const { return std::string(job_.messageView()); }
-
-  fs::path dir_;
-  fs::path record_;
-  engine::PrintJobArea job_;
-  engine::PageHeading heading_;
 };
 
 std::vector<std::string> names(const std::vector<PdfCall>& calls) {

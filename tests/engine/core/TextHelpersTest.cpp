@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,21 @@ struct TextCase {
   std::string result;  // compared over the whole area
 };
 
+// Runs `helper` (length field, text area of N bytes) over each case.
+template <std::size_t N, class Helper>
+void expectTextCases(Helper helper, std::initializer_list<TextCase> cases) {
+  for (const auto& c : cases) {
+    char text[N];
+    fill(text, c.text);
+    const char len[3] = {c.length[0], c.length[1], c.length[2]};
+    helper(len, text);
+    EXPECT_EQ(str(text), padTo(c.result, N)) << c.length << " [" << c.text << "]";
+  }
+}
+
 TEST(TextHelpers, BlankSqueezeSqueezesBlanksAndClearsTheRest) {
-  const TextCase cases[] = {
+  const auto helper = [](const auto& len, auto& text) { engine::squeezeBlanks(text, len); };
+  expectTextCases<400>(helper, {
       {"014", "  VIA   ROMA  ", "VIA ROMA"},
       {"010", "  VIA   ROMA  ", "VIA RO"},
       {"003", "   ABC", ""},
@@ -84,18 +98,12 @@ TEST(TextHelpers, BlankSqueezeSqueezesBlanksAndClearsTheRest) {
       {"401", "  A  B", "  A  B"},
       {"4A0", "  A  B", "  A  B"},
       {"400", std::string(400, ' '), ""},
-  };
-  for (const auto& c : cases) {
-    char text[400];
-    fill(text, c.text);
-    const char len[3] = {c.length[0], c.length[1], c.length[2]};
-    engine::squeezeBlanks(text, len);
-    EXPECT_EQ(str(text), padTo(c.result, 400)) << c.length << " [" << c.text << "]";
-  }
+  });
 }
 
 TEST(TextHelpers, FieldNormalisationZeroFillsOneNumberAndKeepsBytesPastTheLength) {
-  const TextCase cases[] = {
+  const auto helper = [](const auto& len, auto& text) { engine::normaliseField(len, text); };
+  expectTextCases<400>(helper, {
       {"005", "  12 ", "00012"},
       {"005", " 1 2 ", "1 2  "},
       {"005", "A12  ", "A12  "},
@@ -103,32 +111,19 @@ TEST(TextHelpers, FieldNormalisationZeroFillsOneNumberAndKeepsBytesPastTheLength
       {"005", "  42 -TAIL", "00042-TAIL"},
       {"003", "1234", "1234"},
       {"000", " 7", " 7"},
-  };
-  for (const auto& c : cases) {
-    char text[400];
-    fill(text, c.text);
-    const char len[3] = {c.length[0], c.length[1], c.length[2]};
-    engine::normaliseField(len, text);
-    EXPECT_EQ(str(text), padTo(c.result, 400)) << c.length << " [" << c.text << "]";
-  }
+  });
 }
 
 TEST(TextHelpers, InitialCapitalsCapitalisesWords) {
-  const TextCase cases[] = {
+  const auto helper = [](const auto& len, auto& text) { engine::capitaliseWords(len, text); };
+  expectTextCases<800>(helper, {
       {"012", "ROSSI MARIO ", "Rossi Mario "},
       {"009", "D'ANGELO ", "D'angelo "},
       {"006", " ROSSI", " rossi"},
       {"002", "ABCD", "AbCD"},
       {"801", "ABCD", "ABCD"},
       {"012", "NICOL\xC0 \xC8LIA", "Nicol\xE0 \xC8lia"},  // Windows-1252 accents
-  };
-  for (const auto& c : cases) {
-    char text[800];
-    fill(text, c.text);
-    const char len[3] = {c.length[0], c.length[1], c.length[2]};
-    engine::capitaliseWords(len, text);
-    EXPECT_EQ(str(text), padTo(c.result, 800)) << c.length << " [" << c.text << "]";
-  }
+  });
 }
 
 TEST(WordWrap, BreaksAtTheHighestBlankHyphenOrComma) {

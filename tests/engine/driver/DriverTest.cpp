@@ -20,7 +20,6 @@
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
-#include "engine/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using testsupport::RecordBuilder;
@@ -156,13 +155,12 @@ struct Entry {
   }
 };
 
-class Driver : public ::testing::Test {
+class Driver : public enginetest::RecordingFolderTest {
  protected:
+  Driver() : RecordingFolderTest("driver_") {}
   void SetUp() override {
-    dir_ = testsupport::freshTestFolder("driver_");
+    RecordingFolderTest::SetUp();
     fs::create_directories(dir_ / "OUT");
-    record_ = dir_ / "calls.txt";
-    enginetest::recordCalls(record_);
     seen = Seen{};
     printers_.unifiedForm = &fakeUnifiedForm;
     rt::IndexedFile reg = engine::registerFile(dir_ / "COMUNI.DAT");
@@ -174,11 +172,6 @@ class Driver : public ::testing::Test {
       ASSERT_TRUE(reg.write(r).successful());
     ASSERT_EQ(reg.close(), rt::status::Ok);
   }
-  void TearDown() override {
-    enginetest::stopRecording();
-    fs::remove_all(dir_);
-  }
-
   void document(char kind, const std::vector<std::string>& records) {
     testsupport::writeRecords(dir_ / "OUT" / (std::string("NC") + kind + kCode + ".DAT"), records);
   }
@@ -189,10 +182,6 @@ class Driver : public ::testing::Test {
     return r;
   }
   Entry entry(char kind, const char* mode = "SP0") { return Entry(dir_.string() + "/", kind, mode); }
-  std::vector<recordedpdf::PdfCall> calls() const { return recordedpdf::readPdfCalls(record_); }
-
-  fs::path dir_;
-  fs::path record_;
   engine::PagePrinters printers_;
   std::string stderr_;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -102,6 +103,16 @@ inline ::testing::AssertionResult at(const std::vector<Page>& pages, int page, c
   if (page < 1 || page > static_cast<int>(pages.size()))
     return ::testing::AssertionFailure() << "no page " << page;
   return at(pages[page - 1], text, x, y, shift) << " on page " << page;
+}
+
+// A word expected at a place of a page, for tables of them.
+struct WordAt {
+  std::string text;
+  int x, y;
+  double shift = 0;
+};
+inline void expectAt(const Page& page, std::initializer_list<WordAt> words) {
+  for (const WordAt& w : words) EXPECT_TRUE(at(page, w.text, w.x, w.y, w.shift));
 }
 
 inline bool has(const Page& page, const std::string& text) {

@@ -48,18 +48,44 @@ inline void stopRecording() {
   ::unsetenv("PDFUTIL_FAIL");
 }
 
-// A job area pointing at <test folder>/work/ (with OUT/), a page heading for
-// municipality ROMA, and the stand-in loaded afresh (its call counts start again).
-class RecordingJobTest : public ::testing::Test {
+// A fresh folder for the test, the stand-in's calls recorded to calls.txt in it.
+class RecordingFolderTest : public ::testing::Test {
  protected:
-  // The test's folder is kept when `keepVariable` is set in the environment.
-  explicit RecordingJobTest(const char* keepVariable = nullptr) : keepVariable_(keepVariable) {}
+  // The folder's name starts with `prefix`; it is kept when `keepVariable` is
+  // set in the environment.
+  explicit RecordingFolderTest(const char* prefix, const char* keepVariable = nullptr)
+      : prefix_(prefix), keepVariable_(keepVariable) {}
 
   void SetUp() override {
-    dir_ = testsupport::freshTestFolder("rec_");
-    fs::create_directories(dir_ / "work" / "OUT");
+    dir_ = testsupport::freshTestFolder(prefix_);
     record_ = dir_ / "calls.txt";
     recordCalls(record_);
+  }
+  void TearDown() override {
+    stopRecording();
+    if (!keepVariable_ || !std::getenv(keepVariable_)) fs::remove_all(dir_);
+  }
+
+  std::vector<PdfCall> calls() const { return recordedpdf::readPdfCalls(record_); }
+
+  fs::path dir_;
+  fs::path record_;
+
+ private:
+  const char* prefix_;
+  const char* keepVariable_;
+};
+
+// A job area pointing at <test folder>/work/ (with OUT/), a page heading for
+// municipality ROMA, and the stand-in loaded afresh (its call counts start again).
+class RecordingJobTest : public RecordingFolderTest {
+ protected:
+  explicit RecordingJobTest(const char* keepVariable = nullptr, const char* prefix = "rec_")
+      : RecordingFolderTest(prefix, keepVariable) {}
+
+  void SetUp() override {
+    RecordingFolderTest::SetUp();
+    fs::create_directories(dir_ / "work" / "OUT");
     reload();
     if (HasFatalFailure()) return;
     job_.clear();
@@ -67,10 +93,6 @@ class RecordingJobTest : public ::testing::Test {
     engine::moveField(job_.folder, (dir_ / "work").string() + "/");
     heading_.reset();
     engine::moveField(heading_.municipality, "ROMA");
-  }
-  void TearDown() override {
-    stopRecording();
-    if (!keepVariable_ || !std::getenv(keepVariable_)) fs::remove_all(dir_);
   }
 
   static void reload() {
@@ -92,7 +114,6 @@ class RecordingJobTest : public ::testing::Test {
     return m.substr(0, m.find_last_not_of(' ') + 1);
   }
 
-  std::vector<PdfCall> calls() const { return recordedpdf::readPdfCalls(record_); }
   std::vector<PlacedText> texts() const { return recordedpdf::placedTexts(calls()); }
   std::vector<Line> lines() const {
     std::vector<Line> out;
@@ -120,13 +141,8 @@ class RecordingJobTest : public ::testing::Test {
     return r;
   }
 
-  fs::path dir_;
-  fs::path record_;
   engine::PrintJobArea job_{};
   engine::PageHeading heading_{};
-
- private:
-  const char* keepVariable_;
 };
 
 }  // namespace enginetest

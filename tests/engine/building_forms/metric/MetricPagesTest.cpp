@@ -1,15 +1,18 @@
 // The metric-data pages of a model, read back from the calls made to the
 // recording stand-in of the PDF library.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/building_forms/MetricPages.h"
+#include "engine/core/records/Metric.h"
 #include "engine/building_forms/sublist/RecordingFixture.h"
 
 namespace listtest {
 namespace {
 
 using testsupport::RecordBuilder;
+namespace entry = engine::records::unitentry;
 
 constexpr const char* kEmptySlot = " 0000000000000";
 
@@ -37,14 +40,21 @@ class MetricPages : public RecordingTest {
   void SetUp() override {
     RecordingTest::SetUp();
     heading_.titleDigit[0] = '8';
-    table_.assign(999 * 27, ' ');
+    setTable({});
   }
   void writeMetric(const std::vector<std::string>& records) {
     testsupport::writeRecords(out("NMA123.dat"), records);
   }
   void setTable(const std::vector<std::string>& entries) {
-    table_.assign(999 * 27, ' ');
-    for (std::size_t i = 0; i < entries.size(); ++i) table_.replace(27 * i, 27, entries[i]);
+    table_.assign(entry::kEntries * entry::kLength, ' ');
+    for (std::size_t i = 0; i < entries.size(); ++i) table_.replace(entry::kLength * i, entry::kLength, entries[i]);
+  }
+  struct At {
+    const char* text;
+    int x, y;
+  };
+  void expectDrawn(std::initializer_list<At> texts) {
+    for (const At& t : texts) EXPECT_TRUE(drawnAt(t.text, t.x, t.y));
   }
   std::string print(const char* mode = "SP0", const char* model = "001") {
     engine::printMetricPages(mode, job_, heading_, table_.data(), model);
@@ -64,29 +74,29 @@ TEST_F(MetricPages, UnitsWithTheirIdentificationAndRooms) {
   EXPECT_EQ(heading_.kind[0], 'M');
   EXPECT_EQ(heading_.titleDigit[0], '8');
 
-  EXPECT_TRUE(drawnAt("LEGENDA - Decodifica Tipologie di Ambiente previsti:", 105, 550));
-  EXPECT_TRUE(drawnAt("F - Aree scoperte o assimilabili", 105, 200));
-  EXPECT_TRUE(drawnAt("Unita' immobiliare n.", 105, 2500));
+  expectDrawn({{"LEGENDA - Decodifica Tipologie di Ambiente previsti:", 105, 550},
+               {"F - Aree scoperte o assimilabili", 105, 200},
+               {"Unita' immobiliare n.", 105, 2500},
+               {"< 150 cm", 1860, 2350},
+               {"5", 426, 2500},
+               {"Sezione:", 105, 2450},
+               {"Subalterno:", 1000, 2450},
+               {"A", 250, 2450},
+               {"12", 526, 2450},
+               {"123", 826, 2450},
+               {"7", 1239, 2450}});
   EXPECT_EQ(find("Unita' immobiliare n.")[0].font, "Times-Bold");
-  EXPECT_TRUE(drawnAt("< 150 cm", 1860, 2350));
-  EXPECT_TRUE(drawnAt("5", 426, 2500));
-  EXPECT_TRUE(drawnAt("Sezione:", 105, 2450));
-  EXPECT_TRUE(drawnAt("Subalterno:", 1000, 2450));
-  EXPECT_TRUE(drawnAt("A", 250, 2450));
-  EXPECT_TRUE(drawnAt("12", 526, 2450));
-  EXPECT_TRUE(drawnAt("123", 826, 2450));
-  EXPECT_TRUE(drawnAt("7", 1239, 2450));
 
   // Rooms, three to a row.
-  EXPECT_TRUE(drawnAt("A1", 150, 2300));
+  expectDrawn({{"A1", 150, 2300},
+               {"120", 426, 2300},
+               {"A2", 800, 2300},
+               {"35", 1089, 2300},
+               {"SI", 1250, 2300},
+               {"B", 1450, 2300},
+               {"C", 150, 2250},
+               {"1000", 413, 2250}});
   EXPECT_EQ(find("A1")[0].font, "Times-Roman");
-  EXPECT_TRUE(drawnAt("120", 426, 2300));
-  EXPECT_TRUE(drawnAt("A2", 800, 2300));
-  EXPECT_TRUE(drawnAt("35", 1089, 2300));
-  EXPECT_TRUE(drawnAt("SI", 1250, 2300));
-  EXPECT_TRUE(drawnAt("B", 1450, 2300));
-  EXPECT_TRUE(drawnAt("C", 150, 2250));
-  EXPECT_TRUE(drawnAt("1000", 413, 2250));
   EXPECT_EQ(find("SI").size(), 1u);  // heights 0150 and 0000 print nothing
   EXPECT_TRUE(row(2300).size() == 6u);  // a surface of zeros prints nothing
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentRecord.h"
@@ -61,25 +62,32 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
     EXPECT_LE(run.first + run.count * run.width, r::subunitlist::kLength) << run.name;
 }
 
+// A field read through its layout finds the text written at its offset.
+struct WrittenAt {
+  rt::FieldDef field;
+  std::size_t offset;
+  const char* text;
+};
+DocumentRecord writtenAt(RecordBuilder record, std::initializer_list<WrittenAt> fields) {
+  for (const WrittenAt& f : fields) record.at(f.offset, f.text);
+  return DocumentRecord(record.str());
+}
+void expectReadBack(const DocumentRecord& r, std::initializer_list<WrittenAt> fields) {
+  for (const WrittenAt& f : fields) EXPECT_EQ(r.field(f.field), f.text) << f.field.name;
+}
+
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
-  const DocumentRecord r(RecordBuilder()
-                             .key("123", "001", 'A', "001")
-                             .type('A')
-                             .at(25, "AFF")
-                             .at(85, "000")
-                             .at(97, "003")
-                             .at(327, "1")
-                             .at(334, "A1001")
-                             .str());
+  const std::initializer_list<WrittenAt> fields = {
+      {header::DeclarationType, 25, "AFF"}, {header::SuppressedUnits, 85, "000"},
+      {header::ModelCount, 97, "003"},      {header::TitleFlag, 327, "1"},
+      {header::Municipality, 334, "A1001"},
+  };
+  const DocumentRecord r = writtenAt(RecordBuilder().key("123", "001", 'A', "001").type('A'), fields);
   EXPECT_EQ(r.key(), "0123001A00100000");
   EXPECT_EQ(r.type(), recordtype::Header);
   EXPECT_EQ(r.documentCode(), "123");
   EXPECT_EQ(r.field(frame::PartKey), "A001");
-  EXPECT_EQ(r.field(header::DeclarationType), "AFF");
-  EXPECT_EQ(r.field(header::SuppressedUnits), "000");
-  EXPECT_EQ(r.field(header::ModelCount), "003");
-  EXPECT_EQ(r.field(header::TitleFlag), "1");
-  EXPECT_EQ(r.field(header::Municipality), "A1001");
+  expectReadBack(r, fields);
   EXPECT_EQ(r.key(), headerKey("123", "001"));
 }
 
@@ -99,22 +107,17 @@ TEST(DocumentRecordLayout, ShortLineReadsAsBlanksAndLongLineIsCut) {
 TEST(DocumentRecordLayout, TechnicianRecordAndItsKeyByKind) {
   EXPECT_EQ(technicianKey("123", 'A'), "0123001M00100000");
   EXPECT_EQ(technicianKey("123", 'V'), "0123000M00100000");
-  const DocumentRecord t(RecordBuilder()
-                             .key("123", "000", 'M', "001")
-                             .type('7')
-                             .at(133, "ROSSI")
-                             .at(157, "MARIO")
-                             .at(177, "RSSMRA70A01H501Z")
-                             .at(193, "05")
-                             .at(195, "01234")
-                             .at(200, "RM")
-                             .str());
+  const std::initializer_list<WrittenAt> fields = {
+      {technician::FiscalCode, 177, "RSSMRA70A01H501Z"},
+      {technician::Qualification, 193, "05"},
+      {technician::RegisterNumber, 195, "01234"},
+      {technician::RegisterProvince, 200, "RM"},
+  };
+  const DocumentRecord t =
+      writtenAt(RecordBuilder().key("123", "000", 'M', "001").type('7').at(133, "ROSSI").at(157, "MARIO"), fields);
   EXPECT_EQ(t.key(), technicianKey("123", 'V'));
   EXPECT_EQ(t.field(technician::Name), "ROSSI                   MARIO               ");
-  EXPECT_EQ(t.field(technician::FiscalCode), "RSSMRA70A01H501Z");
-  EXPECT_EQ(t.field(technician::Qualification), "05");
-  EXPECT_EQ(t.field(technician::RegisterNumber), "01234");
-  EXPECT_EQ(t.field(technician::RegisterProvince), "RM");
+  expectReadBack(t, fields);
 }
 
 TEST(WorkFileNames, BelowTheOutFolderOfTheJob) {
