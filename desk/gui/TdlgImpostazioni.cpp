@@ -1,7 +1,6 @@
 #include "desk/gui/TdlgImpostazioni.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,8 @@
 #include <QScreen>
 #include <QValidator>
 #include <QVBoxLayout>
+
+#include "desk/gui/ButtonRow.h"
 
 namespace pelorin {
 
@@ -104,15 +105,11 @@ TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, Q
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bSalva);
-  buttons->addWidget(bAnnulla);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading);
   layout->addLayout(grid);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({bSalva, bAnnulla}));
   setMinimumWidth(620);
 }
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "desk/core/PlanFiles.h"
+#include "desk/gui/ButtonRow.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TfrmImage.h"
 
@@ -179,12 +180,9 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   lists->addWidget(sc, 1);
   layout->addLayout(lists, 1);
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
   auto* close = new QPushButton(QStringLiteral("Chiudi"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  bottom->addWidget(close);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({close}));
   resize(900, 680);
 }
 

@@ -20,6 +20,7 @@
 #include "desk/core/OutcomeService.h"
 #include "desk/core/ReportTemplate.h"
 #include "desk/core/UnitDetail.h"
+#include "desk/gui/ButtonRow.h"
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TdlgEsito.h"
@@ -70,12 +71,9 @@ TfrmPacchetti::TfrmPacchetti(DeskContext& ctx, QWidget* parent) : QDialog(parent
   pages_->addTab(buildUnitsPage(), QStringLiteral("Dati Censuari (U.I.U.)"));
   pages_->addTab(buildSearchPage(), QStringLiteral("Ricerca documenti"));
   layout->addWidget(pages_, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
   auto* exit = new QPushButton(QStringLiteral("Uscita"), this);
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
-  bottom->addWidget(exit);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({exit}));
 
   connect(&model_, &PackagesModel::currentSupplyChanged, this, [this] { refreshHeader(); });
   selectSupplyRow(model_.currentSupply());
