@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, lays out the program folder and starts PELORIN.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+source "$(dirname "$0")/prepare.sh"
 build="$root/build/release"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF
-cmake --build "$build" -j"$(nproc)"
+build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF
 cmake --install "$build"
 folder="$build/PELORIN"
 if [ ! -x "$folder/PELORIN" ]; then

@@ -2,11 +2,9 @@
 # Installs what is missing, builds with the sanitizers and runs every test, then
 # builds the whole tree with clang too (nothing run: it only has to build, warnings-free).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+source "$(dirname "$0")/prepare.sh"
 build="$root/build/test"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPELORIN_SANITIZE=ON
-cmake --build "$build" -j"$(nproc)"
+build_tree "$build" -DCMAKE_BUILD_TYPE=Debug -DPELORIN_SANITIZE=ON
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -17,6 +15,5 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$clang_build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+CC=clang CXX=clang++ build_tree "$clang_build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   "${launcher[@]}"
-cmake --build "$clang_build" -j"$(nproc)"

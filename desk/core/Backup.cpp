@@ -34,14 +34,17 @@ QString backupTarget(const BackupSettings& settings, const QDate& today, bool wi
   return settings.backupFolder + backupFileName(settings, today, withDate);
 }
 
+BackupReport silentWhereEmpty(BackupReport report) {
+  if (!report.log) report.log = [](const QString&) {};
+  if (!report.progress) report.progress = [](int) {};
+  return report;
+}
+
 bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
                const BackupReport& report) {
-  const auto log = [&report](const QString& line) {
-    if (report.log) report.log(line);
-  };
-  const auto progress = [&report](int percent) {
-    if (report.progress) report.progress(percent);
-  };
+  const BackupReport said = silentWhereEmpty(report);
+  const auto& log = said.log;
+  const auto& progress = said.progress;
   const QString errorCaption = QStringLiteral("Errore");
   const QString askCaption = QStringLiteral("Attenzione");
 

@@ -32,6 +32,8 @@ struct BackupReport {
   std::function<void(const QString&)> log;
   std::function<void(int)> progress;
 };
+// The same report with each empty part made one that does nothing.
+BackupReport silentWhereEmpty(BackupReport report);
 
 // "PELORIN_131226.ZIP", or "PELORIN.ZIP" without the date.
 QString backupFileName(const BackupSettings& settings, const QDate& today, bool withDate);

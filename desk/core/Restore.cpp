@@ -85,12 +85,9 @@ bool askRestore(Messages& messages) {
 
 bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
                 const BackupReport& report) {
-  const auto log = [&report](const QString& line) {
-    if (report.log) report.log(line);
-  };
-  const auto progress = [&report](int percent) {
-    if (report.progress) report.progress(percent);
-  };
+  const BackupReport said = silentWhereEmpty(report);
+  const auto& log = said.log;
+  const auto& progress = said.progress;
   if (!QFileInfo(source).isFile()) {
     messages.error(QStringLiteral("Attenzione il file ") + source + QStringLiteral(" non esiste."),
                    QStringLiteral("Attenzione"));

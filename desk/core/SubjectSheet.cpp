@@ -16,6 +16,15 @@ const QString kNoUnits = QStringLiteral("Non vi sono unità catastali per questo
 
 QString fieldText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
+// Runs a statement with its one value; on failure the archive's words go to `error`.
+bool run(QSqlQuery& q, const QString& sql, const QVariant& value, QString& error) {
+  q.prepare(sql);
+  q.addBindValue(value);
+  if (q.exec()) return true;
+  error = q.lastError().text();
+  return false;
+}
+
 struct Right {
   QVariant codTer;
   RtfValues values;
@@ -41,25 +50,19 @@ QString SubjectSheet::municipalityNameByCode(const QString& code) {
 
 SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& data, QString& error) {
   QSqlQuery sog(context_.db);
-  sog.prepare(QStringLiteral("SELECT COD_SOG, TIPO_SOG, DENOMINAZIONE, CF, LUOGONASC, NATOIL, SUPPL "
-                             "FROM SOG WHERE ID_SOG = ?"));
-  sog.addBindValue(idSog);
-  if (!sog.exec()) {
-    error = sog.lastError().text();
+  if (!run(sog, QStringLiteral("SELECT COD_SOG, TIPO_SOG, DENOMINAZIONE, CF, LUOGONASC, NATOIL, SUPPL "
+                               "FROM SOG WHERE ID_SOG = ?"),
+           idSog, error))
     return Collected::Failed;
-  }
   if (!sog.next()) return Collected::NoSubject;
   const QVariant codSog = sog.value(0);
 
   // The subject's rights in the order they were read: a parcel shows its first one.
   QSqlQuery rights(context_.db);
-  rights.prepare(QStringLiteral("SELECT COD_TER, QUOTA_NUM, QUOTA_DEN, REGIME, DIRITTO, TITOLO_NC "
-                                "FROM TIT WHERE COD_SOG = ? ORDER BY ID_TIT"));
-  rights.addBindValue(codSog);
-  if (!rights.exec()) {
-    error = rights.lastError().text();
+  if (!run(rights, QStringLiteral("SELECT COD_TER, QUOTA_NUM, QUOTA_DEN, REGIME, DIRITTO, TITOLO_NC "
+                                  "FROM TIT WHERE COD_SOG = ? ORDER BY ID_TIT"),
+           codSog, error))
     return Collected::Failed;
-  }
   QList<Right> held;
   while (rights.next()) {
     held.append({rights.value(0),
@@ -85,13 +88,10 @@ SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& da
   };
 
   QSqlQuery parcels(context_.db);
-  parcels.prepare(QStringLiteral("SELECT * FROM TER WHERE COD_TER IN (SELECT COD_TER FROM TIT WHERE COD_SOG = ?) "
-                                 "ORDER BY COD_TER, ID_TER"));
-  parcels.addBindValue(codSog);
-  if (!parcels.exec()) {
-    error = parcels.lastError().text();
+  if (!run(parcels, QStringLiteral("SELECT * FROM TER WHERE COD_TER IN (SELECT COD_TER FROM TIT WHERE COD_SOG = ?) "
+                                   "ORDER BY COD_TER, ID_TER"),
+           codSog, error))
     return Collected::Failed;
-  }
   static const QStringList rightFields{QStringLiteral("QUOTA"), QStringLiteral("REGIME"), QStringLiteral("DIRITTO"),
                                        QStringLiteral("TITOLO_NC")};
   data.rows.clear();

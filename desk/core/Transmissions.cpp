@@ -96,42 +96,43 @@ class DocumentReader {
   int attachments = 0;
 
   Outcome readBuildings(qint64 idOrvel, std::vector<BuildingIncoherence>& into) {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select * from ESITOFAB where ID_ORVEL = :id order by ID_ESITOFAB"));
-    q.bindValue(QStringLiteral(":id"), idOrvel);
-    if (!q.exec()) return Outcome::failure(archiveError(q));
-    while (q.next()) {
-      BuildingIncoherence row;
-      row.ref = referenceOf(q);
-      row.sopralluogo = isYes(q, "SOPRALLUOGO");
-      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
-      const Outcome saved = attachment(q, QLatin1Char('F'), q.value(QStringLiteral("ID_ESITOFAB")).toLongLong(),
-                                       row.nomeAllegato);
-      if (!saved) return saved;
-      into.push_back(row);
-      tick_();
-    }
-    return q.lastError().isValid() ? Outcome::failure(archiveError(q)) : Outcome::success();
+    return readRows(u"ESITOFAB", u"ID_ESITOFAB", QLatin1Char('F'), idOrvel, into,
+                    [](const QSqlQuery& q, BuildingIncoherence& row) {
+                      row.sopralluogo = isYes(q, "SOPRALLUOGO");
+                      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
+                    });
   }
 
   Outcome readUnits(qint64 idOrvel, std::vector<UnitIncoherence>& into) {
+    return readRows(u"ESITOUIU", u"ID_ESITOUIU", QLatin1Char('U'), idOrvel, into,
+                    [](const QSqlQuery& q, UnitIncoherence& row) {
+                      row.consistenza = isYes(q, "FLAG_CONSISTENZA");
+                      row.destinazione = isYes(q, "FLAG_DESTINAZIONE");
+                      row.classamento = isYes(q, "FLAG_CLASSAMENTO");
+                      row.planimetria = isYes(q, "FLAG_PLANIMETRIA");
+                      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
+                      row.sopralluogo = isYes(q, "SOPRALLUOGO");
+                    });
+  }
+
+ private:
+  // The document's rows of an outcome table in its key's order: the reference, the
+  // fields `fill` reads, and the attachment saved under `prefix` and the row's key.
+  template <typename Row, typename Fill>
+  Outcome readRows(const char16_t* table, const char16_t* key, QChar prefix, qint64 idOrvel,
+                   std::vector<Row>& into, Fill fill) {
+    const QString keyName = QString::fromUtf16(key);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select * from ESITOUIU where ID_ORVEL = :id order by ID_ESITOUIU"));
+    q.prepare(QStringLiteral("select * from %1 where ID_ORVEL = :id order by %2")
+                  .arg(QString::fromUtf16(table), keyName));
     q.bindValue(QStringLiteral(":id"), idOrvel);
     if (!q.exec()) return Outcome::failure(archiveError(q));
     while (q.next()) {
-      UnitIncoherence row;
+      Row row;
       row.ref = referenceOf(q);
-      row.consistenza = isYes(q, "FLAG_CONSISTENZA");
-      row.destinazione = isYes(q, "FLAG_DESTINAZIONE");
-      row.classamento = isYes(q, "FLAG_CLASSAMENTO");
-      row.planimetria = isYes(q, "FLAG_PLANIMETRIA");
-      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
-      row.sopralluogo = isYes(q, "SOPRALLUOGO");
-      const Outcome saved = attachment(q, QLatin1Char('U'), q.value(QStringLiteral("ID_ESITOUIU")).toLongLong(),
-                                       row.nomeAllegato);
+      fill(q, row);
+      const Outcome saved = attachment(q, prefix, q.value(keyName).toLongLong(), row.nomeAllegato);
       if (!saved) return saved;
       into.push_back(row);
       tick_();
@@ -139,7 +140,6 @@ class DocumentReader {
     return q.lastError().isValid() ? Outcome::failure(archiveError(q)) : Outcome::success();
   }
 
- private:
   Outcome attachment(const QSqlQuery& q, QChar prefix, qint64 id, QString& name) {
     const QByteArray data = q.value(QStringLiteral("ALLEGATO")).toByteArray();
     if (data.isEmpty()) return Outcome::success();

@@ -50,21 +50,21 @@ bool UnitDetail::open(qint64 idUiu) {
   const QVariant prot = unit_.value(QStringLiteral("PROTOCOLLO"));
   const QVariant id = unit_.value(QStringLiteral("ID_IMMOBILE"));
 
-  QSqlQuery dm(db_);
-  dm.prepare(QStringLiteral("select * from DM where (PROTOCOLLO = :prot) and (ID_IMMOBILE = :id)\n"
-                            "order by PROG_POLIGONO"));
-  dm.bindValue(QStringLiteral(":prot"), prot.toString());
-  dm.bindValue(QStringLiteral(":id"), id.toLongLong());
-  if (!dm.exec()) return false;
-  polygons_.setQuery(std::move(dm));
-
-  QSqlQuery sc(db_);
-  sc.prepare(QStringLiteral("select * from SC where (PROTOCOLLO = :prot) and (ID_IMMOBILE = :id)\n"
-                            "order by NUM_SCHEDA"));
-  sc.bindValue(QStringLiteral(":prot"), prot.toString());
-  sc.bindValue(QStringLiteral(":id"), id.toLongLong());
-  if (!sc.exec()) return false;
-  sheets_.setQuery(std::move(sc));
+  // The unit's polygons and sheets, by its protocol and building number.
+  const auto rowsOf = [&](QSqlQueryModel& model, const QString& sql) {
+    QSqlQuery q(db_);
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":prot"), prot.toString());
+    q.bindValue(QStringLiteral(":id"), id.toLongLong());
+    if (!q.exec()) return false;
+    model.setQuery(std::move(q));
+    return true;
+  };
+  if (!rowsOf(polygons_, QStringLiteral("select * from DM where (PROTOCOLLO = :prot) and (ID_IMMOBILE = :id)\n"
+                                        "order by PROG_POLIGONO")) ||
+      !rowsOf(sheets_, QStringLiteral("select * from SC where (PROTOCOLLO = :prot) and (ID_IMMOBILE = :id)\n"
+                                      "order by NUM_SCHEDA")))
+    return false;
   while (sheets_.canFetchMore()) sheets_.fetchMore();
   while (polygons_.canFetchMore()) polygons_.fetchMore();
   return true;

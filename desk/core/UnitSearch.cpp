@@ -11,10 +11,14 @@ QString digits(int value, int width) {
   return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+// One more condition with its one value.
+void addCondition(UnitSearchQuery& q, const QString& condition, const QString& name, const QVariant& value) {
+  q.lines << condition;
+  q.bindings.append({name, value});
+}
+
 void addSupply(UnitSearchQuery& q, bool onlySupply, qint64 idPacchetto) {
-  if (!onlySupply) return;
-  q.lines << QStringLiteral("and (ID_PACCHETTO = :idp)");
-  q.bindings.append({QStringLiteral(":idp"), idPacchetto});
+  if (onlySupply) addCondition(q, QStringLiteral("and (ID_PACCHETTO = :idp)"), QStringLiteral(":idp"), idPacchetto);
 }
 
 }  // namespace
@@ -29,26 +33,16 @@ QString upperAsciiLetters(const QString& text) {
 UnitSearchQuery referenceSearch(const ReferenceSearch& in, bool onlySupply, qint64 idPacchetto) {
   UnitSearchQuery q;
   q.lines << kBase;
-  if (!in.sezione.trimmed().isEmpty()) {
-    q.lines << QStringLiteral("and (SEZIONE = :sez)");
-    q.bindings.append({QStringLiteral(":sez"), in.sezione});
-  }
-  if (in.foglio > 0) {
-    q.lines << QStringLiteral("and (FOGLIO = :fgl)");
-    q.bindings.append({QStringLiteral(":fgl"), digits(in.foglio, 4)});
-  }
-  if (in.numero > 0) {
-    q.lines << QStringLiteral("and (NUMERO = :num)");
-    q.bindings.append({QStringLiteral(":num"), digits(in.numero, 5)});
-  }
-  if (in.denominatore > 0) {
-    q.lines << QStringLiteral("and (DENOMINATORE = :den)");
-    q.bindings.append({QStringLiteral(":den"), digits(in.denominatore, 4)});
-  }
-  if (in.subalterno > 0) {
-    q.lines << QStringLiteral("and (SUBALTERNO = :sub)");
-    q.bindings.append({QStringLiteral(":sub"), digits(in.subalterno, 4)});
-  }
+  if (!in.sezione.trimmed().isEmpty())
+    addCondition(q, QStringLiteral("and (SEZIONE = :sez)"), QStringLiteral(":sez"), in.sezione);
+  if (in.foglio > 0)
+    addCondition(q, QStringLiteral("and (FOGLIO = :fgl)"), QStringLiteral(":fgl"), digits(in.foglio, 4));
+  if (in.numero > 0)
+    addCondition(q, QStringLiteral("and (NUMERO = :num)"), QStringLiteral(":num"), digits(in.numero, 5));
+  if (in.denominatore > 0)
+    addCondition(q, QStringLiteral("and (DENOMINATORE = :den)"), QStringLiteral(":den"), digits(in.denominatore, 4));
+  if (in.subalterno > 0)
+    addCondition(q, QStringLiteral("and (SUBALTERNO = :sub)"), QStringLiteral(":sub"), digits(in.subalterno, 4));
   addSupply(q, onlySupply, idPacchetto);
   return q;
 }
@@ -56,15 +50,12 @@ UnitSearchQuery referenceSearch(const ReferenceSearch& in, bool onlySupply, qint
 UnitSearchQuery addressSearch(const AddressSearch& in, bool onlySupply, qint64 idPacchetto) {
   UnitSearchQuery q;
   q.lines << kBase;
-  if (!in.toponimo.trimmed().isEmpty()) {
-    q.lines << QStringLiteral("and (UPPER(TOPONIMO) = :toponimo)");
-    q.bindings.append({QStringLiteral(":toponimo"), upperAsciiLetters(in.toponimo)});
-  }
-  if (!in.indirizzo.trimmed().isEmpty()) {
-    q.lines << QStringLiteral("and (UPPER(INDIRIZZO) LIKE :indirizzo)");
-    q.bindings.append(
-        {QStringLiteral(":indirizzo"), upperAsciiLetters(in.indirizzo) + QLatin1Char('%')});
-  }
+  if (!in.toponimo.trimmed().isEmpty())
+    addCondition(q, QStringLiteral("and (UPPER(TOPONIMO) = :toponimo)"), QStringLiteral(":toponimo"),
+                 upperAsciiLetters(in.toponimo));
+  if (!in.indirizzo.trimmed().isEmpty())
+    addCondition(q, QStringLiteral("and (UPPER(INDIRIZZO) LIKE :indirizzo)"), QStringLiteral(":indirizzo"),
+                 upperAsciiLetters(in.indirizzo) + QLatin1Char('%'));
   addSupply(q, onlySupply, idPacchetto);
   return q;
 }

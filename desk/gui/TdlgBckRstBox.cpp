@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "desk/core/ArchiveOffline.h"
 #include "desk/core/DataModule.h"
@@ -33,6 +34,27 @@ QProgressBar* makeBar(QWidget* parent) {
   bar->setRange(0, 100);
   bar->setVisible(false);
   return bar;
+}
+
+struct PageButtons {
+  QPushButton* browse;
+  QPushButton* action;
+};
+
+// Both pages alike: the heading, the file's box with "Sfoglia..." and the page's
+// action beside it, then the rows below at full width.
+PageButtons layOutPage(QWidget* page, const QString& heading, QLineEdit* file, const QString& action,
+                       const QString& actionName, std::initializer_list<QWidget*> below) {
+  auto* grid = new QGridLayout(page);
+  grid->addWidget(new QLabel(heading, page), 0, 0, 1, 3);
+  grid->addWidget(file, 1, 0);
+  const PageButtons buttons{new QPushButton(QStringLiteral("Sfoglia..."), page), new QPushButton(action, page)};
+  buttons.action->setObjectName(actionName);
+  grid->addWidget(buttons.browse, 1, 1);
+  grid->addWidget(buttons.action, 1, 2);
+  int row = 2;
+  for (QWidget* w : below) grid->addWidget(w, row++, 0, 1, 3);
+  return buttons;
 }
 
 }  // namespace
@@ -58,35 +80,20 @@ TdlgBckRstBox::TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages
   resize(560, 380);
 
   target_->setObjectName(QStringLiteral("eTarget"));
-  auto* b = new QGridLayout(backupPage_);
-  b->addWidget(new QLabel(QStringLiteral("Nome del file che conterrà i dati salvati:"), backupPage_), 0, 0, 1, 3);
-  b->addWidget(target_, 1, 0);
-  auto* sfoglia = new QPushButton(QStringLiteral("Sfoglia..."), backupPage_);
-  auto* salva = new QPushButton(QStringLiteral("Salva"), backupPage_);
-  salva->setObjectName(QStringLiteral("bsalva"));
-  b->addWidget(sfoglia, 1, 1);
-  b->addWidget(salva, 1, 2);
   // No floppy drive here: the target may be any folder, a removable disk's included.
-  b->addWidget(ceIncludiData_, 2, 0, 1, 3);
-  b->addWidget(backupBar_, 3, 0, 1, 3);
-  b->addWidget(backupLog_, 4, 0, 1, 3);
-  connect(sfoglia, &QPushButton::clicked, this, &TdlgBckRstBox::bSfogliaClick);
-  connect(salva, &QPushButton::clicked, this, &TdlgBckRstBox::bsalvaClick);
+  const PageButtons b = layOutPage(backupPage_, QStringLiteral("Nome del file che conterrà i dati salvati:"), target_,
+                                   QStringLiteral("Salva"), QStringLiteral("bsalva"),
+                                   {ceIncludiData_, backupBar_, backupLog_});
+  connect(b.browse, &QPushButton::clicked, this, &TdlgBckRstBox::bSfogliaClick);
+  connect(b.action, &QPushButton::clicked, this, &TdlgBckRstBox::bsalvaClick);
   connect(ceIncludiData_, &QCheckBox::toggled, this, &TdlgBckRstBox::ceIncludiDataChange);
 
   source_->setObjectName(QStringLiteral("eSource"));
-  auto* r = new QGridLayout(restorePage_);
-  r->addWidget(new QLabel(QStringLiteral("Apri archivio di ripristino:"), restorePage_), 0, 0, 1, 3);
-  r->addWidget(source_, 1, 0);
-  auto* sfoglia2 = new QPushButton(QStringLiteral("Sfoglia..."), restorePage_);
-  auto* ripristina = new QPushButton(QStringLiteral("Ripristina"), restorePage_);
-  ripristina->setObjectName(QStringLiteral("bRipristina"));
-  r->addWidget(sfoglia2, 1, 1);
-  r->addWidget(ripristina, 1, 2);
-  r->addWidget(restoreBar_, 2, 0, 1, 3);
-  r->addWidget(restoreLog_, 3, 0, 1, 3);
-  connect(sfoglia2, &QPushButton::clicked, this, &TdlgBckRstBox::bSfoglia2Click);
-  connect(ripristina, &QPushButton::clicked, this, &TdlgBckRstBox::bRipristinaClick);
+  const PageButtons r = layOutPage(restorePage_, QStringLiteral("Apri archivio di ripristino:"), source_,
+                                   QStringLiteral("Ripristina"), QStringLiteral("bRipristina"),
+                                   {restoreBar_, restoreLog_});
+  connect(r.browse, &QPushButton::clicked, this, &TdlgBckRstBox::bSfoglia2Click);
+  connect(r.action, &QPushButton::clicked, this, &TdlgBckRstBox::bRipristinaClick);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(backupPage_);

@@ -1,7 +1,6 @@
 #include "desk/gui/TdlgImpostazioni.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,8 @@
 #include <QScreen>
 #include <QValidator>
 #include <QVBoxLayout>
+
+#include "desk/gui/ButtonRow.h"
 
 namespace pelorin {
 
@@ -28,6 +29,29 @@ class UpperCase : public QValidator {
   }
 };
 
+struct BoxSpec {
+  const char* name;
+  int limit;
+  const char16_t* label;  // nullptr: beside the box before, on its line
+  QString EnteSettings::*field;
+};
+
+// In the order Enter and Tab go through them.
+const BoxSpec kBoxes[] = {
+    {"edDenominazione", 50, u"Denominazione dell'Ente", &EnteSettings::denominazione},
+    {"edIndirizzo", 40, u"Indirizzo", &EnteSettings::indirizzo},
+    {"edCAP", 5, u"C.A.P.", &EnteSettings::cap},
+    {"edCitta", 40, u"Città", &EnteSettings::citta},
+    {"edProvincia", 2, u"Provincia", &EnteSettings::provincia},
+    {"edCodiceFiscale", 11, u"Codice fiscale dell'Ente", &EnteSettings::codiceFiscale},
+    {"edBelfiore", 4, u"Cod. Catasto", &EnteSettings::belfiore},
+    {"edTel", 16, u"Telefono", &EnteSettings::tel},
+    {"edFax", 16, u"FAX", &EnteSettings::fax},
+    {"edEmail", 80, u"Indirizzo e-mail", &EnteSettings::email},
+    {"edRespCognome", 50, u"Responsabile", &EnteSettings::respCognome},
+    {"edRespNome", 50, nullptr, &EnteSettings::respNome},
+};
+
 }  // namespace
 
 TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, QWidget* parent)
@@ -38,18 +62,7 @@ TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, Q
   setWindowTitle(QStringLiteral("Impostazioni"));
   setModal(true);
 
-  edDenominazione_ = addBox("edDenominazione", 50);
-  edIndirizzo_ = addBox("edIndirizzo", 40);
-  edCap_ = addBox("edCAP", 5);
-  edCitta_ = addBox("edCitta", 40);
-  edProvincia_ = addBox("edProvincia", 2);
-  edCodiceFiscale_ = addBox("edCodiceFiscale", 11);
-  edBelfiore_ = addBox("edBelfiore", 4);
-  edTel_ = addBox("edTel", 16);
-  edFax_ = addBox("edFax", 16);
-  edEmail_ = addBox("edEmail", 80);
-  edRespCognome_ = addBox("edRespCognome", 50);
-  edRespNome_ = addBox("edRespNome", 50);
+  for (const BoxSpec& spec : kBoxes) boxes_.push_back(addBox(spec.name, spec.limit));
 
   auto* heading = new QLabel(QStringLiteral("Impostazione dei dati dell'Ente"), this);
   QFont bold = heading->font();
@@ -75,43 +88,28 @@ TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, Q
   connect(bSalva, &QPushButton::clicked, this, &TdlgImpostazioni::salva);
   connect(bAnnulla, &QPushButton::clicked, this, &TdlgImpostazioni::annulla);
 
+  // One line a labelled box, over three columns; "Seleziona..." takes the first
+  // line's last, a box without a label the last two of the line before.
   auto* grid = new QGridLayout;
-  int row = 0;
-  const auto line = [&](const QString& label, QWidget* box, QWidget* beside = nullptr) {
-    grid->addWidget(new QLabel(label, this), row, 0);
-    if (beside) {
-      grid->addWidget(box, row, 1, 1, 2);
-      grid->addWidget(beside, row, 3);
-    } else {
-      grid->addWidget(box, row, 1, 1, 3);
+  int row = -1;
+  for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    if (!kBoxes[i].label) {
+      grid->addWidget(boxes_[i], row, 2, 1, 2);
+      continue;
     }
-    ++row;
-  };
-  line(QStringLiteral("Denominazione dell'Ente"), edDenominazione_, bSeleziona);
-  line(QStringLiteral("Indirizzo"), edIndirizzo_);
-  line(QStringLiteral("C.A.P."), edCap_);
-  line(QStringLiteral("Città"), edCitta_);
-  line(QStringLiteral("Provincia"), edProvincia_);
-  line(QStringLiteral("Codice fiscale dell'Ente"), edCodiceFiscale_);
-  line(QStringLiteral("Cod. Catasto"), edBelfiore_);
-  line(QStringLiteral("Telefono"), edTel_);
-  line(QStringLiteral("FAX"), edFax_);
-  line(QStringLiteral("Indirizzo e-mail"), edEmail_);
-  grid->addWidget(new QLabel(QStringLiteral("Responsabile"), this), row, 0);
-  grid->addWidget(edRespCognome_, row, 1);
-  grid->addWidget(edRespNome_, row, 2, 1, 2);
+    grid->addWidget(new QLabel(QString::fromUtf16(kBoxes[i].label), this), ++row, 0);
+    const bool shared = i + 1 < boxes_.size() && !kBoxes[i + 1].label;
+    grid->addWidget(boxes_[i], row, 1, 1, i == 0 ? 2 : shared ? 1 : 3);
+  }
+  grid->addWidget(bSeleziona, 0, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bSalva);
-  buttons->addWidget(bAnnulla);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading);
   layout->addLayout(grid);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({bSalva, bAnnulla}));
   setMinimumWidth(620);
 }
 
@@ -124,50 +122,32 @@ QLineEdit* TdlgImpostazioni::addBox(const char* name, int limit) {
   return box;
 }
 
+QLineEdit* TdlgImpostazioni::box(QString EnteSettings::*field) const {
+  for (std::size_t i = 0; i < boxes_.size(); ++i)
+    if (kBoxes[i].field == field) return boxes_[i];
+  return nullptr;
+}
+
 EnteSettings TdlgImpostazioni::boxes() const {
   EnteSettings e;
-  e.denominazione = edDenominazione_->text();
-  e.indirizzo = edIndirizzo_->text();
-  e.cap = edCap_->text();
-  e.citta = edCitta_->text();
-  e.provincia = edProvincia_->text();
-  e.codiceFiscale = edCodiceFiscale_->text();
-  e.belfiore = edBelfiore_->text();
-  e.tel = edTel_->text();
-  e.fax = edFax_->text();
-  e.email = edEmail_->text();
-  e.respCognome = edRespCognome_->text();
-  e.respNome = edRespNome_->text();
+  for (std::size_t i = 0; i < boxes_.size(); ++i) e.*kBoxes[i].field = boxes_[i]->text();
   return e;
 }
 
 void TdlgImpostazioni::formShow() {
-  const EnteSettings& e = settings_.ente;
-  const auto fill = [](QLineEdit* box, const QString& value) { box->setText(value.toUpper()); };
-  fill(edDenominazione_, e.denominazione);
-  fill(edIndirizzo_, e.indirizzo);
-  fill(edCap_, e.cap);
-  fill(edCitta_, e.citta);
-  fill(edProvincia_, e.provincia);
-  fill(edCodiceFiscale_, e.codiceFiscale);
-  fill(edBelfiore_, e.belfiore);
-  fill(edTel_, e.tel);
-  fill(edFax_, e.fax);
-  fill(edEmail_, e.email);
-  fill(edRespCognome_, e.respCognome);
-  fill(edRespNome_, e.respNome);
-  edDenominazione_->setFocus();
+  for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setText((settings_.ente.*kBoxes[i].field).toUpper());
+  boxes_.front()->setFocus();
 }
 
 void TdlgImpostazioni::seleziona() {
   if (!selector_) return;
   const std::optional<MunicipalityPick> pick = selector_();
   if (!pick) return;
-  edDenominazione_->setText(pick->denominazione.toUpper());
-  edCap_->setText(pick->cap.toUpper());
-  edCitta_->setText(pick->citta.toUpper());
-  edProvincia_->setText(pick->provincia.toUpper());
-  edBelfiore_->setText(pick->codice.toUpper());
+  box(&EnteSettings::denominazione)->setText(pick->denominazione.toUpper());
+  box(&EnteSettings::cap)->setText(pick->cap.toUpper());
+  box(&EnteSettings::citta)->setText(pick->citta.toUpper());
+  box(&EnteSettings::provincia)->setText(pick->provincia.toUpper());
+  box(&EnteSettings::belfiore)->setText(pick->codice.toUpper());
 }
 
 void TdlgImpostazioni::salva() {

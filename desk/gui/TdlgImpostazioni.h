@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "desk/core/DeskSettings.h"
 #include "desk/core/MunicipalityPick.h"
@@ -40,23 +41,13 @@ class TdlgImpostazioni : public QDialog {
 
  private:
   QLineEdit* addBox(const char* name, int limit);
+  QLineEdit* box(QString EnteSettings::*field) const;
 
   DeskSettings& settings_;
   Messages& messages_;
   Selector selector_;
 
-  QLineEdit* edDenominazione_;
-  QLineEdit* edIndirizzo_;
-  QLineEdit* edCap_;
-  QLineEdit* edCitta_;
-  QLineEdit* edProvincia_;
-  QLineEdit* edCodiceFiscale_;
-  QLineEdit* edBelfiore_;
-  QLineEdit* edTel_;
-  QLineEdit* edFax_;
-  QLineEdit* edEmail_;
-  QLineEdit* edRespCognome_;
-  QLineEdit* edRespNome_;
+  std::vector<QLineEdit*> boxes_;  // in the order of the boxes' table
 };
 
 }  // namespace pelorin

@@ -1,6 +1,5 @@
 #include "desk/gui/TdlgSelezionaComune.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -9,6 +8,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include "desk/gui/ButtonRow.h"
 
 namespace pelorin {
 
@@ -40,13 +41,9 @@ TdlgSelezionaComune::TdlgSelezionaComune(QWidget* parent)
   connect(bAnnulla, &QPushButton::clicked, this, &QDialog::reject);
   connect(grid_, &QTableView::doubleClicked, this, &QDialog::accept);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bSeleziona);
-  buttons->addWidget(bAnnulla);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({bSeleziona, bAnnulla}));
   resize(420, 480);
 }
 

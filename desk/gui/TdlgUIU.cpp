@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "desk/core/PlanFiles.h"
+#include "desk/gui/ButtonRow.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TfrmImage.h"
 
@@ -29,6 +30,15 @@ QLineEdit* valueBox(const QString& text, QWidget* parent, int width = 0) {
   e->setReadOnly(true);
   if (width) e->setFixedWidth(width);
   return e;
+}
+
+// A check box that shows a flag and cannot be changed.
+QCheckBox* flagBox(const QString& text, bool set, QWidget* parent) {
+  auto* box = new QCheckBox(text, parent);
+  box->setChecked(set);
+  box->setAttribute(Qt::WA_TransparentForMouseEvents);
+  box->setFocusPolicy(Qt::NoFocus);
+  return box;
 }
 
 QTableView* makeList(QWidget* parent) {
@@ -113,10 +123,7 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
     idsForm->addWidget(new QLabel(idFields[i].first, ids), i / 3, (i % 3) * 2);
     idsForm->addWidget(valueBox(t(idFields[i].second), ids, 60), i / 3, (i % 3) * 2 + 1);
   }
-  auto* graffati = new QCheckBox(QStringLiteral("Presenza di altri identificativi"), ids);
-  graffati->setChecked(t("FLAG_GRAFFATI") == QLatin1String("S"));
-  graffati->setAttribute(Qt::WA_TransparentForMouseEvents);
-  graffati->setFocusPolicy(Qt::NoFocus);
+  auto* graffati = flagBox(QStringLiteral("Presenza di altri identificativi"), t("FLAG_GRAFFATI") == QLatin1String("S"), ids);
   idsForm->addWidget(graffati, 2, 0, 1, 6);
   right->addWidget(ids);
 
@@ -130,10 +137,7 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   addrForm->addWidget(valueBox(t("CIV1"), addr, 60), 2, 1);
   addrForm->addWidget(valueBox(t("CIV2"), addr, 60), 2, 2);
   addrForm->addWidget(valueBox(t("CIV3"), addr, 60), 2, 3);
-  auto* altri = new QCheckBox(QStringLiteral("Presenza di altri indirizzi"), addr);
-  altri->setChecked(t("FLAG_ULT_IND") == QLatin1String("S"));
-  altri->setAttribute(Qt::WA_TransparentForMouseEvents);
-  altri->setFocusPolicy(Qt::NoFocus);
+  auto* altri = flagBox(QStringLiteral("Presenza di altri indirizzi"), t("FLAG_ULT_IND") == QLatin1String("S"), addr);
   addrForm->addWidget(altri, 3, 0, 1, 4);
   right->addWidget(addr);
 
@@ -176,12 +180,9 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   lists->addWidget(sc, 1);
   layout->addLayout(lists, 1);
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
   auto* close = new QPushButton(QStringLiteral("Chiudi"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  bottom->addWidget(close);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({close}));
   resize(900, 680);
 }
 

@@ -1,11 +1,12 @@
 #include "desk/gui/TdlgUpdateBox.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "desk/gui/ButtonRow.h"
 
 namespace pelorin {
 
@@ -29,14 +30,10 @@ TdlgUpdateBox::TdlgUpdateBox(const QString& server, const QString& downloadFolde
   progress_->setRange(0, 100);
   progress_->setValue(0);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(verifica_);
-  buttons->addWidget(uscita);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
   layout->addWidget(progress_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({verifica_, uscita}));
   setMinimumWidth(420);
 
   connect(verifica_, &QPushButton::clicked, this, &TdlgUpdateBox::bVerificaClick);

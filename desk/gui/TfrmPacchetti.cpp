@@ -20,6 +20,7 @@
 #include "desk/core/OutcomeService.h"
 #include "desk/core/ReportTemplate.h"
 #include "desk/core/UnitDetail.h"
+#include "desk/gui/ButtonRow.h"
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TdlgEsito.h"
@@ -70,12 +71,9 @@ TfrmPacchetti::TfrmPacchetti(DeskContext& ctx, QWidget* parent) : QDialog(parent
   pages_->addTab(buildUnitsPage(), QStringLiteral("Dati Censuari (U.I.U.)"));
   pages_->addTab(buildSearchPage(), QStringLiteral("Ricerca documenti"));
   layout->addWidget(pages_, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
   auto* exit = new QPushButton(QStringLiteral("Uscita"), this);
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
-  bottom->addWidget(exit);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({exit}));
 
   connect(&model_, &PackagesModel::currentSupplyChanged, this, [this] { refreshHeader(); });
   selectSupplyRow(model_.currentSupply());
@@ -219,14 +217,22 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
   documentsView_->setColumnWidth(model_.documents()->fieldIndex(QStringLiteral("DATA_INVIO")), 85);
   documentsView_->horizontalHeader()->setStretchLastSection(true);
   connect(documentsView_, &QTableView::doubleClicked, this, [this] { enterOutcome(); });
-  // Double-click opens the outcome, so cells are changed by typing or F2.
-  documentsView_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  new GridKeys(documentsView_, [this] {
-    const int r = model_.edits().addRow(model_.documents());
-    if (r >= 0) selectDocumentRow(r);
-  }, [this] { model_.edits().deleteRow(model_.documents(), currentDocumentRow()); });
+  // Double-click opens the outcome.
+  editByKeys(documentsView_, model_.documents(), &TfrmPacchetti::selectDocumentRow,
+             &TfrmPacchetti::currentDocumentRow);
   row->addWidget(documentsView_, 1);
   return page;
+}
+
+// A list whose double-click does something else: cells change by typing or F2, and
+// the keys add a row (then selected) or delete the current one.
+void TfrmPacchetti::editByKeys(QTableView* view, QSqlTableModel* table, void (TfrmPacchetti::*select)(int),
+                               int (TfrmPacchetti::*current)() const) {
+  view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  new GridKeys(view, [this, table, select] {
+    const int r = model_.edits().addRow(table);
+    if (r >= 0) (this->*select)(r);
+  }, [this, table, current] { model_.edits().deleteRow(table, (this->*current)()); });
 }
 
 QWidget* TfrmPacchetti::buildUnitsPage() {
@@ -256,12 +262,8 @@ QWidget* TfrmPacchetti::buildUnitsPage() {
   showColumns(unitsView_, kUnitColumns);
   unitsView_->setColumnWidth(model_.units()->fieldIndex(QStringLiteral("INDIRIZZO")), 220);
   unitsView_->horizontalHeader()->setStretchLastSection(true);
-  unitsView_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   connect(unitsView_, &QTableView::doubleClicked, this, [this] { showUnitDetail(); });
-  new GridKeys(unitsView_, [this] {
-    const int r = model_.edits().addRow(model_.units());
-    if (r >= 0) selectUnitRow(r);
-  }, [this] { model_.edits().deleteRow(model_.units(), currentUnitRow()); });
+  editByKeys(unitsView_, model_.units(), &TfrmPacchetti::selectUnitRow, &TfrmPacchetti::currentUnitRow);
   row->addWidget(unitsView_, 1);
   return page;
 }

@@ -55,6 +55,8 @@ class TfrmPacchetti : public QDialog {
   QWidget* buildHeader();
   QWidget* buildDocumentsPage();
   QWidget* buildUnitsPage();
+  void editByKeys(QTableView* view, QSqlTableModel* table, void (TfrmPacchetti::*select)(int),
+                  int (TfrmPacchetti::*current)() const);
   QWidget* buildSearchPage();
   void refreshHeader();
   void selectSupplyRow(qint64 idPacchetto);

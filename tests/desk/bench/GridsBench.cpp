@@ -141,51 +141,44 @@ int measure(const QString& programFolder) {
   count.next();
   const int units = count.value(0).toInt();
 
-  clock.restart();
-  withModal([&] { main.JvXPBar2Items0Click(); },
-            [&](QWidget* dialog) {
-              dialog->grab();
-              out.append({QStringLiteral("apertura"), clock.nsecsElapsed() / 1e9});
-              auto* window = qobject_cast<pelorin::TfrmPacchetti*>(dialog);
-              window->pages()->setCurrentIndex(2);
-              clock.restart();
-              window->searchByAddress();  // nothing typed: every unit
-              window->grab();
-              out.append({QStringLiteral("ricerca_tutte"), clock.nsecsElapsed() / 1e9});
-              clock.restart();
-              window->model().search(pelorin::referenceSearch({QString(), 12, 345, 0, 3}, false, 0));
-              window->grab();
-              out.append({QStringLiteral("ricerca_rif"), clock.nsecsElapsed() / 1e9});
-              out.append({QStringLiteral("picco_apertura_MB"), peakMegabytes()});
-              window->pages()->setCurrentIndex(1);
-              out.append({QStringLiteral("ultima_unita"), reachLastRow(window->unitsList(), units)});
-            });
-  clock.restart();
-  withModal([&] { main.JvXPBar2Items0Click(); },
-            [&](QWidget* dialog) {
-              dialog->grab();
-              out.append({QStringLiteral("riapertura"), clock.nsecsElapsed() / 1e9});
-            });
+  // Opens a window and times it until it is drawn; `then` goes on inside it.
+  const auto timedOpen = [&](const QString& name, const std::function<void()>& open,
+                             const std::function<void(QWidget*)>& then) {
+    clock.restart();
+    withModal(open, [&](QWidget* dialog) {
+      dialog->grab();
+      out.append({name, clock.nsecsElapsed() / 1e9});
+      if (then) then(dialog);
+    });
+  };
+  timedOpen(QStringLiteral("apertura"), [&] { main.JvXPBar2Items0Click(); }, [&](QWidget* dialog) {
+    auto* window = qobject_cast<pelorin::TfrmPacchetti*>(dialog);
+    window->pages()->setCurrentIndex(2);
+    clock.restart();
+    window->searchByAddress();  // nothing typed: every unit
+    window->grab();
+    out.append({QStringLiteral("ricerca_tutte"), clock.nsecsElapsed() / 1e9});
+    clock.restart();
+    window->model().search(pelorin::referenceSearch({QString(), 12, 345, 0, 3}, false, 0));
+    window->grab();
+    out.append({QStringLiteral("ricerca_rif"), clock.nsecsElapsed() / 1e9});
+    out.append({QStringLiteral("picco_apertura_MB"), peakMegabytes()});
+    window->pages()->setCurrentIndex(1);
+    out.append({QStringLiteral("ultima_unita"), reachLastRow(window->unitsList(), units)});
+  });
+  timedOpen(QStringLiteral("riapertura"), [&] { main.JvXPBar2Items0Click(); }, nullptr);
 
-  clock.restart();
-  withModal([&] { main.filediRisposta(); },
-            [&](QWidget* dialog) {
-              dialog->grab();
-              out.append({QStringLiteral("trasmissioni"), clock.nsecsElapsed() / 1e9});
-              const QList<QTableView*> grids = dialog->findChildren<QTableView*>();
-              if (grids.size() == 2) out.append({QStringLiteral("ultimo_documento_trasmesso"),
-                                                 reachLastRow(grids.at(1), (units + 3) / 4)});
-            });
+  timedOpen(QStringLiteral("trasmissioni"), [&] { main.filediRisposta(); }, [&](QWidget* dialog) {
+    const QList<QTableView*> grids = dialog->findChildren<QTableView*>();
+    if (grids.size() == 2)
+      out.append({QStringLiteral("ultimo_documento_trasmesso"), reachLastRow(grids.at(1), (units + 3) / 4)});
+  });
 
-  clock.restart();
-  withModal([&] { main.JvXPBar2Items3Click(); },
-            [&](QWidget* dialog) {
-              dialog->grab();
-              out.append({QStringLiteral("rurali"), clock.nsecsElapsed() / 1e9});
-              auto* rural = qobject_cast<pelorin::TdlgEdRurali*>(dialog);
-              out.append({QStringLiteral("ultimo_terreno"), reachLastRow(rural->parcelsGrid(), units)});
-              out.append({QStringLiteral("ultimo_soggetto"), reachLastRow(rural->subjectsGrid(), units)});
-            });
+  timedOpen(QStringLiteral("rurali"), [&] { main.JvXPBar2Items3Click(); }, [&](QWidget* dialog) {
+    auto* rural = qobject_cast<pelorin::TdlgEdRurali*>(dialog);
+    out.append({QStringLiteral("ultimo_terreno"), reachLastRow(rural->parcelsGrid(), units)});
+    out.append({QStringLiteral("ultimo_soggetto"), reachLastRow(rural->subjectsGrid(), units)});
+  });
   out.append({QStringLiteral("picco_MB"), peakMegabytes()});
   dm.end();
 

@@ -71,20 +71,6 @@ void spoilPage(TestArchive& t, int page) {
   ASSERT_TRUE(t.archive().open().ok);
 }
 
-void addDocuments(TestArchive& t, int count) {
-  QSqlDatabase db = t.db();
-  db.transaction();
-  QSqlQuery q(db);
-  q.prepare("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, PATH) VALUES (?, ?, ?)");
-  for (int i = 0; i < count; ++i) {
-    q.addBindValue(1 + i % 3);
-    q.addBindValue(QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')));
-    q.addBindValue(QString(200, QLatin1Char('x')));
-    q.exec();
-  }
-  db.commit();
-}
-
 }  // namespace
 
 TEST(ArchiveRepair, SoundTablesOpenWithoutAWord) {
@@ -105,7 +91,7 @@ TEST(ArchiveRepair, SoundTablesOpenWithoutAWord) {
 TEST(ArchiveRepair, DamagedIndexIsRepairedBehindTheWaitWindowAndNoRowIsLost) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  addDocuments(t, 600);
+  t.addDocuments(600, 3);
   const QList<int> pages = leafPages(t, "idx_md_ORVEL");
   ASSERT_GT(pages.size(), 2);
   spoilPage(t, pages[1]);
@@ -133,7 +119,7 @@ TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'Roma')"));
   ASSERT_TRUE(t.exec("INSERT INTO TRASM (DATA, SERIALE) VALUES ('2024-05-02', 1)"));
-  addDocuments(t, 600);
+  t.addDocuments(600, 3);
   const QList<int> pages = leafPages(t, "ORVEL");
   ASSERT_GT(pages.size(), 4);
   spoilPage(t, pages[pages.size() / 2]);
@@ -168,7 +154,7 @@ TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
 TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  addDocuments(t, 600);
+  t.addDocuments(600, 3);
   spoilPage(t, leafPages(t, "ORVEL")[3]);
   const QByteArray before = [&] {
     QFile f(t.context().paths.archiveFile());
@@ -323,7 +309,7 @@ TEST(ArchiveRepair, DamageWhileTheProgramWasClosedIsRepairedAtTheNextStart) {
     SCOPED_TRACE(c.name);
     TestArchive t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    addDocuments(t, 600);
+    t.addDocuments(600, 3);
     const QList<int> pages = leafPages(t, "idx_md_ORVEL");
     ASSERT_GT(pages.size(), 2);
     t.archive().close();

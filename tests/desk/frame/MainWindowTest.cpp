@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QGroupBox>
 #include <QToolButton>
+#include <optional>
 
 #include "desk/core/DataModule.h"
 #include "desk/core/RunFlags.h"
@@ -39,6 +40,22 @@ void clickInNextDialog(const char* button, int* seen) {
   });
   poll->start();
 }
+
+// An archive, its data module started and the main window with its long-lived windows.
+struct StartedWindow {
+  TestArchive t;
+  std::optional<DataModule> dm;
+  std::optional<TfrmMain> w;
+
+  ::testing::AssertionResult start() {
+    if (!t.ok()) return ::testing::AssertionFailure() << t.error().toStdString();
+    dm.emplace(t.programFolder(), t.messages, t.shell);
+    if (!dm->start()) return ::testing::AssertionFailure() << "the data module did not start";
+    w.emplace(*dm);
+    w->createLongLivedWindows();
+    return ::testing::AssertionSuccess();
+  }
+};
 
 }  // namespace
 
@@ -81,12 +98,9 @@ TEST(MainWindow, FirstRunOpensTheSettingsOnceEvenWhenCancelled) {
 // Start-up does not wait for the supplies' lists: the packages window and the
 // rural-buildings dialog are made when first opened.
 TEST(MainWindow, ListWindowsAreMadeWhenFirstOpened) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  DataModule dm(t.programFolder(), t.messages, t.shell);
-  ASSERT_TRUE(dm.start());
-  TfrmMain w(dm);
-  w.createLongLivedWindows();
+  StartedWindow s;
+  ASSERT_TRUE(s.start());
+  TfrmMain& w = *s.w;
   EXPECT_EQ(w.findChild<pelorin::TfrmPacchetti*>(), nullptr);
   EXPECT_EQ(w.dlgEdRurali(), nullptr);
   for (int round = 0; round < 2; ++round) {
@@ -94,38 +108,36 @@ TEST(MainWindow, ListWindowsAreMadeWhenFirstOpened) {
     w.JvXPBar2Items0Click();
   }
   EXPECT_EQ(w.findChildren<pelorin::TfrmPacchetti*>().size(), 1);
-  dm.end();
+  s.dm->end();
 }
 
 TEST(MainWindow, ClosingAsksUnlessAnUpdateHasStarted) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  DataModule dm(t.programFolder(), t.messages, t.shell);
-  ASSERT_TRUE(dm.start());
-  TfrmMain w(dm);
-  w.createLongLivedWindows();
+  StartedWindow s;
+  ASSERT_TRUE(s.start());
+  TfrmMain& w = *s.w;
+  RecordingMessages& messages = s.t.messages;
   w.show();
 
-  t.messages.answer(false);
+  messages.answer(false);
   w.findChild<QToolButton*>("btnUscita")->click();
   EXPECT_TRUE(w.isVisible());
-  ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(t.messages.boxes()[0].text, "Si vuole terminare il programma ?");
-  EXPECT_EQ(t.messages.boxes()[0].caption, "Fine programma");
-  EXPECT_EQ(t.messages.boxes()[0].byDefault, pelorin::Messages::Default::No);
-  EXPECT_EQ(t.messages.boxes()[0].icon, pelorin::Messages::Icon::Information);
+  ASSERT_EQ(messages.boxes().size(), 1);
+  EXPECT_EQ(messages.boxes()[0].text, "Si vuole terminare il programma ?");
+  EXPECT_EQ(messages.boxes()[0].caption, "Fine programma");
+  EXPECT_EQ(messages.boxes()[0].byDefault, pelorin::Messages::Default::No);
+  EXPECT_EQ(messages.boxes()[0].icon, pelorin::Messages::Icon::Information);
 
-  t.messages.answer(true);
+  messages.answer(true);
   w.findChild<QAction*>("mnuFineLavoro")->trigger();
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(t.messages.boxes().size(), 2);
+  EXPECT_EQ(messages.boxes().size(), 2);
 
   w.show();
   pelorin::updateStarted() = true;
   w.close();
   pelorin::updateStarted() = false;
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(t.messages.boxes().size(), 2);
+  EXPECT_EQ(messages.boxes().size(), 2);
 }
 
 TEST(MainWindow, EveryEntryIsThereWithItsCaption) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <optional>
 
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TdlgSelezionaComune.h"
@@ -38,13 +39,27 @@ const QString kHeading = QString::fromUtf8("Sono stati riscontrati i seguenti pr
 
 }  // namespace
 
-TEST(SettingsDialog, SaveWithEveryBoxEmptyListsAllSixProblemsAndStoresNothing) {
-  pelorin::test::ensureApplication();
+// The stored settings `s`, the messages `m`, and the dialog over them once shown.
+class SettingsDialog : public ::testing::Test {
+ protected:
+  SettingsDialog() { pelorin::test::ensureApplication(); }
+
+  TdlgImpostazioni& shown() {
+    dialog_.emplace(s, m);
+    dialog_->show();
+    return *dialog_;
+  }
+
   DeskSettings s;
-  s.ente.belfiore = "H501";
   RecordingMessages m;
-  TdlgImpostazioni d(s, m);
-  d.show();
+
+ private:
+  std::optional<TdlgImpostazioni> dialog_;
+};
+
+TEST_F(SettingsDialog, SaveWithEveryBoxEmptyListsAllSixProblemsAndStoresNothing) {
+  s.ente.belfiore = "H501";
+  TdlgImpostazioni& d = shown();
   for (QLineEdit* b : d.findChildren<QLineEdit*>()) b->clear();
   d.salva();
   ASSERT_EQ(m.boxes().size(), 1);
@@ -62,8 +77,7 @@ TEST(SettingsDialog, SaveWithEveryBoxEmptyListsAllSixProblemsAndStoresNothing) {
   EXPECT_NE(d.result(), QDialog::Accepted);
 }
 
-TEST(SettingsDialog, EachCheckWorksOnTheTrimmedText) {
-  pelorin::test::ensureApplication();
+TEST_F(SettingsDialog, EachCheckWorksOnTheTrimmedText) {
   struct Case {
     const char* box;
     const char* text;
@@ -81,10 +95,9 @@ TEST(SettingsDialog, EachCheckWorksOnTheTrimmedText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.box) + "='" + c.text + "'");
-    DeskSettings s;
-    RecordingMessages m;
-    TdlgImpostazioni d(s, m);
-    d.show();
+    s = DeskSettings{};
+    m = RecordingMessages{};
+    TdlgImpostazioni& d = shown();
     fillValid(d);
     box(d, c.box)->setText(c.text);
     d.salva();
@@ -99,9 +112,7 @@ TEST(SettingsDialog, EachCheckWorksOnTheTrimmedText) {
   }
 }
 
-TEST(SettingsDialog, ShowsAndStoresCapitalsUntrimmedAndForgetsCancelledEdits) {
-  pelorin::test::ensureApplication();
-  DeskSettings s;
+TEST_F(SettingsDialog, ShowsAndStoresCapitalsUntrimmedAndForgetsCancelledEdits) {
   s.ente.denominazione = "comune di roma";
   s.ente.indirizzo = "via roma, 1";
   s.ente.cap = "00100";
@@ -109,9 +120,7 @@ TEST(SettingsDialog, ShowsAndStoresCapitalsUntrimmedAndForgetsCancelledEdits) {
   s.ente.provincia = "rm";
   s.ente.belfiore = "h501";
   s.ente.email = "protocollo@comune.roma.it";
-  RecordingMessages m;
-  TdlgImpostazioni d(s, m);
-  d.show();
+  TdlgImpostazioni& d = shown();
   EXPECT_EQ(box(d, "edDenominazione")->text(), "COMUNE DI ROMA");
   EXPECT_EQ(box(d, "edCitta")->text(), QString::fromUtf8("CITTÀ"));
   EXPECT_EQ(box(d, "edProvincia")->maxLength(), 2);
@@ -141,12 +150,8 @@ TEST(SettingsDialog, ShowsAndStoresCapitalsUntrimmedAndForgetsCancelledEdits) {
   EXPECT_EQ(s.ente.belfiore, "H501");
 }
 
-TEST(SettingsDialog, PastedLineBreaksDoNotSplitTheSettingsFile) {
-  pelorin::test::ensureApplication();
-  DeskSettings s;
-  RecordingMessages m;
-  TdlgImpostazioni d(s, m);
-  d.show();
+TEST_F(SettingsDialog, PastedLineBreaksDoNotSplitTheSettingsFile) {
+  TdlgImpostazioni& d = shown();
   fillValid(d);
   QLineEdit* address = box(d, "edIndirizzo");
   address->clear();
@@ -161,12 +166,8 @@ TEST(SettingsDialog, PastedLineBreaksDoNotSplitTheSettingsFile) {
   EXPECT_NE(ini.bytes().indexOf("\r\nINDIRIZZO=VIA ROMA  1 INT. 2\r\nCAP=00186\r\n"), -1) << ini.bytes().toStdString();
 }
 
-TEST(SettingsDialog, EnterMovesToTheNextBox) {
-  pelorin::test::ensureApplication();
-  DeskSettings s;
-  RecordingMessages m;
-  TdlgImpostazioni d(s, m);
-  d.show();
+TEST_F(SettingsDialog, EnterMovesToTheNextBox) {
+  TdlgImpostazioni& d = shown();
   QApplication::setActiveWindow(&d);
   QLineEdit* first = box(d, "edDenominazione");
   first->setFocus();
@@ -178,7 +179,7 @@ TEST(SettingsDialog, EnterMovesToTheNextBox) {
   EXPECT_TRUE(m.empty());
 }
 
-TEST(SettingsDialog, ChosenMunicipalityFillsFiveBoxesOnly) {
+TEST_F(SettingsDialog, ChosenMunicipalityFillsFiveBoxesOnly) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES "
@@ -186,13 +187,10 @@ TEST(SettingsDialog, ChosenMunicipalityFillsFiveBoxesOnly) {
   pelorin::TdlgSelezionaComune picker;
   picker.setDatabase(t.db());
 
-  DeskSettings s;
   s.ente.indirizzo = "VIA ROMA 1";
   s.ente.tel = "0612345";
-  RecordingMessages m;
-  TdlgImpostazioni d(s, m);
+  TdlgImpostazioni& d = shown();
   d.setMunicipalitySelector([&] { return picker.selectMunicipality(); });
-  d.show();
 
   // Left with "Annulla": nothing changes.
   QTimer::singleShot(0, &picker, [&] { picker.findChild<QPushButton*>("bAnnulla")->click(); });

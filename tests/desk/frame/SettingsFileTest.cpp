@@ -62,29 +62,15 @@ TEST(SettingsFile, OfficeFileIsReadAndWrittenBackUnchanged) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray written = f.readAll();
-  const QByteArray expected =
-      "; impostazioni\r\n"
-      "[Ente]\r\n"
-      "denominazione=COMUNE DI FORL\xCC\r\n"
-      "INDIRIZZO = VIA ROMA, 1; PIANO TERRA \r\n"
-      "CAP=47121\r\n"
-      "CITTA=\"FORL\xCC\"\r\n"
-      "PROVINCIA=FC\r\n"
-      "RESPCOGNOME=\"D'ANNUNZIO \"\r\n"
-      "NOTE=\"non toccare\";x\r\n"
-      "BELFIORE=D704\r\n"
-      "CODICEFISCALE=\r\n"
-      "TEL=\r\n"
-      "FAX=\r\n"
-      "EMAIL=\r\n"
-      "RESPNOME=\r\n"
-      "\r\n"
-      "[ESEG]\r\n"
-      "PrimaEsecuzione=FALSE\r\n"
-      "PROVAUPDATE=7\r\n"
-      "\r\n"
-      "[ALTRO]\r\n"
-      "CHIAVE=\xE8 \x80 \xE0\r\n";
+  QByteArray expected = kOfficeFile;
+  expected.replace("BELFIORE=D704\r\n",
+                   "BELFIORE=D704\r\n"
+                   "CODICEFISCALE=\r\n"
+                   "TEL=\r\n"
+                   "FAX=\r\n"
+                   "EMAIL=\r\n"
+                   "RESPNOME=\r\n");
+  expected.replace("PrimaEsecuzione=no\r\n", "PrimaEsecuzione=FALSE\r\n");
   EXPECT_EQ(written.toStdString(), expected.toStdString());
 
   // A changed value changes its own line only, in the key's own spelling.

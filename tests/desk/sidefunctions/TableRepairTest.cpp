@@ -18,20 +18,6 @@ struct Progress : pelorin::RepairProgress {
   void progress(const QString& table, int) override { labels << pelorin::repairLabel(table); }
 };
 
-void addDocuments(TestArchive& t, int count) {
-  QSqlDatabase db = t.db();
-  db.transaction();
-  QSqlQuery q(db);
-  q.prepare("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, PATH) VALUES (?, ?, ?)");
-  for (int i = 0; i < count; ++i) {
-    q.addBindValue(1);
-    q.addBindValue(QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')));
-    q.addBindValue(QString(200, QLatin1Char('x')));
-    q.exec();
-  }
-  db.commit();
-}
-
 // Overwrites one leaf page of an index, as a failing disk would.
 void spoilIndex(TestArchive& t, const QString& index) {
   QSqlQuery q(t.db());
@@ -83,7 +69,7 @@ TEST(TableRepair, MovesArriveBottomRowFirstAndGoBackInOrder) {
 TEST(TableRepair, DamagedTableIsRepairedAndABusyArchiveLogsTheFailure) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  addDocuments(t, 600);
+  t.addDocuments(600);
   spoilIndex(t, "idx_md_ORVEL");
   t.archive().setBusyTimeout(50);
   ASSERT_TRUE(t.archive().open().ok);

@@ -57,6 +57,20 @@ QString TestArchive::folder(const QString& name) const {
   return path;
 }
 
+void TestArchive::addDocuments(int count, int supplies) {
+  QSqlDatabase db = context_.db;
+  db.transaction();
+  QSqlQuery q(db);
+  q.prepare("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, PATH) VALUES (?, ?, ?)");
+  for (int i = 0; i < count; ++i) {
+    q.addBindValue(1 + i % supplies);
+    q.addBindValue(QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')));
+    q.addBindValue(QString(200, QLatin1Char('x')));
+    q.exec();
+  }
+  db.commit();
+}
+
 bool TestArchive::exec(const QString& sql, const QVariantList& values) {
   QSqlQuery q(context_.db);
   if (!q.prepare(sql)) {

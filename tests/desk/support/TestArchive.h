@@ -50,6 +50,9 @@ class TestArchive {
   bool exec(const QString& sql, const QVariantList& values = {});
   QVariant value(const QString& sql, const QVariantList& values = {});
   int count(const QString& table);
+  // `count` documents with 200-character paths and numbered protocols, spread in
+  // turn over supplies 1 to `supplies`: enough rows to fill several pages.
+  void addDocuments(int count, int supplies = 1);
 
   RecordingMessages messages;
   RecordingShell shell;
