@@ -5,9 +5,4 @@ source "$(dirname "$0")/prepare.sh"
 build="$root/build/release"
 build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF
 cmake --install "$build"
-folder="$build/PELORIN"
-if [ ! -x "$folder/PELORIN" ]; then
-  echo "Cartella del programma pronta in $folder (il programma PELORIN non è ancora disponibile)."
-  exit 0
-fi
-exec "$folder/PELORIN"
+exec "$build/PELORIN/PELORIN"
