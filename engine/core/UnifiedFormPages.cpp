@@ -76,13 +76,8 @@ void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
   }
 }
 
-// The unit's address as the form takes it ('*' and '#' mark a prefix).
 bool blankUnitAddress(const std::string& record) {
-  const std::string field = fieldOf(record, records::unit::Address);
-  std::string_view street = field;
-  if (street[0] == '*') street = street.substr(6);
-  else if (street[0] == '#') street = street.substr(8);
-  return isBlank(street);
+  return isBlank(records::unit::addressText(fieldOf(record, records::unit::Address)));
 }
 
 // Lines of a further-addresses record: entries up to the first empty one,
@@ -92,9 +87,7 @@ int furtherAddressLines(const std::string& record) {
   for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
     const std::string entry = records::entryOf(record, records::address::Entries, k);
     if (isBlank(entry)) break;
-    std::string_view street = std::string_view(entry).substr(0, 50);
-    if (street[0] == '#') street = street.substr(8, 42);
-    else if (street[0] == '*') street = street.substr(6, 44);
+    std::string_view street = records::unit::addressText(std::string_view(entry).substr(0, 50));
     street = street.substr(0, street.find("  "));
     bool blank = isBlank(street);
     for (int c = 0; c < 3 && blank; ++c) {
