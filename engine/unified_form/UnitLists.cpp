@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/ReferenceColumns.h"
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 #include "engine/unified_form/PageTexts.h"
@@ -134,7 +135,7 @@ void UnitsSection::printUnitAddress() {
   if (!isBlank(address_.plot)) p_.text(address_.plot, 1760, y);
   if (!isBlank(address_.building)) p_.text(address_.building, 1910, y);
   p_.downOffset += 50;
-  p_.rowsUsed += 1;
+  p_.rowsUsed += formrows::kLineRows;
 }
 
 void UnitsSection::printFurtherAddresses() {
@@ -155,7 +156,7 @@ void UnitsSection::printFurtherAddresses() {
     if (isBlank(line)) continue;
     p_.text(line, 160, p_.at(2010));
     p_.downOffset += 50;
-    p_.rowsUsed += 1;
+    p_.rowsUsed += formrows::kLineRows;
   }
   p_.verticalLine(1, 100, y1, p_.at(2050));
   p_.verticalLine(1, 2000, y1, p_.at(2050));
