@@ -16,27 +16,26 @@ void UnitsSection::segue(int y) {
   p_.pageBroken = false;
 }
 
-void UnitsSection::printReferenceRow(std::size_t k) {
-  const ReferenceRow& row = references_[k - 1];
-  const int y = listsY_ - columnL_;
-  if (!isBlank(row.section)) p_.text(row.section, 390, y);
-  referencePart(row.sheet, 460, y);
-  if (!isBlank(row.parcel)) p_.count(row.parcel, 530, y);
-  referencePart(row.subUnit, 690, y);
-  columnL_ += 50;
+// A listed reference's section, sheet, parcel and sub-unit at the columns `x`,
+// on the next row of its column.
+void UnitsSection::referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column) {
+  const int y = listsY_ - column;
+  if (!isBlank(row.section)) p_.text(row.section, x[0], y);
+  referencePart(row.sheet, x[1], y);
+  if (!isBlank(row.parcel)) p_.count(row.parcel, x[2], y);
+  referencePart(row.subUnit, x[3], y);
+  column += 50;
   segue(y);
+}
+
+void UnitsSection::printReferenceRow(std::size_t k) {
+  referenceCells(references_[k - 1], {390, 460, 530, 690}, columnL_);
 }
 
 void UnitsSection::printUtilityRow(std::size_t k) {
   const UtilityRow& row = utilities_[k - 1];
-  const int y = listsY_ - columnR_;
-  if (!isBlank(row.operation)) p_.text(row.operation, 800, y);
-  if (!isBlank(row.section)) p_.text(row.section, 870, y);
-  referencePart(row.sheet, 930, y);
-  if (!isBlank(row.parcel)) p_.count(row.parcel, 1000, y);
-  referencePart(row.subUnit, 1140, y);
-  columnR_ += 50;
-  segue(y);
+  if (!isBlank(row.operation)) p_.text(row.operation, 800, listsY_ - columnR_);
+  referenceCells(row.reference, {870, 930, 1000, 1140}, columnR_);
 }
 
 void UnitsSection::closeRows() {

@@ -193,11 +193,11 @@ void UnitsSection::addUtilityRows() {
   for (std::size_t k = 1; k <= utility::Entries.count; ++k) {
     const std::string entry = entryOf(rec, utility::Entries, k);
     if (utility::isEmpty(entry)) continue;
-    UtilityRow row{fieldOf(entry, utility::Operation), fieldOf(entry, utility::Section),
-                   fieldOf(entry, utility::Sheet), std::string(10, ' '),
-                   fieldOf(entry, utility::SubUnit)};
+    UtilityRow row{fieldOf(entry, utility::Operation),
+                   {fieldOf(entry, utility::Section), fieldOf(entry, utility::Sheet), std::string(10, ' '),
+                    fieldOf(entry, utility::SubUnit)}};
     if (!isBlank(fieldOf(entry, utility::ParcelNumber)))
-      row.parcel = parcelPair(fieldOf(entry, utility::Parcel));
+      row.reference.parcel = parcelPair(fieldOf(entry, utility::Parcel));
     utilities_.push_back(std::move(row));
   }
   iR_ = 1;
