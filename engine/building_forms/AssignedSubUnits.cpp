@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/building_forms/AssignedSubUnitsLayout.h"
+#include "engine/building_forms/AssignedSubUnitsPlan.h"
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentReader.h"
 #include "engine/core/BlankSqueeze.h"
 #include "engine/core/NumberOverDenominator.h"
-#include "engine/core/WordWrap.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
@@ -135,14 +134,13 @@ class ListPrinter {
   PageHeading& heading_;
   Technician technician_;
   int returnCode_ = 0;
-  std::int32_t y_ = 0;
+  ListPlan plan_;
   std::int32_t groupRowY_ = 0;
   bool headings_ = false;
   PageWriter w_;
   std::string previousKey_ = std::string(16, ' ');
   std::string surveyNumber_ = std::string(8, ' ');
   std::string surveyDate_ = std::string(8, ' ');
-  bool continuation_ = false;
   int resumeLine_ = 1;
 };
 
@@ -154,7 +152,7 @@ bool ListPrinter::openPage() {
 }
 
 bool ListPrinter::columnHeadings() {
-  const std::int32_t y0 = y_;
+  const std::int32_t y0 = plan_.y;
   headings_ = true;
   if (!font("Times-Roman", "TrueType")) return false;
   for (const auto& t : kGroupLabels)
@@ -168,28 +166,28 @@ bool ListPrinter::columnHeadings() {
   if (!font("Times-Roman")) return false;
   if (!blankForm()) {
     if (!font("Times-Bold")) return false;
-    y_ = y0 - 50;
-    groupRowY_ = y_;
+    plan_.line();
+    groupRowY_ = plan_.y;
     if (allDigits(surveyNumber_) && !allOf(surveyNumber_, '0') &&
-        !putNumber("n. " + blankZeros(surveyNumber_, 7), 1560, y_))
+        !putNumber("n. " + blankZeros(surveyNumber_, 7), 1560, plan_.y))
       return false;
     if (!allOf(surveyDate_, '0') && !isBlank(surveyDate_)) {
       const std::string& d = surveyDate_;
-      if (!putText(d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4), 1850, y_)) return false;
+      if (!putText(d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4), 1850, plan_.y)) return false;
     }
     const std::string_view municipality(heading_.municipality, 25);
-    if (!isBlank(municipality) && !allOf(municipality, '0') && !putText(municipality, 70, y_)) return false;
+    if (!isBlank(municipality) && !allOf(municipality, '0') && !putText(municipality, 70, plan_.y)) return false;
   }
   if (!font("Times-Roman")) return false;
   if (!box(kPageTopRule)) return false;
   for (BoxSpec b : kGroupSeparators) {
-    b.y1 = y_ + 90 - b.y1;
-    b.y2 = y_ + 90 - b.y2;
+    b.y1 = plan_.y + 90 - b.y1;
+    b.y2 = plan_.y + 90 - b.y2;
     if (!box(b)) return false;
   }
   for (BoxSpec b : kColumnSeparators) {
-    b.y1 = y_ - b.y1;
-    b.y2 = y_ - b.y2;
+    b.y1 = plan_.y - b.y1;
+    b.y2 = plan_.y - b.y2;
     if (!box(b)) return false;
   }
   return true;
@@ -224,7 +222,7 @@ bool ListPrinter::groupValues(const ListLine& l, bool repeated) {
 }
 
 bool ListPrinter::lineFields(const ListLine& l) {
-  const std::int32_t y = y_;
+  const std::int32_t y = plan_.y;
   const std::string_view sub = l.subUnit();
   if (allDigits(sub)) {
     if (!putNumber(blankZeros(sub, 3), 45, y)) return false;
@@ -263,54 +261,30 @@ bool ListPrinter::lineFields(const ListLine& l) {
 // The description from the resume line on, while the page has room; the rest
 // waits for the next page, where the whole line is printed again.
 bool ListPrinter::description(const ListLine& l) {
-  bool printed = false;
-  bool full = false;
-  int n = resumeLine_;
-  if (!isBlank(l.description())) {
-    WrapRequest request{{'0', '2', '8'}};
-    static_assert(kDescriptionWidth == 28);
-    char text[kWrapTextSize];
-    std::memset(text, ' ', sizeof text);
-    std::memcpy(text, l.description().data(), 300);
-    WrappedLines lines;
-    std::memset(&lines, ' ', sizeof lines);
-    returnCode_ = wrapText(request, text, lines);
-    for (; n <= 20; ++n) {
-      const std::string_view row(lines.line[n - 1], 200);
-      if (isBlank(row)) break;
-      if (y_ <= kPageFull) {
-        full = true;
-        break;
-      }
-      if (!putText(row.substr(0, 150), 1500, y_)) return false;
-      y_ -= kLineHeight;
-      printed = true;
-    }
-  }
-  if (!printed) y_ -= kLineHeight;
-  continuation_ = full;
-  resumeLine_ = full ? n : 1;
-  return true;
+  WrappedLines lines;
+  wrapDescription(l.description(), lines, returnCode_);
+  return plan_.description(lines, resumeLine_,
+                           [&](std::string_view row, std::int32_t y) { return putText(row.substr(0, 150), 1500, y); });
 }
 
 bool ListPrinter::printLine(const ListLine& l) {
   takeCopies(l);
   if (!font("Times-Bold")) return false;
   if (l.key() != previousKey_) {
-    if (y_ < kNewGroupMinimum) {
+    if (plan_.groupNeedsPage()) {
       if (!endPage(false)) return false;
-      y_ = kPageTop;
+      plan_.pageTop();
       if (!openPage() || !columnHeadings()) return false;
     }
-    if (y_ < kFirstLineUnderTop) {
-      const std::int32_t y0 = y_;
+    if (plan_.groupNeedsHeadings()) {
+      const std::int32_t y0 = plan_.y;
       if (!columnHeadings()) return false;
-      y_ = y0 - kInnerBlock;
+      plan_.groupHeadings(y0);
     }
     if (!font("Times-Bold") || !groupValues(l, false)) return false;
     previousKey_ = l.key();
   }
-  if (y_ == 2400) y_ = kFirstLineUnderTop;
+  plan_.lineStart();
   return lineFields(l) && description(l);
 }
 
@@ -321,7 +295,7 @@ void ListPrinter::listFrame() {
 }
 
 bool ListPrinter::endPage(bool last) {
-  if (!blankForm()) y_ -= kEndMargin;
+  if (!blankForm()) plan_.listEnd();
   if (!font("Times-Roman")) return false;
   if (last) return technicianBlock();
   listFrame();
@@ -336,13 +310,13 @@ bool ListPrinter::technicianBlock() {
       if (!box(b)) return false;
     return true;
   }
-  if (y_ - kTechnicianRoom < kPageFull) {
+  if (plan_.technicianNeedsPage()) {
     headings_ = false;
     listFrame();
-    y_ = kPageTop;
+    plan_.pageTop();
     if (!openPage()) return false;
   }
-  const std::int32_t yb = y_;
+  const std::int32_t yb = plan_.y;
   const std::int32_t yt = yb - 50;
   for (const auto& t : kTechnicianLabels)
     if (!putText(t.text, t.x, yt - t.y)) return false;
@@ -358,7 +332,7 @@ bool ListPrinter::technicianBlock() {
   std::memcpy(fiscal, heading_.fiscalCode, 16);
   fiscal[16] = '\0';
   if (!insert(fiscal, 300, yt - 180)) return false;
-  y_ = yb;
+  plan_.y = yb;
   for (BoxSpec b : kTechnicianRules) {
     b.y1 = yb - b.y1;
     b.y2 = yb - b.y2;
@@ -405,7 +379,7 @@ bool ListPrinter::technicianLines(std::int32_t yt) {
 
 void ListPrinter::run() {
   if (blankForm()) {
-    y_ = 0;
+    plan_.y = 0;
     if (columnHeadings()) endPage(true);
     return;
   }
@@ -425,14 +399,14 @@ void ListPrinter::run() {
     std::memcpy(job_.status, "0001", 4);
     return;
   }
-  y_ = kPageTop;
+  plan_.pageTop();
   if (!openPage()) return;
   takeCopies(ListLine{current});
   if (!columnHeadings()) return;
   for (;;) {
-    if (y_ <= kPageFull) {
+    if (plan_.pageFull()) {
       if (!endPage(false)) return;
-      y_ = kPageTop;
+      plan_.pageTop();
       if (!openPage()) return;
       const ListLine next{current};
       const bool sameGroup = next.key() == previousKey_;
@@ -441,7 +415,7 @@ void ListPrinter::run() {
       if (sameGroup && !(font("Times-Bold") && groupValues(next, true))) return;
     }
     if (!printLine(ListLine{current})) return;
-    if (continuation_) continue;
+    if (plan_.continued) continue;
     const rt::FileStatus s = file.readNext();
     if (s == rt::status::Ok) continue;
     if (s == rt::status::AtEnd) {

@@ -4,9 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/building_forms/AssignedSubUnitsLayout.h"
+#include "engine/building_forms/AssignedSubUnitsPlan.h"
 #include "engine/core/DocumentReader.h"
-#include "engine/core/WordWrap.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
 
@@ -14,8 +13,7 @@ namespace engine {
 
 using namespace sublist;
 
-// Replays the list's vertical layout line by line; the list printer opens
-// exactly these pages for the same file.
+// Walks the list's page plan line by line, drawing nothing.
 int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, PrintJobArea& job) {
   count = 0;
   int result = 0;
@@ -32,54 +30,28 @@ int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const cha
     return result;
   }
 
-  std::int32_t y = 0;
+  ListPlan plan;
   bool started = false;
   std::string previousKey(16, ' ');
   int resume = 1;
   auto startPage = [&] {
     ++count;
     started = true;
-    y = kPageTop - 50;
+    plan.pageOpened();
   };
   for (;;) {
-    if (!started || y <= kPageFull) startPage();
+    if (!started || plan.pageFull()) startPage();
     const std::string_view key = records::viewOf(line, records::subunitlist::ParcelKey);
     if (key != previousKey) {
-      if (y < kNewGroupMinimum) startPage();
-      if (y < kFirstLineUnderTop) y -= kInnerBlock;
+      if (plan.groupNeedsPage()) startPage();
+      if (plan.groupNeedsHeadings()) plan.groupHeadings(plan.y);
       previousKey = key;
     }
-    if (y == 2400) y = kFirstLineUnderTop;
-
-    bool placed = false;
-    bool full = false;
-    int n = resume;
-    const std::string_view description = records::viewOf(line, records::subunitlist::Description);
-    if (!rt::isBlank(description)) {
-      const WrapRequest request{{'0', '2', '8'}};
-      static_assert(kDescriptionWidth == 28);
-      char text[kWrapTextSize];
-      std::memset(text, ' ', sizeof text);
-      std::memcpy(text, description.data(), description.size());
-      WrappedLines lines;
-      std::memset(&lines, ' ', sizeof lines);
-      result = wrapText(request, text, lines);
-      for (; n <= 20; ++n) {
-        if (rt::isBlank(std::string_view(lines.line[n - 1], 200))) break;
-        if (y <= kPageFull) {
-          full = true;
-          break;
-        }
-        y -= kLineHeight;
-        placed = true;
-      }
-    }
-    if (!placed) y -= kLineHeight;
-    if (full) {
-      resume = n;
-      continue;
-    }
-    resume = 1;
+    plan.lineStart();
+    WrappedLines lines;
+    wrapDescription(records::viewOf(line, records::subunitlist::Description), lines, result);
+    plan.description(lines, resume, [](std::string_view, std::int32_t) { return true; });
+    if (plan.continued) continue;
     s = file.readNext();
     if (s == rt::status::AtEnd) break;
     if (s != rt::status::Ok) {
@@ -87,8 +59,8 @@ int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const cha
       return result;
     }
   }
-  y -= kEndMargin;
-  if (y - kTechnicianRoom < kPageFull) ++count;
+  plan.listEnd();
+  if (plan.technicianNeedsPage()) ++count;
   return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/records/Reference.h"
+#include "engine/core/records/Unit.h"
 
 namespace engine::previous {
 
@@ -27,18 +28,13 @@ inline constexpr int kNewPageOffset = 340;  // base y moved up on pages the brea
 inline constexpr int kDeedRows = 3;         // the deeds block always takes three rows
 inline constexpr int kLowestTechnicianBox = 120;
 
-// A street that starts with '#' or '*' carries a prefix of 8 or 6 bytes.
-inline std::size_t addressPrefix(std::string_view street) {
-  return street.empty() ? 0 : street[0] == '#' ? 8 : street[0] == '*' ? 6 : 0;
-}
-
 // An entry of a unit's further addresses takes a row unless its street, past
 // its prefix and up to its first double blank, and its three numbers, leading
 // zeros of an all-digit number dropped, are all blank.
 inline bool addressEntryTakesRow(std::string_view entry) {
   namespace address = records::address;
   const std::string street = records::fieldOf(entry, address::Address);
-  std::string_view text = std::string_view(street).substr(addressPrefix(street));
+  const std::string_view text = records::unit::addressText(street);
   if (!records::isBlank(text.substr(0, text.find("  ")))) return true;
   for (const records::Field& civic : {address::Civic1, address::Civic2, address::Civic3}) {
     const std::string number = records::fieldOf(entry, civic);

@@ -42,7 +42,7 @@ struct FormRows {
   void unitsHeadingRows() {
     if (unitsHeading) return;
     unitsHeading = true;
-    rows += 4;
+    rows += kUnitsHeadingRows;
   }
 };
 
@@ -57,7 +57,7 @@ void listPass(const FormRows& f, int n, int& i, int& grant) {
 void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
   bool addressShown = false;
   auto address = [&]() {
-    if (addressRow) f.rows += 1;
+    if (addressRow) f.rows += kLineRows;
     addressShown = true;
   };
   if (nL == 0 && nR == 0) return address();
@@ -76,13 +76,8 @@ void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
   }
 }
 
-// The unit's address as the form takes it ('*' and '#' mark a prefix).
 bool blankUnitAddress(const std::string& record) {
-  const std::string field = fieldOf(record, records::unit::Address);
-  std::string_view street = field;
-  if (street[0] == '*') street = street.substr(6);
-  else if (street[0] == '#') street = street.substr(8);
-  return isBlank(street);
+  return isBlank(records::unit::addressText(fieldOf(record, records::unit::Address)));
 }
 
 // Lines of a further-addresses record: entries up to the first empty one,
@@ -92,9 +87,7 @@ int furtherAddressLines(const std::string& record) {
   for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
     const std::string entry = records::entryOf(record, records::address::Entries, k);
     if (isBlank(entry)) break;
-    std::string_view street = std::string_view(entry).substr(0, 50);
-    if (street[0] == '#') street = street.substr(8, 42);
-    else if (street[0] == '*') street = street.substr(6, 44);
+    std::string_view street = records::unit::addressText(std::string_view(entry).substr(0, 50));
     street = street.substr(0, street.find("  "));
     bool blank = isBlank(street);
     for (int c = 0; c < 3 && blank; ++c) {
@@ -148,7 +141,7 @@ bool FormCounter::units() {
       f_.unitsHeadingRows();
       while (r_.partKey() == key && (r_.type() == '3' || r_.type() == '4' || r_.type() == '5')) {
         if (r_.type() == '3') {
-          f_.rows += 1;  // the unit line; its lists start anew
+          f_.rows += kLineRows;  // the unit line; its lists start anew
           nL = nR = 0;
           addressRow = kind_ != 'V' || !blankUnitAddress(r_.record());
         } else if (r_.type() == '4') {
@@ -180,9 +173,9 @@ bool FormCounter::commonParts() {
       if (records::commonpart::isEmpty(records::entryOf(r_.record(), records::commonpart::Entries, e + 1))) return true;
       if (!heading) {
         heading = true;
-        f_.rows += 2;
+        f_.rows += kCommonPartsHeadingRows;
       }
-      f_.rows += 1;
+      f_.rows += kLineRows;
     }
     if (!read()) return false;
   }
@@ -190,15 +183,15 @@ bool FormCounter::commonParts() {
 }
 
 int FormCounter::pages() {
-  f_.rows = kind_ == 'A' ? 7 : 12;
+  f_.rows = frontBlockRows(kind_);
   if (!read()) return -1;
   while (r_.type() == '2') {
     f_.checkPageBreak(kHolderLimit);
     if (!f_.holdersStrip) {
       f_.holdersStrip = true;
-      f_.rows += 1;
+      f_.rows += kHoldersStripRows;
     }
-    f_.rows += 4;
+    f_.rows += kHolderRows;
     if (!read()) return -1;
   }
   if (!units() || !commonParts()) return -1;
@@ -209,15 +202,15 @@ int FormCounter::pages() {
   }
   if (r_.type() == '9') {
     f_.checkPageBreak(kNotesLimit);
-    f_.rows += 6;
+    f_.rows += kNotesRows;
     const std::string deeds = fieldOf(r_.record(), records::notes::DeedsHead);
     if (!isBlank(deeds) && deeds != "000") {
       f_.checkPageBreak(kDeedsLimit);
-      f_.rows += 6;
+      f_.rows += kDeedsRows;
     }
   }
   f_.checkPageBreak(kDeclarationsLimit);
-  f_.rows += 9;
+  f_.rows += kDeclarationsRows;
   f_.checkPageBreak(kOfficeBoxLimit);
   return f_.pages;
 }

@@ -1,8 +1,5 @@
 #include "engine/previous_documents/HoldersSection.h"
 
-#include <cstring>
-
-#include "engine/core/InitialCapitals.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormText.h"
@@ -10,14 +7,6 @@
 namespace engine::previous {
 
 namespace {
-
-std::string capitalise(std::string_view s, const char (&length)[3]) {
-  char text[800];
-  std::memset(text, ' ', sizeof text);
-  std::memcpy(text, s.data(), s.size());
-  capitaliseWords(length, text);
-  return std::string(text, s.size());
-}
 
 std::string personName(std::string_view s) {
   std::string n = uf::lowerCase(s.substr(0, 35));
@@ -67,7 +56,7 @@ void HoldersSection::printHolderBlock() {
   p_.bold9();
   int y = p_.at(2060);
   if (company) {
-    std::string name = capitalise(field(holder::CompanyName), {'0', '9', '0'});
+    std::string name = uf::capitalised(field(holder::CompanyName), 90);
     if (name[87] != ' ' && name[88] != ' ' && name[89] != ' ')
       name.replace(87, 3, name[86] != ' ' ? "..." : "   ");
     p_.bold8();
@@ -82,7 +71,7 @@ void HoldersSection::printHolderBlock() {
       p_.bold9();
     }
   }
-  const std::string place = capitalise(field(holder::Place), {'0', '2', '5'});
+  const std::string place = uf::capitalised(field(holder::Place), 25);
   if (!isBlank(place)) p_.text(place, company ? 1350 : 980, y);
   const std::string province = field(holder::Province);
   if (!isBlank(province)) p_.text(province, company ? 1740 : 1360, y);

@@ -11,7 +11,7 @@ namespace engine::previous {
 
 inline constexpr std::size_t kRecordLength = records::kLength;
 // The index holds one record per key: the whole record key.
-inline rt::KeySpec indexKey() { return {{{records::frame::Key.offset, records::frame::Key.width}}, false}; }
+inline rt::KeySpec indexKey() { return records::keyOf({records::frame::Key}, false); }
 
 // The document code becomes part of file names that are later deleted: only
 // three letters or digits are accepted.

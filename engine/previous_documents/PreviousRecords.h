@@ -1,27 +1,13 @@
 #pragma once
-// The record layouts the previous documents are read through, under the names
-// the printer's sections use. The layouts themselves live in engine/core/records/.
+// The record layouts the previous documents are read through: the unified
+// form's short names and the previous documents' own families.
 
-#include "engine/core/records/Holder.h"
 #include "engine/core/records/PreviousDocument.h"
-#include "engine/core/records/Record.h"
-#include "engine/core/records/Reference.h"
-#include "engine/core/records/Unit.h"
-#include "engine/runtime/Field.h"
+#include "engine/unified_form/FormRecords.h"
 
 namespace engine::previous {
 
-using records::entryOf;
-using records::fieldOf;
-using rt::isBlank;
-
-namespace holder = records::holder;
-namespace unit = records::unit;
-namespace reference = records::reference;
-namespace utility = records::utility;
-namespace address = records::address;
-namespace commonpart = records::commonpart;
-namespace deed = records::deed;
+using namespace formrecords;
 namespace previousheader = records::previousheader;
 namespace previousnotes = records::previousnotes;
 

@@ -114,7 +114,7 @@ void UnitsSection::printUnitRow() {
     if (!isBlank(v)) slot.replace(0, v.size(), v);
   };
   const std::string street = f(unit::Address);
-  set(address_.street, rt::padded(std::string_view(street).substr(addressPrefix(street)), unit::Address.width));
+  set(address_.street, rt::padded(unit::addressText(street), unit::Address.width));
   for (std::size_t i = 0; i < 3; ++i) {
     set(address_.civics[i], digitsEdit(f(kCivics[i]), 6));
     set(address_.floors[i], f(kFloors[i]));
@@ -183,7 +183,7 @@ void UnitsSection::printAddressRecord() {
     if (isBlank(a)) break;
     if (!addressEntryTakesRow(a)) continue;
     const std::string street = fieldOf(a, address::Address);
-    std::string row(uf::upToTwoBlanks(std::string_view(street).substr(addressPrefix(street))));
+    std::string row(uf::upToTwoBlanks(unit::addressText(street)));
     for (const records::Field& civic : kEntryCivics) row += "  " + digitsEdit(fieldOf(a, civic), 6);
     p_.text(row, 160, p_.at(2010));
     p_.row();

@@ -33,7 +33,7 @@ void CommonPartsSection::heading() {
   p_.roman8();
   p_.table(commonPartsColumnHeadings(), p_.at(-kQuadroDHeadingDrop));
   headerShown_ = true;
-  p_.rowsUsed += 2;
+  p_.rowsUsed += formrows::kCommonPartsHeadingRows;
   const int y1 = p_.at(1970);
   p_.downOffset += 50;
   const int y2 = p_.at(1970);
@@ -64,7 +64,7 @@ void CommonPartsSection::row(const std::string& entry) {
             555, y);
   const int y1 = p_.at(1970);
   p_.downOffset += 50;
-  p_.rowsUsed += 1;
+  p_.rowsUsed += formrows::kLineRows;
   const int y2 = p_.at(1970);
   p_.verticalLine(1, 100, y1, y2);
   p_.verticalLine(1, 2000, y1, y2);

@@ -133,7 +133,7 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
   for (int i = 0; i < 5; ++i) p_.text(lines[i], places[i].x, places[i].y + dy);
   // The block always takes the same room, whatever it printed.
   p_.downOffset += 50 + 50 + 100 + 50 + 50 + 100;
-  p_.rowsUsed += 9;
+  p_.rowsUsed += formrows::kDeclarationsRows;
 }
 
 void DeclarationsSection::printOfficeBox() {

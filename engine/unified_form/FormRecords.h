@@ -1,7 +1,8 @@
 #pragma once
-// The record layouts the unified form reads (types '2' to '9' and the parts of
-// the header that the front block prints), under the names the form's sections
-// use. The layouts themselves live in engine/core/records/.
+// The record layouts the printers of the unified form and of the previous
+// documents read (types '2' to '9' and the parts of the header that the front
+// block prints), under the short names their sections use. The layouts
+// themselves live in engine/core/records/.
 
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Holder.h"
@@ -11,13 +12,13 @@
 #include "engine/core/records/Unit.h"
 #include "engine/runtime/Field.h"
 
-namespace engine::uf {
+namespace engine::formrecords {
 
-using Field = rt::FieldDef;
-using rt::fieldOf;
-using rt::isBlank;
+using Field = records::Field;
 using records::entryOf;
+using records::fieldOf;
 using records::SlotRun;
+using rt::isBlank;
 
 namespace holder = records::holder;
 namespace unit = records::unit;
@@ -31,4 +32,8 @@ namespace frontblock = records::frontblock;
 namespace recordtype = records::recordtype;
 namespace frame = records::frame;
 
+}  // namespace engine::formrecords
+
+namespace engine::uf {
+using namespace formrecords;
 }  // namespace engine::uf

@@ -1,5 +1,6 @@
 #include "engine/unified_form/HoldersSection.h"
 
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
@@ -13,7 +14,7 @@ void HoldersSection::printHolder() {
 
   // Boxes; the strip comes once per page.
   if (!p_.holdersStripShown) {
-    p_.rowsUsed += 1;
+    p_.rowsUsed += formrows::kHoldersStripRows;
     p_.box(BoxSpec{1, 100, p_.at(2150), 2000, p_.at(2100)});
     lastHolderBox_ = BoxSpec{1, 100, p_.at(2100), 2000, p_.at(1900)};
   } else {
@@ -38,7 +39,7 @@ void HoldersSection::printHolder() {
   secondLine(rec);
 
   p_.downOffset += 200;
-  p_.rowsUsed += 4;
+  p_.rowsUsed += formrows::kHolderRows;
 }
 
 void HoldersSection::identityLine(const std::string& rec, bool company) {

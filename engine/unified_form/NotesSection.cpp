@@ -14,19 +14,25 @@ namespace engine::uf {
 
 namespace {
 constexpr int kNotesWidth = 100;
-constexpr int kNotesLines = 5;
+using formrows::kNotesLines;
 }  // namespace
 
 bool NotesSection::isBlankRow(const DeedRow& row) { return isBlank(row.firstUnit); }
 
-void NotesSection::printNotes() {
-  p_.takePageBreak(formrows::kNotesLimit);
+// A block's frame and title row, on a new page once the rows used reach
+// `limit`; the body's frame starts at `bodyTop`.
+void NotesSection::blockTitle(int limit, int bodyTop, const PageTextTable& title) {
+  p_.takePageBreak(limit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
-  p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1720)});
+  p_.box(BoxSpec{1, 100, p_.at(bodyTop), 2000, p_.at(1720)});
   p_.bold9();
-  for (const auto& title : notesTitle()) p_.text(title.text, title.x, p_.at(title.y));
+  for (const auto& text : title) p_.text(text.text, text.x, p_.at(text.y));
+  p_.rowsUsed += formrows::kBlockTitleRows;
   p_.downOffset += 50;
-  p_.rowsUsed += 1;
+}
+
+void NotesSection::printNotes() {
+  blockTitle(formrows::kNotesLimit, 1970, notesTitle());
 
   p_.bold9();
   constexpr int x = 120;
@@ -94,17 +100,11 @@ void NotesSection::fillDeedRows(const std::string& rec) {
 }
 
 void NotesSection::printDeeds() {
-  p_.takePageBreak(formrows::kDeedsLimit);
-  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
-  p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
-  p_.bold9();
-  for (const auto& title : deedTitlesTitle()) p_.text(title.text, title.x, p_.at(title.y));
-  p_.rowsUsed += 1;
-  p_.downOffset += 50;
+  blockTitle(formrows::kDeedsLimit, 2020, deedTitlesTitle());
   p_.horizontalLine(0, 105, 2000, p_.at(1920));
   p_.roman8();
   p_.table(deedTitleColumnHeadings(), p_.at(-kQuadroDHeadingDrop));
-  p_.rowsUsed += 2;
+  p_.rowsUsed += formrows::kDeedsHeadingRows;
   p_.downOffset += 100;
 
   p_.bold9();
@@ -114,9 +114,8 @@ void NotesSection::printDeeds() {
     printDeedRow(row);
     p_.downOffset += 50;
   }
-  // Three rows whatever was printed.
-  p_.downOffset = before + 150;
-  p_.rowsUsed += 3;
+  p_.downOffset = before + 50 * formrows::kDeedRows;
+  p_.rowsUsed += formrows::kDeedRows;
   p_.downOffset += 50;
 }
 

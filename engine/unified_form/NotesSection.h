@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/unified_form/FormPage.h"
+#include "engine/unified_form/PageTexts.h"
 
 namespace engine::uf {
 
@@ -31,6 +32,7 @@ class NotesSection {
     std::string registrationDate = std::string(8, ' ');
   };
   static bool isBlankRow(const DeedRow& row);
+  void blockTitle(int limit, int bodyTop, const PageTextTable& title);
   void fillDeedRows(const std::string& rec);
   void printDeedRow(const DeedRow& row);
   // The name of the municipality with that national code, or the code itself.

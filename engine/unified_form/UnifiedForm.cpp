@@ -74,12 +74,8 @@ bool UnifiedForm::frontPage() {
 
   drawFrontBlock(p_.heading.kind[0], header, p_.job, counts_);
   if (!p_.job.ok()) return false;
-  if (p_.heading.kind[0] == 'A') {
-    p_.rowsUsed += 7;
-  } else {
-    p_.rowsUsed += 12;
-    p_.downOffset += 290;
-  }
+  p_.rowsUsed += formrows::frontBlockRows(p_.heading.kind[0]);
+  if (p_.heading.kind[0] != 'A') p_.downOffset += 290;
   p_.readNext();
   return f.ok();
 }

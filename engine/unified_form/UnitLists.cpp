@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/ReferenceColumns.h"
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 #include "engine/unified_form/PageTexts.h"
@@ -15,27 +16,26 @@ void UnitsSection::segue(int y) {
   p_.pageBroken = false;
 }
 
-void UnitsSection::printReferenceRow(std::size_t k) {
-  const ReferenceRow& row = references_[k - 1];
-  const int y = listsY_ - columnL_;
-  if (!isBlank(row.section)) p_.text(row.section, 390, y);
-  referencePart(row.sheet, 460, y);
-  if (!isBlank(row.parcel)) p_.count(row.parcel, 530, y);
-  referencePart(row.subUnit, 690, y);
-  columnL_ += 50;
+// A listed reference's section, sheet, parcel and sub-unit at the columns `x`,
+// on the next row of its column.
+void UnitsSection::referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column) {
+  const int y = listsY_ - column;
+  if (!isBlank(row.section)) p_.text(row.section, x[0], y);
+  referencePart(row.sheet, x[1], y);
+  if (!isBlank(row.parcel)) p_.count(row.parcel, x[2], y);
+  referencePart(row.subUnit, x[3], y);
+  column += 50;
   segue(y);
+}
+
+void UnitsSection::printReferenceRow(std::size_t k) {
+  referenceCells(references_[k - 1], {390, 460, 530, 690}, columnL_);
 }
 
 void UnitsSection::printUtilityRow(std::size_t k) {
   const UtilityRow& row = utilities_[k - 1];
-  const int y = listsY_ - columnR_;
-  if (!isBlank(row.operation)) p_.text(row.operation, 800, y);
-  if (!isBlank(row.section)) p_.text(row.section, 870, y);
-  referencePart(row.sheet, 930, y);
-  if (!isBlank(row.parcel)) p_.count(row.parcel, 1000, y);
-  referencePart(row.subUnit, 1140, y);
-  columnR_ += 50;
-  segue(y);
+  if (!isBlank(row.operation)) p_.text(row.operation, 800, listsY_ - columnR_);
+  referenceCells(row.reference, {870, 930, 1000, 1140}, columnR_);
 }
 
 void UnitsSection::closeRows() {
@@ -134,7 +134,7 @@ void UnitsSection::printUnitAddress() {
   if (!isBlank(address_.plot)) p_.text(address_.plot, 1760, y);
   if (!isBlank(address_.building)) p_.text(address_.building, 1910, y);
   p_.downOffset += 50;
-  p_.rowsUsed += 1;
+  p_.rowsUsed += formrows::kLineRows;
 }
 
 void UnitsSection::printFurtherAddresses() {
@@ -155,7 +155,7 @@ void UnitsSection::printFurtherAddresses() {
     if (isBlank(line)) continue;
     p_.text(line, 160, p_.at(2010));
     p_.downOffset += 50;
-    p_.rowsUsed += 1;
+    p_.rowsUsed += formrows::kLineRows;
   }
   p_.verticalLine(1, 100, y1, p_.at(2050));
   p_.verticalLine(1, 2000, y1, p_.at(2050));

@@ -1,5 +1,6 @@
 #include "engine/unified_form/UnitsSection.h"
 
+#include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 #include "engine/unified_form/PageTexts.h"
@@ -67,13 +68,13 @@ void UnitsSection::printHeading() {
   p_.bold9();
   p_.table(unitsHeading(), p_.at(0));
   p_.unitsHeaderShown = true;
-  p_.rowsUsed += 2;
+  p_.rowsUsed += formrows::kUnitsTitleRows;
 
   p_.roman8();
   p_.table(unitsColumnHeadings(), p_.at(0));
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.rowsUsed += 1;
+  p_.rowsUsed += formrows::kUnitsColumnRows;
   p_.downOffset += 50;
   p_.horizontalLine(1, 100, 2000, p_.at(2010));
 
@@ -85,7 +86,7 @@ void UnitsSection::printHeading() {
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
   p_.downOffset += 50;
-  p_.rowsUsed += 1;
+  p_.rowsUsed += formrows::kUnitsAddressHeadingRows;
 }
 
 void UnitsSection::referencePart(const std::string& value, int x, int y) {
@@ -168,7 +169,7 @@ void UnitsSection::printUnitLine() {
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
   p_.downOffset += 50;
-  p_.rowsUsed += 1;
+  p_.rowsUsed += formrows::kLineRows;
   listsY_ = p_.at(2010);
 }
 
@@ -192,11 +193,11 @@ void UnitsSection::addUtilityRows() {
   for (std::size_t k = 1; k <= utility::Entries.count; ++k) {
     const std::string entry = entryOf(rec, utility::Entries, k);
     if (utility::isEmpty(entry)) continue;
-    UtilityRow row{fieldOf(entry, utility::Operation), fieldOf(entry, utility::Section),
-                   fieldOf(entry, utility::Sheet), std::string(10, ' '),
-                   fieldOf(entry, utility::SubUnit)};
+    UtilityRow row{fieldOf(entry, utility::Operation),
+                   {fieldOf(entry, utility::Section), fieldOf(entry, utility::Sheet), std::string(10, ' '),
+                    fieldOf(entry, utility::SubUnit)}};
     if (!isBlank(fieldOf(entry, utility::ParcelNumber)))
-      row.parcel = parcelPair(fieldOf(entry, utility::Parcel));
+      row.reference.parcel = parcelPair(fieldOf(entry, utility::Parcel));
     utilities_.push_back(std::move(row));
   }
   iR_ = 1;

@@ -3,6 +3,7 @@
 // further references and common utilities side by side over as many pages as
 // they need, the address row and the further addresses.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ class UnitsSection {
     std::string section, sheet, parcel, subUnit;
   };
   struct UtilityRow {
-    std::string operation, section, sheet, parcel, subUnit;
+    std::string operation;
+    ReferenceRow reference;
   };
   struct Address {
     std::string address = std::string(50, ' ');
@@ -52,6 +54,7 @@ class UnitsSection {
 
   void printReferenceRow(std::size_t k);
   void printUtilityRow(std::size_t k);
+  void referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column);
   void segue(int y);
   void closeRows();
   // Sheet or sub-unit of a reference: right-aligned when all digits.
