@@ -38,13 +38,14 @@ void UnitsSection::printUtilityRow(std::size_t k) {
   referenceCells(row.reference, {870, 930, 1000, 1140}, columnR_);
 }
 
-void UnitsSection::closeRows() {
+int UnitsSection::closeRows() {
   const int y1 = p_.at(2150);
   p_.downOffset += std::max(columnL_, columnR_);
   const int y2 = p_.at(2050);
   p_.verticalLine(1, 100, y1, y2);
   p_.verticalLine(1, 2000, y1, y2);
   columnL_ = columnR_ = 0;
+  return y2;
 }
 
 bool UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
@@ -77,12 +78,7 @@ void UnitsSection::printUnitRows() {
     iL_ += grantL_;
     iR_ += grantR_;
 
-    const int y1 = p_.at(2150);
-    p_.downOffset += std::max(columnL_, columnR_);
-    const int y2 = p_.at(2050);
-    p_.verticalLine(1, 100, y1, y2);
-    p_.verticalLine(1, 2000, y1, y2);
-    columnL_ = columnR_ = 0;
+    const int y2 = closeRows();
 
     if (iL_ >= nL && iR_ >= nR && p_.rowsUsed < p_.rowLimit && !addressShown_) {
       printUnitAddress();

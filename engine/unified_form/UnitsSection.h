@@ -56,7 +56,7 @@ class UnitsSection {
   void printUtilityRow(std::size_t k);
   void referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column);
   void segue(int y);
-  void closeRows();
+  int closeRows();  // the y of the rows' bottom line
   // Sheet or sub-unit of a reference: right-aligned when all digits.
   void referencePart(const std::string& value, int x, int y);
   // How many rows of a list this pass prints, and the rows granted to it;
