@@ -17,7 +17,7 @@ ModelRange printedModels(char kind, std::string_view headerModelCount) {
 bool findModelGroups(DocumentReader& doc, std::string_view model) {
   while (doc.readNext() == rt::status::Ok) {
     const char t = doc.type();
-    if ((t == 'B' || t == 'H' || t == 'M' || t == 'P') && doc.model() == model) return true;
+    if ((t == records::recordtype::BuildingForm1Part1 || t == records::recordtype::BuildingForm1Part2 || t == records::recordtype::BuildingForm2Part1 || t == records::recordtype::BuildingForm2Part2) && doc.model() == model) return true;
   }
   return false;
 }
@@ -43,14 +43,14 @@ bool FormGroupWalk::next() {
   if (!failure_.empty()) return false;
   if (stage_ == Stage::First) {
     stage_ = Stage::Second;
-    if (doc_.type() == 'B') return firstForm();
+    if (doc_.type() == records::recordtype::BuildingForm1Part1) return firstForm();
   }
   if (stage_ == Stage::Second) {
-    if (doc_.ok() && doc_.type() == 'H') return secondForm();
+    if (doc_.ok() && doc_.type() == records::recordtype::BuildingForm1Part2) return secondForm();
     stage_ = Stage::Third;
   }
-  if (doc_.ok() && doc_.type() == 'M') return thirdForm();
-  if (doc_.ok() && doc_.type() == 'P') return fourthForm();
+  if (doc_.ok() && doc_.type() == records::recordtype::BuildingForm2Part1) return thirdForm();
+  if (doc_.ok() && doc_.type() == records::recordtype::BuildingForm2Part2) return fourthForm();
   return false;
 }
 
@@ -69,10 +69,10 @@ bool FormGroupWalk::secondForm() {
   read();
   // The continuation records are taken by their type: the record kept over an
   // end of file may be one.
-  if (doc_.type() == 'L') {
+  if (doc_.type() == records::recordtype::BuildingForm1Continuation) {
     take(2);
     read();
-    if (doc_.ok() && doc_.type() == 'L') {
+    if (doc_.ok() && doc_.type() == records::recordtype::BuildingForm1Continuation) {
       take(3);
       read();
     }
@@ -88,7 +88,7 @@ bool FormGroupWalk::thirdForm() {
   if (!readOn()) return fail(walkmessage::kIncomplete);
   if (rt::isBlank(records::fieldOf(doc_.record(), records::buildingform::ContinuationMark))) {
     for (int i = 0; i < 3; ++i) read();
-    for (int slot = 2; slot < 5 && doc_.type() == 'O'; ++slot) {
+    for (int slot = 2; slot < 5 && doc_.type() == records::recordtype::BuildingForm2Continuation; ++slot) {
       take(slot);
       if (read() != rt::status::Ok) break;
     }

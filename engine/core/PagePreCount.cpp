@@ -24,6 +24,11 @@ namespace {
 
 using records::fieldOf;
 
+// A model's header asking for the unified form's title line.
+bool titleLine(const DocumentReader& r) {
+  return r.type() == records::recordtype::Header && fieldOf(r.record(), records::header::TitleFlag) == "1";
+}
+
 // The document's reader, its reads answering whether they gave a record.
 class Reader : public DocumentReader {
  public:
@@ -117,13 +122,13 @@ void Counter::buildingForms(Reader& r) {
   const std::string_view model(model_, 3);
   // A header of another model ends the search too: a model without forms must
   // not run on into the next model's records.
-  auto otherHeader = [&]() { return r.type() == 'A' && r.model() != model; };
+  auto otherHeader = [&]() { return r.type() == records::recordtype::Header && r.model() != model; };
   auto group = [&]() {
     const char t = r.type();
-    return (t == 'B' || t == 'H' || t == 'M' || t == 'P') && r.model() == model;
+    return (t == records::recordtype::BuildingForm1Part1 || t == records::recordtype::BuildingForm1Part2 || t == records::recordtype::BuildingForm2Part1 || t == records::recordtype::BuildingForm2Part2) && r.model() == model;
   };
   for (;;) {
-    if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
+    if (titleLine(r)) titleFlag_ = '1';
     if (group() || otherHeader()) break;
     if (!read(r, true)) return;
   }
@@ -132,7 +137,7 @@ void Counter::buildingForms(Reader& r) {
   if (failed_) return;
   // On to the next model's header.
   for (;;) {
-    if (r.type() == 'A' && r.cur()[327] == '1') titleFlag_ = '1';
+    if (titleLine(r)) titleFlag_ = '1';
     if (r.status() != rt::status::Ok || r.model() != model) return;
     if (!read(r, true)) return;
   }

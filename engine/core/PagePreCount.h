@@ -23,7 +23,7 @@ struct PrecountScope {
 // modelNumber: three digits, the first model to count; advanced while counting.
 // sectionDigit: third character of the job mode; mode: "SP" for the whole document.
 // job: folder, kind, code in; message and status "0001" on failure.
-// titleFlag: '1' when a model's header has '1' at offset 327, else '0'.
+// titleFlag: '1' when a model's header asks for the title line, else '0'.
 // Returns 0.
 int countDocumentPages(const char (&documentPath)[256], std::int32_t& pageTotal, char (&modelNumber)[3],
              char sectionDigit, const char (&mode)[2], PrintJobArea& job, char& titleFlag,

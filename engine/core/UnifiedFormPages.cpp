@@ -135,16 +135,16 @@ bool FormCounter::units() {
   for (;;) {
     int nL = 0, nR = 0;
     bool addressRow = kind_ != 'V';
-    if (r_.type() == '3') {
+    if (r_.type() == records::recordtype::Unit) {
       const std::string key(r_.partKey());
       f_.checkPageBreak(kUnitLimit);
       f_.unitsHeadingRows();
-      while (r_.partKey() == key && (r_.type() == '3' || r_.type() == '4' || r_.type() == '5')) {
-        if (r_.type() == '3') {
+      while (r_.partKey() == key && (r_.type() == records::recordtype::Unit || r_.type() == records::recordtype::UnitReferences || r_.type() == records::recordtype::UnitUtilities)) {
+        if (r_.type() == records::recordtype::Unit) {
           f_.rows += kLineRows;  // the unit line; its lists start anew
           nL = nR = 0;
           addressRow = kind_ != 'V' || !blankUnitAddress(r_.record());
-        } else if (r_.type() == '4') {
+        } else if (r_.type() == records::recordtype::UnitReferences) {
           nL += records::reference::filledCount(r_.record());
         } else {
           nR += records::utility::filledCount(r_.record());
@@ -153,11 +153,11 @@ bool FormCounter::units() {
       }
     }
     unitListRows(f_, nL, nR, addressRow);
-    if (r_.type() == '6') {
+    if (r_.type() == records::recordtype::UnitAddresses) {
       f_.rows += furtherAddressLines(r_.record());
       if (!readInGroup()) return false;
     }
-    if (r_.type() != '3') return true;
+    if (r_.type() != records::recordtype::Unit) return true;
   }
 }
 
@@ -165,7 +165,7 @@ bool FormCounter::units() {
 // entry's reference is blank, ends the section.
 bool FormCounter::commonParts() {
   bool heading = false;
-  while (r_.type() == '8') {
+  while (r_.type() == records::recordtype::CommonParts) {
     if (isBlank(fieldOf(r_.record(), records::commonpart::Head))) return true;
     for (int e = 0; e < 7; ++e) {
       // A full page breaks before the entry is looked at.
@@ -185,7 +185,7 @@ bool FormCounter::commonParts() {
 int FormCounter::pages() {
   f_.rows = frontBlockRows(kind_);
   if (!read()) return -1;
-  while (r_.type() == '2') {
+  while (r_.type() == records::recordtype::Holder) {
     f_.checkPageBreak(kHolderLimit);
     if (!f_.holdersStrip) {
       f_.holdersStrip = true;
@@ -197,10 +197,10 @@ int FormCounter::pages() {
   if (!units() || !commonParts()) return -1;
   // Records of no section (common parts after the section's end among them)
   // are passed over up to the notes.
-  while (r_.type() != '9' && std::string_view("ABHMP").find(r_.type()) == std::string_view::npos) {
+  while (r_.type() != records::recordtype::Notes && std::string_view("ABHMP").find(r_.type()) == std::string_view::npos) {
     if (!read()) return -1;
   }
-  if (r_.type() == '9') {
+  if (r_.type() == records::recordtype::Notes) {
     f_.checkPageBreak(kNotesLimit);
     f_.rows += kNotesRows;
     const std::string deeds = fieldOf(r_.record(), records::notes::DeedsHead);
