@@ -61,4 +61,43 @@ inline std::optional<ListPass> unitListPass(int count, int& next, int rowsUsed, 
   return ListPass{next, std::min(cap + next, count), grant, false};
 }
 
+// A unit's two lists side by side and its address row, pass by pass, as the
+// unified form lays them out; the printer draws and the page count counts
+// through the same walk. `steps` gives:
+//   bool pass(int count, int& next, int& grant, bool left)  (true: put off)
+//   void addRows(int rows); bool pageHasRoom()
+//   void closeRows(bool addressFollows); void address()
+//   bool pageBreak()  (true: a page was opened)
+//   void heading(); void brokenWithoutHeading()
+// `iL`, `iR`: the lists' next rows; `addressShown` says whether the address
+// row is done.
+template <typename Steps>
+void walkUnitLists(int nL, int nR, int& iL, int& iR, bool& addressShown, Steps& steps) {
+  auto address = [&] {
+    steps.address();
+    addressShown = true;
+  };
+  while (((nL > 0 || iL > 0) && iL <= nL) || ((nR > 0 || iR > 0) && iR <= nR)) {
+    int grantL = 0, grantR = 0;
+    // A one-row list put off reads as done by its index; its row is still to come.
+    bool putOff = steps.pass(nL, iL, grantL, true);
+    putOff = steps.pass(nR, iR, grantR, false) || putOff;
+    steps.addRows(std::max(grantL, grantR));
+    iL += grantL;
+    iR += grantR;
+
+    const bool addressNow = iL >= nL && iR >= nR && steps.pageHasRoom() && !addressShown;
+    steps.closeRows(addressNow);
+    if (addressNow) address();
+
+    const bool broke = steps.pageBreak();
+    if ((broke && iL < nL) || iR < nR || ((iL == nL || iR == nR) && !addressShown)) {
+      steps.heading();
+    } else if (broke) {
+      steps.brokenWithoutHeading();
+    }
+    if (!putOff && !(iL < nL) && !(iR < nR) && nL > 0 && nR > 0 && !addressShown) address();
+  }
+}
+
 }  // namespace engine

@@ -46,34 +46,33 @@ struct FormRows {
   }
 };
 
-// One pass of a unit's list: the rows granted to it on this page.
-void listPass(const FormRows& f, int n, int& i, int& grant) {
-  if (const auto pass = unitListPass(n, i, f.rows, kUnitLimit)) grant = pass->grant;
-}
-
-// A unit's two lists side by side and its address row, pass by pass.
-// `addressRow`: the address row takes a row (a variation's blank address is
-// left out).
+// A unit's two lists side by side and its address row, counted through the
+// printer's walk. `addressRow`: the address row takes a row (a variation's
+// blank address is left out).
 void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
+  struct Steps {
+    FormRows& f;
+    bool addressRow;
+    bool pass(int n, int& next, int& grant, bool) {
+      const auto p = unitListPass(n, next, f.rows, kUnitLimit);
+      if (!p) return false;
+      grant = p->grant;
+      return p->putOff;
+    }
+    void addRows(int rows) { f.rows += rows; }
+    bool pageHasRoom() const { return f.rows < kUnitLimit; }
+    void closeRows(bool) {}
+    void address() {
+      if (addressRow) f.rows += kLineRows;
+    }
+    bool pageBreak() { return f.checkPageBreak(kUnitLimit); }
+    void heading() { f.unitsHeadingRows(); }
+    void brokenWithoutHeading() {}
+  } steps{f, addressRow};
   bool addressShown = false;
-  auto address = [&]() {
-    if (addressRow) f.rows += kLineRows;
-    addressShown = true;
-  };
-  if (nL == 0 && nR == 0) return address();
+  if (nL == 0 && nR == 0) return steps.address();
   int iL = nL > 0 ? 1 : 0, iR = nR > 0 ? 1 : 0;
-  while (((nL > 0 || iL > 0) && iL <= nL) || ((nR > 0 || iR > 0) && iR <= nR)) {
-    int grantL = 0, grantR = 0;
-    listPass(f, nL, iL, grantL);
-    listPass(f, nR, iR, grantR);
-    f.rows += std::max(grantL, grantR);
-    iL += grantL;
-    iR += grantR;
-    if (iL >= nL && iR >= nR && f.rows < kUnitLimit && !addressShown) address();
-    const bool broke = f.checkPageBreak(kUnitLimit);
-    if ((broke && iL < nL) || iR < nR || ((iL == nL || iR == nR) && !addressShown)) f.unitsHeadingRows();
-    if (!(iL < nL) && !(iR < nR) && nL > 0 && nR > 0 && !addressShown) address();
-  }
+  walkUnitLists(nL, nR, iL, iR, addressShown, steps);
 }
 
 bool blankUnitAddress(const std::string& record) {

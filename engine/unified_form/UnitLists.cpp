@@ -69,41 +69,33 @@ void UnitsSection::printUnitRows() {
     addressShown_ = true;
     return;
   }
-  while (((nL > 0 || iL_ > 0) && iL_ <= nL) || ((nR > 0 || iR_ > 0) && iR_ <= nR)) {
-    grantL_ = grantR_ = 0;
-    // A one-row list put off reads as done by its index; its row is still to come.
-    bool putOff = passOfList(nL, iL_, grantL_, true);
-    putOff = passOfList(nR, iR_, grantR_, false) || putOff;
-    p_.rowsUsed += std::max(grantL_, grantR_);
-    iL_ += grantL_;
-    iR_ += grantR_;
-
-    const int y2 = closeRows();
-
-    if (iL_ >= nL && iR_ >= nR && p_.rowsUsed < p_.rowLimit && !addressShown_) {
-      printUnitAddress();
-      addressShown_ = true;
-    } else {
-      p_.horizontalLine(1, 100, 2000, y2);
+  struct Steps {
+    UnitsSection& u;
+    FormPage& p;
+    bool pass(int n, int& next, int& grant, bool left) { return u.passOfList(n, next, grant, left); }
+    void addRows(int rows) { p.rowsUsed += rows; }
+    bool pageHasRoom() const { return p.rowsUsed < p.rowLimit; }
+    void closeRows(bool addressFollows) {
+      const int y2 = u.closeRows();
+      if (!addressFollows) p.horizontalLine(1, 100, 2000, y2);
     }
-
-    p_.checkPageBreak(p_.rowLimit);
-    if ((p_.pageBroken && iL_ < nL) || iR_ < nR || ((iL_ == nL || iR_ == nR) && !addressShown_)) {
-      printHeading();
-      grantL_ = grantR_ = 0;
-      listsY_ = p_.at(2010);
-      p_.bold9();
-    } else if (p_.pageBroken) {
-      p_.holdersStripShown = false;
-      p_.unitsHeaderShown = false;
-      p_.downOffset = 0;
+    void address() { u.printUnitAddress(); }
+    bool pageBreak() {
+      p.checkPageBreak(p.rowLimit);
+      return p.pageBroken;
     }
-
-    if (!putOff && !(iL_ < nL) && !(iR_ < nR) && nL > 0 && nR > 0 && !addressShown_) {
-      printUnitAddress();
-      addressShown_ = true;
+    void heading() {
+      u.printHeading();
+      u.listsY_ = p.at(2010);
+      p.bold9();
     }
-  }
+    void brokenWithoutHeading() {
+      p.holdersStripShown = false;
+      p.unitsHeaderShown = false;
+      p.downOffset = 0;
+    }
+  } steps{*this, p_};
+  walkUnitLists(nL, nR, iL_, iR_, addressShown_, steps);
 }
 
 void UnitsSection::printUnitAddress() {

@@ -47,7 +47,7 @@ std::string formatRendita(std::string_view cents10) {
 void UnitsSection::resetLists() {
   references_.clear();
   utilities_.clear();
-  iL_ = iR_ = grantL_ = grantR_ = 0;
+  iL_ = iR_ = 0;
 }
 
 void UnitsSection::clearUnit() {

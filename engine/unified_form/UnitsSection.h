@@ -69,7 +69,6 @@ class UnitsSection {
   std::vector<UtilityRow> utilities_;
   Address address_;
   int iL_ = 0, iR_ = 0;
-  int grantL_ = 0, grantR_ = 0;
   int columnL_ = 0, columnR_ = 0;
   int listsY_ = 0;  // page y of the lists' first row
   bool addressShown_ = false;
