@@ -29,7 +29,7 @@ class UpperCase : public QValidator {
   }
 };
 
-struct BoxSpec {
+struct SettingsBox {
   const char* name;
   int limit;
   const char16_t* label;  // nullptr: beside the box before, on its line
@@ -37,7 +37,7 @@ struct BoxSpec {
 };
 
 // In the order Enter and Tab go through them.
-const BoxSpec kBoxes[] = {
+const SettingsBox kBoxes[] = {
     {"edDenominazione", 50, u"Denominazione dell'Ente", &EnteSettings::denominazione},
     {"edIndirizzo", 40, u"Indirizzo", &EnteSettings::indirizzo},
     {"edCAP", 5, u"C.A.P.", &EnteSettings::cap},
@@ -62,7 +62,7 @@ TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, Q
   setWindowTitle(QStringLiteral("Impostazioni"));
   setModal(true);
 
-  for (const BoxSpec& spec : kBoxes) boxes_.push_back(addBox(spec.name, spec.limit));
+  for (const SettingsBox& box : kBoxes) boxes_.push_back(addBox(box.name, box.limit));
 
   auto* heading = new QLabel(QStringLiteral("Impostazione dei dati dell'Ente"), this);
   QFont bold = heading->font();
