@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/FileNames.h"
+#include "common/FileStamp.h"
 #include "pdfutil/Fields.h"
 #include "pdfutil/PdfExports.h"
 #include "pdfutil/TiffImage.h"
@@ -61,33 +62,12 @@ void freeDocument() {
   state.pages = 0;
 }
 
-// The identity of a file's content as one stat gives it.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t number = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-
-  bool operator==(const FileIdentity& o) const {
-    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return device == o.device && number == o.number && size == o.size && same(modified, o.modified) &&
-           same(changed, o.changed);
-  }
-};
-
-std::optional<FileIdentity> identityOf(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
 // The last image read, with the file it came from: a batch draws the same logo on
 // every document, and decoding it costs more than drawing a page of text. Read again
 // whenever the file is another or has changed.
 struct LastImage {
   std::string path;
-  FileIdentity identity;
+  common::FileStamp identity;
   pdfutil::TiffImage tiff;
 };
 LastImage lastImage;
@@ -96,12 +76,12 @@ LastImage lastImage;
 // while its file stays the same; one stat for a name found as written.
 const pdfutil::TiffImage* imageNamed(const std::string& name) {
   std::string path = name;
-  auto identity = identityOf(path);
+  auto identity = common::fileStampOf(path.c_str());
   if (!identity) {
     const auto found = common::findNoCase(std::filesystem::path(name));
     if (found) {
       path = found->string();
-      identity = identityOf(path);
+      identity = common::fileStampOf(path.c_str());
     }
   }
   if (identity && lastImage.path == path && lastImage.identity == *identity) return &lastImage.tiff;
@@ -110,7 +90,7 @@ const pdfutil::TiffImage* imageNamed(const std::string& name) {
   std::string error;
   if (!pdfutil::readTiff(path, tiff, error)) return nullptr;
   // Without an identity the image serves this call only.
-  lastImage = LastImage{identity ? path : std::string(), identity.value_or(FileIdentity{}), std::move(tiff)};
+  lastImage = LastImage{identity ? path : std::string(), identity.value_or(common::FileStamp{}), std::move(tiff)};
   return &lastImage.tiff;
 }
 

@@ -54,11 +54,7 @@ std::optional<ArchiveFileState> archiveFileState(const QString& archiveFile) {
   if (header.size() != kHeaderBytes || !header.startsWith(QByteArray(kMagic, sizeof kMagic))) return std::nullopt;
   const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(header[i])); };
   ArchiveFileState s;
-  s.device = std::uint64_t(st.st_dev);
-  s.fileNumber = std::uint64_t(st.st_ino);
-  s.size = std::int64_t(st.st_size);
-  s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  static_cast<common::FileStamp&>(s) = common::fileStampOf(st);
   s.changeCounter = byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27);
   return s;
 #else

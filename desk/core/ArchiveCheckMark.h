@@ -15,14 +15,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/FileStamp.h"
+
 namespace pelorin {
 
-struct ArchiveFileState {
-  std::uint64_t device = 0;
-  std::uint64_t fileNumber = 0;
-  std::int64_t size = 0;
-  std::int64_t modifiedNs = 0;
-  std::int64_t changedNs = 0;
+// The file's stamp and SQLite's change counter (header bytes 24..27).
+struct ArchiveFileState : common::FileStamp {
   std::uint32_t changeCounter = 0;
 
   bool operator==(const ArchiveFileState&) const = default;

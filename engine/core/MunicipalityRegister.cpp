@@ -7,28 +7,19 @@
 #include <mutex>
 
 #include "engine/core/Areas.h"
+#include "common/FileStamp.h"
 #include "engine/runtime/Files.h"
 
 namespace engine {
 
 namespace {
 
-// What tells one state of a file from another without reading it.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified = 0;  // ns
-  std::int64_t changed = 0;   // ns
-  bool operator==(const FileStamp&) const = default;
-};
+using common::FileStamp;
 
 // The stamp of the file found as an open finds it, whatever the case of its name.
 std::optional<FileStamp> stampOf(const std::filesystem::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0 && ::stat(rt::resolveNoCase(p).c_str(), &st) != 0) return std::nullopt;
-  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-  return FileStamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+  if (auto stamp = common::fileStampOf(p.c_str())) return stamp;
+  return common::fileStampOf(rt::resolveNoCase(p).c_str());
 }
 
 // The register's data file and manifest as they stand.
@@ -50,7 +41,7 @@ bool settled(const RegisterStamp& s) {
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
   for (const auto& f : {s.data, s.index})
-    if (!f || now - f->modified < kSettledNs || now - f->changed < kSettledNs) return false;
+    if (!f || now - f->modifiedNs < kSettledNs || now - f->changedNs < kSettledNs) return false;
   return true;
 }
 
