@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -12,12 +13,36 @@
 #include "common/FileNames.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/Files.h"
+#include "engine/runtime/Prefault.h"
 
 namespace rt {
 
 namespace {
 
 constexpr std::string_view kMagic = "ORVELIDX 1";
+
+struct HeadEntry {
+  std::uint64_t head;  // the key's first 8 bytes, most significant first
+  std::size_t slot;
+};
+
+// Stable sort by head of a key `keyLength` (at most 8) bytes long: one counting
+// pass per key byte, from the last, skipping bytes every entry shares. It
+// costs a few passes over the entries where a comparison sort costs n log n.
+void sortByHead(std::vector<HeadEntry>& entries, std::size_t keyLength) {
+  std::vector<HeadEntry> spare;
+  reserveMapped(spare, entries.size());
+  spare.resize(entries.size());
+  for (std::size_t b = 0; b < keyLength; ++b) {
+    const unsigned shift = static_cast<unsigned>(8 * (8 - keyLength + b));
+    std::size_t count[257] = {};
+    for (const HeadEntry& e : entries) ++count[((e.head >> shift) & 0xFF) + 1];
+    if (std::find(count + 1, count + 257, entries.size()) != count + 257) continue;
+    for (std::size_t i = 1; i < 257; ++i) count[i] += count[i - 1];
+    for (const HeadEntry& e : entries) spare[count[(e.head >> shift) & 0xFF]++] = e;
+    entries.swap(spare);
+  }
+}
 
 FileStatus openFailure() {
   return errno == EACCES || errno == EPERM ? status::PermissionDenied : status::PermanentError;
@@ -229,22 +254,34 @@ FileStatus IndexedFile::loadManifest() {
 
 FileStatus IndexedFile::loadData() {
   const std::size_t slotSize = recordLength_ + 1;
-  // Memory is what a large file costs most: no copy of the whole file, no growth.
+  // The file is read straight into the block that keeps the records, then the
+  // line ends are squeezed out in place: no second copy of the file.
+  std::string& records = own_->records;
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(openedData_, ec);
-  if (!ec) {
-    own_->records.reserve(static_cast<std::size_t>(bytes) / slotSize * recordLength_);
-    own_->deleted.reserve(static_cast<std::size_t>(bytes) / slotSize);
-  }
-  std::string rec(recordLength_, '\0');
+  reserveMapped(records, ec ? 0 : static_cast<std::size_t>(bytes));
+  records.resize(records.capacity());
+  std::size_t have = 0;
   while (true) {
-    const std::size_t n = std::fread(rec.data(), 1, recordLength_, fp_);
+    if (have == records.size()) {  // the file grew since its size was taken
+      const int c = std::fgetc(fp_);
+      if (c == EOF) break;
+      records.resize(have + 64 * 1024);
+      records[have++] = static_cast<char>(c);
+    }
+    const std::size_t n = std::fread(records.data() + have, 1, records.size() - have, fp_);
     if (n == 0) break;
-    if (n != recordLength_ || std::fgetc(fp_) != '\n') return status::PermanentError;
-    own_->records += rec;
-    own_->deleted.push_back(false);
+    have += n;
   }
-  if (std::ferror(fp_)) return status::PermanentError;
+  if (std::ferror(fp_) || have % slotSize != 0) return status::PermanentError;  // or a record cut short
+  const std::size_t count = have / slotSize;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* slot = records.data() + i * slotSize;
+    if (slot[recordLength_] != '\n') return status::PermanentError;
+    std::memmove(records.data() + i * recordLength_, slot, recordLength_);
+  }
+  records.resize(count * recordLength_);
+  own_->deleted.assign(count, false);
   prepareIndexes();
   // A unique key stored twice means the file was damaged outside this layer.
   // Other indexes wait for their first use: a reader often needs one or two.
@@ -252,8 +289,10 @@ FileStatus IndexedFile::loadData() {
     if (keys_[k].duplicates) continue;
     ensureIndex(k);
     const auto& ix = data_->index[k];
+    const char* values = data_->values[k].data();
+    const std::size_t n = keys_[k].length();
     for (std::size_t i = 1; i < ix.size(); ++i)
-      if (keyAt(k, ix[i]) == keyAt(k, ix[i - 1])) return status::PermanentError;
+      if (std::memcmp(values + ix[i] * n, values + ix[i - 1] * n, n) == 0) return status::PermanentError;
   }
   return status::Ok;
 }
@@ -278,41 +317,43 @@ void IndexedFile::buildAllIndexes() {
 void IndexedFile::ensureIndex(std::size_t k) const {
   const Contents& c = *data_;
   std::call_once(c.built[k], [&] {
+    const KeySpec& spec = keys_[k];
+    const std::size_t length = spec.length();
     auto& values = c.values[k];
-    values.clear();
-    values.reserve(c.count() * keys_[k].length());
-    for (std::size_t i = 0; i < c.count(); ++i) values += keys_[k].of(c.record(i));
+    reserveMapped(values, c.count() * length);
+    values.resize(c.count() * length);
+    char* out = values.data();
     // Ordered by (key, slot): slots are in write order, so duplicates stay in
     // write order. The key's first 8 bytes, as a number, settle most comparisons.
-    struct Entry {
-      std::uint64_t head;
-      std::size_t slot;
-    };
-    std::vector<Entry> order;
-    order.reserve(c.count());
+    std::vector<HeadEntry> order;
+    reserveMapped(order, c.count());
     for (std::size_t i = 0; i < c.count(); ++i) {
+      const char* rec = c.records.data() + i * c.recordLength;
+      const char* key = out;
+      for (const KeyPart& p : spec.parts) out = std::copy_n(rec + p.offset, p.length, out);
       if (c.deleted[i]) continue;
       std::uint64_t head = 0;
-      const std::string_view key = keyAt(k, i);
       for (std::size_t b = 0; b < 8; ++b)
-        head = head << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+        head = head << 8 | (b < length ? static_cast<unsigned char>(key[b]) : 0u);
       order.push_back({head, i});
     }
-    const bool longKey = keys_[k].length() > 8;
-    const auto before = [&](const Entry& a, const Entry& b) {
-      if (a.head != b.head) return a.head < b.head;
-      if (longKey) {
+    if (length <= 8) {
+      // The head is the whole key: a stable sort by it alone keeps the slots' order.
+      sortByHead(order, length);
+    } else {
+      const auto before = [&](const HeadEntry& a, const HeadEntry& b) {
+        if (a.head != b.head) return a.head < b.head;
         const auto rest = [&](std::size_t slot) { return keyAt(k, slot).substr(8); };
         const int cmp = rest(a.slot).compare(rest(b.slot));
         if (cmp != 0) return cmp < 0;
-      }
-      return a.slot < b.slot;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+        return a.slot < b.slot;
+      };
+      if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+    }
     auto& ix = c.index[k];
     ix.clear();
-    ix.reserve(order.size());
-    for (const Entry& e : order) ix.push_back(e.slot);
+    reserveMapped(ix, order.size());
+    for (const HeadEntry& e : order) ix.push_back(e.slot);
   });
 }
 

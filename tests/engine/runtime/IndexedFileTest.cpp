@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -188,6 +190,41 @@ TEST_F(Indexed, PrimaryKeyWithDuplicatesAndPartsKeepsWriteOrder) {
   std::vector<std::string> got;
   while (f.readNext().successful()) got.push_back(f.record().substr(0, 3) + f.lastStatus().str());
   EXPECT_EQ(got, (std::vector<std::string>{"C1 00", "B1 02", "B1x00", "A1 00"}));
+}
+
+// A file larger than one read, in random order, against a stable sort of its
+// records: every key, short or long, single or in parts, orders by its value
+// and then by write order.
+TEST_F(Indexed, EveryKeyOrdersLikeAStableSortOfALargeFile) {
+  const std::vector<KeySpec> keys = {KeySpec{{{0, 3}}, false}, KeySpec{{{8, 2}}, true},
+                                     KeySpec{{{8, 2}, {3, 1}}, true}, KeySpec{{{3, 7}, {0, 2}}, true}};
+  std::mt19937 random(7);
+  const auto letter = [&](int n) { return static_cast<char>('A' + std::uniform_int_distribution<>(0, n - 1)(random)); };
+  std::vector<std::string> records;
+  for (int i = 0; i < 36 * 36 * 5; ++i) {
+    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string r = {"VWXYZ"[i / 1296], digits[i / 36 % 36], digits[i % 36]};
+    for (int j = 0; j < 7; ++j) r += letter(j < 2 ? 3 : 26);
+    records.push_back(r);
+  }
+  std::shuffle(records.begin(), records.end(), random);
+  {
+    IndexedFile out(file("L.DAT"), 10, keys);
+    ASSERT_EQ(out.open(OpenMode::Output), st::Ok);
+    for (const auto& r : records) ASSERT_TRUE(out.write(r).successful());
+    ASSERT_EQ(out.close(), st::Ok);
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    std::vector<std::string> expected = records;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const auto& a, const auto& b) { return keys[k].of(a) < keys[k].of(b); });
+    IndexedFile in(file("L.DAT"), 10, keys);
+    ASSERT_EQ(in.open(OpenMode::Input), st::Ok);
+    ASSERT_EQ(in.start(k, StartCondition::NotLess, ""), st::Ok);
+    std::vector<std::string> got;
+    while (in.readNext().successful()) got.push_back(in.record());
+    EXPECT_EQ(got, expected) << "key " << k;
+  }
 }
 
 TEST_F(Indexed, RewriteAndDeleteTheRecordLastRead) {
