@@ -46,7 +46,7 @@ bool settled(const RegisterStamp& s) {
 }
 
 // The register read by an earlier lookup, kept while the engine stays loaded:
-// loading it reads and sorts every record. Each lookup opens its own handle
+// loading it reads every record and sorts the keys. Each lookup opens its own handle
 // over it, so no position or status passes from one call to the next; a
 // register whose files changed since is read again.
 class LoadedRegister {
@@ -56,7 +56,8 @@ class LoadedRegister {
     const RegisterStamp before = stampRegister(dataPath);
     if (image_ && path_ == dataPath && stamp_ == before) return reg.open(image_);
     image_ = {};
-    const rt::FileStatus s = reg.open(rt::OpenMode::Input);
+    // A lookup reads a handful of the register's records: the rest stay in the file.
+    const rt::FileStatus s = reg.openForLookups();
     if (s != rt::status::Ok) return s;
     if (settled(before) && stampRegister(dataPath) == before) {
       path_ = dataPath;

@@ -1,5 +1,8 @@
 #include "engine/runtime/IndexedFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -58,6 +61,46 @@ bool validLayout(const std::vector<KeySpec>& keys, std::size_t recordLength) {
   return true;
 }
 
+// Reads `size` bytes at `at`; false when the file holds fewer.
+bool readAt(int file, char* out, std::size_t size, std::size_t at) {
+  while (size > 0) {
+    const ssize_t n = pread(file, out, size, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    at += static_cast<std::size_t>(n);
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Calls `each(slot, record)` for the records stored in `file`, read a chunk of
+// whole slots at a time. False when the file ends inside a record or a record
+// lacks its line end.
+template <class Each>
+bool forEachStored(int file, std::size_t recordLength, Each each) {
+  const std::size_t slotSize = recordLength + 1;
+  std::vector<char> chunk(std::max<std::size_t>(1, (64 * 1024) / slotSize) * slotSize);
+  std::size_t slot = 0, at = 0;
+  while (true) {
+    ssize_t n = pread(file, chunk.data(), chunk.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    std::size_t have = static_cast<std::size_t>(n);
+    if (have % slotSize != 0) {  // a short read: complete the last slot, or find the file cut
+      const std::size_t rest = slotSize - have % slotSize;
+      if (!readAt(file, chunk.data() + have, rest, at + have)) return false;
+      have += rest;
+    }
+    for (std::size_t i = 0; i < have; i += slotSize) {
+      if (chunk[i + recordLength] != '\n') return false;
+      each(slot++, std::string_view(chunk.data() + i, recordLength));
+    }
+    at += have;
+  }
+}
+
 }  // namespace
 
 std::size_t KeySpec::length() const {
@@ -94,6 +137,10 @@ std::filesystem::path IndexedFile::defaultIndexPath(const std::filesystem::path&
   return p;
 }
 
+IndexedFile::Contents::~Contents() {
+  if (file >= 0) ::close(file);
+}
+
 std::size_t IndexedFile::recordCount() const {
   if (!data_ || data_->index.empty()) return 0;
   ensureIndex(0);
@@ -111,7 +158,11 @@ void IndexedFile::startAfresh() {
   dirty_ = false;
 }
 
-FileStatus IndexedFile::open(OpenMode mode) {
+FileStatus IndexedFile::open(OpenMode mode) { return openAs(mode, false); }
+
+FileStatus IndexedFile::openForLookups() { return openAs(OpenMode::Input, true); }
+
+FileStatus IndexedFile::openAs(OpenMode mode, bool recordsInFile) {
   if (open_) return done(status::AlreadyOpen);
   startAfresh();
   own_ = std::make_shared<Contents>();
@@ -120,9 +171,9 @@ FileStatus IndexedFile::open(OpenMode mode) {
   FileStatus s;
   switch (mode) {
     case OpenMode::Output: s = createNew(); break;
-    case OpenMode::Extend: s = openExisting(true, true); break;
-    case OpenMode::Input: s = openExisting(false, false); break;
-    case OpenMode::InputOutput: s = openExisting(false, true); break;
+    case OpenMode::Extend: s = openExisting(true, true, false); break;
+    case OpenMode::Input: s = openExisting(false, false, recordsInFile); break;
+    case OpenMode::InputOutput: s = openExisting(false, true, false); break;
   }
   if (s != status::Ok) {
     if (fp_) std::fclose(fp_);
@@ -177,7 +228,7 @@ FileStatus IndexedFile::createNew() {
   return status::Ok;
 }
 
-FileStatus IndexedFile::openExisting(bool create, bool update) {
+FileStatus IndexedFile::openExisting(bool create, bool update, bool recordsInFile) {
   openedData_ = resolveNoCase(path_);
   indexPath_ = resolveNoCase(indexPath_);
   const bool haveData = common::fileTypeOf(openedData_) == std::filesystem::file_type::regular;
@@ -190,7 +241,7 @@ FileStatus IndexedFile::openExisting(bool create, bool update) {
   // Input only reads: the installed register may lie in a read-only folder.
   fp_ = std::fopen(openedData_.c_str(), update ? "r+b" : "rb");
   if (!fp_) return openFailure();
-  if (FileStatus s = loadData(); s != status::Ok) return s;
+  if (FileStatus s = loadData(recordsInFile); s != status::Ok) return s;
   // Writes keep every index in step, so an update builds them all now.
   if (update) buildAllIndexes();
   return status::Ok;
@@ -252,7 +303,16 @@ FileStatus IndexedFile::loadManifest() {
   return status::Ok;
 }
 
-FileStatus IndexedFile::loadData() {
+FileStatus IndexedFile::loadData(bool recordsInFile) {
+  if (recordsInFile) {
+    own_->file = fcntl(fileno(fp_), F_DUPFD_CLOEXEC, 0);
+    if (own_->file < 0) return openFailure();
+    std::size_t count = 0;
+    if (!forEachStored(own_->file, recordLength_, [&](std::size_t, std::string_view) { ++count; }))
+      return status::PermanentError;
+    own_->deleted.assign(count, false);
+    return checkUniqueKeys();
+  }
   const std::size_t slotSize = recordLength_ + 1;
   // The file is read straight into the block that keeps the records, then the
   // line ends are squeezed out in place: no second copy of the file.
@@ -282,6 +342,10 @@ FileStatus IndexedFile::loadData() {
   }
   records.resize(count * recordLength_);
   own_->deleted.assign(count, false);
+  return checkUniqueKeys();
+}
+
+FileStatus IndexedFile::checkUniqueKeys() {
   prepareIndexes();
   // A unique key stored twice means the file was damaged outside this layer.
   // Other indexes wait for their first use: a reader often needs one or two.
@@ -314,24 +378,68 @@ void IndexedFile::buildAllIndexes() {
 
 // Builds key k's values and index once for the contents, whichever handle
 // over them asks first.
+// The slots' values of key `k`, end to end. Records left in the file are read
+// again: one whose primary key is no longer the one read at the open (the file
+// changed since) gets zero bytes, which no read matches, as does a slot past
+// the end of a file that got shorter.
+void IndexedFile::fillValues(std::size_t k) const {
+  const Contents& c = *data_;
+  const KeySpec& spec = keys_[k];
+  const std::size_t length = spec.length();
+  auto& values = c.values[k];
+  reserveMapped(values, c.count() * length);
+  values.assign(c.count() * length, '\0');
+  const auto copyKey = [&](std::size_t slot, std::string_view rec) {
+    char* out = values.data() + slot * length;
+    for (const KeyPart& p : spec.parts) out = std::copy_n(rec.data() + p.offset, p.length, out);
+  };
+  if (c.file < 0) {
+    for (std::size_t i = 0; i < c.count(); ++i) copyKey(i, c.record(i));
+  } else {
+    forEachStored(c.file, c.recordLength, [&](std::size_t slot, std::string_view rec) {
+      if (slot < c.count() && (k == 0 || asOpened(slot, rec))) copyKey(slot, rec);
+    });
+  }
+}
+
+// Whether a record read from the file still has the primary key the open read
+// for its slot (known when that key is unique: its index is built at the open).
+bool IndexedFile::asOpened(std::size_t slot, std::string_view rec) const {
+  if (keys_[0].duplicates) return true;
+  const KeySpec& primary = keys_[0];
+  std::size_t at = slot * primary.length();
+  for (const KeyPart& p : primary.parts) {
+    if (rec.substr(p.offset, p.length) != std::string_view(data_->values[0]).substr(at, p.length)) return false;
+    at += p.length;
+  }
+  return true;
+}
+
+bool IndexedFile::fetch(std::size_t slot, std::size_t k) {
+  const Contents& c = *data_;
+  if (c.file < 0) {
+    record_ = c.record(slot);
+    return true;
+  }
+  record_.resize(recordLength_ + 1);
+  const bool read = readAt(c.file, record_.data(), record_.size(), slot * record_.size()) &&
+                    record_.back() == '\n';
+  record_.resize(recordLength_);
+  return read && keys_[k].of(record_) == keyAt(k, slot) && asOpened(slot, record_);
+}
+
 void IndexedFile::ensureIndex(std::size_t k) const {
   const Contents& c = *data_;
   std::call_once(c.built[k], [&] {
-    const KeySpec& spec = keys_[k];
-    const std::size_t length = spec.length();
-    auto& values = c.values[k];
-    reserveMapped(values, c.count() * length);
-    values.resize(c.count() * length);
-    char* out = values.data();
+    const std::size_t length = keys_[k].length();
+    fillValues(k);
     // Ordered by (key, slot): slots are in write order, so duplicates stay in
     // write order. The key's first 8 bytes, as a number, settle most comparisons.
     std::vector<HeadEntry> order;
     reserveMapped(order, c.count());
     for (std::size_t i = 0; i < c.count(); ++i) {
-      const char* rec = c.records.data() + i * c.recordLength;
-      const char* key = out;
-      for (const KeyPart& p : spec.parts) out = std::copy_n(rec + p.offset, p.length, out);
       if (c.deleted[i]) continue;
+      const char* key = c.values[k].data() + i * length;
       std::uint64_t head = 0;
       for (std::size_t b = 0; b < 8; ++b)
         head = head << 8 | (b < length ? static_cast<unsigned char>(key[b]) : 0u);
@@ -417,7 +525,10 @@ FileStatus IndexedFile::readNext() {
   const std::size_t p = cursor_ ? lowerBound(k, *cursor_) : 0;
   if (p >= data_->index[k].size()) return done(status::AtEnd);
   const std::size_t slot = data_->index[k][p];
-  record_ = data_->record(slot);
+  if (!fetch(slot, k)) {
+    current_.reset();
+    return done(status::PermanentError);
+  }
   current_ = slot;
   cursor_ = Cursor{std::string(keyAt(k, slot)), slot, false};
   return done(hasDuplicateAfter(k, p) ? status::DuplicateFollows : status::Ok);
@@ -439,7 +550,10 @@ FileStatus IndexedFile::readByKey(std::size_t keyIndex, std::string_view value) 
   }
   const std::size_t slot = ix[p];
   positionLost_ = false;
-  record_ = data_->record(slot);
+  if (!fetch(slot, keyIndex)) {
+    current_.reset();
+    return done(status::PermanentError);
+  }
   current_ = slot;
   cursor_ = Cursor{v, slot, false};
   return done(hasDuplicateAfter(keyIndex, p) ? status::DuplicateFollows : status::Ok);

@@ -71,10 +71,16 @@ class IndexedFile : public RecordFile {
   // file. Output: creates both files anew. Extend: as InputOutput, creating
   // missing files.
   FileStatus open(OpenMode mode) override;
+  // As open(Input) for a large file of which few records are read: only the
+  // keys are kept in memory, and each record is read from the file when it is
+  // asked for. A record that no longer has the key it was found by (the file
+  // changed since the open) answers "30".
+  FileStatus openForLookups();
   // "00", "42" when not open, "30" when the files cannot be finished.
   FileStatus close() override;
 
-  // The records and indexes of a file open for Input, as read at that open.
+  // The records and indexes of a file open for Input, as read at that open
+  // (after openForLookups, the keys: records come from the file as there).
   // It never changes, whatever later happens to the files, and it serves any
   // number of handles at once; an empty image stands for none.
   class Image {
@@ -143,8 +149,12 @@ class IndexedFile : public RecordFile {
     std::size_t recordLength = 0;
     std::vector<KeySpec> keys;
     // The records end to end, slot after slot: one block, as few pages as the
-    // file itself.
+    // file itself. Empty when they are left in the file.
     std::string records;
+    // After openForLookups: the data file, read by slot. Fresh memory is what
+    // a short run pays most for, and the file's pages are already in memory.
+    int file = -1;
+    ~Contents();
     std::vector<bool> deleted;  // per slot
     // Per key, filled with its index: the slots' values of the key end to end,
     // and the slot numbers in key order.
@@ -159,11 +169,17 @@ class IndexedFile : public RecordFile {
   };
 
   void startAfresh();
-  FileStatus openExisting(bool create, bool update);
+  FileStatus openAs(OpenMode mode, bool recordsInFile);
+  FileStatus openExisting(bool create, bool update, bool recordsInFile);
   FileStatus createNew();
   bool writeManifest() const;
   FileStatus loadManifest();
-  FileStatus loadData();
+  FileStatus loadData(bool recordsInFile);
+  FileStatus checkUniqueKeys();
+  void fillValues(std::size_t keyIndex) const;
+  bool asOpened(std::size_t slot, std::string_view record) const;
+  // Makes the record at `slot` the current one, found by key `keyIndex`.
+  bool fetch(std::size_t slot, std::size_t keyIndex);
   void prepareIndexes();
   void buildAllIndexes();
   void ensureIndex(std::size_t keyIndex) const;

@@ -6,17 +6,21 @@
 //
 // Each round runs, side by side and in turns:
 //  - the maker on a batch of generated documents and on one ~20-page document
-//    (one process for the document, as the desk starts it), with the full
-//    municipality register and with a register cut to the province the
-//    documents look up;
+//    (one process for the document, as the desk starts it; five times a round,
+//    as one such run is short), with the full municipality register and with a
+//    register cut to the province the documents look up;
 //  - a bare libharu program of this bench's own, drawing the same words and
 //    lines (as recorded through the PDF library's recording stand-in) with
-//    compression on.
+//    compression on, twice: as a program of its own (bare_libharu, C and
+//    libharu only: it is started, loads libharu, reads the words from a plain
+//    list and writes the PDFs, as the maker is started and reads documents),
+//    and as a copy of this process, which measures the drawing alone.
 // It prints the medians: documents/s, pages/s and peak memory of the batch,
 // and the ratios full register / cut register and maker / bare libharu, of
 // processor time. Each ratio is taken within its round, whose runs follow one
-// another, so a change in the machine's load between rounds moves both sides;
-// the median of the rounds' ratios is printed with their lowest and highest.
+// another (in the opposite order every other round), so a change in the
+// machine's load between rounds moves both sides; the median of the rounds'
+// ratios is printed with their lowest and highest.
 
 #include <hpdf.h>
 #include <sys/resource.h>
@@ -208,6 +212,30 @@ void writeDocument(const fs::path& file, const std::string& code, bool variation
   testsupport::writeRecords(file, recs);
 }
 
+// The documents as the bare program reads them (see BareLibharu.c).
+bool writeBareList(const std::vector<Document>& docs, const fs::path& list) {
+  std::ofstream out(list, std::ios::binary);
+  for (const auto& calls : docs) {
+    out << "D\n";
+    for (const auto& c : calls) {
+      if (c.name == "PdfCreatePage") {
+        out << "P " << c.integer(1) << ' ' << c.integer(2) << '\n';
+      } else if (c.name == "PdfCreateFont") {
+        std::string name = c.text(0);
+        name.erase(name.find_last_not_of(' ') + 1);
+        out << "F " << c.real(1) << ' ' << name << '\n';
+      } else if (c.name == "PdfInsertTxt") {
+        out << "T " << c.integer(1) << ' ' << c.integer(2) << ' ' << c.text(0).size() << '\n' << c.text(0) << '\n';
+      } else if (c.name == "PdfLine") {
+        out << "L " << c.integer(0) << ' ' << c.integer(1) << ' ' << c.integer(2) << ' ' << c.integer(3) << ' '
+            << c.integer(4) << '\n';
+      }
+    }
+  }
+  out.close();
+  return !out.fail();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,29 +281,66 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Both kinds of run in turns, so a busy machine slows them alike.
-  std::vector<double> batchWall, batchFull, batchCut, batchBare, singleFull, singleCut, singleBare;
+  // Every kind of run in turns, so a busy machine slows them alike.
+  if (!writeBareList(batchDocs, work / "batch.bare") || !writeBareList(singleDocs, work / "single.bare")) {
+    std::fprintf(stderr, "cannot write the bare program's lists\n");
+    return 1;
+  }
+  const auto bareRun = [&](const fs::path& list) {
+    return runProcess(BARE_LIBHARU, {list.string(), bare.string()}, {}, log, [] { return 0; });
+  };
+  struct Sums {
+    double full = 0, cut = 0, bare = 0, bareProgram = 0;
+  };
+  std::vector<Sums> batchRounds, singleRounds;
+  std::vector<double> batchWall, batchFull;
   double peak = 0;
   bool ok = true;
+  constexpr int kSingleRuns = 5;
   for (int r = 0; r < rounds && ok; ++r) {
-    const Run bf = runMaker(full, batch, log), bc = runMaker(cut, batch, log);
-    const Run bb = runProcess({}, {}, {}, log, [&] { return drawBare(batchDocs, bare); });
-    const Run sf = runMaker(full, page20, log), sc = runMaker(cut, page20, log);
-    const Run sb = runProcess({}, {}, {}, log, [&] { return drawBare(singleDocs, bare); });
-    ok = bf.ok && bc.ok && bb.ok && sf.ok && sc.ok && sb.ok;
+    const bool cutFirst = r % 2 == 1;
+    Sums b, s;
+    const auto add = [&](const Run& run, double& sum) {
+      ok = ok && run.ok;
+      sum += run.cpu;
+      return run;
+    };
+    const auto makers = [&](const fs::path& argument, Sums& sums, Run* fullRun) {
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) != cutFirst) {
+          const Run f = add(runMaker(full, argument, log), sums.full);
+          if (fullRun) *fullRun = f;
+        } else {
+          add(runMaker(cut, argument, log), sums.cut);
+        }
+      }
+    };
+    Run bf;
+    makers(batch, b, &bf);
+    add(runProcess({}, {}, {}, log, [&] { return drawBare(batchDocs, bare); }), b.bare);
+    add(bareRun(work / "batch.bare"), b.bareProgram);
+    for (int i = 0; i < kSingleRuns; ++i) {
+      Run sf;
+      makers(page20, s, &sf);
+      add(runProcess({}, {}, {}, log, [&] { return drawBare(singleDocs, bare); }), s.bare);
+      add(bareRun(work / "single.bare"), s.bareProgram);
+      peak = std::max(peak, sf.peakMB);
+    }
     batchWall.push_back(bf.seconds);
     batchFull.push_back(bf.cpu);
-    batchCut.push_back(bc.cpu);
-    batchBare.push_back(bb.cpu);
-    singleFull.push_back(sf.cpu);
-    singleCut.push_back(sc.cpu);
-    singleBare.push_back(sb.cpu);
-    peak = std::max({peak, bf.peakMB, sf.peakMB});
+    batchRounds.push_back(b);
+    singleRounds.push_back(s);
+    peak = std::max(peak, bf.peakMB);
   }
   if (!ok) {
     std::fprintf(stderr, "a run failed (see %s)\n", log.c_str());
     return 1;
   }
+  const auto series = [](const std::vector<Sums>& sums, double Sums::*field) {
+    std::vector<double> v;
+    for (const Sums& s : sums) v.push_back(s.*field);
+    return v;
+  };
 
   int pages = 0;
   for (const auto& e : fs::directory_iterator(batch))
@@ -287,11 +352,22 @@ int main(int argc, char** argv) {
   std::printf("documents/s   %.1f (%.1f per processor second)\n", documents / wall, documents / t);
   std::printf("pages/s       %.1f (%.1f per processor second)\n", pages / wall, pages / t);
   std::printf("peak memory   %.1f MB\n", peak);
-  std::printf("batch         full register / cut register   %s\n", ratioOf(batchFull, batchCut).c_str());
-  std::printf("batch         maker / bare libharu           %s\n", ratioOf(batchFull, batchBare).c_str());
-  std::printf("one document  %d pages, %zu words, one maker process each\n", singlePages, wordCount(singleDocs));
-  std::printf("one document  full register / cut register   %s\n", ratioOf(singleFull, singleCut).c_str());
-  std::printf("one document  maker / bare libharu           %s\n", ratioOf(singleFull, singleBare).c_str());
+  const auto ratios = [&](const char* what, const std::vector<Sums>& sums) {
+    std::printf("%s full register / cut register          %s\n", what,
+                ratioOf(series(sums, &Sums::full), series(sums, &Sums::cut)).c_str());
+    std::printf("%s maker / bare libharu program          %s\n", what,
+                ratioOf(series(sums, &Sums::full), series(sums, &Sums::bareProgram)).c_str());
+    std::printf("%s maker / bare libharu, drawing only    %s\n", what,
+                ratioOf(series(sums, &Sums::full), series(sums, &Sums::bare)).c_str());
+  };
+  ratios("batch        ", batchRounds);
+  std::printf("one document  %d pages, %zu words, one maker process each; processor ms: full %.1f, cut %.1f, "
+              "bare program %.1f, drawing only %.1f\n",
+              singlePages, wordCount(singleDocs), 1000 * median(series(singleRounds, &Sums::full)) / kSingleRuns,
+              1000 * median(series(singleRounds, &Sums::cut)) / kSingleRuns,
+              1000 * median(series(singleRounds, &Sums::bareProgram)) / kSingleRuns,
+              1000 * median(series(singleRounds, &Sums::bare)) / kSingleRuns);
+  ratios("one document ", singleRounds);
   fs::remove_all(work);
   return 0;
 }

@@ -218,13 +218,47 @@ TEST_F(Indexed, EveryKeyOrdersLikeAStableSortOfALargeFile) {
     std::vector<std::string> expected = records;
     std::stable_sort(expected.begin(), expected.end(),
                      [&](const auto& a, const auto& b) { return keys[k].of(a) < keys[k].of(b); });
-    IndexedFile in(file("L.DAT"), 10, keys);
-    ASSERT_EQ(in.open(OpenMode::Input), st::Ok);
-    ASSERT_EQ(in.start(k, StartCondition::NotLess, ""), st::Ok);
-    std::vector<std::string> got;
-    while (in.readNext().successful()) got.push_back(in.record());
-    EXPECT_EQ(got, expected) << "key " << k;
+    for (const bool lookups : {false, true}) {
+      IndexedFile in(file("L.DAT"), 10, keys);
+      ASSERT_EQ(lookups ? in.openForLookups() : in.open(OpenMode::Input), st::Ok);
+      ASSERT_EQ(in.start(k, StartCondition::NotLess, ""), st::Ok);
+      std::vector<std::string> got;
+      while (in.readNext().successful()) got.push_back(in.record());
+      EXPECT_EQ(in.lastStatus(), st::AtEnd);
+      EXPECT_EQ(got, expected) << "key " << k << (lookups ? ", records in the file" : "");
+    }
   }
+}
+
+// Opened for lookups, the records stay in the file: a file changed since the
+// open answers 30 for a record that moved or went, never another record, and
+// an index built later leaves such records out.
+TEST_F(Indexed, LookupsReadTheFileAndRefuseARecordThatMoved) {
+  make(towns_);
+  IndexedFile f = input();
+  ASSERT_EQ(f.openForLookups(), st::Ok);
+  const IndexedFile::Image image = f.image();
+  ASSERT_EQ(f.readByKey(0, "B03"), st::Ok);
+  EXPECT_EQ(f.record(), "B03ROMA1RM");
+
+  // The same records, the first one gone: every later record moved up a place.
+  const std::string data = readText("T.DAT");
+  writeText("T.DAT", data.substr(11));
+  ASSERT_EQ(f.readByKey(0, "B03"), st::PermanentError);
+  ASSERT_EQ(f.readByKey(0, "E05"), st::PermanentError);  // past the end now
+  IndexedFile other = input();
+  ASSERT_EQ(other.open(image), st::Ok);
+  EXPECT_EQ(other.readByKey(2, "RM"), st::NotFound);  // its index is read from the file as it is now
+
+  // Put back as it was, the file answers again; a damaged one does not open.
+  writeText("T.DAT", data);
+  EXPECT_EQ(other.readByKey(1, "ROMA"), st::DuplicateFollows);
+  EXPECT_EQ(other.record(), "C01ROMA0RM");
+  ASSERT_EQ(f.close(), st::Ok);
+  writeText("T.DAT", data.substr(0, data.size() - 3));
+  EXPECT_EQ(input().openForLookups(), st::PermanentError);
+  writeText("T.DAT", data + data);
+  EXPECT_EQ(input().openForLookups(), st::PermanentError);
 }
 
 TEST_F(Indexed, RewriteAndDeleteTheRecordLastRead) {

@@ -23,9 +23,9 @@ int fuzzRecordFiles(const std::uint8_t* bytes, std::size_t size) {
   std::ofstream(dir / "F.DAT", std::ios::binary | std::ios::trunc)
       << (cut == std::string_view::npos ? std::string_view() : in.substr(cut + 1));
 
-  for (std::size_t length : {4u, 8u}) {
+  for (std::size_t length : {4u, 8u}) for (const bool lookups : {false, true}) {
     rt::IndexedFile f(dir / "F.DAT", length, {});
-    if (f.open(rt::OpenMode::Input) == rt::status::Ok) {
+    if ((lookups ? f.openForLookups() : f.open(rt::OpenMode::Input)) == rt::status::Ok) {
       for (int i = 0; i < 64 && f.readNext().successful(); ++i) {
       }
       for (std::size_t k = 0; k < f.keys().size(); ++k) {
