@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/FileNames.h"
 #include "common/FileStamp.h"
@@ -69,12 +70,14 @@ struct LastImage {
   std::string path;
   common::FileStamp identity;
   pdfutil::TiffImage tiff;
+  // A bilevel image as libharu encoded it for the first document that drew it.
+  std::vector<HPDF_BYTE> encoded;
 };
 LastImage lastImage;
 
 // The image named `name` (another spelling of it when that one is missing), read once
 // while its file stays the same; one stat for a name found as written.
-const pdfutil::TiffImage* imageNamed(const std::string& name) {
+LastImage* imageNamed(const std::string& name) {
   std::string path = name;
   auto identity = common::fileStampOf(path.c_str());
   if (!identity) {
@@ -84,25 +87,59 @@ const pdfutil::TiffImage* imageNamed(const std::string& name) {
       identity = common::fileStampOf(path.c_str());
     }
   }
-  if (identity && lastImage.path == path && lastImage.identity == *identity) return &lastImage.tiff;
+  if (identity && lastImage.path == path && lastImage.identity == *identity) return &lastImage;
   lastImage = LastImage{};
   pdfutil::TiffImage tiff;
   std::string error;
   if (!pdfutil::readTiff(path, tiff, error)) return nullptr;
   // Without an identity the image serves this call only.
-  lastImage = LastImage{identity ? path : std::string(), identity.value_or(common::FileStamp{}), std::move(tiff)};
-  return &lastImage.tiff;
+  lastImage = LastImage{identity ? path : std::string(), identity.value_or(common::FileStamp{}), std::move(tiff), {}};
+  return &lastImage;
 }
 
-HPDF_Image loadImage(const pdfutil::TiffImage& tiff) {
+// The bytes of an image's stream as libharu holds them.
+std::vector<HPDF_BYTE> streamBytes(HPDF_Image image) {
+  std::vector<HPDF_BYTE> bytes;
+  const HPDF_UINT buffers = HPDF_MemStream_GetBufCount(image->stream);
+  for (HPDF_UINT i = 0; i < buffers; ++i) {
+    HPDF_UINT length = 0;
+    const HPDF_BYTE* data = HPDF_MemStream_GetBufPtr(image->stream, i, &length);
+    if (!data) return {};
+    bytes.insert(bytes.end(), data, data + length);
+  }
+  return bytes;
+}
+
+// Compressed with CCITT: BlackIs1 tells the reader how the encoded runs map back,
+// and it is right only for images whose 0 bit is black. libharu encodes the image
+// again for every document, at a cost above drawing the rest of a form, and the
+// bytes come out the same each time: after the first document the image is made
+// from its top row alone, then given its whole height and the bytes of that first
+// encoding, which is the very image libharu would have made.
+HPDF_Image loadBilevel(LastImage& image) {
+  const pdfutil::TiffImage& tiff = image.tiff;
+  const HPDF_BOOL blackIs1 = tiff.minIsBlack ? HPDF_TRUE : HPDF_FALSE;
+  const bool again = !image.encoded.empty();
+  HPDF_Image made = HPDF_Image_LoadRaw1BitImageFromMem(state.doc, tiff.samples.data(), tiff.width,
+                                                       again ? 1 : tiff.height, tiff.lineBytes, blackIs1, HPDF_TRUE);
+  if (!made || state.error != HPDF_OK || !made->filterParams) return made;
+  if (!again) {
+    image.encoded = streamBytes(made);
+    return made;
+  }
+  HPDF_Dict_AddNumber(made, "Height", static_cast<HPDF_INT32>(tiff.height));
+  HPDF_Dict_AddNumber(made->filterParams, "Rows", static_cast<HPDF_INT32>(tiff.height));
+  HPDF_MemStream_FreeData(made->stream);
+  HPDF_Stream_Write(made->stream, image.encoded.data(), static_cast<HPDF_UINT>(image.encoded.size()));
+  return made;
+}
+
+HPDF_Image loadImage(LastImage& image) {
   using Kind = pdfutil::TiffImage::Kind;
+  const pdfutil::TiffImage& tiff = image.tiff;
   switch (tiff.kind) {
     case Kind::Bilevel:
-      // Compressed with CCITT: BlackIs1 tells the reader how the encoded runs map
-      // back, and it is right only for images whose 0 bit is black.
-      return HPDF_Image_LoadRaw1BitImageFromMem(state.doc, tiff.samples.data(), tiff.width, tiff.height,
-                                                tiff.lineBytes, tiff.minIsBlack ? HPDF_TRUE : HPDF_FALSE,
-                                                HPDF_TRUE);
+      return loadBilevel(image);
     case Kind::Gray:
       return HPDF_LoadRawImageFromMem(state.doc, tiff.samples.data(), tiff.width, tiff.height,
                                       HPDF_CS_DEVICE_GRAY, 8);
@@ -232,9 +269,10 @@ int PdfImportTIFF(const char* name200, int x, int y, float /*f1*/, int /*i1*/, i
   if (!state.page || !name200) return 0;
   const std::string name = pdfutil::fieldName(name200, pdfutil::kImageNameWidth);
   if (name.empty()) return 0;
-  const pdfutil::TiffImage* tiff = imageNamed(name);
-  if (!tiff) return 0;
-  HPDF_Image image = loadImage(*tiff);
+  LastImage* loaded = imageNamed(name);
+  if (!loaded) return 0;
+  const pdfutil::TiffImage* tiff = &loaded->tiff;
+  HPDF_Image image = loadImage(*loaded);
   if (!image || state.error != HPDF_OK) return 0;
   const float perPixel = scale > 0 ? scale : 1.0f;
   HPDF_Page_DrawImage(state.page, image, pt(x), pt(y), static_cast<float>(tiff->width) * perPixel,

@@ -285,6 +285,29 @@ TEST_F(PdfLayerTest, ImageRewrittenBetweenDocumentsIsDrawnAsItIsNow) {
   EXPECT_LT(second.at(left + 75, top + 20), 64) << "right half now black";
 }
 
+// Drawn again in later documents, a bilevel image makes the very same PDF as the
+// first time, whichever bit is black.
+TEST_F(PdfLayerTest, ImageDrawnInLaterDocumentsMakesTheSamePdf) {
+  const fs::path white = dir / "white.tif", black = dir / "black.tif";
+  const auto pattern = [](int x, int y) { return x < 50 || y % 7 == 0 || x == y; };
+  writeTiff(white, 100, 40, 1, PHOTOMETRIC_MINISWHITE, pattern);
+  writeTiff(black, 100, 40, 1, PHOTOMETRIC_MINISBLACK, pattern);
+  for (const std::string& image : {white.string(), black.string(), std::string(KALVERO_LOGO)}) {
+    std::vector<std::string> pdfs;
+    for (int i = 0; i < 3; ++i) {
+      const fs::path out = dir / ("doc" + std::to_string(i) + ".pdf");
+      ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+      openPage(1);
+      ASSERT_EQ(pdf.PdfImportTIFF(image.c_str(), 200, 2000, 0.0f, 0, 0, 1.0f, 0.0f), 1) << image;
+      ASSERT_EQ(pdf.PdfCloseDoc(out.c_str()), 1);
+      std::ifstream in(out, std::ios::binary);
+      pdfs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(pdfs[1], pdfs[0]) << image;
+    EXPECT_EQ(pdfs[2], pdfs[0]) << image;
+  }
+}
+
 TEST_F(PdfLayerTest, CallsOutOfOrderFailWithoutHarm) {
   const fs::path out = dir / "out.pdf";
   // Start from no document, whatever an earlier test left.
