@@ -46,9 +46,9 @@ bool settled(const RegisterStamp& s) {
 }
 
 // The register read by an earlier lookup, kept while the engine stays loaded:
-// loading it reads every record and sorts the keys. Each lookup opens its own handle
-// over it, so no position or status passes from one call to the next; a
-// register whose files changed since is read again.
+// loading it reads every record's keys and sorts them. Each lookup opens its
+// own handle over it, so no position or status passes from one call to the
+// next; a register whose files changed since is read again.
 class LoadedRegister {
  public:
   rt::FileStatus open(rt::IndexedFile& reg, const std::filesystem::path& dataPath) {

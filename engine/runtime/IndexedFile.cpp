@@ -376,22 +376,20 @@ void IndexedFile::buildAllIndexes() {
   for (std::size_t k = 0; k < keys_.size(); ++k) ensureIndex(k);
 }
 
-// Builds key k's values and index once for the contents, whichever handle
-// over them asks first.
 // The slots' values of key `k`, end to end. Records left in the file are read
 // again: one whose primary key is no longer the one read at the open (the file
 // changed since) gets zero bytes, which no read matches, as does a slot past
 // the end of a file that got shorter.
 void IndexedFile::fillValues(std::size_t k) const {
   const Contents& c = *data_;
-  const KeySpec& spec = keys_[k];
-  const std::size_t length = spec.length();
+  const KeySpec& key = keys_[k];
+  const std::size_t length = key.length();
   auto& values = c.values[k];
   reserveMapped(values, c.count() * length);
   values.assign(c.count() * length, '\0');
   const auto copyKey = [&](std::size_t slot, std::string_view rec) {
     char* out = values.data() + slot * length;
-    for (const KeyPart& p : spec.parts) out = std::copy_n(rec.data() + p.offset, p.length, out);
+    for (const KeyPart& p : key.parts) out = std::copy_n(rec.data() + p.offset, p.length, out);
   };
   if (c.file < 0) {
     for (std::size_t i = 0; i < c.count(); ++i) copyKey(i, c.record(i));
@@ -428,6 +426,8 @@ bool IndexedFile::fetch(std::size_t slot, std::size_t k) {
   return read && keys_[k].of(record_) == keyAt(k, slot) && asOpened(slot, record_);
 }
 
+// Builds key k's values and index once for the contents, whichever handle
+// over them asks first.
 void IndexedFile::ensureIndex(std::size_t k) const {
   const Contents& c = *data_;
   std::call_once(c.built[k], [&] {

@@ -79,10 +79,11 @@ class IndexedFile : public RecordFile {
   // "00", "42" when not open, "30" when the files cannot be finished.
   FileStatus close() override;
 
-  // The records and indexes of a file open for Input, as read at that open
-  // (after openForLookups, the keys: records come from the file as there).
-  // It never changes, whatever later happens to the files, and it serves any
-  // number of handles at once; an empty image stands for none.
+  // The records and indexes of a file open for Input, as read at that open.
+  // It never changes, whatever later happens to the files (after
+  // openForLookups it holds the keys, and a record the file no longer holds as
+  // it was answers "30"), and it serves any number of handles at once; an
+  // empty image stands for none.
   class Image {
    public:
     explicit operator bool() const { return contents_ != nullptr; }
