@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,12 +74,10 @@ struct EngineFields {
 };
 static_assert(sizeof(EngineFields) == 3 + 256 + 3 + 1 + 3 + 1 + 170 + 4 + 4 + 10);
 
-// The engine library, loaded at the first document and released once at the end.
+// The engine library, loaded at the first document and kept to the end of the process:
+// unloading it (and the libraries it loaded) just before the process ends only costs time.
 class Engine {
  public:
-  ~Engine() {
-    if (handle_) dlclose(handle_);
-  }
   bool loaded() const { return handle_ != nullptr; }
   bool load(const std::string& path) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -160,6 +159,25 @@ bool copyFile(const std::string& from, const std::string& to) {
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat x {}, y {};
+  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The engine only reads the document, so a second name for it serves as a copy does
+// and writes nothing; a copy where the two folders cannot share a file. A document
+// that is the work file itself is refused, as a copy onto itself is: it would be
+// removed with the work files.
+bool placeDocument(const std::string& from, const std::string& to) {
+  const auto link = [&] { return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0; };
+  if (link()) return true;
+  if (errno == EEXIST) {
+    if (sameFile(from, to)) return false;
+    if (unlink(to.c_str()) == 0 && link()) return true;
+  }
+  return copyFile(from, to);
+}
+
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
@@ -202,6 +220,20 @@ bool copyIntoPlace(const std::string& from, const fs::path& to) {
   ok = ok && rename(temporary.c_str(), to.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
   return ok;
+}
+
+enum class Placed { Moved, Copied, Failed };
+
+// The engine's PDF takes the target's name once it is on disk, as a copy would; a copy
+// where it cannot be moved there (another file system).
+Placed moveIntoPlace(const std::string& from, const fs::path& to) {
+  const int fd = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    if (synced && rename(from.c_str(), to.c_str()) == 0) return Placed::Moved;
+  }
+  return copyIntoPlace(from, to) ? Placed::Copied : Placed::Failed;
 }
 
 // Every spelling of OUT/Orvel.pdf: a PDF left by an earlier job must never pass for this one's.
@@ -348,7 +380,7 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   } else {
     fs::remove(workFolder + std::string(common::workfiles::kEnginePdf), ec);
   }
-  if (!copyFile(openPath, workFile)) return copyFailed(documentPath, workFile);
+  if (!placeDocument(openPath, workFile)) return copyFailed(documentPath, workFile);
 
   EngineFields fields;
   fields.fill(program_, kind, code);
@@ -366,9 +398,10 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
 
   const auto enginePdf = common::findNoCase(workFolder, std::string(common::workfiles::kEnginePdf));
   if (!enginePdf) return copyFailed(workFolder + kEnginePdfAsNamed, target);
-  if (!copyIntoPlace(enginePdf->string(), target)) return copyFailed(enginePdf->string(), target);
+  const Placed placed = moveIntoPlace(enginePdf->string(), target);
+  if (placed == Placed::Failed) return copyFailed(enginePdf->string(), target);
   documentNames_.removeOtherSpellings(target);
-  fs::remove(*enginePdf, ec);
+  if (placed == Placed::Copied) fs::remove(*enginePdf, ec);
   fs::remove(workFile, ec);
   return 0;
 }

@@ -28,7 +28,11 @@ std::string selfFolder() {
 
 PdfApi::~PdfApi() { unload(); }
 
-std::string PdfApi::defaultLibraryPath() { return libraryPathIn(selfFolder()); }
+std::string PdfApi::defaultLibraryPath() {
+  // Where this code was loaded from does not change while it stays loaded.
+  static const std::string folder = selfFolder();
+  return libraryPathIn(folder);
+}
 
 std::string PdfApi::libraryPathIn(const std::string& folder) {
   constexpr const char* kName = "PDFUTIL.so";

@@ -6,7 +6,9 @@
 namespace engine {
 
 PdfSession& PdfSession::instance() {
-  static PdfSession session;
+  // Never destroyed: unloading the PDF library and what it loaded as the process
+  // ends would only cost time.
+  static PdfSession& session = *new PdfSession;
   return session;
 }
 

@@ -1,9 +1,12 @@
 #include "engine/driver/PrintDriver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -150,8 +153,9 @@ void Job::consoleLines() const {
 // One record of the last call's parameters, for whoever looks into a failed
 // run; it lives below the work folder and its failures are of no concern.
 void Job::writeTrace() const {
-  char rec[510];
+  char rec[511];
   std::memset(rec, ' ', sizeof rec);
+  rec[510] = '\n';
   std::memcpy(rec, "ML-10", 5);
   auto put = [&](std::size_t at, const char* src, std::size_t n) { std::memcpy(rec + at, src, n); };
   put(10, p_.mode, 3);
@@ -164,11 +168,17 @@ void Job::writeTrace() const {
   put(447, p_.status, 4);
   put(451, p_.screenError, 4);
   for (int i = 0; i < 5; ++i) put(455 + 2 * i, p_.counts[i], 2);
-  std::error_code ec;
   const WorkFiles files(job_);
-  if (!std::filesystem::is_directory(files.outFolder(), ec)) return;
-  std::ofstream trace(files.callTrace(), std::ios::binary | std::ios::trunc);
-  trace.write(rec, sizeof rec) << '\n';
+  // Written over the last job's record, which has the same length: emptying the file
+  // first would make the file system write it out and free its block for every job.
+  // Without the work folder nothing is created.
+  const int fd = ::open(files.callTrace().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::pwrite(fd, rec, sizeof rec, 0) == static_cast<ssize_t>(sizeof rec) && ::fstat(fd, &st) == 0 &&
+      st.st_size > static_cast<off_t>(sizeof rec))
+    (void)::ftruncate(fd, sizeof rec);
+  ::close(fd);
 }
 
 // Work-file names; a folder whose names do not fit their 255-character

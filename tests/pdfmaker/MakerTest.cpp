@@ -2,6 +2,7 @@
 // engine copied in as Qlprtx.so.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,7 +136,8 @@ TEST(MakerRulesTest, ArgumentEndingInDatIsAFile) {
 
 TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
   writeDocument(root / "docs" / "doc1.Dat", "123", "NC ", "005");
-  std::ofstream(prog / "OUT" / "orvel.pdf") << "stale";  // left by an earlier job
+  std::ofstream(prog / "OUT" / "orvel.pdf") << "stale";       // left by an earlier job
+  std::ofstream(prog / "OUT" / "NCA123.DAT") << "0999 stale";  // left by a killed run
   std::ofstream(root / "docs" / "Doc1.pdf") << "old";      // an earlier PDF of the document
   const Outcome o = runMaker({"docs/doc1.Dat"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -158,8 +161,10 @@ TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
                                           "00", "00", "00", "00", "00",
                                           "NCA123.DAT",  // the stale PDF is gone before the call
                                           "locked",
-                                          fs::canonical(prog).string()};
+                                          fs::canonical(prog).string(),
+                                          "123"};  // the document's own header, not the stale one's
   EXPECT_EQ(calls[0], expected);
+  EXPECT_EQ(readFile(root / "docs" / "doc1.Dat").substr(0, 4), "0123") << "the document itself is untouched";
 
   // A name ending in "dat" without a dot is a file too.
   writeDocument(root / "docs" / "plaindat", "9Z9", "AFF", "001");
@@ -176,12 +181,38 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
+// A new folder on another file system than `near`; none when the machine has none to use.
+std::optional<fs::path> folderOnAnotherFileSystem(const fs::path& near) {
+  struct stat here{};
+  if (stat(near.c_str(), &here) != 0) return std::nullopt;
+  for (const char* base : {"/dev/shm", "/run/shm", "/var/tmp"}) {
+    struct stat there{};
+    if (stat(base, &there) != 0 || there.st_dev == here.st_dev || access(base, W_OK) != 0) continue;
+    const fs::path folder = fs::path(base) / near.filename();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (fs::create_directory(folder, ec)) return folder;
+  }
+  return std::nullopt;
+}
+
 TEST_F(MakerTest, FinalCopyOnAFullDiskLeavesNeitherTheTargetNorATemporaryFile) {
-  // The engine's PDF is 16 bytes; after it the disk takes 8 more, so the copy beside
-  // the document breaks in the middle.
+  // With OUT/ on another file system the engine's PDF is copied beside the document.
+  // It is 16 bytes; after it the disk takes 8 more, so the copy breaks in the middle.
+  const auto elsewhere = folderOnAnotherFileSystem(root);
+  if (!elsewhere) GTEST_SKIP() << "no second file system for OUT/";
+  struct Remove {
+    fs::path folder;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } removeLater{*elsewhere};
+  fs::remove(prog / "OUT");
+  fs::create_directory_symlink(*elsewhere, prog / "OUT");
   writeDocument(root / "docs" / "d.dat", "123", "NC ", "000");
   const std::string docs = fs::canonical(root / "docs").string();
-  const std::string enginePdf = fs::canonical(prog / "OUT").string() + "/Orvel.PDF";
+  const std::string enginePdf = fs::canonical(prog).string() + "/OUT/Orvel.PDF";
   const Outcome o = runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_FILE_LIMIT", "8"}});
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_EQ(o.err, processLine("docs/d.dat") + "\nErrore: copia del file " + enginePdf + " in " + docs +
@@ -193,6 +224,7 @@ TEST_F(MakerTest, FinalCopyOnAFullDiskLeavesNeitherTheTargetNorATemporaryFile) {
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(namesIn(root / "docs"), (std::vector<std::string>{"D.PDF", "d.dat"}));
   EXPECT_EQ(readFile(root / "docs" / "D.PDF"), "%PDF-1.4\n% A123\n");
+  EXPECT_TRUE(fs::is_empty(*elsewhere)) << "work files deleted";
 }
 
 TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
@@ -301,6 +333,16 @@ TEST_F(MakerTest, EachErrorEndsWithItsMessageAndExitOne) {
     EXPECT_EQ(o.err, c.message + kReport);
     EXPECT_FALSE(fs::exists(root / "docs" / "D.PDF"));
   }
+}
+
+TEST_F(MakerTest, DocumentThatIsItsOwnWorkFileIsRefusedAndKept) {
+  const std::string work = fs::canonical(prog / "OUT").string() + "/NCA123.DAT";
+  writeDocument(work, "123", "NC ", "000");
+  const std::string content = readFile(work);
+  const Outcome o = runMaker({work});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, processLine(work) + "\nErrore: copia del file " + work + " in " + work + " non riuscita." + kReport);
+  EXPECT_EQ(readFile(work), content);
 }
 
 TEST_F(MakerTest, RelativeArgumentWithoutACurrentFolderIsRefused) {

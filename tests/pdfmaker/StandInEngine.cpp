@@ -6,7 +6,8 @@
 //
 // One log line per call, fields separated by '|':
 //   the 14 parameters as passed (fixed widths), the work files present in OUT/,
-//   whether OUT/ was locked by the caller ("locked" or "free"), the current folder.
+//   whether OUT/ was locked by the caller ("locked" or "free"), the current folder,
+//   the code in the work document's header (what the engine would read).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -60,7 +61,13 @@ extern "C" __attribute__((visibility("default"))) int QLPRTX(char* mode, char* f
     for (const auto& [p, n] : fields) line += std::string(p, n) + "|";
     char cwd[4096] = "";
     if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
-    line += outFiles(out) + "|" + lockState(out) + "|" + cwd + "\n";
+    std::string documentCode;
+    if (FILE* doc = std::fopen((out + "NC" + kind[0] + std::string(code, 3) + ".DAT").c_str(), "rb")) {
+      char start[4];
+      if (std::fread(start, 1, 4, doc) == 4) documentCode.assign(start + 1, 3);
+      std::fclose(doc);
+    }
+    line += outFiles(out) + "|" + lockState(out) + "|" + cwd + "|" + documentCode + "\n";
     if (FILE* f = std::fopen(log, "ab")) {
       std::fputs(line.c_str(), f);
       std::fclose(f);

@@ -195,6 +195,7 @@ TEST_F(Driver, PrintsEveryModelWithTheHeadingOfTheDocument) {
                                         header("002", "002"), rec("002", 'N', "001", '9')};
   document('A', doc);
   std::ofstream(dir_ / "OUT" / "nmA042.dat") << "0042001U001\n";  // metric data join the check code
+  std::ofstream(dir_ / "OUT" / "NCSTEP.DAT") << std::string(2000, 'X');   // a longer trace left before
 
   auto e = entry('A');
   ASSERT_EQ(run(e), 0) << stderr_;
@@ -226,6 +227,8 @@ TEST_F(Driver, PrintsEveryModelWithTheHeadingOfTheDocument) {
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(closes[0].text(0), (dir_ / "OUT" / "Orvel.PDF").string());
 
+  // One record, the stale trace's tail cut off.
+  EXPECT_EQ(fs::file_size(dir_ / "OUT" / "NCSTEP.DAT"), 511u);
   std::ifstream trace(dir_ / "OUT" / "NCSTEP.DAT", std::ios::binary);
   std::string line;
   std::getline(trace, line);
