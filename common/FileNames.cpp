@@ -1,6 +1,10 @@
 #include "common/FileNames.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <map>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -25,17 +29,45 @@ std::filesystem::file_type statType(const std::filesystem::path& path) {
   return std::filesystem::status(path, ec).type();
 }
 
+// Calls `each(name)` for the entries of `folder` until it returns true; false when the
+// folder cannot be read to the end. The C listing: half the system calls of a
+// directory_iterator, which counts where lookups run for every document.
+template <class Each>
+bool forEachEntry(const std::filesystem::path& folder, Each each) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  bool whole = true;
+  while (true) {
+    errno = 0;
+    const dirent* e = readdir(dir);
+    if (!e) {
+      whole = errno == 0;
+      break;
+    }
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (each(std::string(name))) break;
+  }
+  closedir(dir);
+  return whole;
+}
+
 // The entries of `folder`, read to the end; nothing when the listing failed.
 std::optional<std::vector<std::string>> listFolder(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
-  if (ec) return std::nullopt;
   std::vector<std::string> names;
-  for (; it != end; it.increment(ec)) {
-    if (ec) return std::nullopt;
-    names.push_back(it->path().filename().string());
-  }
+  if (!forEachEntry(folder, [&](std::string name) {
+        names.push_back(std::move(name));
+        return false;
+      }))
+    return std::nullopt;
   return names;
+}
+
+// The current scope's listing of `folder`, taken at its first use.
+const std::optional<std::vector<std::string>>& listingOf(const std::filesystem::path& folder) {
+  auto at = current->listings.find(folder.native());
+  if (at == current->listings.end()) at = current->listings.emplace(folder.native(), listFolder(folder)).first;
+  return at->second;
 }
 
 // An entry of `folder` named `name` ignoring case, for a name not found as written.
@@ -43,19 +75,16 @@ std::optional<std::filesystem::path> otherSpelling(const std::filesystem::path& 
                                                    const std::string& name) {
   if (!current) {
     // One pass, stopping at the first match, as no listing is kept.
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec), end;
-    if (ec) return std::nullopt;
-    for (; it != end; it.increment(ec)) {
-      if (ec) return std::nullopt;
-      if (equalsNoCase(it->path().filename().string(), name)) return it->path();
-    }
-    return std::nullopt;
+    std::optional<std::filesystem::path> found;
+    forEachEntry(folder, [&](const std::string& entry) {
+      if (equalsNoCase(entry, name)) found = folder / entry;
+      return found.has_value();
+    });
+    return found;
   }
-  auto at = current->listings.find(folder.native());
-  if (at == current->listings.end()) at = current->listings.emplace(folder.native(), listFolder(folder)).first;
-  if (!at->second) return std::nullopt;
-  for (const auto& entry : *at->second)
+  const auto& listing = listingOf(folder);
+  if (!listing) return std::nullopt;
+  for (const auto& entry : *listing)
     if (equalsNoCase(entry, name)) return folder / entry;
   return std::nullopt;
 }
@@ -78,6 +107,14 @@ std::filesystem::file_type fileTypeOf(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder,
                                                 const std::string& name) {
+  // A folder already listed in this scope answers without a stat.
+  if (current && name.find('/') == std::string::npos && current->listings.count(folder.native())) {
+    if (const auto& listing = listingOf(folder)) {
+      for (const auto& entry : *listing)
+        if (entry == name) return folder / entry;
+      return otherSpelling(folder, name);
+    }
+  }
   auto exact = folder / name;
   const auto type = fileTypeOf(exact);
   if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)

@@ -97,23 +97,42 @@ class Engine {
   Entry entry_ = nullptr;
 };
 
-// Holds OUT/ for one document, so two makers of one folder never mix their work files.
-class WorkFolderLock {
+// OUT/, opened once per run and locked for one document at a time, so two makers of
+// one folder never mix their work files.
+class WorkFolder {
  public:
-  explicit WorkFolderLock(const std::string& folder) {
-    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;  // no OUT/: the copy into it reports the error
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~WorkFolderLock() {
+  ~WorkFolder() {
     if (fd_ >= 0) close(fd_);
   }
+  // Waits for the lock; without OUT/ nothing is held and the copy into it reports the error.
+  void lock(const std::string& folder) {
+    if (fd_ < 0 || folder != folder_) {
+      if (fd_ >= 0) close(fd_);
+      folder_ = folder;
+      fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  void unlock() {
+    if (fd_ >= 0) flock(fd_, LOCK_UN);
+  }
+
+ private:
+  std::string folder_;
+  int fd_ = -1;
+};
+
+// Holds the work folder's lock for one document.
+class WorkFolderLock {
+ public:
+  WorkFolderLock(WorkFolder& folder, const std::string& path) : folder_(folder) { folder_.lock(path); }
+  ~WorkFolderLock() { folder_.unlock(); }
   WorkFolderLock(const WorkFolderLock&) = delete;
   WorkFolderLock& operator=(const WorkFolderLock&) = delete;
 
  private:
-  int fd_ = -1;
+  WorkFolder& folder_;
 };
 
 bool endsWithDatNoCase(const std::string& s) {
@@ -222,12 +241,14 @@ bool copyIntoPlace(const std::string& from, const fs::path& to) {
   return ok;
 }
 
-enum class Placed { Moved, Copied, Failed };
+enum class Placed { Moved, Copied, Missing, Failed };
 
 // The engine's PDF takes the target's name once it is on disk, as a copy would; a copy
-// where it cannot be moved there (another file system).
+// where it cannot be moved there (another file system). Opened for writing, so that
+// only a file is moved: a folder or a link under its name is left to the copy, which fails.
 Placed moveIntoPlace(const std::string& from, const fs::path& to) {
-  const int fd = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = open(from.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return Placed::Missing;
   if (fd >= 0) {
     const bool synced = fsync(fd) == 0;
     close(fd);
@@ -303,6 +324,7 @@ class Run {
   std::string program_;         // ends in "/"
   std::string documentFolder_;  // ends in "/"
   Engine engine_;
+  WorkFolder workFolder_;
   FolderNames documentNames_;
   bool workFolderSwept_ = false;  // every spelling of the engine's PDF removed once this run
 };
@@ -370,7 +392,7 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   const std::string target = documentFolder_ + common::makerPdfName(name);
   if (target.size() > kMaxPath) return tooLong(target);
 
-  WorkFolderLock lock(workFolder);
+  const WorkFolderLock lock(workFolder_, workFolder);
   // Other spellings come only from before the run; the engine's own may be left by any
   // maker of this folder whose document failed.
   std::error_code ec;
@@ -396,12 +418,18 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   if (result != 0)
     return fail("\n[" + std::to_string(result) + "] Ritornato da \"" + kEntryName + "\".");
 
-  const auto enginePdf = common::findNoCase(workFolder, std::string(common::workfiles::kEnginePdf));
-  if (!enginePdf) return copyFailed(workFolder + kEnginePdfAsNamed, target);
-  const Placed placed = moveIntoPlace(enginePdf->string(), target);
-  if (placed == Placed::Failed) return copyFailed(enginePdf->string(), target);
+  // The engine writes its PDF under this spelling; any other is looked for only after.
+  std::string enginePdf = workFolder + std::string(common::workfiles::kEnginePdf);
+  Placed placed = moveIntoPlace(enginePdf, target);
+  if (placed == Placed::Missing) {
+    const auto other = common::findNoCase(workFolder, std::string(common::workfiles::kEnginePdf));
+    if (!other) return copyFailed(workFolder + kEnginePdfAsNamed, target);
+    enginePdf = other->string();
+    placed = moveIntoPlace(enginePdf, target);
+  }
+  if (placed == Placed::Missing || placed == Placed::Failed) return copyFailed(enginePdf, target);
   documentNames_.removeOtherSpellings(target);
-  if (placed == Placed::Copied) fs::remove(*enginePdf, ec);
+  if (placed == Placed::Copied) fs::remove(enginePdf, ec);
   fs::remove(workFile, ec);
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "common/FileNames.h"
@@ -24,20 +26,30 @@ std::string selfFolder() {
   return binary.parent_path().string();
 }
 
+constexpr const char* kLibraryName = "PDFUTIL.so";
+
+std::optional<std::string> libraryIn(const std::string& folder) {
+  const auto found = common::findNoCase(folder, kLibraryName);
+  return found ? std::optional<std::string>(found->string()) : std::nullopt;
+}
+
 }  // namespace
 
 PdfApi::~PdfApi() { unload(); }
 
 std::string PdfApi::defaultLibraryPath() {
-  // Where this code was loaded from does not change while it stays loaded.
+  // Where this code was loaded from does not change while it stays loaded, nor the
+  // library found there while it is kept loaded (a load of the same path reuses it).
   static const std::string folder = selfFolder();
-  return libraryPathIn(folder);
+  static std::mutex mutex;
+  static std::string found;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (found.empty()) found = libraryIn(folder).value_or("");
+  return found.empty() ? libraryPathIn(folder) : found;
 }
 
 std::string PdfApi::libraryPathIn(const std::string& folder) {
-  constexpr const char* kName = "PDFUTIL.so";
-  const auto found = common::findNoCase(folder, kName);
-  return found ? found->string() : (std::filesystem::path(folder) / kName).string();
+  return libraryIn(folder).value_or((std::filesystem::path(folder) / kLibraryName).string());
 }
 
 bool PdfApi::load(const std::string& path, std::string* error) {

@@ -14,7 +14,8 @@ std::filesystem::path resolveNoCase(const std::filesystem::path& path) {
 }
 
 bool fileExists(const std::filesystem::path& path) {
-  return common::fileTypeOf(resolveNoCase(path)) == std::filesystem::file_type::regular;
+  const auto found = common::findNoCase(path);
+  return found && common::fileTypeOf(*found) == std::filesystem::file_type::regular;
 }
 
 bool deleteFile(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -36,10 +37,24 @@ TEST_F(FileNamesTest, FindsAWrittenNameWhateverItsCase) {
 TEST_F(FileNamesTest, ExactMatchWinsAndMissingIsNothing) {
   touch("a.dat");
   touch("A.DAT");
-  EXPECT_EQ(common::findNoCase(dir, "A.DAT")->filename().string(), "A.DAT");
-  EXPECT_FALSE(common::findNoCase(dir, "b.dat"));
-  EXPECT_FALSE(common::findNoCase(dir / "missing", "a.dat"));
-  EXPECT_FALSE(common::findNoCase(dir, "a.da"));
+  fs::create_directory(dir / "sub");
+  touch("sub/x.dat");
+  // The same answers from a fresh look and, in a job's scope, from the folder's listing
+  // taken at a first miss.
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "listed" : "fresh");
+    std::optional<common::FileLookupScope> job;
+    if (listed) {
+      job.emplace();
+      EXPECT_FALSE(common::findNoCase(dir, "none.dat"));
+    }
+    EXPECT_EQ(common::findNoCase(dir, "A.DAT")->filename().string(), "A.DAT");
+    EXPECT_EQ(common::findNoCase(dir, "a.dat")->filename().string(), "a.dat");
+    EXPECT_EQ(common::findNoCase(dir, "sub/x.dat"), dir / "sub/x.dat");
+    EXPECT_FALSE(common::findNoCase(dir, "b.dat"));
+    EXPECT_FALSE(common::findNoCase(dir / "missing", "a.dat"));
+    EXPECT_FALSE(common::findNoCase(dir, "a.da"));
+  }
 }
 
 // Within one job's scope the answers are those of a fresh look, as long as the

@@ -249,6 +249,7 @@ TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
     EXPECT_EQ(calls[0][14], "NCAAAA.DAT");
     EXPECT_EQ(calls[1][14], "NCVBBB.DAT");
     EXPECT_EQ(calls[2][14], "NCACCC.DAT");
+    for (const auto& call : calls) EXPECT_EQ(call[15], "locked") << "every document holds OUT/";
   }
 }
 
