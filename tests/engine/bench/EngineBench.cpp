@@ -16,8 +16,9 @@
 //    list and writes the PDFs, as the maker is started and reads documents),
 //    and as a copy of this process, which measures the drawing alone.
 // It prints the medians: documents/s, pages/s and peak memory of the batch,
-// and the ratios full register / cut register and maker / bare libharu, of
-// processor time. Each ratio is taken within its round, whose runs follow one
+// the processor time of each kind of run, and the ratios full register / cut
+// register and maker / bare libharu, of processor time. The disk is synced
+// between runs, so no run is charged for another's writes. Each ratio is taken within its round, whose runs follow one
 // another (in the opposite order every other round), so a change in the
 // machine's load between rounds moves both sides; the median of the rounds'
 // ratios is printed with their lowest and highest.
@@ -74,8 +75,13 @@ Run runProcess(const fs::path& program, const std::vector<std::string>& args, co
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
+  const auto end = std::chrono::steady_clock::now();
+  // What a run left for the disk is written before the next run starts: written later,
+  // its interrupts and locks would be charged to whichever run comes next (the bare
+  // program, which never waits for the disk, leaves all its PDFs so).
+  ::sync();
   Run r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.seconds = std::chrono::duration<double>(end - start).count();
   auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   r.cpu = secs(usage.ru_utime) + secs(usage.ru_stime);
   r.peakMB = usage.ru_maxrss / 1024.0;
@@ -360,6 +366,9 @@ int main(int argc, char** argv) {
     std::printf("%s maker / bare libharu, drawing only    %s\n", what,
                 ratioOf(series(sums, &Sums::full), series(sums, &Sums::bare)).c_str());
   };
+  std::printf("batch         processor ms: full %.1f, cut %.1f, bare program %.1f, drawing only %.1f\n",
+              1000 * median(series(batchRounds, &Sums::full)), 1000 * median(series(batchRounds, &Sums::cut)),
+              1000 * median(series(batchRounds, &Sums::bareProgram)), 1000 * median(series(batchRounds, &Sums::bare)));
   ratios("batch        ", batchRounds);
   std::printf("one document  %d pages, %zu words, one maker process each; processor ms: full %.1f, cut %.1f, "
               "bare program %.1f, drawing only %.1f\n",
