@@ -30,7 +30,7 @@ std::filesystem::file_type statType(const std::filesystem::path& path) {
 }
 
 // Calls `each(name)` for the entries of `folder` until it returns true; false when the
-// folder cannot be read to the end. The C listing: half the system calls of a
+// folder cannot be read to the end. The C calls take fewer system calls than a
 // directory_iterator, which counts where lookups run for every document.
 template <class Each>
 bool forEachEntry(const std::filesystem::path& folder, Each each) {
