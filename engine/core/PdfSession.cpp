@@ -6,9 +6,7 @@
 namespace engine {
 
 PdfSession& PdfSession::instance() {
-  // Never destroyed: unloading the PDF library and what it loaded as the process
-  // ends would only cost time.
-  static PdfSession& session = *new PdfSession;
+  static PdfSession session;
   return session;
 }
 
