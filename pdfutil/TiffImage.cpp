@@ -1,10 +1,23 @@
 #include "pdfutil/TiffImage.h"
 
+// Types and constants only: libtiff itself is loaded by name when first needed.
 #include <tiffio.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#ifndef PDFUTIL_LIBTIFF
+#error "PDFUTIL_LIBTIFF must name libtiff's shared library"
+#endif
 
 namespace pdfutil {
 
@@ -12,6 +25,57 @@ namespace {
 
 // Larger images are refused rather than allocated (a logo is a few hundred pixels).
 constexpr std::uint64_t kMaxPixels = 64u * 1024u * 1024u;
+// Larger files are left to libtiff, which reads them a strip at a time.
+constexpr off_t kMaxPlainFile = 16 * 1024 * 1024;
+
+// The libtiff functions used here, found by name.
+struct Libtiff {
+  void* handle = nullptr;
+  decltype(&::TIFFOpenOptionsAlloc) openOptionsAlloc = nullptr;
+  decltype(&::TIFFOpenOptionsFree) openOptionsFree = nullptr;
+  decltype(&::TIFFOpenOptionsSetErrorHandlerExtR) setErrorHandler = nullptr;
+  decltype(&::TIFFOpenOptionsSetWarningHandlerExtR) setWarningHandler = nullptr;
+  decltype(&::TIFFOpenExt) openExt = nullptr;
+  decltype(&::TIFFClose) close = nullptr;
+  decltype(&::TIFFGetField) getField = nullptr;
+  decltype(&::TIFFGetFieldDefaulted) getFieldDefaulted = nullptr;
+  decltype(&::TIFFIsTiled) isTiled = nullptr;
+  decltype(&::TIFFScanlineSize) scanlineSize = nullptr;
+  decltype(&::TIFFReadScanline) readScanline = nullptr;
+  decltype(&::TIFFReadRGBAImageOriented) readRGBAImageOriented = nullptr;
+
+  Libtiff() {
+    handle = ::dlopen(PDFUTIL_LIBTIFF, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return;
+    const bool all = find(openOptionsAlloc, "TIFFOpenOptionsAlloc") && find(openOptionsFree, "TIFFOpenOptionsFree") &&
+                     find(setErrorHandler, "TIFFOpenOptionsSetErrorHandlerExtR") &&
+                     find(setWarningHandler, "TIFFOpenOptionsSetWarningHandlerExtR") && find(openExt, "TIFFOpenExt") &&
+                     find(close, "TIFFClose") && find(getField, "TIFFGetField") &&
+                     find(getFieldDefaulted, "TIFFGetFieldDefaulted") && find(isTiled, "TIFFIsTiled") &&
+                     find(scanlineSize, "TIFFScanlineSize") && find(readScanline, "TIFFReadScanline") &&
+                     find(readRGBAImageOriented, "TIFFReadRGBAImageOriented");
+    if (!all) {
+      ::dlclose(handle);
+      handle = nullptr;
+    }
+  }
+  ~Libtiff() {
+    if (handle) ::dlclose(handle);
+  }
+  Libtiff(const Libtiff&) = delete;
+  Libtiff& operator=(const Libtiff&) = delete;
+
+  template <typename F>
+  bool find(F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(handle, name));
+    return f != nullptr;
+  }
+};
+
+const Libtiff* libtiff() {
+  static const Libtiff lib;
+  return lib.handle ? &lib : nullptr;
+}
 
 int keepError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
   auto* error = static_cast<std::string*>(user);
@@ -25,12 +89,8 @@ int keepError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 
 int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-struct TiffCloser {
-  void operator()(TIFF* t) const { TIFFClose(t); }
-};
-
-bool readBilevel(TIFF* tif, std::uint16_t photometric, TiffImage& image, std::string& error) {
-  const tmsize_t lineBytes = TIFFScanlineSize(tif);
+bool readBilevel(const Libtiff& lib, TIFF* tif, std::uint16_t photometric, TiffImage& image, std::string& error) {
+  const tmsize_t lineBytes = lib.scanlineSize(tif);
   if (lineBytes <= 0 || static_cast<std::uint64_t>(lineBytes) < (image.width + 7) / 8) {
     error = "riga TIFF non valida";
     return false;
@@ -40,7 +100,7 @@ bool readBilevel(TIFF* tif, std::uint16_t photometric, TiffImage& image, std::st
   image.lineBytes = static_cast<std::uint32_t>(lineBytes);
   image.samples.assign(static_cast<std::size_t>(lineBytes) * image.height, 0);
   for (std::uint32_t row = 0; row < image.height; ++row) {
-    if (TIFFReadScanline(tif, image.samples.data() + static_cast<std::size_t>(row) * lineBytes, row, 0) < 0) {
+    if (lib.readScanline(tif, image.samples.data() + static_cast<std::size_t>(row) * lineBytes, row, 0) < 0) {
       if (error.empty()) error = "lettura TIFF non riuscita";
       return false;
     }
@@ -48,10 +108,11 @@ bool readBilevel(TIFF* tif, std::uint16_t photometric, TiffImage& image, std::st
   return true;
 }
 
-bool readAny(TIFF* tif, std::uint16_t photometric, std::uint16_t spp, TiffImage& image, std::string& error) {
+bool readAny(const Libtiff& lib, TIFF* tif, std::uint16_t photometric, std::uint16_t spp, TiffImage& image,
+             std::string& error) {
   const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
   std::vector<std::uint32_t> raster(pixels);
-  if (!TIFFReadRGBAImageOriented(tif, image.width, image.height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+  if (!lib.readRGBAImageOriented(tif, image.width, image.height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
     if (error.empty()) error = "lettura TIFF non riuscita";
     return false;
   }
@@ -71,31 +132,234 @@ bool readAny(TIFF* tif, std::uint16_t photometric, std::uint16_t spp, TiffImage&
   return true;
 }
 
+// The whole file, when it is a regular file small enough to hold.
+bool readSmallFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxPlainFile;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ok = got == bytes.size();
+  }
+  ::close(fd);
+  return ok;
+}
+
+// A classic TIFF's bytes in the file's own byte order; every read is bounds-checked.
+class TiffBytes {
+ public:
+  TiffBytes(const std::uint8_t* data, std::size_t size, bool bigEndian) : data_(data), size_(size), big_(bigEndian) {}
+
+  bool u16(std::uint64_t at, std::uint32_t& v) const {
+    if (at > size_ || size_ - at < 2) return false;
+    const std::uint8_t* p = data_ + at;
+    v = big_ ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]);
+    return true;
+  }
+  bool u32(std::uint64_t at, std::uint32_t& v) const {
+    if (at > size_ || size_ - at < 4) return false;
+    const std::uint8_t* p = data_ + at;
+    v = big_ ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
+             : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+    return true;
+  }
+  // The values of the directory entry at `entry` (SHORT or LONG), at most `maxCount` of them.
+  bool values(std::uint64_t entry, std::uint32_t maxCount, std::vector<std::uint32_t>& out) const {
+    std::uint32_t type = 0, count = 0;
+    if (!u16(entry + 2, type) || !u32(entry + 4, count)) return false;
+    if ((type != TIFF_SHORT && type != TIFF_LONG) || count == 0 || count > maxCount) return false;
+    const std::uint64_t width = type == TIFF_SHORT ? 2 : 4, total = width * count;
+    std::uint64_t at = entry + 8;
+    if (total > 4) {
+      std::uint32_t offset = 0;
+      if (!u32(entry + 8, offset)) return false;
+      at = offset;
+    }
+    if (at > size_ || size_ - at < total) return false;
+    out.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (!(type == TIFF_SHORT ? u16(at + i * width, out[i]) : u32(at + i * width, out[i]))) return false;
+    return true;
+  }
+  bool value(std::uint64_t entry, std::uint32_t& v) const {
+    std::vector<std::uint32_t> one;
+    if (!values(entry, 1, one)) return false;
+    v = one[0];
+    return true;
+  }
+  const std::uint8_t* at(std::uint64_t offset) const { return data_ + offset; }
+  bool holds(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && size_ - offset >= length; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  bool big_;
+};
+
+// One row of `lineBytes` from PackBits codes starting at `in`; false unless the
+// codes fill the row exactly, as the format wants (libtiff would cut and warn).
+bool unpackRow(const std::uint8_t*& in, const std::uint8_t* end, std::uint8_t* row, std::size_t lineBytes) {
+  std::size_t filled = 0;
+  while (filled < lineBytes) {
+    if (in == end) return false;
+    const int n = static_cast<std::int8_t>(*in++);
+    if (n >= 0) {
+      const std::size_t length = static_cast<std::size_t>(n) + 1;
+      if (lineBytes - filled < length || static_cast<std::size_t>(end - in) < length) return false;
+      std::memcpy(row + filled, in, length);
+      in += length;
+      filled += length;
+    } else if (n != -128) {
+      const std::size_t length = static_cast<std::size_t>(-n) + 1;
+      if (lineBytes - filled < length || in == end) return false;
+      std::memset(row + filled, *in++, length);
+      filled += length;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-bool readTiff(const std::string& path, TiffImage& image, std::string& error) {
+bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& image) {
+  image = TiffImage{};
+  if (size < 8) return false;
+  bool big = false;
+  if (data[0] == 'I' && data[1] == 'I') {
+    big = false;
+  } else if (data[0] == 'M' && data[1] == 'M') {
+    big = true;
+  } else {
+    return false;
+  }
+  const TiffBytes b(data, size, big);
+  std::uint32_t magic = 0, ifd = 0, entries = 0;
+  if (!b.u16(2, magic) || magic != 42 || !b.u32(4, ifd) || !b.u16(ifd, entries) || entries == 0 ||
+      !b.holds(std::uint64_t{ifd} + 2, std::uint64_t{entries} * 12))
+    return false;
+
+  // Where each tag read here sits; a tag given twice is left to libtiff.
+  struct Tag {
+    std::uint32_t id;
+    std::uint64_t entry = 0;
+  };
+  Tag tags[] = {{TIFFTAG_IMAGEWIDTH},      {TIFFTAG_IMAGELENGTH},   {TIFFTAG_BITSPERSAMPLE},
+                {TIFFTAG_COMPRESSION},     {TIFFTAG_PHOTOMETRIC},   {TIFFTAG_FILLORDER},
+                {TIFFTAG_STRIPOFFSETS},    {TIFFTAG_SAMPLESPERPIXEL}, {TIFFTAG_ROWSPERSTRIP},
+                {TIFFTAG_STRIPBYTECOUNTS}, {TIFFTAG_PLANARCONFIG},  {TIFFTAG_SAMPLEFORMAT}};
+  enum { kWidth, kLength, kBits, kCompression, kPhotometric, kFillOrder, kOffsets, kSamples, kRowsPerStrip, kCounts,
+         kPlanar, kSampleFormat };
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::uint64_t entry = std::uint64_t{ifd} + 2 + std::uint64_t{i} * 12;
+    std::uint32_t id = 0;
+    b.u16(entry, id);
+    if (id == TIFFTAG_TILEWIDTH || id == TIFFTAG_TILELENGTH || id == TIFFTAG_TILEOFFSETS || id == TIFFTAG_TILEBYTECOUNTS)
+      return false;
+    for (Tag& tag : tags)
+      if (tag.id == id) {
+        if (tag.entry) return false;
+        tag.entry = entry;
+      }
+  }
+  // A tag's single value, or its default when absent; false when present but unreadable.
+  const auto single = [&](int which, std::uint32_t fallback, std::uint32_t& v) {
+    if (!tags[which].entry) {
+      v = fallback;
+      return true;
+    }
+    return b.value(tags[which].entry, v);
+  };
+  std::uint32_t width = 0, height = 0, bits = 0, compression = 0, photometric = 0, fillOrder = 0, samples = 0,
+                rowsPerStrip = 0, planar = 0, sampleFormat = 0;
+  if (!tags[kWidth].entry || !tags[kLength].entry || !tags[kPhotometric].entry || !tags[kOffsets].entry ||
+      !tags[kCounts].entry)
+    return false;
+  if (!single(kWidth, 0, width) || !single(kLength, 0, height) || !single(kBits, 1, bits) ||
+      !single(kCompression, COMPRESSION_NONE, compression) || !single(kPhotometric, 0, photometric) ||
+      !single(kFillOrder, FILLORDER_MSB2LSB, fillOrder) || !single(kSamples, 1, samples) ||
+      !single(kRowsPerStrip, 0xffffffffu, rowsPerStrip) || !single(kPlanar, PLANARCONFIG_CONTIG, planar) ||
+      !single(kSampleFormat, SAMPLEFORMAT_UINT, sampleFormat))
+    return false;
+  if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > kMaxPixels || bits != 1 ||
+      samples != 1 || (compression != COMPRESSION_NONE && compression != COMPRESSION_PACKBITS) ||
+      (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK) ||
+      fillOrder != FILLORDER_MSB2LSB || planar != PLANARCONFIG_CONTIG || sampleFormat != SAMPLEFORMAT_UINT ||
+      rowsPerStrip == 0)
+    return false;
+  const std::uint32_t stripRows = std::min(rowsPerStrip, height);
+  const std::uint32_t strips = height / stripRows + (height % stripRows ? 1 : 0);
+  std::vector<std::uint32_t> offsets, counts;
+  if (!b.values(tags[kOffsets].entry, strips, offsets) || !b.values(tags[kCounts].entry, strips, counts) ||
+      offsets.size() != strips || counts.size() != strips)
+    return false;
+
+  const std::size_t lineBytes = (std::size_t{width} + 7) / 8;
+  // Every strip in the file and big enough for its rows (PackBits makes at most 128
+  // bytes of two) before the picture is allocated.
+  for (std::uint32_t s = 0; s < strips; ++s) {
+    const std::uint64_t rows = std::min(stripRows, height - s * stripRows), needed = lineBytes * rows;
+    const std::uint64_t most = compression == COMPRESSION_NONE ? counts[s] : std::uint64_t{counts[s]} * 64;
+    if (counts[s] == 0 || !b.holds(offsets[s], counts[s]) || most < needed) return false;
+  }
+  std::vector<std::uint8_t> pixels(lineBytes * height);
+  for (std::uint32_t s = 0; s < strips; ++s) {
+    const std::uint32_t first = s * stripRows, rows = std::min(stripRows, height - first);
+    std::uint8_t* out = pixels.data() + lineBytes * first;
+    const std::uint8_t* in = b.at(offsets[s]);
+    if (compression == COMPRESSION_NONE) {
+      std::memcpy(out, in, lineBytes * rows);
+    } else {
+      const std::uint8_t* end = in + counts[s];
+      for (std::uint32_t r = 0; r < rows; ++r)
+        if (!unpackRow(in, end, out + lineBytes * r, lineBytes)) return false;
+    }
+  }
+  image.kind = TiffImage::Kind::Bilevel;
+  image.width = width;
+  image.height = height;
+  image.lineBytes = static_cast<std::uint32_t>(lineBytes);
+  image.minIsBlack = photometric == PHOTOMETRIC_MINISBLACK;
+  image.samples = std::move(pixels);
+  return true;
+}
+
+bool readTiffWithLibtiff(const std::string& path, TiffImage& image, std::string& error) {
   error.clear();
-  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+  const Libtiff* lib = libtiff();
+  if (!lib) {
+    error = "libreria TIFF non disponibile";
+    return false;
+  }
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(lib->openOptionsAlloc(), lib->openOptionsFree);
   if (!opts) {
     error = "memoria insufficiente";
     return false;
   }
   // Messages are kept, not printed: the caller only learns that the call failed.
-  TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), keepError, &error);
-  TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), ignoreWarning, nullptr);
+  lib->setErrorHandler(opts.get(), keepError, &error);
+  lib->setWarningHandler(opts.get(), ignoreWarning, nullptr);
   // Read, not mapped: the image is small, and a mapping costs two system calls per page drawn.
-  std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "rm", opts.get()));
+  const auto closer = [lib](TIFF* t) { lib->close(t); };
+  std::unique_ptr<TIFF, decltype(closer)> tif(lib->openExt(path.c_str(), "rm", opts.get()), closer);
   if (!tif) {
     if (error.empty()) error = "file TIFF non trovato";
     return false;
   }
   std::uint32_t width = 0, height = 0;
   std::uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE;
-  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  lib->getField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+  lib->getField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+  lib->getFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+  lib->getFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+  lib->getField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
   if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > kMaxPixels) {
     error = "dimensioni TIFF non valide";
     return false;
@@ -103,9 +367,17 @@ bool readTiff(const std::string& path, TiffImage& image, std::string& error) {
   image = TiffImage{};
   image.width = width;
   image.height = height;
-  const bool bilevel = bps == 1 && spp == 1 && !TIFFIsTiled(tif.get()) &&
+  const bool bilevel = bps == 1 && spp == 1 && !lib->isTiled(tif.get()) &&
                        (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
-  return bilevel ? readBilevel(tif.get(), photometric, image, error) : readAny(tif.get(), photometric, spp, image, error);
+  return bilevel ? readBilevel(*lib, tif.get(), photometric, image, error)
+                 : readAny(*lib, tif.get(), photometric, spp, image, error);
+}
+
+bool readTiff(const std::string& path, TiffImage& image, std::string& error) {
+  error.clear();
+  std::vector<std::uint8_t> bytes;
+  if (readSmallFile(path, bytes) && decodePlainBilevel(bytes.data(), bytes.size(), image)) return true;
+  return readTiffWithLibtiff(path, image, error);
 }
 
 }  // namespace pdfutil

@@ -1,6 +1,7 @@
 #pragma once
 // A TIFF file decoded into the raw samples the PDF writer takes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +18,18 @@ struct TiffImage {
   std::vector<std::uint8_t> samples;
 };
 
-// False with a reason when the file cannot be read as an image.
+// False with a reason when the file cannot be read as an image. A plain bilevel
+// file (the shipped logo) is decoded here; any other is read with libtiff, which
+// is loaded on first use: with its own libraries it costs a one-document run more
+// than decoding the logo does.
 bool readTiff(const std::string& path, TiffImage& image, std::string& error);
+
+// The plain case: one bilevel plane in strips, uncompressed or PackBits, the first
+// directory of a classic TIFF. False, with `image` left empty, for anything else or
+// anything odd, which is then libtiff's to judge.
+bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& image);
+
+// Every file through libtiff.
+bool readTiffWithLibtiff(const std::string& path, TiffImage& image, std::string& error);
 
 }  // namespace pdfutil
