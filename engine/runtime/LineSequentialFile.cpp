@@ -1,6 +1,7 @@
 #include "engine/runtime/LineSequentialFile.h"
 
 #include <cerrno>
+#include <cstdio>  // getc_unlocked
 
 #include "common/FileNames.h"
 #include "engine/runtime/Field.h"
@@ -55,7 +56,8 @@ FileStatus LineSequentialFile::readNext() {
   std::string line;
   int c;
   bool any = false;
-  while ((c = std::getc(fp_)) != EOF) {
+  // The stream is this object's alone: no lock per byte.
+  while ((c = getc_unlocked(fp_)) != EOF) {
     any = true;
     if (c == '\n') break;
     // Keep one byte past the record so a CR ending a full-length line is seen.
