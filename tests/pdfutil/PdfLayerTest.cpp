@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdfutil/PdfApi.h"
+#include "pdfutil/TiffFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -64,34 +65,7 @@ const Word* findWord(const Page& page, const std::string& text) {
   return nullptr;
 }
 
-// A TIFF of the given depth whose pixels are black where `black` says so.
-void writeTiff(const fs::path& path, int width, int height, int bits, uint16_t photometric,
-               const std::function<bool(int, int)>& black) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  ASSERT_NE(tif, nullptr);
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-  const bool zeroIsBlack = photometric == PHOTOMETRIC_MINISBLACK;
-  std::vector<unsigned char> row(bits == 1 ? (width + 7) / 8 : width);
-  for (int y = 0; y < height; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    for (int x = 0; x < width; ++x) {
-      const bool one = black(x, y) != zeroIsBlack;  // the sample value that means this colour
-      if (bits == 1) {
-        if (one) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-      } else {
-        row[x] = one ? 255 : 0;
-      }
-    }
-    TIFFWriteScanline(tif, row.data(), y, 0);
-  }
-  TIFFClose(tif);
-}
+using tifffixture::writeTiff;
 
 // A grey-level rendering at 72 dpi: one pixel per point, top row first.
 struct Raster {

@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
-#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "FuzzSeeds.h"
+#include "pdfutil/TiffFixture.h"
 #include "pdfutil/TiffImage.h"
 
 int fuzzTiffImage(const std::uint8_t* bytes, std::size_t size);
@@ -33,58 +31,11 @@ class TiffImageTest : public ::testing::Test {
   fs::path dir_;
 };
 
-struct Written {
-  std::uint16_t compression = COMPRESSION_NONE;
-  bool bigEndian = false;
-  int width = 13, height = 11, rowsPerStrip = 0;  // 0: one strip
-  int bits = 1;
-  std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-  bool tiled = false;
-};
+using tifffixture::Layout;
+using tifffixture::writeTiff;
 
-// A file written by libtiff, its pixels a pattern that differs along both axes.
-void writeWithLibtiff(const fs::path& path, const Written& w) {
-  TIFF* tif = TIFFOpen(path.c_str(), w.bigEndian ? "wb" : "wl");
-  ASSERT_NE(tif, nullptr);
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w.width);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, w.height);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, w.bits);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, w.photometric);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, w.compression);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  const auto value = [&](int x, int y) -> std::uint8_t {
-    const bool on = (x * 7 + y * 3) % 5 < 2 || x == y;
-    return w.bits == 1 ? on : static_cast<std::uint8_t>((x * 31 + y * 17) & 0xff);
-  };
-  if (w.tiled) {
-    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
-    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
-    std::vector<std::uint8_t> tile(TIFFTileSize(tif), 0);
-    for (int ty = 0; ty < w.height; ty += 16)
-      for (int tx = 0; tx < w.width; tx += 16) {
-        std::fill(tile.begin(), tile.end(), 0);
-        for (int y = 0; y < 16 && ty + y < w.height; ++y)
-          for (int x = 0; x < 16 && tx + x < w.width; ++x)
-            if (value(tx + x, ty + y)) tile[y * 2 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
-      }
-  } else {
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, w.rowsPerStrip ? w.rowsPerStrip : w.height);
-    std::vector<std::uint8_t> row(TIFFScanlineSize(tif));
-    for (int y = 0; y < w.height; ++y) {
-      std::fill(row.begin(), row.end(), 0);
-      for (int x = 0; x < w.width; ++x) {
-        if (w.bits == 8)
-          row[x] = value(x, y);
-        else if (value(x, y))
-          row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-      }
-      ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, 0), 0);
-    }
-  }
-  TIFFClose(tif);
-}
+// A pattern that differs along both axes.
+bool pattern(int x, int y) { return (x * 7 + y * 3) % 5 < 2 || x == y; }
 
 std::vector<std::uint8_t> bytesOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -118,7 +69,6 @@ std::vector<std::uint8_t> handMade(bool big, const std::vector<std::string>& str
   out = {static_cast<std::uint8_t>(big ? 'M' : 'I'), static_cast<std::uint8_t>(big ? 'M' : 'I')};
   put(2, 42, 2);
   std::vector<std::uint32_t> offsets, counts;
-  std::size_t at = 8;
   out.resize(8);
   for (const auto& s : strips) {
     offsets.push_back(static_cast<std::uint32_t>(out.size()));
@@ -134,8 +84,7 @@ std::vector<std::uint8_t> handMade(bool big, const std::vector<std::string>& str
   const std::size_t ifd = out.size();
   put(4, static_cast<std::uint32_t>(ifd), 4);
   put(ifd, static_cast<std::uint32_t>(fields.size()), 2);
-  at = ifd + 2 + fields.size() * 12 + 4;
-  out.resize(at);
+  out.resize(ifd + 2 + fields.size() * 12 + 4);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Field& f = fields[i];
     const std::size_t entry = ifd + 2 + i * 12;
@@ -182,9 +131,8 @@ TEST_F(TiffImageTest, PlainBilevelFilesDecodeAsLibtiffReadsThem) {
       for (int width : {1, 13, 640})
         for (int rowsPerStrip : {1, 4, 0})
           for (std::uint16_t photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
-            const Written w{compression, big, width, 11, rowsPerStrip, 1, photometric};
             const fs::path file = dir_ / "plain.tif";
-            writeWithLibtiff(file, w);
+            writeTiff(file, width, 11, 1, photometric, pattern, Layout{compression, big, rowsPerStrip});
             const auto bytes = bytesOf(file);
             TiffImage plain, byLibtiff;
             std::string error;
@@ -215,19 +163,20 @@ TEST_F(TiffImageTest, ShippedLogoIsDecodedWithoutLibtiffAsLibtiffReadsIt) {
 TEST_F(TiffImageTest, OtherEncodingsAreReadByLibtiff) {
   const struct {
     const char* name;
-    Written w;
+    int width, height, bits;
+    Layout layout;
     bool readable;
   } cases[] = {
-      {"CCITT G4", {COMPRESSION_CCITTFAX4, false, 100, 40}, true},
-      {"LZW", {COMPRESSION_LZW, true, 100, 40}, true},
-      {"8-bit gray", {COMPRESSION_NONE, false, 20, 10, 0, 8, PHOTOMETRIC_MINISBLACK}, true},
+      {"CCITT G4", 100, 40, 1, {COMPRESSION_CCITTFAX4}, true},
+      {"LZW", 100, 40, 1, {COMPRESSION_LZW, true}, true},
+      {"8-bit gray", 20, 10, 8, {}, true},
       // libtiff's RGBA reading takes no 1-bit tiles: refused as before.
-      {"tiled", {COMPRESSION_NONE, false, 40, 20, 0, 1, PHOTOMETRIC_MINISWHITE, true}, false},
+      {"tiled", 40, 20, 1, {COMPRESSION_NONE, false, 0, true}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = dir_ / "other.tif";
-    writeWithLibtiff(file, c.w);
+    writeTiff(file, c.width, c.height, c.bits, PHOTOMETRIC_MINISBLACK, pattern, c.layout);
     const auto bytes = bytesOf(file);
     TiffImage plain;
     EXPECT_FALSE(pdfutil::decodePlainBilevel(bytes.data(), bytes.size(), plain));
@@ -237,7 +186,7 @@ TEST_F(TiffImageTest, OtherEncodingsAreReadByLibtiff) {
     ASSERT_EQ(r.read, c.readable);
     if (!c.readable) continue;
     expectSameImage(r.image, r.byLibtiff);
-    EXPECT_EQ(r.image.width, static_cast<std::uint32_t>(c.w.width));
+    EXPECT_EQ(r.image.width, static_cast<std::uint32_t>(c.width));
   }
 }
 
