@@ -34,6 +34,13 @@ struct State {
   HPDF_Page page = nullptr;  // the open page, if any
   HPDF_Font font = nullptr;  // the font of the last PdfCreateFont
   float fontSize = 0;
+  // What the open page's content has set so far. Font and line width stay set
+  // across text blocks, and a drawn image puts back what it changes, so each is
+  // written again only when it changes: libharu spends as much on writing a
+  // font setting as on the text itself.
+  HPDF_Font pageFont = nullptr;
+  float pageFontSize = 0;
+  float pageLineWidth = 0;  // 0: none set yet
   int pages = 0;
   HPDF_STATUS error = HPDF_OK;  // first libharu error of the current call
   int limits[5] = {0, 0, 0, 0, 0};
@@ -54,6 +61,12 @@ void beginCall() {
 
 int result(bool ok) { return ok && state.error == HPDF_OK ? 1 : 0; }
 
+void forgetPageSettings() {
+  state.pageFont = nullptr;
+  state.pageFontSize = 0;
+  state.pageLineWidth = 0;
+}
+
 void freeDocument() {
   if (state.doc) HPDF_Free(state.doc);
   state.doc = nullptr;
@@ -61,6 +74,7 @@ void freeDocument() {
   state.font = nullptr;
   state.fontSize = 0;
   state.pages = 0;
+  forgetPageSettings();
 }
 
 // The last image read, with the file it came from: a batch draws the same logo on
@@ -201,6 +215,7 @@ int PdfCreatePage(int /*pageNumber*/, int width, int height) {
   HPDF_Page_SetHeight(page, pt(height));
   if (state.error != HPDF_OK) return 0;
   state.page = page;
+  forgetPageSettings();
   ++state.pages;
   return 1;
 }
@@ -244,7 +259,13 @@ int PdfInsertTxt(const char* text150, int x, int y) {
   const std::string text = pdfutil::fieldBytes(text150, pdfutil::kTextWidth);
   if (text.empty()) return 1;
   HPDF_Page_BeginText(state.page);
-  HPDF_Page_SetFontAndSize(state.page, state.font, state.fontSize);
+  if (state.font != state.pageFont || state.fontSize != state.pageFontSize) {
+    HPDF_Page_SetFontAndSize(state.page, state.font, state.fontSize);
+    if (state.error == HPDF_OK) {
+      state.pageFont = state.font;
+      state.pageFontSize = state.fontSize;
+    }
+  }
   HPDF_Page_TextOut(state.page, pt(x), pt(y), text.c_str());
   HPDF_Page_EndText(state.page);
   return result(true);
@@ -254,7 +275,11 @@ int PdfInsertTxt(const char* text150, int x, int y) {
 int PdfLine(int style, int x1, int y1, int x2, int y2) {
   beginCall();
   if (!state.page) return 0;
-  HPDF_Page_SetLineWidth(state.page, style == 0 ? kThinLine : kNormalLine);
+  const float width = style == 0 ? kThinLine : kNormalLine;
+  if (width != state.pageLineWidth) {
+    HPDF_Page_SetLineWidth(state.page, width);
+    if (state.error == HPDF_OK) state.pageLineWidth = width;
+  }
   HPDF_Page_MoveTo(state.page, pt(x1), pt(y1));
   HPDF_Page_LineTo(state.page, pt(x2), pt(y2));
   HPDF_Page_Stroke(state.page);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -331,4 +332,95 @@ TEST_F(PdfLayerTest, CallsOutOfOrderFailWithoutHarm) {
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].words.size(), 1u);
   EXPECT_EQ(pages[0].words[0].text, "nuovo");
+}
+
+// Font and line width are set in a page's content only when they change: every word
+// still takes the font and size chosen for it, as when it is the first on its page,
+// through font switches and back, a change of size alone, images and lines between.
+TEST_F(PdfLayerTest, EachWordAndLineKeepsItsOwnFontAndWidth) {
+  struct Step {
+    const char* font;  // nullptr: the font stays as it is
+    float size;
+    const char* word;  // nullptr: an image, then a line of the given style
+    int style;
+  };
+  const Step steps[] = {
+      {"Times-Roman", 9, "Alfa", 0},    {nullptr, 0, "Bravo", 0},         {"Times-Bold", 9, "Charlie", 0},
+      {"Times-Roman", 9, "Delta", 0},   {"Times-Roman", 9, "Echo", 0},    {"Times-Roman", 12, "Foxtrot", 0},
+      {nullptr, 0, nullptr, 1},         {nullptr, 0, "Golf", 0},          {"Times-Bold", 12, "Hotel", 0},
+      {nullptr, 0, nullptr, 0},         {nullptr, 0, nullptr, 0},         {"Times-Roman", 9, "India", 0},
+      {nullptr, 0, nullptr, 1},         {"Times-Roman", 9, "Juliett", 0},
+  };
+  const auto setFont = [&](const char* font, float size) {
+    char name[20];
+    std::snprintf(name, sizeof name, "%-19s", font);
+    return pdf.PdfCreateFont(name, size, "TrueType");
+  };
+  ASSERT_EQ(pdf.PdfCreateDoc(), 1);
+  openPage(1);
+  int y = 2800, lineY = 1400;
+  std::vector<int> lineStyles;
+  for (const auto& s : steps) {
+    if (s.font) ASSERT_EQ(setFont(s.font, s.size), 1);
+    if (s.word) {
+      ASSERT_EQ(pdf.PdfInsertTxt(s.word, 200, y), 1) << s.word;
+      y -= 80;
+    } else {
+      ASSERT_EQ(pdf.PdfImportTIFF(KALVERO_LOGO, 1200, 2600, 0.0f, 0, 0, 0.15f, 0.0f), 1);
+      ASSERT_EQ(pdf.PdfLine(s.style, 200, lineY, 1800, lineY), 1);
+      lineStyles.push_back(s.style);
+      lineY -= 100;
+    }
+  }
+  closePage();
+  // Each word again, alone on a page of its own.
+  const char* font = nullptr;
+  float size = 0;
+  int page = 1;
+  for (const auto& s : steps) {
+    if (s.font) {
+      font = s.font;
+      size = s.size;
+    }
+    if (!s.word) continue;
+    openPage(++page);
+    ASSERT_EQ(setFont(font, size), 1);
+    ASSERT_EQ(pdf.PdfInsertTxt(s.word, 200, 2800), 1);
+    closePage();
+  }
+  const fs::path out = dir / "settings.pdf";
+  ASSERT_EQ(pdf.PdfCloseDoc(out.c_str()), 1);
+
+  const auto pages = readWords(out);
+  ASSERT_EQ(pages.size(), static_cast<size_t>(page));
+  for (size_t p = 1; p < pages.size(); ++p) {
+    ASSERT_EQ(pages[p].words.size(), 1u);
+    const Word& alone = pages[p].words[0];
+    const Word* w = findWord(pages[0], alone.text);
+    ASSERT_NE(w, nullptr) << alone.text;
+    EXPECT_NEAR(w->xMax - w->xMin, alone.xMax - alone.xMin, 0.01) << alone.text << ": font";
+    EXPECT_NEAR(w->yMax - w->yMin, alone.yMax - alone.yMin, 0.01) << alone.text << ": size";
+  }
+  // 0.6 and 0.3 points: 6 and 3 pixels at 720 dpi.
+  for (size_t i = 0; i < lineStyles.size(); ++i) {
+    const double yPt = kPageHeightPt - pt(1400 - 100 * static_cast<int>(i));
+    const fs::path prefix = dir / ("line" + std::to_string(i));
+    run("pdftoppm -gray -r 720 -f 1 -l 1 -x " + std::to_string(static_cast<int>(pt(1000) * 10)) + " -y " +
+        std::to_string(static_cast<int>(yPt * 10) - 20) + " -W 1 -H 40 -singlefile '" + out.string() + "' '" +
+        prefix.string() + "'");
+    std::ifstream in(prefix.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    std::string column(static_cast<size_t>(width) * height, '\0');
+    in.read(column.data(), static_cast<std::streamsize>(column.size()));
+    ASSERT_EQ(height, 40);
+    const auto dark = std::count_if(column.begin(), column.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
+    if (lineStyles[i] == 0) {
+      EXPECT_TRUE(dark >= 2 && dark <= 4) << "thin line " << i << ": " << dark << " pixels";
+    } else {
+      EXPECT_TRUE(dark >= 5 && dark <= 7) << "normal line " << i << ": " << dark << " pixels";
+    }
+  }
 }
