@@ -1,7 +1,12 @@
 #include "engine/runtime/LineSequentialFile.h"
 
 #include <cerrno>
-#include <cstdio>  // getc_unlocked
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "common/FileNames.h"
 #include "engine/runtime/Field.h"
@@ -20,6 +25,7 @@ LineSequentialFile::LineSequentialFile(std::filesystem::path path, std::size_t r
 
 LineSequentialFile::~LineSequentialFile() {
   if (fp_) std::fclose(fp_);
+  std::free(line_);
 }
 
 FileStatus LineSequentialFile::open(OpenMode mode) {
@@ -53,19 +59,16 @@ FileStatus LineSequentialFile::close() {
 
 FileStatus LineSequentialFile::readNext() {
   if (!open_ || mode_ != OpenMode::Input) return done(status::NotOpenInput);
-  std::string line;
-  int c;
-  bool any = false;
-  // The stream is this object's alone: no lock per byte.
-  while ((c = getc_unlocked(fp_)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    // Keep one byte past the record so a CR ending a full-length line is seen.
-    if (line.size() <= recordLength_) line.push_back(static_cast<char>(c));
-  }
-  if (std::ferror(fp_)) return done(status::PermanentError);
-  if (!any) return done(status::AtEnd);
-  if (!line.empty() && line.back() == '\r' && (c == '\n' || c == EOF)) line.pop_back();
+  // The stream's own line reader: it finds the line end within its buffer.
+  errno = 0;
+  const ssize_t n = getline(&line_, &lineCapacity_, fp_);
+  if (std::ferror(fp_) || (n < 0 && errno == ENOMEM)) return done(status::PermanentError);
+  if (n < 0) return done(status::AtEnd);
+  std::size_t size = static_cast<std::size_t>(n);
+  if (size > 0 && line_[size - 1] == '\n') --size;
+  // Keep one byte past the record so a CR ending a full-length line is seen.
+  std::string_view line(line_, std::min(size, recordLength_ + 1));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   moveField(record_.data(), recordLength_, line);
   return done(status::Ok);
 }

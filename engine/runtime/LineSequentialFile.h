@@ -27,6 +27,8 @@ class LineSequentialFile : public RecordFile {
 
  private:
   std::FILE* fp_ = nullptr;
+  char* line_ = nullptr;  // the last line read, as getline keeps it
+  std::size_t lineCapacity_ = 0;
 };
 
 }  // namespace rt

@@ -361,7 +361,9 @@ TEST_F(PdfLayerTest, EachWordAndLineKeepsItsOwnFontAndWidth) {
   int y = 2800, lineY = 1400;
   std::vector<int> lineStyles;
   for (const auto& s : steps) {
-    if (s.font) ASSERT_EQ(setFont(s.font, s.size), 1);
+    if (s.font) {
+      ASSERT_EQ(setFont(s.font, s.size), 1);
+    }
     if (s.word) {
       ASSERT_EQ(pdf.PdfInsertTxt(s.word, 200, y), 1) << s.word;
       y -= 80;
