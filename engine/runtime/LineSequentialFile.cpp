@@ -1,11 +1,7 @@
 #include "engine/runtime/LineSequentialFile.h"
 
 #include <cerrno>
-#include <sys/types.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdio>  // getc_unlocked
 #include <string_view>
 
 #include "common/FileNames.h"
@@ -25,7 +21,6 @@ LineSequentialFile::LineSequentialFile(std::filesystem::path path, std::size_t r
 
 LineSequentialFile::~LineSequentialFile() {
   if (fp_) std::fclose(fp_);
-  std::free(line_);
 }
 
 FileStatus LineSequentialFile::open(OpenMode mode) {
@@ -59,17 +54,23 @@ FileStatus LineSequentialFile::close() {
 
 FileStatus LineSequentialFile::readNext() {
   if (!open_ || mode_ != OpenMode::Input) return done(status::NotOpenInput);
-  // The stream's own line reader: it finds the line end within its buffer.
-  errno = 0;
-  const ssize_t n = getline(&line_, &lineCapacity_, fp_);
-  if (std::ferror(fp_) || (n < 0 && errno == ENOMEM)) return done(status::PermanentError);
-  if (n < 0) return done(status::AtEnd);
-  std::size_t size = static_cast<std::size_t>(n);
-  if (size > 0 && line_[size - 1] == '\n') --size;
-  // Keep one byte past the record so a CR ending a full-length line is seen.
-  std::string_view line(line_, std::min(size, recordLength_ + 1));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  moveField(record_.data(), recordLength_, line);
+  // Keep one byte past the record so a CR ending a full-length line is seen; the
+  // rest of a longer line is skipped, so a line of any length costs no memory.
+  const std::size_t keep = recordLength_ + 1;
+  if (line_.size() < keep) line_.resize(keep);
+  std::size_t size = 0;
+  int c;
+  bool any = false;
+  // The stream is this object's alone: no lock per byte.
+  while ((c = getc_unlocked(fp_)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (size < keep) line_[size++] = static_cast<char>(c);
+  }
+  if (std::ferror(fp_)) return done(status::PermanentError);
+  if (!any) return done(status::AtEnd);
+  if (size > 0 && line_[size - 1] == '\r') --size;
+  moveField(record_.data(), recordLength_, std::string_view(line_.data(), size));
   return done(status::Ok);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "engine/runtime/RecordFile.h"
@@ -27,8 +28,7 @@ class LineSequentialFile : public RecordFile {
 
  private:
   std::FILE* fp_ = nullptr;
-  char* line_ = nullptr;  // the last line read, as getline keeps it
-  std::size_t lineCapacity_ = 0;
+  std::string line_;  // the kept bytes of the line being read
 };
 
 }  // namespace rt
