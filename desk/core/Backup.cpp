@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "desk/core/AppPaths.h"
+#include "desk/core/Wait.h"
 #include "desk/core/ZipWriter.h"
 
 namespace pelorin {
@@ -104,8 +105,12 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
     log(QStringLiteral("Inserimento file...") + file);
     zip.addFile(archive.filePath(file), file);
   }
+  // The zip is written on a thread of its own: the window goes on painting and the bar
+  // moves with the bytes compressed.
   QString error;
-  if (!zip.write(&error, progress)) {
+  bool written = false;
+  runAside([&](const ProgressSink& reached) { written = zip.write(&error, reached); }, progress);
+  if (!written) {
     messages.error(error);
     return false;
   }

@@ -18,6 +18,7 @@
 
 #include "desk/core/Archive.h"
 #include "desk/core/SafeUnzip.h"
+#include "desk/core/Wait.h"
 #include "desk/core/ZipErrorText.h"
 
 namespace pelorin {
@@ -72,6 +73,37 @@ QString checkArchiveFile(const QString& path) {
   }
   QSqlDatabase::removeDatabase(connection);
   return problem;
+}
+
+struct Share {
+  zip_uint64_t before;  // bytes of the entries already unpacked
+  zip_uint64_t total;   // bytes of all the entries to unpack
+};
+
+// Unpacks one entry into `path` and checks it, telling the percentage reached (the
+// unpacking takes the bar to 90). Empty when done, else why not.
+QString unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share share, const ProgressSink& reached) {
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    return QStringLiteral("impossibile scrivere %1").arg(out.fileName());
+  std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, w.index, 0));
+  if (!in) return zipErrorText(zip_get_error(zip));
+  std::vector<char> buffer(256 * 1024);
+  zip_uint64_t done = share.before;
+  for (;;) {
+    const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
+    if (got < 0) return zipErrorText(zip_file_get_error(in.get()));
+    if (got == 0) break;
+    if (out.write(buffer.data(), got) != got)
+      return QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString());
+    done += zip_uint64_t(got);
+    if (share.total > 0) reached(int(done * 90 / share.total));
+  }
+  if (!out.flush()) return QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString());
+  out.close();
+  const QString problem = checkArchiveFile(out.fileName());
+  if (!problem.isEmpty()) return QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, problem);
+  return QString();
 }
 
 }  // namespace
@@ -139,27 +171,15 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
   zip_uint64_t total = 0;
   for (const Wanted& w : wanted) total += w.size;
   zip_uint64_t done = 0;
-  std::vector<char> buffer(256 * 1024);
   for (const Wanted& w : wanted) {
     log(w.entryName);
-    QFile out(work.filePath(w.fileName));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      return fail(QStringLiteral("impossibile scrivere %1").arg(out.fileName()));
-    std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip.get(), w.index, 0));
-    if (!in) return fail(zipErrorText(zip_get_error(zip.get())));
-    for (;;) {
-      const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
-      if (got < 0) return fail(zipErrorText(zip_file_get_error(in.get())));
-      if (got == 0) break;
-      if (out.write(buffer.data(), got) != got)
-        return fail(QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString()));
-      done += zip_uint64_t(got);
-      if (total > 0) progress(int(done * 90 / total));
-    }
-    if (!out.flush()) return fail(QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString()));
-    out.close();
-    const QString problem = checkArchiveFile(out.fileName());
-    if (!problem.isEmpty()) return fail(QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, problem));
+    // Unpacked and checked on a thread of its own: the window goes on painting.
+    QString problem;
+    runAside([&](const ProgressSink& reached) {
+      problem = unpackChecked(zip.get(), w, work.filePath(w.fileName), {done, total}, reached);
+    }, progress);
+    if (!problem.isEmpty()) return fail(problem);
+    done += w.size;
   }
 
   // The checked files take the place of the current ones, each in one step.

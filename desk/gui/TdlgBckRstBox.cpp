@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -124,18 +125,14 @@ void TdlgBckRstBox::bSfoglia2Click() {
   if (!chosen.isEmpty()) source_->setText(chosen);
 }
 
+// The work runs aside and the window's events go on meanwhile: the lines and the bar
+// are painted as they come.
 BackupReport TdlgBckRstBox::reportTo(QProgressBar* bar, QPlainTextEdit* log) {
-  return {[log](const QString& line) {
-            log->appendPlainText(line);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-          },
-          [bar](int percent) {
-            bar->setValue(percent);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-          }};
+  return {[log](const QString& line) { log->appendPlainText(line); }, [bar](int percent) { bar->setValue(percent); }};
 }
 
 void TdlgBckRstBox::begin(QWidget* page, QProgressBar* bar, QPlainTextEdit* log) {
+  busy_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bar->setValue(0);
   bar->setVisible(true);
@@ -148,16 +145,31 @@ void TdlgBckRstBox::finish(QWidget* page, QProgressBar* bar) {
   bar->setValue(0);
   bar->setVisible(false);
   QApplication::restoreOverrideCursor();
+  busy_ = false;
+}
+
+// While the work runs the dialog stays open: the archive is put back only after it.
+void TdlgBckRstBox::reject() {
+  if (!busy_) QDialog::reject();
+}
+
+void TdlgBckRstBox::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void TdlgBckRstBox::bsalvaClick() {
+  if (busy_) return;
   begin(backupPage_, backupBar_, backupLog_);
   runBackup(settings_, target_->text(), messages_, reportTo(backupBar_, backupLog_));
   finish(backupPage_, backupBar_);
 }
 
 void TdlgBckRstBox::bRipristinaClick() {
-  if (!askRestore(messages_)) return;
+  if (busy_ || !askRestore(messages_)) return;
   begin(restorePage_, restoreBar_, restoreLog_);
   runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_));
   finish(restorePage_, restoreBar_);

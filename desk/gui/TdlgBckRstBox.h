@@ -8,6 +8,7 @@
 #include "desk/core/Backup.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -29,6 +30,7 @@ class TdlgBckRstBox : public QDialog {
   QCheckBox* includeDate() const { return ceIncludiData_; }
   QPlainTextEdit* backupLog() const { return backupLog_; }
   QPlainTextEdit* restoreLog() const { return restoreLog_; }
+  bool isBusy() const { return busy_; }
 
  public slots:
   void bsalvaClick();
@@ -36,6 +38,10 @@ class TdlgBckRstBox : public QDialog {
   void bSfogliaClick();
   void bSfoglia2Click();
   void ceIncludiDataChange();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
 
  private:
   void begin(QWidget* page, QProgressBar* bar, QPlainTextEdit* log);
@@ -55,6 +61,7 @@ class TdlgBckRstBox : public QDialog {
   QProgressBar* restoreBar_;
   QPlainTextEdit* backupLog_;
   QPlainTextEdit* restoreLog_;
+  bool busy_ = false;
 };
 
 // The main window's entries: the archive is disconnected while the dialog is open

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTimer>
 #include <QSqlQuery>
 
 #include <zip.h>
@@ -77,6 +80,51 @@ struct Logged {
     return {[this](const QString& l) { lines << l; }, [this](int p) { percents << p; }};
   }
 };
+
+// The values a long run reports, and a timer of the window's loop that notes the
+// ticks falling while the run is under way (after its first step, before its last).
+struct Watched {
+  QList<int> percents;
+  int ticksMidway = 0;
+  QTimer timer;
+  Watched() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (!percents.isEmpty() && percents.last() > 0 && percents.last() < 100) ++ticksMidway;
+    });
+    timer.start(1);
+  }
+  BackupReport report() {
+    return {[](const QString&) {}, [this](int p) { percents << p; }};
+  }
+  // Values strictly between the start and the end.
+  int steps() const {
+    return int(std::count_if(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; }));
+  }
+};
+
+// Bytes that do not compress, the same in every run.
+QByteArray noise(qsizetype size, quint32 seed) {
+  QRandomGenerator random(seed);
+  QByteArray bytes(size, Qt::Uninitialized);
+  random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+  return bytes;
+}
+
+QByteArray unzipped(const QString& zipPath, const char* entry) {
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+  if (!z) return {};
+  QByteArray data;
+  zip_stat_t st;
+  if (zip_stat(z, entry, 0, &st) == 0) {
+    data.resize(qsizetype(st.size));
+    zip_file_t* f = zip_fopen(z, entry, 0);
+    if (!f || zip_fread(f, data.data(), st.size) != zip_int64_t(st.size)) data.clear();
+    if (f) zip_fclose(f);
+  }
+  zip_discard(z);
+  return data;
+}
 
 class BackupRestore : public ::testing::Test {
  protected:
@@ -294,4 +342,43 @@ TEST_F(BackupRestore, RestoreAsksFirstAndNamesAMissingFile) {
   EXPECT_EQ(t.messages.lastText(), "Attenzione il file  non esiste.");
   EXPECT_EQ(t.messages.boxes()[0].caption, "Attenzione");
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+}
+
+// A large archive: the bar moves in many steps while the window's loop keeps turning,
+// and what is saved and put back is the archive byte for byte.
+TEST_F(BackupRestore, LargeArchiveShowsProgressWhileTheWindowStaysAlive) {
+  ASSERT_TRUE(t.archive().open().ok);
+  t.db().transaction();
+  for (int i = 0; i < 48; ++i)
+    t.exec("INSERT INTO ESITOFAB (ID_ORVEL, FOGLIO, ALLEGATO, TIPO_ALLEGATO) VALUES (?, '1', ?, 'PDF')",
+           {i, noise(128 * 1024, quint32(i))});
+  t.db().commit();
+  t.archive().close();
+  const QByteArray archive = readAll(archiveFile);
+  ASSERT_GT(archive.size(), 6 * 1024 * 1024);
+
+  QDir(t.programFolder()).mkpath("Salvataggi");
+  const QString target = backup.backupFolder + "PELORIN.ZIP";
+  Watched saving;
+  ASSERT_TRUE(pelorin::runBackup(backup, target, t.messages, saving.report()));
+  EXPECT_EQ(saving.percents.first(), 0);
+  EXPECT_EQ(saving.percents.last(), 100);
+  EXPECT_TRUE(std::is_sorted(saving.percents.begin(), saving.percents.end()));
+  EXPECT_GE(saving.steps(), 10) << saving.percents.size();
+  EXPECT_GT(saving.ticksMidway, 0);
+  EXPECT_EQ(unzipped(target, "archivio.db"), archive);
+
+  // The archive is changed, then put back from the backup.
+  ASSERT_TRUE(t.archive().open().ok);
+  t.exec("DELETE FROM ESITOFAB");
+  t.archive().close();
+  ASSERT_NE(readAll(archiveFile), archive);
+  Watched restoring;
+  ASSERT_TRUE(pelorin::runRestore(restore, target, t.messages, restoring.report()));
+  EXPECT_EQ(restoring.percents.first(), 0);
+  EXPECT_EQ(restoring.percents.last(), 100);
+  EXPECT_TRUE(std::is_sorted(restoring.percents.begin(), restoring.percents.end()));
+  EXPECT_GE(restoring.steps(), 10) << restoring.percents.size();
+  EXPECT_GT(restoring.ticksMidway, 0);
+  EXPECT_EQ(readAll(archiveFile), archive);
 }
