@@ -9,11 +9,13 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "desk/core/DeskContext.h"
 #include "desk/core/ResponseXmlWriter.h"
+#include "desk/core/Wait.h"
 #include "desk/core/ZipWriter.h"
 
 namespace pelorin {
@@ -295,6 +297,10 @@ void Transmissions::report(const QString& zip) {
 }
 
 Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
+  // Events are processed while the file is written: a second write meanwhile is refused.
+  if (writing_) return {Outcome::failure(QString()), {}};
+  writing_ = true;
+  const std::unique_ptr<bool, void (*)(bool*)> writing(&writing_, [](bool* flag) { *flag = false; });
   QSqlDatabase db = ctx_.db;
   int seriale = 0;
   {
@@ -321,8 +327,12 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
       QDir(ctx_.paths.trasmissioni()).filePath(clock_().toString(QStringLiteral("ddMMyyHHmmss")));
   const QString zip = zipPath(seriale);
   const int total = int(documents.size());
+  // The archive connection belongs to this thread, so the documents are read here and
+  // the window's events are processed between them.
+  EventPump pump;
   auto progress = [&](int value, const QString& text) {
     if (progress_) progress_(value, total, text);
+    pump();
   };
 
   removeStaleWork(ctx_.paths.trasmissioni());
@@ -375,8 +385,15 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
     ZipWriter writer(zip);
     const QFileInfoList files = QDir(workFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& f : files) writer.addFile(f.absoluteFilePath(), f.fileName());
+    // Compressed on a thread of its own; the bar goes by the bytes.
+    const QString zipping = QStringLiteral("Compressione di ") + QFileInfo(zip).fileName();
     QString zipError;
-    if (!writer.write(&zipError)) return Outcome::failure(zipError);
+    bool zipped = false;
+    runAside([&](const ProgressSink& reached) { zipped = writer.write(&zipError, reached); },
+             [&](int percent) {
+               if (progress_) progress_(percent, 100, zipping);
+             });
+    if (!zipped) return Outcome::failure(zipError);
 
     QSqlQuery u(db);
     u.prepare(QStringLiteral("update TRASM set ZIPFILE = :zip where ID_TRASM = :id"));

@@ -23,8 +23,9 @@ class Transmissions {
   // Asks the description of a new transmission, proposing `proposed`; nothing when
   // the user cancels.
   using AskDescription = std::function<std::optional<QString>(const QString& proposed)>;
-  // Progress of a write: the bar's value and maximum and the progress text. Also
-  // called between rows so that the window can process its pending events.
+  // Progress of a write: the bar's value and maximum and the progress text (documents
+  // of the transmission's, then the percentage of the zip). The window's events are
+  // processed meanwhile; the caller keeps its controls from starting another write.
   using Progress = std::function<void(int value, int maximum, const QString& text)>;
 
   explicit Transmissions(DeskContext& ctx, Clock clock = {});
@@ -61,6 +62,7 @@ class Transmissions {
   DeskContext& ctx_;
   Clock clock_;
   Progress progress_;
+  bool writing_ = false;
 };
 
 }  // namespace pelorin

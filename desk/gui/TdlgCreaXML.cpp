@@ -1,7 +1,6 @@
 #include "desk/gui/TdlgCreaXML.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QGroupBox>
@@ -137,7 +136,6 @@ void TdlgCreaXML::showProgress(int value, int maximum, const QString& text) {
   ProgressBar1->setMaximum(qMax(1, maximum));
   ProgressBar1->setValue(value);
   lblProgress->setText(text);
-  QApplication::processEvents();
 }
 
 void TdlgCreaXML::createNew() {

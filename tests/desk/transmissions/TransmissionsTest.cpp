@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
 #include <optional>
@@ -369,6 +371,73 @@ TEST_F(TransmissionsTest, InfoAndRewriteWithoutTransmission) {
   service.showInfo(5);
   EXPECT_EQ(t.messages.lastText(), "File nella posizione: /x/H501_0003.zip");
   EXPECT_EQ(service.nextSerial(), 4);
+}
+
+// Many documents with large attachments: the bar counts the documents, then the
+// zip's percentage, while the window's loop keeps turning; the file is what it was.
+TEST_F(TransmissionsTest, LargeTransmissionShowsProgressWhileTheWindowStaysAlive) {
+  t.exec("update ORVEL set DA_INVIARE = 'N'");
+  constexpr int kDocuments = 300;
+  QRandomGenerator random(23);
+  std::vector<QByteArray> attachments;
+  t.db().transaction();
+  for (int i = 0; i < kDocuments; ++i) {
+    const int id = 1000 + i;
+    addDocument(id, 1, QStringLiteral("1%1").arg(i, 8, 10, QLatin1Char('0')), "DI", QVariant(), "S");
+    QByteArray bytes(24 * 1024, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    attachments.push_back(bytes);
+    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) "
+           "values (?, ?, '1', '2', ?, 'PDF')",
+           {id, id, bytes});
+  }
+  t.db().commit();
+
+  // What the bar shows, and the ticks of a timer that fall in each part of the work.
+  std::vector<std::tuple<int, int, QString>> progress;
+  service.setProgress([&](int v, int max, const QString& text) { progress.emplace_back(v, max, text); });
+  int ticksReading = 0;
+  int ticksZipping = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (progress.empty()) return;
+    const auto& [value, maximum, text] = progress.back();
+    if (value > 0 && value < maximum) ++(maximum == kDocuments ? ticksReading : ticksZipping);
+  });
+  timer.start(1);
+  ASSERT_GT(create(), 0);
+  timer.stop();
+
+  std::vector<int> documents;
+  std::vector<int> percents;
+  for (const auto& [value, maximum, text] : progress) {
+    if (maximum == kDocuments && text.startsWith("Elaborazione di ")) documents.push_back(value);
+    if (maximum == 100) {
+      EXPECT_EQ(text, "Compressione di H501_0001.zip");
+      percents.push_back(value);
+    }
+  }
+  // Every document in turn (told again after each of its rows).
+  EXPECT_TRUE(std::is_sorted(documents.begin(), documents.end()));
+  documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
+  ASSERT_EQ(documents.size(), size_t(kDocuments));
+  EXPECT_EQ(documents.front(), 1);
+  EXPECT_EQ(documents.back(), kDocuments);
+  ASSERT_FALSE(percents.empty());
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_GE(std::count_if(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; }), 10);
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_EQ(progress.back(), std::make_tuple(0, kDocuments, QString()));
+  EXPECT_GT(ticksReading, 0);
+  EXPECT_GT(ticksZipping, 0);
+
+  const ZipContent zip = readZip(zip1());
+  ASSERT_EQ(zip.entries.size(), size_t(kDocuments + 1));
+  for (int i = 0; i < kDocuments; ++i)
+    ASSERT_EQ(zip.entries.at(QStringLiteral("F%1.PDF").arg(1000 + i, 7, 10, QLatin1Char('0'))), attachments[size_t(i)]);
+  const QByteArray xml = zip.entries.at("H501_0001.xml");
+  EXPECT_EQ(xml.count("<Segnalazione>"), kDocuments);
+  EXPECT_TRUE(xml.contains("<TotaleAllegati>300</TotaleAllegati>"));
 }
 
 TEST(TransmissionNames, SerialIsFourDigitsOrMore) {
