@@ -38,10 +38,10 @@ class TdlgBckRstBox : public QDialog {
   void bSfogliaClick();
   void bSfoglia2Click();
   void ceIncludiDataChange();
+  void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void begin(QWidget* page, QProgressBar* bar, QPlainTextEdit* log);

@@ -98,9 +98,11 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
   lists->addWidget(bandDetail, 2);
 
   ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setRange(0, 1);
   ProgressBar1->setValue(0);
   lblProgress = new QLabel(this);
+  lblProgress->setObjectName(QStringLiteral("lblProgress"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(ProgressBar1, 1);
   bottom->addWidget(lblProgress, 2);

@@ -20,10 +20,10 @@ class TdlgCreaXML : public QDialog {
   Q_OBJECT
  public:
   TdlgCreaXML(DeskContext& ctx, QWidget* parent = nullptr);
+  void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void createNew();
