@@ -177,6 +177,28 @@ TEST_F(PdfView, TheRealMakersReasonReachesTheClerk) {
                          "dell'eseguibile. Occorre installarlo in un'altra directory."}));
 }
 
+TEST_F(PdfView, AFullDiskIsNamedAndOnceSpaceIsFreedTheDocumentRenders) {
+  // The real maker with a stand-in engine whose disk fills while it writes the PDF.
+  const QDir folder(QDir(t.programFolder()).filePath("OrvelPDF"));
+  ASSERT_TRUE(QFile::remove(maker));
+  ASSERT_TRUE(QFile::copy(REVIEW_MAKER, maker));
+  ASSERT_TRUE(QFile::copy(REVIEW_STANDIN_ENGINE, folder.filePath("Qlprtx.so")));
+  qputenv("STANDIN_ENGINE_DISK_FULL", "1");
+  qputenv("STANDIN_ENGINE_RESULT", "-1");
+  EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
+  qunsetenv("STANDIN_ENGINE_DISK_FULL");
+  qunsetenv("STANDIN_ENGINE_RESULT");
+  EXPECT_EQ(t.messages.texts(),
+            QStringList({"Errore nella creazione del documento PDF\n\n[-1] Ritornato da \"QLPRTX\".\nErrore: disco "
+                         "pieno (cartella " + folder.filePath("OUT") + "/). Liberare spazio sul disco e riprovare."}));
+  EXPECT_TRUE(QDir(folder.filePath("OUT")).isEmpty()) << "no work file left";
+
+  t.messages.clear();
+  EXPECT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
+  EXPECT_EQ(shell.opened, QStringList({doc + "/ABC123456.PDF"}));
+  EXPECT_TRUE(t.messages.empty());
+}
+
 TEST_F(PdfView, WindowsPaintWhileTheMakerRuns) {
   // The stand-in renders only after the widget, shown just before the request, has
   // painted: a desk that stopped its windows for the run would get no PDF.
