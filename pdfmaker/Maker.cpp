@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/DocumentHeader.h"
@@ -178,23 +179,35 @@ bool copyFile(const std::string& from, const std::string& to) {
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat x {}, y {};
-  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+// The same name, once every link on the way is followed.
+bool samePath(const std::string& a, const std::string& b) {
+  std::error_code ec, ec2;
+  const fs::path x = fs::weakly_canonical(a, ec), y = fs::weakly_canonical(b, ec2);
+  return !ec && !ec2 && x == y;
 }
 
 // The engine only reads the document, so a second name for it serves as a copy does
-// and writes nothing; a copy where the two folders cannot share a file. A document
-// that is the work file itself is refused, as a copy onto itself is: it would be
-// removed with the work files.
+// and writes nothing; a copy where the two folders cannot share a file. A work file
+// already there was left by a failed or killed run, even when it is a second name of
+// this very document, and is replaced.
 bool placeDocument(const std::string& from, const std::string& to) {
   const auto link = [&] { return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0; };
   if (link()) return true;
-  if (errno == EEXIST) {
-    if (sameFile(from, to)) return false;
-    if (unlink(to.c_str()) == 0 && link()) return true;
-  }
+  if (errno == EEXIST && unlink(to.c_str()) == 0 && link()) return true;
   return copyFile(from, to);
+}
+
+// Whether a folder's disk has no room left for a PDF: asked only after a failure, so that
+// a full disk is named as the cause. A file size limit counts as a full disk too.
+bool noRoomIn(const std::string& folder) {
+  constexpr off_t kRoomForAPdf = 4 * 1024 * 1024;
+  const std::string probe = folder + ".OrvelPDF-" + std::to_string(getpid()) + ".spazio";
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == ENOSPC || errno == EDQUOT;
+  unlink(probe.c_str());
+  const int error = posix_fallocate(fd, 0, kRoomForAPdf);
+  close(fd);
+  return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -300,6 +313,26 @@ class FolderNames {
   std::optional<std::set<std::string>> names_;
 };
 
+// The document's work files for one run of the engine: the work file goes when the run
+// ends, and so does the engine's PDF when the run fails, so that nothing of a failure
+// stays in OUT/ for the next run to stumble on or to fill the disk.
+class WorkFiles {
+ public:
+  WorkFiles(std::string folder, std::string document) : folder_(std::move(folder)), document_(std::move(document)) {}
+  ~WorkFiles() {
+    std::error_code ec;
+    fs::remove(document_, ec);
+    if (!rendered_) removeEnginePdf(folder_);
+  }
+  WorkFiles(const WorkFiles&) = delete;
+  WorkFiles& operator=(const WorkFiles&) = delete;
+  void rendered() { rendered_ = true; }
+
+ private:
+  std::string folder_, document_;
+  bool rendered_ = false;
+};
+
 class Run {
  public:
   explicit Run(std::FILE* err) : err_(err) {}
@@ -316,8 +349,13 @@ class Run {
     return 1;
   }
   int tooLong(const std::string& path) { return fail("\nErrore: percorso troppo lungo: " + path); }
-  int copyFailed(const std::string& from, const std::string& to) {
-    return fail("\nErrore: copia del file " + from + " in " + to + " non riuscita.");
+  // A failure that a full disk may have caused names it, with the folder, after its own message.
+  int failIn(const std::string& message, const std::string& folder) {
+    if (!noRoomIn(folder)) return fail(message);
+    return fail(message + "\nErrore: disco pieno (cartella " + folder + "). Liberare spazio sul disco e riprovare.");
+  }
+  int copyFailed(const std::string& from, const std::string& to, const std::string& folder) {
+    return failIn("\nErrore: copia del file " + from + " in " + to + " non riuscita.", folder);
   }
 
   std::FILE* err_;
@@ -349,7 +387,10 @@ int Run::main(int argc, char** argv) {
         "directory\n.");
   if (argument.size() > kMaxPath) return tooLong(argument);
   if (full.size() > kMaxPath) return tooLong(full);
-  if (program_.size() > kMaxProgramFolder) return tooLong(program_);
+  if (program_.size() > kMaxProgramFolder)
+    return fail("\nErrore: percorso troppo lungo: " + program_ +
+                "\nLa cartella del programma deve avere un percorso di al massimo " +
+                std::to_string(kMaxProgramFolder - 1) + " caratteri: occorre installarlo in un'altra directory.");
   // The engine opens the logo by its bare name: from here it finds the one beside it.
   if (chdir(program_.c_str()) != 0) return fail("\nErrore: cartella del programma non accessibile: " + program_);
 
@@ -402,7 +443,11 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
   } else {
     fs::remove(workFolder + std::string(common::workfiles::kEnginePdf), ec);
   }
-  if (!placeDocument(openPath, workFile)) return copyFailed(documentPath, workFile);
+  // A document that is the work file itself is refused, as a copy onto itself is: it
+  // would be removed with the work files.
+  if (samePath(openPath, workFile)) return copyFailed(documentPath, workFile, workFolder);
+  WorkFiles workFiles(workFolder, workFile);
+  if (!placeDocument(openPath, workFile)) return copyFailed(documentPath, workFile, workFolder);
 
   EngineFields fields;
   fields.fill(program_, kind, code);
@@ -416,21 +461,22 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
                 "\".");
   const int result = engine_.call(fields);
   if (result != 0)
-    return fail("\n[" + std::to_string(result) + "] Ritornato da \"" + kEntryName + "\".");
+    return failIn("\n[" + std::to_string(result) + "] Ritornato da \"" + kEntryName + "\".", workFolder);
 
   // The engine writes its PDF under this spelling; any other is looked for only after.
   std::string enginePdf = workFolder + std::string(common::workfiles::kEnginePdf);
   Placed placed = moveIntoPlace(enginePdf, target);
   if (placed == Placed::Missing) {
     const auto other = common::findNoCase(workFolder, std::string(common::workfiles::kEnginePdf));
-    if (!other) return copyFailed(workFolder + kEnginePdfAsNamed, target);
+    if (!other) return copyFailed(workFolder + kEnginePdfAsNamed, target, workFolder);
     enginePdf = other->string();
     placed = moveIntoPlace(enginePdf, target);
   }
-  if (placed == Placed::Missing || placed == Placed::Failed) return copyFailed(enginePdf, target);
+  if (placed == Placed::Missing) return copyFailed(enginePdf, target, workFolder);
+  if (placed == Placed::Failed) return copyFailed(enginePdf, target, documentFolder_);
   documentNames_.removeOtherSpellings(target);
   if (placed == Placed::Copied) fs::remove(enginePdf, ec);
-  fs::remove(workFile, ec);
+  workFiles.rendered();
   return 0;
 }
 

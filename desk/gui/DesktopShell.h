@@ -11,6 +11,8 @@ class DesktopShell : public Shell {
   bool open(const QString& pathOrUrl) override;
   int run(const QString& program, const QStringList& arguments, const QString& workingFolder,
           std::chrono::milliseconds timeLimit) override;
+  ProgramEnd runToEnd(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                      std::chrono::milliseconds timeLimit) override;
 };
 
 }  // namespace pelorin

@@ -125,6 +125,10 @@ class MakerTest : public ::testing::Test {
 
 std::string processLine(const std::string& path) { return "\n********* processo " + path + "******\n"; }
 
+std::string diskFull(const std::string& folder) {
+  return "\nErrore: disco pieno (cartella " + folder + "). Liberare spazio sul disco e riprovare.";
+}
+
 }  // namespace
 
 TEST(MakerRulesTest, ArgumentEndingInDatIsAFile) {
@@ -216,7 +220,7 @@ TEST_F(MakerTest, FinalCopyOnAFullDiskLeavesNeitherTheTargetNorATemporaryFile) {
   const Outcome o = runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_FILE_LIMIT", "8"}});
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_EQ(o.err, processLine("docs/d.dat") + "\nErrore: copia del file " + enginePdf + " in " + docs +
-                       "/D.PDF non riuscita." + kReport);
+                       "/D.PDF non riuscita." + diskFull(docs + "/") + kReport);
   EXPECT_EQ(namesIn(root / "docs"), std::vector<std::string>{"d.dat"});
 
   // With room on the disk the same document renders, and only its PDF is added.
@@ -333,7 +337,39 @@ TEST_F(MakerTest, EachErrorEndsWithItsMessageAndExitOne) {
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.err, c.message + kReport);
     EXPECT_FALSE(fs::exists(root / "docs" / "D.PDF"));
+    EXPECT_FALSE(fs::exists(prog / "OUT" / "NCA123.DAT")) << "no work file left behind";
   }
+}
+
+TEST_F(MakerTest, AFailedOrKilledRunLeavesNothingThatStopsTheNext) {
+  writeDocument(root / "docs" / "d.dat", "123", "NC ", "000");
+  const std::string out = fs::canonical(prog / "OUT").string() + "/";
+  // The disk fills while the engine writes its PDF: the failure is named, and the
+  // work files go.
+  const Outcome full = runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_DISK_FULL", "1"}, {"STANDIN_ENGINE_RESULT", "-1"}});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, processLine("docs/d.dat") + "\n[-1] Ritornato da \"QLPRTX\"." + diskFull(out) + kReport);
+  EXPECT_TRUE(fs::is_empty(prog / "OUT"));
+  // An engine that returns 0 though its PDF could not be written: the same.
+  const Outcome noPdf = runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_DISK_FULL", "1"}});
+  EXPECT_EQ(noPdf.err, processLine("docs/d.dat") + "\nErrore: copia del file " + out + "Orvel.pdf in " +
+                           fs::canonical(root / "docs").string() + "/D.PDF non riuscita." + diskFull(out) + kReport);
+  EXPECT_TRUE(fs::is_empty(prog / "OUT"));
+
+  // With room again the document renders.
+  const Outcome again = runMaker({"docs/d.dat"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(readFile(root / "docs" / "D.PDF"), "%PDF-1.4\n% A123\n");
+
+  // A killed run leaves the work file behind, as a second name of the document: it is
+  // replaced, and the document kept.
+  fs::remove(root / "docs" / "D.PDF");
+  fs::create_hard_link(root / "docs" / "d.dat", prog / "OUT" / "NCA123.DAT");
+  const Outcome afterKill = runMaker({"docs/d.dat"});
+  EXPECT_EQ(afterKill.exitCode, 0) << afterKill.err;
+  EXPECT_EQ(readFile(root / "docs" / "D.PDF"), "%PDF-1.4\n% A123\n");
+  EXPECT_TRUE(fs::is_empty(prog / "OUT"));
+  EXPECT_EQ(readFile(root / "docs" / "d.dat").substr(0, 4), "0123");
 }
 
 TEST_F(MakerTest, DocumentThatIsItsOwnWorkFileIsRefusedAndKept) {
@@ -385,7 +421,9 @@ TEST_F(MakerTest, UnusableProgramFolderIsRefusedWhateverTheArgument) {
       EXPECT_EQ(engineCalls().size(), 1u);
     } else {
       EXPECT_EQ(o.exitCode, 1);
-      EXPECT_EQ(o.err, "\nErrore: percorso troppo lungo: " + folder.string() + "/" + kReport);
+      EXPECT_EQ(o.err, "\nErrore: percorso troppo lungo: " + folder.string() +
+                           "/\nLa cartella del programma deve avere un percorso di al massimo 187 caratteri: "
+                           "occorre installarlo in un'altra directory." + kReport);
       EXPECT_FALSE(fs::exists(root / "engine.log")) << "the engine is never called";
     }
   }

@@ -2,7 +2,8 @@
 // by STANDIN_ENGINE_LOG and writes OUT/Orvel.PDF below the folder it is given.
 // STANDIN_ENGINE_RESULT=n returns n; STANDIN_ENGINE_NO_PDF=1 writes no PDF;
 // STANDIN_ENGINE_FILE_LIMIT=n then lets the caller write no file past n bytes (a disk
-// that fills after the engine's PDF is written).
+// that fills after the engine's PDF is written); STANDIN_ENGINE_DISK_FULL=1 does so with
+// n = 0 before the PDF, which is then not written (a disk full during the job).
 //
 // One log line per call, fields separated by '|':
 //   the 14 parameters as passed (fixed widths), the work files present in OUT/,
@@ -73,18 +74,23 @@ extern "C" __attribute__((visibility("default"))) int QLPRTX(char* mode, char* f
       std::fclose(f);
     }
   }
-  if (!std::getenv("STANDIN_ENGINE_NO_PDF")) {
-    if (FILE* f = std::fopen((out + "Orvel.PDF").c_str(), "wb")) {
-      std::fprintf(f, "%%PDF-1.4\n%% %c%.3s\n", kind[0], code);
-      std::fclose(f);
-    }
-  }
-  if (const char* limit = std::getenv("STANDIN_ENGINE_FILE_LIMIT")) {
+  const auto limitFiles = [](long bytes) {
     rlimit fileSize{};
     getrlimit(RLIMIT_FSIZE, &fileSize);
-    fileSize.rlim_cur = static_cast<rlim_t>(std::atol(limit));
+    fileSize.rlim_cur = static_cast<rlim_t>(bytes);
     setrlimit(RLIMIT_FSIZE, &fileSize);
+  };
+  const bool diskFull = std::getenv("STANDIN_ENGINE_DISK_FULL") != nullptr;
+  if (diskFull) limitFiles(0);
+  if (!std::getenv("STANDIN_ENGINE_NO_PDF")) {
+    const std::string pdf = out + "Orvel.PDF";
+    if (FILE* f = std::fopen(pdf.c_str(), "wb")) {
+      std::fprintf(f, "%%PDF-1.4\n%% %c%.3s\n", kind[0], code);
+      // As the PDF layer does, a PDF that could not be written whole is removed.
+      if (std::fclose(f) != 0) std::remove(pdf.c_str());
+    }
   }
+  if (const char* limit = std::getenv("STANDIN_ENGINE_FILE_LIMIT")) limitFiles(std::atol(limit));
   const char* result = std::getenv("STANDIN_ENGINE_RESULT");
   return result ? std::atoi(result) : 0;
 }

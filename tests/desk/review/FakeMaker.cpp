@@ -5,7 +5,8 @@
 //   fail   part of the PDF under its name, exit 1 (a maker that does not clean up);
 //   crash  the whole PDF, then killed;
 //   hang   the whole PDF, then no end for a minute;
-//   wait   the PDF only once a file "go" appears beside it (exit 1 after 10 s without).
+//   wait   the PDF only once a file "go" appears beside it (exit 1 after 10 s without);
+//   say    no PDF: the file "said" beside it goes to standard error, exit 1.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -32,6 +34,11 @@ int main(int argc, char** argv) {
   if (!fs::exists(data)) return 1;
   std::string mode;
   std::ifstream(self.parent_path() / "mode") >> mode;
+  if (mode == "say") {
+    std::ifstream said(self.parent_path() / "said", std::ios::binary);
+    std::cerr << said.rdbuf();
+    return 1;
+  }
   if (mode == "wait") {
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (!fs::exists(self.parent_path() / "go")) {

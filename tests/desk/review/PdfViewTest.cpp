@@ -96,20 +96,26 @@ TEST_F(PdfView, NoPdfAfterTheMakerIsAnError) {
   QFile::remove(maker);  // a maker that cannot start
   t.messages.clear();
   EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
-  EXPECT_EQ(t.messages.texts(), QStringList({"Errore nella creazione del documento PDF"}));
+  EXPECT_EQ(t.messages.texts(), QStringList({"Errore nella creazione del documento PDF\n\nImpossibile avviare il programma " +
+                                             maker + ": verificare che l'installazione sia completa."}));
 }
 
 TEST_F(PdfView, AFailedRunShowsNothingOfItAndTheNextRequestRendersAgain) {
   using namespace std::chrono_literals;
   const QString pdf = doc + "/ABC123456.PDF";
-  for (const char* mode : {"fail", "crash", "hang"}) {
+  const QString error = QStringLiteral("Errore nella creazione del documento PDF");
+  const std::pair<const char*, QString> modes[] = {
+      {"fail", error},
+      {"crash", error + "\n\nIl programma " + maker + " si è interrotto in modo anomalo: riprovare."},
+      {"hang", error + "\n\nIl programma " + maker + " non ha finito entro 2 secondi ed è stato fermato: riprovare."}};
+  for (const auto& [mode, message] : modes) {
     SCOPED_TRACE(mode);
     setMode(mode);
     t.messages.clear();
     shell.opened.clear();
     const qsizetype before = calls().size();
     EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data, 2s));
-    EXPECT_EQ(t.messages.texts(), QStringList({"Errore nella creazione del documento PDF"}));
+    EXPECT_EQ(t.messages.texts(), QStringList({message}));
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_TRUE(existingDocumentPdf(data).isEmpty()) << "what the failed run left is not kept";
 
@@ -121,6 +127,76 @@ TEST_F(PdfView, AFailedRunShowsNothingOfItAndTheNextRequestRendersAgain) {
     EXPECT_TRUE(t.messages.empty());
     QFile::remove(pdf);
   }
+}
+
+TEST_F(PdfView, TheMakersReasonFollowsTheMessage) {
+  // What the maker writes on its standard error when it fails, and what the clerk reads.
+  const QByteArray report = "{1}\n\nLavoro interrotto a causa di errori.\n";
+  const QByteArray process = "\n********* processo " + data.toUtf8() + "******\n";
+  const QByteArray out = QDir(t.programFolder()).filePath("OrvelPDF/OUT/").toUtf8();
+  const std::pair<QByteArray, QString> cases[] = {
+      {"\nErrore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra directory\n." +
+           report,
+       "Errore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra directory."},
+      {"\nErrore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di al "
+       "massimo 187 caratteri: occorre installarlo in un'altra directory." +
+           report,
+       "Errore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di al massimo "
+       "187 caratteri: occorre installarlo in un'altra directory."},
+      {process + "\n[-1] Ritornato da \"QLPRTX\".\nErrore: disco pieno (cartella " + out +
+           "). Liberare spazio sul disco e riprovare." + report,
+       "[-1] Ritornato da \"QLPRTX\".\nErrore: disco pieno (cartella " + QString::fromUtf8(out) +
+           "). Liberare spazio sul disco e riprovare."},
+      {process + "file " + data.toUtf8() + " non trovato" + report, "file " + data + " non trovato"},
+      {process, ""},  // nothing said: the line alone
+  };
+  setMode("say");
+  for (const auto& [said, reason] : cases) {
+    SCOPED_TRACE(reason.toStdString());
+    QFile file(QDir(t.programFolder()).filePath("OrvelPDF/said"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(said);
+    file.close();
+    t.messages.clear();
+    EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
+    const QString error = QStringLiteral("Errore nella creazione del documento PDF");
+    EXPECT_EQ(t.messages.texts(), QStringList({reason.isEmpty() ? error : error + "\n\n" + reason}));
+  }
+}
+
+TEST_F(PdfView, TheRealMakersReasonReachesTheClerk) {
+  // The maker installed in a folder whose path holds a blank, reached through a link.
+  const QString elsewhere = QDir(t.programFolder()).filePath("con spazio");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  ASSERT_TRUE(QFile::copy(REVIEW_MAKER, elsewhere + "/OrvelPDF"));
+  ASSERT_TRUE(QFile::remove(maker));
+  ASSERT_TRUE(QFile::link(elsewhere + "/OrvelPDF", maker));
+  EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
+  EXPECT_EQ(t.messages.texts(),
+            QStringList({"Errore nella creazione del documento PDF\n\nErrore: presenza di spazi nel nome completo "
+                         "dell'eseguibile. Occorre installarlo in un'altra directory."}));
+}
+
+TEST_F(PdfView, AFullDiskIsNamedAndOnceSpaceIsFreedTheDocumentRenders) {
+  // The real maker with a stand-in engine whose disk fills while it writes the PDF.
+  const QDir folder(QDir(t.programFolder()).filePath("OrvelPDF"));
+  ASSERT_TRUE(QFile::remove(maker));
+  ASSERT_TRUE(QFile::copy(REVIEW_MAKER, maker));
+  ASSERT_TRUE(QFile::copy(REVIEW_STANDIN_ENGINE, folder.filePath("Qlprtx.so")));
+  qputenv("STANDIN_ENGINE_DISK_FULL", "1");
+  qputenv("STANDIN_ENGINE_RESULT", "-1");
+  EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
+  qunsetenv("STANDIN_ENGINE_DISK_FULL");
+  qunsetenv("STANDIN_ENGINE_RESULT");
+  EXPECT_EQ(t.messages.texts(),
+            QStringList({"Errore nella creazione del documento PDF\n\n[-1] Ritornato da \"QLPRTX\".\nErrore: disco "
+                         "pieno (cartella " + folder.filePath("OUT") + "/). Liberare spazio sul disco e riprovare."}));
+  EXPECT_TRUE(QDir(folder.filePath("OUT")).isEmpty()) << "no work file left";
+
+  t.messages.clear();
+  EXPECT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
+  EXPECT_EQ(shell.opened, QStringList({doc + "/ABC123456.PDF"}));
+  EXPECT_TRUE(t.messages.empty());
 }
 
 TEST_F(PdfView, WindowsPaintWhileTheMakerRuns) {
