@@ -39,8 +39,9 @@ bool protocolLeavesFolder(const QString& protocollo) {
          protocollo.contains(QStringLiteral(".."));
 }
 
-bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& dataFilePath,
+bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& storedPath,
                      std::chrono::milliseconds timeLimit) {
+  const QString dataFilePath = ctx.paths.supplyPath(storedPath);
   QString pdf;
   if (!protocolLeavesFolder(protocollo) && dataFilePath.size() > 4) {
     // The maker gives the PDF its name only when it is whole, so a PDF found here was
