@@ -7,6 +7,7 @@
 
 #include "desk/core/DataModule.h"
 #include "desk/core/ProgramFolderLock.h"
+#include "desk/core/SupplyFolders.h"
 #include "desk/gui/ItalianLocale.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   pelorin::TfrmMain main(dm);
   messages.setParent(&main);
   if (dm.start()) pelorin::applyHintBehaviour(app);
+  // What a killed import left; safe only under the lock, once the archive can tell.
+  pelorin::removeUnfinishedSupplies(dm.context());
   main.createLongLivedWindows();
 
   main.setSplash(splash);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "desk/core/SafeUnzip.h"
+#include "desk/core/SupplyFolders.h"
 
 namespace pelorin {
 
@@ -421,7 +422,9 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     result = SupplyResult::Failed;
   } else {
     const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
+    if (outcome && beforeCommit_) beforeCommit_();
     if (outcome && context_.db.commit()) {
+      clearUnfinished(context_.paths.supplyFolder(stun));
       result = SupplyResult::Imported;
     } else {
       lastError_ = outcome ? context_.db.lastError().text() : outcome.message;
@@ -571,6 +574,9 @@ Outcome SupplyImport::moveIntoPlace(const QString& stun, Unpacking& unpacking) {
     fs::remove_all(target, ec);
     if (ec) return Outcome::failure(QStringLiteral("Impossibile sostituire la cartella %1").arg(supplyFolder));
   }
+  // Marked until the commit: a kill before it leaves a folder the next start removes.
+  if (!markUnfinished(unpacking.temporary))
+    return Outcome::failure(QStringLiteral("Impossibile scrivere nella cartella %1").arg(unpacking.temporary));
   fs::rename(toPath(unpacking.temporary), target, ec);
   if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(supplyFolder));
   unpacking.temporary.clear();

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "desk/core/DeskContext.h"
 #include "desk/core/Outcome.h"
 #include "desk/core/SupplyReaders.h"
@@ -61,6 +63,10 @@ class SupplyImport {
   // message).
   const QString& lastError() const { return lastError_; }
 
+  // Runs once the supply's folder is in place, just before the commit (a test kills
+  // the import there).
+  void setBeforeCommit(std::function<void()> hook) { beforeCommit_ = std::move(hook); }
+
   // Unpacks <base>.zip, or else <base>_1.zip, <base>_2.zip ... while they exist.
   static Outcome unpackPackage(const QString& base, const QString& target, ReadProgress* progress);
 
@@ -79,6 +85,7 @@ class SupplyImport {
 
   DeskContext& context_;
   QString lastError_;
+  std::function<void()> beforeCommit_;
 };
 
 }  // namespace pelorin

@@ -14,6 +14,7 @@
 
 #include "desk/core/DataModule.h"
 #include "desk/core/ProgramFolderLock.h"
+#include "desk/core/SupplyFolders.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   }
   pelorin::DataModule dm(folder, messages, shell);
   dm.start();
+  pelorin::removeUnfinishedSupplies(dm.context());
   printBoxes(messages);
   messages.clear();
   std::printf("pronto\n");

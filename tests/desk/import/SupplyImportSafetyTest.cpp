@@ -19,6 +19,7 @@
 #include <string>
 
 #include "SupplyBuilder.h"
+#include "desk/core/SupplyFolders.h"
 #include "desk/core/SupplyImport.h"
 #include "support/TestArchive.h"
 
@@ -263,6 +264,44 @@ TEST(SupplyImportKilled, AKilledImportLeavesNoSupplyFolderAndTheNextImportCleans
   // The document list and data, census header and data, three metric files and the
   // plan zip, and the plans.
   EXPECT_EQ(filesBelow(archive.context().paths.supplyFolder(shape.stun)), 1 + 600 + 2 + 4 + 2400);
+}
+
+// A desk killed after its supply's folder moved into place but before the rows were
+// committed, then the next start.
+TEST(SupplyImportKilled, AFolderWhoseRowsWereNeverCommittedGoesAtTheNextStart) {
+  test::TestArchive archive;
+  ASSERT_TRUE(archive.ok());
+  const QString incoming = archive.folder(QStringLiteral("incoming"));
+  const QString kept = archive.folder(QStringLiteral("kept"));
+  SupplyShape killed, imported;
+  imported.stun = QStringLiteral("H501_202212");
+  ASSERT_TRUE(SupplyBuilder::write(incoming, killed.stun, SupplyBuilder(killed).files()));
+  ASSERT_TRUE(SupplyBuilder::write(kept, imported.stun, SupplyBuilder(imported).files()));
+  ASSERT_EQ(importAll(archive, kept), QList<SupplyResult>{SupplyResult::Imported});
+  const QString keptFolder = archive.context().paths.supplyFolder(imported.stun);
+  const int keptFiles = filesBelow(keptFolder);
+  // As a kill between that supply's commit and its unmarking would leave it.
+  ASSERT_TRUE(markUnfinished(keptFolder));
+
+  QProcess child;
+  child.start(QStringLiteral(SUPPLY_IMPORT_CHILD),
+              {archive.programFolder(), incoming, QStringLiteral("--uccidi-prima-del-commit")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+  const QString orphan = archive.context().paths.supplyFolder(killed.stun);
+  ASSERT_TRUE(QFileInfo::exists(orphan)) << "killed elsewhere than between the move and the commit";
+  EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 1);
+
+  removeUnfinishedSupplies(archive.context());
+  EXPECT_FALSE(QFileInfo::exists(orphan)) << "a supply folder without its rows is left";
+  EXPECT_EQ(filesBelow(keptFolder), keptFiles) << "a committed supply's folder lost files";
+  EXPECT_FALSE(QFileInfo::exists(QDir(keptFolder).filePath(unfinishedMarkName())));
+
+  EXPECT_EQ(importAll(archive, incoming), QList<SupplyResult>{SupplyResult::Imported});
+  EXPECT_EQ(archive.count(QStringLiteral("UIU")), SupplyBuilder(imported).unitCount() + SupplyBuilder(killed).unitCount());
+  EXPECT_EQ(filesBelow(orphan), keptFiles);
+  removeUnfinishedSupplies(archive.context());
+  EXPECT_EQ(filesBelow(orphan), keptFiles) << "a start removed a committed supply";
 }
 
 }  // namespace
