@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 
 const QString kAlreadyAcquired = QStringLiteral("Fornitura:%1 già acquisita in precedenza");
 const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
+const QString kDiskFull = QStringLiteral("Spazio su disco esaurito: liberare spazio e ripetere la lettura.");
 const QString kNothingToImport = QStringLiteral("Non vi sono elementi da importare");
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
 const QString kNoBelfiore = QStringLiteral("Codice Ente non ancora impostato nella scheda impostazioni");
@@ -199,6 +201,13 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
   return *static_cast<sqlite3* const*>(handle.data());
 }
 
+// Whether the archive's last statement failed for want of space (SQLite keeps the
+// code until its next call).
+bool archiveFull(const QSqlDatabase& db) {
+  sqlite3* handle = sqliteHandle(db);
+  return handle && sqlite3_errcode(handle) == SQLITE_FULL;
+}
+
 // The rows one supply adds, through statements prepared once.
 class SupplyRows {
  public:
@@ -282,7 +291,9 @@ class PackageUnpacking {
     QString target;
   };
 
-  explicit PackageUnpacking(std::vector<Package> packages) : packages_(std::move(packages)) {
+  // `writeError` receives the system's error of a write that failed.
+  PackageUnpacking(std::vector<Package> packages, int& writeError)
+      : packages_(std::move(packages)), writeError_(writeError) {
     try {
       thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -323,8 +334,9 @@ class PackageUnpacking {
     const auto count = [this] { written_.fetch_add(1, std::memory_order_relaxed); };
     for (const Package& package : packages_) {
       Outcome outcome = Outcome::success();
+      int writeError = 0;
       for (const QString& zip : packageZips(package.base)) {
-        outcome = SafeUnzip::extract(zip, package.target, count);
+        outcome = SafeUnzip::extract(zip, package.target, count, &writeError);
         if (!outcome) break;
       }
       const std::lock_guard lock(mutex_);
@@ -332,6 +344,7 @@ class PackageUnpacking {
         ++unpacked_;
       } else {
         failure_ = outcome;
+        writeError_ = writeError;
       }
       changed_.notify_all();
       if (!outcome) return;
@@ -350,6 +363,7 @@ class PackageUnpacking {
   std::condition_variable changed_;
   size_t unpacked_ = 0;
   std::optional<Outcome> failure_;
+  int& writeError_;
   std::thread thread_;
 };
 
@@ -417,6 +431,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 
   SupplyResult result = SupplyResult::Imported;
   Unpacking unpacking;
+  bool diskFull = false;
   if (!context_.db.transaction()) {
     lastError_ = context_.db.lastError().text();
     result = SupplyResult::Failed;
@@ -428,6 +443,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
       result = SupplyResult::Imported;
     } else {
       lastError_ = outcome ? context_.db.lastError().text() : outcome.message;
+      diskFull = archiveFull(context_.db);
       context_.db.rollback();
       const QString supplyFolder = context_.paths.supplyFolder(stun);
       if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
@@ -444,7 +460,8 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   }
   if (result == SupplyResult::Failed) {
     qWarning().noquote() << QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_);
-    context_.messages->information(kReadError);
+    diskFull = diskFull || unpacking.writeError == ENOSPC || unpacking.writeError == EDQUOT;
+    context_.messages->information(diskFull ? kReadError + QLatin1Char('\r') + kDiskFull : kReadError);
   }
   if (progress) {
     progress->advance();
@@ -488,7 +505,7 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       {base + QStringLiteral("_41_1"), dcFolder},
       {base + QStringLiteral("_42_1"), plFolder},
       {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
-  });
+  }, unpacking.writeError);
   // Each file is read once its package is unpacked.
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };
   auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, progress); };

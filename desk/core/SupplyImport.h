@@ -75,6 +75,7 @@ class SupplyImport {
   struct Unpacking {
     QString temporary;
     bool inPlace = false;
+    int writeError = 0;  // the system's, of a file that could not be unpacked
   };
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);

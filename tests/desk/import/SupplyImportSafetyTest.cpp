@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -302,6 +303,36 @@ TEST(SupplyImportKilled, AFolderWhoseRowsWereNeverCommittedGoesAtTheNextStart) {
   EXPECT_EQ(filesBelow(orphan), keptFiles);
   removeUnfinishedSupplies(archive.context());
   EXPECT_EQ(filesBelow(orphan), keptFiles) << "a start removed a committed supply";
+}
+
+// A full disk while the supply is unpacked: the child's FORNITURE is a small file
+// system of its own, mounted in a namespace of the child's.
+TEST(SupplyImportDiskFull, AFullDiskIsNamedInTheMessageAndNoRowIsKept) {
+  const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+  if (unshare.isEmpty()) GTEST_SKIP() << "unshare missing";
+  test::TestArchive archive;
+  ASSERT_TRUE(archive.ok());
+  const QString incoming = archive.folder(QStringLiteral("incoming"));
+  SupplyShape shape;
+  shape.documents = 100;  // a page of the small disk for each of its 500 files
+  ASSERT_TRUE(SupplyBuilder::write(incoming, shape.stun, SupplyBuilder(shape).files()));
+  const QString forniture = archive.context().paths.forniture();
+  ASSERT_TRUE(QDir().mkpath(forniture));
+
+  QProcess child;
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 77; exec \"$2\" \"$3\" \"$4\""),
+                        QStringLiteral("sh"), forniture, QStringLiteral(SUPPLY_IMPORT_CHILD), archive.programFolder(),
+                        incoming});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0)
+    GTEST_SKIP() << "no file system of its own for the child: " << child.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).toStdString(),
+            "box: Si è verificato un errore nella lettura dei file "
+            "Spazio su disco esaurito: liberare spazio e ripetere la lettura.\n"
+            "box: Procedura di lettura terminata\n");
+  EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
 }
 
 }  // namespace
