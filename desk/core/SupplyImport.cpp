@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -314,6 +315,7 @@ class PackageUnpacking {
       changed_.wait_for(lock, std::chrono::milliseconds(20));
       lock.unlock();
       report(progress);
+      if (progress) progress->rowRead();  // a large file takes a while
       lock.lock();
     }
     const Outcome outcome = unpacked_ >= count ? Outcome::success() : *failure_;
@@ -365,6 +367,25 @@ class PackageUnpacking {
   std::optional<Outcome> failure_;
   int& writeError_;
   std::thread thread_;
+};
+
+// Tells the progress how far one supply is, in halves: documents, then units.
+class SupplyProgress {
+ public:
+  explicit SupplyProgress(ImportProgress* progress) : progress_(progress) {}
+  void documents(int read, int total) { tell(half(read, total)); }
+  void units(int read, int total) { tell(500 + half(read, total)); }
+
+ private:
+  static int half(int read, int total) { return total > 0 ? int(500LL * std::min(read, total) / total) : 0; }
+  void tell(int permille) {
+    if (!progress_ || permille <= told_) return;
+    told_ = permille;
+    progress_->itemPart(permille);
+  }
+
+  ImportProgress* progress_;
+  int told_ = 0;
 };
 
 }  // namespace
@@ -514,6 +535,8 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   if (Outcome prepared = rows.prepare(); !prepared) return failed(prepared);
 
   if (Outcome unpacked = packages.waitFor(kDocuments, progress); !unpacked) return unpacked;
+  SupplyProgress part(progress);
+  int documents = 0, units = 0;
   DocumentListHeader doc;
   Outcome read = readDocumentList(
       docFolder + QLatin1Char('/') + stun + QStringLiteral("_DOC.LIS"), doc,
@@ -521,6 +544,7 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
         const QString file = protocol + QStringLiteral(".dat");
         if (!isPlainFileName(file))
           return Outcome::failure(QStringLiteral("Numero di protocollo non valido: %1").arg(protocol));
+        part.documents(++documents, doc.numDocumenti);
         return rows.document(protocol, QStringLiteral("Fornitura relativa a: ") + doc.periodoRif,
                              docFolderKept + QLatin1Char('/') + file);
       },
@@ -530,7 +554,11 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   if (Outcome unpacked = packages.waitFor(kCensus, progress); !unpacked) return unpacked;
   CensusHeader dc;
   read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
-                        [&](const QVariantList& values) { return rows.unit(values); }, progress);
+                        [&](const QVariantList& values) {
+                          part.units(++units, dc.numUiu);
+                          return rows.unit(values);
+                        },
+                        progress);
   if (!read) return failed(read);
 
   if (Outcome unpacked = packages.waitFor(kMetric, progress); !unpacked) return unpacked;
