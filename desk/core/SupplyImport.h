@@ -4,10 +4,8 @@
 // packages below FORNITURE/<STUN>/ and reads its files into ORVEL, UIU, DM and SC.
 // A supply that fails leaves no rows and no folder behind; the others go on. The
 // packages are unpacked (on a thread of their own, while the rows are read) into a
-// temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit,
-// so that even a killed import leaves no part of a supply; temporary folders left by a
-// killed import go at the next one. No folder on the way from the program folder to
-// where a supply is unpacked may be a link.
+// temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit
+// (see SupplyFolders.h for what a killed import leaves and who removes it).
 
 #include <QList>
 #include <QString>
@@ -70,9 +68,6 @@ class SupplyImport {
   // the import there).
   void setBeforeCommit(std::function<void()> hook) { beforeCommit_ = std::move(hook); }
 
-  // Unpacks <base>.zip, or else <base>_1.zip, <base>_2.zip ... while they exist.
-  static Outcome unpackPackage(const QString& base, const QString& target, ReadProgress* progress);
-
  private:
   // Where the supply being imported is unpacked, and whether it is already in place.
   struct Unpacking {
@@ -82,9 +77,6 @@ class SupplyImport {
   };
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);
-  Outcome moveIntoPlace(const QString& stun, Unpacking& unpacking);
-  bool folderInUse(const QString& supplyFolder);
-  void removeStaleUnpacking();
   QString belfiore() const;
 
   DeskContext& context_;
