@@ -21,10 +21,11 @@ namespace {
 
 class Desk {
  public:
-  explicit Desk(const QString& folder, const QString& program = QStringLiteral(DESK_START_CHILD),
-                const QStringList& before = {}) {
+  // `runAs` is a program and its arguments that start the desk as another user.
+  explicit Desk(const QString& folder, const QStringList& runAs = {}) {
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(program, before + QStringList{QStringLiteral(DESK_START_CHILD), folder}.mid(before.isEmpty() ? 1 : 0));
+    const QStringList command = runAs + QStringList{QStringLiteral(DESK_START_CHILD), folder};
+    process_.start(command.first(), command.mid(1));
   }
   ~Desk() {
     if (process_.state() != QProcess::NotRunning) {
@@ -148,18 +149,18 @@ TEST_F(ProgramFolderLockTest, ALockLeftOnAnotherComputerRefusesAndNamesThatCompu
 
 TEST_F(ProgramFolderLockTest, AFolderThatCannotBeWrittenIsToldOnceAtStart) {
   // A user who may not write there: root may write anywhere, so it runs as nobody.
-  QStringList before;
+  QStringList runAs;
   if (::geteuid() == 0) {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/setpriv"))) GTEST_SKIP() << "setpriv missing";
-    before = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    runAs = {QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+             QStringLiteral("--clear-groups")};
     ASSERT_TRUE(QFile::setPermissions(archive_.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                            QFileDevice::ExeOther));
   } else {
     ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   }
-  Desk desk(folder(), before.isEmpty() ? QStringLiteral(DESK_START_CHILD) : QStringLiteral("/usr/bin/setpriv"),
-            before);
+  Desk desk(folder(), runAs);
   const bool ready = desk.ready();
   EXPECT_EQ(desk.end(), 0);
   QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
