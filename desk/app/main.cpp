@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "desk/core/DataModule.h"
+#include "desk/core/ProgramFolderLock.h"
+#include "desk/core/SupplyFolders.h"
 #include "desk/gui/ItalianLocale.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"
@@ -41,12 +43,16 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("PELORIN"));
   pelorin::useItalianLocale(app);
 
+  pelorin::WidgetMessages messages;
+  // Before anything of the folder is read or written.
+  pelorin::ProgramFolderLock lock(QCoreApplication::applicationDirPath());
+  if (!pelorin::lockProgramFolder(lock, messages)) return 1;
+
   auto* splash = new pelorin::TdlgAboutBox(nullptr, false);
   splash->show();
   splash->repaint();
   QApplication::processEvents();
 
-  pelorin::WidgetMessages messages;
   pelorin::DesktopShell shell;
   pelorin::DataModule dm(QCoreApplication::applicationDirPath(), messages, shell);
   dm.tables().setWaitWindowFactory([] { return std::make_unique<pelorin::WaitWindow>(); });
@@ -54,6 +60,8 @@ int main(int argc, char** argv) {
   pelorin::TfrmMain main(dm);
   messages.setParent(&main);
   if (dm.start()) pelorin::applyHintBehaviour(app);
+  // What a killed import left; safe only under the lock, once the archive can tell.
+  pelorin::removeUnfinishedSupplies(dm.context());
   main.createLongLivedWindows();
 
   main.setSplash(splash);

@@ -14,6 +14,11 @@ struct AppPaths {
   QString archiveFile() const { return file(QStringLiteral("dati/archivio.db")); }
   QString forniture() const { return file(QStringLiteral("FORNITURE")); }
   QString supplyFolder(const QString& stun) const { return QDir(forniture()).filePath(stun); }
+  // A supply's path as the archive keeps it (PACCHETTI.PATH, ORVEL.PATH), as this
+  // installation reads and writes it: one inside this FORNITURE as it is; any other,
+  // left by a program folder that was moved or copied, as the same file below this
+  // FORNITURE/<STUN>. Empty when the stored path names no supply's file.
+  QString supplyPath(const QString& stored) const;
   QString temp() const { return file(QStringLiteral("temp")); }
   QString trasmissioni() const { return file(QStringLiteral("trasmissioni")); }
   QString salvataggi() const { return file(QStringLiteral("Salvataggi")); }

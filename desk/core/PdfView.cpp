@@ -92,8 +92,9 @@ bool protocolLeavesFolder(const QString& protocollo) {
          protocollo.contains(QStringLiteral(".."));
 }
 
-bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& dataFilePath,
+bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QString& storedPath,
                      std::chrono::milliseconds timeLimit) {
+  const QString dataFilePath = ctx.paths.supplyPath(storedPath);
   QString pdf;
   QString reason;
   if (!protocolLeavesFolder(protocollo) && dataFilePath.size() > 4) {

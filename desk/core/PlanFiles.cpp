@@ -36,7 +36,7 @@ QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder,
   QDir().mkpath(paths.temp());
   const QString copy = planCopyPath(paths);
   if (QFileInfo::exists(copy) && !QFile::remove(copy)) return {};
-  const QString source = planFilePath(supplyFolder, nomeFilePlan, numScheda);
+  const QString source = planFilePath(paths.supplyPath(supplyFolder), nomeFilePlan, numScheda);
   if (source.isEmpty() || !QFileInfo(source).isFile()) return {};
   if (!QFile::copy(source, copy)) return {};
   return copy;

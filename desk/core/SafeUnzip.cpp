@@ -79,7 +79,7 @@ class NewFile {
 
 // Makes root/relative one folder at a time; a part that is already there must be a
 // real folder, not a link that could lead elsewhere.
-bool makeFolderInside(const fs::path& root, const fs::path& relative) {
+bool makeFolderInside(const fs::path& root, const fs::path& relative, int* systemError) {
   fs::path path = root;
   std::error_code ec;
   for (const fs::path& part : relative) {
@@ -90,8 +90,12 @@ bool makeFolderInside(const fs::path& root, const fs::path& relative) {
       if (!fs::is_directory(status)) return false;
       continue;
     }
-    if (!fs::create_directory(path, ec) && !fs::is_directory(fs::symlink_status(path, ec)))
+    if (!fs::create_directory(path, ec)) {
+      const int made = ec.value();
+      if (fs::is_directory(fs::symlink_status(path, ec))) continue;
+      *systemError = made;
       return false;
+    }
   }
   return true;
 }
@@ -277,7 +281,10 @@ bool isPlainFileName(const QString& name) {
 }
 
 Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
-                           const std::function<void()>& afterEntry) {
+                           const std::function<void()>& afterEntry, int* writeError) {
+  int unused = 0;
+  int& systemError = writeError ? *writeError : unused;
+  systemError = 0;
   QString reason;
   const ZipReading zip = open(zipPath, reason);
   if (!zip) return Outcome::failure(QStringLiteral("Impossibile aprire il file zip %1: %2").arg(zipPath, reason));
@@ -302,6 +309,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   std::error_code ec;
   const fs::path target = toPath(targetFolder);
   fs::create_directories(target, ec);
+  systemError = ec.value();
   const fs::path root = fs::canonical(target, ec);
   if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(targetFolder));
 
@@ -312,12 +320,14 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   for (const Unpacked& entry : entries) {
     const fs::path relative = toPath(entry.relative);
     const fs::path folder = entry.folder ? relative : relative.parent_path();
-    if (!folder.empty() && foldersReady.insert(folder.native()).second && !makeFolderInside(root, folder))
+    if (!folder.empty() && foldersReady.insert(folder.native()).second &&
+        !makeFolderInside(root, folder, &systemError))
       return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(fromPath(root / folder)));
     if (entry.folder) continue;
 
     const fs::path destination = root / relative;
     auto cannotWrite = [&] {
+      systemError = errno;
       return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(fromPath(destination)));
     };
     std::optional<NewFile> file(std::in_place, destination);

@@ -28,8 +28,10 @@ class SafeUnzip {
   static ZipReading open(const QString& zipPath, QString& why);
 
   // `afterEntry` runs after each entry written (a window can stay painted meanwhile).
+  // `writeError` receives the system's error of a file or folder that could not be
+  // made or written (ENOSPC for a full disk), 0 otherwise.
   static Outcome extract(const QString& zipPath, const QString& targetFolder,
-                         const std::function<void()>& afterEntry = {});
+                         const std::function<void()>& afterEntry = {}, int* writeError = nullptr);
 
   // The entry's path below the target ('\' read as '/', "." and empty parts
   // dropped), empty for the target itself; nothing when the name is unsafe.

@@ -4,14 +4,14 @@
 // packages below FORNITURE/<STUN>/ and reads its files into ORVEL, UIU, DM and SC.
 // A supply that fails leaves no rows and no folder behind; the others go on. The
 // packages are unpacked (on a thread of their own, while the rows are read) into a
-// temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit,
-// so that even a killed import leaves no part of a supply; temporary folders left by a
-// killed import go at the next one. No folder on the way from the program folder to
-// where a supply is unpacked may be a link.
+// temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit
+// (see SupplyFolders.h for what a killed import leaves and who removes it).
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include "desk/core/DeskContext.h"
 #include "desk/core/Outcome.h"
@@ -23,10 +23,13 @@ class ImportProgress : public ReadProgress {
  public:
   virtual void start(int items) = 0;             // the bar's maximum, position 0
   virtual void status(const QString& text) = 0;  // the progress text; empty clears it
+  // How far the current item is, in thousandths, rising: its documents read of the
+  // supply's count make the first half, its units the second.
+  virtual void itemPart(int permille) = 0;
   virtual void advance() = 0;                    // one item done
   virtual void finish() = 0;                     // bar back to 0, text cleared
-  // rowRead() is also called once for each file unpacked, always on the importing
-  // thread.
+  // rowRead() is also called once for each file unpacked, and while the import waits
+  // for the unpacking, always on the importing thread.
 };
 
 struct SupplyItem {
@@ -61,24 +64,24 @@ class SupplyImport {
   // message).
   const QString& lastError() const { return lastError_; }
 
-  // Unpacks <base>.zip, or else <base>_1.zip, <base>_2.zip ... while they exist.
-  static Outcome unpackPackage(const QString& base, const QString& target, ReadProgress* progress);
+  // Runs once the supply's folder is in place, just before the commit (a test kills
+  // the import there).
+  void setBeforeCommit(std::function<void()> hook) { beforeCommit_ = std::move(hook); }
 
  private:
   // Where the supply being imported is unpacked, and whether it is already in place.
   struct Unpacking {
     QString temporary;
     bool inPlace = false;
+    int writeError = 0;  // the system's, of a file that could not be unpacked
   };
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);
-  Outcome moveIntoPlace(const QString& stun, Unpacking& unpacking);
-  bool folderInUse(const QString& supplyFolder);
-  void removeStaleUnpacking();
   QString belfiore() const;
 
   DeskContext& context_;
   QString lastError_;
+  std::function<void()> beforeCommit_;
 };
 
 }  // namespace pelorin

@@ -17,6 +17,8 @@ namespace pelorin {
 namespace {
 // Pending window messages are handled at most this often while rows are read.
 constexpr qint64 kPaintEveryMs = 40;
+// The bar's steps for one supply.
+constexpr int kItemSteps = 1000;
 }  // namespace
 
 TdlgLettura::TdlgLettura(DeskContext& ctx, QWidget* parent)
@@ -98,13 +100,21 @@ void TdlgLettura::reject() {
 }
 
 void TdlgLettura::start(int items) {
-  ProgressBar1->setMaximum(qMax(items, 1));
+  itemsDone_ = 0;
+  ProgressBar1->setMaximum(qMax(items, 1) * kItemSteps);
   ProgressBar1->setValue(0);
 }
 
 void TdlgLettura::status(const QString& text) { plabel->setText(text); }
 
-void TdlgLettura::advance() { ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum())); }
+void TdlgLettura::itemPart(int permille) {
+  ProgressBar1->setValue(qMin(itemsDone_ * kItemSteps + qBound(0, permille, kItemSteps), ProgressBar1->maximum()));
+}
+
+void TdlgLettura::advance() {
+  ++itemsDone_;
+  ProgressBar1->setValue(qMin(itemsDone_ * kItemSteps, ProgressBar1->maximum()));
+}
 
 void TdlgLettura::finish() {
   ProgressBar1->setValue(0);

@@ -39,6 +39,7 @@ class TdlgLettura : public QDialog, private ImportProgress {
   // ImportProgress
   void start(int items) override;
   void status(const QString& text) override;
+  void itemPart(int permille) override;
   void advance() override;
   void finish() override;
   void rowRead() override;
@@ -47,6 +48,7 @@ class TdlgLettura : public QDialog, private ImportProgress {
   SupplyImport import_;
   QString folder_;
   bool busy_ = false;
+  int itemsDone_ = 0;
   QElapsedTimer sincePaint_;
 
   QPushButton* sfDOC = nullptr;

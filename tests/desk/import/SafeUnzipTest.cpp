@@ -6,7 +6,7 @@
 
 #include "SupplyBuilder.h"
 #include "desk/core/SafeUnzip.h"
-#include "desk/core/SupplyImport.h"
+#include "desk/core/PackageUnpacking.h"
 #include "support/Folders.h"
 
 namespace pelorin {
@@ -108,6 +108,13 @@ TEST_F(SafeUnzipTest, NotAZipFails) {
   EXPECT_FALSE(SafeUnzip::extract(path(QStringLiteral("none.zip")), path(QStringLiteral("target"))));
 }
 
+// One package as the import unpacks it.
+Outcome unpackPackage(const QString& base, const QString& target) {
+  int writeError = 0;
+  PackageUnpacking unpacking({{base, target}}, writeError);
+  return unpacking.waitFor(1, nullptr);
+}
+
 TEST_F(SafeUnzipTest, PackagesWholeOrInNumberedParts) {
   const QString target = path(QStringLiteral("target"));
   const QString base = path(QStringLiteral("H501_202301_41_1"));
@@ -115,18 +122,18 @@ TEST_F(SafeUnzipTest, PackagesWholeOrInNumberedParts) {
   zip({{QStringLiteral("one.txt"), "1"}, {QStringLiteral("shared.txt"), "from 1"}}, QStringLiteral("H501_202301_41_1_1.zip"));
   zip({{QStringLiteral("two.txt"), "2"}, {QStringLiteral("shared.txt"), "from 2"}}, QStringLiteral("H501_202301_41_1_2.ZIP"));
   zip({{QStringLiteral("four.txt"), "4"}}, QStringLiteral("H501_202301_41_1_4.zip"));
-  ASSERT_TRUE(SupplyImport::unpackPackage(base, target, nullptr));
+  ASSERT_TRUE(unpackPackage(base, target));
   EXPECT_EQ(filesBelow(target), (QStringList{QStringLiteral("one.txt"), QStringLiteral("shared.txt"), QStringLiteral("two.txt")}));
   EXPECT_EQ(readFile(path(QStringLiteral("target/shared.txt"))), "from 2");
 
   // With the whole zip present only that one is unpacked.
   QDir(target).removeRecursively();
   zip({{QStringLiteral("whole.txt"), "w"}}, QStringLiteral("H501_202301_41_1.zip"));
-  ASSERT_TRUE(SupplyImport::unpackPackage(base, target, nullptr));
+  ASSERT_TRUE(unpackPackage(base, target));
   EXPECT_EQ(filesBelow(target), QStringList{QStringLiteral("whole.txt")});
 
   // Neither: nothing, and no error here.
-  EXPECT_TRUE(SupplyImport::unpackPackage(path(QStringLiteral("H501_202301_42_1")), path(QStringLiteral("empty")), nullptr));
+  EXPECT_TRUE(unpackPackage(path(QStringLiteral("H501_202301_42_1")), path(QStringLiteral("empty"))));
 }
 
 TEST(PlainFileName, OutsideNamesThatWouldLeaveTheirFolder) {

@@ -1,11 +1,14 @@
 // A desk that imports the supplies of a folder into an existing program folder and
-// nothing else: the import tests kill it midway.
+// nothing else: the import tests kill it midway. Its message boxes go to the standard
+// output, one a line.
 //
-//   supply_import_child <program folder> <supplies folder>
+//   supply_import_child <program folder> <supplies folder> [--uccidi-prima-del-commit]
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "desk/core/Archive.h"
 #include "desk/core/DeskContext.h"
@@ -15,8 +18,10 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "uso: %s <cartella del programma> <cartella delle forniture>\n", argv[0]);
+  const bool killBeforeCommit = argc == 4 && std::strcmp(argv[3], "--uccidi-prima-del-commit") == 0;
+  if (argc != 3 && !killBeforeCommit) {
+    std::fprintf(stderr, "uso: %s <cartella del programma> <cartella delle forniture> [--uccidi-prima-del-commit]\n",
+                 argv[0]);
     return 2;
   }
   pelorin::EnteSettings ente;
@@ -35,9 +40,11 @@ int main(int argc, char** argv) {
   }
   context.db = archive.database();
   pelorin::SupplyImport import(context);
+  if (killBeforeCommit) import.setBeforeCommit([] { std::raise(SIGKILL); });
   const QString folder = QString::fromLocal8Bit(argv[2]);
   QList<pelorin::SupplyItem> items;
   for (const QString& name : import.listSupplies(folder)) items.append({name, true});
   import.importSupplies(folder, items, nullptr);
+  for (QString text : messages.texts()) std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "SupplyBuilder.h"
+#include "desk/core/SupplyFolders.h"
 #include "desk/core/SupplyImport.h"
 #include "support/TestArchive.h"
 
@@ -263,6 +265,74 @@ TEST(SupplyImportKilled, AKilledImportLeavesNoSupplyFolderAndTheNextImportCleans
   // The document list and data, census header and data, three metric files and the
   // plan zip, and the plans.
   EXPECT_EQ(filesBelow(archive.context().paths.supplyFolder(shape.stun)), 1 + 600 + 2 + 4 + 2400);
+}
+
+// A desk killed after its supply's folder moved into place but before the rows were
+// committed, then the next start.
+TEST(SupplyImportKilled, AFolderWhoseRowsWereNeverCommittedGoesAtTheNextStart) {
+  test::TestArchive archive;
+  ASSERT_TRUE(archive.ok());
+  const QString incoming = archive.folder(QStringLiteral("incoming"));
+  const QString kept = archive.folder(QStringLiteral("kept"));
+  SupplyShape killed, imported;
+  imported.stun = QStringLiteral("H501_202212");
+  ASSERT_TRUE(SupplyBuilder::write(incoming, killed.stun, SupplyBuilder(killed).files()));
+  ASSERT_TRUE(SupplyBuilder::write(kept, imported.stun, SupplyBuilder(imported).files()));
+  ASSERT_EQ(importAll(archive, kept), QList<SupplyResult>{SupplyResult::Imported});
+  const QString keptFolder = archive.context().paths.supplyFolder(imported.stun);
+  const int keptFiles = filesBelow(keptFolder);
+  // As a kill between that supply's commit and its unmarking would leave it.
+  ASSERT_TRUE(markUnfinished(keptFolder));
+
+  QProcess child;
+  child.start(QStringLiteral(SUPPLY_IMPORT_CHILD),
+              {archive.programFolder(), incoming, QStringLiteral("--uccidi-prima-del-commit")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+  const QString orphan = archive.context().paths.supplyFolder(killed.stun);
+  ASSERT_TRUE(QFileInfo::exists(orphan)) << "killed elsewhere than between the move and the commit";
+  EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 1);
+
+  removeUnfinishedSupplies(archive.context());
+  EXPECT_FALSE(QFileInfo::exists(orphan)) << "a supply folder without its rows is left";
+  EXPECT_EQ(filesBelow(keptFolder), keptFiles) << "a committed supply's folder lost files";
+  EXPECT_FALSE(QFileInfo::exists(QDir(keptFolder).filePath(unfinishedMarkName())));
+
+  EXPECT_EQ(importAll(archive, incoming), QList<SupplyResult>{SupplyResult::Imported});
+  EXPECT_EQ(archive.count(QStringLiteral("UIU")), SupplyBuilder(imported).unitCount() + SupplyBuilder(killed).unitCount());
+  EXPECT_EQ(filesBelow(orphan), keptFiles);
+  removeUnfinishedSupplies(archive.context());
+  EXPECT_EQ(filesBelow(orphan), keptFiles) << "a start removed a committed supply";
+}
+
+// A full disk while the supply is unpacked: the child's FORNITURE is a small file
+// system of its own, mounted in a namespace of the child's.
+TEST(SupplyImportDiskFull, AFullDiskIsNamedInTheMessageAndNoRowIsKept) {
+  const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+  if (unshare.isEmpty()) GTEST_SKIP() << "unshare missing";
+  test::TestArchive archive;
+  ASSERT_TRUE(archive.ok());
+  const QString incoming = archive.folder(QStringLiteral("incoming"));
+  SupplyShape shape;
+  shape.documents = 100;  // a page of the small disk for each of its 500 files
+  ASSERT_TRUE(SupplyBuilder::write(incoming, shape.stun, SupplyBuilder(shape).files()));
+  const QString forniture = archive.context().paths.forniture();
+  ASSERT_TRUE(QDir().mkpath(forniture));
+
+  QProcess child;
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 77; exec \"$2\" \"$3\" \"$4\""),
+                        QStringLiteral("sh"), forniture, QStringLiteral(SUPPLY_IMPORT_CHILD), archive.programFolder(),
+                        incoming});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0)
+    GTEST_SKIP() << "no file system of its own for the child: " << child.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).toStdString(),
+            "box: Si è verificato un errore nella lettura dei file "
+            "Spazio su disco esaurito: liberare spazio e ripetere la lettura.\n"
+            "box: Procedura di lettura terminata\n");
+  EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
 }
 
 }  // namespace

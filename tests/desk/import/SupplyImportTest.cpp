@@ -31,6 +31,7 @@ struct RecordingProgress : ImportProgress {
   void status(const QString& text) override {
     if (!text.isEmpty()) log.append(text);
   }
+  void itemPart(int) override {}  // the dialog's test follows the bar
   void advance() override { log.append(QStringLiteral("advance")); }
   void finish() override { log.append(QStringLiteral("finish")); }
   void rowRead() override { ++rows; }

@@ -1,0 +1,85 @@
+#include "desk/core/RowStatement.h"
+
+#include <QDate>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace pelorin {
+
+RowStatement::~RowStatement() { sqlite3_finalize(stmt_); }
+
+Outcome RowStatement::prepare(sqlite3* db, const QString& sql) {
+  db_ = db;
+  const QByteArray text = sql.toUtf8();
+  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) return failure();
+  return Outcome::success();
+}
+
+Outcome RowStatement::insert(qint64 supplyId, const QVariantList& values) {
+  sqlite3_bind_int64(stmt_, 1, supplyId);
+  for (qsizetype i = 0; i < values.size(); ++i) bind(int(i + 2), values[i]);
+  const int stepped = sqlite3_step(stmt_);
+  sqlite3_reset(stmt_);
+  return stepped == SQLITE_DONE ? Outcome::success() : failure();
+}
+
+void RowStatement::bind(int index, const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+      sqlite3_bind_int(stmt_, index, value.toInt());
+      return;
+    case QMetaType::Double:
+      sqlite3_bind_double(stmt_, index, value.toDouble());
+      return;
+    case QMetaType::QDate: {
+      int year = 0, month = 0, day = 0;
+      value.toDate().getDate(&year, &month, &day);  // all 0 for a date that is not valid
+      if (year < 1 || year > 9999) break;
+      char iso[10];
+      iso[0] = char('0' + year / 1000);
+      iso[1] = char('0' + year / 100 % 10);
+      iso[2] = char('0' + year / 10 % 10);
+      iso[3] = char('0' + year % 10);
+      iso[4] = '-';
+      iso[5] = char('0' + month / 10);
+      iso[6] = char('0' + month % 10);
+      iso[7] = '-';
+      iso[8] = char('0' + day / 10);
+      iso[9] = char('0' + day % 10);
+      sqlite3_bind_text(stmt_, index, iso, 10, SQLITE_TRANSIENT);
+      return;
+    }
+    case QMetaType::QString: {
+      // The row's values outlive the step that reads them; each row binds anew.
+      const QString& text = *static_cast<const QString*>(value.constData());
+      if (text.isNull()) break;
+      sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+      return;
+    }
+    default: {
+      if (value.isNull()) break;
+      const QByteArray text = value.toString().toUtf8();
+      sqlite3_bind_text(stmt_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+  }
+  sqlite3_bind_null(stmt_, index);
+}
+
+Outcome RowStatement::failure() const {
+  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.data());
+}
+
+bool archiveFull(const QSqlDatabase& db) {
+  sqlite3* handle = sqliteHandle(db);
+  return handle && sqlite3_errcode(handle) == SQLITE_FULL;
+}
+
+}  // namespace pelorin

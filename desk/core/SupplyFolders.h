@@ -1,0 +1,51 @@
+#pragma once
+// The supplies' folders below FORNITURE and what an import that never ended leaves
+// there. A supply is unpacked into a temporary folder beside its own
+// (FORNITURE/.<STUN>.part-<random>), marked as unfinished, moved into place, and
+// unmarked once its rows are committed: a folder still marked had its import killed
+// between the move and the commit. No folder on the way from the program folder to
+// where a supply is unpacked may be a link.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "desk/core/Outcome.h"
+
+namespace pelorin {
+
+struct DeskContext;
+
+// A fresh unpacking folder for the supply; empty when none could be made.
+QString makeUnpackingFolder(const QString& forniture, const QString& stun);
+
+// The first of `folders` that is a symbolic link; empty when none is.
+QString firstLink(const QStringList& folders);
+Outcome linkRefused(const QString& folder);
+
+// Whether an imported supply points to the folder; true too when that cannot be told.
+bool supplyFolderInUse(const QSqlDatabase& db, const QString& supplyFolder);
+
+// Moves what was unpacked into the supply's folder, marked as unfinished. A folder
+// already there, left by an import that never reached its commit, is replaced whole.
+Outcome moveIntoPlace(const QSqlDatabase& db, const QString& unpacked, const QString& supplyFolder);
+
+// The mark's file inside a supply's folder.
+QString unfinishedMarkName();
+bool markUnfinished(const QString& folder);
+void clearUnfinished(const QString& folder);
+
+// Removes a folder and all below it (links are removed, never followed).
+void removeFolder(const QString& folder);
+
+// Removes the unpacking folders of imports that never ended. Only while the program
+// folder is locked: another desk's import would lose its folder.
+void removeStaleUnpacking(const QString& forniture);
+
+// At start, once the program folder is locked and the archive open: removes the
+// unpacking folders left, and each marked supply folder that no committed supply
+// points to (a marked one that a supply points to is unmarked). Nothing is removed
+// when the archive cannot tell.
+void removeUnfinishedSupplies(const DeskContext& context);
+
+}  // namespace pelorin

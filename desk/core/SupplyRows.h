@@ -1,0 +1,39 @@
+#pragma once
+// The rows one supply adds to ORVEL, UIU, DM and SC, through statements prepared once.
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include "desk/core/Outcome.h"
+#include "desk/core/RowStatement.h"
+
+namespace pelorin {
+
+class SupplyRows {
+ public:
+  SupplyRows(const QSqlDatabase& db, qint64 supplyId);
+
+  Outcome prepare();
+
+  // A protocol listed twice (in any letter case) edits the row of its first listing.
+  Outcome document(const QString& protocol, const QString& description, const QString& path);
+
+  Outcome unit(const QVariantList& values) { return uiu_.insert(supplyId_, values); }
+  Outcome polygon(const QVariantList& values) { return dm_.insert(supplyId_, values); }
+  Outcome sheet(const QVariantList& values) { return sc_.insert(supplyId_, values); }
+
+ private:
+  QSqlDatabase db_;
+  qint64 supplyId_;
+  QSqlQuery orvelInsert_, orvelUpdate_;
+  RowStatement uiu_, dm_, sc_;
+  QHash<QString, qint64> documents_;
+};
+
+// A failed statement's reason, as the import logs it.
+Outcome sqlFailure(const QSqlQuery& query);
+
+}  // namespace pelorin
