@@ -83,6 +83,12 @@ int archiveErrorCode(const QSqlError& error) {
 
 QString archiveErrorText(const QSqlError& error) {
   const int code = archiveErrorCode(error);
+  // A trigger's refusal carries the text its author wrote for the clerk.
+  bool ok = false;
+  const int extended = error.nativeErrorCode().toInt(&ok);
+  if (ok && (extended == SQLITE_CONSTRAINT_TRIGGER ||
+             (extended == SQLITE_CONSTRAINT && !error.databaseText().contains(QLatin1String("constraint failed")))))
+    return error.databaseText();
   if (code >= 0) return archiveErrorText(code);
   if (error.type() == QSqlError::ConnectionError)
     return QStringLiteral("impossibile collegare l'archivio dei dati: verificare che la cartella dati esista e sia "

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/SafeUnzip.h"
 
 namespace pelorin {
@@ -101,7 +102,7 @@ QVariant sqlDate(const QDate& date) {
 }
 
 Outcome sqlFailure(const QSqlQuery& query) {
-  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(query.lastError().text()));
+  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(archiveErrorText(query.lastError())));
 }
 
 QString insertStatement(const QString& table, FieldLayout layout) {
@@ -184,7 +185,7 @@ class RowStatement {
   }
 
   Outcome failure() const {
-    return Outcome::failure(QStringLiteral("Errore del database: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+    return Outcome::failure(QStringLiteral("Errore del database: %1").arg(archiveErrorText(sqlite3_extended_errcode(db_))));
   }
 
   sqlite3* db_ = nullptr;
@@ -417,14 +418,14 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   SupplyResult result = SupplyResult::Imported;
   Unpacking unpacking;
   if (!context_.db.transaction()) {
-    lastError_ = context_.db.lastError().text();
+    lastError_ = archiveErrorText(context_.db.lastError());
     result = SupplyResult::Failed;
   } else {
     const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
     if (outcome && context_.db.commit()) {
       result = SupplyResult::Imported;
     } else {
-      lastError_ = outcome ? context_.db.lastError().text() : outcome.message;
+      lastError_ = outcome ? archiveErrorText(context_.db.lastError()) : outcome.message;
       context_.db.rollback();
       const QString supplyFolder = context_.paths.supplyFolder(stun);
       if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
