@@ -14,6 +14,7 @@
 
 #include "desk/core/ArchiveCheckMark.h"
 #include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/DataModule.h"
 #include "desk/core/TableRepair.h"
 #include "support/TestArchive.h"
@@ -236,47 +237,57 @@ void forgeNote(TestArchive& t, const QDateTime& checkedAt) {
 
 TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStart) {
   ASSERT_TRUE(pelorin::ArchiveDamageWatch::active());
-  TestArchive t;
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.addDocuments(600);
-  const QList<int> leaves = [&] {
-    QList<int> pages;
-    QSqlQuery q(t.db());
-    q.exec("SELECT pageno FROM dbstat WHERE name='ORVEL' AND pagetype='leaf' ORDER BY pageno");
-    while (q.next()) pages << q.value(0).toInt();
-    return pages;
-  }();
-  ASSERT_GT(leaves.size(), 4);
-  t.archive().close();
-  const QString file = t.context().paths.archiveFile();
-  const QString note = pelorin::ArchiveCheckMark::markFile(file);
-  const QDateTime day = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
-  spoilPage(file, leaves[leaves.size() / 2]);
-  forgeNote(t, day);
+  const QString damageBox =
+      QString::fromUtf8("L'archivio dei dati risulta danneggiato.\rUsare la funzione \"Riparazione archivi\" del menu "
+                        "Utilità, oppure \"Ripristino dati\" per riprendere i dati dall'ultimo salvataggio.");
+  // Whether the window that met the damage tells it itself: then no second box.
+  for (const bool windowTells : {false, true}) {
+    SCOPED_TRACE(windowTells ? "told by the window" : "told by the watch");
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    t.addDocuments(600);
+    const QList<int> leaves = [&] {
+      QList<int> pages;
+      QSqlQuery q(t.db());
+      q.exec("SELECT pageno FROM dbstat WHERE name='ORVEL' AND pagetype='leaf' ORDER BY pageno");
+      while (q.next()) pages << q.value(0).toInt();
+      return pages;
+    }();
+    ASSERT_GT(leaves.size(), 4);
+    t.archive().close();
+    const QString file = t.context().paths.archiveFile();
+    const QString note = pelorin::ArchiveCheckMark::markFile(file);
+    const QDateTime day = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    spoilPage(file, leaves[leaves.size() / 2]);
+    forgeNote(t, day);
 
-  // The start trusts the note; reading the documents meets the damage.
-  QString readError;
-  EXPECT_TRUE(run(t, day.addDays(1), [&](DataModule& dm) {
-    QSqlQuery q(dm.context().db);
-    if (q.exec("SELECT * FROM ORVEL ORDER BY ID_ORVEL"))
-      while (q.next()) {
-      }
-    readError = q.lastError().text();
-  }));
-  ASSERT_FALSE(readError.isEmpty());
-  ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
-  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-  EXPECT_EQ(t.messages.lastText(),
-            QString::fromUtf8("L'archivio dei dati risulta danneggiato.\rUsare la funzione \"Riparazione archivi\" del "
-                              "menu Utilità, oppure \"Ripristino dati\" per riprendere i dati dall'ultimo salvataggio."));
-  // The note is gone and the end wrote none: the next start checks every table.
-  EXPECT_FALSE(QFile::exists(note));
+    // The start trusts the note; reading the documents meets the damage.
+    QString told;
+    EXPECT_TRUE(run(t, day.addDays(1), [&](DataModule& dm) {
+      QSqlQuery q(dm.context().db);
+      if (q.exec("SELECT * FROM ORVEL ORDER BY ID_ORVEL"))
+        while (q.next()) {
+        }
+      ASSERT_TRUE(q.lastError().isValid());
+      // A window that swallows the error says nothing of it.
+      if (!windowTells) return;
+      told = "Documento non trovato\r" + pelorin::archiveErrorText(q.lastError());
+      dm.context().messages->error(told);
+    }));
+    ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    EXPECT_EQ(t.messages.lastText(), windowTells ? told : damageBox);
+    if (windowTells) EXPECT_TRUE(told.endsWith(pelorin::archiveDamageWayOut()));
+    // The note is gone and the end wrote none: the next start checks every table.
+    EXPECT_FALSE(QFile::exists(note));
 
-  t.messages.clear();
-  EXPECT_TRUE(run(t, day.addDays(1), [](DataModule&) {}));
-  ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
-  EXPECT_TRUE(t.messages.lastText().contains("- Tabella ORVEL: righe prima 600, dopo ")) << t.messages.lastText().toStdString();
-  EXPECT_TRUE(QFile::exists(note));
+    t.messages.clear();
+    EXPECT_TRUE(run(t, day.addDays(1), [](DataModule&) {}));
+    ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+    EXPECT_TRUE(t.messages.lastText().contains("- Tabella ORVEL: righe prima 600, dopo "))
+        << t.messages.lastText().toStdString();
+    EXPECT_TRUE(QFile::exists(note));
+  }
 }
 
 TEST(ArchiveDamage, AFullCheckRunsOnceTheNoteIsSevenDaysOld) {
