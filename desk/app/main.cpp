@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
   main.formShow();
   main.showMaximized();
   // The clerk chose at start to bring a damaged archive back from a backup.
-  if (dm.restoreWanted())
-    QTimer::singleShot(0, &main, [&dm, &main] { pelorin::showBackupRestore(dm, pelorin::TdlgBckRstBox::Restore, &main); });
+  if (dm.restoreWanted()) {
+    QTimer::singleShot(0, &main,
+                       [&dm, &main] { pelorin::showBackupRestore(dm, pelorin::TdlgBckRstBox::Restore, &main); });
+  }
   const int result = app.exec();
   dm.end();
   return result;

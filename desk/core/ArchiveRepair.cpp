@@ -164,7 +164,8 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table) {
     q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE"));
     q.addBindValue(table);
     if (q.exec()) {
-      while (q.next()) counts << QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2").arg(t, quotedName(q.value(0).toString()));
+      while (q.next())
+        counts << QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2").arg(t, quotedName(q.value(0).toString()));
     }
   }
   std::optional<qint64> most;

@@ -35,7 +35,8 @@ QString repairLossText(const RepairReport& report) {
   for (const TableRows& t : report.losses())
     lines << QStringLiteral("- Tabella %1: %2").arg(t.table, rowsText(t));
   if (!report.keptCopy.isEmpty())
-    lines << QStringLiteral("L'archivio danneggiato è stato conservato come %1.").arg(QFileInfo(report.keptCopy).fileName());
+    lines << QStringLiteral("L'archivio danneggiato è stato conservato come %1.")
+                 .arg(QFileInfo(report.keptCopy).fileName());
   lines << QStringLiteral(
       "I dati persi si possono riprendere dall'ultimo salvataggio con \"Ripristino dati\" del menu Utilità.");
   return lines.join(u'\r');

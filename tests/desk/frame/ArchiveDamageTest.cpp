@@ -114,7 +114,8 @@ TEST(ArchiveDamage, WholeFileDamageIsToldInOneQuestionThatOffersTheRestore) {
       ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
       const RecordingMessages::Box box = t.messages.boxes()[0];
       EXPECT_EQ(box.kind, RecordingMessages::Kind::Question);
-      EXPECT_TRUE(box.text.startsWith(QString::fromUtf8("L'archivio dei dati è danneggiato o vuoto"))) << box.text.toStdString();
+      EXPECT_TRUE(box.text.startsWith(QString::fromUtf8("L'archivio dei dati è danneggiato o vuoto")))
+          << box.text.toStdString();
       EXPECT_TRUE(box.text.contains("\"Ripristino dati\"")) << box.text.toStdString();
       EXPECT_TRUE(box.text.endsWith("Aprire ora il Ripristino dati?"));
       EXPECT_FALSE(hasEnglish(box.text)) << box.text.toStdString();
@@ -209,7 +210,8 @@ TEST(ArchiveDamage, ARepairThatLosesNothingStaysQuietButGoesIntoTheLog) {
   EXPECT_TRUE(dm.start());
   dm.end();
   EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
-  EXPECT_TRUE(logText(t).contains("Riparazione tabella ORVEL: righe prima 600, dopo 600\n")) << logText(t).toStdString();
+  EXPECT_TRUE(logText(t).contains("Riparazione tabella ORVEL: righe prima 600, dopo 600\n"))
+      << logText(t).toStdString();
 }
 
 namespace {

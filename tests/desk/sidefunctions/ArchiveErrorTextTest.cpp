@@ -63,7 +63,8 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
       {SQLITE_CORRUPT, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
       {SQLITE_CORRUPT_INDEX, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
       {SQLITE_NOTADB,
-       QString::fromUtf8("il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") + wayOut},
+       QString::fromUtf8("il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") +
+           wayOut},
       {SQLITE_READONLY, QString::fromUtf8("l'archivio dei dati è in sola lettura: verificare di poter scrivere nella "
                                           "cartella dati del programma.")},
       {SQLITE_FULL, "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione."},

@@ -94,7 +94,8 @@ TEST(SideDialogs, ARepairThatLosesRowsLogsThemAndTellsTheClerk) {
   EXPECT_EQ(box.log()->toPlainText(), "\nTabella ORVEL: Riparata con perdita di dati (righe prima 3, dopo 0).");
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, pelorin::test::RecordingMessages::Kind::Warning);
-  EXPECT_TRUE(t.messages.lastText().contains("- Tabella ORVEL: righe prima 3, dopo 0\r")) << t.messages.lastText().toStdString();
+  EXPECT_TRUE(t.messages.lastText().contains("- Tabella ORVEL: righe prima 3, dopo 0\r"))
+      << t.messages.lastText().toStdString();
   QFile log(t.programFolder() + "/pelorin.log");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_TRUE(log.readAll().contains("Riparazione tabella ORVEL: righe prima 3, dopo 0 (dati persi)\n"));
