@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <exception>
 
 #include "desk/core/DataModule.h"
@@ -14,6 +15,7 @@
 #include "desk/gui/WaitWindow.h"
 #include "desk/gui/WidgetMessages.h"
 #include "desk/gui/TdlgAboutBox.h"
+#include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/TfrmMain.h"
 
 namespace {
@@ -67,6 +69,11 @@ int main(int argc, char** argv) {
   main.setSplash(splash);
   main.formShow();
   main.showMaximized();
+  // The clerk chose at start to bring a damaged archive back from a backup.
+  if (dm.restoreWanted()) {
+    QTimer::singleShot(0, &main,
+                       [&dm, &main] { pelorin::showBackupRestore(dm, pelorin::TdlgBckRstBox::Restore, &main); });
+  }
   const int result = app.exec();
   dm.end();
   return result;

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSqlError>
 
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveErrorText.h"
+
 namespace pelorin {
 
 namespace {
@@ -45,13 +48,16 @@ Outcome Archive::open() {
   }
   if (!db_.open()) {
     return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
-                                .arg(QDir::toNativeSeparators(file_), db_.lastError().text()));
+                                .arg(QDir::toNativeSeparators(file_), archiveErrorText(db_.lastError())));
   }
+  ArchiveDamageWatch::watch(file_);
   return Outcome::success();
 }
 
 void Archive::close() {
-  if (db_.isOpen()) db_.close();
+  if (!db_.isOpen()) return;
+  db_.close();
+  ArchiveDamageWatch::unwatch(file_);
 }
 
 bool Archive::isOpen() const { return db_.isOpen(); }

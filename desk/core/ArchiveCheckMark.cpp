@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <QtGlobal>
 
 #if defined(Q_OS_UNIX)
@@ -17,7 +18,8 @@ namespace {
 constexpr char kMagic[] = "SQLite format 3";
 constexpr int kHeaderBytes = 28;
 
-// The note: one line of the file's figures, one of the table names.
+// The note: one line of the file's figures, one of the table names, one of the time
+// of the oldest check (milliseconds since 1970, UTC).
 QByteArray stateLine(const ArchiveFileState& s) {
   return QByteArray::number(quint64(s.device)) + ' ' + QByteArray::number(quint64(s.fileNumber)) + ' ' +
          QByteArray::number(qint64(s.size)) + ' ' + QByteArray::number(qint64(s.modifiedNs)) + ' ' +
@@ -73,40 +75,62 @@ std::optional<ArchiveCheckMark::Note> ArchiveCheckMark::read() const {
   QFile f(mark_);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QList<QByteArray> lines = f.read(4096).split('\n');
-  if (lines.size() != 3 || !lines[2].isEmpty()) return std::nullopt;
+  if (lines.size() != 4 || !lines[3].isEmpty()) return std::nullopt;
   const auto state = parseState(lines[0]);
-  if (!state) return std::nullopt;
-  return Note{*state, QString::fromLatin1(lines[1]).split(u' ', Qt::SkipEmptyParts)};
+  bool timeOk = false;
+  const qint64 checkedAt = lines[2].toLongLong(&timeOk);
+  if (!state || !timeOk) return std::nullopt;
+  return Note{*state, QString::fromLatin1(lines[1]).split(u' ', Qt::SkipEmptyParts), checkedAt};
 }
 
 void ArchiveCheckMark::write(const Note& note) const {
   // Whole or not at all: a note cut short vouches for nothing.
   QSaveFile f(mark_);
   if (!f.open(QIODevice::WriteOnly)) return;
-  f.write(stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n');
+  f.write(stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n' +
+          QByteArray::number(note.checkedAtMs) + '\n');
   f.commit();
 }
 
-bool ArchiveCheckMark::vouchesFor(const QString& table, const ArchiveFileState& now) const {
+std::optional<QDateTime> ArchiveCheckMark::vouchesFor(const QString& table, const ArchiveFileState& now,
+                                                       const QDateTime& at) const {
   const auto note = read();
-  return note && note->state == now && note->tables.contains(table);
+  if (!note || !(note->state == now) || !note->tables.contains(table)) return std::nullopt;
+  const QDateTime checkedAt = QDateTime::fromMSecsSinceEpoch(note->checkedAtMs, Qt::UTC);
+  // A clock put back counts as a note too old as well.
+  if (checkedAt > at || checkedAt.addDays(kFullCheckDays) <= at) return std::nullopt;
+  return checkedAt;
 }
 
-void ArchiveCheckMark::noteSound(const QString& table, const ArchiveFileState& state) {
+void ArchiveCheckMark::noteSound(const QString& table, const ArchiveFileState& state, const QDateTime& checkedAt) {
   auto note = read();
-  if (!note || !(note->state == state)) note = Note{state, {}};
-  if (note->tables.contains(table)) return;
-  note->tables << table;
+  const qint64 ms = checkedAt.toMSecsSinceEpoch();
+  // A note that no longer vouches (another file, too old, from a clock put back)
+  // starts again with this table alone.
+  const auto stale = [&] {
+    const QDateTime noted = QDateTime::fromMSecsSinceEpoch(note->checkedAtMs, Qt::UTC);
+    return !(note->state == state) || noted > checkedAt || noted.addDays(kFullCheckDays) <= checkedAt;
+  };
+  if (!note || stale()) note = Note{state, {}, ms};
+  if (note->tables.contains(table) && note->checkedAtMs <= ms) return;
+  if (!note->tables.contains(table)) note->tables << table;
+  note->checkedAtMs = std::min(note->checkedAtMs, ms);
   write(*note);
 }
 
-void ArchiveCheckMark::noteClosed(const QStringList& tables) {
-  if (tables.isEmpty()) return;
+void ArchiveCheckMark::noteClosed(const QStringList& tables, const QDateTime& checkedAt) {
   const auto now = archiveFileState(archive_);
-  if (!now) return;
+  if (tables.isEmpty() || !now) {
+    drop();
+    return;
+  }
+  const Note wanted{*now, tables, checkedAt.toMSecsSinceEpoch()};
   const auto note = read();
-  if (note && note->state == *now && note->tables == tables) return;
-  write(Note{*now, tables});
+  if (note && note->state == wanted.state && note->tables == wanted.tables && note->checkedAtMs == wanted.checkedAtMs)
+    return;
+  write(wanted);
 }
+
+void ArchiveCheckMark::drop() { QFile::remove(mark_); }
 
 }  // namespace pelorin

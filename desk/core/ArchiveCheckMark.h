@@ -8,8 +8,11 @@
 // that bypasses the file system (a disk that reads a sector back differently, a raw
 // write to the device), or a write by another program within the same tick of the file
 // system's clock as the last change noted that keeps the size: such damage is found by
-// the check after the next change of the file.
+// the check after the next change of the file, by the drop of the note when the
+// database meets it (ArchiveDamageWatch), or by the full check that runs once the
+// note's first check is kFullCheckDays old.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -34,16 +37,21 @@ class ArchiveCheckMark {
  public:
   explicit ArchiveCheckMark(const QString& archiveFile);
 
-  // Whether `table` was found sound with the file as `now` is; a missing or unreadable
-  // note vouches for nothing.
-  bool vouchesFor(const QString& table, const ArchiveFileState& now) const;
-  // `table` was found sound with the file as `state`: added to the note of that state,
-  // or a new note when the file has changed since.
-  void noteSound(const QString& table, const ArchiveFileState& state);
-  // The program closed the archive with `tables` sound and every change since made by
-  // the database engine: the note takes the file as it is now. Nothing when `tables` is
-  // empty or the file cannot be read.
-  void noteClosed(const QStringList& tables);
+  static constexpr int kFullCheckDays = 7;
+
+  // When `table` was found sound with the file as `now` is, the time of the note's
+  // oldest check; nothing from a missing or unreadable note, or one whose oldest
+  // check is kFullCheckDays old at `at` (or lies in the future).
+  std::optional<QDateTime> vouchesFor(const QString& table, const ArchiveFileState& now, const QDateTime& at) const;
+  // `table` was found sound at `checkedAt` with the file as `state`: added to the note
+  // of that state, or a new note when the file has changed since.
+  void noteSound(const QString& table, const ArchiveFileState& state, const QDateTime& checkedAt);
+  // The program closed the archive with `tables` sound (the oldest of their checks at
+  // `checkedAt`) and every change since made by the database engine: the note takes
+  // the file as it is now. The note goes when `tables` is empty or the file cannot be read.
+  void noteClosed(const QStringList& tables, const QDateTime& checkedAt);
+  // The note vouches for nothing any more.
+  void drop();
 
   static QString markFile(const QString& archiveFile);
 
@@ -51,6 +59,7 @@ class ArchiveCheckMark {
   struct Note {
     ArchiveFileState state;
     QStringList tables;
+    qint64 checkedAtMs = 0;  // the oldest check the note stands on, UTC
   };
   std::optional<Note> read() const;
   void write(const Note& note) const;

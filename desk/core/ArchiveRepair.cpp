@@ -9,8 +9,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/SchemaScript.h"
 
 namespace pelorin {
@@ -29,13 +32,21 @@ bool isDamage(const QSqlError& e) {
 }
 
 TableCheck failedCheck(const QSqlError& e) {
-  return {isDamage(e) ? TableState::Damaged : TableState::Unusable, e.text()};
+  return {isDamage(e) ? TableState::Damaged : TableState::Unusable, archiveErrorText(e)};
 }
 
 QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 QString failureText(const QString& table, const QString& why) {
   return QStringLiteral("Riparazione della tabella %1 non riuscita: %2").arg(table, why);
+}
+
+QString failureText(const QString& table, const QSqlError& why) { return failureText(table, archiveErrorText(why)); }
+
+// The rows of each table after the rebuild; tables the damaged archive lacked were
+// seen to hold nothing.
+void countAfter(const QSqlDatabase& db, RepairReport& report) {
+  for (TableRows& t : report.tables) t.after = countRows(db, t.table).value_or(0);
 }
 
 // Copies the rows of one table that can be read from `from` into `to`. Rows are
@@ -100,7 +111,7 @@ Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QS
     QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     to.setDatabaseName(freshFile);
     if (!to.open() || !to.transaction()) {
-      result = Outcome::failure(to.lastError().text());
+      result = Outcome::failure(archiveErrorText(to.lastError()));
     } else {
       QStringList known;
       QSqlQuery k(to);
@@ -114,7 +125,7 @@ Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QS
         report(10 + 80 * ++done / int(tables.size()));
       }
       copySequences(from, to);
-      if (!to.commit()) result = Outcome::failure(to.lastError().text());
+      if (!to.commit()) result = Outcome::failure(archiveErrorText(to.lastError()));
     }
     to.close();
   }
@@ -144,7 +155,30 @@ bool createMissingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& want
 
 }  // namespace
 
+std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table) {
+  const ArchiveDamageWatch::Expected expected;
+  const QString t = quotedName(table);
+  QStringList counts{QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(t)};
+  {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE"));
+    q.addBindValue(table);
+    if (q.exec()) {
+      while (q.next())
+        counts << QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2").arg(t, quotedName(q.value(0).toString()));
+    }
+  }
+  std::optional<qint64> most;
+  for (const QString& sql : counts) {
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next()) continue;
+    most = std::max(most.value_or(0), q.value(0).toLongLong());
+  }
+  return most;
+}
+
 TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
+  const ArchiveDamageWatch::Expected expected;
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(quotedName(table)))) return failedCheck(q.lastError());
@@ -154,11 +188,13 @@ TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
     if (line != QLatin1String("ok")) problems << line;
   }
   if (q.lastError().isValid()) return failedCheck(q.lastError());
-  if (!problems.isEmpty()) return {TableState::Damaged, problems.join(u'\n')};
+  // The check's own lines are for the engine's people: the clerk reads what they mean.
+  if (!problems.isEmpty()) return {TableState::Damaged, archiveErrorText(kCorrupt)};
   return {};
 }
 
 TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
+  const ArchiveDamageWatch::Expected expected;
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quotedName(table)))) return failedCheck(q.lastError());
@@ -167,7 +203,11 @@ TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
   return {};
 }
 
-Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress) {
+Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress, RepairReport* rows) {
+  const ArchiveDamageWatch::Expected expected;
+  RepairReport ignored;
+  RepairReport& said = rows ? *rows : ignored;
+  said = {};
   const auto report = [&](int percent) {
     if (progress) progress->progress(table, percent);
   };
@@ -176,6 +216,7 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   if (!archive.isOpen()) {
     if (const Outcome o = archive.open(); !o) return o;
   }
+  const std::optional<qint64> before = countRows(db, table);
 
   // Indexes first: a missing one is made again from the installation's structure,
   // a damaged one is rebuilt from its table.
@@ -183,13 +224,14 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   {
     QSqlQuery q(db);
     // Exclusive use: another program at work on the archive makes the repair fail.
-    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError().text()));
+    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError()));
     const bool done = createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
     QSqlQuery(db).exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
   }
   report(10);
   // A table whose indexes could not be made is rebuilt with the whole archive.
   if (checkTable(db, table).state == TableState::Sound && missingIndexes(db, indexes).isEmpty()) {
+    said.tables = {TableRows{table, before, countRows(db, table).value_or(0)}};
     report(100);
     return Outcome::success();
   }
@@ -199,10 +241,13 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
-      return Outcome::failure(failureText(table, q.lastError().text()));
+      return Outcome::failure(failureText(table, q.lastError()));
     while (q.next()) names << q.value(0).toString();
-    if (q.lastError().isValid()) return Outcome::failure(failureText(table, q.lastError().text()));
+    if (q.lastError().isValid()) return Outcome::failure(failureText(table, q.lastError()));
   }
+  // Every table of the structure is counted, those the damaged archive lacks too.
+  for (const QString& name : Archive::tableNames())
+    said.tables << TableRows{name, names.contains(name) ? countRows(db, name) : std::nullopt, 0};
   const QFileInfo info(archive.file());
   const QString fresh = info.dir().filePath(info.completeBaseName() + QStringLiteral("-riparazione.db"));
   QFile::remove(fresh);
@@ -213,7 +258,7 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
     // Other programs are kept from writing while the rows are copied.
     QSqlQuery hold(db);
     if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-      result = Outcome::failure(failureText(table, hold.lastError().text()));
+      result = Outcome::failure(failureText(table, hold.lastError()));
     } else {
       result = copyArchive(db, fresh, names, report);
       if (!result) result = Outcome::failure(failureText(table, result.message));
@@ -244,8 +289,11 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
     archive.open();
     return Outcome::failure(failureText(table, QStringLiteral("impossibile sostituire %1").arg(archive.file())));
   }
+  said.keptCopy = kept;
+  const Outcome reopened = archive.open();
+  if (reopened) countAfter(archive.database(), said);
   report(100);
-  return archive.open();
+  return reopened;
 }
 
 }  // namespace pelorin

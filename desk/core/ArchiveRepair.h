@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "desk/core/Archive.h"
+#include "desk/core/ArchiveRepairReport.h"
 #include "desk/core/Outcome.h"
 
 namespace pelorin {
@@ -44,9 +45,16 @@ TableCheck checkTable(const QSqlDatabase& db, const QString& table);
 // another program or a damaged first page shows as the check would show it.
 TableCheck probeTable(const QSqlDatabase& db, const QString& table);
 
+// The most rows `table` can be seen to hold: counted through the table and through
+// each of its indexes, so a spoilt data page does not hide rows an index still
+// knows. Nothing when no count can be made (or the table is missing).
+std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table);
+
 // Repairs `table` of the open archive. Takes the archive for itself while it works;
 // a failure (e.g. another program holds the archive, or nothing can be read)
 // leaves the archive file as it was. The archive is connected again afterwards.
-Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress);
+// `report`, when given, receives the rows of each table before and after.
+Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress,
+                    RepairReport* report = nullptr);
 
 }  // namespace pelorin

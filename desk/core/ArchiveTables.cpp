@@ -1,6 +1,8 @@
 #include "desk/core/ArchiveTables.h"
 
 #include "desk/core/ArchiveCheckMark.h"
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ProgramLog.h"
 
 namespace pelorin {
 
@@ -20,48 +22,75 @@ QString ArchiveTables::damagedText(const QString& table) {
 Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   if (!archive_.isOpen())
     return Outcome::failure(QStringLiteral("Archivio dei dati non collegato: impossibile aprire la tabella %1.").arg(table));
+  // What the check and the repair meet here, they tell themselves.
+  const ArchiveDamageWatch::Expected expected;
   open_.remove(table);
-  const TableCheck first = checkOrProbe(table);
+  Sound sound;
+  const TableCheck first = checkOrProbe(table, sound);
   if (first.state == TableState::Sound) {
-    open_.insert(table);
+    open_.insert(table, sound);
     return Outcome::success();
   }
   if (first.state == TableState::Unusable) return Outcome::success();
 
   {
     std::unique_ptr<RepairProgress> wait = waitWindow_ ? waitWindow_() : nullptr;
-    const Outcome repaired = repairTable(archive_, table, wait.get());
+    RepairReport report;
+    const Outcome repaired = repairTable(archive_, table, wait.get(), &report);
     wait.reset();
-    if (!repaired) messages_.information(damagedText(table));
+    if (!repaired)
+      messages_.information(damagedText(table));
+    else
+      tellRepair(report);
   }
 
   if (!archive_.isOpen()) {
     if (const Outcome o = archive_.open(); !o) return o;
   }
-  const TableCheck again = checkOrProbe(table);
+  const TableCheck again = checkOrProbe(table, sound);
   if (again.state != TableState::Sound)
     return Outcome::failure(QStringLiteral("Impossibile aprire la tabella %1:\r%2").arg(table, again.detail));
-  open_.insert(table);
+  open_.insert(table, sound);
   return Outcome::success();
 }
 
-TableCheck ArchiveTables::checkOrProbe(const QString& table) {
+void ArchiveTables::tellRepair(const RepairReport& report) {
+  ProgramLog(logFile_).append(report.logLines());
+  if (!report.losses().isEmpty()) messages_.warning(repairLossText(report));
+}
+
+TableCheck ArchiveTables::checkOrProbe(const QString& table, Sound& sound) {
+  const QDateTime at = now();
   const auto before = archiveFileState(archive_.file());
   const ArchiveCheckMark mark(archive_.file());
-  // Found sound with the file as it still is: opening it is enough.
-  if (before && mark.vouchesFor(table, *before)) return probeTable(archive_.database(), table);
+  // Found sound with the file as it still is, not long ago: opening it is enough.
+  if (before) {
+    if (const auto since = mark.vouchesFor(table, *before, at)) {
+      const TableCheck probe = probeTable(archive_.database(), table);
+      sound = {*since, ArchiveDamageWatch::reports()};
+      return probe;
+    }
+  }
   const TableCheck check = checkTable(archive_.database(), table);
+  sound = {at, ArchiveDamageWatch::reports()};
   // Noted only when nothing wrote to the file while it was checked.
   if (check.state == TableState::Sound && before && archiveFileState(archive_.file()) == before)
-    ArchiveCheckMark(archive_.file()).noteSound(table, *before);
+    ArchiveCheckMark(archive_.file()).noteSound(table, *before, at);
   return check;
 }
 
 void ArchiveTables::noteSoundOnClose() {
   QStringList sound;
-  for (const QString& table : Archive::tableNames())
-    if (open_.contains(table)) sound << table;
-  ArchiveCheckMark(archive_.file()).noteClosed(sound);
+  QDateTime oldest;
+  const quint64 damageSeen = ArchiveDamageWatch::reports();
+  for (const QString& table : Archive::tableNames()) {
+    const auto it = open_.constFind(table);
+    // Damage met since the table was found sound may lie in it.
+    if (it == open_.constEnd() || it->damageSeen != damageSeen) continue;
+    sound << table;
+    if (!oldest.isValid() || it->checkedAt < oldest) oldest = it->checkedAt;
+  }
+  ArchiveCheckMark(archive_.file()).noteClosed(sound, oldest);
 }
 
 Outcome ArchiveTables::openMainTables() {

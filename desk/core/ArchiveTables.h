@@ -2,9 +2,11 @@
 // Which archive tables the program holds open, and opening a table with repair:
 // a table found damaged on open is repaired at once behind the wait window, then
 // opened again. A table found sound is not checked again while the archive file
-// stays the same (ArchiveCheckMark).
+// stays the same (ArchiveCheckMark), for ArchiveCheckMark::kFullCheckDays at most.
+// A repair that loses rows says so; one that loses nothing goes into the log.
 
-#include <QSet>
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,6 +27,11 @@ class ArchiveTables {
   ArchiveTables(Archive& archive, Messages& messages) : archive_(archive), messages_(messages) {}
 
   void setWaitWindowFactory(WaitWindowFactory factory) { waitWindow_ = std::move(factory); }
+  // "Now", for the age of the check note.
+  using Clock = std::function<QDateTime()>;
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+  // Where repairs that told no one are written down; none by default.
+  void setLogFile(const QString& file) { logFile_ = file; }
 
   // Opens one table. A damaged table is repaired first; a repair that fails shows
   // the "irreversibile" message. Any other error of the database leaves the table
@@ -37,22 +44,33 @@ class ArchiveTables {
   void closeTables();
 
   bool isOpen(const QString& table) const { return open_.contains(table); }
-  // After the archive is closed at the program's end: the tables that were open are
-  // noted sound with the file as the program leaves it, so the next start need not
-  // check them again while the file stays the same (see ArchiveCheckMark.h).
+  // After the archive is closed at the program's end: the tables that were open, and
+  // met no damage since they were checked or vouched for, are noted sound with the
+  // file as the program leaves it, so the next start need not check them again while
+  // the file stays the same (see ArchiveCheckMark.h).
   void noteSoundOnClose();
 
   static const QStringList& mainTables();
   static QString damagedText(const QString& table);
 
  private:
-  // The full check, or only the open when the check mark vouches for the table.
-  TableCheck checkOrProbe(const QString& table);
+  struct Sound {
+    QDateTime checkedAt;     // when it was last checked in full
+    quint64 damageSeen = 0;  // ArchiveDamageWatch::reports() when it was found sound
+  };
+  // The full check, or only the open when the check mark vouches for the table;
+  // `sound` says when the table was last checked in full.
+  TableCheck checkOrProbe(const QString& table, Sound& sound);
+  // Tells a loss of rows; every repair goes into the log.
+  void tellRepair(const RepairReport& report);
+  QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
   Archive& archive_;
   Messages& messages_;
   WaitWindowFactory waitWindow_;
-  QSet<QString> open_;
+  Clock clock_;
+  QString logFile_;
+  QHash<QString, Sound> open_;
 };
 
 }  // namespace pelorin

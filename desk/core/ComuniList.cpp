@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "desk/core/ArchiveErrorText.h"
+
 namespace pelorin {
 
 Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
@@ -25,7 +27,7 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   const qsizetype needed = std::max({codice, nome, prov, cap}) + 1;
 
   if (!db.transaction())
-    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(db.lastError().text()));
+    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
   QSqlQuery q(db);
   q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
   int count = 0;
@@ -42,7 +44,7 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
     q.addBindValue(cols[prov]);
     q.addBindValue(cols[cap]);
     if (!q.exec()) {
-      const QString why = q.lastError().text();
+      const QString why = archiveErrorText(q.lastError());
       q.finish();
       db.rollback();
       return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(why));
@@ -51,7 +53,7 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   }
   q.finish();
   if (!db.commit())
-    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(db.lastError().text()));
+    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
   if (rows) *rows = count;
   return Outcome::success();
 }

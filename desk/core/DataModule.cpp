@@ -1,6 +1,14 @@
 #include "desk/core/DataModule.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QObject>
+
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveWholeCheck.h"
+#include "desk/core/Backup.h"
+#include "desk/core/ProgramLog.h"
 
 namespace pelorin {
 
@@ -13,9 +21,42 @@ DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& 
   tables_ = std::make_unique<ArchiveTables>(*archive_, messages);
   context_.db = archive_->database();
   context_.tables = tables_.get();
+  tables_->setLogFile(ProgramLog::fileIn(context_.paths.programFolder));
+  damageListener_ = std::make_unique<QObject>();
+  ArchiveDamageWatch::listen(damageListener_.get(), [this] { tellDamage(); });
+}
+
+void DataModule::setClock(ArchiveTables::Clock clock) {
+  clock_ = clock;
+  tables_->setClock(std::move(clock));
+}
+
+void DataModule::tellDamage() {
+  if (damageTold_) return;
+  damageTold_ = true;
+  context_.messages->error(QStringLiteral("L'archivio dei dati risulta danneggiato.\r") + archiveDamageWayOut());
+}
+
+bool DataModule::archiveIsWhole() {
+  const QString problem = wholeArchiveProblem(*archive_);
+  if (problem.isEmpty()) return true;
+  const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTimeUtc();
+  QString why;
+  const QString kept =
+      keepDamagedCopy(archive_->file(), now.toLocalTime().toString(QStringLiteral("yyyyMMddhhmmss")), why);
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
+      .append({QStringLiteral("Archivio danneggiato all'avvio: %1").arg(problem),
+               kept.isEmpty() ? QStringLiteral("Copia non conservata: %1").arg(why)
+                              : QStringLiteral("Copia conservata come %1").arg(kept)});
+  const QString backup = latestBackup(BackupSettings::forBackup(context_.paths).backupFolder);
+  restoreWanted_ = context_.messages->question(wholeDamageQuestion(archive_->file(), problem, kept, why, backup),
+                                               QStringLiteral("Archivio danneggiato"), Messages::Default::Yes,
+                                               Messages::Icon::Warning);
+  return false;
 }
 
 DataModule::~DataModule() {
+  ArchiveDamageWatch::stopListening(damageListener_.get());
   context_.db = QSqlDatabase();
   context_.tables = nullptr;
   tables_.reset();
@@ -37,6 +78,7 @@ bool DataModule::start() {
     messages.error(connected.message);
     return false;
   }
+  if (!archiveIsWhole()) return false;
   if (const Outcome opened = tables_->openMainTables(); !opened) {
     messages.error(opened.message);
     return false;

@@ -23,19 +23,33 @@ class DataModule {
   // Reads the settings, connects the archive and opens the main tables. The first
   // error is shown in the error box and the rest skipped (the program goes on);
   // returns false then. Settings values that cannot be read are reported and
-  // replaced by their defaults.
+  // replaced by their defaults. An archive damaged or empty as a whole is told in one
+  // question that offers the restore (restoreWanted()).
   bool start();
+  // The clerk asked at start to open "Ripristino dati" for a damaged archive.
+  bool restoreWanted() const { return restoreWanted_; }
   // Closes the tables and the archive, then writes the settings file. Called once,
   // at a normal end only.
   void end();
 
   DeskContext& context() { return context_; }
+  // "Now", for the age of the archive's check note and the name of a kept copy.
+  void setClock(ArchiveTables::Clock clock);
   DeskSettings& settings() { return settings_; }
   Archive& archive() { return *archive_; }
   ArchiveTables& tables() { return *tables_; }
 
  private:
+  // False when the archive cannot serve as a whole; the clerk has been asked then.
+  bool archiveIsWhole();
+  // Damage met while the program runs is told once, with the way out.
+  void tellDamage();
+
   DeskSettings settings_;
+  ArchiveTables::Clock clock_;
+  bool restoreWanted_ = false;
+  bool damageTold_ = false;
+  std::unique_ptr<QObject> damageListener_;
   IniFile ini_;
   bool iniRead_ = false;  // a file that could not be read is never overwritten
   std::unique_ptr<Archive> archive_;

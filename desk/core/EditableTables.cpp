@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/ArchiveListModel.h"
 #include "desk/core/Messages.h"
 
@@ -48,7 +49,7 @@ int EditableTables::addRow(QSqlTableModel* list) {
   if (!entry->rules.linkField.isEmpty() && entry->rules.masterKey() <= 0) return -1;
   if (!postEdits()) return -1;
   const int row = entry->list->appendRow();
-  if (row < 0) showError(list->lastError().text());
+  if (row < 0) showError(archiveErrorText(list->lastError()));
   return row;
 }
 
@@ -57,7 +58,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
   if (!entry || row < 0 || row >= list->rowCount()) return false;
   if (!ctx_.messages || !confirm(*ctx_.messages)) return false;
   if (!list->removeRow(row) || !list->submitAll()) {
-    showError(list->lastError().text());
+    showError(archiveErrorText(list->lastError()));
     list->revertAll();
     list->select();
     return false;
@@ -72,7 +73,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
 bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
     if (e.list->isDirty() && !e.list->submitAll()) {
-      showError(e.list->lastError().text());
+      showError(archiveErrorText(e.list->lastError()));
       return false;
     }
   }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTextDocument>
 
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/DeskContext.h"
 #include "desk/core/UnitDetail.h"
 
@@ -57,7 +58,7 @@ Report build(const DeskContext& ctx, const QString& title, const QString& templa
   Report r;
   r.title = title;
   if (!ran) {
-    r.error = query.lastError().text();
+    r.error = archiveErrorText(query.lastError());
     return r;
   }
   const QList<QSqlRecord> rows = readAll(query);

@@ -12,11 +12,13 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "desk/core/Archive.h"
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/SafeUnzip.h"
 #include "desk/core/Wait.h"
 #include "desk/core/ZipErrorText.h"
@@ -28,6 +30,21 @@ namespace {
 struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
+
+// Writes all of `size` bytes; on failure, why in Italian (a full disk named as such).
+bool writeWhole(QFile& out, const char* data, qint64 size, QString& why) {
+  while (size > 0) {
+    errno = 0;
+    const qint64 put = out.write(data, size);
+    if (put <= 0) {
+      why = fileWriteErrorText(errno == 0 ? EIO : errno);
+      return false;
+    }
+    data += put;
+    size -= put;
+  }
+  return true;
+}
 
 struct Wanted {
   zip_uint64_t index;
@@ -46,16 +63,17 @@ QString checkArchiveFile(const QString& path) {
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open()) {
-      problem = db.lastError().text();
+      problem = archiveErrorText(db.lastError());
     } else {
       QSqlQuery q(db);
       if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        problem = q.lastError().text();
+        problem = archiveErrorText(q.lastError());
       } else {
         QStringList lines;
         while (q.next()) lines << q.value(0).toString();
-        if (q.lastError().isValid()) lines << q.lastError().text();
-        if (lines != QStringList{QStringLiteral("ok")}) problem = lines.mid(0, 5).join(u'\r');
+        // The check's own lines are for the engine's people.
+        if (q.lastError().isValid()) problem = archiveErrorText(q.lastError());
+        else if (lines != QStringList{QStringLiteral("ok")}) problem = QStringLiteral("il salvataggio è danneggiato");
       }
       q.finish();
       if (problem.isEmpty()) {
@@ -84,7 +102,8 @@ struct Share {
 // unpacking takes the bar to 90). Empty when done, else why not.
 QString unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share share, const ProgressSink& reached) {
   QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+  // Unbuffered: the reason of a failed write is the one the system gave for it.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
     return QStringLiteral("impossibile scrivere %1").arg(out.fileName());
   std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, w.index, 0));
   if (!in) return zipErrorText(zip_get_error(zip));
@@ -94,8 +113,8 @@ QString unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share sh
     const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
     if (got < 0) return zipErrorText(zip_file_get_error(in.get()));
     if (got == 0) break;
-    if (out.write(buffer.data(), got) != got)
-      return QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString());
+    if (QString why; !writeWhole(out, buffer.data(), got, why))
+      return QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), why);
     done += zip_uint64_t(got);
     if (share.total > 0) reached(int(done * 90 / share.total));
   }

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "desk/core/ArchiveErrorText.h"
+
 namespace pelorin {
 
 RowStatement::~RowStatement() { sqlite3_finalize(stmt_); }
@@ -68,7 +70,7 @@ void RowStatement::bind(int index, const QVariant& value) {
 }
 
 Outcome RowStatement::failure() const {
-  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_))));
+  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(archiveErrorText(sqlite3_extended_errcode(db_))));
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {

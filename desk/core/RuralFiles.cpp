@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/RuralRightCodes.h"
 #include "desk/core/SupplyTextReader.h"
 
@@ -152,13 +153,13 @@ RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, RuralR
   }
 
   if (!context_.db.transaction()) {
-    lastError_ = context_.db.lastError().text();
+    lastError_ = archiveErrorText(context_.db.lastError());
     context_.messages->information(kReadError);
     return RuralReadResult::Failed;
   }
   if (progress) progress->started();
   Outcome read = readInTransaction(kind, path, fileName, progress);
-  if (read && !context_.db.commit()) read = Outcome::failure(context_.db.lastError().text());
+  if (read && !context_.db.commit()) read = Outcome::failure(archiveErrorText(context_.db.lastError()));
   if (progress) progress->ended();
   if (!read) {
     lastError_ = read.message;
@@ -174,7 +175,7 @@ bool RuralFiles::alreadyRead(const QString& table, const QString& fileName, bool
   // Compared here rather than in SQL, so that accented letters match in any case too.
   QSqlQuery query(context_.db);
   if (!query.exec(QStringLiteral("SELECT DISTINCT NOME_FILE FROM %1").arg(table))) {
-    lastError_ = query.lastError().text();
+    lastError_ = archiveErrorText(query.lastError());
     return false;
   }
   while (query.next())
@@ -192,7 +193,7 @@ Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const
   const QString sql = kind == RuralKind::Ter   ? insertStatement(table, kTerColumns)
                       : kind == RuralKind::Tit ? insertStatement(table, kTitColumns)
                                                : insertStatement(table, kSogColumns);
-  if (!insert.prepare(sql)) return Outcome::failure(insert.lastError().text());
+  if (!insert.prepare(sql)) return Outcome::failure(archiveErrorText(insert.lastError()));
 
   // A lone line feed also ends a line, so a file whose line ends lost their carriage
   // returns on the way still gives one row per line.
@@ -211,7 +212,7 @@ Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const
                                                            : sogRow(rest);
       insert.bindValue(0, fileName);
       for (qsizetype i = 0; i < values.size(); ++i) insert.bindValue(int(i + 1), values[i]);
-      if (!insert.exec()) return Outcome::failure(insert.lastError().text());
+      if (!insert.exec()) return Outcome::failure(archiveErrorText(insert.lastError()));
     }
     if (progress && (ours || kind != RuralKind::Sog)) progress->rowRead();
   }

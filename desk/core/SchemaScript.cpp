@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "desk/core/ArchiveErrorText.h"
+
 namespace pelorin {
 
 QStringList splitSqlStatements(const QString& script) {
@@ -61,11 +63,11 @@ Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
 Outcome applySchema(QSqlDatabase& db, const QString& script) {
   const QStringList statements = splitSqlStatements(script);
   if (!db.transaction())
-    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(db.lastError().text()));
+    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
   QSqlQuery q(db);
   for (const QString& s : statements) {
     if (!q.exec(s)) {
-      const QString why = q.lastError().text();
+      const QString why = archiveErrorText(q.lastError());
       q.finish();
       db.rollback();
       return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(why));
@@ -73,7 +75,7 @@ Outcome applySchema(QSqlDatabase& db, const QString& script) {
   }
   q.finish();
   if (!db.commit())
-    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(db.lastError().text()));
+    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
   return Outcome::success();
 }
 
@@ -111,7 +113,7 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile)
     db.setDatabaseName(archiveFile);
     if (!db.open()) {
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
-                                    .arg(archiveFile, db.lastError().text()));
+                                    .arg(archiveFile, archiveErrorText(db.lastError())));
     } else {
       result = applySchemaFile(db, schemaFile);
       db.close();

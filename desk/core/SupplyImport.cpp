@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/PackageUnpacking.h"
 #include "desk/core/SafeUnzip.h"
 #include "desk/core/SupplyFolders.h"
@@ -96,7 +97,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   Unpacking unpacking;
   bool diskFull = false;
   if (!context_.db.transaction()) {
-    lastError_ = context_.db.lastError().text();
+    lastError_ = archiveErrorText(context_.db.lastError());
     result = SupplyResult::Failed;
   } else {
     const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
@@ -105,7 +106,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
       clearUnfinished(context_.paths.supplyFolder(stun));
       result = SupplyResult::Imported;
     } else {
-      lastError_ = outcome ? context_.db.lastError().text() : outcome.message;
+      lastError_ = outcome ? archiveErrorText(context_.db.lastError()) : outcome.message;
       diskFull = archiveFull(context_.db);
       context_.db.rollback();
       const QString supplyFolder = context_.paths.supplyFolder(stun);

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/SupplyReaders.h"
 
 namespace pelorin {
@@ -23,7 +24,7 @@ QString insertStatement(const QString& table, FieldLayout layout) {
 }  // namespace
 
 Outcome sqlFailure(const QSqlQuery& query) {
-  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(query.lastError().text()));
+  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(archiveErrorText(query.lastError())));
 }
 
 SupplyRows::SupplyRows(const QSqlDatabase& db, qint64 supplyId)

@@ -4,9 +4,13 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ProgramLog.h"
+
 namespace pelorin {
 
 QStringList TableRepair::tables() {
+  const ArchiveDamageWatch::Expected expected;
   const bool wasOpen = archive_.isOpen();
   QStringList names;
   bool read = false;
@@ -25,10 +29,14 @@ QStringList TableRepair::tables() {
 
 QString TableRepair::repair(const QString& table, RepairProgress* progress) {
   const bool wasOpen = archive_.isOpen();
-  const Outcome repaired = repairTable(archive_, table, progress);
+  const Outcome repaired = repairTable(archive_, table, progress, &last_);
   if (!wasOpen) archive_.close();
-  return QStringLiteral("Tabella ") + table +
-         (repaired ? QStringLiteral(": Riparata.") : QStringLiteral(": Errore durante la riparazione."));
+  if (!repaired) {
+    last_ = {};
+    return QStringLiteral("Tabella ") + table + QStringLiteral(": Errore durante la riparazione.");
+  }
+  ProgramLog(logFile_).append(last_.logLines());
+  return repairLogLine(table, last_);
 }
 
 void RepairSelection::setAvailable(QStringList tables) {

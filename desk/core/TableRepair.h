@@ -21,11 +21,18 @@ class TableRepair {
   // at all, the tables of the installation, so that they can still be repaired.
   QStringList tables();
 
-  // Repairs one table; the log line of the outcome ("Tabella X: Riparata.").
+  // Repairs one table; the log line of the outcome: "Tabella X: Riparata." only when
+  // no row was lost, the rows before and after when some were.
   QString repair(const QString& table, RepairProgress* progress);
+  // What the last repair did to the rows (nothing when it failed).
+  const RepairReport& lastReport() const { return last_; }
+  // Every repair is written into this log too.
+  void setLogFile(const QString& file) { logFile_ = file; }
 
  private:
   Archive& archive_;
+  RepairReport last_;
+  QString logFile_;
 };
 
 // The dialog's two lists: the tables available (kept sorted) and the tables to

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "desk/core/ArchiveErrorText.h"
 #include "desk/core/DeskContext.h"
 #include "desk/core/ResponseXmlWriter.h"
 #include "desk/core/Wait.h"
@@ -25,7 +26,7 @@ namespace {
 const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
 QString archiveError(const QSqlQuery& q) {
-  return QStringLiteral("Errore dell'archivio: %1").arg(q.lastError().text());
+  return QStringLiteral("Errore dell'archivio: %1").arg(archiveErrorText(q.lastError()));
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -215,7 +216,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     return 0;
   };
   if (!db.transaction())
-    return failed(QStringLiteral("Errore dell'archivio: %1").arg(db.lastError().text()));
+    return failed(QStringLiteral("Errore dell'archivio: %1").arg(archiveErrorText(db.lastError())));
 
   qint64 idTrasm = 0;
   int seriale = 0;
@@ -248,7 +249,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
       if (!sent.exec()) return failed(archiveError(sent));
     }
   }
-  if (!db.commit()) return failed(QStringLiteral("Errore dell'archivio: %1").arg(db.lastError().text()));
+  if (!db.commit()) return failed(QStringLiteral("Errore dell'archivio: %1").arg(archiveErrorText(db.lastError())));
 
   const Written written = writeFile(idTrasm);
   if (!written.outcome) {

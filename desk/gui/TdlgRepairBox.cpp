@@ -13,12 +13,14 @@
 
 #include "desk/core/ArchiveOffline.h"
 #include "desk/core/DataModule.h"
+#include "desk/core/ProgramLog.h"
 
 namespace pelorin {
 
-TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent)
+TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent, Messages* messages, const QString& logFile)
     : QDialog(parent),
       repair_(archive),
+      messages_(messages),
       source_(new QListWidget(this)),
       target_(new QListWidget(this)),
       include_(new QToolButton(this)),
@@ -31,6 +33,7 @@ TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent)
       log_(new QPlainTextEdit(this)) {
   setObjectName(QStringLiteral("dlgRepairBox"));
   setWindowTitle(QStringLiteral("Riparazione tabelle ..."));
+  repair_.setLogFile(logFile);
   resize(560, 460);
 
   source_->setObjectName(QStringLiteral("SrcList"));
@@ -151,12 +154,14 @@ void TdlgRepairBox::btnRepairClick() {
     gauge_->setVisible(false);
     gauge_->setValue(0);
     QApplication::restoreOverrideCursor();
+    if (messages_ && !repair_.lastReport().losses().isEmpty()) messages_->warning(repairLossText(repair_.lastReport()));
   }
 }
 
 void showTableRepair(DataModule& dm, QWidget* parent) {
   const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages);
-  TdlgRepairBox dialog(dm.archive(), parent);
+  TdlgRepairBox dialog(dm.archive(), parent, dm.context().messages,
+                       ProgramLog::fileIn(dm.context().paths.programFolder));
   dialog.fillTables();
   dialog.exec();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "desk/core/ArchiveRepair.h"
+#include "desk/core/Messages.h"
 #include "desk/core/TableRepair.h"
 
 class QLabel;
@@ -21,7 +22,9 @@ class DataModule;
 class TdlgRepairBox : public QDialog, public RepairProgress {
   Q_OBJECT
  public:
-  TdlgRepairBox(Archive& archive, QWidget* parent = nullptr);
+  // `messages` tells a repair that lost rows; `logFile` records every repair.
+  TdlgRepairBox(Archive& archive, QWidget* parent = nullptr, Messages* messages = nullptr,
+                const QString& logFile = QString());
 
   // Fills "Tabelle disponibili" with the archive's tables.
   void fillTables();
@@ -44,6 +47,7 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
   void showLists(QListWidget* focus, int row);
 
   TableRepair repair_;
+  Messages* messages_;
   RepairSelection selection_;
   QListWidget* source_;
   QListWidget* target_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,10 +132,14 @@ TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
   const pelorin::Outcome r = tables.openTableWithRepair("ORVEL");
   ASSERT_TRUE(r.ok) << r.message.toStdString() << " / " << t.messages.texts().join("|").toStdString();
   EXPECT_TRUE(tables.isOpen("ORVEL"));
-  EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
   EXPECT_EQ(log.alive, 0);
 
   const int kept = t.count("ORVEL");
+  // The rows of the spoilt page are gone, and the clerk is told.
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Warning);
+  EXPECT_TRUE(t.messages.lastText().contains(QString("- Tabella ORVEL: righe prima 600, dopo %1\r").arg(kept)))
+      << t.messages.lastText().toStdString();
   EXPECT_GT(kept, 500);  // all but the rows of the spoilt page
   EXPECT_LT(kept, 600);
   EXPECT_EQ(t.value("SELECT min(ID_ORVEL) FROM ORVEL").toInt(), 1);
@@ -197,36 +202,6 @@ TEST(ArchiveRepair, OtherErrorsLeaveTheTableClosedSilently) {
   EXPECT_TRUE(tables.isOpen("ORVEL"));
   EXPECT_FALSE(tables.isOpen("UIU"));
   EXPECT_TRUE(t.messages.empty());
-}
-
-TEST(ArchiveRepair, FileThatIsNotADatabaseIsReportedAndLeftAlone) {
-  pelorin::test::ensureApplication();
-  QTemporaryDir dir;
-  QDir(dir.path()).mkpath("dati");
-  const QByteArray junk = QByteArray("Questo file non contiene un archivio.\r\n").repeated(200);
-  {
-    QFile f(dir.filePath("dati/archivio.db"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(junk);
-  }
-  RecordingMessages messages;
-  pelorin::test::RecordingShell shell;
-  {
-    pelorin::DataModule dm(dir.path(), messages, shell);
-    WaitLog log;
-    useFakeWait(dm.tables(), log);
-    EXPECT_FALSE(dm.start());
-    EXPECT_EQ(log.alive, 0);
-    dm.end();
-  }
-  ASSERT_EQ(messages.boxes().size(), 2);
-  EXPECT_EQ(messages.boxes()[0].text, ArchiveTables::damagedText("COMUNI"));
-  EXPECT_EQ(messages.boxes()[1].kind, RecordingMessages::Kind::Error);
-  EXPECT_TRUE(messages.boxes()[1].text.startsWith("Impossibile aprire la tabella COMUNI:\r"));
-  QFile f(dir.filePath("dati/archivio.db"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(f.readAll() == junk);
-  EXPECT_EQ(QDir(dir.filePath("dati")).entryList(QDir::Files), QStringList{"archivio.db"});
 }
 
 TEST(DataModule, MissingArchiveIsReportedAndSettingsAreStillWrittenAtTheEnd) {
@@ -322,7 +297,7 @@ TEST(ArchiveRepair, DamageWhileTheProgramWasClosedIsRepairedAtTheNextStart) {
     // The clean end vouches for the file as it is: without damage, no check would run.
     const auto unchanged = pelorin::archiveFileState(file);
     ASSERT_TRUE(unchanged);
-    ASSERT_TRUE(pelorin::ArchiveCheckMark(file).vouchesFor("ORVEL", *unchanged));
+    ASSERT_TRUE(pelorin::ArchiveCheckMark(file).vouchesFor("ORVEL", *unchanged, QDateTime::currentDateTimeUtc()));
 
     waitForTheNextTick(file);
     c.spoil(file, pages[1]);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,6 +72,33 @@ TEST(SideDialogs, RepairLogKeepsItsFirstEmptyLine) {
   box.btnRepairClick();  // an empty list would do nothing; here one table
   EXPECT_EQ(box.log()->toPlainText(), "\nTabella COMUNI: Riparata.");
   EXPECT_EQ(box.toRepair()->count(), 1);  // stays for another repair
+}
+
+TEST(SideDialogs, ARepairThatLosesRowsLogsThemAndTellsTheClerk) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(3);
+  const int page = t.value("SELECT rootpage FROM sqlite_master WHERE name='ORVEL'").toInt();
+  t.archive().close();
+  {
+    QFile f(t.context().paths.archiveFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+    f.write(QByteArray(4096, '\xA5'));
+  }
+  pelorin::TdlgRepairBox box(t.archive(), nullptr, &t.messages, t.programFolder() + "/pelorin.log");
+  box.fillTables();
+  box.available()->findItems("ORVEL", Qt::MatchExactly).first()->setSelected(true);
+  box.IncludeBtnClick();
+  box.btnRepairClick();
+  EXPECT_EQ(box.log()->toPlainText(), "\nTabella ORVEL: Riparata con perdita di dati (righe prima 3, dopo 0).");
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, pelorin::test::RecordingMessages::Kind::Warning);
+  EXPECT_TRUE(t.messages.lastText().contains("- Tabella ORVEL: righe prima 3, dopo 0\r"))
+      << t.messages.lastText().toStdString();
+  QFile log(t.programFolder() + "/pelorin.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("Riparazione tabella ORVEL: righe prima 3, dopo 0 (dati persi)\n"));
 }
 
 TEST(SideDialogs, TheArchiveIsConnectedAgainWhenTheDialogsClose) {

@@ -1,0 +1,36 @@
+#pragma once
+// What a repair did to the rows of the archive: for each table it touched, the rows
+// it could see before and the rows left after. A repair that ends with fewer rows
+// than a table was seen to hold, or with a table whose rows it could not count,
+// lost data, and says so.
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace pelorin {
+
+struct TableRows {
+  QString table;
+  std::optional<qint64> before;  // nothing: the rows could not be counted (or the table was missing)
+  qint64 after = 0;
+  bool lost() const { return !before || after < *before; }
+};
+
+struct RepairReport {
+  QList<TableRows> tables;
+  QString keptCopy;  // the damaged archive kept beside the new one, when the archive was rebuilt
+
+  QList<TableRows> losses() const;
+  // One line per table for the program's log.
+  QStringList logLines() const;
+};
+
+// The clerk's message for a repair that lost rows: which tables, rows before and
+// after, the copy kept, and the way back through the last backup.
+QString repairLossText(const RepairReport& report);
+// The log line of the repair dialog for one table ("Tabella X: Riparata." when
+// nothing was lost).
+QString repairLogLine(const QString& table, const RepairReport& report);
+
+}  // namespace pelorin

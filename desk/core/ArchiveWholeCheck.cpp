@@ -1,0 +1,96 @@
+#include "desk/core/ArchiveWholeCheck.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveErrorText.h"
+
+namespace pelorin {
+
+namespace {
+
+QByteArray digestOf(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  return hash.addData(&f) ? hash.result() : QByteArray();
+}
+
+}  // namespace
+
+QString wholeArchiveProblem(Archive& archive) {
+  const ArchiveDamageWatch::Expected expected;
+  if (QFileInfo(archive.file()).size() == 0) return QStringLiteral("il file è vuoto (0 byte)");
+  QSqlQuery q(archive.database());
+  q.setForwardOnly(true);
+  QStringList names;
+  if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+    while (q.next()) names << q.value(0).toString();
+  }
+  if (q.lastError().isValid()) {
+    const int code = archiveErrorCode(q.lastError());
+    if (!isArchiveDamage(code)) return {};
+    return code == 26 ? QStringLiteral("il file non è un archivio di dati")
+                      : QStringLiteral("il file è danneggiato e non si può leggere");
+  }
+  if (names.isEmpty()) return QStringLiteral("il file non contiene alcuna tabella");
+  QStringList missing;
+  for (const QString& table : Archive::tableNames())
+    if (!names.contains(table)) missing << table;
+  if (!missing.isEmpty()) return QStringLiteral("mancano le tabelle %1").arg(missing.join(QStringLiteral(", ")));
+  return {};
+}
+
+QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QString& why) {
+  const QFileInfo info(archiveFile);
+  const QDir dir = info.dir();
+  const QString prefix = info.completeBaseName() + QStringLiteral("-danneggiato-");
+  // The same damage found again at the next start keeps its first copy.
+  const QByteArray digest = digestOf(archiveFile);
+  for (const QFileInfo& kept : dir.entryInfoList({prefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+    if (kept.size() == info.size() && digestOf(kept.filePath()) == digest) return kept.filePath();
+  }
+  const QString copy = dir.filePath(prefix + stamp + QStringLiteral(".db"));
+  QFile::remove(copy);
+  QFile from(archiveFile);
+  if (!from.copy(copy)) {
+    why = from.error() == QFileDevice::CopyError || from.error() == QFileDevice::WriteError ||
+                  from.error() == QFileDevice::ResourceError
+              ? QStringLiteral("scrittura non riuscita nella cartella %1 (disco pieno o senza permessi)")
+                    .arg(QDir::toNativeSeparators(dir.path()))
+              : QStringLiteral("lettura del file non riuscita");
+    QFile::remove(copy);
+    return {};
+  }
+  return copy;
+}
+
+QString latestBackup(const QString& backupFolder) {
+  const QFileInfoList zips =
+      QDir(backupFolder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files, QDir::Time);
+  return zips.isEmpty() ? QString() : zips.first().filePath();
+}
+
+QString wholeDamageQuestion(const QString& archiveFile, const QString& problem, const QString& keptCopy,
+                            const QString& copyError, const QString& backup) {
+  QStringList lines{QStringLiteral("L'archivio dei dati è danneggiato o vuoto e non può essere usato:"),
+                    QDir::toNativeSeparators(archiveFile) + QStringLiteral(": ") + problem + u'.',
+                    keptCopy.isEmpty()
+                        ? QStringLiteral("Non è stato possibile conservarne una copia: %1.").arg(copyError)
+                        : QStringLiteral("Il file danneggiato è stato conservato come %1.")
+                              .arg(QFileInfo(keptCopy).fileName())};
+  lines << QStringLiteral("I dati si recuperano dall'ultimo salvataggio con \"Ripristino dati\" del menu Utilità.");
+  lines << (backup.isEmpty() ? QStringLiteral("Nella cartella dei salvataggi non c'è alcun salvataggio: indicare il "
+                                              "file di salvataggio nel Ripristino dati.")
+                             : QStringLiteral("Ultimo salvataggio trovato: %1").arg(QDir::toNativeSeparators(backup)));
+  lines << QStringLiteral("Aprire ora il Ripristino dati?");
+  return lines.join(u'\r');
+}
+
+}  // namespace pelorin

@@ -1,0 +1,32 @@
+#pragma once
+// The archive looked at as a whole before its tables are opened. A file that is
+// empty, that cannot be read as a database, or that lacks tables of its structure
+// cannot be mended table by table: a repair would make an empty archive of it. The
+// clerk is told at once, a copy of the file is kept beside it, and the way back is
+// the last backup.
+
+#include <QString>
+
+#include "desk/core/Archive.h"
+
+namespace pelorin {
+
+// What is wrong with the open archive as a whole, in Italian; empty when it is whole.
+// Errors that are not damage (another program holding the file) are left to the
+// tables' own open.
+QString wholeArchiveProblem(Archive& archive);
+
+// Keeps a copy of the damaged file beside it (<name>-danneggiato-<time>.db); an
+// identical copy kept earlier is named instead of a new one. Empty, with `why`,
+// when no copy could be made.
+QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QString& why);
+
+// The newest zip in the backup folder; empty when there is none.
+QString latestBackup(const QString& backupFolder);
+
+// The one question at start: what is wrong, which copy was kept, and whether to open
+// "Ripristino dati" now.
+QString wholeDamageQuestion(const QString& archiveFile, const QString& problem, const QString& keptCopy,
+                            const QString& copyError, const QString& backup);
+
+}  // namespace pelorin

@@ -1,0 +1,24 @@
+#pragma once
+// The program's log (pelorin.log in the program folder): what the program did to the
+// archive on its own, such as a repair at start that lost nothing and so told no one.
+
+#include <QString>
+#include <QStringList>
+
+namespace pelorin {
+
+class ProgramLog {
+ public:
+  explicit ProgramLog(QString file) : file_(std::move(file)) {}
+
+  // Adds the lines with the time in front; a log that cannot be written is no reason
+  // to stop the work it records.
+  void append(const QStringList& lines) const;
+
+  static QString fileIn(const QString& programFolder);
+
+ private:
+  QString file_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,316 @@
+// Damage to the archive is found, told in Italian with the way out, and never costs
+// rows in silence: whole-file damage at start, a lost data page, damage the check
+// note cannot see.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <filesystem>
+
+#include "desk/core/ArchiveCheckMark.h"
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/DataModule.h"
+#include "desk/core/TableRepair.h"
+#include "support/TestArchive.h"
+
+using pelorin::DataModule;
+using pelorin::test::RecordingMessages;
+using pelorin::test::TestArchive;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int rootPage(TestArchive& t, const QString& table) {
+  return t.value("SELECT rootpage FROM sqlite_master WHERE name=?", {table}).toInt();
+}
+
+// One page of the file overwritten with garbage, size and modification time put
+// back, as damage on the medium looks.
+void spoilPage(const QString& file, int page) {
+  const std::filesystem::path path(file.toStdString());
+  const auto modified = std::filesystem::last_write_time(path);
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+    f.write(QByteArray(4096, '\xA5'));
+  }
+  std::filesystem::last_write_time(path, modified);
+}
+
+QStringList keptCopies(TestArchive& t) {
+  return QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
+}
+
+QString logText(TestArchive& t) { return QString::fromUtf8(readAll(t.programFolder() + "/pelorin.log")); }
+
+bool hasEnglish(const QString& text) {
+  for (const char* w : {"database", "malformed", "disk image", "not a", "readonly", "no such", "error"})
+    if (text.contains(QLatin1String(w), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+// Three documents of one supply, as the clerk left them.
+void addSupply(TestArchive& t) {
+  ASSERT_TRUE(t.exec("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202601')"));
+  t.addDocuments(3);
+}
+
+}  // namespace
+
+TEST(ArchiveDamage, WholeFileDamageIsToldInOneQuestionThatOffersTheRestore) {
+  const struct {
+    const char* name;
+    void (*spoil)(const QString&);
+  } cases[] = {
+      {"cut to half",
+       [](const QString& f) {
+         QFile file(f);
+         ASSERT_TRUE(file.resize(file.size() / 2));
+       }},
+      {"replaced by a text file",
+       [](const QString& f) {
+         QFile file(f);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         file.write(QByteArray("Questo file non contiene un archivio.\r\n").repeated(200));
+       }},
+      {"zero bytes", [](const QString& f) { ASSERT_TRUE(QFile(f).resize(0)); }},
+      {"tables missing",
+       [](const QString& f) {
+         pelorin::Archive a(f);
+         ASSERT_TRUE(a.open().ok);
+         ASSERT_TRUE(QSqlQuery(a.database()).exec("DROP TABLE ORVEL"));
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (yes ? " / yes" : " / no"));
+      TestArchive t;
+      ASSERT_TRUE(t.ok()) << t.error().toStdString();
+      addSupply(t);
+      t.addDocuments(600);
+      t.archive().close();
+      const QString file = t.context().paths.archiveFile();
+      c.spoil(file);
+      const QByteArray damaged = readAll(file);
+      {
+        DataModule dm(t.programFolder(), t.messages, t.shell);
+        t.messages.answer(yes);
+        EXPECT_FALSE(dm.start());
+        EXPECT_EQ(dm.restoreWanted(), yes);
+        for (const QString& table : pelorin::ArchiveTables::mainTables()) EXPECT_FALSE(dm.tables().isOpen(table));
+        dm.end();
+      }
+      ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+      const RecordingMessages::Box box = t.messages.boxes()[0];
+      EXPECT_EQ(box.kind, RecordingMessages::Kind::Question);
+      EXPECT_TRUE(box.text.startsWith(QString::fromUtf8("L'archivio dei dati è danneggiato o vuoto")))
+          << box.text.toStdString();
+      EXPECT_TRUE(box.text.contains("\"Ripristino dati\"")) << box.text.toStdString();
+      EXPECT_TRUE(box.text.endsWith("Aprire ora il Ripristino dati?"));
+      EXPECT_FALSE(hasEnglish(box.text)) << box.text.toStdString();
+      // The damaged file is kept as named, and the archive itself is left alone.
+      const QStringList kept = keptCopies(t);
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_TRUE(box.text.contains(kept[0])) << box.text.toStdString();
+      EXPECT_EQ(readAll(t.context().paths.dati() + "/" + kept[0]), damaged);
+      EXPECT_EQ(readAll(file), damaged);
+    }
+  }
+}
+
+TEST(ArchiveDamage, TheSameDamageFoundAgainKeepsOneCopyAndTheLatestBackupIsNamed) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  QDir(t.programFolder()).mkpath("Salvataggi");
+  QFile(t.programFolder() + "/Salvataggi/PELORIN_131226.ZIP").open(QIODevice::WriteOnly);
+  t.archive().close();
+  ASSERT_TRUE(QFile(t.context().paths.archiveFile()).resize(0));
+  for (int run = 0; run < 2; ++run) {
+    DataModule dm(t.programFolder(), t.messages, t.shell);
+    t.messages.answer(false);
+    EXPECT_FALSE(dm.start());
+    dm.end();
+  }
+  EXPECT_EQ(keptCopies(t).size(), 1);
+  ASSERT_EQ(t.messages.boxes().size(), 2);
+  EXPECT_TRUE(t.messages.lastText().contains("Salvataggi/PELORIN_131226.ZIP")) << t.messages.lastText().toStdString();
+}
+
+TEST(ArchiveDamage, MenuRepairOfAnEmptyArchiveNeverAnswersRiparata) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.archive().close();
+  ASSERT_TRUE(QFile(t.context().paths.archiveFile()).resize(0));
+  pelorin::TableRepair repair(t.archive());
+  const QString line = repair.repair("ORVEL", nullptr);
+  EXPECT_EQ(line, "Tabella ORVEL: Riparata con perdita di dati (righe prima non determinabili, dopo 0).");
+  EXPECT_EQ(repair.lastReport().losses().size(), pelorin::Archive::tableNames().size());
+  EXPECT_EQ(keptCopies(t).size(), 1);
+}
+
+// The ORVEL table's data page overwritten: its rows cannot come back, and the clerk
+// is told which, with the copy kept and the way back.
+TEST(ArchiveDamage, ARepairThatLosesRowsSaysSoAtStartAndFromTheMenu) {
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "at start" : "from the menu");
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    addSupply(t);
+    const int page = rootPage(t, "ORVEL");
+    t.archive().close();
+    spoilPage(t.context().paths.archiveFile(), page);
+
+    QString told;
+    if (atStart) {
+      DataModule dm(t.programFolder(), t.messages, t.shell);
+      EXPECT_TRUE(dm.start()) << t.messages.texts().join("|").toStdString();
+      dm.end();
+      ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+      EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Warning);
+      told = t.messages.lastText();
+    } else {
+      pelorin::TableRepair repair(t.archive());
+      EXPECT_EQ(repair.repair("ORVEL", nullptr),
+                "Tabella ORVEL: Riparata con perdita di dati (righe prima 3, dopo 0).");
+      told = pelorin::repairLossText(repair.lastReport());
+    }
+    const QStringList kept = keptCopies(t);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(told, QString::fromUtf8("La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:\r"
+                                      "- Tabella ORVEL: righe prima 3, dopo 0\r"
+                                      "L'archivio danneggiato è stato conservato come ") +
+                        kept[0] +
+                        QString::fromUtf8(".\rI dati persi si possono riprendere dall'ultimo salvataggio con "
+                                          "\"Ripristino dati\" del menu Utilità."));
+    ASSERT_TRUE(t.archive().open().ok);
+    EXPECT_EQ(t.count("PACCHETTI"), 1);
+  }
+}
+
+TEST(ArchiveDamage, ARepairThatLosesNothingStaysQuietButGoesIntoTheLog) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(600, 3);
+  const int page = t.value("SELECT pageno FROM dbstat WHERE name='idx_md_ORVEL' AND pagetype='leaf' "
+                           "ORDER BY pageno LIMIT 1 OFFSET 1").toInt();
+  t.archive().close();
+  spoilPage(t.context().paths.archiveFile(), page);
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  EXPECT_TRUE(dm.start());
+  dm.end();
+  EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+  EXPECT_TRUE(logText(t).contains("Riparazione tabella ORVEL: righe prima 600, dopo 600\n"))
+      << logText(t).toStdString();
+}
+
+namespace {
+
+// A program run over the archive: start, then `work` on the archive, then end.
+template <typename Work>
+bool run(TestArchive& t, const QDateTime& now, Work work) {
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  dm.setClock([now] { return now; });
+  const bool started = dm.start();
+  work(dm);
+  QCoreApplication::processEvents();
+  dm.end();
+  return started;
+}
+
+// A note beside a damaged file that vouches for every table, as a sound note does
+// after damage on the medium.
+void forgeNote(TestArchive& t, const QDateTime& checkedAt) {
+  const QString file = t.context().paths.archiveFile();
+  pelorin::ArchiveCheckMark(file).noteClosed(pelorin::Archive::tableNames(), checkedAt);
+}
+
+}  // namespace
+
+TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStart) {
+  ASSERT_TRUE(pelorin::ArchiveDamageWatch::active());
+  const QString damageBox =
+      QString::fromUtf8("L'archivio dei dati risulta danneggiato.\rUsare la funzione \"Riparazione archivi\" del menu "
+                        "Utilità, oppure \"Ripristino dati\" per riprendere i dati dall'ultimo salvataggio.");
+  // Whether the window that met the damage tells it itself: then no second box.
+  for (const bool windowTells : {false, true}) {
+    SCOPED_TRACE(windowTells ? "told by the window" : "told by the watch");
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    t.addDocuments(600);
+    const QList<int> leaves = [&] {
+      QList<int> pages;
+      QSqlQuery q(t.db());
+      q.exec("SELECT pageno FROM dbstat WHERE name='ORVEL' AND pagetype='leaf' ORDER BY pageno");
+      while (q.next()) pages << q.value(0).toInt();
+      return pages;
+    }();
+    ASSERT_GT(leaves.size(), 4);
+    t.archive().close();
+    const QString file = t.context().paths.archiveFile();
+    const QString note = pelorin::ArchiveCheckMark::markFile(file);
+    const QDateTime day = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    spoilPage(file, leaves[leaves.size() / 2]);
+    forgeNote(t, day);
+
+    // The start trusts the note; reading the documents meets the damage.
+    QString told;
+    EXPECT_TRUE(run(t, day.addDays(1), [&](DataModule& dm) {
+      QSqlQuery q(dm.context().db);
+      if (q.exec("SELECT * FROM ORVEL ORDER BY ID_ORVEL"))
+        while (q.next()) {
+        }
+      ASSERT_TRUE(q.lastError().isValid());
+      // A window that swallows the error says nothing of it.
+      if (!windowTells) return;
+      told = "Documento non trovato\r" + pelorin::archiveErrorText(q.lastError());
+      dm.context().messages->error(told);
+    }));
+    ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    EXPECT_EQ(t.messages.lastText(), windowTells ? told : damageBox);
+    if (windowTells) EXPECT_TRUE(told.endsWith(pelorin::archiveDamageWayOut()));
+    // The note is gone and the end wrote none: the next start checks every table.
+    EXPECT_FALSE(QFile::exists(note));
+
+    t.messages.clear();
+    EXPECT_TRUE(run(t, day.addDays(1), [](DataModule&) {}));
+    ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+    EXPECT_TRUE(t.messages.lastText().contains("- Tabella ORVEL: righe prima 600, dopo "))
+        << t.messages.lastText().toStdString();
+    EXPECT_TRUE(QFile::exists(note));
+  }
+}
+
+TEST(ArchiveDamage, AFullCheckRunsOnceTheNoteIsSevenDaysOld) {
+  const struct {
+    int days;
+    bool checked;
+  } cases[] = {{0, false}, {6, false}, {7, true}, {30, true}, {-1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    t.addDocuments(600, 3);
+    const int page = t.value("SELECT pageno FROM dbstat WHERE name='idx_md_ORVEL' AND pagetype='leaf' "
+                             "ORDER BY pageno LIMIT 1 OFFSET 1").toInt();
+    t.archive().close();
+    const QDateTime day = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    spoilPage(t.context().paths.archiveFile(), page);
+    forgeNote(t, day);
+    EXPECT_TRUE(run(t, day.addDays(c.days), [](DataModule&) {}));
+    // A full check finds the spoilt index and repairs it; the note alone would not.
+    EXPECT_EQ(logText(t).contains("Riparazione tabella ORVEL"), c.checked) << logText(t).toStdString();
+    EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+  }
+}

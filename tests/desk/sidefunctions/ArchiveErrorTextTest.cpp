@@ -1,0 +1,163 @@
+// SQLite's errors reach the clerk in Italian, with what to do; a full disk during a
+// restore is named as such.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+#include <zip.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/Backup.h"
+#include "desk/core/Restore.h"
+#include "support/TestArchive.h"
+
+using pelorin::archiveErrorText;
+using pelorin::test::RecordingMessages;
+using pelorin::test::TestArchive;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The error of `sql` on a connection to `file` made with `options`.
+QSqlError errorOf(const QString& file, const QString& sql, const QString& options = {}) {
+  QSqlError error;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "errore");
+    db.setDatabaseName(file);
+    db.setConnectOptions(options);
+    if (!db.open()) {
+      error = db.lastError();
+    } else {
+      QSqlQuery q(db);
+      if (q.exec(sql))
+        while (q.next()) {
+        }
+      error = q.lastError();
+    }
+  }
+  QSqlDatabase::removeDatabase("errore");
+  return error;
+}
+
+}  // namespace
+
+TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
+  const QString wayOut = pelorin::archiveDamageWayOut();
+  const struct {
+    int code;
+    QString text;
+  } cases[] = {
+      {SQLITE_CORRUPT, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
+      {SQLITE_CORRUPT_INDEX, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
+      {SQLITE_NOTADB,
+       QString::fromUtf8("il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") +
+           wayOut},
+      {SQLITE_READONLY, QString::fromUtf8("l'archivio dei dati è in sola lettura: verificare di poter scrivere nella "
+                                          "cartella dati del programma.")},
+      {SQLITE_FULL, "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione."},
+      {SQLITE_IOERR_SHORT_READ, "errore di lettura o scrittura del disco dell'archivio dei dati: verificare il disco e "
+                                "ripetere l'operazione."},
+      {SQLITE_BUSY, QString::fromUtf8("l'archivio dei dati è in uso da un altro programma: riprovare più tardi.")},
+      {SQLITE_CANTOPEN, "impossibile aprire il file dell'archivio dei dati: verificare che la cartella dati esista e "
+                        "sia accessibile."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(archiveErrorText(c.code), c.text);
+  }
+  // No code gives SQLite's English text.
+  for (int code = 0; code <= SQLITE_NOTADB; ++code) {
+    SCOPED_TRACE(code);
+    const QString english = QString::fromUtf8(sqlite3_errstr(code));
+    EXPECT_NE(archiveErrorText(code).toLower(), english.toLower());
+    EXPECT_FALSE(archiveErrorText(code).contains("database")) << archiveErrorText(code).toStdString();
+  }
+}
+
+TEST(ArchiveErrorText, RealErrorsOfTheDriverAreTold) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(600);
+  const QString archive = t.context().paths.archiveFile();
+  t.archive().close();
+  const QString text = t.programFolder() + "/testo.db";
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("solo testo\r\n").repeated(500));
+  }
+  const QString cut = t.programFolder() + "/dimezzato.db";
+  ASSERT_TRUE(QFile::copy(archive, cut));
+  ASSERT_TRUE(QFile(cut).resize(QFile(cut).size() / 2));
+
+  const struct {
+    const char* what;
+    QSqlError error;
+    int code;
+  } cases[] = {
+      {"file is not a database", errorOf(text, "SELECT * FROM sqlite_master"), SQLITE_NOTADB},
+      {"database disk image is malformed", errorOf(cut, "SELECT * FROM ORVEL"), SQLITE_CORRUPT},
+      {"attempt to write a readonly database",
+       errorOf(archive, "DELETE FROM ORVEL", "QSQLITE_OPEN_READONLY"), SQLITE_READONLY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.error.text().contains(c.what)) << c.error.text().toStdString();
+    EXPECT_EQ(pelorin::archiveErrorCode(c.error), c.code);
+    EXPECT_EQ(archiveErrorText(c.error), archiveErrorText(c.code));
+  }
+}
+
+TEST(ArchiveErrorText, ARestoreOntoAFullDiskSaysSoAndKeepsTheArchive) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(50);
+  t.archive().close();
+  const QString archive = t.context().paths.archiveFile();
+  const QByteArray before = readAll(archive);
+  const QString saved = t.programFolder() + "/salvato.zip";
+  {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(saved).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_file(z, QFile::encodeName(archive).constData(), 0, -1);
+    ASSERT_GE(zip_file_add(z, "archivio.db", src, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+  }
+  t.messages.clear();
+
+  // Files may grow to 4096 bytes only, as on a disk that is full.
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = was;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool restored =
+      pelorin::runRestore(pelorin::BackupSettings::forRestore(t.context().paths), saved, t.messages);
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(restored);
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+  EXPECT_TRUE(t.messages.lastText().endsWith(
+      "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione"))
+      << t.messages.lastText().toStdString();
+  EXPECT_EQ(readAll(archive), before);
+  EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"archivio.db"});
+}
