@@ -14,6 +14,7 @@
 
 #include "desk/core/Attachments.h"
 #include "desk/gui/TdlgRif.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -113,6 +114,7 @@ IncoherenceEditor::IncoherenceEditor(DeskContext& ctx, QWidget* parent, Incohere
   layout->addLayout(buttons);
 
   showRow();
+  KeyboardAccess::prepare(this);
 }
 
 void IncoherenceEditor::showRow() {

@@ -16,6 +16,7 @@
 #include "desk/core/ArchiveOffline.h"
 #include "desk/core/DataModule.h"
 #include "desk/core/Restore.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -103,6 +104,8 @@ TdlgBckRstBox::TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages
 
   ceIncludiData_->setChecked(true);
   target_->setText(backupTarget(settings_, today_, true));
+  // Enter in a file's box runs its page's action.
+  KeyboardAccess::prepare(this)->enterPresses(target_, b.action)->enterPresses(source_, r.action);
 }
 
 void TdlgBckRstBox::ceIncludiDataChange() {

@@ -13,6 +13,7 @@
 
 #include "desk/core/ArchiveOffline.h"
 #include "desk/core/DataModule.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -80,6 +81,7 @@ TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent)
   connect(excludeAll_, &QToolButton::clicked, this, &TdlgRepairBox::ExcAllBtnClick);
   connect(repairButton_, &QPushButton::clicked, this, &TdlgRepairBox::btnRepairClick);
   connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
+  KeyboardAccess::prepare(this)->escapePresses(uscita);
 }
 
 void TdlgRepairBox::fillTables() {
