@@ -117,6 +117,8 @@ IncoherenceEditor::IncoherenceEditor(DeskContext& ctx, QWidget* parent, Incohere
   KeyboardAccess::prepare(this);
 }
 
+void IncoherenceEditor::orderExtra(const QList<QWidget*>& controls) { tabOrder(QList<QWidget*>{ultimazione_} + controls); }
+
 void IncoherenceEditor::showRow() {
   sezioneAmm_->setText(edited_.ref.sezioneAmm);
   sezione_->setText(edited_.ref.sezione);

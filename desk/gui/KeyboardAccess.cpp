@@ -10,10 +10,15 @@
 #include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidget>
 
 #include "desk/gui/Mnemonics.h"
 
 namespace pelorin {
+
+void tabOrder(const QList<QWidget*>& controls) {
+  for (qsizetype i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+}
 
 KeyboardAccess::KeyboardAccess(QWidget* window) : QObject(window), window_(window) {
   window->installEventFilter(this);

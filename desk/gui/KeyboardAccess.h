@@ -5,6 +5,7 @@
 // can say.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -13,6 +14,9 @@ class QAction;
 class QWidget;
 
 namespace pelorin {
+
+// Tab goes through `controls` in this order, the first keeping its place.
+void tabOrder(const QList<QWidget*>& controls);
 
 class KeyboardAccess : public QObject {
   Q_OBJECT

@@ -104,6 +104,9 @@ TdlgBckRstBox::TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages
 
   ceIncludiData_->setChecked(true);
   target_->setText(backupTarget(settings_, today_, true));
+  // Tab as the pages read: the box, its buttons, then the rows below.
+  tabOrder({target_, b.browse, b.action, ceIncludiData_, backupLog_});
+  tabOrder({source_, r.browse, r.action, restoreLog_});
   // Enter in a file's box runs its page's action.
   KeyboardAccess::prepare(this)->enterPresses(target_, b.action)->enterPresses(source_, r.action);
 }

@@ -81,6 +81,8 @@ TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent)
   connect(excludeAll_, &QToolButton::clicked, this, &TdlgRepairBox::ExcAllBtnClick);
   connect(repairButton_, &QPushButton::clicked, this, &TdlgRepairBox::btnRepairClick);
   connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
+  // Tab as the dialog reads: the moves stand between the two lists.
+  tabOrder({source_, include_, includeAll_, exclude_, excludeAll_, target_, log_, repairButton_, uscita});
   KeyboardAccess::prepare(this)->escapePresses(uscita);
 }
 

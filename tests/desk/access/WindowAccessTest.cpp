@@ -21,6 +21,7 @@
 #include "AccessChecks.h"
 #include "DeskWindows.h"
 #include "desk/gui/Mnemonics.h"
+#include "desk/gui/ScreenFit.h"
 #include "desk/gui/TdlgEsito.h"
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TdlgSelezionaComune.h"
@@ -117,6 +118,10 @@ TEST_P(EveryWindow, OpensInsideA1024x768ScreenAndHasALeastSizeWhereNothingOverla
   QApplication::processEvents();
   const QSize least = window->size();
   EXPECT_EQ(least, window->minimumSize());
+  // Room is left for a real desktop's title bar and frame too.
+  const QSize room = pelorin::screenRoom(window.get());
+  EXPECT_TRUE(least.width() <= room.width() && least.height() <= room.height())
+      << least.width() << "x" << least.height() << " in " << room.width() << "x" << room.height();
   for (const auto& [tabs, index] : pagesOf(window.get())) {
     SCOPED_TRACE(tabs ? plainCaption(tabs->tabText(index)).toStdString() : std::string());
     if (tabs) tabs->setCurrentIndex(index);
@@ -131,6 +136,38 @@ INSTANTIATE_TEST_SUITE_P(Desk, EveryWindow, ::testing::ValuesIn(DeskWindows::nam
                            QString name = info.param;
                            return name.replace(u' ', u'_').toStdString();
                          });
+
+// Where controls stand apart from the order they are made in, Tab still follows
+// the reading order: these controls come in this order in the walk.
+TEST(Keys, TabFollowsTheReadingOrder) {
+  const QList<std::pair<QString, QStringList>> cases{
+      {"backup", {"eTarget", "Sfoglia...", "bsalva", "Includi informazioni della data nel nome del file"}},
+      {"restore", {"eSource", "Sfoglia...", "bRipristina"}},
+      {"repair", {"SrcList", "IncludeBtn", "IncAllBtn", "DstList", "Uscita"}},
+      {"unit incoherence", {"Scegli da elenco", "E' stato eseguito il sopralluogo", "Consistenza", "Planimetria", "Allega"}},
+      // The boxes first: Enter walks them as Tab does, and "Seleziona..." is no box.
+      {"settings", {"edDenominazione", "edRespNome", "AdvGlowButton1", "bSalvaConf", "bAnnullaConf"}}};
+  for (const auto& [name, order] : cases) {
+    SCOPED_TRACE(name.toStdString());
+    DeskWindows desk;
+    ASSERT_TRUE(desk.t.ok());
+    auto window = desk.make(name);
+    ASSERT_TRUE(pelorin::test::showActive(window.get()));
+    QStringList walked;
+    for (QWidget* w : pelorin::test::tabWalk(window.get(), false)) {
+      const auto* b = qobject_cast<QAbstractButton*>(w);
+      walked << (w->objectName().isEmpty() && b ? plainCaption(b->text()) : w->objectName());
+    }
+    // The walk starts where the focus is: read it round from the first named control.
+    const qsizetype start = walked.indexOf(order.first());
+    ASSERT_GE(start, 0) << walked.join(", ").toStdString();
+    const QStringList round = walked.mid(start) + walked.mid(0, start);
+    QStringList seen;
+    for (const QString& c : round)
+      if (order.contains(c)) seen << c;
+    EXPECT_EQ(seen, order) << round.join(", ").toStdString();
+  }
+}
 
 // The letters of a window's captions, with the caption lacking one.
 QStringList repeatedOrMissing(const QStringList& captions) {
