@@ -41,8 +41,7 @@ QString Mnemonics::mark(const QString& caption) {
     return caption;
   }
   if (const auto it = marked_.constFind(caption); it != marked_.constEnd()) return *it;
-  QString text = caption;
-  text.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  QString text = caption;  // a '&' of the caption itself is written "&&"
   qsizetype chosen = -1;
   // Word starts first, then any letter or digit.
   for (int pass = 0; pass < 2 && chosen < 0; ++pass) {

@@ -193,6 +193,8 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
     if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
   });
   view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  // Enter on a row edits it, as a double-click does, and does not save the dialog.
+  KeyboardAccess::prepare(this)->enterPresses(view, modifica);
   layout->addWidget(view, 1);
 
   if (unit) {

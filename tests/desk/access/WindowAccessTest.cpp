@@ -220,6 +220,42 @@ TEST(Keys, MainWindowOpensMenusAndSideBarActionsWithAltLetterAndEnter) {
   util->menu()->close();
 }
 
+TEST(Keys, MnemonicsTakeAWordsFirstFreeLetterThenAnyFreeLetter) {
+  pelorin::Mnemonics letters;
+  const QList<std::pair<QString, QString>> cases{
+      {"Ente", "&Ente"},
+      {"Edifici Rurali", "Edifici &Rurali"},        // E is taken: the next word's first letter
+      {"Ripristino dati", "Ripristino &dati"},
+      {"Riparazione", "R&iparazione"},              // no free word start: any free letter
+      {"Ente", "&Ente"},                            // the same caption, the same letter
+      {"Salva && esci", "&Salva && esci"},         // a sign '&' stays one
+      {"Cod&ice", "Cod&ice"},                       // its own letter is kept, and taken
+      {"Ci", "&Ci"},
+      {"?", "&?"}};
+  for (const auto& [caption, marked] : cases) {
+    EXPECT_EQ(letters.mark(caption), marked) << caption.toStdString();
+    EXPECT_EQ(plainCaption(marked), plainCaption(caption));
+  }
+}
+
+TEST(Keys, TransmissionsToolBarAnswersAltLetterAndEscape) {
+  DeskWindows desk;
+  ASSERT_TRUE(desk.t.ok());
+  auto window = desk.make("transmissions");
+  ASSERT_TRUE(pelorin::test::showActive(window.get()));
+  QAction* exit = nullptr;
+  for (QAction* a : window->findChildren<QAction*>())
+    if (a->text() == "Uscita") exit = a;
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->iconText(), "&Uscita");
+  QTest::keySequence(window.get(), QKeySequence::mnemonic(exit->iconText()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+
+  ASSERT_TRUE(pelorin::test::showActive(window.get()));
+  QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST(Keys, PackagesWindowEnterPressesTheFocusedOperationAndEscapeLeaves) {
   DeskWindows desk;
   ASSERT_TRUE(desk.t.ok());
