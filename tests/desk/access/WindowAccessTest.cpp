@@ -317,12 +317,26 @@ TEST(Keys, SettingsDialogEscapeLeavesAsAnnullaAndEnterStillMovesBetweenBoxes) {
   EXPECT_TRUE(desk.t.messages.empty());
 }
 
-TEST(Keys, OutcomeDialogEscapeAsksAsAnnullaDoes) {
+TEST(Keys, OutcomeDialogEnterOnARowEditsItAndEscapeAsksAsAnnullaDoes) {
   DeskWindows desk;
   ASSERT_TRUE(desk.t.ok());
+  desk.t.exec("update ORVEL set ESITOCONTROLLO = 'DI' where ID_ORVEL = ?", {desk.document});
+  desk.t.exec("insert into ESITOFAB (ID_ORVEL, FOGLIO, NUMERO) values (?, '12', '345')", {desk.document});
   auto window = desk.make("outcome");
   ASSERT_TRUE(window);
-  ASSERT_TRUE(pelorin::test::showActive(window.get()));
+  auto* dlg = static_cast<pelorin::TdlgEsito*>(window.get());
+  ASSERT_TRUE(pelorin::test::showActive(dlg));
+  QList<pelorin::IncoherenceKind> edited;
+  dlg->setEditorRunner([&](pelorin::IncoherenceKind kind, pelorin::IncoherenceRow&) {
+    edited << kind;
+    return false;
+  });
+  QTableView* buildings = dlg->list(pelorin::IncoherenceKind::Building);
+  buildings->setFocus();
+  buildings->setCurrentIndex(buildings->model()->index(0, 1));
+  QTest::keyClick(buildings, Qt::Key_Return);
+  EXPECT_EQ(edited, QList<pelorin::IncoherenceKind>{pelorin::IncoherenceKind::Building});
+  EXPECT_TRUE(desk.t.messages.empty());  // not "Salva"
   desk.t.messages.answer(false);
   QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(window->isVisible());
