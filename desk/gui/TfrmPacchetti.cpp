@@ -91,7 +91,7 @@ void TfrmPacchetti::prepareKeys(QPushButton* exit) {
   letters.add(findChild<QPushButton*>(QStringLiteral("lettura"))).add(pages_);
   for (QPushButton* b : findChildren<QPushButton*>())
     if (b->parentWidget()->objectName() == QLatin1String("operations")) letters.add(b);
-  // The bottom "Uscita" shares the side bars' letter only where they are hidden:
+  // The bottom "Uscita" takes no letter, as it would share the side bars' one:
   // Escape is its key.
   letters.add(searchAll_).add(searchSupply_);
   KeyboardAccess* keys = KeyboardAccess::prepare(this)->escapePresses(exit);
