@@ -14,6 +14,7 @@
 
 #include "desk/core/Attachments.h"
 #include "desk/gui/TdlgRif.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -113,7 +114,10 @@ IncoherenceEditor::IncoherenceEditor(DeskContext& ctx, QWidget* parent, Incohere
   layout->addLayout(buttons);
 
   showRow();
+  KeyboardAccess::prepare(this);
 }
+
+void IncoherenceEditor::orderExtra(const QList<QWidget*>& controls) { tabOrder(QList<QWidget*>{ultimazione_} + controls); }
 
 void IncoherenceEditor::showRow() {
   sezioneAmm_->setText(edited_.ref.sezioneAmm);

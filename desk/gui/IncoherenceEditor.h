@@ -39,6 +39,8 @@ class IncoherenceEditor : public QDialog {
 
  protected:
   QVBoxLayout* extraArea() const { return extra_; }
+  // Tab reaches the controls of the extra area where they stand, after the date.
+  void orderExtra(const QList<QWidget*>& controls);
   virtual void writeExtra() {}
   IncoherenceRow& edited() { return edited_; }
 

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "desk/gui/ProgramLogo.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -44,6 +45,8 @@ TdlgAboutBox::TdlgAboutBox(QWidget* parent, bool asDialog)
   bChiudi_->setGeometry(376 - 32, 8, 24, 24);
   bChiudi_->setVisible(asDialog);
   connect(bChiudi_, &QToolButton::clicked, this, &TdlgAboutBox::bChiudiClick);
+  bChiudi_->setAccessibleName(QStringLiteral("Chiudi"));
+  KeyboardAccess::prepare(this);
 }
 
 void TdlgAboutBox::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@
 #include "desk/core/ArchiveOffline.h"
 #include "desk/core/DataModule.h"
 #include "desk/core/Restore.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -104,6 +105,11 @@ TdlgBckRstBox::TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages
 
   ceIncludiData_->setChecked(true);
   target_->setText(backupTarget(settings_, today_, true));
+  // Tab as the pages read: the box, its buttons, then the rows below.
+  tabOrder({target_, b.browse, b.action, ceIncludiData_, backupLog_});
+  tabOrder({source_, r.browse, r.action, restoreLog_});
+  // Enter in a file's box runs its page's action.
+  KeyboardAccess::prepare(this)->enterPresses(target_, b.action)->enterPresses(source_, r.action);
 }
 
 void TdlgBckRstBox::ceIncludiDataChange() {

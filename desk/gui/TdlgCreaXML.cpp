@@ -16,6 +16,8 @@
 
 #include "desk/core/DeskContext.h"
 #include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/Mnemonics.h"
 
 namespace pelorin {
 
@@ -120,6 +122,9 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
 
   model_.reload();
   selectTransmission(model_.currentTransmission());
+  Mnemonics letters;
+  for (QAction* a : {actNew_, actXml_, actInfo_, actExit_}) letters.add(a, true);
+  KeyboardAccess::prepare(this)->escapePresses(actExit_);
 }
 
 void TdlgCreaXML::selectTransmission(qint64 idTrasm) {

@@ -17,6 +17,8 @@
 #include "desk/core/ArchiveListModel.h"
 #include "desk/core/EditableTables.h"
 #include "desk/core/SubjectSheet.h"
+#include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/Mnemonics.h"
 #include "desk/gui/ReviewWidgets.h"
 
 namespace pelorin {
@@ -128,6 +130,9 @@ TdlgEdRurali::TdlgEdRurali(DeskContext& context, QWidget* parent) : QDialog(pare
   split->addWidget(lower);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split);
+  Mnemonics letters;
+  for (QAbstractButton* b : buttons_) letters.add(b);
+  KeyboardAccess::prepare(this);
 }
 
 TdlgEdRurali::~TdlgEdRurali() = default;

@@ -14,12 +14,15 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "desk/core/ArchiveListModel.h"
 #include "desk/core/EditableTables.h"
 #include "desk/core/UnitDetail.h"
+#include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/ScreenFit.h"
 #include "desk/gui/TdlgIncFab.h"
 #include "desk/gui/TdlgIncUIU.h"
 
@@ -87,6 +90,7 @@ TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
   buttons->addStretch();
   auto* salva = new QPushButton(QStringLiteral("Salva"), this);
   auto* annulla = new QPushButton(QStringLiteral("Annulla"), this);
+  salva->setDefault(true);  // Enter in a field saves, as in the editors
   connect(salva, &QPushButton::clicked, this, &TdlgEsito::save);
   connect(annulla, &QPushButton::clicked, this, &TdlgEsito::reject);
   buttons->addWidget(salva);
@@ -99,7 +103,8 @@ TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
     applyOutcomeRule();
   });
   references_.fill(session_.database(), session_.outcome().protocollo);
-  resize(860, 640);
+  KeyboardAccess::prepare(this);
+  fitToScreen(this, QSize(860, 640));
 }
 
 QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) {
@@ -119,6 +124,13 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
                                          "oltre ai dati è possibile anche indicare un file allegato.")
                         : QStringLiteral("Elenco delle incoerenze riscontrate a livello di fabbricato. Per ogni voce "
                                          "inserita oltre ai dati è possibile anche indicare un file allegato."));
+  info->setAccessibleName(unit ? QStringLiteral("Informazioni sulle incoerenze delle U.I.U.")
+                               : QStringLiteral("Informazioni sulle incoerenze dei fabbricati"));
+  info->setAccessibleDescription(info->toolTip());
+  // Pressed (from the keyboard too) it shows its hint at once.
+  connect(info, &QToolButton::clicked, info, [info] {
+    QToolTip::showText(info->mapToGlobal(info->rect().bottomLeft()), info->toolTip(), info);
+  });
   for (QWidget* w : {static_cast<QWidget*>(aggiungi), static_cast<QWidget*>(modifica),
                      static_cast<QWidget*>(elimina), static_cast<QWidget*>(info)})
     bar->addWidget(w);
@@ -181,6 +193,8 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
     if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
   });
   view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  // Enter on a row edits it, as a double-click does, and does not save the dialog.
+  KeyboardAccess::prepare(this)->enterPresses(view, modifica);
   layout->addWidget(view, 1);
 
   if (unit) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "desk/gui/ButtonRow.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -111,6 +112,7 @@ TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, Q
   layout->addLayout(grid);
   layout->addLayout(buttonRow({bSalva, bAnnulla}));
   setMinimumWidth(620);
+  KeyboardAccess::prepare(this)->escapePresses(bAnnulla);
 }
 
 QLineEdit* TdlgImpostazioni::addBox(const char* name, int limit) {
@@ -167,15 +169,6 @@ void TdlgImpostazioni::showEvent(QShowEvent* event) {
   if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   formShow();
   QDialog::showEvent(event);
-}
-
-void TdlgImpostazioni::keyPressEvent(QKeyEvent* event) {
-  // Without a close box the dialog ends only through "Salva" or "Annulla".
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 bool TdlgImpostazioni::eventFilter(QObject* watched, QEvent* event) {

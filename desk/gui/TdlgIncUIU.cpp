@@ -24,6 +24,7 @@ TdlgIncUIU::TdlgIncUIU(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, c
   grid->addWidget(destinazione_, 2, 0);
   grid->addWidget(planimetria_, 2, 1);
   extraArea()->addLayout(grid);
+  orderExtra({consistenza_, classamento_, destinazione_, planimetria_});
   consistenza_->setChecked(row.flagConsistenza == QLatin1String("S"));
   classamento_->setChecked(row.flagClassamento == QLatin1String("S"));
   destinazione_->setChecked(row.flagDestinazione == QLatin1String("S"));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "desk/core/DeskContext.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -48,6 +49,7 @@ TdlgLettura::TdlgLettura(DeskContext& ctx, QWidget* parent)
 
   connect(sfDOC, &QPushButton::clicked, this, &TdlgLettura::sfDOCClick);
   connect(btnAvvia, &QPushButton::clicked, this, &TdlgLettura::startImport);
+  KeyboardAccess::prepare(this);
 }
 
 void TdlgLettura::sfDOCClick() {

@@ -14,6 +14,7 @@
 #include "desk/core/ArchiveOffline.h"
 #include "desk/core/DataModule.h"
 #include "desk/core/ProgramLog.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -83,6 +84,9 @@ TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent, Messages* messag
   connect(excludeAll_, &QToolButton::clicked, this, &TdlgRepairBox::ExcAllBtnClick);
   connect(repairButton_, &QPushButton::clicked, this, &TdlgRepairBox::btnRepairClick);
   connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
+  // Tab as the dialog reads: the moves stand between the two lists.
+  tabOrder({source_, include_, includeAll_, exclude_, excludeAll_, target_, log_, repairButton_, uscita});
+  KeyboardAccess::prepare(this)->escapePresses(uscita);
 }
 
 void TdlgRepairBox::fillTables() {

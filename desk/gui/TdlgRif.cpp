@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -40,6 +41,7 @@ TdlgRif::TdlgRif(DeskContext&, QWidget* parent, const ReferenceList& references)
   buttons->addWidget(seleziona);
   layout->addLayout(buttons);
   resize(420, 300);
+  KeyboardAccess::prepare(this);
 }
 
 int TdlgRif::selectedRow() const {

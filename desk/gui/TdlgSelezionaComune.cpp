@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "desk/gui/ButtonRow.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -45,6 +46,7 @@ TdlgSelezionaComune::TdlgSelezionaComune(QWidget* parent)
   layout->addWidget(grid_);
   layout->addLayout(buttonRow({bSeleziona, bAnnulla}));
   resize(420, 480);
+  KeyboardAccess::prepare(this);
 }
 
 void TdlgSelezionaComune::refresh() {

@@ -20,6 +20,8 @@
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TfrmImage.h"
+#include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ScreenFit.h"
 
 namespace pelorin {
 
@@ -183,7 +185,8 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   auto* close = new QPushButton(QStringLiteral("Chiudi"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(buttonRow({close}));
-  resize(900, 680);
+  KeyboardAccess::prepare(this);
+  fitToScreen(this, QSize(900, 680));
 }
 
 TdlgUIU::~TdlgUIU() { detail_.close(); }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "desk/gui/ButtonRow.h"
+#include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
@@ -35,6 +36,7 @@ TdlgUpdateBox::TdlgUpdateBox(const QString& server, const QString& downloadFolde
   layout->addWidget(progress_);
   layout->addLayout(buttonRow({verifica_, uscita}));
   setMinimumWidth(420);
+  KeyboardAccess::prepare(this)->escapePresses(uscita);
 
   connect(verifica_, &QPushButton::clicked, this, &TdlgUpdateBox::bVerificaClick);
   connect(uscita, &QPushButton::clicked, this, &QDialog::reject);

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include "desk/core/PlanFiles.h"
+#include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ScreenFit.h"
 
 namespace pelorin {
 
@@ -76,7 +78,8 @@ TfrmImage::TfrmImage(DeskContext& ctx, QWidget* parent, const QString& path) : Q
     updateView();
   });
   connect(stampa, &QPushButton::clicked, this, &TfrmImage::print);
-  resize(1000, 760);
+  KeyboardAccess::prepare(this);
+  fitToScreen(this, QSize(1000, 760));
   updateView();
 }
 

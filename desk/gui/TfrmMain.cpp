@@ -16,10 +16,13 @@
 #include "desk/core/SupportMail.h"
 #include "desk/core/Wait.h"
 #include "desk/gui/TdlgBckRstBox.h"
+#include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/Mnemonics.h"
 #include "desk/gui/ProgramLogo.h"
 #include "desk/gui/TdlgRepairBox.h"
 #include "desk/gui/TdlgUpdateBox.h"
 #include "desk/gui/RunImport.h"
+#include "desk/gui/ScreenFit.h"
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgCreaXML.h"
 #include "desk/gui/TdlgEdRurali.h"
@@ -40,7 +43,18 @@ TfrmMain::TfrmMain(DataModule& dm, QWidget* parent) : QMainWindow(parent), dm_(d
   layout->addWidget(buildSideBar());
   layout->addWidget(buildPanel(), 1);
   setCentralWidget(central);
-  resize(1024, 700);
+  markKeys();
+  fitToScreen(this, QSize(1024, 700));
+}
+
+void TfrmMain::markKeys() {
+  // The menu titles and the side bar answer Alt and a letter together: one set of
+  // letters for the window, another for each menu.
+  Mnemonics window;
+  for (QAction* title : menuBar()->actions()) window.add(title);
+  for (QToolButton* b : findChild<QWidget*>(QStringLiteral("sideBar"))->findChildren<QToolButton*>()) window.add(b);
+  Mnemonics::markMenus(menuBar());
+  KeyboardAccess::prepare(this);
 }
 
 TfrmMain::~TfrmMain() = default;

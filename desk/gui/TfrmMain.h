@@ -65,6 +65,7 @@ class TfrmMain : public QMainWindow {
   void buildMenu();
   QWidget* buildSideBar();
   QWidget* buildPanel();
+  void markKeys();
 
   DataModule& dm_;
   QPointer<QWidget> splash_;

@@ -21,10 +21,13 @@
 #include "desk/core/ReportTemplate.h"
 #include "desk/core/UnitDetail.h"
 #include "desk/gui/ButtonRow.h"
+#include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/Mnemonics.h"
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TdlgEsito.h"
 #include "desk/gui/RunImport.h"
+#include "desk/gui/ScreenFit.h"
 #include "desk/gui/TdlgUIU.h"
 
 namespace pelorin {
@@ -47,7 +50,7 @@ QTableView* makeList(QWidget* parent) {
 QPushButton* sideButton(const QString& text, const QString& hint, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setToolTip(hint);
-  b->setMinimumHeight(28);
+  b->setMinimumHeight(24);
   b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px;"));
   return b;
 }
@@ -63,7 +66,6 @@ const QList<QPair<QString, QString>> kUnitColumns{
 
 TfrmPacchetti::TfrmPacchetti(DeskContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), model_(ctx) {
   setWindowTitle(QStringLiteral("Pacchetti dati"));
-  resize(1024, 720);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(buildHeader());
   pages_ = new QTabWidget(this);
@@ -78,6 +80,24 @@ TfrmPacchetti::TfrmPacchetti(DeskContext& ctx, QWidget* parent) : QDialog(parent
   connect(&model_, &PackagesModel::currentSupplyChanged, this, [this] { refreshHeader(); });
   selectSupplyRow(model_.currentSupply());
   refreshHeader();
+  prepareKeys(exit);
+  fitToScreen(this, QSize(1024, 720));
+}
+
+void TfrmPacchetti::prepareKeys(QPushButton* exit) {
+  // Enter in a list must not run an operation: only the focused button takes it.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  Mnemonics letters;
+  letters.add(findChild<QPushButton*>(QStringLiteral("lettura"))).add(pages_);
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->parentWidget()->objectName() == QLatin1String("operations")) letters.add(b);
+  // The bottom "Uscita" takes no letter, as it would share the side bars' one:
+  // Escape is its key.
+  letters.add(searchAll_).add(searchSupply_);
+  KeyboardAccess* keys = KeyboardAccess::prepare(this)->escapePresses(exit);
+  for (QWidget* field : std::initializer_list<QWidget*>{srcSEZ_, srcFGL_, srcPART_, srcDen_, srcSUB_})
+    keys->enterPresses(field, searchButtons_.first);
+  for (QWidget* field : {srcTOPONIMO_, srcINDIRIZZO_}) keys->enterPresses(field, searchButtons_.second);
 }
 
 QWidget* TfrmPacchetti::buildHeader() {
@@ -88,6 +108,7 @@ QWidget* TfrmPacchetti::buildHeader() {
   auto* listBox = new QGroupBox(QStringLiteral("Elenco forniture"), band);
   auto* listLayout = new QVBoxLayout(listBox);
   auto* lettura = new QPushButton(QStringLiteral("Lettura file"), listBox);
+  lettura->setObjectName(QStringLiteral("lettura"));
   connect(lettura, &QPushButton::clicked, this, [this] {
     model_.edits().postEdits();
     runImport(ctx_, this);
@@ -131,11 +152,17 @@ QWidget* TfrmPacchetti::buildHeader() {
     header_.insert(QLatin1String(field), l);
     return l;
   };
-  auto* top = new QFormLayout;
-  top->addRow(QStringLiteral("Cod. Amministraz."), value("DC_CODICE_AMM"));
-  top->addRow(QStringLiteral("Id. fornitura"), value("STUN"));
-  top->addRow(QStringLiteral("Denominazione"), value("DOC_DENOMINAZIONE"));
-  grid->addLayout(top, 0, 0, 1, 3);
+  // Two lines and two columns of groups, so that the window fits a 1024x768 screen.
+  auto* top = new QGridLayout;
+  top->addWidget(new QLabel(QStringLiteral("Cod. Amministraz."), detail), 0, 0);
+  top->addWidget(value("DC_CODICE_AMM"), 0, 1);
+  top->addWidget(new QLabel(QStringLiteral("Id. fornitura"), detail), 0, 2);
+  top->addWidget(value("STUN"), 0, 3);
+  top->addWidget(new QLabel(QStringLiteral("Denominazione"), detail), 1, 0);
+  top->addWidget(value("DOC_DENOMINAZIONE"), 1, 1, 1, 3);
+  top->setColumnStretch(1, 1);
+  top->setColumnStretch(3, 1);
+  grid->addLayout(top, 0, 0, 1, 2);
 
   auto group = [detail](const QString& title, const QList<QPair<QString, QLabel*>>& rows) {
     auto* g = new QGroupBox(title, detail);
@@ -151,7 +178,7 @@ QWidget* TfrmPacchetti::buildHeader() {
   grid->addWidget(group(QStringLiteral("Dati censuari"),
                         {{QStringLiteral("Data estrazione:"), value("DC_DATA_ESTRAZIONE")},
                          {QStringLiteral("Numero di U.I.U.:"), value("DC_NUMUIU")}}),
-                  1, 1);
+                  2, 0);
   grid->addWidget(group(QStringLiteral("Dati metrici e planimetrici"),
                         {{QStringLiteral("Data estrazione:"), value("PL_DATA_ESTRAZIONE")},
                          {QStringLiteral("N. U.I.U. con  Dati Metrici:"), value("PL_NUMUIU_DM")},
@@ -159,7 +186,7 @@ QWidget* TfrmPacchetti::buildHeader() {
                          {QStringLiteral("N. record di tipo DM:"), value("PL_NUMREC_DM")},
                          {QStringLiteral("N. record di tipo SC:"), value("PL_NUMREC_SC")},
                          {QStringLiteral("Numero di file planimetrie:"), value("PL_NUMFILE_PL")}}),
-                  1, 2);
+                  1, 1, 2, 1);
   row->addWidget(detail, 1);
   return band;
 }
@@ -168,6 +195,7 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
   auto* page = new QWidget(this);
   auto* row = new QHBoxLayout(page);
   auto* side = new QGroupBox(QStringLiteral("Operazioni"), page);
+  side->setObjectName(QStringLiteral("operations"));
   auto* sideLayout = new QVBoxLayout(side);
   auto* pdf = sideButton(QStringLiteral("Visualizza scheda (PDF)"), QStringLiteral("Visualizza documento ORVEL in formato PDF"), side);
   auto* esito = sideButton(QStringLiteral("Esito Controllo"), QStringLiteral("Inserimento dei dati di esito controllo"), side);
@@ -181,7 +209,7 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
   connect(invia, &QPushButton::clicked, this, &TfrmPacchetti::toggleSend);
   connect(pendenti, &QPushButton::clicked, this, &TfrmPacchetti::printPendingList);
   connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
-  sideLayout->addSpacing(16);
+  sideLayout->addSpacing(8);
   sideLayout->addWidget(new QLabel(QStringLiteral("Legenda dei simboli:"), side));
   const QStringList legend{QStringLiteral("Esito non ancora disponibile"), QStringLiteral("Dichiarazione Coerente"),
                            QStringLiteral("Dichiarazione Incoerente"), QStringLiteral("Assenza Informazioni")};
@@ -239,6 +267,7 @@ QWidget* TfrmPacchetti::buildUnitsPage() {
   auto* page = new QWidget(this);
   auto* row = new QHBoxLayout(page);
   auto* side = new QGroupBox(QStringLiteral("Operazioni"), page);
+  side->setObjectName(QStringLiteral("operations"));
   auto* sideLayout = new QVBoxLayout(side);
   auto* scheda = sideButton(QStringLiteral("Visualizza scheda dati"), QString(), side);
   auto* stampa = sideButton(QStringLiteral("Stampa elenco UIU"), QString(), side);
@@ -298,6 +327,7 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   auto* avviaRif = new QPushButton(QStringLiteral("Avvia"), rif);
   rifLayout->addWidget(avviaRif, 1, int(rifInputs.size()));
   connect(avviaRif, &QPushButton::clicked, this, &TfrmPacchetti::searchByReference);
+  searchButtons_.first = avviaRif;
   inputs->addWidget(rif);
 
   auto* top = new QGroupBox(QStringLiteral("Dati toponomastici"), page);
@@ -314,10 +344,11 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   topLayout->addWidget(avviaTop, 1, 2);
   topLayout->setColumnStretch(1, 1);
   connect(avviaTop, &QPushButton::clicked, this, &TfrmPacchetti::searchByAddress);
+  searchButtons_.second = avviaTop;
   inputs->addWidget(top, 1);
 
   auto* opt = new QGroupBox(QStringLiteral("Opzioni"), page);
-  auto* optLayout = new QVBoxLayout(opt);
+  auto* optLayout = new QHBoxLayout(opt);
   searchAll_ = new QRadioButton(QStringLiteral("Ricerca globale"), opt);
   searchSupply_ = new QRadioButton(QStringLiteral("Solo fornitura selezionata"), opt);
   auto* group = new QButtonGroup(opt);
@@ -325,8 +356,12 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   group->addButton(searchSupply_, 1);
   optLayout->addWidget(searchAll_);
   optLayout->addWidget(searchSupply_);
-  inputs->addWidget(opt);
   layout->addLayout(inputs);
+  // Below the search boxes: beside them the page would not fit a 1024 pixel screen.
+  auto* options = new QHBoxLayout;
+  options->addWidget(opt);
+  options->addStretch();
+  layout->addLayout(options);
 
   resultsView_ = makeList(page);
   resultsShown_ = new FieldPresentation(this);

@@ -9,6 +9,7 @@
 #include "desk/core/PackagesModel.h"
 
 class QLabel;
+class QPushButton;
 class QTableView;
 class QTabWidget;
 class QLineEdit;
@@ -58,6 +59,7 @@ class TfrmPacchetti : public QDialog {
   void editByKeys(QTableView* view, QSqlTableModel* table, void (TfrmPacchetti::*select)(int),
                   int (TfrmPacchetti::*current)() const);
   QWidget* buildSearchPage();
+  void prepareKeys(QPushButton* exit);
   void refreshHeader();
   void selectSupplyRow(qint64 idPacchetto);
   bool onlySelectedSupply() const;
@@ -83,6 +85,7 @@ class TfrmPacchetti : public QDialog {
   QLineEdit* srcINDIRIZZO_ = nullptr;
   QRadioButton* searchAll_ = nullptr;
   QRadioButton* searchSupply_ = nullptr;
+  std::pair<QPushButton*, QPushButton*> searchButtons_{};  // by reference, by address
 };
 
 }  // namespace pelorin

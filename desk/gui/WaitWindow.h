@@ -15,6 +15,8 @@ class WaitWindow : public QDialog, public RepairProgress {
  public:
   explicit WaitWindow(QWidget* parent = nullptr);
   void progress(const QString& table, int percent) override;
+  // It goes when the repair ends, never on Escape: it has no "Annulla".
+  void reject() override {}
 
  private:
   QLabel* labInfo_;

@@ -13,6 +13,7 @@
 
 #include "desk/core/DataModule.h"
 #include "desk/core/RunFlags.h"
+#include "desk/gui/Mnemonics.h"
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TfrmMain.h"
@@ -21,6 +22,7 @@
 
 using pelorin::DataModule;
 using pelorin::TfrmMain;
+using pelorin::plainCaption;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
 
@@ -149,8 +151,8 @@ TEST(MainWindow, EveryEntryIsThereWithItsCaption) {
   QStringList menus;
   for (QAction* m : w.menuBar()->actions()) {
     QStringList items;
-    for (QAction* a : m->menu()->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    menus << m->text() + ": " + items.join(", ");
+    for (QAction* a : m->menu()->actions()) items << (a->isSeparator() ? QStringLiteral("-") : plainCaption(a->text()));
+    menus << plainCaption(m->text()) + ": " + items.join(", ");
   }
   EXPECT_EQ(menus.join("\n").toStdString(),
             "Ente: Impostazioni, Fine lavoro\n"
@@ -164,7 +166,7 @@ TEST(MainWindow, EveryEntryIsThereWithItsCaption) {
   QStringList groups;
   for (QGroupBox* g : bar->findChildren<QGroupBox*>()) {
     QStringList items;
-    for (QToolButton* b : g->findChildren<QToolButton*>()) items << b->text();
+    for (QToolButton* b : g->findChildren<QToolButton*>()) items << plainCaption(b->text());
     groups << g->title() + ": " + items.join(", ");
   }
   EXPECT_EQ(groups.join("\n").toStdString(),

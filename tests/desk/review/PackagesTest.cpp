@@ -16,6 +16,7 @@
 #include "support/ReviewCopies.h"
 #include "desk/core/PackagesModel.h"
 #include "desk/core/UnitSearch.h"
+#include "desk/gui/Mnemonics.h"
 #include "desk/gui/TfrmPacchetti.h"
 #include "desk/gui/ReviewWidgets.h"
 
@@ -182,7 +183,7 @@ TEST_F(Packages, WindowOffscreen) {
   w.show();
   EXPECT_EQ(w.windowTitle(), "Pacchetti dati");
   EXPECT_EQ(w.pages()->currentIndex(), 0);
-  EXPECT_EQ(w.pages()->tabText(2), "Ricerca documenti");
+  EXPECT_EQ(pelorin::plainCaption(w.pages()->tabText(2)), "Ricerca documenti");
   keepForReview(w, "pacchetti.png");
   w.pages()->setCurrentIndex(1);
   keepForReview(w, "pacchetti-uiu.png");
