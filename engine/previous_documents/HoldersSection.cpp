@@ -1,7 +1,7 @@
 #include "engine/previous_documents/HoldersSection.h"
 
 #include "engine/previous_documents/PreviousRecords.h"
-#include "engine/unified_form/CodeTables.h"
+#include "engine/form_sections/CodeTables.h"
 #include "engine/unified_form/FormText.h"
 
 namespace engine::previous {
@@ -42,12 +42,12 @@ void HoldersSection::printHolderBlock() {
 
   if (!p_.holdersHeadingDone) {
     p_.bold9();
-    p_.statics(uf::holdersStrip(), 0);
+    p_.statics(sections::holdersStrip(), 0);
     p_.holdersTitle();
   }
   p_.roman8();
-  p_.statics(company ? uf::holderCompanyLabels() : uf::holderPersonLabels(), 0);
-  p_.statics(uf::holderSecondLineLabels(), 0);
+  p_.statics(company ? sections::holderCompanyLabels() : sections::holderPersonLabels(), 0);
+  p_.statics(sections::holderSecondLineLabels(), 0);
   p_.horizontal(0, 105, 2000, p_.at(2040));
   p_.horizontal(0, 105, 2000, p_.at(2000));
   p_.line.lineValue = 1;
@@ -96,7 +96,7 @@ void HoldersSection::printHolderBlock() {
   const std::string partner = field(holder::ReferredHolder);
   p_.text(partner == "000" ? std::string("-") : uf::zeroSuppressed(partner, 3), 315, y);
   std::string regime = std::string(regimeText(regimeCode[0])) + std::string(40, ' ');
-  std::string right(uf::rightDescription(rightCode));
+  std::string right(sections::rightDescription(rightCode));
   right.resize(150, ' ');
   if (partner != "000") {
     const std::string name = findPartnerName(r);

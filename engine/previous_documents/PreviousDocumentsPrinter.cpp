@@ -22,7 +22,7 @@ bool endOfList(const std::vector<DocumentEntry>& entries, std::size_t n) {
 // The pass over the listed documents; failures end up in the job area.
 void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
   PrintJobArea& job = page.job;
-  uf::DocumentFile& file = page.file;
+  sections::DocumentFile& file = page.file;
   job.setOk();
   moveField(job.message, "");
   page.docIndex = 0;

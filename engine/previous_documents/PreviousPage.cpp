@@ -3,11 +3,11 @@
 namespace engine::previous {
 
 // Every row is tested: a refused row must not pass for a printed page.
-void PreviousPage::statics(uf::PageTextTable table, int dy) {
+void PreviousPage::statics(sections::PageTextTable table, int dy) {
   for (const auto& r : table) stored(r.text, r.x, at(r.y + dy));
 }
 
-void PreviousPage::staticsAt(uf::PageTextTable table, int base) {
+void PreviousPage::staticsAt(sections::PageTextTable table, int base) {
   for (const auto& r : table) stored(r.text, r.x, at(base));
 }
 

@@ -13,8 +13,8 @@
 #include "engine/core/PreviousDocumentRows.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/previous_documents/PageDrawing.h"
-#include "engine/unified_form/FormPage.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/DocumentFile.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::previous {
 
@@ -31,8 +31,8 @@ class PreviousPage : public PageDrawing, public PreviousDocumentRows {
   void checkPageBreak(int limit) {
     if (breakPage(limit)) startDocumentPage();
   }
-  void statics(uf::PageTextTable table, int dy);      // stored y + dy, moved
-  void staticsAt(uf::PageTextTable table, int base);  // every row at one base y
+  void statics(sections::PageTextTable table, int dy);      // stored y + dy, moved
+  void staticsAt(sections::PageTextTable table, int base);  // every row at one base y
 
   // The archive, read forward.
   const std::string& rec() const { return file.record(); }
@@ -49,7 +49,7 @@ class PreviousPage : public PageDrawing, public PreviousDocumentRows {
 
   PrintJobArea& job;
   PageHeading& heading;
-  uf::DocumentFile file;
+  sections::DocumentFile file;
   std::string header = std::string(records::kLength, ' ');
   std::string lastKey = std::string(records::frame::Key.width, ' ');
   int docIndex = 0;

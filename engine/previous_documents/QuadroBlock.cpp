@@ -13,7 +13,7 @@ namespace engine::previous {
 QuadroBlock::QuadroBlock(std::string_view header, PrintJobArea& job)
     : PageDrawing(job), r_(rt::padded(header, records::kLength)) {}
 
-void QuadroBlock::table(uf::PageTextTable rows) {
+void QuadroBlock::table(sections::PageTextTable rows) {
   for (const auto& row : rows) stored(row.text, row.x, row.y);
 }
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/records/Record.h"
 #include "engine/previous_documents/PageDrawing.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::previous {
 
@@ -27,7 +27,7 @@ class QuadroBlock : public PageDrawing {
   void quadroB();
   void quadroV();
   void quadroC(bool withHolders);
-  void table(uf::PageTextTable rows);
+  void table(sections::PageTextTable rows);
   std::string f(const records::Field& field) const { return records::fieldOf(r_, field); }
 
   std::string r_;

@@ -5,7 +5,7 @@
 #include "engine/core/FieldNormalisation.h"
 #include "engine/core/MunicipalityCrossCheck.h"
 #include "engine/previous_documents/PreviousRecords.h"
-#include "engine/unified_form/CodeTables.h"
+#include "engine/form_sections/CodeTables.h"
 #include "engine/unified_form/FormText.h"
 
 namespace engine::previous {
@@ -37,9 +37,9 @@ void QuadroDSection::closeCommonPartsPage() {
 void QuadroDSection::printCommonPartsHeading() {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.bold9();
-  p_.statics(uf::commonPartsTitle(), 0);
+  p_.statics(sections::commonPartsTitle(), 0);
   p_.roman8();
-  p_.statics(uf::commonPartsColumnHeadings(), -uf::kQuadroDHeadingDrop);
+  p_.statics(sections::commonPartsColumnHeadings(), -sections::kQuadroDHeadingDrop);
   const int y1 = p_.at(1970);
   p_.commonPartsHeading();
   const int y2 = p_.at(1970);
@@ -81,7 +81,7 @@ void QuadroDSection::printNotesSection() {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1770)});
   p_.bold9();
-  p_.statics(uf::notesTitle(), 0);
+  p_.statics(sections::notesTitle(), 0);
   p_.row();
   printNotesText();
 }
@@ -128,7 +128,7 @@ void QuadroDSection::fillDeedReferences() {
     row.seat = seat.padded();
     row.repertory = fieldOf(e, deed::Repertory);
     const std::string kind = fieldOf(e, deed::Kind);
-    if (!isBlank(kind)) row.kind = rt::padded(uf::deedTitleDescription(kind), 25);
+    if (!isBlank(kind)) row.kind = rt::padded(sections::deedTitleDescription(kind), 25);
     row.effectiveDate = pairs(fieldOf(e, deed::EffectiveDate));
     row.volume = fieldOf(e, deed::Volume);
     row.registrationDate = pairs(fieldOf(e, deed::RegistrationDate));
@@ -139,10 +139,10 @@ void QuadroDSection::printDeedReferences() {
   p_.box(BoxSpec{1, 100, p_.at(2070), 2000, p_.at(2020)});
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
   p_.bold9();
-  p_.statics(uf::deedTitlesTitle(), 50);
+  p_.statics(sections::deedTitlesTitle(), 50);
   p_.deedsTitle();
   p_.roman8();
-  p_.statics(uf::deedTitleColumnHeadings(), 20);
+  p_.statics(sections::deedTitleColumnHeadings(), 20);
   p_.deedsHeadings();
   p_.bold9();
   int k = 0;

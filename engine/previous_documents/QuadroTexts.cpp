@@ -3,7 +3,7 @@
 namespace engine::previous {
 namespace {
 
-using uf::PageText;
+using sections::PageText;
 
 constexpr PageText kAHeading[] = {
     {" Quadro A | ", 105, 2500},
@@ -65,14 +65,14 @@ constexpr PageText kCLabelsF[] = {
 
 }  // namespace
 
-uf::PageTextTable quadroAHeading() { return kAHeading; }
-uf::PageTextTable quadroALabels() { return kALabels; }
-uf::PageTextTable quadroBHeading() { return kBHeading; }
-uf::PageTextTable quadroBLabels() { return kBLabels; }
-uf::PageTextTable quadroVHeading() { return kVHeading; }
-uf::PageTextTable quadroVLabels() { return kVLabels; }
-uf::PageTextTable quadroCHeading() { return kCHeading; }
-uf::PageTextTable quadroCLabelsG() { return kCLabelsG; }
-uf::PageTextTable quadroCLabelsF() { return kCLabelsF; }
+sections::PageTextTable quadroAHeading() { return kAHeading; }
+sections::PageTextTable quadroALabels() { return kALabels; }
+sections::PageTextTable quadroBHeading() { return kBHeading; }
+sections::PageTextTable quadroBLabels() { return kBLabels; }
+sections::PageTextTable quadroVHeading() { return kVHeading; }
+sections::PageTextTable quadroVLabels() { return kVLabels; }
+sections::PageTextTable quadroCHeading() { return kCHeading; }
+sections::PageTextTable quadroCLabelsG() { return kCLabelsG; }
+sections::PageTextTable quadroCLabelsF() { return kCLabelsF; }
 
 }  // namespace engine::previous

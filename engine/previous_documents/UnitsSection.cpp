@@ -62,12 +62,12 @@ void UnitsSection::printUnitsHeading() {
   p_.horizontal(0, 105, 2000, p_.at(2100));
   p_.line.lineValue = 1;
   p_.bold9();
-  p_.statics(uf::unitsHeading(), 0);
+  p_.statics(sections::unitsHeading(), 0);
   p_.roman8();
-  p_.statics(uf::unitsColumnHeadings(), 0);
+  p_.statics(sections::unitsColumnHeadings(), 0);
   p_.roman8();
   p_.unitsTitle();
-  p_.staticsAt(uf::unitAddressHeadings(), uf::kUnitAddressHeadingY);
+  p_.staticsAt(sections::unitAddressHeadings(), sections::kUnitAddressHeadingY);
   p_.horizontal(1, 100, 2000, p_.at(2000));
   p_.vertical(1, 100, p_.at(2100), p_.at(2000));
   p_.vertical(1, 2000, p_.at(2100), p_.at(2000));

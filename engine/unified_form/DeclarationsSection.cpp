@@ -3,10 +3,10 @@
 #include "engine/core/DocumentRecord.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/UnifiedFormRows.h"
-#include "engine/unified_form/CodeTables.h"
-#include "engine/unified_form/FormRecords.h"
+#include "engine/form_sections/CodeTables.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
 

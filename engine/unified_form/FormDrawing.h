@@ -8,9 +8,12 @@
 
 #include "engine/core/BoxDrawing.h"
 #include "engine/core/PageWriter.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
+
+// The form sections' tables and record names, as this printer's own.
+using namespace sections;
 
 class FormDrawing {
  public:

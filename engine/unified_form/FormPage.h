@@ -5,24 +5,12 @@
 // the model's first one. Every y a section draws is its base value converted
 // with at(): base - downOffset + pageShift.
 
-#include <filesystem>
-
 #include "engine/core/Areas.h"
-#include "engine/core/DocumentReader.h"
-#include "engine/core/records/Record.h"
+#include "engine/form_sections/DocumentFile.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormDrawing.h"
 
 namespace engine::uf {
-
-inline constexpr std::size_t kRecordLength = records::kLength;
-
-// The document data file as the form reads it: one current record (the 350
-// bytes and six blanks).
-class DocumentFile : public DocumentReader {
- public:
-  explicit DocumentFile(std::filesystem::path path)
-      : DocumentReader(std::move(path), kRecordLength, kRecordLength + 6) {}
-};
 
 class FormPage : public FormDrawing {
  public:

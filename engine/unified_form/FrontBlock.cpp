@@ -4,7 +4,7 @@
 
 #include "engine/core/DocumentRecord.h"
 #include "engine/unified_form/FormDrawing.h"
-#include "engine/unified_form/FormRecords.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/unified_form/FormPage.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
 

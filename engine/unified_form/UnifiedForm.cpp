@@ -8,11 +8,11 @@
 #include "engine/unified_form/CommonPartsSection.h"
 #include "engine/unified_form/DeclarationsSection.h"
 #include "engine/unified_form/FormPage.h"
-#include "engine/unified_form/FormRecords.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/HoldersSection.h"
 #include "engine/unified_form/FrontBlock.h"
 #include "engine/unified_form/NotesSection.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 #include "engine/unified_form/UnitsSection.h"
 
 namespace engine {

@@ -3,9 +3,9 @@
 
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/UnifiedFormRows.h"
-#include "engine/unified_form/FormRecords.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 #include "engine/unified_form/UnitsSection.h"
 
 namespace engine::uf {

@@ -1,9 +1,9 @@
 #include "engine/unified_form/UnitsSection.h"
 
 #include "engine/core/UnifiedFormRows.h"
-#include "engine/unified_form/FormRecords.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
 

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/RecordBuilder.h"
-#include "engine/unified_form/CodeTables.h"
+#include "engine/form_sections/CodeTables.h"
 #include "engine/unified_form/DeclarationsSection.h"
-#include "engine/unified_form/FormRecords.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 #include "engine/unified_form/UnitsSection.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 
-namespace engine::uf {
+namespace engine::sections {
 namespace {
 
 constexpr PageText kHoldersStrip[] = {
@@ -166,4 +166,4 @@ std::string_view regimePhrase(char regime) {
   }
 }
 
-}  // namespace engine::uf
+}  // namespace engine::sections

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace engine::uf {
+namespace engine::sections {
 
 struct RightRow {
   std::string_view code;         // 3 bytes
@@ -41,4 +41,4 @@ std::span<const TechnicianQualification> technicianQualifications();
 // Row of a qualification code, nullptr for any other code.
 const TechnicianQualification* findTechnicianQualification(std::string_view code2);
 
-}  // namespace engine::uf
+}  // namespace engine::sections

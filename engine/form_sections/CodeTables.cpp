@@ -1,6 +1,6 @@
-#include "engine/unified_form/CodeTables.h"
+#include "engine/form_sections/CodeTables.h"
 
-namespace engine::uf {
+namespace engine::sections {
 namespace {
 
 constexpr RightRow kRights[] = {
@@ -99,4 +99,4 @@ const TechnicianQualification* findTechnicianQualification(std::string_view code
   return nullptr;
 }
 
-}  // namespace engine::uf
+}  // namespace engine::sections

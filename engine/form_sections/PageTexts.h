@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace engine::uf {
+namespace engine::sections {
 
 struct PageText {
   std::string_view text;
@@ -49,4 +49,4 @@ inline constexpr std::string_view kCommonPartsHolderName = "BENI COMUNI CENSIBIL
 // Property-regime phrases, 25 bytes each; the trailing blanks matter.
 std::string_view regimePhrase(char regime);
 
-}  // namespace engine::uf
+}  // namespace engine::sections

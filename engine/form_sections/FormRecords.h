@@ -34,6 +34,6 @@ namespace frame = records::frame;
 
 }  // namespace engine::formrecords
 
-namespace engine::uf {
+namespace engine::sections {
 using namespace formrecords;
-}  // namespace engine::uf
+}  // namespace engine::sections
