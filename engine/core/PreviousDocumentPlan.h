@@ -25,13 +25,13 @@ namespace engine::previous {
 //   commonPartsPageEnd(), commonPartsHeading(), commonPart(entry), commonPartsEnd()   the common parts;
 //   notes(), notesMissing(), deeds(), technician(text, newPage)   the notes record's sections.
 template <typename Document>
-void planDocument(PreviousDocumentRows& rows, Document& doc) {
+void planDocument(SectionRows& rows, Document& doc) {
   namespace type = records::recordtype;
   auto recordType = [&] { return doc.rec()[records::frame::Type.offset]; };
   auto of = [&](char t) { return recordType() == t && doc.readable() && doc.ofDocument(); };
 
   while (of(type::Holder)) {
-    doc.checkPageBreak(kHoldersLimit);
+    doc.checkPageBreak(kHolderLimit);
     doc.holder();
     doc.next();
   }
@@ -41,7 +41,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   for (;;) {
     if (recordType() == type::Unit) {
       doc.startUnitGroup();
-      doc.checkPageBreak(kUnitsLimit);
+      doc.checkPageBreak(kUnitLimit);
       doc.unitsHeading();
     }
     if (of(type::Unit)) {
@@ -76,7 +76,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   bool ended = false;
   while (of(type::CommonParts) && !ended) {
     if (records::isBlank(records::fieldOf(doc.rec(), records::commonpart::Head))) break;
-    rows.rowLimit = kCommonPartsLimit;
+    rows.rowLimit = kCommonPartLimit;
     const std::string record = doc.rec();
     for (entry = 1; entry <= entries; ++entry) {
       if (rows.rowLimit <= rows.rowsUsed) doc.commonPartsPageEnd();
@@ -107,7 +107,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   rows.newPage = false;
   doc.notes();
   if (records::fieldOf(doc.header(), records::frame::KindLetter) == "A" && records::previousnotes::listsDeeds(notes)) {
-    rows.beforeDeeds();
+    rows.rowOffset += 30;  // the gap above the deeds
     doc.checkPageBreak(kDeedsLimit);
     rows.newPage = false;
     doc.deeds();
@@ -115,7 +115,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   const std::string technician = records::fieldOf(notes, records::previousnotes::Technician);
   if (records::isBlank(technician)) return;
   // The box never runs into the page's footer: it goes to the next page.
-  const bool newPage = rows.technicianNeedsPage();
+  const bool newPage = technicianNeedsPage(rows);
   if (newPage) doc.checkPageBreak(0);
   doc.technician(technician, newPage);
 }

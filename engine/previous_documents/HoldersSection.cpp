@@ -42,15 +42,14 @@ void HoldersSection::printHolderBlock() {
 
   if (!p_.holdersHeadingDone) {
     p_.bold9();
-    p_.statics(sections::holdersStrip(), 0);
+    p_.table(sections::holdersStrip(), p_.at(0));
     p_.holdersTitle();
   }
   p_.roman8();
-  p_.statics(company ? sections::holderCompanyLabels() : sections::holderPersonLabels(), 0);
-  p_.statics(sections::holderSecondLineLabels(), 0);
-  p_.horizontal(0, 105, 2000, p_.at(2040));
-  p_.horizontal(0, 105, 2000, p_.at(2000));
-  p_.line.lineValue = 1;
+  p_.table(company ? sections::holderCompanyLabels() : sections::holderPersonLabels(), p_.at(0));
+  p_.table(sections::holderSecondLineLabels(), p_.at(0));
+  p_.horizontalLine(0, 105, 2000, p_.at(2040));
+  p_.horizontalLine(0, 105, 2000, p_.at(2000));
 
   // First row.
   p_.bold9();

@@ -11,10 +11,10 @@
 namespace engine::previous {
 
 QuadroBlock::QuadroBlock(std::string_view header, PrintJobArea& job)
-    : PageDrawing(job), r_(rt::padded(header, records::kLength)) {}
+    : SectionDrawing(job, sections::kPreviousDocumentStyle), r_(rt::padded(header, records::kLength)) {}
 
 void QuadroBlock::table(sections::PageTextTable rows) {
-  for (const auto& row : rows) stored(row.text, row.x, row.y);
+  for (const auto& row : rows) exact(row.text, row.x, row.y);
 }
 
 void QuadroBlock::print(char kind) {
@@ -32,7 +32,7 @@ void QuadroBlock::print(char kind) {
 
 void QuadroBlock::numberField(std::string_view source, std::size_t k, int x, int y) {
   if (rt::isBlank(source)) return;
-  if (uf::allDigits(source) && !uf::allChar(source, '0')) number(uf::zeroSuppressed(source, k), x, y);
+  if (uf::allDigits(source) && !uf::allChar(source, '0')) count(uf::zeroSuppressed(source, k), x, y);
   else text(source, x, y);
 }
 
@@ -99,7 +99,7 @@ void QuadroBlock::quadroA() {
   const std::string presented = f(hd::PresentationDate);
   if (!uf::allChar(presented, '0')) text(uf::slashedDate(presented), 1800, 2400);
   const std::string created = f(hd::CreatedUnits);
-  if (!isBlank(created)) number(uf::zeroSuppressed(created, 6), 1860, 2350);
+  if (!isBlank(created)) count(uf::zeroSuppressed(created, 6), 1860, 2350);
 }
 
 void QuadroBlock::quadroB() {
@@ -113,18 +113,18 @@ void QuadroBlock::quadroB() {
   const std::string tmDate = f(hd::TipoMappaleDate);
   if (!uf::allChar(tmDate, '0')) text(uf::slashedDate(tmDate), 550, 2450);
   numberField(f(hd::ProtocolNumber), 6, 1150, 2450);
-  auto count = [&](const records::Field& field, std::size_t width, int x, int y) {
+  auto countField = [&](const records::Field& field, std::size_t width, int x, int y) {
     const std::string value = f(field);
     if (isBlank(value)) return;
     const std::string z = uf::zeroSuppressed(value, width);
-    if (!isBlank(z)) number(z, x, y);
+    if (!isBlank(z)) count(z, x, y);
   };
-  count(hd::SuppressedUnits, 3, 1950, 2450);
+  countField(hd::SuppressedUnits, 3, 1950, 2450);
   const std::string presented = f(hd::PresentationDate);
   if (!uf::allChar(presented, '0')) text(uf::slashedDate(presented), 1100, 2400);
-  count(hd::VariedUnits, 3, 1950, 2400);
-  count(hd::CommonPartsCount, 6, 1150, 2350);
-  count(hd::CreatedUnits, 3, 1950, 2350);
+  countField(hd::VariedUnits, 3, 1950, 2400);
+  countField(hd::CommonPartsCount, 6, 1150, 2350);
+  countField(hd::CreatedUnits, 3, 1950, 2350);
 
   struct Cause {
     std::size_t flag;  // entry of the variation causes
@@ -189,18 +189,18 @@ void QuadroBlock::quadroV() {
   };
   auto counted = [&](const records::Field& field, std::size_t width, int x, int y) {
     const std::string value = f(field);
-    if (value != "000") number(uf::zeroSuppressed(value, width), x, y);
+    if (value != "000") count(uf::zeroSuppressed(value, width), x, y);
   };
   plain(hd::TransferCause, 240, 2450);
   numberField(f(hd::ProtocolNumber), 6, 1350, 2450);
   for (auto [field, x] : {std::pair{hd::TransferNumber, 1650}, std::pair{hd::TransferCount, 1900}}) {
     const std::string value = f(field);
-    if (!isBlank(value)) number(uf::zeroSuppressed(value, 3), x, 2450);
+    if (!isBlank(value)) count(uf::zeroSuppressed(value, 3), x, 2450);
   }
   if (f(hd::EffectiveDate) != "00000000") text(uf::slashedDate(f(hd::EffectiveDate)), 240, 2400);
   const std::string repertory = f(hd::RepertoryNumber);
   if (uf::allDigits(repertory) && repertory > std::string_view("0000000"))
-    number(uf::zeroSuppressed(repertory, 6), 550, 2400);
+    count(uf::zeroSuppressed(repertory, 6), 550, 2400);
   if (f(hd::PresentationDate) != "00000000") text(uf::slashedDate(f(hd::PresentationDate)), 1300, 2400);
   counted(hd::TransferUnits, 3, 1900, 2400);
   plain(hd::Notary, 250, 2350);
@@ -226,10 +226,10 @@ void QuadroBlock::quadroC(bool g) {
   const std::string presented = f(hd::PresentationDate);
   auto counted = [&](const records::Field& field, int x, int y) {
     const std::string value = f(field);
-    if (!isBlank(value)) number(uf::zeroSuppressed(value, 3), x, y);
+    if (!isBlank(value)) count(uf::zeroSuppressed(value, 3), x, y);
   };
   if (g) {
-    if (f(hd::HolderCount) != "000") number(uf::zeroSuppressed(f(hd::HolderCount), 3), 1950, 2450);
+    if (f(hd::HolderCount) != "000") count(uf::zeroSuppressed(f(hd::HolderCount), 3), 1950, 2450);
     if (presented != "00000000") text(uf::slashedDate(presented), 1100, 2400);
     counted(hd::CreatedUnits, 1950, 2400);
   } else {
@@ -238,7 +238,7 @@ void QuadroBlock::quadroC(bool g) {
     counted(hd::SuppressedUnits, 1950, 2400);
     const std::string commonParts = f(hd::CommonPartsCount);
     const std::string common = uf::zeroSuppressed(commonParts, 6);
-    if (!isBlank(commonParts) && !isBlank(common)) number(common, 1260, 2350);
+    if (!isBlank(commonParts) && !isBlank(common)) count(common, 1260, 2350);
   }
 
   static constexpr std::string_view kG[] = {" Edificazione su area urbana,",

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "engine/core/records/Record.h"
-#include "engine/previous_documents/PageDrawing.h"
+#include "engine/form_sections/SectionDrawing.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::previous {
 
-class QuadroBlock : public PageDrawing {
+class QuadroBlock : public sections::SectionDrawing {
  public:
   QuadroBlock(std::string_view header, PrintJobArea& job);
   void print(char kind);

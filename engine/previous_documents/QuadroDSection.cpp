@@ -28,25 +28,21 @@ std::string pairs(std::string_view six) {
 }  // namespace
 
 void QuadroDSection::closeCommonPartsPage() {
-  p_.line.lineValue = 1;
-  p_.line.x2 = 100;
-  p_.line.y1 = p_.line.y2;
-  p_.horizontal();
+  p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2);
 }
 
 void QuadroDSection::printCommonPartsHeading() {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.bold9();
-  p_.statics(sections::commonPartsTitle(), 0);
+  p_.table(sections::commonPartsTitle(), p_.at(0));
   p_.roman8();
-  p_.statics(sections::commonPartsColumnHeadings(), -sections::kQuadroDHeadingDrop);
+  p_.table(sections::commonPartsColumnHeadings(), p_.at(-sections::kQuadroDHeadingDrop));
   const int y1 = p_.at(1970);
   p_.commonPartsHeading();
   const int y2 = p_.at(1970);
-  p_.vertical(1, 100, y1, y2);
-  p_.vertical(1, 2000, y1, y2);
-  p_.line = BoxSpec{0, 2000, y2, 100, y2};
-  p_.horizontal();
+  p_.verticalLine(1, 100, y1, y2);
+  p_.verticalLine(1, 2000, y1, y2);
+  p_.horizontalLine(0, 2000, 100, y2);
 }
 
 void QuadroDSection::printCommonPart(const std::string& g) {
@@ -57,11 +53,11 @@ void QuadroDSection::printCommonPart(const std::string& g) {
   auto fourDigits = [&](const records::Field& field, int x) {
     const std::string value = fieldOf(g, field);
     if (isBlank(value)) return;
-    if (uf::allDigits(value)) p_.number(uf::zeroSuppressed(value, 4), x, y);
+    if (uf::allDigits(value)) p_.count(uf::zeroSuppressed(value, 4), x, y);
     else p_.text(value, x, y);
   };
   fourDigits(commonpart::Sheet, 205);
-  if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) p_.number(uf::parcelPair(fieldOf(g, commonpart::Parcel)), 275, y);
+  if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) p_.count(uf::parcelPair(fieldOf(g, commonpart::Parcel)), 275, y);
   fourDigits(commonpart::SubUnit, 455);
   const std::string floor1 = fieldOf(g, commonpart::Floor1);
   if (!isBlank(floor1))
@@ -69,8 +65,8 @@ void QuadroDSection::printCommonPart(const std::string& g) {
   const int y1 = p_.at(1970);
   p_.row();
   const int y2 = p_.at(1970);
-  p_.vertical(1, 100, y1, y2);
-  p_.vertical(1, 2000, y1, y2);
+  p_.verticalLine(1, 100, y1, y2);
+  p_.verticalLine(1, 2000, y1, y2);
 }
 
 void QuadroDSection::closeCommonParts() {
@@ -81,7 +77,7 @@ void QuadroDSection::printNotesSection() {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(1970), 2000, p_.at(1770)});
   p_.bold9();
-  p_.statics(sections::notesTitle(), 0);
+  p_.table(sections::notesTitle(), p_.at(0));
   p_.row();
   printNotesText();
 }
@@ -103,7 +99,7 @@ void QuadroDSection::printNotesText() {
     if (!isBlank(l)) p_.text(l, 120, y);
     if (!isBlank(fieldOf(r, previousnotes::FirstDeedUnit))) fillDeedReferences();
   }
-  p_.notesText();
+  p_.notesText(kPreviousNotesLines);
 }
 
 void QuadroDSection::fillDeedReferences() {
@@ -139,10 +135,10 @@ void QuadroDSection::printDeedReferences() {
   p_.box(BoxSpec{1, 100, p_.at(2070), 2000, p_.at(2020)});
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1720)});
   p_.bold9();
-  p_.statics(sections::deedTitlesTitle(), 50);
-  p_.deedsTitle();
+  p_.table(sections::deedTitlesTitle(), p_.at(50));
+  p_.row();  // the title
   p_.roman8();
-  p_.statics(sections::deedTitleColumnHeadings(), 20);
+  p_.table(sections::deedTitleColumnHeadings(), p_.at(20));
   p_.deedsHeadings();
   p_.bold9();
   int k = 0;
@@ -151,7 +147,7 @@ void QuadroDSection::printDeedReferences() {
     if (isBlank(row.firstUnit)) break;
     const int y = p_.at(2030);
     auto unitNumber = [&](std::string_view s, int x) {
-      if (uf::allDigits(s)) p_.number(uf::zeroSuppressed(s, 3), x, y);
+      if (uf::allDigits(s)) p_.count(uf::zeroSuppressed(s, 3), x, y);
       else p_.text(s, x, y);
     };
     auto plain = [&](const std::string& value, int x) {

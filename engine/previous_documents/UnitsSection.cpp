@@ -21,9 +21,9 @@ std::string digitsEdit(std::string_view s, std::size_t n) {
 }
 
 // A sheet or sub-unit: right-aligned in four when all digits, else as it stands.
-void sheetOrSubUnit(PageDrawing& page, std::string_view s, int x, int y) {
+void sheetOrSubUnit(sections::SectionDrawing& page, std::string_view s, int x, int y) {
   if (isBlank(s)) return;
-  if (uf::allDigits(s)) page.number(uf::zeroSuppressed(s, 4), x, y);
+  if (uf::allDigits(s)) page.count(uf::zeroSuppressed(s, 4), x, y);
   else page.text(s, x, y);
 }
 
@@ -55,22 +55,21 @@ std::string referenceParcel(std::string_view sheet, std::string_view nine) {
 
 void UnitsSection::printUnitsHeading() {
   if (p_.unitsHeadingDone) return;
-  p_.horizontal(1, 100, 2000, p_.at(2150));
-  p_.horizontal(0, 100, 2000, p_.at(2050));
-  p_.vertical(1, 100, p_.at(2150), p_.at(2050));
-  p_.vertical(1, 2000, p_.at(2050), p_.at(2150));
-  p_.horizontal(0, 105, 2000, p_.at(2100));
-  p_.line.lineValue = 1;
+  p_.horizontalLine(1, 100, 2000, p_.at(2150));
+  p_.horizontalLine(0, 100, 2000, p_.at(2050));
+  p_.verticalLine(1, 100, p_.at(2150), p_.at(2050));
+  p_.verticalLine(1, 2000, p_.at(2050), p_.at(2150));
+  p_.horizontalLine(0, 105, 2000, p_.at(2100));
   p_.bold9();
-  p_.statics(sections::unitsHeading(), 0);
+  p_.table(sections::unitsHeading(), p_.at(0));
   p_.roman8();
-  p_.statics(sections::unitsColumnHeadings(), 0);
+  p_.table(sections::unitsColumnHeadings(), p_.at(0));
   p_.roman8();
   p_.unitsTitle();
-  p_.staticsAt(sections::unitAddressHeadings(), sections::kUnitAddressHeadingY);
-  p_.horizontal(1, 100, 2000, p_.at(2000));
-  p_.vertical(1, 100, p_.at(2100), p_.at(2000));
-  p_.vertical(1, 2000, p_.at(2100), p_.at(2000));
+  p_.tableAt(sections::unitAddressHeadings(), p_.at(sections::kUnitAddressHeadingY));
+  p_.horizontalLine(1, 100, 2000, p_.at(2000));
+  p_.verticalLine(1, 100, p_.at(2100), p_.at(2000));
+  p_.verticalLine(1, 2000, p_.at(2100), p_.at(2000));
   p_.unitsHeadingEnd();
 }
 
@@ -88,12 +87,12 @@ void UnitsSection::printUnitRow() {
   plain(unit::Operation, 320);
   plain(unit::Section, 390);
   fourDigits(unit::Sheet, 460);
-  if (!isBlank(f(unit::Parcel))) p_.number(mainRowParcel(f(unit::Sheet), f(unit::Parcel)), 530, y);
+  if (!isBlank(f(unit::Parcel))) p_.count(mainRowParcel(f(unit::Sheet), f(unit::Parcel)), 530, y);
   fourDigits(unit::SubUnit, 690);
   plain(unit::UtilityOperation, 800);
   plain(unit::UtilitySection, 870);
   fourDigits(unit::UtilitySheet, 930);
-  if (!isBlank(f(unit::UtilityParcelNumber))) p_.number(uf::parcelPair(f(unit::UtilityParcel)), 1000, y);
+  if (!isBlank(f(unit::UtilityParcelNumber))) p_.count(uf::parcelPair(f(unit::UtilityParcel)), 1000, y);
   fourDigits(unit::UtilitySubUnit, 1140);
   plain(unit::CensusZone, 1230);
   p_.bold9();
@@ -101,14 +100,14 @@ void UnitsSection::printUnitRow() {
   if (!isBlank(letter)) {
     p_.text(letter + "/", 1310, y);
     const std::string category = f(unit::CategoryNumber);
-    if (!isBlank(category)) p_.number(uf::zeroSuppressed(category, 2), 1330, y);
+    if (!isBlank(category)) p_.count(uf::zeroSuppressed(category, 2), 1330, y);
   }
   const std::string cls = f(unit::Class);
-  if (!isBlank(cls)) p_.number(digitsEdit(cls, 2), 1370, y);
+  if (!isBlank(cls)) p_.count(digitsEdit(cls, 2), 1370, y);
   const std::string consistency = f(unit::Consistency);
-  if (!isBlank(consistency)) p_.number(consistency, 1410, y);
+  if (!isBlank(consistency)) p_.count(consistency, 1410, y);
   const std::string surface = f(unit::Surface);
-  if (!isBlank(surface) && surface != "00000") p_.number(uf::zeroSuppressed(surface, 5), 1530, y);
+  if (!isBlank(surface) && surface != "00000") p_.count(uf::zeroSuppressed(surface, 5), 1530, y);
 
   auto set = [](std::string& slot, const std::string& v) {
     if (!isBlank(v)) slot.replace(0, v.size(), v);
@@ -124,8 +123,8 @@ void UnitsSection::printUnitRow() {
   set(address_.lot, digitsEdit(f(unit::Plot), 2));
   set(address_.building, f(unit::Building));
 
-  p_.vertical(1, 100, p_.at(2050), p_.at(2000));
-  p_.vertical(1, 2000, p_.at(2050), p_.at(2000));
+  p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
+  p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
   p_.row();
   unitNextRowY_ = p_.at(2010);
   startUnit();
@@ -142,7 +141,7 @@ void UnitsSection::printUnitReference(std::size_t k, int drop) {
   const int y = p_.at(2010) - drop;
   if (!isBlank(e.section)) p_.text(e.section, 390, y);
   sheetOrSubUnit(p_, e.sheet, 460, y);
-  if (!isBlank(e.parcel)) p_.number(e.parcel, 530, y);
+  if (!isBlank(e.parcel)) p_.count(e.parcel, 530, y);
   sheetOrSubUnit(p_, e.subUnit, 690, y);
   continuedNote(y);
 }
@@ -153,14 +152,14 @@ void UnitsSection::printCommonUtility(std::size_t k, int drop) {
   if (!isBlank(e.operation)) p_.text(e.operation, 800, y);
   if (!isBlank(e.section)) p_.text(e.section, 870, y);
   sheetOrSubUnit(p_, e.sheet, 930, y);
-  if (!isBlank(e.parcel)) p_.number(e.parcel, 1000, y);
+  if (!isBlank(e.parcel)) p_.count(e.parcel, 1000, y);
   sheetOrSubUnit(p_, e.subUnit, 1140, y);
   continuedNote(y);
 }
 
 void UnitsSection::printAddressLine() {
-  p_.vertical(1, 100, p_.at(2050), p_.at(2000));
-  p_.vertical(1, 2000, p_.at(2050), p_.at(2000));
+  p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
+  p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
   p_.bold9();
   const int y = p_.at(2020);
   const UnitAddress& a = address_;
@@ -188,8 +187,8 @@ void UnitsSection::printAddressRecord() {
     p_.text(row, 160, p_.at(2010));
     p_.row();
   }
-  p_.vertical(1, 100, y1, p_.at(2050));
-  p_.vertical(1, 2000, y1, p_.at(2050));
+  p_.verticalLine(1, 100, y1, p_.at(2050));
+  p_.verticalLine(1, 2000, y1, p_.at(2050));
 }
 
 void UnitsSection::collectUnitReferences() {
@@ -253,8 +252,8 @@ class UnitsSection::ListPages {
   void utility(int k, int drop) { s_.printCommonUtility(static_cast<std::size_t>(k), drop); }
   void openFrame() { frameTop_ = p_.at(2050); }
   void closeFrame() {
-    p_.vertical(1, 100, frameTop_, p_.at(2000));
-    p_.vertical(1, 2000, frameTop_, p_.at(2000));
+    p_.verticalLine(1, 100, frameTop_, p_.at(2000));
+    p_.verticalLine(1, 2000, frameTop_, p_.at(2000));
   }
   void addressLine() { s_.printAddressLine(); }
   void closingLine() { p_.closingLine(); }
@@ -278,12 +277,8 @@ void UnitsSection::startGroup() {
 
 void UnitsSection::printSeparator() {
   // A thin line between units, a full one after the last.
-  p_.line.lineValue = p_.type() == records::recordtype::Unit ? 0 : 1;
   if (!p_.ofDocument()) return;
-  p_.line.x1 = 100;
-  p_.line.x2 = 2000;
-  p_.line.y1 = p_.at(2050);
-  p_.horizontal();
+  p_.horizontalLine(p_.type() == records::recordtype::Unit ? 0 : 1, 100, 2000, p_.at(2050));
 }
 
 }  // namespace engine::previous

@@ -13,14 +13,14 @@ void CommonPartsSection::printRecord() {
     if (p_.rowsUsed >= p_.rowLimit) {
       // Closes the frame of the rows above before the page turns.
       p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2);
-      if (p_.takePageBreak(formrows::kCommonPartLimit)) headerShown_ = false;
+      if (p_.takePageBreak(formrows::kCommonPartLimit)) p_.commonPartsHeadingDone = false;
     }
     const std::string entry = entryOf(rec, commonpart::Entries, static_cast<std::size_t>(entry_));
     if (commonpart::isEmpty(entry)) {
       ended_ = true;
       break;
     }
-    if (!headerShown_) heading();
+    if (!p_.commonPartsHeadingDone) heading();
     row(entry);
     ++entry_;
   }
@@ -32,10 +32,8 @@ void CommonPartsSection::heading() {
   for (const auto& title : commonPartsTitle()) p_.text(title.text, title.x, p_.at(title.y));
   p_.roman8();
   p_.table(commonPartsColumnHeadings(), p_.at(-kQuadroDHeadingDrop));
-  headerShown_ = true;
-  p_.rowsUsed += formrows::kCommonPartsHeadingRows;
   const int y1 = p_.at(1970);
-  p_.downOffset += 50;
+  p_.commonPartsHeading();
   const int y2 = p_.at(1970);
   p_.verticalLine(1, 100, y1, y2);
   p_.verticalLine(1, 2000, y1, y2);
@@ -63,15 +61,14 @@ void CommonPartsSection::row(const std::string& entry) {
     p_.text(floor1 + " " + fieldOf(entry, commonpart::Floor2) + " " + fieldOf(entry, commonpart::Floor3),
             555, y);
   const int y1 = p_.at(1970);
-  p_.downOffset += 50;
-  p_.rowsUsed += formrows::kLineRows;
+  p_.row();
   const int y2 = p_.at(1970);
   p_.verticalLine(1, 100, y1, y2);
   p_.verticalLine(1, 2000, y1, y2);
 }
 
 void CommonPartsSection::close() {
-  if (entry_ >= 1 && entry_ <= 8) p_.downOffset += 80;
+  if (entry_ >= 1 && entry_ <= 8) p_.rowOffset += 80;
   if (p_.rowsUsed != 0) p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2);
 }
 

@@ -23,7 +23,6 @@ class CommonPartsSection {
 
   FormPage& p_;
   int entry_ = 0;
-  bool headerShown_ = false;
   bool ended_ = false;
 };
 

@@ -92,7 +92,7 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
   auto f = [&](const rt::FieldDef& field) { return fieldOf(tech, field); };
 
   p_.roman8();
-  p_.downOffset += 80;
+  p_.rowOffset += 80;
   const int dy = p_.at(0);
   char layout = tech[technician::DeclarationsLayout.offset];
   if (layout < '0' || layout > '9') layout = '0';
@@ -132,7 +132,7 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
   const auto& places = declarations ? kDeclarationsLines : kPlainLines;
   for (int i = 0; i < 5; ++i) p_.text(lines[i], places[i].x, places[i].y + dy);
   // The block always takes the same room, whatever it printed.
-  p_.downOffset += 50 + 50 + 100 + 50 + 50 + 100;
+  p_.rowOffset += 50 + 50 + 100 + 50 + 50 + 100;
   p_.rowsUsed += formrows::kDeclarationsRows;
 }
 
@@ -140,7 +140,7 @@ void DeclarationsSection::printOfficeBox() {
   p_.takePageBreak(formrows::kOfficeBoxLimit);
   p_.box(BoxSpec{1, 100, p_.at(2050), 2000, p_.at(1800)});
   p_.roman8();
-  p_.downOffset += 50;
+  p_.rowOffset += 50;
   p_.table(officeBox(), p_.at(0));
 }
 

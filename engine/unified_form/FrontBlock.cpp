@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/DocumentRecord.h"
-#include "engine/unified_form/FormDrawing.h"
+#include "engine/form_sections/SectionDrawing.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 
@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 
 using namespace uf;
+using namespace sections;
 
 constexpr std::string_view kTitleA = "Dichiarazione di Fabbricato Urbano o Nuova Costruzione";
 constexpr std::string_view kTitleA336 =
@@ -139,10 +140,10 @@ struct AttachedCount {
   int y;
 };
 
-class FrontBlock : FormDrawing {
+class FrontBlock : SectionDrawing {
  public:
   FrontBlock(std::string_view header, const char* counts, PrintJobArea& job)
-      : FormDrawing(job), header_(header), counts_(counts) {}
+      : SectionDrawing(job, kUnifiedFormStyle), header_(header), counts_(counts) {}
 
   void quadroA();
   void quadroB();

@@ -13,8 +13,7 @@ void HoldersSection::printHolder() {
   const bool company = rec[holder::Sex.offset] == ' ';
 
   // Boxes; the strip comes once per page.
-  if (!p_.holdersStripShown) {
-    p_.rowsUsed += formrows::kHoldersStripRows;
+  if (!p_.holdersHeadingDone) {
     p_.box(BoxSpec{1, 100, p_.at(2150), 2000, p_.at(2100)});
     lastHolderBox_ = BoxSpec{1, 100, p_.at(2100), 2000, p_.at(1900)};
   } else {
@@ -22,11 +21,10 @@ void HoldersSection::printHolder() {
     lastHolderBox_.y2 -= 200;
   }
   p_.box(lastHolderBox_);
-  if (!p_.holdersStripShown) {
+  if (!p_.holdersHeadingDone) {
     p_.bold9();
     p_.table(holdersStrip(), p_.at(0));
-    p_.holdersStripShown = true;
-    p_.downOffset += 50;
+    p_.holdersTitle();
   }
 
   p_.roman8();
@@ -38,8 +36,7 @@ void HoldersSection::printHolder() {
   identityLine(rec, company);
   secondLine(rec);
 
-  p_.downOffset += 200;
-  p_.rowsUsed += formrows::kHolderRows;
+  p_.holderBlock();
 }
 
 void HoldersSection::identityLine(const std::string& rec, bool company) {

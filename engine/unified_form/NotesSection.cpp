@@ -27,8 +27,7 @@ void NotesSection::blockTitle(int limit, int bodyTop, const PageTextTable& title
   p_.box(BoxSpec{1, 100, p_.at(bodyTop), 2000, p_.at(1720)});
   p_.bold9();
   for (const auto& text : title) p_.text(text.text, text.x, p_.at(text.y));
-  p_.rowsUsed += formrows::kBlockTitleRows;
-  p_.downOffset += 50;
+  p_.row();
 }
 
 void NotesSection::printNotes() {
@@ -62,8 +61,7 @@ void NotesSection::printNotes() {
   } else if (!isBlank(firstPart)) {
     p_.text(lowerCase(firstPart), x, y);
   }
-  p_.downOffset += 50 * kNotesLines;
-  p_.rowsUsed += kNotesLines;
+  p_.notesText(kNotesLines);
 }
 
 std::string NotesSection::seatName(const std::string& code4) {
@@ -104,19 +102,17 @@ void NotesSection::printDeeds() {
   p_.horizontalLine(0, 105, 2000, p_.at(1920));
   p_.roman8();
   p_.table(deedTitleColumnHeadings(), p_.at(-kQuadroDHeadingDrop));
-  p_.rowsUsed += formrows::kDeedsHeadingRows;
-  p_.downOffset += 100;
+  p_.deedsHeadings();
 
   p_.bold9();
-  const int before = p_.downOffset;
+  int printed = 0;
   for (const DeedRow& row : rows_) {
     if (isBlankRow(row)) break;
     printDeedRow(row);
-    p_.downOffset += 50;
+    p_.deedRow();
+    ++printed;
   }
-  p_.downOffset = before + 50 * formrows::kDeedRows;
-  p_.rowsUsed += formrows::kDeedRows;
-  p_.downOffset += 50;
+  p_.deedsEnd(printed);
 }
 
 void NotesSection::printDeedRow(const DeedRow& row) {

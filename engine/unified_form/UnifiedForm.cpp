@@ -48,7 +48,7 @@ class UnifiedForm {
 };
 
 bool UnifiedForm::frontPage() {
-  p_.openModelPage();
+  p_.openPage();
   if (!p_.job.ok()) return false;
 
   DocumentFile& f = p_.file;
@@ -75,7 +75,7 @@ bool UnifiedForm::frontPage() {
   drawFrontBlock(p_.heading.kind[0], header, p_.job, counts_);
   if (!p_.job.ok()) return false;
   p_.rowsUsed += formrows::frontBlockRows(p_.heading.kind[0]);
-  if (p_.heading.kind[0] != 'A') p_.downOffset += 290;
+  if (p_.heading.kind[0] != 'A') p_.rowOffset += 290;
   p_.readNext();
   return f.ok();
 }
@@ -86,7 +86,7 @@ void UnifiedForm::holders() {
     holders_.printHolder();
     p_.readNext();
   }
-  if (p_.holdersStripShown) p_.downOffset += 30;
+  p_.afterHolders();
 }
 
 void UnifiedForm::units() {
@@ -153,12 +153,12 @@ void UnifiedForm::run() {
 
   notes_.printNotes();
   if (notes_.hasDeeds()) {
-    p_.downOffset += 30;
+    p_.rowOffset += 30;
     notes_.printDeeds();
   }
-  p_.downOffset += 30;
+  p_.rowOffset += 30;
   declarations_.printDeclarations(stopKey);
-  p_.downOffset += 30;
+  p_.rowOffset += 30;
   declarations_.printOfficeBox();
 }
 

@@ -11,9 +11,9 @@
 namespace engine::uf {
 
 void UnitsSection::segue(int y) {
-  if (!p_.pageBroken) return;
+  if (!p_.newPage) return;
   p_.text("segue n." + zeroSuppressed(unitNumber_, 3), 105, y);
-  p_.pageBroken = false;
+  p_.newPage = false;
 }
 
 // A listed reference's section, sheet, parcel and sub-unit at the columns `x`,
@@ -40,7 +40,7 @@ void UnitsSection::printUtilityRow(std::size_t k) {
 
 int UnitsSection::closeRows() {
   const int y1 = p_.at(2150);
-  p_.downOffset += std::max(columnL_, columnR_);
+  p_.rowOffset += std::max(columnL_, columnR_);
   const int y2 = p_.at(2050);
   p_.verticalLine(1, 100, y1, y2);
   p_.verticalLine(1, 2000, y1, y2);
@@ -82,7 +82,7 @@ void UnitsSection::printUnitRows() {
     void address() { u.printUnitAddress(); }
     bool pageBreak() {
       p.checkPageBreak(p.rowLimit);
-      return p.pageBroken;
+      return p.newPage;
     }
     void heading() {
       u.printHeading();
@@ -90,9 +90,9 @@ void UnitsSection::printUnitRows() {
       p.bold9();
     }
     void brokenWithoutHeading() {
-      p.holdersStripShown = false;
-      p.unitsHeaderShown = false;
-      p.downOffset = 0;
+      p.holdersHeadingDone = false;
+      p.unitsHeadingDone = false;
+      p.rowOffset = 0;
     }
   } steps{*this, p_};
   walkUnitLists(nL, nR, iL_, iR_, addressShown_, steps);
@@ -121,8 +121,7 @@ void UnitsSection::printUnitAddress() {
   if (!isBlank(address_.interior)) p_.text(address_.interior, 1610, y);
   if (!isBlank(address_.plot)) p_.text(address_.plot, 1760, y);
   if (!isBlank(address_.building)) p_.text(address_.building, 1910, y);
-  p_.downOffset += 50;
-  p_.rowsUsed += formrows::kLineRows;
+  p_.row();
 }
 
 void UnitsSection::printFurtherAddresses() {
@@ -142,8 +141,7 @@ void UnitsSection::printFurtherAddresses() {
                              civic[1] + "  " + civic[2];
     if (isBlank(line)) continue;
     p_.text(line, 160, p_.at(2010));
-    p_.downOffset += 50;
-    p_.rowsUsed += formrows::kLineRows;
+    p_.row();
   }
   p_.verticalLine(1, 100, y1, p_.at(2050));
   p_.verticalLine(1, 2000, y1, p_.at(2050));

@@ -56,7 +56,7 @@ void UnitsSection::clearUnit() {
 }
 
 void UnitsSection::printHeading() {
-  if (p_.unitsHeaderShown) return;
+  if (p_.unitsHeadingDone) return;
   const int top = p_.at(p_.unitsFrameTop());
   const int bottom = p_.at(p_.unitsFrameBottom());
   p_.horizontalLine(1, 100, 2000, top);
@@ -67,26 +67,20 @@ void UnitsSection::printHeading() {
 
   p_.bold9();
   p_.table(unitsHeading(), p_.at(0));
-  p_.unitsHeaderShown = true;
-  p_.rowsUsed += formrows::kUnitsTitleRows;
 
   p_.roman8();
   p_.table(unitsColumnHeadings(), p_.at(0));
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.rowsUsed += formrows::kUnitsColumnRows;
-  p_.downOffset += 50;
+  p_.unitsTitle();
   p_.horizontalLine(1, 100, 2000, p_.at(2010));
 
   p_.roman8();
   // The address headings stand on one line, whatever their stored y.
-  std::vector<PageText> moved(unitAddressHeadings().begin(), unitAddressHeadings().end());
-  for (auto& row : moved) row.y = kUnitAddressHeadingY;
-  p_.table(moved, p_.at(0));
+  p_.tableAt(unitAddressHeadings(), p_.at(kUnitAddressHeadingY));
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.downOffset += 50;
-  p_.rowsUsed += formrows::kUnitsAddressHeadingRows;
+  p_.unitsHeadingEnd();
 }
 
 void UnitsSection::referencePart(const std::string& value, int x, int y) {
@@ -168,8 +162,7 @@ void UnitsSection::printUnitLine() {
 
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.downOffset += 50;
-  p_.rowsUsed += formrows::kLineRows;
+  p_.row();
   listsY_ = p_.at(2010);
 }
 
