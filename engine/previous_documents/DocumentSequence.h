@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/previous_documents/HoldersSection.h"
+#include "engine/form_sections/HoldersSection.h"
 #include "engine/previous_documents/PreviousPage.h"
 #include "engine/previous_documents/QuadroDSection.h"
 #include "engine/previous_documents/UnitsSection.h"
@@ -15,7 +15,7 @@ namespace engine::previous {
 class DocumentSequence {
  public:
   // A sequence per document: nothing of one document reaches the pages of the next.
-  explicit DocumentSequence(PreviousPage& page) : p_(page), holders_(page), units_(page), quadroD_(page) {}
+  explicit DocumentSequence(PreviousPage& page) : p_(page), holders_(page, sections::kPreviousDocumentHolders), units_(page), quadroD_(page) {}
 
   // From the record after the header on; failures end up in the job area.
   void print();
@@ -28,7 +28,7 @@ class DocumentSequence {
   void next() { p_.readOn(); }
   void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
   void incomplete() { p_.fail(msg::kModelIncomplete); }
-  void holder() { holders_.printHolderBlock(); }
+  void holder() { holders_.printHolder(); }
   void startUnitGroup() { units_.startGroup(); }
   void unitsHeading() { units_.printUnitsHeading(); }
   void unitRow() { units_.printUnitRow(); }
@@ -52,7 +52,7 @@ class DocumentSequence {
 
  private:
   PreviousPage& p_;
-  HoldersSection holders_;
+  sections::HoldersSection holders_;
   UnitsSection units_;
   QuadroDSection quadroD_;
 };

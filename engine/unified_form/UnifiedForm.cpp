@@ -9,7 +9,7 @@
 #include "engine/unified_form/DeclarationsSection.h"
 #include "engine/unified_form/FormPage.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/HoldersSection.h"
+#include "engine/form_sections/HoldersSection.h"
 #include "engine/unified_form/FrontBlock.h"
 #include "engine/unified_form/NotesSection.h"
 #include "engine/form_sections/PageTexts.h"
@@ -40,7 +40,7 @@ class UnifiedForm {
   char* modelKey_;
   const char* counts_;
   FormPage p_;
-  HoldersSection holders_{p_};
+  HoldersSection holders_{p_, kUnifiedFormHolders};
   UnitsSection units_{p_};
   CommonPartsSection commonParts_{p_};
   NotesSection notes_{p_};

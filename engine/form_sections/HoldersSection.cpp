@@ -1,15 +1,16 @@
-#include "engine/unified_form/HoldersSection.h"
+#include "engine/form_sections/HoldersSection.h"
 
-#include "engine/core/UnifiedFormRows.h"
 #include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 #include "engine/form_sections/PageTexts.h"
 
-namespace engine::uf {
+namespace engine::sections {
+
+using namespace uf;
 
 void HoldersSection::printHolder() {
-  const std::string rec = p_.file.record();
+  const std::string rec = p_.rec();
   const bool company = rec[holder::Sex.offset] == ' ';
 
   // Boxes; the strip comes once per page.
@@ -46,7 +47,7 @@ void HoldersSection::identityLine(const std::string& rec, bool company) {
     std::string name = capitalised(fieldOf(rec, holder::CompanyName), 90);
     if (name[87] != ' ' && name[88] != ' ' && name[89] != ' ')
       name.replace(87, 3, name[86] != ' ' ? "..." : "   ");
-    if (!isBlank(name)) {
+    if (layout_.blankCompanyName || !isBlank(name)) {
       p_.bold8();
       p_.text(name, 105, y);
       p_.bold9();
@@ -98,7 +99,7 @@ void HoldersSection::secondLine(const std::string& rec) {
   std::string regimePart(65, ' ');
   regimePart.replace(0, 25, rt::padded(regimePhrase(regime[0]), 25));
   if (referred != "000") regimePart.replace(25, 40, rt::padded(findReferredHolder(rec, referred), 40));
-  FixedLine title(75);
+  FixedLine title(layout_.titleWidth);
   title.add(upToTwoBlanks(rightDescription(right)))
       .add(upToTwoBlanks(regimePart))
       .add(" ")
@@ -155,4 +156,4 @@ std::string HoldersSection::findReferredHolder(const std::string& rec, const std
   return name;
 }
 
-}  // namespace engine::uf
+}  // namespace engine::sections
