@@ -25,6 +25,11 @@ void SectionDrawing::table(PageTextTable rows, int dy) {
   for (const auto& row : rows) writer_.exact(row.text, row.x, row.y + dy);
 }
 
+void SectionDrawing::titles(PageTextTable rows, int dy) {
+  if (!style_.titlesAsTexts) return table(rows, dy);
+  for (const auto& row : rows) text(row.text, row.x, row.y + dy);
+}
+
 void SectionDrawing::tableAt(PageTextTable rows, int y) {
   std::vector<PageText> moved(rows.begin(), rows.end());
   for (auto& row : moved) row.y = y;

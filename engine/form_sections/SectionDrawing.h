@@ -21,9 +21,11 @@ struct DrawingStyle {
   bool numbersKeepWidth = false;
   // Every static row's result is tested, not only the last one's.
   bool testEveryRow = false;
+  // A block's title goes out as texts, trailing blanks cut, not as static rows.
+  bool titlesAsTexts = false;
 };
-inline constexpr DrawingStyle kUnifiedFormStyle{false, false};
-inline constexpr DrawingStyle kPreviousDocumentStyle{true, true};
+inline constexpr DrawingStyle kUnifiedFormStyle{false, false, true};
+inline constexpr DrawingStyle kPreviousDocumentStyle{true, true, false};
 
 class SectionDrawing {
  public:
@@ -50,6 +52,8 @@ class SectionDrawing {
   void table(PageTextTable rows, int dy);
   // Static rows on one line, whatever their stored y.
   void tableAt(PageTextTable rows, int y);
+  // A block's title rows at their stored y + dy.
+  void titles(PageTextTable rows, int dy);
 
   // Boxes and lines are kept as the last line drawn; line results are not tested.
   void box(const BoxSpec& b);

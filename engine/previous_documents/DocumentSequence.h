@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/form_sections/CommonPartsSection.h"
 #include "engine/form_sections/HoldersSection.h"
 #include "engine/previous_documents/PreviousPage.h"
 #include "engine/previous_documents/QuadroDSection.h"
@@ -15,7 +16,7 @@ namespace engine::previous {
 class DocumentSequence {
  public:
   // A sequence per document: nothing of one document reaches the pages of the next.
-  explicit DocumentSequence(PreviousPage& page) : p_(page), holders_(page, sections::kPreviousDocumentHolders), units_(page), quadroD_(page) {}
+  explicit DocumentSequence(PreviousPage& page) : p_(page), holders_(page, sections::kPreviousDocumentHolders), units_(page), commonParts_(page, true), quadroD_(page) {}
 
   // From the record after the header on; failures end up in the job area.
   void print();
@@ -38,10 +39,12 @@ class DocumentSequence {
   void addressRecord() { units_.printAddressRecord(); }
   void unitSeparator() { units_.printSeparator(); }
   void endUnit() { units_.clearUnit(); }
-  void commonPartsPageEnd() { quadroD_.closeCommonPartsPage(); }
-  void commonPartsHeading() { quadroD_.printCommonPartsHeading(); }
-  void commonPart(const std::string& entry) { quadroD_.printCommonPart(entry); }
-  void commonPartsEnd() { quadroD_.closeCommonParts(); }
+  void commonPartsPageEnd() { commonParts_.closeRows(); }
+  void commonPartsHeading() { commonParts_.heading(); }
+  void commonPart(const std::string& entry) { commonParts_.row(entry); }
+  void commonPartsEnd() {
+    if (p_.ofDocument()) commonParts_.close();
+  }
   void notes() { quadroD_.printNotesSection(); }
   // A missing notes record fails only the first document of the list.
   void notesMissing() {
@@ -54,6 +57,7 @@ class DocumentSequence {
   PreviousPage& p_;
   sections::HoldersSection holders_;
   UnitsSection units_;
+  sections::CommonPartsSection commonParts_;
   QuadroDSection quadroD_;
 };
 

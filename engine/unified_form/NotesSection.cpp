@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/MunicipalityCrossCheck.h"
 #include "engine/core/WordWrap.h"
 #include "engine/core/UnifiedFormRows.h"
-#include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/unified_form/FormText.h"
 #include "engine/form_sections/PageTexts.h"
@@ -17,8 +15,6 @@ constexpr int kNotesWidth = 100;
 using formrows::kNotesLines;
 }  // namespace
 
-bool NotesSection::isBlankRow(const DeedRow& row) { return isBlank(row.firstUnit); }
-
 // A block's frame and title row, on a new page once the rows used reach
 // `limit`; the body's frame starts at `bodyTop`.
 void NotesSection::blockTitle(int limit, int bodyTop, const PageTextTable& title) {
@@ -26,7 +22,7 @@ void NotesSection::blockTitle(int limit, int bodyTop, const PageTextTable& title
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(bodyTop), 2000, p_.at(1720)});
   p_.bold9();
-  for (const auto& text : title) p_.text(text.text, text.x, p_.at(text.y));
+  p_.titles(title, p_.at(0));
   p_.row();
 }
 
@@ -38,7 +34,7 @@ void NotesSection::printNotes() {
   int y = p_.at(1980);
   const std::string first = p_.file.record();
   const std::string firstPart = fieldOf(first, notes::FirstPart);
-  if (!isBlank(fieldOf(first, notes::DeedsHead))) fillDeedRows(first);
+  if (!isBlank(fieldOf(first, notes::DeedsHead))) rows_ = deedRowsOf(first, p_.job);
 
   p_.file.readNext();
   if (!p_.file.ok() && !p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
@@ -64,39 +60,6 @@ void NotesSection::printNotes() {
   p_.notesText(kNotesLines);
 }
 
-std::string NotesSection::seatName(const std::string& code4) {
-  std::string reference = rt::padded(code4, 25);
-  char municipality[25], province[2], national[4], message[75], flag[1] = {'0'};
-  rt::moveField(municipality, reference);
-  std::memset(province, ' ', sizeof province);
-  std::memset(national, ' ', sizeof national);
-  std::memset(message, ' ', sizeof message);
-  crossCheckMunicipality(municipality, province, national, message, flag, p_.job);
-  reference.assign(municipality, sizeof municipality);
-  return reference;
-}
-
-void NotesSection::fillDeedRows(const std::string& rec) {
-  for (std::size_t k = 1; k <= notes::Deeds.count; ++k) {
-    const std::string entry = entryOf(rec, notes::Deeds, k);
-    if (deed::endsList(entry)) break;
-    DeedRow& row = rows_[k - 1];
-    row.firstUnit = fieldOf(entry, deed::FirstUnit);
-    row.lastUnit = fieldOf(entry, deed::LastUnit);
-    row.notary = fieldOf(entry, deed::Notary);
-    const std::string name = seatName(fieldOf(entry, deed::SeatCode));
-    FixedLine seat(52);
-    seat.add(upToTwoBlanks(name.substr(0, 25))).add(" (").add(fieldOf(entry, deed::SeatProvince)).add(")");
-    row.seat = seat.padded();
-    row.repertory = fieldOf(entry, deed::Repertory);
-    const std::string kind = fieldOf(entry, deed::Kind);
-    if (!isBlank(kind)) row.kind = rt::padded(deedTitleDescription(kind), 25);
-    row.effectiveDate = slashedDate(fieldOf(entry, deed::EffectiveDate));
-    row.registrationDate = slashedDate(fieldOf(entry, deed::RegistrationDate));
-    row.volume = fieldOf(entry, deed::Volume);
-  }
-}
-
 void NotesSection::printDeeds() {
   blockTitle(formrows::kDeedsLimit, 2020, deedTitlesTitle());
   p_.horizontalLine(0, 105, 2000, p_.at(1920));
@@ -107,7 +70,7 @@ void NotesSection::printDeeds() {
   p_.bold9();
   int printed = 0;
   for (const DeedRow& row : rows_) {
-    if (isBlankRow(row)) break;
+    if (row.blank()) break;
     printDeedRow(row);
     p_.deedRow();
     ++printed;

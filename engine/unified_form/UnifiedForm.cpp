@@ -5,7 +5,7 @@
 
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/core/WorkFiles.h"
-#include "engine/unified_form/CommonPartsSection.h"
+#include "engine/form_sections/CommonPartsSection.h"
 #include "engine/unified_form/DeclarationsSection.h"
 #include "engine/unified_form/FormPage.h"
 #include "engine/form_sections/FormRecords.h"
@@ -42,7 +42,7 @@ class UnifiedForm {
   FormPage p_;
   HoldersSection holders_{p_, kUnifiedFormHolders};
   UnitsSection units_{p_};
-  CommonPartsSection commonParts_{p_};
+  CommonPartsSection commonParts_{p_, false};
   NotesSection notes_{p_};
   DeclarationsSection declarations_{p_};
 };
@@ -124,17 +124,35 @@ void UnifiedForm::units() {
   }
 }
 
+// Entry by entry up to the first empty one; a record whose first entry's
+// reference is blank ends the section at once.
 void UnifiedForm::commonParts() {
   DocumentFile& f = p_.file;
-  while (f.type() == recordtype::CommonParts && f.ok() && !commonParts_.ended()) {
+  const int entries = static_cast<int>(commonpart::Entries.count);
+  int entry = 0;
+  bool ended = false;
+  while (f.type() == recordtype::CommonParts && f.ok() && !ended) {
     p_.rowLimit = formrows::kCommonPartLimit;
-    if (isBlank(fieldOf(f.record(), commonpart::Head))) {
-      commonParts_.end();
-      break;
+    if (isBlank(fieldOf(f.record(), commonpart::Head))) break;
+    const std::string rec = f.record();
+    for (entry = 1; entry <= entries; ++entry) {
+      // A full page breaks before the entry is looked at.
+      if (p_.rowsUsed >= p_.rowLimit) {
+        commonParts_.closeRows();
+        if (p_.takePageBreak(formrows::kCommonPartLimit)) p_.commonPartsHeadingDone = false;
+      }
+      const std::string part = entryOf(rec, commonpart::Entries, static_cast<std::size_t>(entry));
+      if (commonpart::isEmpty(part)) {
+        ended = true;
+        break;
+      }
+      if (!p_.commonPartsHeadingDone) commonParts_.heading();
+      commonParts_.row(part);
     }
-    commonParts_.printRecord();
     p_.readNext();
   }
+  // The gap below follows the entry the section stopped at, past the last one too.
+  p_.afterCommonParts(entry, entries + 1);
   commonParts_.close();
 }
 

@@ -1,35 +1,15 @@
-#include "engine/unified_form/CommonPartsSection.h"
+#include "engine/form_sections/CommonPartsSection.h"
 
-#include "engine/core/UnifiedFormRows.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
 #include "engine/form_sections/PageTexts.h"
+#include "engine/unified_form/FormText.h"
 
-namespace engine::uf {
-
-void CommonPartsSection::printRecord() {
-  const std::string rec = p_.file.record();
-  for (entry_ = 1; entry_ <= 7 && !ended_;) {
-    if (p_.rowsUsed >= p_.rowLimit) {
-      // Closes the frame of the rows above before the page turns.
-      p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2);
-      if (p_.takePageBreak(formrows::kCommonPartLimit)) p_.commonPartsHeadingDone = false;
-    }
-    const std::string entry = entryOf(rec, commonpart::Entries, static_cast<std::size_t>(entry_));
-    if (commonpart::isEmpty(entry)) {
-      ended_ = true;
-      break;
-    }
-    if (!p_.commonPartsHeadingDone) heading();
-    row(entry);
-    ++entry_;
-  }
-}
+namespace engine::sections {
 
 void CommonPartsSection::heading() {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.bold9();
-  for (const auto& title : commonPartsTitle()) p_.text(title.text, title.x, p_.at(title.y));
+  p_.titles(commonPartsTitle(), p_.at(0));
   p_.roman8();
   p_.table(commonPartsColumnHeadings(), p_.at(-kQuadroDHeadingDrop));
   const int y1 = p_.at(1970);
@@ -49,12 +29,12 @@ void CommonPartsSection::row(const std::string& entry) {
   auto part = [&](const Field& field, int x) {
     const std::string value = fieldOf(entry, field);
     if (isBlank(value)) return;
-    if (allDigits(value)) p_.count(value, x, y);
+    if (uf::allDigits(value)) p_.count(editsNumbers_ ? uf::zeroSuppressed(value, 4) : value, x, y);
     else p_.text(value, x, y);
   };
   part(commonpart::Sheet, 205);
   if (!isBlank(fieldOf(entry, commonpart::ParcelNumber)))
-    p_.count(parcelPair(fieldOf(entry, commonpart::Parcel)), 275, y);
+    p_.count(uf::parcelPair(fieldOf(entry, commonpart::Parcel)), 275, y);
   part(commonpart::SubUnit, 455);
   const std::string floor1 = fieldOf(entry, commonpart::Floor1);
   if (!isBlank(floor1))
@@ -67,9 +47,6 @@ void CommonPartsSection::row(const std::string& entry) {
   p_.verticalLine(1, 2000, y1, y2);
 }
 
-void CommonPartsSection::close() {
-  if (entry_ >= 1 && entry_ <= 8) p_.rowOffset += 80;
-  if (p_.rowsUsed != 0) p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2);
-}
+void CommonPartsSection::closeRows() { p_.horizontalLine(1, p_.lastLine().x1, 100, p_.lastLine().y2); }
 
-}  // namespace engine::uf
+}  // namespace engine::sections
