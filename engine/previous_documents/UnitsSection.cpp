@@ -11,10 +11,6 @@ namespace engine::previous {
 
 namespace {
 
-constexpr records::Field kCivics[] = {unit::Civic1, unit::Civic2, unit::Civic3};
-constexpr records::Field kFloors[] = {unit::Floor1, unit::Floor2, unit::Floor3};
-constexpr records::Field kEntryCivics[] = {address::Civic1, address::Civic2, address::Civic3};
-
 // Z(n) when all digits, else as it stands.
 std::string digitsEdit(std::string_view s, std::size_t n) {
   return uf::allDigits(s) ? uf::zeroSuppressed(s, n) : std::string(s);
@@ -109,19 +105,7 @@ void UnitsSection::printUnitRow() {
   const std::string surface = f(unit::Surface);
   if (!isBlank(surface) && surface != "00000") p_.count(uf::zeroSuppressed(surface, 5), 1530, y);
 
-  auto set = [](std::string& slot, const std::string& v) {
-    if (!isBlank(v)) slot.replace(0, v.size(), v);
-  };
-  const std::string street = f(unit::Address);
-  set(address_.street, rt::padded(unit::addressText(street), unit::Address.width));
-  for (std::size_t i = 0; i < 3; ++i) {
-    set(address_.civics[i], digitsEdit(f(kCivics[i]), 6));
-    set(address_.floors[i], f(kFloors[i]));
-  }
-  set(address_.staircase, f(unit::Staircase));
-  set(address_.interior, digitsEdit(f(unit::Interior), 3));
-  set(address_.lot, digitsEdit(f(unit::Plot), 2));
-  set(address_.building, f(unit::Building));
+  address_.take(r);
 
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
@@ -157,39 +141,7 @@ void UnitsSection::printCommonUtility(std::size_t k, int drop) {
   continuedNote(y);
 }
 
-void UnitsSection::printAddressLine() {
-  p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
-  p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.bold9();
-  const int y = p_.at(2020);
-  const UnitAddress& a = address_;
-  if (!isBlank(a.street)) {
-    p_.text(std::string(uf::upToTwoBlanks(a.street)) + " " + a.civics[0] + " " + a.civics[1] + " " + a.civics[2],
-            160, y);
-  }
-  if (!isBlank(a.floors[0]))
-    p_.text(std::string(uf::upToBlank(a.floors[0])) + " " + a.floors[1] + " " + a.floors[2], 1340, y);
-  for (auto [value, x] : {std::pair{&a.staircase, 1530}, std::pair{&a.interior, 1610}, std::pair{&a.lot, 1760},
-                          std::pair{&a.building, 1910}})
-    if (!isBlank(*value)) p_.text(*value, x, y);
-}
-
-void UnitsSection::printAddressRecord() {
-  const std::string r = p_.rec().substr(0, records::kLength);
-  const int y1 = p_.at(2060);
-  for (std::size_t i = 1; i <= address::Entries.count; ++i) {
-    const std::string a = entryOf(r, address::Entries, i);
-    if (isBlank(a)) break;
-    if (!addressEntryTakesRow(a)) continue;
-    const std::string street = fieldOf(a, address::Address);
-    std::string row(uf::upToTwoBlanks(unit::addressText(street)));
-    for (const records::Field& civic : kEntryCivics) row += "  " + digitsEdit(fieldOf(a, civic), 6);
-    p_.text(row, 160, p_.at(2010));
-    p_.row();
-  }
-  p_.verticalLine(1, 100, y1, p_.at(2050));
-  p_.verticalLine(1, 2000, y1, p_.at(2050));
-}
+void UnitsSection::printAddressRecord() { sections::printFurtherAddresses(p_); }
 
 void UnitsSection::collectUnitReferences() {
   const std::string r = p_.rec().substr(0, records::kLength);
@@ -235,7 +187,7 @@ void UnitsSection::startUnit() {
 void UnitsSection::clearUnit() {
   references_.clear();
   utilities_.clear();
-  address_ = UnitAddress{};
+  address_.clear();
 }
 
 // The drawing of the reference passes, which the page plan runs.
@@ -255,7 +207,7 @@ class UnitsSection::ListPages {
     p_.verticalLine(1, 100, frameTop_, p_.at(2000));
     p_.verticalLine(1, 2000, frameTop_, p_.at(2000));
   }
-  void addressLine() { s_.printAddressLine(); }
+  void addressLine() { s_.address_.print(s_.p_); }
   void closingLine() { p_.closingLine(); }
 
  private:

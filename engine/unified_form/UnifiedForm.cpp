@@ -114,7 +114,7 @@ void UnifiedForm::units() {
     if (!units_.addressShown()) units_.printUnitAddress();
     units_.setAddressShown(false);
     if (f.type() == recordtype::UnitAddresses && f.ok()) {
-      units_.printFurtherAddresses();
+      printFurtherAddresses(p_);
       p_.readNext();
     }
     const bool another = f.type() == recordtype::Unit && f.ok();

@@ -99,52 +99,9 @@ void UnitsSection::printUnitRows() {
 }
 
 void UnitsSection::printUnitAddress() {
-  if (p_.job.documentKind() == 'V' && isBlank(address_.address)) return;
-  p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
-  p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.bold9();
-  const int y = p_.at(2020);
-  if (!isBlank(address_.address)) {
-    FixedLine line(150);
-    line.add(upToTwoBlanks(address_.address))
-        .add(" ").add(address_.civic[0])
-        .add(" ").add(address_.civic[1])
-        .add(" ").add(address_.civic[2]);
-    p_.text(line.text(), 160, y);
-  }
-  if (!isBlank(address_.floor[0])) {
-    const std::string floors = std::string(upToBlank(address_.floor[0])) + " " +
-                               address_.floor[1] + " " + address_.floor[2];
-    p_.text(floors, 1340, y);
-  }
-  if (!isBlank(address_.staircase)) p_.text(address_.staircase, 1530, y);
-  if (!isBlank(address_.interior)) p_.text(address_.interior, 1610, y);
-  if (!isBlank(address_.plot)) p_.text(address_.plot, 1760, y);
-  if (!isBlank(address_.building)) p_.text(address_.building, 1910, y);
+  if (p_.job.documentKind() == 'V' && address_.streetBlank()) return;
+  address_.print(p_);
   p_.row();
-}
-
-void UnitsSection::printFurtherAddresses() {
-  const std::string& rec = p_.file.record();
-  const int y1 = p_.at(2060);
-  for (std::size_t k = 1; k <= address::Entries.count; ++k) {
-    const std::string entry = entryOf(rec, address::Entries, k);
-    if (address::isEmpty(entry)) break;
-    std::string civic[3];
-    const Field civics[] = {address::Civic1, address::Civic2, address::Civic3};
-    for (int i = 0; i < 3; ++i) {
-      civic[i] = fieldOf(entry, civics[i]);
-      if (allDigits(civic[i])) civic[i] = zeroSuppressed(civic[i], 6);
-    }
-    const std::string street = fieldOf(entry, address::Address);
-    const std::string line = std::string(upToTwoBlanks(unit::addressText(street))) + "  " + civic[0] + "  " +
-                             civic[1] + "  " + civic[2];
-    if (isBlank(line)) continue;
-    p_.text(line, 160, p_.at(2010));
-    p_.row();
-  }
-  p_.verticalLine(1, 100, y1, p_.at(2050));
-  p_.verticalLine(1, 2000, y1, p_.at(2050));
 }
 
 }  // namespace engine::uf

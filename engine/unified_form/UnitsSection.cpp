@@ -52,7 +52,7 @@ void UnitsSection::resetLists() {
 
 void UnitsSection::clearUnit() {
   resetLists();
-  address_ = Address{};
+  address_.clear();
 }
 
 void UnitsSection::printHeading() {
@@ -143,22 +143,7 @@ void UnitsSection::printUnitLine() {
   if (!isBlank(plan) && plan != "0000000") p_.text("SI", 1930, y);
 
   // The address row comes after the lists.
-  address_.address = rt::padded(unit::addressText(f(unit::Address)), unit::Address.width);
-  const Field civics[] = {unit::Civic1, unit::Civic2, unit::Civic3};
-  const Field floors[] = {unit::Floor1, unit::Floor2, unit::Floor3};
-  for (int i = 0; i < 3; ++i) {
-    const std::string civic = f(civics[i]);
-    if (!isBlank(civic)) address_.civic[i] = allDigits(civic) ? zeroSuppressed(civic, 6) : civic;
-    const std::string floor = f(floors[i]);
-    if (!isBlank(floor)) address_.floor[i] = floor;
-  }
-  auto digitsIn = [](const std::string& v, std::size_t w) {
-    return allDigits(v) ? zeroSuppressed(v, w) : v;
-  };
-  if (const auto v = f(unit::Staircase); !isBlank(v)) address_.staircase = v;
-  if (const auto v = f(unit::Interior); !isBlank(v)) address_.interior = digitsIn(v, 3);
-  if (const auto v = f(unit::Plot); !isBlank(v)) address_.plot = digitsIn(v, 2);
-  if (const auto v = f(unit::Building); !isBlank(v)) address_.building = digitsIn(v, 2);
+  address_.take(rec);
 
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));

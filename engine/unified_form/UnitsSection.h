@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/form_sections/UnitAddress.h"
 #include "engine/unified_form/FormPage.h"
 
 namespace engine::uf {
@@ -28,7 +29,6 @@ class UnitsSection {
   void addUtilityRows();    // record '5'
   void printUnitRows();
   void printUnitAddress();
-  void printFurtherAddresses();  // record '6'
   // The unit line starts the unit's lists anew.
   void resetLists();
   // Before the next unit: lists and address are cleared.
@@ -45,13 +45,6 @@ class UnitsSection {
     std::string operation;
     ReferenceRow reference;
   };
-  struct Address {
-    std::string address = std::string(50, ' ');
-    std::string civic[3] = {"      ", "      ", "      "};
-    std::string floor[3] = {"    ", "    ", "    "};
-    std::string staircase = "  ", interior = "   ", plot = "  ", building = "  ";
-  };
-
   void printReferenceRow(std::size_t k);
   void printUtilityRow(std::size_t k);
   void referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column);
@@ -67,7 +60,7 @@ class UnitsSection {
   std::string unitNumber_ = "   ";
   std::vector<ReferenceRow> references_;
   std::vector<UtilityRow> utilities_;
-  Address address_;
+  UnitAddress address_{kUnifiedFormAddress};
   int iL_ = 0, iR_ = 0;
   int columnL_ = 0, columnR_ = 0;
   int listsY_ = 0;  // page y of the lists' first row
