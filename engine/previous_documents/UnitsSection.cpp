@@ -9,22 +9,6 @@
 
 namespace engine::previous {
 
-namespace {
-
-// Z(n) when all digits, else as it stands.
-std::string digitsEdit(std::string_view s, std::size_t n) {
-  return uf::allDigits(s) ? uf::zeroSuppressed(s, n) : std::string(s);
-}
-
-// A sheet or sub-unit: right-aligned in four when all digits, else as it stands.
-void sheetOrSubUnit(sections::SectionDrawing& page, std::string_view s, int x, int y) {
-  if (isBlank(s)) return;
-  if (uf::allDigits(s)) page.count(uf::zeroSuppressed(s, 4), x, y);
-  else page.text(s, x, y);
-}
-
-}  // namespace
-
 std::string blankLeadingZeros(std::string_view nine) {
   std::string out(nine);
   // A parcel whose first eight bytes are all '0' loses them all.
@@ -78,32 +62,13 @@ void UnitsSection::printUnitRow() {
     const std::string value = f(field);
     if (!isBlank(value)) p_.text(value, x, y);
   };
-  auto fourDigits = [&](const records::Field& field, int x) { sheetOrSubUnit(p_, f(field), x, y); };
   p_.text(uf::zeroSuppressed(f(unit::Number), 3), 105, y);
   plain(unit::Operation, 320);
   plain(unit::Section, 390);
-  fourDigits(unit::Sheet, 460);
+  sections::printSheetOrSubUnit(p_, f(unit::Sheet), 460, y);
   if (!isBlank(f(unit::Parcel))) p_.count(mainRowParcel(f(unit::Sheet), f(unit::Parcel)), 530, y);
-  fourDigits(unit::SubUnit, 690);
-  plain(unit::UtilityOperation, 800);
-  plain(unit::UtilitySection, 870);
-  fourDigits(unit::UtilitySheet, 930);
-  if (!isBlank(f(unit::UtilityParcelNumber))) p_.count(uf::parcelPair(f(unit::UtilityParcel)), 1000, y);
-  fourDigits(unit::UtilitySubUnit, 1140);
-  plain(unit::CensusZone, 1230);
-  p_.bold9();
-  const std::string letter = f(unit::CategoryLetter);
-  if (!isBlank(letter)) {
-    p_.text(letter + "/", 1310, y);
-    const std::string category = f(unit::CategoryNumber);
-    if (!isBlank(category)) p_.count(uf::zeroSuppressed(category, 2), 1330, y);
-  }
-  const std::string cls = f(unit::Class);
-  if (!isBlank(cls)) p_.count(digitsEdit(cls, 2), 1370, y);
-  const std::string consistency = f(unit::Consistency);
-  if (!isBlank(consistency)) p_.count(consistency, 1410, y);
-  const std::string surface = f(unit::Surface);
-  if (!isBlank(surface) && surface != "00000") p_.count(uf::zeroSuppressed(surface, 5), 1530, y);
+  sections::printSheetOrSubUnit(p_, f(unit::SubUnit), 690, y);
+  sections::printUtilityAndClassification(p_, r, y);
 
   address_.take(r);
 
@@ -114,31 +79,16 @@ void UnitsSection::printUnitRow() {
   startUnit();
 }
 
-void UnitsSection::continuedNote(int y) {
-  if (!p_.newPage) return;
-  p_.text("segue n." + uf::zeroSuppressed(unitNumber_, 3), 105, y);
-  p_.newPage = false;
-}
-
 void UnitsSection::printUnitReference(std::size_t k, int drop) {
-  const UnitReference& e = references_.at(k);
   const int y = p_.at(2010) - drop;
-  if (!isBlank(e.section)) p_.text(e.section, 390, y);
-  sheetOrSubUnit(p_, e.sheet, 460, y);
-  if (!isBlank(e.parcel)) p_.count(e.parcel, 530, y);
-  sheetOrSubUnit(p_, e.subUnit, 690, y);
-  continuedNote(y);
+  sections::printListedReference(p_, references_.at(k), sections::kReferenceColumns, y);
+  sections::printContinuedNote(p_, unitNumber_, y);
 }
 
 void UnitsSection::printCommonUtility(std::size_t k, int drop) {
-  const CommonUtility& e = utilities_.at(k);
   const int y = unitNextRowY_ - drop;
-  if (!isBlank(e.operation)) p_.text(e.operation, 800, y);
-  if (!isBlank(e.section)) p_.text(e.section, 870, y);
-  sheetOrSubUnit(p_, e.sheet, 930, y);
-  if (!isBlank(e.parcel)) p_.count(e.parcel, 1000, y);
-  sheetOrSubUnit(p_, e.subUnit, 1140, y);
-  continuedNote(y);
+  sections::printListedReference(p_, utilities_.at(k), sections::kUtilityColumns, y);
+  sections::printContinuedNote(p_, unitNumber_, y);
 }
 
 void UnitsSection::printAddressRecord() { sections::printFurtherAddresses(p_); }
@@ -148,14 +98,9 @@ void UnitsSection::collectUnitReferences() {
   for (std::size_t g = 1; g <= reference::Entries.count; ++g) {
     const std::string s = entryOf(r, reference::Entries, g);
     if (reference::isEmpty(s)) continue;
-    UnitReference e;
-    const std::string section = fieldOf(s, reference::Section), sheet = fieldOf(s, reference::Sheet),
-                      parcel = fieldOf(s, reference::Parcel), subUnit = fieldOf(s, reference::SubUnit);
-    if (!isBlank(section)) e.section = section;
-    if (!isBlank(sheet)) e.sheet = sheet;
-    if (!isBlank(parcel)) e.parcel = referenceParcel(sheet, parcel);
-    if (!isBlank(subUnit)) e.subUnit = subUnit;
-    references_.push_back(e);
+    const std::string sheet = fieldOf(s, reference::Sheet), parcel = fieldOf(s, reference::Parcel);
+    references_.push_back(
+        sections::listedReference(s, isBlank(parcel) ? std::string(10, ' ') : referenceParcel(sheet, parcel)));
   }
   nextReference_ = 1;
 }
@@ -164,16 +109,7 @@ void UnitsSection::collectCommonUtilities() {
   const std::string r = p_.rec().substr(0, records::kLength);
   for (std::size_t g = 1; g <= utility::Entries.count; ++g) {
     const std::string s = entryOf(r, utility::Entries, g);
-    if (utility::isEmpty(s)) continue;
-    CommonUtility e;
-    const std::string operation = fieldOf(s, utility::Operation), section = fieldOf(s, utility::Section),
-                      sheet = fieldOf(s, utility::Sheet), subUnit = fieldOf(s, utility::SubUnit);
-    if (!isBlank(operation)) e.operation = operation;
-    if (!isBlank(section)) e.section = section;
-    if (!isBlank(sheet)) e.sheet = sheet;
-    if (!isBlank(fieldOf(s, utility::ParcelNumber))) e.parcel = uf::parcelPair(fieldOf(s, utility::Parcel));
-    if (!isBlank(subUnit)) e.subUnit = subUnit;
-    utilities_.push_back(e);
+    if (!utility::isEmpty(s)) utilities_.push_back(sections::listedUtility(s));
   }
   nextUtility_ = 1;
 }

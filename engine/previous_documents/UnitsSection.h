@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/form_sections/UnitAddress.h"
+#include "engine/form_sections/UnitLine.h"
 #include "engine/previous_documents/PreviousPage.h"
 
 namespace engine::previous {
@@ -30,26 +31,17 @@ class UnitsSection {
   void clearUnit();
 
  private:
-  struct UnitReference {
-    std::string section = "   ", sheet = "    ", parcel = std::string(10, ' '), subUnit = "    ";
-  };
-  struct CommonUtility {
-    std::string operation = " ", section = "   ", sheet = "    ", parcel = std::string(10, ' '),
-                subUnit = "    ";
-  };
   class ListPages;
   // Entry k of a column, `drop` below the pass's first row.
   void printUnitReference(std::size_t k, int drop);
   void printCommonUtility(std::size_t k, int drop);
-  // The first row of a reference column on a new page names the unit it goes on with.
-  void continuedNote(int y);
   void startUnit();
 
   PreviousPage& p_;
   std::string unitNumber_ = "   ";  // of the group, for the note on a continued list
   sections::UnitAddress address_{sections::kPreviousDocumentAddress};
-  std::vector<UnitReference> references_;
-  std::vector<CommonUtility> utilities_;
+  std::vector<sections::ListedReference> references_;
+  std::vector<sections::ListedReference> utilities_;
   // 1 once a record of the column's type was read.
   int nextReference_ = 0, nextUtility_ = 0;
   int unitNextRowY_ = 0;

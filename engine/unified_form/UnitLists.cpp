@@ -10,32 +10,11 @@
 
 namespace engine::uf {
 
-void UnitsSection::segue(int y) {
-  if (!p_.newPage) return;
-  p_.text("segue n." + zeroSuppressed(unitNumber_, 3), 105, y);
-  p_.newPage = false;
-}
-
-// A listed reference's section, sheet, parcel and sub-unit at the columns `x`,
-// on the next row of its column.
-void UnitsSection::referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column) {
+void UnitsSection::printListed(const ListedReference& row, const std::array<int, 4>& x, int& column) {
   const int y = listsY_ - column;
-  if (!isBlank(row.section)) p_.text(row.section, x[0], y);
-  referencePart(row.sheet, x[1], y);
-  if (!isBlank(row.parcel)) p_.count(row.parcel, x[2], y);
-  referencePart(row.subUnit, x[3], y);
+  printListedReference(p_, row, x, y);
   column += 50;
-  segue(y);
-}
-
-void UnitsSection::printReferenceRow(std::size_t k) {
-  referenceCells(references_[k - 1], {390, 460, 530, 690}, columnL_);
-}
-
-void UnitsSection::printUtilityRow(std::size_t k) {
-  const UtilityRow& row = utilities_[k - 1];
-  if (!isBlank(row.operation)) p_.text(row.operation, 800, listsY_ - columnR_);
-  referenceCells(row.reference, {870, 930, 1000, 1140}, columnR_);
+  printContinuedNote(p_, unitNumber_, y);
 }
 
 int UnitsSection::closeRows() {
@@ -53,8 +32,8 @@ bool UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
   if (!pass) return false;
   grant = pass->grant;
   for (int k = pass->first; k <= pass->last; ++k) {
-    if (left) printReferenceRow(k);
-    else printUtilityRow(k);
+    if (left) printListed(references_[k - 1], kReferenceColumns, columnL_);
+    else printListed(utilities_[k - 1], kUtilityColumns, columnR_);
   }
   return pass->putOff;
 }

@@ -83,12 +83,6 @@ void UnitsSection::printHeading() {
   p_.unitsHeadingEnd();
 }
 
-void UnitsSection::referencePart(const std::string& value, int x, int y) {
-  if (isBlank(value)) return;
-  if (allDigits(value)) p_.count(zeroSuppressed(value, 4), x, y);
-  else p_.text(value, x, y);
-}
-
 void UnitsSection::printUnitLine() {
   if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
   const std::string rec = p_.file.record();
@@ -106,35 +100,11 @@ void UnitsSection::printUnitLine() {
   const std::string section = f(unit::Section);
   if (!isBlank(section)) p_.text(section, 390, y);
   const std::string sheet = f(unit::Sheet);
-  referencePart(sheet, 460, y);
+  printSheetOrSubUnit(p_, sheet, 460, y);
   if (!(isBlank(f(unit::ParcelNumber)) && f(unit::ParcelDenominator) == "0000"))
     p_.count(formatParcel(sheet, f(unit::Parcel)), 530, y);
-  referencePart(f(unit::SubUnit), 690, y);
-
-  // The first common-utility reference.
-  const std::string utilityOperation = f(unit::UtilityOperation);
-  if (!isBlank(utilityOperation)) p_.text(utilityOperation, 800, y);
-  const std::string utilitySection = f(unit::UtilitySection);
-  if (!isBlank(utilitySection)) p_.text(utilitySection, 870, y);
-  referencePart(f(unit::UtilitySheet), 930, y);
-  if (!isBlank(f(unit::UtilityParcelNumber))) p_.count(parcelPair(f(unit::UtilityParcel)), 1000, y);
-  referencePart(f(unit::UtilitySubUnit), 1140, y);
-
-  const std::string zone = f(unit::CensusZone);
-  if (!isBlank(zone)) p_.text(zone, 1230, y);
-  p_.bold9();
-  const std::string letter = f(unit::CategoryLetter);
-  if (!isBlank(letter)) {
-    p_.text(letter + "/", 1310, y);
-    const std::string number = f(unit::CategoryNumber);
-    if (!isBlank(number)) p_.count(zeroSuppressed(number, 2), 1330, y);
-  }
-  const std::string cls = f(unit::Class);
-  if (!isBlank(cls)) p_.count(allDigits(cls) ? zeroSuppressed(cls, 2) : cls, 1370, y);
-  const std::string consistency = f(unit::Consistency);
-  if (!isBlank(consistency)) p_.count(consistency, 1410, y);
-  const std::string surface = f(unit::Surface);
-  if (!isBlank(surface) && surface != "00000") p_.count(zeroSuppressed(surface, 5), 1530, y);
+  printSheetOrSubUnit(p_, f(unit::SubUnit), 690, y);
+  printUtilityAndClassification(p_, rec, y);
   const std::string rendita = f(unit::Rendita);
   if (!isBlank(rendita) && !allChar(rendita, '0')) p_.text(formatRendita(rendita), 1630, y);
   const std::string form = f(unit::BuildingFormRef);
@@ -156,12 +126,11 @@ void UnitsSection::addReferenceRows() {
   for (std::size_t k = 1; k <= reference::Entries.count; ++k) {
     const std::string entry = entryOf(rec, reference::Entries, k);
     if (reference::isEmpty(entry)) continue;
-    ReferenceRow row{fieldOf(entry, reference::Section), fieldOf(entry, reference::Sheet),
-                     std::string(10, ' '), fieldOf(entry, reference::SubUnit)};
+    std::string parcel(10, ' ');
     if (!(isBlank(fieldOf(entry, reference::ParcelNumber)) &&
           fieldOf(entry, reference::ParcelDenominator) == "0000"))
-      row.parcel = formatParcel(row.sheet, fieldOf(entry, reference::Parcel));
-    references_.push_back(std::move(row));
+      parcel = formatParcel(fieldOf(entry, reference::Sheet), fieldOf(entry, reference::Parcel));
+    references_.push_back(listedReference(entry, std::move(parcel)));
   }
   iL_ = 1;
 }
@@ -170,13 +139,7 @@ void UnitsSection::addUtilityRows() {
   const std::string& rec = p_.file.record();
   for (std::size_t k = 1; k <= utility::Entries.count; ++k) {
     const std::string entry = entryOf(rec, utility::Entries, k);
-    if (utility::isEmpty(entry)) continue;
-    UtilityRow row{fieldOf(entry, utility::Operation),
-                   {fieldOf(entry, utility::Section), fieldOf(entry, utility::Sheet), std::string(10, ' '),
-                    fieldOf(entry, utility::SubUnit)}};
-    if (!isBlank(fieldOf(entry, utility::ParcelNumber)))
-      row.reference.parcel = parcelPair(fieldOf(entry, utility::Parcel));
-    utilities_.push_back(std::move(row));
+    if (!utility::isEmpty(entry)) utilities_.push_back(listedUtility(entry));
   }
   iR_ = 1;
 }

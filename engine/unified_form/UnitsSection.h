@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/form_sections/UnitAddress.h"
+#include "engine/form_sections/UnitLine.h"
 #include "engine/unified_form/FormPage.h"
 
 namespace engine::uf {
@@ -38,28 +39,17 @@ class UnitsSection {
   void setAddressShown(bool shown) { addressShown_ = shown; }
 
  private:
-  struct ReferenceRow {
-    std::string section, sheet, parcel, subUnit;
-  };
-  struct UtilityRow {
-    std::string operation;
-    ReferenceRow reference;
-  };
-  void printReferenceRow(std::size_t k);
-  void printUtilityRow(std::size_t k);
-  void referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column);
-  void segue(int y);
+  // A listed row on the next row of its column.
+  void printListed(const ListedReference& row, const std::array<int, 4>& x, int& column);
   int closeRows();  // the y of the rows' bottom line
-  // Sheet or sub-unit of a reference: right-aligned when all digits.
-  void referencePart(const std::string& value, int x, int y);
   // How many rows of a list this pass prints, and the rows granted to it;
   // true when the page was full and the list waits for the next one.
   bool passOfList(int n, int& i, int& grant, bool left);
 
   FormPage& p_;
   std::string unitNumber_ = "   ";
-  std::vector<ReferenceRow> references_;
-  std::vector<UtilityRow> utilities_;
+  std::vector<ListedReference> references_;
+  std::vector<ListedReference> utilities_;
   UnitAddress address_{kUnifiedFormAddress};
   int iL_ = 0, iR_ = 0;
   int columnL_ = 0, columnR_ = 0;
