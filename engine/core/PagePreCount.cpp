@@ -123,10 +123,7 @@ void Counter::buildingForms(Reader& r) {
   // A header of another model ends the search too: a model without forms must
   // not run on into the next model's records.
   auto otherHeader = [&]() { return r.type() == records::recordtype::Header && r.model() != model; };
-  auto group = [&]() {
-    const char t = r.type();
-    return (t == records::recordtype::BuildingForm1Part1 || t == records::recordtype::BuildingForm1Part2 || t == records::recordtype::BuildingForm2Part1 || t == records::recordtype::BuildingForm2Part2) && r.model() == model;
-  };
+  auto group = [&]() { return opensFormGroup(r.type()) && r.model() == model; };
   for (;;) {
     if (titleLine(r)) titleFlag_ = '1';
     if (group() || otherHeader()) break;

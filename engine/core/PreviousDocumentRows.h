@@ -22,23 +22,6 @@ using namespace formrows;
 inline constexpr int kPreviousNotesLines = 4;  // the notes frame, whatever the notes fill
 inline constexpr int kLowestTechnicianBox = 120;
 
-// An entry of a unit's further addresses takes a row unless its street, past
-// its prefix and up to its first double blank, and its three numbers, leading
-// zeros of an all-digit number dropped, are all blank.
-inline bool addressEntryTakesRow(std::string_view entry) {
-  namespace address = records::address;
-  const std::string street = records::fieldOf(entry, address::Address);
-  const std::string_view text = records::unit::addressText(street);
-  if (!records::isBlank(text.substr(0, text.find("  ")))) return true;
-  for (const records::Field& civic : {address::Civic1, address::Civic2, address::Civic3}) {
-    const std::string number = records::fieldOf(entry, civic);
-    const bool digits = number.find_first_not_of("0123456789") == std::string::npos;
-    if (!records::isBlank(digits ? number.substr(std::min(number.find_first_not_of('0'), number.size())) : number))
-      return true;
-  }
-  return false;
-}
-
 // Below the front block of a document's first page.
 inline void startDocument(SectionRows& rows) {
   rows.rowsUsed = 7;

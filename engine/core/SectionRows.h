@@ -5,6 +5,13 @@
 // when the rows used have reached its limit, and the offsets every base y is
 // moved by.
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/core/records/Reference.h"
+#include "engine/core/records/Unit.h"
+
 namespace engine::formrows {
 
 // Row limits of the sections.
@@ -29,6 +36,23 @@ inline constexpr int kBlockTitleRows = 1;  // the notes' or the deeds' title
 inline constexpr int kDeedsHeadingRows = 2;
 inline constexpr int kDeedRows = 3;  // whatever the deeds print
 inline constexpr int kDeedsRows = kBlockTitleRows + kDeedsHeadingRows + kDeedRows;
+
+// An entry of a unit's further addresses takes a row unless its street, past
+// its prefix and up to its first double blank, and its three numbers, leading
+// zeros of an all-digit number dropped, are all blank.
+inline bool addressEntryTakesRow(std::string_view entry) {
+  namespace address = records::address;
+  const std::string street = records::fieldOf(entry, address::Address);
+  const std::string_view text = records::unit::addressText(street);
+  if (!records::isBlank(text.substr(0, text.find("  ")))) return true;
+  for (const records::Field& civic : {address::Civic1, address::Civic2, address::Civic3}) {
+    const std::string number = records::fieldOf(entry, civic);
+    const bool digits = number.find_first_not_of("0123456789") == std::string::npos;
+    if (!records::isBlank(digits ? number.substr(std::min(number.find_first_not_of('0'), number.size())) : number))
+      return true;
+  }
+  return false;
+}
 
 // What the pages have used. Every y drawn is a base y converted with at().
 class SectionRows {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ModelWalk.h"
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/core/records/Notes.h"
@@ -17,7 +18,6 @@ namespace {
 
 using records::fieldOf;
 using rt::isBlank;
-bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
 
 // The unified form as its printer lays it out: the total must be the pages
 // the printer prints, so the limits and row counts are the printer's own (line
@@ -86,15 +86,7 @@ int furtherAddressLines(const std::string& record) {
   for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
     const std::string entry = records::entryOf(record, records::address::Entries, k);
     if (isBlank(entry)) break;
-    std::string_view street = records::unit::addressText(std::string_view(entry).substr(0, 50));
-    street = street.substr(0, street.find("  "));
-    bool blank = isBlank(street);
-    for (int c = 0; c < 3 && blank; ++c) {
-      const std::string_view civic = std::string_view(entry).substr(50 + 6 * c, 6);
-      const bool digits = civic.find_first_not_of("0123456789") == std::string_view::npos;
-      blank = digits ? allZeros(civic) : isBlank(civic);
-    }
-    if (!blank) ++lines;
+    if (addressEntryTakesRow(entry)) ++lines;
   }
   return lines;
 }
@@ -196,7 +188,8 @@ int FormCounter::pages() {
   if (!units() || !commonParts()) return -1;
   // Records of no section (common parts after the section's end among them)
   // are passed over up to the notes.
-  while (r_.type() != records::recordtype::Notes && std::string_view("ABHMP").find(r_.type()) == std::string_view::npos) {
+  while (r_.type() != records::recordtype::Notes && r_.type() != records::recordtype::Header &&
+         !opensFormGroup(r_.type())) {
     if (!read()) return -1;
   }
   if (r_.type() == records::recordtype::Notes) {
