@@ -86,7 +86,6 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
 }
 
 void DeclarationsSection::printDeclarations(const std::string& stopKey) {
-  p_.takePageBreak(formrows::kDeclarationsLimit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1570)});
   const std::string tech = findTechnician(stopKey);
   auto f = [&](const rt::FieldDef& field) { return fieldOf(tech, field); };
@@ -137,7 +136,6 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
 }
 
 void DeclarationsSection::printOfficeBox() {
-  p_.takePageBreak(formrows::kOfficeBoxLimit);
   p_.box(BoxSpec{1, 100, p_.at(2050), 2000, p_.at(1800)});
   p_.roman8();
   p_.rowOffset += 50;

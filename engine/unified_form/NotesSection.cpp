@@ -15,10 +15,8 @@ constexpr int kNotesWidth = 100;
 using formrows::kNotesLines;
 }  // namespace
 
-// A block's frame and title row, on a new page once the rows used reach
-// `limit`; the body's frame starts at `bodyTop`.
-void NotesSection::blockTitle(int limit, int bodyTop, const PageTextTable& title) {
-  p_.takePageBreak(limit);
+// A block's frame and title row; the body's frame starts at `bodyTop`.
+void NotesSection::blockTitle(int bodyTop, const PageTextTable& title) {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(bodyTop), 2000, p_.at(1720)});
   p_.bold9();
@@ -27,7 +25,7 @@ void NotesSection::blockTitle(int limit, int bodyTop, const PageTextTable& title
 }
 
 void NotesSection::printNotes() {
-  blockTitle(formrows::kNotesLimit, 1970, notesTitle());
+  blockTitle(1970, notesTitle());
 
   p_.bold9();
   constexpr int x = 120;
@@ -61,7 +59,7 @@ void NotesSection::printNotes() {
 }
 
 void NotesSection::printDeeds() {
-  blockTitle(formrows::kDeedsLimit, 2020, deedTitlesTitle());
+  blockTitle(2020, deedTitlesTitle());
   p_.horizontalLine(0, 105, 2000, p_.at(1920));
   p_.roman8();
   p_.table(deedTitleColumnHeadings(), p_.at(-kQuadroDHeadingDrop));

@@ -14,12 +14,10 @@ class NotesSection {
 
   // The current record is the first '9'; reads one record further.
   void printNotes();
-  // True when the first deed row holds a unit number.
-  bool hasDeeds() const { return !rows_[0].blank(); }
   void printDeeds();
 
  private:
-  void blockTitle(int limit, int bodyTop, const PageTextTable& title);
+  void blockTitle(int bodyTop, const PageTextTable& title);
   void printDeedRow(const DeedRow& row);
 
   FormPage& p_;
