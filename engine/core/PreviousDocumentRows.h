@@ -1,8 +1,9 @@
 #pragma once
-// The page plan of a previous document, shared by its printer and the page
-// counter, so that "di N" is the pages printed by construction: the row limits
-// of the sections, the rows and the height each step takes, the page break and
-// the passes over a unit's reference and utility columns.
+// The previous documents' own part of the page plan, shared by their printer
+// and the page counter, so that "di N" is the pages printed by construction:
+// where a document starts, when the technician's box needs a page, and the
+// passes over a unit's reference and utility columns (the rows of the form
+// sections are in SectionRows.h).
 
 #include <algorithm>
 #include <cstddef>
