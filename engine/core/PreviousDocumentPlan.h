@@ -69,34 +69,8 @@ void planDocument(SectionRows& rows, Document& doc) {
     doc.endUnit();
   }
 
-  // Common parts, entry by entry, until the first empty one; a record whose
-  // first reference is blank ends them at once.
-  const int entries = static_cast<int>(records::commonpart::Entries.count);
-  int entry = 0;
-  bool ended = false;
-  while (of(type::CommonParts) && !ended) {
-    if (records::isBlank(records::fieldOf(doc.rec(), records::commonpart::Head))) break;
-    rows.rowLimit = kCommonPartLimit;
-    const std::string record = doc.rec();
-    for (entry = 1; entry <= entries; ++entry) {
-      if (rows.rowLimit <= rows.rowsUsed) doc.commonPartsPageEnd();
-      doc.checkPageBreak(rows.rowLimit);
-      if (rows.newPage) {
-        rows.commonPartsHeadingDone = false;
-        rows.newPage = false;
-      }
-      const std::string part =
-          records::entryOf(record, records::commonpart::Entries, static_cast<std::size_t>(entry));
-      if (records::commonpart::isEmpty(part)) {
-        ended = true;
-        break;
-      }
-      if (!rows.commonPartsHeadingDone) doc.commonPartsHeading();
-      doc.commonPart(part);
-    }
-    doc.next();
-  }
-  rows.afterCommonParts(entry, entries);
+  const int entry = planCommonParts(rows, doc, [&] { return of(type::CommonParts) ? &doc.rec() : nullptr; });
+  rows.afterCommonParts(entry, static_cast<int>(records::commonpart::Entries.count));
   doc.commonPartsEnd();
 
   while (recordType() != type::Notes && doc.readable() && doc.ofDocument()) doc.next();

@@ -155,4 +155,37 @@ class SectionRows {
   bool newPage = false;
 };
 
+// Common parts, entry by entry until the first empty one; a record whose
+// first reference is blank ends them at once. `current()` is the record the
+// section takes next, or nullptr once the section's records end; `form` gives
+//   next(), commonPartsPageEnd() (the line under a full page's rows),
+//   checkPageBreak(limit), commonPartsHeading(), commonPart(entry).
+// Returns the entry the section stopped at (past the last one: entries + 1).
+template <typename Form, typename Current>
+int planCommonParts(SectionRows& rows, Form& form, Current current) {
+  const int entries = static_cast<int>(records::commonpart::Entries.count);
+  int entry = 0;
+  bool ended = false;
+  for (const std::string* record = current(); record && !ended; record = current()) {
+    if (records::isBlank(records::fieldOf(*record, records::commonpart::Head))) break;
+    rows.rowLimit = kCommonPartLimit;
+    const std::string taken = *record;
+    for (entry = 1; entry <= entries; ++entry) {
+      // A full page breaks before the entry is looked at.
+      if (rows.rowLimit <= rows.rowsUsed) form.commonPartsPageEnd();
+      form.checkPageBreak(rows.rowLimit);
+      if (rows.newPage) rows.commonPartsHeadingDone = rows.newPage = false;
+      const std::string part = records::entryOf(taken, records::commonpart::Entries, static_cast<std::size_t>(entry));
+      if (records::commonpart::isEmpty(part)) {
+        ended = true;
+        break;
+      }
+      if (!rows.commonPartsHeadingDone) form.commonPartsHeading();
+      form.commonPart(part);
+    }
+    form.next();
+  }
+  return entry;
+}
+
 }  // namespace engine::formrows

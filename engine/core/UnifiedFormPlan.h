@@ -68,35 +68,11 @@ void planUnifiedForm(SectionRows& rows, Form& form) {
   // The technician record is keyed after the record where the units stopped.
   const std::string stopKey = fieldOf(form.record(), records::frame::Key);
 
-  // Common parts, entry by entry up to the first empty one; a record whose
-  // first entry's reference is blank ends them at once.
-  const int entries = static_cast<int>(records::commonpart::Entries.count);
-  int entry = 0;
-  bool ended = false;
-  while (form.type() == type::CommonParts && form.ok() && !ended) {
-    rows.rowLimit = kCommonPartLimit;
-    if (records::isBlank(fieldOf(form.record(), records::commonpart::Head))) break;
-    const std::string record = form.record();
-    for (entry = 1; entry <= entries; ++entry) {
-      // A full page breaks before the entry is looked at.
-      if (rows.rowsUsed >= rows.rowLimit) {
-        form.commonPartsPageEnd();
-        form.checkPageBreak(kCommonPartLimit);
-        if (rows.newPage) rows.commonPartsHeadingDone = rows.newPage = false;
-      }
-      const std::string part =
-          records::entryOf(record, records::commonpart::Entries, static_cast<std::size_t>(entry));
-      if (records::commonpart::isEmpty(part)) {
-        ended = true;
-        break;
-      }
-      if (!rows.commonPartsHeadingDone) form.commonPartsHeading();
-      form.commonPart(part);
-    }
-    form.next();
-  }
+  const int entry = planCommonParts(rows, form, [&] {
+    return form.type() == type::CommonParts && form.ok() ? &form.record() : nullptr;
+  });
   // The gap below follows the entry the section stopped at, past the last one too.
-  rows.afterCommonParts(entry, entries + 1);
+  rows.afterCommonParts(entry, static_cast<int>(records::commonpart::Entries.count) + 1);
   form.commonPartsEnd();
   if (form.stopped()) return;
 

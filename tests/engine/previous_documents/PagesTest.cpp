@@ -234,6 +234,18 @@ TEST_F(PagesTest, CompanyNameCutWithDotsAndCommonHolderWithoutFiscalCode) {
   EXPECT_EQ(find("12345678901").size(), 1u);
 }
 
+// The title line holds 85 bytes here; the unified form's holds 75.
+TEST_F(PagesTest, HolderTitleLineHoldsItsWidth) {
+  writeArchive({
+      header('V', "456"),
+      part('V', "456", 'B', "001", '2').at(24, "ROSSI").at(159, "M").at(178, "C").at(179, "000")
+          .at(182, std::string(50, 'T')).at(249, "01 "),
+      notesRecord('V', "456"),
+  });
+  ASSERT_EQ(run(), "0000") << message();
+  EXPECT_TRUE(drawnAt("Propriet\xE0 in comunione legale con " + std::string(50, 'T'), 375, 1860));
+}
+
 TEST_F(PagesTest, IndexWhoseFirstRecordIsNoHeaderPrintsNothingAndIsDeleted) {
   writeArchive({part('V', "456", 'B', "001", '2'), notesRecord('V', "456")});
   EXPECT_EQ(run(), "0000");
