@@ -11,6 +11,22 @@ void setUnlessBlank(std::string& slot, const std::string& value) {
 }
 }  // namespace
 
+std::string formatParcel(std::string_view sheet, std::string_view parcel9) {
+  const std::string parcel = rt::padded(parcel9, 9);
+  if (sheet.starts_with("P*") || sheet.starts_with("V*")) {
+    std::string out;
+    if (uf::allDigits(parcel)) {
+      out = "   " + uf::zeroSuppressed(parcel.substr(3), 6);
+    } else {
+      out = parcel;
+      if (sheet[0] == 'P')
+        for (std::size_t i = 0; i < 8 && out[i] == '0'; ++i) out[i] = ' ';
+    }
+    return out + " ";
+  }
+  return uf::parcelPair(parcel);
+}
+
 ListedReference listedReference(std::string_view entry, std::string parcel) {
   ListedReference r;
   setUnlessBlank(r.section, fieldOf(entry, reference::Section));

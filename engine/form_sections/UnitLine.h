@@ -21,6 +21,10 @@ struct ListedReference {
 ListedReference listedReference(std::string_view entry, std::string parcel);
 ListedReference listedUtility(std::string_view entry);
 
+// A unit line's parcel as printed: number/denominator, or the special forms
+// of sheets starting "P*" and "V*" (10 bytes).
+std::string formatParcel(std::string_view sheet, std::string_view parcel9);
+
 // Section, sheet, parcel and sub-unit columns of the two lists.
 inline constexpr std::array<int, 4> kReferenceColumns{390, 460, 530, 690};
 inline constexpr std::array<int, 4> kUtilityColumns{870, 930, 1000, 1140};

@@ -16,14 +16,6 @@ std::string blankLeadingZeros(std::string_view nine) {
   return out;
 }
 
-std::string mainRowParcel(std::string_view sheet, std::string_view nine) {
-  const bool p = sheet.substr(0, 2) == "P*", v = sheet.substr(0, 2) == "V*";
-  if ((p || v) && uf::allDigits(nine)) return "   " + uf::zeroSuppressed(nine.substr(3, 6), 6) + " ";
-  if (p) return blankLeadingZeros(nine) + " ";
-  if (v) return std::string(nine) + " ";
-  return uf::parcelPair(nine);
-}
-
 std::string referenceParcel(std::string_view sheet, std::string_view nine) {
   if (sheet.substr(0, 2) == "P*") return blankLeadingZeros(nine) + " ";
   if (sheet.substr(0, 2) == "V*") {
@@ -66,7 +58,7 @@ void UnitsSection::printUnitRow() {
   plain(unit::Operation, 320);
   plain(unit::Section, 390);
   sections::printSheetOrSubUnit(p_, f(unit::Sheet), 460, y);
-  if (!isBlank(f(unit::Parcel))) p_.count(mainRowParcel(f(unit::Sheet), f(unit::Parcel)), 530, y);
+  if (!isBlank(f(unit::Parcel))) p_.count(sections::formatParcel(f(unit::Sheet), f(unit::Parcel)), 530, y);
   sections::printSheetOrSubUnit(p_, f(unit::SubUnit), 690, y);
   sections::printUtilityAndClassification(p_, r, y);
 

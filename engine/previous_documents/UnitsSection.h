@@ -47,8 +47,7 @@ class UnitsSection {
   int unitNextRowY_ = 0;
 };
 
-// Parcel texts of the unit lists.
-std::string mainRowParcel(std::string_view sheet, std::string_view nine);
+// A further reference's parcel text (a unit line's is formatParcel's).
 std::string referenceParcel(std::string_view sheet, std::string_view nine);
 // Leading zeros of the first eight bytes made blank; the ninth never changes.
 std::string blankLeadingZeros(std::string_view nine);

@@ -7,22 +7,6 @@
 
 namespace engine::uf {
 
-std::string formatParcel(std::string_view sheet, std::string_view parcel9) {
-  const std::string parcel = rt::padded(parcel9, 9);
-  if (sheet.starts_with("P*") || sheet.starts_with("V*")) {
-    std::string out;
-    if (allDigits(parcel)) {
-      out = "   " + zeroSuppressed(parcel.substr(3), 6);
-    } else {
-      out = parcel;
-      if (sheet[0] == 'P')
-        for (std::size_t i = 0; i < 8 && out[i] == '0'; ++i) out[i] = ' ';
-    }
-    return out + " ";
-  }
-  return parcelPair(parcel);
-}
-
 std::string formatRendita(std::string_view cents10) {
   const std::string digits = rt::padded(cents10, 10);
   // ZZ.ZZZ.ZZZ,99: zeros and separators before the first significant digit

@@ -13,9 +13,6 @@
 
 namespace engine::uf {
 
-// The parcel as printed: number/denominator, or the special forms of sheets
-// starting "P*" and "V*" (10 bytes).
-std::string formatParcel(std::string_view sheet, std::string_view parcel9);
 // Rendita in cents edited as ZZ.ZZZ.ZZZ,99 (13 bytes).
 std::string formatRendita(std::string_view cents10);
 

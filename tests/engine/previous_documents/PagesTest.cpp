@@ -44,18 +44,18 @@ TEST(DocumentListTest, ModelsOfOneDocumentKeepTheOrderTheGapsLeave) {
 }
 
 TEST(ParcelTextTest, SpecialSheetsAndPlainPairs) {
-  using engine::previous::mainRowParcel;
+  using engine::sections::formatParcel;
   using engine::previous::referenceParcel;
-  EXPECT_EQ(mainRowParcel("P*01", "00001234A"), "    1234A ");
-  EXPECT_EQ(mainRowParcel("P*01", "000001234"), "     1234 ");
-  EXPECT_EQ(mainRowParcel("V*01", "12AB34567"), "12AB34567 ");
-  EXPECT_EQ(mainRowParcel("0012", "001230045"), "    123/45");
+  EXPECT_EQ(formatParcel("P*01", "00001234A"), "    1234A ");
+  EXPECT_EQ(formatParcel("P*01", "000001234"), "     1234 ");
+  EXPECT_EQ(formatParcel("V*01", "12AB34567"), "12AB34567 ");
+  EXPECT_EQ(formatParcel("0012", "001230045"), "    123/45");
   EXPECT_EQ(referenceParcel("P*01", "000012345"), "    12345 ");
   EXPECT_EQ(referenceParcel("V*01", "001234567"), "   234567 ");
   EXPECT_EQ(referenceParcel("0001", "001230000"), "  123     ");
   // Eight leading zeros are all blanked, never left to an earlier parcel.
   EXPECT_EQ(referenceParcel("P*01", "00000000A"), "        A ");
-  EXPECT_EQ(mainRowParcel("P*01", "00000000A"), "        A ");
+  EXPECT_EQ(formatParcel("P*01", "00000000A"), "        A ");
 }
 
 // A holder key filed twice, the second record naming its partner: the
