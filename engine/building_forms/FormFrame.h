@@ -107,9 +107,4 @@ std::string_view blockRecord(const char* block, int k);
 std::string_view recordField(const char* block, int k, const records::Field& f);
 std::string_view recordEntry(const char* block, int k, const records::SlotRun& run, std::size_t i);
 
-// Leading '0's turned into blanks, stopping at the first other byte and never
-// touching the last one.
-std::string blankLeadingZeros(std::string_view field);
-bool allChar(std::string_view field, char c);
-
 }  // namespace engine::forms

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/records/ArchiveConversion.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/IndexedFile.h"
@@ -46,8 +47,6 @@ constexpr std::string_view kStartDocument = " ML-140      Errore start    NCU00Y
 constexpr std::string_view kCreateOutput = " ML-080      Errore open out USCITA   ";
 constexpr std::string_view kWriteOutput = " ML-120      Errore write    USCITA   ";
 constexpr std::string_view kCloseOutput = " ML-150      Errore close    USCITA   ";
-
-std::string upToBlank(std::string_view s) { return std::string(s.substr(0, s.find(' '))); }
 
 bool blankOrZeros(std::string_view s) {
   return rt::isBlank(s) || s.find_first_not_of('\0') == std::string_view::npos;
@@ -231,7 +230,7 @@ int convertArchive(const char*, char* control, const char (&outputName)[256], ch
              const char (&folder)[256]) {
   const std::string out(rt::trimRight(std::string_view(outputName, sizeof outputName)));
   Conversion(control, message)
-      .run(std::string_view(control, 6), upToBlank(std::string_view(folder, sizeof folder)), out, historyValue,
+      .run(std::string_view(control, 6), std::string(upToBlank(std::string_view(folder, sizeof folder))), out, historyValue,
            std::string_view(firstDefault, sizeof firstDefault),
            std::string_view(secondDefault, sizeof secondDefault));
   return 0;

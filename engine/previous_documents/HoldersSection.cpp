@@ -2,15 +2,17 @@
 
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/unified_form/CodeTables.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/InitialCapitals.h"
 
 namespace engine::previous {
 
 namespace {
 
 std::string personName(std::string_view s) {
-  std::string n = uf::lowerCase(s.substr(0, 35));
-  n = uf::upperCase(n.substr(0, 1)) + n.substr(1);
+  std::string n = lowerCase(s.substr(0, 35));
+  n = upperCase(n.substr(0, 1)) + n.substr(1);
   return n;
 }
 
@@ -56,7 +58,7 @@ void HoldersSection::printHolderBlock() {
   p_.bold9();
   int y = p_.at(2060);
   if (company) {
-    std::string name = uf::capitalised(field(holder::CompanyName), 90);
+    std::string name = capitaliseWords(field(holder::CompanyName), 90);
     if (name[87] != ' ' && name[88] != ' ' && name[89] != ' ')
       name.replace(87, 3, name[86] != ' ' ? "..." : "   ");
     p_.bold8();
@@ -71,12 +73,12 @@ void HoldersSection::printHolderBlock() {
       p_.bold9();
     }
   }
-  const std::string place = uf::capitalised(field(holder::Place), 25);
+  const std::string place = capitaliseWords(field(holder::Place), 25);
   if (!isBlank(place)) p_.text(place, company ? 1350 : 980, y);
   const std::string province = field(holder::Province);
   if (!isBlank(province)) p_.text(province, company ? 1740 : 1360, y);
   if (!company) {
-    p_.text(uf::slashedDate(field(holder::BirthDate)), 1430, y);
+    p_.text(slashedDate(field(holder::BirthDate)), 1430, y);
     p_.text(field(holder::Sex), 1610, y);
   }
   const bool commonHolder = rt::padded("BENI COMUNI CENSIBILI", holder::FullName.width) == field(holder::FullName);
@@ -87,14 +89,14 @@ void HoldersSection::printHolderBlock() {
 
   // Second row.
   y = p_.at(1960);
-  const std::string number = uf::zeroSuppressed(field(holder::Number), 3);
+  const std::string number = zeroSuppressed(field(holder::Number), 3);
   if (!isBlank(number)) p_.text(number, 105, y);
   const std::string rightCode = field(holder::RightCode);
   if (!isBlank(rightCode)) p_.text(rightCode, 175, y);
   const std::string regimeCode = field(holder::Regime);
   if (!isBlank(regimeCode)) p_.text(regimeCode, 255, y);
   const std::string partner = field(holder::ReferredHolder);
-  p_.text(partner == "000" ? std::string("-") : uf::zeroSuppressed(partner, 3), 315, y);
+  p_.text(partner == "000" ? std::string("-") : zeroSuppressed(partner, 3), 315, y);
   std::string regime = std::string(regimeText(regimeCode[0])) + std::string(40, ' ');
   std::string right(uf::rightDescription(rightCode));
   right.resize(150, ' ');
@@ -102,16 +104,16 @@ void HoldersSection::printHolderBlock() {
     const std::string name = findPartnerName(r);
     regime.replace(25, 40, name);
   }
-  uf::FixedLine title(85);
-  title.add(uf::upToTwoBlanks(right)).add(uf::upToTwoBlanks(regime));
-  if (!title.full()) title.add(" ").add(uf::upToTwoBlanks(field(holder::TitleText)));
+  FixedLine title(85);
+  title.add(upToTwoBlanks(right)).add(upToTwoBlanks(regime));
+  if (!title.full()) title.add(" ").add(upToTwoBlanks(field(holder::TitleText)));
   if (!isBlank(title.text())) p_.text(title.text(), 375, y);
 
   const std::string numerator = field(holder::ShareNumerator);
-  if (!isBlank(numerator) && !uf::allChar(numerator, '0')) {
-    std::string share = uf::zeroSuppressed(numerator, 9);
+  if (!isBlank(numerator) && !allChar(numerator, '0')) {
+    std::string share = zeroSuppressed(numerator, 9);
     const std::string denominator = field(holder::ShareDenominator);
-    if (!isBlank(denominator)) share += "/" + uf::zeroSuppressed(denominator, 6);
+    if (!isBlank(denominator)) share += "/" + zeroSuppressed(denominator, 6);
     if (!isBlank(share)) p_.text(share, 1785, y);
   }
   p_.holderBlock();
@@ -124,7 +126,7 @@ std::string HoldersSection::findPartnerName(const std::string& holderRecord) {
   std::string wanted = fieldOf(holderRecord, records::frame::Key);
   rt::setField(wanted, records::frame::PartNumber, fieldOf(holderRecord, holder::ReferredHolder));
   const std::size_t here = p_.file.position();
-  uf::FixedLine name(40);
+  FixedLine name(40);
   p_.file.close();
   p_.file.open();
   bool found = false;
@@ -133,11 +135,11 @@ std::string HoldersSection::findPartnerName(const std::string& holderRecord) {
     found = true;
     const std::string& p = p_.rec();
     if (isBlank(fieldOf(p, holder::Sex))) {
-      name.add(uf::upToBlank(fieldOf(p, holder::FullName)));
+      name.add(upToBlank(fieldOf(p, holder::FullName)));
     } else {
-      name.add(uf::upToTwoBlanks(fieldOf(p, holder::Surname)))
+      name.add(upToTwoBlanks(fieldOf(p, holder::Surname)))
           .add(" ")
-          .add(uf::upToBlank(fieldOf(p, holder::FirstName)));
+          .add(upToBlank(fieldOf(p, holder::FirstName)));
     }
   }
   const rt::FileStatus s = p_.file.status();

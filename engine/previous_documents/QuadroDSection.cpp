@@ -2,23 +2,23 @@
 
 #include <cstring>
 
-#include "engine/core/FieldNormalisation.h"
+#include "engine/core/text/FieldNormalisation.h"
 #include "engine/core/MunicipalityCrossCheck.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/unified_form/CodeTables.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::previous {
 
 namespace {
 
 // The piece normalised over `length` bytes, up to its first double blank.
-std::string normalised(std::string_view piece, const char (&length)[3]) {
-  char text[400];
-  std::memset(text, ' ', sizeof text);
-  std::memcpy(text, piece.data(), piece.size());
-  normaliseField(length, text);
-  return std::string(uf::upToTwoBlanks(std::string_view(text, 150)));
+std::string normalised(std::string_view piece, std::size_t length) {
+  std::string text = normaliseField(piece, length);
+  text.resize(150, ' ');
+  return std::string(upToTwoBlanks(text));
 }
 
 std::string pairs(std::string_view six) {
@@ -57,11 +57,11 @@ void QuadroDSection::printCommonPart(const std::string& g) {
   auto fourDigits = [&](const records::Field& field, int x) {
     const std::string value = fieldOf(g, field);
     if (isBlank(value)) return;
-    if (uf::allDigits(value)) p_.number(uf::zeroSuppressed(value, 4), x, y);
+    if (allDigits(value)) p_.number(zeroSuppressed(value, 4), x, y);
     else p_.text(value, x, y);
   };
   fourDigits(commonpart::Sheet, 205);
-  if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) p_.number(uf::parcelPair(fieldOf(g, commonpart::Parcel)), 275, y);
+  if (!isBlank(fieldOf(g, commonpart::ParcelNumber))) p_.number(numberOverDenominator(fieldOf(g, commonpart::Parcel)), 275, y);
   fourDigits(commonpart::SubUnit, 455);
   const std::string floor1 = fieldOf(g, commonpart::Floor1);
   if (!isBlank(floor1))
@@ -92,14 +92,14 @@ void QuadroDSection::printNotesText() {
   int y = p_.at(1980);
   if (!previousnotes::hasDeedLayout(r)) {
     // The normalisation length of each piece.
-    static constexpr char kLengths[][3] = {{'1', '5', '0'}, {'1', '0', '0'}, {'1', '0', '0'}, {'1', '0', '0'}};
+    static constexpr std::size_t kLengths[] = {150, 100, 100, 100};
     for (std::size_t i = 0; i < previousnotes::kPieces.size(); ++i) {
       const std::string l = normalised(fieldOf(r, previousnotes::kPieces[i]), kLengths[i]);
       if (!isBlank(l)) p_.text(l, 120, y);
       if (i < 3) y -= 50;
     }
   } else {
-    const std::string l = normalised(fieldOf(r, previousnotes::NotesLine), {'0', '6', '8'});
+    const std::string l = normalised(fieldOf(r, previousnotes::NotesLine), 68);
     if (!isBlank(l)) p_.text(l, 120, y);
     if (!isBlank(fieldOf(r, previousnotes::FirstDeedUnit))) fillDeedReferences();
   }
@@ -120,8 +120,8 @@ void QuadroDSection::fillDeedReferences() {
     std::memset(province, ' ', 2);
     std::memset(code, ' ', 4);
     crossCheckMunicipality(municipality, province, code, message, flag, p_.job);
-    uf::FixedLine seat(52);
-    seat.add(uf::upToTwoBlanks(std::string_view(municipality, 25)))
+    FixedLine seat(52);
+    seat.add(upToTwoBlanks(std::string_view(municipality, 25)))
         .add(" (")
         .add(fieldOf(e, deed::SeatProvince))
         .add(")");
@@ -151,7 +151,7 @@ void QuadroDSection::printDeedReferences() {
     if (isBlank(row.firstUnit)) break;
     const int y = p_.at(2030);
     auto unitNumber = [&](std::string_view s, int x) {
-      if (uf::allDigits(s)) p_.number(uf::zeroSuppressed(s, 3), x, y);
+      if (allDigits(s)) p_.number(zeroSuppressed(s, 3), x, y);
       else p_.text(s, x, y);
     };
     auto plain = [&](const std::string& value, int x) {

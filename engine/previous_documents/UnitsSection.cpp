@@ -5,7 +5,8 @@
 #include "engine/core/ReferenceColumns.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/runtime/Field.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::previous {
 
@@ -17,13 +18,13 @@ constexpr records::Field kEntryCivics[] = {address::Civic1, address::Civic2, add
 
 // Z(n) when all digits, else as it stands.
 std::string digitsEdit(std::string_view s, std::size_t n) {
-  return uf::allDigits(s) ? uf::zeroSuppressed(s, n) : std::string(s);
+  return allDigits(s) ? zeroSuppressed(s, n) : std::string(s);
 }
 
 // A sheet or sub-unit: right-aligned in four when all digits, else as it stands.
 void sheetOrSubUnit(PageDrawing& page, std::string_view s, int x, int y) {
   if (isBlank(s)) return;
-  if (uf::allDigits(s)) page.number(uf::zeroSuppressed(s, 4), x, y);
+  if (allDigits(s)) page.number(zeroSuppressed(s, 4), x, y);
   else page.text(s, x, y);
 }
 
@@ -38,19 +39,19 @@ std::string blankLeadingZeros(std::string_view nine) {
 
 std::string mainRowParcel(std::string_view sheet, std::string_view nine) {
   const bool p = sheet.substr(0, 2) == "P*", v = sheet.substr(0, 2) == "V*";
-  if ((p || v) && uf::allDigits(nine)) return "   " + uf::zeroSuppressed(nine.substr(3, 6), 6) + " ";
+  if ((p || v) && allDigits(nine)) return "   " + zeroSuppressed(nine.substr(3, 6), 6) + " ";
   if (p) return blankLeadingZeros(nine) + " ";
   if (v) return std::string(nine) + " ";
-  return uf::parcelPair(nine);
+  return numberOverDenominator(nine);
 }
 
 std::string referenceParcel(std::string_view sheet, std::string_view nine) {
   if (sheet.substr(0, 2) == "P*") return blankLeadingZeros(nine) + " ";
   if (sheet.substr(0, 2) == "V*") {
-    if (uf::allDigits(nine)) return "   " + uf::zeroSuppressed(nine.substr(3, 6), 6) + " ";
+    if (allDigits(nine)) return "   " + zeroSuppressed(nine.substr(3, 6), 6) + " ";
     return std::string(nine) + " ";
   }
-  return uf::parcelPair(nine);
+  return numberOverDenominator(nine);
 }
 
 void UnitsSection::printUnitsHeading() {
@@ -84,7 +85,7 @@ void UnitsSection::printUnitRow() {
     if (!isBlank(value)) p_.text(value, x, y);
   };
   auto fourDigits = [&](const records::Field& field, int x) { sheetOrSubUnit(p_, f(field), x, y); };
-  p_.text(uf::zeroSuppressed(f(unit::Number), 3), 105, y);
+  p_.text(zeroSuppressed(f(unit::Number), 3), 105, y);
   plain(unit::Operation, 320);
   plain(unit::Section, 390);
   fourDigits(unit::Sheet, 460);
@@ -93,7 +94,7 @@ void UnitsSection::printUnitRow() {
   plain(unit::UtilityOperation, 800);
   plain(unit::UtilitySection, 870);
   fourDigits(unit::UtilitySheet, 930);
-  if (!isBlank(f(unit::UtilityParcelNumber))) p_.number(uf::parcelPair(f(unit::UtilityParcel)), 1000, y);
+  if (!isBlank(f(unit::UtilityParcelNumber))) p_.number(numberOverDenominator(f(unit::UtilityParcel)), 1000, y);
   fourDigits(unit::UtilitySubUnit, 1140);
   plain(unit::CensusZone, 1230);
   p_.bold9();
@@ -101,14 +102,14 @@ void UnitsSection::printUnitRow() {
   if (!isBlank(letter)) {
     p_.text(letter + "/", 1310, y);
     const std::string category = f(unit::CategoryNumber);
-    if (!isBlank(category)) p_.number(uf::zeroSuppressed(category, 2), 1330, y);
+    if (!isBlank(category)) p_.number(zeroSuppressed(category, 2), 1330, y);
   }
   const std::string cls = f(unit::Class);
   if (!isBlank(cls)) p_.number(digitsEdit(cls, 2), 1370, y);
   const std::string consistency = f(unit::Consistency);
   if (!isBlank(consistency)) p_.number(consistency, 1410, y);
   const std::string surface = f(unit::Surface);
-  if (!isBlank(surface) && surface != "00000") p_.number(uf::zeroSuppressed(surface, 5), 1530, y);
+  if (!isBlank(surface) && surface != "00000") p_.number(zeroSuppressed(surface, 5), 1530, y);
 
   auto set = [](std::string& slot, const std::string& v) {
     if (!isBlank(v)) slot.replace(0, v.size(), v);
@@ -133,7 +134,7 @@ void UnitsSection::printUnitRow() {
 
 void UnitsSection::continuedNote(int y) {
   if (!p_.newPage) return;
-  p_.text("segue n." + uf::zeroSuppressed(unitNumber_, 3), 105, y);
+  p_.text("segue n." + zeroSuppressed(unitNumber_, 3), 105, y);
   p_.newPage = false;
 }
 
@@ -165,11 +166,11 @@ void UnitsSection::printAddressLine() {
   const int y = p_.at(2020);
   const UnitAddress& a = address_;
   if (!isBlank(a.street)) {
-    p_.text(std::string(uf::upToTwoBlanks(a.street)) + " " + a.civics[0] + " " + a.civics[1] + " " + a.civics[2],
+    p_.text(std::string(upToTwoBlanks(a.street)) + " " + a.civics[0] + " " + a.civics[1] + " " + a.civics[2],
             160, y);
   }
   if (!isBlank(a.floors[0]))
-    p_.text(std::string(uf::upToBlank(a.floors[0])) + " " + a.floors[1] + " " + a.floors[2], 1340, y);
+    p_.text(std::string(upToBlank(a.floors[0])) + " " + a.floors[1] + " " + a.floors[2], 1340, y);
   for (auto [value, x] : {std::pair{&a.staircase, 1530}, std::pair{&a.interior, 1610}, std::pair{&a.lot, 1760},
                           std::pair{&a.building, 1910}})
     if (!isBlank(*value)) p_.text(*value, x, y);
@@ -183,7 +184,7 @@ void UnitsSection::printAddressRecord() {
     if (isBlank(a)) break;
     if (!addressEntryTakesRow(a)) continue;
     const std::string street = fieldOf(a, address::Address);
-    std::string row(uf::upToTwoBlanks(unit::addressText(street)));
+    std::string row(upToTwoBlanks(unit::addressText(street)));
     for (const records::Field& civic : kEntryCivics) row += "  " + digitsEdit(fieldOf(a, civic), 6);
     p_.text(row, 160, p_.at(2010));
     p_.row();
@@ -220,7 +221,7 @@ void UnitsSection::collectCommonUtilities() {
     if (!isBlank(operation)) e.operation = operation;
     if (!isBlank(section)) e.section = section;
     if (!isBlank(sheet)) e.sheet = sheet;
-    if (!isBlank(fieldOf(s, utility::ParcelNumber))) e.parcel = uf::parcelPair(fieldOf(s, utility::Parcel));
+    if (!isBlank(fieldOf(s, utility::ParcelNumber))) e.parcel = numberOverDenominator(fieldOf(s, utility::Parcel));
     if (!isBlank(subUnit)) e.subUnit = subUnit;
     utilities_.push_back(e);
   }

@@ -2,7 +2,8 @@
 
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 #include "engine/unified_form/PageTexts.h"
 
 namespace engine::uf {
@@ -56,7 +57,7 @@ void CommonPartsSection::row(const std::string& entry) {
   };
   part(commonpart::Sheet, 205);
   if (!isBlank(fieldOf(entry, commonpart::ParcelNumber)))
-    p_.count(parcelPair(fieldOf(entry, commonpart::Parcel)), 275, y);
+    p_.count(numberOverDenominator(fieldOf(entry, commonpart::Parcel)), 275, y);
   part(commonpart::SubUnit, 455);
   const std::string floor1 = fieldOf(entry, commonpart::Floor1);
   if (!isBlank(floor1))

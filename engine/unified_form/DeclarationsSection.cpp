@@ -5,7 +5,8 @@
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/CodeTables.h"
 #include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/unified_form/PageTexts.h"
 
 namespace engine::uf {

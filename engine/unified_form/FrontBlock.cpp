@@ -5,7 +5,9 @@
 #include "engine/core/DocumentRecord.h"
 #include "engine/unified_form/FormDrawing.h"
 #include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine {
 namespace {
@@ -260,7 +262,7 @@ void FrontBlock::registerStatusLine() {
   const std::string parcel = f(urban ? frontblock::UrbanParcel : frontblock::LandParcel);
   if (!isBlank(parcel)) {
     bold();
-    text(parcelPair(parcel), 1100, y);
+    text(numberOverDenominator(parcel), 1100, y);
   }
   labelAt("Sub:", 1260);
   identifierPart(f(urban ? frontblock::UrbanSubUnit : frontblock::LandSubUnit), 4, 1340, y);
@@ -285,7 +287,7 @@ std::string FrontBlock::causeA() const {
   if (!isBlank(sectionText)) line.add(sectionText).add(" - ");
   line.add(allDigits(sheet) ? zeroSuppressed(sheet, 4) : sheet)
       .add(" - ")
-      .add(isBlank(parcel) ? std::string(10, ' ') : parcelPair(parcel));
+      .add(isBlank(parcel) ? std::string(10, ' ') : numberOverDenominator(parcel));
   return line.text();
 }
 

@@ -4,7 +4,8 @@
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/unified_form/PageTexts.h"
 #include "engine/unified_form/UnitsSection.h"
 

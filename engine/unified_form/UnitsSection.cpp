@@ -2,7 +2,8 @@
 
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 #include "engine/unified_form/PageTexts.h"
 
 namespace engine::uf {
@@ -20,7 +21,7 @@ std::string formatParcel(std::string_view sheet, std::string_view parcel9) {
     }
     return out + " ";
   }
-  return parcelPair(parcel);
+  return numberOverDenominator(parcel);
 }
 
 std::string formatRendita(std::string_view cents10) {
@@ -123,7 +124,7 @@ void UnitsSection::printUnitLine() {
   const std::string utilitySection = f(unit::UtilitySection);
   if (!isBlank(utilitySection)) p_.text(utilitySection, 870, y);
   referencePart(f(unit::UtilitySheet), 930, y);
-  if (!isBlank(f(unit::UtilityParcelNumber))) p_.count(parcelPair(f(unit::UtilityParcel)), 1000, y);
+  if (!isBlank(f(unit::UtilityParcelNumber))) p_.count(numberOverDenominator(f(unit::UtilityParcel)), 1000, y);
   referencePart(f(unit::UtilitySubUnit), 1140, y);
 
   const std::string zone = f(unit::CensusZone);
@@ -197,7 +198,7 @@ void UnitsSection::addUtilityRows() {
                    {fieldOf(entry, utility::Section), fieldOf(entry, utility::Sheet), std::string(10, ' '),
                     fieldOf(entry, utility::SubUnit)}};
     if (!isBlank(fieldOf(entry, utility::ParcelNumber)))
-      row.reference.parcel = parcelPair(fieldOf(entry, utility::Parcel));
+      row.reference.parcel = numberOverDenominator(fieldOf(entry, utility::Parcel));
     utilities_.push_back(std::move(row));
   }
   iR_ = 1;
