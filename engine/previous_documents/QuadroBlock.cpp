@@ -41,6 +41,7 @@ void QuadroBlock::numberField(std::string_view source, std::size_t k, int x, int
 namespace {
 
 namespace hd = previousheader;
+namespace variation = records::variation;
 
 // The causali work line: 113 bytes and the next position (1-based).
 class CausesLine {
@@ -128,24 +129,6 @@ void QuadroBlock::quadroB() {
   count(hd::CommonPartsCount, 6, 1150, 2350);
   count(hd::CreatedUnits, 3, 1950, 2350);
 
-  struct Cause {
-    std::size_t flag;  // entry of the variation causes
-    std::string_view text;
-    int limit;  // the line is printed first when P is above it; 0: never
-  };
-  static constexpr Cause kCauses[] = {
-      {1, " divisione,", 0},
-      {2, " frazionamento per trasferimento diritti,", 0},
-      {3, " fusione,", 0},
-      {4, " ampliamento,", 0},
-      {5, " demolizione totale,", 0},
-      {6, " demolizione parziale,", 90},
-      {7, " diversa distribuzione degli spazi interni,", 69},
-      {8, " ristrutturazione,", 94},
-      {9, " frazionamento e fusione,", 88},
-      {10, " variazione toponomastica,", 87},
-      {11, " ultimazione fabbricato urbano,", 81},
-  };
   CausesLine line;
   int y = 2300;
   auto printLine = [&] {
@@ -153,22 +136,22 @@ void QuadroBlock::quadroB() {
     y -= 50;
     line.clear();
   };
-  for (const Cause& c : kCauses) {
-    if (!hd::flagSet(r_, hd::VariationCauses, c.flag)) continue;
-    if (c.limit && line.p() > c.limit) printLine();
+  for (const auto& c : variation::kCauses) {
+    if (c.unifiedFormOnly || !variation::isSet(r_, c.flag)) continue;
+    if (c.breakBeyond != 0 && line.p() > static_cast<int>(c.breakBeyond)) printLine();
     line.append(c.text);
   }
   auto composed = [&](FixedLine& work) {
     if (line.p() > 112 - static_cast<int>(work.used())) printLine();
     line.append(upToThreeBlanks(work.padded()));
   };
-  if (hd::flagSet(r_, hd::VariationCauses, hd::kUseChangeCause)) {
+  if (variation::isSet(r_, variation::UseChange)) {
     FixedLine work(110);
     work.add(" Variazione della destinazione (da ").add(upToTwoBlanks(f(hd::FormerUse))).add(" a ")
         .add(upToTwoBlanks(f(hd::NewUse))).add("),");
     composed(work);
   }
-  if (hd::flagSet(r_, hd::VariationCauses, hd::kOtherVariationCause)) {
+  if (variation::isSet(r_, variation::OtherVariation)) {
     FixedLine work(53);
     work.add("  ").add(upToTwoBlanks(f(hd::OtherCause))).add(",");
     composed(work);

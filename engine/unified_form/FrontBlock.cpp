@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 using namespace uf;
+namespace variation = records::variation;
 
 constexpr std::string_view kTitleA = "Dichiarazione di Fabbricato Urbano o Nuova Costruzione";
 constexpr std::string_view kTitleA336 =
@@ -111,30 +112,6 @@ constexpr PageText kRowsB[] = {
 };
 static_assert(std::size(kRowsA) == 14 && std::size(kAttachedRowsA) == 13 && std::size(kRowsB) == 42);
 
-// Cause flags of a variation, in the order they join the causes line; a flag
-// with a threshold prints the line first when the next position is beyond it.
-struct CauseFlag {
-  std::size_t offset;
-  std::string_view text;
-  std::size_t threshold;  // 0: none
-};
-constexpr CauseFlag kCauseFlags[] = {
-    {56, " divisione,", 0},
-    {57, " frazionamento per trasferimento diritti,", 0},
-    {58, " fusione,", 0},
-    {59, " ampliamento,", 0},
-    {60, " demolizione totale,", 0},
-    {61, " demolizione parziale,", 90},
-    {62, " diversa distribuzione degli spazi interni,", 69},
-    {63, " ristrutturazione,", 94},
-    {64, " frazionamento e fusione,", 88},
-    {65, " variazione toponomastica,", 87},
-    {66, " ultimazione fabbricato urbano,", 81},
-    {69, "per presentazione di planimetria mancante,", 0},
-    {73, "per modifica d'identificativo,", 0},
-    {75, "variazione semplificata,", 0},
-};
-
 struct AttachedCount {
   Field field;
   int x;
@@ -154,7 +131,7 @@ class FrontBlock : FormDrawing {
   enum class Font { None, Regular, Bold };
 
   std::string f(const Field& field) const { return fieldOf(header_, field); }
-  char flag(std::size_t offset) const { return offset < header_.size() ? header_[offset] : ' '; }
+  char flag(const Field& field) const { return f(field)[0]; }
   void use(Font font) {
     if (font == font_) return;
     if (font == Font::Bold) selectFont("Times-Bold", 9.0f);
@@ -165,7 +142,7 @@ class FrontBlock : FormDrawing {
   void bold() { use(Font::Bold); }
   // A non-digit legal-reference flag counts as '0'.
   char legalReference() const {
-    const char c = flag(header::LegalReferenceFlag.offset);
+    const char c = flag(header::LegalReferenceFlag);
     return c >= '0' && c <= '9' ? c : '0';
   }
 
@@ -223,7 +200,7 @@ void FrontBlock::identifierPart(const std::string& value, std::size_t width, int
 
 void FrontBlock::registerStatusLine() {
   constexpr int y = 2300;
-  const char status = flag(header::BuildingStatus.offset);
+  const char status = flag(header::BuildingStatus);
   if (status == '0') {
     regular();
     const PageText label[] = {{" Intestati          n.", 105, y}};
@@ -349,9 +326,9 @@ void FrontBlock::causesB() {
   };
   const auto p = [&] { return line.size() + 1; };
 
-  for (const auto& cause : kCauseFlags) {
-    if (flag(cause.offset) != '1') continue;
-    if (cause.threshold != 0 && p() > cause.threshold) flush();
+  for (const auto& cause : variation::kCauses) {
+    if (!variation::isSet(header_, cause.flag)) continue;
+    if (cause.breakBeyond != 0 && p() > cause.breakBeyond) flush();
     append(cause.text);
   }
   // The two causes built from the header's own texts.
@@ -360,7 +337,7 @@ void FrontBlock::causesB() {
     if (kWidth - q < p()) flush();
     append(upToThreeBlanks(work.padded()));
   };
-  if (flag(67) == '1') {
+  if (variation::isSet(header_, variation::UseChange)) {
     FixedLine work(110);
     work.add(" Variazione della destinazione (da ")
         .add(upToTwoBlanks(f(header::PreviousUse)))
@@ -369,7 +346,7 @@ void FrontBlock::causesB() {
         .add("),");
     workCause(work);
   }
-  if (flag(68) == '1') {
+  if (variation::isSet(header_, variation::OtherVariation)) {
     FixedLine work(53);
     work.add("  ").add(upToTwoBlanks(f(header::FreeDescription))).add(",");
     workCause(work);
