@@ -20,7 +20,8 @@ TEST(PreviousRecordLayout, EveryFieldAndRunLiesInsideTheRecord) {
     EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
   // The variation causes end where Quadro A's own flags begin.
   for (const auto& cause : r::variation::kCauses) {
-    if (!cause.unifiedFormOnly) EXPECT_LT(cause.flag.offset, r::previousheader::NewBuildingFlag.offset);
+    if (cause.unifiedFormOnly) continue;
+    EXPECT_LT(cause.flag.offset, r::previousheader::NewBuildingFlag.offset) << cause.flag.name;
   }
   EXPECT_EQ(r::variation::OtherVariation.offset + 1, r::previousheader::NewBuildingFlag.offset);
 }
