@@ -361,17 +361,17 @@ void ListPrinter::run() {
   DocumentReader file(rt::resolveNoCase(WorkFiles(job_).subUnitList()), kRecordLength);
   if (!isSafeNamePart(job_.documentCode()) || !isSafeNamePart(std::string_view(job_.kind, 1)) ||
       !file.open().successful()) {
-    std::memcpy(job_.status, "0001", 4);
+    job_.setStatus(jobstatus::Failed);
     return;
   }
   const std::string& current = file.record();
   const rt::FileStatus first = file.readNext();
   if (first == rt::status::AtEnd) {
-    std::memcpy(job_.status, "0002", 4);
+    job_.setStatus(jobstatus::NothingToPrint);
     return;
   }
   if (first != rt::status::Ok) {
-    std::memcpy(job_.status, "0001", 4);
+    job_.setStatus(jobstatus::Failed);
     return;
   }
   plan_.pageTop();
@@ -397,7 +397,7 @@ void ListPrinter::run() {
       endPage(true);
       return;
     }
-    std::memcpy(job_.status, "0001", 4);
+    job_.setStatus(jobstatus::Failed);
     endPage(false);
     return;
   }

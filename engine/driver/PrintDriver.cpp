@@ -284,7 +284,7 @@ Job::Exit Job::countPages() {
     std::int32_t count = 0;
     call(printers_.subUnitListCount(count, sectionDigit_, p_.mode, job_));
     // An empty list file has no pages: nothing to add, and no failure.
-    if (std::memcmp(job_.status, "0002", 4) == 0) {
+    if (job_.hasStatus(jobstatus::NothingToPrint)) {
       job_.setOk();
       count = 0;
     }
@@ -387,7 +387,7 @@ Job::Exit Job::subUnitList() {
   copy.kind[0] = job_.kind[0];
   // The list prints from its own copy; nothing of it comes back.
   call(printers_.subUnitList(job_, copy, technician_));
-  if (std::memcmp(job_.status, "0002", 4) == 0) job_.setOk();
+  if (job_.hasStatus(jobstatus::NothingToPrint)) job_.setOk();
   if (!ok()) return Exit::CloseAndEnd;
   heading_.titleDigit[0] = '0';
   return Exit::Continue;

@@ -24,8 +24,7 @@ constexpr std::string_view kBadCode = "CODICE DOCUMENTO NON VALIDO PER ARCHIVIO 
 // Text and file status at the start of the message; the rest stays as it was.
 void fail(PrintJobArea& job, std::string_view text, rt::FileStatus s) {
   const std::string m = std::string(text) + s.str();
-  std::memcpy(job.message, m.data(), std::min(m.size(), sizeof job.message));
-  std::memcpy(job.status, "0001", 4);
+  job.failOverMessage(m);
 }
 
 }  // namespace
