@@ -14,7 +14,7 @@
 #include "common/DocumentHeader.h"
 #include "common/FileNames.h"
 #include "engine/core/DocumentReader.h"
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
 #include "engine/core/ModelWalk.h"
 #include "engine/core/MunicipalityLookup.h"
 #include "engine/core/CheckCode.h"

@@ -1,6 +1,6 @@
 #include "engine/unified_form/DeclarationsSection.h"
 
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/unified_form/CodeTables.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
 #include "engine/unified_form/FormDrawing.h"
 #include "engine/unified_form/FormRecords.h"
 #include "engine/core/text/FixedLine.h"
