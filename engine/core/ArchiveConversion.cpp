@@ -19,7 +19,6 @@ namespace st = rt::status;
 namespace archived = records::archived;
 namespace history = records::history;
 
-constexpr std::size_t kRecord = records::kLength;
 
 // Where a failure is reported: the control area's flag, the message area's status.
 constexpr std::size_t kFailedFlag = 36;
@@ -79,9 +78,9 @@ class Conversion {
 
     std::string found;  // the history record
     {
-      rt::IndexedFile dates(indexData, kRecord, {records::keyOf({archived::Date, archived::Document}, true)},
+      rt::IndexedFile dates(indexData, records::kLength, {records::keyOf({archived::Date, archived::Document}, true)},
                             rt::AccessMode::Dynamic, indexManifest);
-      rt::IndexedFile archive(archivePath, kRecord, archiveKeys);
+      rt::IndexedFile archive(archivePath, records::kLength, archiveKeys);
       const rt::FileStatus created = dates.open(rt::OpenMode::Output);
       const rt::FileStatus opened = archive.open(rt::OpenMode::Input);
       if (!opened.successful()) return fail(kOpenArchive, opened);
@@ -89,7 +88,7 @@ class Conversion {
       if (!buildDateIndex(archive, dates)) return;
     }
 
-    rt::IndexedFile dates(indexData, kRecord, {}, rt::AccessMode::Dynamic, indexManifest);
+    rt::IndexedFile dates(indexData, records::kLength, {}, rt::AccessMode::Dynamic, indexManifest);
     if (const rt::FileStatus s = dates.open(rt::OpenMode::Input); !s.successful()) return fail(kOpenIndex, s);
     {
       rt::IndexedFile store(folder + "NZSB10.DAT", history::kLength,
@@ -107,9 +106,9 @@ class Conversion {
       second = rt::padded(secondDefault, history::SecondCompletion.width);
     }
 
-    rt::LineSequentialFile output(outputName, kRecord);
+    rt::LineSequentialFile output(outputName, records::kLength);
     if (const rt::FileStatus s = output.open(rt::OpenMode::Output); s != st::Ok) return fail(kCreateOutput, s);
-    rt::IndexedFile archive(archivePath, kRecord, archiveKeys);
+    rt::IndexedFile archive(archivePath, records::kLength, archiveKeys);
     if (const rt::FileStatus s = archive.open(rt::OpenMode::Input); !s.successful())
       return fail(kReopenArchive, s);
     if (!copyInDateOrder(archive, dates, output, rt::fieldOf(found, history::Value), first, second)) return;

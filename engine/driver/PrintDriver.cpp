@@ -462,7 +462,7 @@ int Job::blankSection() {
   std::memcpy(heading_.mode, "SA", 2);
   heading_.setPageTotal(blankFormPages(sectionDigit_));
   if (buildingForm) {
-    const std::string block(kFormGroupRecords[digit - 2] * kRecordSize, ' ');
+    const std::string block(kFormGroupRecords[digit - 2] * records::kLength, ' ');
     call(printers_.buildingForm[digit - 2](job_, heading_, block.data()));
   } else {
     const std::string table = emptyUnitTable();

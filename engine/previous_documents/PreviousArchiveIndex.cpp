@@ -37,14 +37,14 @@ int indexPreviousArchive(PrintJobArea& job) {
   const WorkFiles files(job);
   const auto archive = rt::resolveNoCase(files.previousDocuments());
   // A sort that fails leaves the archive as it was and stops the job.
-  if (const rt::FileStatus s = rt::sortFile(archive, archive, previous::kRecordLength, previous::indexKey().parts);
+  if (const rt::FileStatus s = rt::sortFile(archive, archive, records::kLength, previous::indexKey().parts);
       s != rt::status::Ok) {
     fail(job, kSort, s);
     return 0;
   }
 
-  rt::LineSequentialFile in(archive, previous::kRecordLength);
-  rt::IndexedFile index(files.previousDocumentsIndex(), previous::kRecordLength, {previous::indexKey()},
+  rt::LineSequentialFile in(archive, records::kLength);
+  rt::IndexedFile index(files.previousDocumentsIndex(), records::kLength, {previous::indexKey()},
                         rt::AccessMode::Sequential, files.previousDocumentsKeyFile());
   if (const rt::FileStatus s = in.open(rt::OpenMode::Input); s != rt::status::Ok) {
     fail(job, kOpenInput, s);

@@ -66,7 +66,7 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
   rt::setField(wanted, frame::PartLetter, "M");
   DocumentFile& f = p_.file;
   // Not found: a blank record, of which nothing is drawn once the failure is reported.
-  const std::string notFound(kRecordLength + 6, ' ');
+  const std::string notFound(records::kLength + 6, ' ');
   if (f.close() != rt::status::Ok || f.open() != rt::status::Ok) {
     p_.fail(msg::kModelIncomplete);
     return notFound;
@@ -90,7 +90,7 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
   p_.takePageBreak(formrows::kDeclarationsLimit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1570)});
   const std::string tech = findTechnician(stopKey);
-  auto f = [&](const rt::FieldDef& field) { return fieldOf(tech, field); };
+  auto f = [&](const rt::Field& field) { return fieldOf(tech, field); };
 
   p_.roman8();
   p_.downOffset += 80;

@@ -14,14 +14,13 @@
 
 namespace engine::uf {
 
-inline constexpr std::size_t kRecordLength = records::kLength;
 
 // The document data file as the form reads it: one current record (the 350
 // bytes and six blanks).
 class DocumentFile : public DocumentReader {
  public:
   explicit DocumentFile(std::filesystem::path path)
-      : DocumentReader(std::move(path), kRecordLength, kRecordLength + 6) {}
+      : DocumentReader(std::move(path), records::kLength, records::kLength + 6) {}
 };
 
 class FormPage : public FormDrawing {

@@ -22,7 +22,7 @@ using testsupport::RecordBuilder;
 
 TEST(DocumentRecordLayout, EveryTableFieldLiesInsideTheRecord) {
   auto check = [](const auto& table) {
-    for (const rt::FieldDef& f : table)
+    for (const rt::Field& f : table)
       EXPECT_LE(f.offset + f.width, records::kLength) << f.name;
   };
   check(frame::kFields);
@@ -64,7 +64,7 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
 
 // A field read through its layout finds the text written at its offset.
 struct WrittenAt {
-  rt::FieldDef field;
+  rt::Field field;
   std::size_t offset;
   const char* text;
 };
