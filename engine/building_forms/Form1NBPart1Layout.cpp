@@ -6,7 +6,7 @@ namespace engine::forms {
 
 namespace {
 
-constexpr PageTextItem kRegular[] = {
+constexpr FormTextItem kRegular[] = {
     {"  C.T.     Sez.______ ", 105, 2450, '1'},
     {"  foglio_______", 360, 2450, '1'},
     {"   ple.  __________   ____________", 550, 2450, '1'},
@@ -240,7 +240,7 @@ constexpr PageTextItem kRegular[] = {
     {" L'incaricato_____________________________________________", 1050, 250, '2'},
 };
 
-constexpr PageTextItem kBold[] = {
+constexpr FormTextItem kBold[] = {
     {"  A | Riferimenti  Catastali  del  Fabbricato", 105, 2500, '1'},
     {"  B | Riferimenti  Temporali  del  Fabbricato", 105, 2300, '1'},
     {"  C | Elementi  Descrittivi  del  Fabbricato", 105, 2100, '1'},

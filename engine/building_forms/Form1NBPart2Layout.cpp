@@ -7,7 +7,7 @@ namespace engine::forms {
 
 namespace {
 
-constexpr PageTextItem kRegular[] = {
+constexpr FormTextItem kRegular[] = {
     {" Sezione", 110, 2450, '1'},
     {" Foglio", 360, 2450, '1'},
     {" Particella", 570, 2450, '1'},
@@ -228,7 +228,7 @@ constexpr PageTextItem kRegular[] = {
     {" ________________________________________________________", 1075, 1300, '2'},
 };
 
-constexpr PageTextItem kBold[] = {
+constexpr FormTextItem kBold[] = {
     {"  A | Riferimenti  Catastali  dell' Unit\xE0  Immobiliare", 105, 2500, '1'},
     {"  B | Riferimenti  Temporali", 105, 2150, '1'},
     {"  C | Dati  Metrici  dell' Unit\xE0  Immobiliare", 105, 1950, '1'},

@@ -5,7 +5,7 @@ namespace engine::forms {
 
 namespace {
 
-constexpr PageTextItem kRegular[] = {
+constexpr FormTextItem kRegular[] = {
     {"  C.T.     Sez.______ ", 105, 2450, '1'},
     {"  foglio_______", 360, 2450, '1'},
     {"   ple.  __________   ____________", 550, 2450, '1'},
@@ -175,7 +175,7 @@ constexpr PageTextItem kRegular[] = {
     {" L' incaricato ___________________________________________", 1050, 230, '2'},
 };
 
-constexpr PageTextItem kBold[] = {
+constexpr FormTextItem kBold[] = {
     {"  A | Riferimenti  Catastali  del  Fabbricato", 105, 2500, '1'},
     {" F | Sistemazioni  Esterne", 1050, 2500, '1'},
     {"  B | Riferimenti  Temporali (1)", 105, 2300, '1'},

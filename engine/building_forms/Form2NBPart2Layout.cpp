@@ -5,7 +5,7 @@ namespace engine::forms {
 
 namespace {
 
-constexpr PageTextItem kRegular[] = {
+constexpr FormTextItem kRegular[] = {
     {" Numero o lettera di riferimento alla planimetria generale", 105, 2450, '1'},
     {" _________________________________________________________", 105, 2400, '1'},
     {" Numero/i della/e planimetria/e rappresentata/e:", 105, 2350, '1'},
@@ -123,7 +123,7 @@ constexpr PageTextItem kRegular[] = {
     {" L' incaricato ______________________________", 1050, 300, '1'},
 };
 
-constexpr PageTextItem kBold[] = {
+constexpr FormTextItem kBold[] = {
     {"  A | Riferimenti  Grafici  del  Corpo  di  Fabbrica", 105, 2500, '1'},
     {"  B | Riferimenti  di  Mappa  del  Corpo  di  Fabbrica", 105, 2200, '1'},
     {"  C | Destinazione  Principale  d'Uso", 105, 2000, '1'},

@@ -42,7 +42,7 @@ bool FormFrame::selectRegular() { return writer_.font("Times-Roman", 9.0f); }
 
 bool FormFrame::printPageLayout(char page) {
   if (!selectRegular()) return false;
-  auto text = [&](const PageTextItem& t) { return writer_.exact(t.text, t.x, t.y); };
+  auto text = [&](const FormTextItem& t) { return writer_.exact(t.item.text, t.item.x, t.item.y); };
   if (!drawUpTo(layout_.regular, nextRegular_, page, text)) return false;
   if (!selectBold()) return false;
   if (!drawUpTo(layout_.bold, nextBold_, page, text)) return false;

@@ -32,7 +32,7 @@ constexpr BoxSpec kBoxesB[] = {{1, 100, 2540, 2000, 2490},
                                {1, 100, 2190, 2000, 2040},
                                {1, 100, 2040, 2000, 1890}};
 
-constexpr PageText kRowsA[] = {
+constexpr PageTextItem kRowsA[] = {
     {" Tipo Mappale n.", 105, 2450},
     {"del ", 460, 2450},
     {"Ditta ", 860, 2450},
@@ -50,7 +50,7 @@ constexpr PageText kRowsA[] = {
     {"n. ", 1830, 2350},
 };
 
-constexpr PageText kAttachedRowsA[] = {
+constexpr PageTextItem kAttachedRowsA[] = {
     {" Documenti allegati: ", 105, 2250},
     {"Mod. 1N parte I ", 400, 2250},
     {"Mod. 1N parte II ", 400, 2200},
@@ -66,7 +66,7 @@ constexpr PageText kAttachedRowsA[] = {
     {"n. ", 1830, 2200},
 };
 
-constexpr PageText kRowsB[] = {
+constexpr PageTextItem kRowsB[] = {
     {" Tipo Mappale n.", 105, 2450},
     {"del ", 460, 2450},
     {"Unita'", 760, 2450},
@@ -168,7 +168,7 @@ void FrontBlock::quadroAFrame(int dy) {
     box(b);
   }
   bold();
-  const PageText heading[] = {{" Quadro A | ", 105, 2500},
+  const PageTextItem heading[] = {{" Quadro A | ", 105, 2500},
                               {legalReference() == '1' ? kTitleA336 : kTitleA, 300, 2500}};
   table(heading, dy);
   regular();
@@ -183,7 +183,7 @@ void FrontBlock::quadroBFrame(int dy) {
   }
   bold();
   const char legal = legalReference();
-  const PageText heading[] = {
+  const PageTextItem heading[] = {
       {" Quadro B | ", 105, 2500},
       {legal == '1' ? kTitleB336 : legal == '2' ? kTitleB340 : kTitleB, 300, 2500}};
   table(heading, dy);
@@ -203,7 +203,7 @@ void FrontBlock::registerStatusLine() {
   const char status = flag(header::BuildingStatus);
   if (status == '0') {
     regular();
-    const PageText label[] = {{" Intestati          n.", 105, y}};
+    const PageTextItem label[] = {{" Intestati          n.", 105, y}};
     table(label, 0);
     const std::string holders = f(header::HolderCount);
     if (holders > "000") {
@@ -215,7 +215,7 @@ void FrontBlock::registerStatusLine() {
   if (status != '1' && status != '2') return;
   const bool urban = status == '1';
   regular();
-  const PageText label[] = {{urban ? " Gi\xE0 in atti al C.E.U. con Idc" : " Gi\xE0 in atti al C.T.   con Idc",
+  const PageTextItem label[] = {{urban ? " Gi\xE0 in atti al C.E.U. con Idc" : " Gi\xE0 in atti al C.T.   con Idc",
                              105, y},
                             {"Com:", 500, y}};
   table(label, 0);
@@ -226,7 +226,7 @@ void FrontBlock::registerStatusLine() {
   }
   auto labelAt = [&](std::string_view s, int x) {
     regular();
-    const PageText row[] = {{s, x, y}};
+    const PageTextItem row[] = {{s, x, y}};
     table(row, 0);
   };
   if (urban) {

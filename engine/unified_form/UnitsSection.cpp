@@ -81,7 +81,7 @@ void UnitsSection::printHeading() {
 
   p_.roman8();
   // The address headings stand on one line, whatever their stored y.
-  std::vector<PageText> moved(unitAddressHeadings().begin(), unitAddressHeadings().end());
+  std::vector<PageTextItem> moved(unitAddressHeadings().begin(), unitAddressHeadings().end());
   for (auto& row : moved) row.y = kUnitAddressHeadingY;
   p_.table(moved, p_.at(0));
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
