@@ -51,13 +51,11 @@ class Counter {
   void failKeep(std::string_view text, rt::FileStatus st) {
     std::string m(text);
     m += st.code();
-    std::memcpy(job_.message, m.data(), std::min(m.size(), sizeof job_.message));
-    std::memcpy(job_.status, "0001", 4);
+    job_.failOverMessage(m);
     failed_ = true;
   }
   void failKeep(std::string_view text) {
-    std::memcpy(job_.message, text.data(), std::min(text.size(), sizeof job_.message));
-    std::memcpy(job_.status, "0001", 4);
+    job_.failOverMessage(text);
     failed_ = true;
   }
   void failBlank(std::string_view text) {

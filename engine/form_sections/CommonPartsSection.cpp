@@ -2,7 +2,8 @@
 
 #include "engine/form_sections/FormRecords.h"
 #include "engine/form_sections/PageTexts.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::sections {
 
@@ -29,12 +30,12 @@ void CommonPartsSection::row(const std::string& entry) {
   auto part = [&](const Field& field, int x) {
     const std::string value = fieldOf(entry, field);
     if (isBlank(value)) return;
-    if (uf::allDigits(value)) p_.count(editsNumbers_ ? uf::zeroSuppressed(value, 4) : value, x, y);
+    if (allDigits(value)) p_.count(editsNumbers_ ? zeroSuppressed(value, 4) : value, x, y);
     else p_.text(value, x, y);
   };
   part(commonpart::Sheet, 205);
   if (!isBlank(fieldOf(entry, commonpart::ParcelNumber)))
-    p_.count(uf::parcelPair(fieldOf(entry, commonpart::Parcel)), 275, y);
+    p_.count(numberOverDenominator(fieldOf(entry, commonpart::Parcel)), 275, y);
   part(commonpart::SubUnit, 455);
   const std::string floor1 = fieldOf(entry, commonpart::Floor1);
   if (!isBlank(floor1))

@@ -5,7 +5,8 @@
 #include "engine/core/MunicipalityCrossCheck.h"
 #include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine::sections {
 
@@ -37,14 +38,14 @@ DeedRows deedRowsOf(std::string_view notesRecord, PrintJobArea& job) {
     row.lastUnit = fieldOf(entry, deed::LastUnit);
     row.notary = fieldOf(entry, deed::Notary);
     const std::string name = seatName(fieldOf(entry, deed::SeatCode), job);
-    uf::FixedLine seat(52);
-    seat.add(uf::upToTwoBlanks(name)).add(" (").add(fieldOf(entry, deed::SeatProvince)).add(")");
+    FixedLine seat(52);
+    seat.add(upToTwoBlanks(name)).add(" (").add(fieldOf(entry, deed::SeatProvince)).add(")");
     row.seat = seat.padded();
     row.repertory = fieldOf(entry, deed::Repertory);
     const std::string kind = fieldOf(entry, deed::Kind);
     if (!isBlank(kind)) row.kind = rt::padded(deedTitleDescription(kind), 25);
-    row.effectiveDate = uf::slashedDate(fieldOf(entry, deed::EffectiveDate));
-    row.registrationDate = uf::slashedDate(fieldOf(entry, deed::RegistrationDate));
+    row.effectiveDate = slashedDate(fieldOf(entry, deed::EffectiveDate));
+    row.registrationDate = slashedDate(fieldOf(entry, deed::RegistrationDate));
     row.volume = fieldOf(entry, deed::Volume);
   }
   return rows;

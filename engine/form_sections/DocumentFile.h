@@ -9,12 +9,11 @@
 
 namespace engine::sections {
 
-inline constexpr std::size_t kRecordLength = records::kLength;
 
 class DocumentFile : public DocumentReader {
  public:
   explicit DocumentFile(std::filesystem::path path)
-      : DocumentReader(std::move(path), kRecordLength, kRecordLength + 6) {}
+      : DocumentReader(std::move(path), records::kLength, records::kLength + 6) {}
 };
 
 }  // namespace engine::sections

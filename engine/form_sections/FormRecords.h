@@ -14,7 +14,7 @@
 
 namespace engine::formrecords {
 
-using Field = records::Field;
+using records::Field;
 using records::entryOf;
 using records::fieldOf;
 using records::SlotRun;

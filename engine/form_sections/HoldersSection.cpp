@@ -2,12 +2,13 @@
 
 #include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/InitialCapitals.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::sections {
 
-using namespace uf;
 
 void HoldersSection::printHolder() {
   const std::string rec = p_.rec();
@@ -44,7 +45,7 @@ void HoldersSection::identityLine(const std::string& rec, bool company) {
   const int y = p_.at(2060);
   p_.bold9();
   if (company) {
-    std::string name = capitalised(fieldOf(rec, holder::CompanyName), 90);
+    std::string name = capitaliseWords(fieldOf(rec, holder::CompanyName), 90);
     if (name[87] != ' ' && name[88] != ' ' && name[89] != ' ')
       name.replace(87, 3, name[86] != ' ' ? "..." : "   ");
     if (layout_.blankCompanyName || !isBlank(name)) {
@@ -66,7 +67,7 @@ void HoldersSection::identityLine(const std::string& rec, bool company) {
     personName(holder::Surname, 105);
     personName(holder::FirstName, 545);
   }
-  const std::string place = capitalised(fieldOf(rec, holder::Place), 25);
+  const std::string place = capitaliseWords(fieldOf(rec, holder::Place), 25);
   if (!isBlank(place)) p_.text(place, company ? 1350 : 980, y);
   const std::string province = fieldOf(rec, holder::Province);
   if (!isBlank(province)) p_.text(province, company ? 1740 : 1360, y);

@@ -3,12 +3,12 @@
 namespace engine::sections {
 namespace {
 
-constexpr PageText kHoldersStrip[] = {
+constexpr PageTextItem kHoldersStrip[] = {
     {" Quadro I | ", 105, 2110},
     {"Ditta da intestare:", 300, 2110},
 };
 
-constexpr PageText kHolderLabels[] = {
+constexpr PageTextItem kHolderLabels[] = {
     // natural person
     {"Cognome", 105, 2110},
     {"Nome", 545, 2110},
@@ -31,7 +31,7 @@ constexpr PageText kHolderLabels[] = {
     {"|     Quota", 1800, 2010},
 };
 
-constexpr PageText kUnitsHeading[] = {
+constexpr PageTextItem kUnitsHeading[] = {
     {" Quadro U | ", 105, 2110},
     {"Unita' Immobiliari", 300, 2110},
     {"  Riferimenti Catastali", 140, 2060},
@@ -40,7 +40,7 @@ constexpr PageText kUnitsHeading[] = {
 };
 
 // The second heading is written as two adjacent literals; it prints as one text.
-constexpr PageText kUnitsColumnHeadings[] = {
+constexpr PageTextItem kUnitsColumnHeadings[] = {
     {" N.", 105, 2010},          {"Part. sp" "ec.", 160, 2010}, {"Oper.", 310, 2010},
     {"Sez.", 400, 2010},         {"Foglio", 470, 2010},      {"Particella", 580, 2010},
     {"Sub.", 700, 2010},         {"Op.", 790, 2010},         {"Sez.", 850, 2010},
@@ -51,32 +51,32 @@ constexpr PageText kUnitsColumnHeadings[] = {
     {" 1N/2N", 1800, 2010},      {" Plan.", 1900, 2010},
 };
 
-constexpr PageText kUnitAddressHeadings[] = {
+constexpr PageTextItem kUnitAddressHeadings[] = {
     {"Indirizzo", 160, 2060}, {"Piano", 1300, 2060},    {"Scala", 1500, 2060},
     {"Interno", 1600, 2060},  {"Lotto", 1750, 2060},    {"Edificio", 1900, 2060},
 };
 
-constexpr PageText kCommonPartsTitle[] = {
+constexpr PageTextItem kCommonPartsTitle[] = {
     {" Quadro D | ", 105, 1980},
     {"Beni Comuni non Censibili", 300, 1980},
 };
 
-constexpr PageText kCommonPartsColumnHeadings[] = {
+constexpr PageTextItem kCommonPartsColumnHeadings[] = {
     {" Sez.", 105, 1960}, {"Foglio", 205, 1960}, {"Particella", 305, 1960},
     {"Sub.", 455, 1960},  {"Piano", 555, 1960},
 };
 
-constexpr PageText kNotesTitle[] = {
+constexpr PageTextItem kNotesTitle[] = {
     {" Quadro D | ", 105, 1980},
     {"Note Relative al Documento e Relazione Tecnica", 300, 1980},
 };
 
-constexpr PageText kDeedTitlesTitle[] = {
+constexpr PageTextItem kDeedTitlesTitle[] = {
     {" Quadro D | ", 105, 1980},
     {"Estremi dei Titoli giustificativi dell'intestazione al catasto", 300, 1980},
 };
 
-constexpr PageText kDeedTitleColumnHeadings[] = {
+constexpr PageTextItem kDeedTitleColumnHeadings[] = {
     {" N.UIU", 105, 2010},
     {"Causale", 245, 2010},
     {"Efficace", 620, 2010},
@@ -93,7 +93,7 @@ constexpr PageText kDeedTitleColumnHeadings[] = {
     {"registrazione", 1830, 1960},
 };
 
-constexpr PageText kSignatureBlock[] = {
+constexpr PageTextItem kSignatureBlock[] = {
     {"Il Dichiarante:", 160, 2060},
     {"Residente in ", 160, 2010},
     {"_______________________", 1500, 1960},
@@ -104,7 +104,7 @@ constexpr PageText kSignatureBlock[] = {
     {"(timbro e firma)", 1580, 1660},
 };
 
-constexpr PageText kTechnicianDeclarations[] = {
+constexpr PageTextItem kTechnicianDeclarations[] = {
     {"- Dichiaro di non essere nella condizione di sospensione o revoca "
      "dell'esercizio della professione.", 160, 2060},
     {"- Dichiaro di effettuare la presentazione del presente atto su incarico di: ",
@@ -117,7 +117,7 @@ constexpr PageText kTechnicianDeclarations[] = {
     {"Codice Fiscale:", 160, 1680},
 };
 
-constexpr PageText kOfficeBox[] = {
+constexpr PageTextItem kOfficeBox[] = {
     {" Riservato all'Ufficio", 160, 2060},
     {"Data __________", 805, 2060},
     {"Protocollo ______________", 1500, 2060},

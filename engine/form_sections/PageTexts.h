@@ -8,15 +8,11 @@
 #include <span>
 #include <string_view>
 
+#include "engine/core/PageTextItem.h"
+
 namespace engine::sections {
 
-struct PageText {
-  std::string_view text;
-  int x;
-  int y;
-};
-
-using PageTextTable = std::span<const PageText>;
+using PageTextTable = std::span<const PageTextItem>;
 
 // Quadro I: strip printed once per page, then labels for every holder.
 PageTextTable holdersStrip();

@@ -31,7 +31,7 @@ void SectionDrawing::titles(PageTextTable rows, int dy) {
 }
 
 void SectionDrawing::tableAt(PageTextTable rows, int y) {
-  std::vector<PageText> moved(rows.begin(), rows.end());
+  std::vector<PageTextItem> moved(rows.begin(), rows.end());
   for (auto& row : moved) row.y = y;
   table(moved, 0);
 }

@@ -1,7 +1,8 @@
 #include "engine/form_sections/UnitAddress.h"
 
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine::sections {
 
@@ -13,7 +14,7 @@ constexpr Field kEntryCivics[] = {address::Civic1, address::Civic2, address::Civ
 
 // Zero-suppressed in n when all digits, else as it stands.
 std::string digitsEdit(std::string_view s, std::size_t n) {
-  return uf::allDigits(s) ? uf::zeroSuppressed(s, n) : std::string(s);
+  return allDigits(s) ? zeroSuppressed(s, n) : std::string(s);
 }
 
 void setUnlessBlank(std::string& slot, const std::string& value) {
@@ -47,15 +48,15 @@ void UnitAddress::print(SectionPage& p) const {
   const int y = p.at(2020);
   const Fields& a = fields_;
   if (!isBlank(a.street)) {
-    uf::FixedLine line(150);
-    line.add(uf::upToTwoBlanks(a.street))
+    FixedLine line(150);
+    line.add(upToTwoBlanks(a.street))
         .add(" ").add(a.civics[0])
         .add(" ").add(a.civics[1])
         .add(" ").add(a.civics[2]);
     p.text(line.text(), 160, y);
   }
   if (!isBlank(a.floors[0]))
-    p.text(std::string(uf::upToBlank(a.floors[0])) + " " + a.floors[1] + " " + a.floors[2], 1340, y);
+    p.text(std::string(upToBlank(a.floors[0])) + " " + a.floors[1] + " " + a.floors[2], 1340, y);
   for (auto [value, x] : {std::pair{&a.staircase, 1530}, std::pair{&a.interior, 1610}, std::pair{&a.plot, 1760},
                           std::pair{&a.building, 1910}})
     if (!isBlank(*value)) p.text(*value, x, y);
@@ -67,7 +68,7 @@ void printFurtherAddresses(SectionPage& p) {
   for (std::size_t k = 1; k <= address::Entries.count; ++k) {
     const std::string entry = entryOf(rec, address::Entries, k);
     if (address::isEmpty(entry)) break;
-    std::string line(uf::upToTwoBlanks(unit::addressText(fieldOf(entry, address::Address))));
+    std::string line(upToTwoBlanks(unit::addressText(fieldOf(entry, address::Address))));
     for (const Field& civic : kEntryCivics) line += "  " + digitsEdit(fieldOf(entry, civic), 6);
     if (isBlank(line)) continue;
     p.text(line, 160, p.at(2010));

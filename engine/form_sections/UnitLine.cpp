@@ -1,7 +1,8 @@
 #include "engine/form_sections/UnitLine.h"
 
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::sections {
 
@@ -15,8 +16,8 @@ std::string formatParcel(std::string_view sheet, std::string_view parcel9) {
   const std::string parcel = rt::padded(parcel9, 9);
   if (sheet.starts_with("P*") || sheet.starts_with("V*")) {
     std::string out;
-    if (uf::allDigits(parcel)) {
-      out = "   " + uf::zeroSuppressed(parcel.substr(3), 6);
+    if (allDigits(parcel)) {
+      out = "   " + zeroSuppressed(parcel.substr(3), 6);
     } else {
       out = parcel;
       if (sheet[0] == 'P')
@@ -24,7 +25,7 @@ std::string formatParcel(std::string_view sheet, std::string_view parcel9) {
     }
     return out + " ";
   }
-  return uf::parcelPair(parcel);
+  return numberOverDenominator(parcel);
 }
 
 ListedReference listedReference(std::string_view entry, std::string parcel) {
@@ -41,14 +42,14 @@ ListedReference listedUtility(std::string_view entry) {
   setUnlessBlank(r.operation, fieldOf(entry, utility::Operation));
   setUnlessBlank(r.section, fieldOf(entry, utility::Section));
   setUnlessBlank(r.sheet, fieldOf(entry, utility::Sheet));
-  if (!isBlank(fieldOf(entry, utility::ParcelNumber))) r.parcel = uf::parcelPair(fieldOf(entry, utility::Parcel));
+  if (!isBlank(fieldOf(entry, utility::ParcelNumber))) r.parcel = numberOverDenominator(fieldOf(entry, utility::Parcel));
   setUnlessBlank(r.subUnit, fieldOf(entry, utility::SubUnit));
   return r;
 }
 
 void printSheetOrSubUnit(SectionPage& p, std::string_view value, int x, int y) {
   if (isBlank(value)) return;
-  if (uf::allDigits(value)) p.count(uf::zeroSuppressed(value, 4), x, y);
+  if (allDigits(value)) p.count(zeroSuppressed(value, 4), x, y);
   else p.text(value, x, y);
 }
 
@@ -62,7 +63,7 @@ void printListedReference(SectionPage& p, const ListedReference& r, const std::a
 
 void printContinuedNote(SectionPage& p, std::string_view unitNumber, int y) {
   if (!p.newPage) return;
-  p.text("segue n." + uf::zeroSuppressed(unitNumber, 3), 105, y);
+  p.text("segue n." + zeroSuppressed(unitNumber, 3), 105, y);
   p.newPage = false;
 }
 
@@ -75,7 +76,7 @@ void printUtilityAndClassification(SectionPage& p, std::string_view r, int y) {
   plain(unit::UtilitySection, kUtilityColumns[0]);
   printSheetOrSubUnit(p, fieldOf(r, unit::UtilitySheet), kUtilityColumns[1], y);
   if (!isBlank(fieldOf(r, unit::UtilityParcelNumber)))
-    p.count(uf::parcelPair(fieldOf(r, unit::UtilityParcel)), kUtilityColumns[2], y);
+    p.count(numberOverDenominator(fieldOf(r, unit::UtilityParcel)), kUtilityColumns[2], y);
   printSheetOrSubUnit(p, fieldOf(r, unit::UtilitySubUnit), kUtilityColumns[3], y);
 
   plain(unit::CensusZone, 1230);
@@ -84,14 +85,14 @@ void printUtilityAndClassification(SectionPage& p, std::string_view r, int y) {
   if (!isBlank(letter)) {
     p.text(letter + "/", 1310, y);
     const std::string number = fieldOf(r, unit::CategoryNumber);
-    if (!isBlank(number)) p.count(uf::zeroSuppressed(number, 2), 1330, y);
+    if (!isBlank(number)) p.count(zeroSuppressed(number, 2), 1330, y);
   }
   const std::string cls = fieldOf(r, unit::Class);
-  if (!isBlank(cls)) p.count(uf::allDigits(cls) ? uf::zeroSuppressed(cls, 2) : cls, 1370, y);
+  if (!isBlank(cls)) p.count(allDigits(cls) ? zeroSuppressed(cls, 2) : cls, 1370, y);
   const std::string consistency = fieldOf(r, unit::Consistency);
   if (!isBlank(consistency)) p.count(consistency, 1410, y);
   const std::string surface = fieldOf(r, unit::Surface);
-  if (!isBlank(surface) && surface != "00000") p.count(uf::zeroSuppressed(surface, 5), 1530, y);
+  if (!isBlank(surface) && surface != "00000") p.count(zeroSuppressed(surface, 5), 1530, y);
 }
 
 }  // namespace engine::sections

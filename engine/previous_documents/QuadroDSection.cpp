@@ -3,21 +3,19 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/FieldNormalisation.h"
+#include "engine/core/text/FieldNormalisation.h"
 #include "engine/previous_documents/PreviousRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine::previous {
 
 namespace {
 
 // The piece normalised over `length` bytes, up to its first double blank.
-std::string normalised(std::string_view piece, const char (&length)[3]) {
-  char text[400];
-  std::memset(text, ' ', sizeof text);
-  std::memcpy(text, piece.data(), piece.size());
-  normaliseField(length, text);
-  return std::string(uf::upToTwoBlanks(std::string_view(text, 150)));
+std::string normalised(std::string_view piece, std::size_t length) {
+  std::string text = normaliseField(piece, length);
+  text.resize(150, ' ');
+  return std::string(upToTwoBlanks(text));
 }
 
 }  // namespace
@@ -37,14 +35,14 @@ void QuadroDSection::printNotesText() {
   int y = p_.at(1980);
   if (!previousnotes::hasDeedLayout(r)) {
     // The normalisation length of each piece.
-    static constexpr char kLengths[][3] = {{'1', '5', '0'}, {'1', '0', '0'}, {'1', '0', '0'}, {'1', '0', '0'}};
+    static constexpr std::size_t kLengths[] = {150, 100, 100, 100};
     for (std::size_t i = 0; i < previousnotes::kPieces.size(); ++i) {
       const std::string l = normalised(fieldOf(r, previousnotes::kPieces[i]), kLengths[i]);
       if (!isBlank(l)) p_.text(l, 120, y);
       if (i < 3) y -= 50;
     }
   } else {
-    const std::string l = normalised(fieldOf(r, previousnotes::NotesLine), {'0', '6', '8'});
+    const std::string l = normalised(fieldOf(r, previousnotes::NotesLine), 68);
     if (!isBlank(l)) p_.text(l, 120, y);
     if (!isBlank(fieldOf(r, previousnotes::FirstDeedUnit))) deeds_ = sections::deedRowsOf(r, p_.job);
   }
@@ -67,7 +65,7 @@ void QuadroDSection::printDeedReferences() {
     if (row.blank()) break;
     const int y = p_.at(2030);
     auto unitNumber = [&](std::string_view s, int x) {
-      if (uf::allDigits(s)) p_.count(uf::zeroSuppressed(s, 3), x, y);
+      if (allDigits(s)) p_.count(zeroSuppressed(s, 3), x, y);
       else p_.text(s, x, y);
     };
     auto plain = [&](const std::string& value, int x) {

@@ -5,7 +5,8 @@
 #include "engine/core/ReferenceColumns.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/runtime/Field.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::previous {
 
@@ -19,10 +20,10 @@ std::string blankLeadingZeros(std::string_view nine) {
 std::string referenceParcel(std::string_view sheet, std::string_view nine) {
   if (sheet.substr(0, 2) == "P*") return blankLeadingZeros(nine) + " ";
   if (sheet.substr(0, 2) == "V*") {
-    if (uf::allDigits(nine)) return "   " + uf::zeroSuppressed(nine.substr(3, 6), 6) + " ";
+    if (allDigits(nine)) return "   " + zeroSuppressed(nine.substr(3, 6), 6) + " ";
     return std::string(nine) + " ";
   }
-  return uf::parcelPair(nine);
+  return numberOverDenominator(nine);
 }
 
 void UnitsSection::printUnitsHeading() {
@@ -54,7 +55,7 @@ void UnitsSection::printUnitRow() {
     const std::string value = f(field);
     if (!isBlank(value)) p_.text(value, x, y);
   };
-  p_.text(uf::zeroSuppressed(f(unit::Number), 3), 105, y);
+  p_.text(zeroSuppressed(f(unit::Number), 3), 105, y);
   plain(unit::Operation, 320);
   plain(unit::Section, 390);
   sections::printSheetOrSubUnit(p_, f(unit::Sheet), 460, y);

@@ -1,11 +1,12 @@
 #include "engine/unified_form/DeclarationsSection.h"
 
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
@@ -65,7 +66,7 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
   rt::setField(wanted, frame::PartLetter, "M");
   DocumentFile& f = p_.file;
   // Not found: a blank record, of which nothing is drawn once the failure is reported.
-  const std::string notFound(kRecordLength + 6, ' ');
+  const std::string notFound(records::kLength + 6, ' ');
   if (f.close() != rt::status::Ok || f.open() != rt::status::Ok) {
     p_.fail(msg::kModelIncomplete);
     return notFound;
@@ -88,7 +89,7 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
 void DeclarationsSection::printDeclarations(const std::string& stopKey) {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1570)});
   const std::string tech = findTechnician(stopKey);
-  auto f = [&](const rt::FieldDef& field) { return fieldOf(tech, field); };
+  auto f = [&](const rt::Field& field) { return fieldOf(tech, field); };
 
   p_.roman8();
   p_.rowOffset += 80;

@@ -5,7 +5,8 @@
 #include "engine/core/WordWrap.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/InitialCapitals.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
@@ -84,14 +85,14 @@ void NotesSection::printDeedRow(const DeedRow& row) {
   };
   unitNumber(row.firstUnit, 125);
   if (!isBlank(row.lastUnit)) unitNumber(row.lastUnit, 185);
-  if (!isBlank(row.kind)) p_.text(capitalised(lowerCase(row.kind), 25), 245, y);
+  if (!isBlank(row.kind)) p_.text(capitaliseWords(lowerCase(row.kind), 25), 245, y);
   if (!isBlank(row.effectiveDate)) p_.text(row.effectiveDate, 625, y);
   if (!isBlank(row.repertory)) p_.text(row.repertory, 755, y);
-  if (!isBlank(row.notary)) p_.text(capitalised(lowerCase(row.notary), 20), 870, y);
+  if (!isBlank(row.notary)) p_.text(capitaliseWords(lowerCase(row.notary), 20), 870, y);
   if (!isBlank(row.seat)) {
     const auto open = row.seat.find('(');
     const std::string name = row.seat.substr(0, open);
-    std::string shown(upToTwoBlanks(capitalised(lowerCase(rt::padded(name, 52)), 52)));
+    std::string shown(upToTwoBlanks(capitaliseWords(lowerCase(rt::padded(name, 52)), 52)));
     shown += ' ';
     if (open != std::string::npos) shown += row.seat.substr(open, 4);
     p_.text(shown, 1175, y);

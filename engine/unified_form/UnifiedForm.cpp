@@ -97,7 +97,7 @@ bool UnifiedForm::frontPage() {
     p_.readNext();
     if (p_.failed()) return false;
   }
-  header = f.record().substr(0, kRecordLength);
+  header = f.record().substr(0, records::kLength);
 
   drawFrontBlock(p_.heading.kind[0], header, p_.job, counts_);
   if (!p_.job.ok()) return false;

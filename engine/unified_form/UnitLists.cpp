@@ -4,7 +4,7 @@
 #include "engine/core/ReferenceColumns.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/form_sections/PageTexts.h"
 #include "engine/unified_form/UnitsSection.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {

@@ -3,9 +3,13 @@
 // written right-justified with leading zeros over the first `length` bytes.
 // Bytes after `length` are never changed.
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 namespace engine {
 
-// length: three digits, 001 to 400. Returns 0.
-int normaliseField(const char (&length)[3], char (&text)[400]);
+// The text normalised, blank-padded to at least `length` bytes.
+std::string normaliseField(std::string_view text, std::size_t length);
 
 }  // namespace engine

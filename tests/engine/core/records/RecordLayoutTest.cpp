@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "engine/core/Areas.h"
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/ArchiveConversion.h"
 #include "engine/core/records/BuildingForm.h"
@@ -22,8 +22,8 @@ using testsupport::RecordBuilder;
 
 TEST(DocumentRecordLayout, EveryTableFieldLiesInsideTheRecord) {
   auto check = [](const auto& table) {
-    for (const rt::FieldDef& f : table)
-      EXPECT_LE(f.offset + f.width, kDocumentRecordLength) << f.name;
+    for (const rt::Field& f : table)
+      EXPECT_LE(f.offset + f.width, records::kLength) << f.name;
   };
   check(frame::kFields);
   check(header::kFields);
@@ -64,16 +64,16 @@ TEST(RecordLayouts, EveryFieldLiesInsideItsRecord) {
 
 // A field read through its layout finds the text written at its offset.
 struct WrittenAt {
-  rt::FieldDef field;
+  rt::Field field;
   std::size_t offset;
   const char* text;
 };
-DocumentRecord writtenAt(RecordBuilder record, std::initializer_list<WrittenAt> fields) {
+std::string writtenAt(RecordBuilder record, std::initializer_list<WrittenAt> fields) {
   for (const WrittenAt& f : fields) record.at(f.offset, f.text);
-  return DocumentRecord(record.str());
+  return record.str();
 }
-void expectReadBack(const DocumentRecord& r, std::initializer_list<WrittenAt> fields) {
-  for (const WrittenAt& f : fields) EXPECT_EQ(r.field(f.field), f.text) << f.field.name;
+void expectReadBack(const std::string& r, std::initializer_list<WrittenAt> fields) {
+  for (const WrittenAt& f : fields) EXPECT_EQ(rt::fieldOf(r, f.field), f.text) << f.field.name;
 }
 
 TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
@@ -82,25 +82,20 @@ TEST(DocumentRecordLayout, HeaderFieldsReadFromTheirPositions) {
       {header::ModelCount, 97, "003"},      {header::TitleFlag, 327, "1"},
       {header::Municipality, 334, "A1001"},
   };
-  const DocumentRecord r = writtenAt(RecordBuilder().key("123", "001", 'A', "001").type('A'), fields);
-  EXPECT_EQ(r.key(), "0123001A00100000");
-  EXPECT_EQ(r.type(), recordtype::Header);
-  EXPECT_EQ(r.documentCode(), "123");
-  EXPECT_EQ(r.field(frame::PartKey), "A001");
+  const std::string r = writtenAt(RecordBuilder().key("123", "001", 'A', "001").type('A'), fields);
+  EXPECT_EQ(rt::fieldOf(r, frame::Key), "0123001A00100000");
+  EXPECT_EQ(rt::fieldOf(r, frame::Type), std::string(1, recordtype::Header));
+  EXPECT_EQ(rt::fieldOf(r, frame::DocumentCode), "123");
+  EXPECT_EQ(rt::fieldOf(r, frame::PartKey), "A001");
   expectReadBack(r, fields);
-  EXPECT_EQ(r.key(), headerKey("123", "001"));
+  EXPECT_EQ(rt::fieldOf(r, frame::Key), recordKey("123", "001", 'A', "001"));
 }
 
-TEST(DocumentRecordLayout, ShortLineReadsAsBlanksAndLongLineIsCut) {
-  const DocumentRecord shortLine("0123001A00100000A01012020");
-  EXPECT_EQ(shortLine.bytes().size(), kDocumentRecordLength);
-  EXPECT_EQ(shortLine.field(header::CompletionDate), "01012020");
-  EXPECT_EQ(shortLine.field(header::ModelCount), "   ");
-  EXPECT_EQ(shortLine.field(header::Municipality), "     ");
-  EXPECT_EQ(shortLine.at(400), ' ');
-  const DocumentRecord longLine(std::string(349, 'x') + "YZ");
-  EXPECT_EQ(longLine.bytes(), std::string(349, 'x') + "Y");
-  // Fields past the end of a short raw record read as blanks too.
+TEST(DocumentRecordLayout, FieldsPastTheEndOfAShortLineReadAsBlanks) {
+  const std::string shortLine = "0123001A00100000A01012020";
+  EXPECT_EQ(rt::fieldOf(shortLine, header::CompletionDate), "01012020");
+  EXPECT_EQ(rt::fieldOf(shortLine, header::ModelCount), "   ");
+  EXPECT_EQ(rt::fieldOf(shortLine, header::Municipality), "     ");
   EXPECT_EQ(rt::fieldOf("0123", technician::FiscalCode), std::string(16, ' '));
 }
 
@@ -113,10 +108,10 @@ TEST(DocumentRecordLayout, TechnicianRecordAndItsKeyByKind) {
       {technician::RegisterNumber, 195, "01234"},
       {technician::RegisterProvince, 200, "RM"},
   };
-  const DocumentRecord t =
+  const std::string t =
       writtenAt(RecordBuilder().key("123", "000", 'M', "001").type('7').at(133, "ROSSI").at(157, "MARIO"), fields);
-  EXPECT_EQ(t.key(), technicianKey("123", 'V'));
-  EXPECT_EQ(t.field(technician::Name), "ROSSI                   MARIO               ");
+  EXPECT_EQ(rt::fieldOf(t, frame::Key), technicianKey("123", 'V'));
+  EXPECT_EQ(rt::fieldOf(t, technician::Name), "ROSSI                   MARIO               ");
   expectReadBack(t, fields);
 }
 

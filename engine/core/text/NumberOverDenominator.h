@@ -2,9 +2,12 @@
 // "number/denominator" in 10 bytes from a number of 5 and a denominator of 4.
 // A denominator "0000" leaves the number alone, ending at the fifth byte.
 
+#include <string>
+#include <string_view>
+
 namespace engine {
 
-// input: number (5) + denominator (4). Returns 0.
-int numberOverDenominator(const char (&input)[9], char (&output)[10]);
+// nine: number (5) + denominator (4), blank-padded when shorter.
+std::string numberOverDenominator(std::string_view nine);
 
 }  // namespace engine

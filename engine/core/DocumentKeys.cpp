@@ -1,4 +1,6 @@
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
+
+#include "engine/runtime/Field.h"
 
 namespace engine {
 
@@ -12,10 +14,6 @@ std::string recordKey(std::string_view code, std::string_view model, char partLe
   rt::moveField(key.data() + frame::PartNumber.offset, frame::PartNumber.width, partNumber);
   rt::moveField(key.data() + frame::KeyRest.offset, frame::KeyRest.width, "00000");
   return key;
-}
-
-std::string headerKey(std::string_view code, std::string_view model) {
-  return recordKey(code, model, 'A', "001");
 }
 
 std::string technicianKey(std::string_view code, char kind) {
