@@ -12,12 +12,12 @@
 namespace common {
 
 namespace documentheader {
-inline constexpr RecordField DocumentCode{"DocumentCode", 1, 3};
-inline constexpr RecordField DeclarationType{"DeclarationType", 25, 3};  // "NC ", "AFF", ...
-inline constexpr RecordField SuppressedUnits{"SuppressedUnits", 85, 3};
-inline constexpr RecordField ModelCount{"ModelCount", 97, 3};
-inline constexpr RecordField TitleFlag{"TitleFlag", 327, 1};  // '1': pages carry the title line
-inline constexpr RecordField Municipality{"Municipality", 334, 5};  // register code
+inline constexpr Field DocumentCode{"DocumentCode", 1, 3};
+inline constexpr Field DeclarationType{"DeclarationType", 25, 3};  // "NC ", "AFF", ...
+inline constexpr Field SuppressedUnits{"SuppressedUnits", 85, 3};
+inline constexpr Field ModelCount{"ModelCount", 97, 3};
+inline constexpr Field TitleFlag{"TitleFlag", 327, 1};  // '1': pages carry the title line
+inline constexpr Field Municipality{"Municipality", 334, 5};  // register code
 }  // namespace documentheader
 
 // The header record from the first bytes of a document file: up to its line end

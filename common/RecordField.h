@@ -10,7 +10,7 @@
 
 namespace common {
 
-struct RecordField {
+struct Field {
   std::string_view name;
   std::size_t offset;
   std::size_t width;
@@ -26,7 +26,7 @@ inline std::string fieldOf(std::string_view record, std::size_t offset, std::siz
   }
   return out;
 }
-inline std::string fieldOf(std::string_view record, const RecordField& f) {
+inline std::string fieldOf(std::string_view record, const Field& f) {
   return fieldOf(record, f.offset, f.width);
 }
 

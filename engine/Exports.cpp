@@ -7,11 +7,7 @@
 #include <vector>
 
 #include "engine/core/Areas.h"
-#include "engine/core/FieldNormalisation.h"
-#include "engine/core/BlankSqueeze.h"
-#include "engine/core/InitialCapitals.h"
-#include "engine/core/NumberJustification.h"
-#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/text/ExportedHelpers.h"
 #include "engine/core/MunicipalityCrossCheck.h"
 #include "engine/core/MunicipalityLookup.h"
 #include "engine/core/CheckCode.h"
@@ -77,12 +73,12 @@ EXPORT int NZSB321N(char* request) {
   return engine::computeCheckCode(*reinterpret_cast<engine::CheckCodeRequest*>(request));
 }
 EXPORT int NUU001(char* input, char* output, char* length) {
-  return engine::rightJustifyNumber(area<20>(input), area<20>(output), area<2>(length));
+  return engine::exported::rightJustifyNumber(area<20>(input), area<20>(output), area<2>(length));
 }
-EXPORT int NUU010(char* input, char* output) { return engine::numberOverDenominator(area<9>(input), area<10>(output)); }
-EXPORT int NCU002(char* length, char* text) { return engine::normaliseField(area<3>(length), area<400>(text)); }
-EXPORT int NCU003(char* text, char* length) { return engine::squeezeBlanks(area<400>(text), area<3>(length)); }
-EXPORT int NCU005(char* length, char* text) { return engine::capitaliseWords(area<3>(length), area<800>(text)); }
+EXPORT int NUU010(char* input, char* output) { return engine::exported::numberOverDenominator(area<9>(input), area<10>(output)); }
+EXPORT int NCU002(char* length, char* text) { return engine::exported::normaliseField(area<3>(length), area<400>(text)); }
+EXPORT int NCU003(char* text, char* length) { return engine::exported::squeezeBlanks(area<400>(text), area<3>(length)); }
+EXPORT int NCU005(char* length, char* text) { return engine::exported::capitaliseWords(area<3>(length), area<800>(text)); }
 EXPORT int NZSB006N(char* codeName, char* secondName, char* province, char* nationalCode,
                     char* chiefTown, char* errorFlag, char* jobArea) {
   return engine::lookUpMunicipality(area<25>(codeName), area<25>(secondName), area<2>(province),

@@ -9,8 +9,9 @@
 #include "engine/building_forms/AssignedSubUnitsPlan.h"
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentReader.h"
-#include "engine/core/BlankSqueeze.h"
-#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/text/BlankSqueeze.h"
+#include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
@@ -27,29 +28,6 @@ constexpr int kListBlankShift = 16;
 
 using rt::isBlank;
 namespace line = records::subunitlist;
-bool allOf(std::string_view s, char c) { return s.find_first_not_of(c) == std::string_view::npos; }
-bool allDigits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-// Up to `most` leading zeros become blanks.
-std::string blankZeros(std::string_view s, std::size_t most) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size() && i < most && out[i] == '0'; ++i) out[i] = ' ';
-  return out;
-}
-// Up to the first pair of blanks (the whole text when it has none).
-std::string_view beforeTwoBlanks(std::string_view s) { return s.substr(0, s.find("  ")); }
-std::string squeeze(std::string_view s, int length) {
-  char text[400];
-  std::memset(text, ' ', sizeof text);
-  std::memcpy(text, s.data(), s.size() < 400 ? s.size() : 400);
-  const char len[3] = {'0', static_cast<char>('0' + length / 10), static_cast<char>('0' + length % 10)};
-  squeezeBlanks(text, len);
-  return std::string(text, 400);
-}
-
 struct Technician {
   char* name;  // 44, rewritten with the joined name
   std::string_view qualification;
@@ -81,15 +59,15 @@ struct ListLine {
 // The floors joined with "-": 0001, 0002 and blank give 1-2.
 std::string floorsText(const ListLine& l) {
   auto floor = [](std::string_view f) {
-    return allDigits(f) ? std::string(beforeTwoBlanks(squeeze(blankZeros(f, 3), 4))) : std::string(f);
+    return allDigits(f) ? std::string(rt::trimRight(squeezeBlanks(blankLeadingZeros(f, 3), 4))) : std::string(f);
   };
   std::string text;
   if (!isBlank(l.floor(0))) text = floor(l.floor(0));
   for (int i = 1; i < 3; ++i) {
     if (isBlank(l.floor(i))) continue;
-    text = std::string(beforeTwoBlanks(text)) + "-" + floor(l.floor(i));
+    text = std::string(upToTwoBlanks(text)) + "-" + floor(l.floor(i));
   }
-  return std::string(beforeTwoBlanks(text));
+  return std::string(upToTwoBlanks(text));
 }
 
 class ListPrinter {
@@ -168,15 +146,14 @@ bool ListPrinter::columnHeadings() {
     if (!font("Times-Bold")) return false;
     plan_.line();
     groupRowY_ = plan_.y;
-    if (allDigits(surveyNumber_) && !allOf(surveyNumber_, '0') &&
-        !putNumber("n. " + blankZeros(surveyNumber_, 7), 1560, plan_.y))
+    if (allDigits(surveyNumber_) && !allChar(surveyNumber_, '0') &&
+        !putNumber("n. " + blankLeadingZeros(surveyNumber_, 7), 1560, plan_.y))
       return false;
-    if (!allOf(surveyDate_, '0') && !isBlank(surveyDate_)) {
-      const std::string& d = surveyDate_;
-      if (!putText(d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4), 1850, plan_.y)) return false;
+    if (!allChar(surveyDate_, '0') && !isBlank(surveyDate_)) {
+      if (!putText(slashedDate(surveyDate_), 1850, plan_.y)) return false;
     }
     const std::string_view municipality(heading_.municipality, 25);
-    if (!isBlank(municipality) && !allOf(municipality, '0') && !putText(municipality, 70, plan_.y)) return false;
+    if (!isBlank(municipality) && !allChar(municipality, '0') && !putText(municipality, 70, plan_.y)) return false;
   }
   if (!font("Times-Roman")) return false;
   if (!box(kPageTopRule)) return false;
@@ -198,25 +175,23 @@ bool ListPrinter::groupValues(const ListLine& l, bool repeated) {
   const std::int32_t y = groupRowY_;
   const std::string_view section = l.section();
   if (allDigits(section)) {
-    if (!putNumber(blankZeros(section, 2), 950, y)) return false;
+    if (!putNumber(blankLeadingZeros(section, 2), 950, y)) return false;
   } else if (!isBlank(section) && !putText(section, 900, y)) {
     return false;
   }
   const std::string_view sheet = l.sheet();
-  if (allDigits(sheet) ? !putNumber(blankZeros(sheet, 3), 1100, y) : !putText(sheet, 1100, y)) return false;
+  if (allDigits(sheet) ? !putNumber(blankLeadingZeros(sheet, 3), 1100, y) : !putText(sheet, 1100, y)) return false;
 
   const std::string_view parcel = l.parcel();
   // An all-blank parcel prints nothing, as one of zeros.
   if (parcel == "000000000" || isBlank(parcel)) return true;
   std::string text(10, ' ');
   if (sheet.substr(0, 2) == "P*" || sheet.substr(0, 2) == "V*") {
-    if (repeated) text.replace(3, 6, blankZeros(parcel.substr(3), 5));
+    if (repeated) text.replace(3, 6, blankLeadingZeros(parcel.substr(3), 5));
     else text.replace(0, 9, parcel);
   } else {
-    char in[9], out[10];
-    std::memcpy(in, parcel.data(), 9);
-    returnCode_ = numberOverDenominator(in, out);
-    text.assign(out, 10);
+    text = numberOverDenominator(parcel);
+    returnCode_ = 0;
   }
   return putNumber(text, 1280, y);
 }
@@ -225,7 +200,7 @@ bool ListPrinter::lineFields(const ListLine& l) {
   const std::int32_t y = plan_.y;
   const std::string_view sub = l.subUnit();
   if (allDigits(sub)) {
-    if (!putNumber(blankZeros(sub, 3), 45, y)) return false;
+    if (!putNumber(blankLeadingZeros(sub, 3), 45, y)) return false;
   } else if (!isBlank(sub) && !putText(sub, 45, y)) {
     return false;
   }
@@ -235,9 +210,9 @@ bool ListPrinter::lineFields(const ListLine& l) {
     if (!putText(std::string_view(address).substr(0, 45), 135, y)) return false;
   }
   std::string house(l.houseNumber());
-  if (allDigits(house)) house = blankZeros(house, 5);
+  if (allDigits(house)) house = blankLeadingZeros(house, 5);
   if (!isBlank(house)) {
-    const std::string squeezed = squeeze(house, 6);
+    const std::string squeezed = squeezeBlanks(house, 6);
     returnCode_ = 0;
     if (!putText(std::string_view(squeezed).substr(0, 6), 975, y)) return false;
   }
@@ -245,13 +220,13 @@ bool ListPrinter::lineFields(const ListLine& l) {
   if (!isBlank(floors) && !putText(floors, 1100, y)) return false;
   const std::string_view stair = l.staircase();
   if (allDigits(stair)) {
-    if (!putNumber(blankZeros(stair, 1), 1330, y)) return false;
+    if (!putNumber(blankLeadingZeros(stair, 1), 1330, y)) return false;
   } else if (!isBlank(stair) && !putText(stair, 1325, y)) {
     return false;
   }
   const std::string_view interior = l.interior();
   if (allDigits(interior)) {
-    if (!putNumber(blankZeros(interior, 2), 1415, y)) return false;
+    if (!putNumber(blankLeadingZeros(interior, 2), 1415, y)) return false;
   } else if (!isBlank(interior) && !putText(interior, 1412, y)) {
     return false;
   }
@@ -322,9 +297,9 @@ bool ListPrinter::technicianBlock() {
     if (!putText(t.text, t.x, yt - t.y)) return false;
 
   // Surname (24) and given name (20) joined by one blank.
-  std::string joined(beforeTwoBlanks(std::string_view(technician_.name, 24)));
+  std::string joined(upToTwoBlanks(std::string_view(technician_.name, 24)));
   joined += ' ';
-  joined += beforeTwoBlanks(std::string_view(technician_.name + 24, 20));
+  joined += upToTwoBlanks(std::string_view(technician_.name + 24, 20));
   moveField(technician_.name, 44, joined);
 
   if (!font("Times-Bold") || !technicianLines(yt)) return false;
@@ -358,18 +333,18 @@ bool ListPrinter::technicianLines(std::int32_t yt) {
   for (const auto& t : kProfessionalTitles)
     if (t.code == technician_.qualification) title = &t;
 
-  std::string nameLine(title ? beforeTwoBlanks(title->shortTitle) : std::string_view());
+  std::string nameLine(title ? upToTwoBlanks(title->shortTitle) : std::string_view());
   nameLine += ' ';
-  nameLine += beforeTwoBlanks(std::string_view(technician_.name, 44));
+  nameLine += upToTwoBlanks(std::string_view(technician_.name, 44));
   if (!insert(nameLine.c_str(), 300, yt - 100)) return false;
 
   std::string registerLine;
   if (title && !title->provinceRegister.empty()) {
-    registerLine = beforeTwoBlanks(office == "CR" ? title->districtRegister : title->provinceRegister);
+    registerLine = upToTwoBlanks(office == "CR" ? title->districtRegister : title->provinceRegister);
     registerLine += "  ";
-    registerLine += beforeTwoBlanks(provinceName);
+    registerLine += upToTwoBlanks(provinceName);
     registerLine += " n. ";
-    registerLine += blankZeros(technician_.registerNumber, 4);
+    registerLine += blankLeadingZeros(technician_.registerNumber, 4);
   } else if (title) {
     registerLine = "IN QUALITA' DI " + std::string(title->profession) + " DIPENDENTE DELLA PUBBLICA AMMINISTRAZIONE";
   }
@@ -386,17 +361,17 @@ void ListPrinter::run() {
   DocumentReader file(rt::resolveNoCase(WorkFiles(job_).subUnitList()), kRecordLength);
   if (!isSafeNamePart(job_.documentCode()) || !isSafeNamePart(std::string_view(job_.kind, 1)) ||
       !file.open().successful()) {
-    std::memcpy(job_.status, "0001", 4);
+    job_.setStatus(jobstatus::Failed);
     return;
   }
   const std::string& current = file.record();
   const rt::FileStatus first = file.readNext();
   if (first == rt::status::AtEnd) {
-    std::memcpy(job_.status, "0002", 4);
+    job_.setStatus(jobstatus::NothingToPrint);
     return;
   }
   if (first != rt::status::Ok) {
-    std::memcpy(job_.status, "0001", 4);
+    job_.setStatus(jobstatus::Failed);
     return;
   }
   plan_.pageTop();
@@ -422,7 +397,7 @@ void ListPrinter::run() {
       endPage(true);
       return;
     }
-    std::memcpy(job_.status, "0001", 4);
+    job_.setStatus(jobstatus::Failed);
     endPage(false);
     return;
   }

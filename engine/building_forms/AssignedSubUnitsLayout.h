@@ -7,18 +7,15 @@
 #include <string_view>
 
 #include "engine/core/BoxDrawing.h"
+#include "engine/core/PageTextItem.h"
 #include "engine/core/records/SubUnitList.h"
 
 namespace engine::sublist {
 
-struct ListText {
-  std::string_view text;
-  std::int32_t x;
-  std::int32_t y;  // below the block's line position
-};
+// The texts' y counts down from the block's line position.
 
 // Group row, at the block's line position.
-inline constexpr std::array<ListText, 6> kGroupLabels{{
+inline constexpr std::array<PageTextItem, 6> kGroupLabels{{
     {" Comune", 50, 0},
     {" Sezione", 900, 0},
     {" Foglio", 1100, 0},
@@ -28,7 +25,7 @@ inline constexpr std::array<ListText, 6> kGroupLabels{{
 }};
 
 // Column row, 100 below.
-inline constexpr std::array<ListText, 7> kColumnLabels{{
+inline constexpr std::array<PageTextItem, 7> kColumnLabels{{
     {" Sub.", 55, 100},
     {" UBICAZIONE via/piazza", 130, 100},
     {" n\xB0 civ", 975, 100},
@@ -39,7 +36,7 @@ inline constexpr std::array<ListText, 7> kColumnLabels{{
 }};
 
 // Technician labels, below the block's text line (absolute y on the blank form).
-inline constexpr std::array<ListText, 5> kTechnicianLabels{{
+inline constexpr std::array<PageTextItem, 5> kTechnicianLabels{{
     {" IL TECNICO", 50, 100},
     {" Protocollo", 50, 20},
     {" data", 1460, 20},

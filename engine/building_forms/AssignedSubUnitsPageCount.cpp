@@ -20,13 +20,13 @@ int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const cha
   DocumentReader file(rt::resolveNoCase(WorkFiles(job).subUnitList()), kRecordLength);
   if (!isSafeNamePart(job.documentCode()) || !isSafeNamePart(std::string_view(job.kind, 1)) ||
       !file.open().successful()) {
-    std::memcpy(job.status, "0001", 4);
+    job.setStatus(jobstatus::Failed);
     return result;
   }
   const std::string& line = file.record();
   rt::FileStatus s = file.readNext();
   if (s != rt::status::Ok) {
-    std::memcpy(job.status, s == rt::status::AtEnd ? "0002" : "0001", 4);
+    job.setStatus(s == rt::status::AtEnd ? jobstatus::NothingToPrint : jobstatus::Failed);
     return result;
   }
 
@@ -55,7 +55,7 @@ int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const cha
     s = file.readNext();
     if (s == rt::status::AtEnd) break;
     if (s != rt::status::Ok) {
-      std::memcpy(job.status, "0001", 4);
+      job.setStatus(jobstatus::Failed);
       return result;
     }
   }

@@ -1,6 +1,6 @@
 #include "engine/building_forms/EditPicture.h"
 
-#include <algorithm>
+#include "engine/core/text/TextRules.h"
 
 namespace engine::forms {
 
@@ -25,8 +25,7 @@ std::string editPicture(std::string_view digits, std::string_view picture) {
 }
 
 std::string cadastralCode(std::string_view field) {
-  const bool digits = std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits) return std::string(field);
+  if (!allDigits(field)) return std::string(field);
   return editPicture(field, std::string(field.size(), 'Z'));
 }
 

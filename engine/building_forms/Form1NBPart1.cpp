@@ -4,13 +4,12 @@
 #include <string>
 
 #include "engine/core/records/BuildingForm.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine {
 
 namespace {
 
-using forms::allChar;
-using forms::blankLeadingZeros;
 using forms::FormFrame;
 using records::Field;
 using records::SlotRun;
@@ -108,12 +107,12 @@ class FirstPage {
     if (static_cast<unsigned char>(field(b::Position)[0]) <= '1') f_.tickCheckBox(180, 1950);
     for (const auto& c : kCodes)
       if (field(c.field)[0] == c.value) f_.tickCheckBox(c.tick.x, c.tick.y);
-    if (field(b::InComplex)[0] == '1') f_.putText(blankLeadingZeros(field(b::ComplexBuildings)), 930, 1850);
+    if (field(b::InComplex)[0] == '1') f_.putText(blankLeadingZerosButLast(field(b::ComplexBuildings)), 930, 1850);
     for (const auto& n : kNumbers) {
       const auto value = field(n.field);
       if (allChar(value, '0')) continue;
       if (n.tick.x != 0) f_.tickCheckBox(n.tick.x, n.tick.y);
-      f_.putText(blankLeadingZeros(value), n.at.x, n.at.y);
+      f_.putText(blankLeadingZerosButLast(value), n.at.x, n.at.y);
     }
     staircases();
     ratio(b::AboveRatio, b::AboveRatioDecimals, 700);
@@ -132,8 +131,7 @@ class FirstPage {
 
   void section(std::string_view value, Point at) {
     if (rt::isBlank(value) || allChar(value, '0')) return;
-    const bool digits = std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-    f_.putText(digits ? blankLeadingZeros(value) : std::string(value), at.x, at.y);
+    f_.putText(allDigits(value) ? blankLeadingZerosButLast(value) : std::string(value), at.x, at.y);
   }
 
   void years() {
@@ -157,14 +155,14 @@ class FirstPage {
     std::string digits(value);
     std::replace(digits.begin(), digits.end(), ' ', '0');
     if (digits == "000") return;
-    f_.putText(blankLeadingZeros(digits), 720, 1300);
+    f_.putText(blankLeadingZerosButLast(digits), 720, 1300);
   }
 
   void ratio(const Field& integer, const Field& decimal, std::int32_t y) {
     const auto whole = field(integer);
     const auto decimals = field(decimal);
     if (whole == "00" && decimals == "00") return;
-    f_.putText(whole == "00" ? std::string(whole) : blankLeadingZeros(whole), 910, y);
+    f_.putText(whole == "00" ? std::string(whole) : blankLeadingZerosButLast(whole), 910, y);
     f_.putText(",", 950, y);
     f_.putText(decimals, 960, y);
   }
@@ -209,7 +207,7 @@ class SecondPage {
     flags(c::Roof, 2100, 50, {});
     flags(c::Infill, 1905, 45, {{5, c::OtherInfill, {480, 1725}}});
     flags(c::Services, 1550, 50, {{14, c::OtherService, {250, 900}}, {15, c::AlternativeEnergy, {510, 850}}});
-    if (field(c::Lift)[0] == '1') f_.putText(blankLeadingZeros(field(c::Lifts)), 480, 1000);
+    if (field(c::Lift)[0] == '1') f_.putText(blankLeadingZerosButLast(field(c::Lifts)), 480, 1000);
     flags(c::Fences, 680, 50, {{5, c::OtherFence, {250, 480}}});
     for (const auto& col : kColumns) {
       for (std::size_t row = 1; row <= col.first.count; ++row) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/records/BuildingForm.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine {
 
@@ -38,19 +39,14 @@ std::vector<std::string> observationLines(std::string_view text) {
 
 namespace {
 
-using forms::allChar;
-using forms::blankLeadingZeros;
 using forms::FormFrame;
 using records::Field;
 namespace u = records::unitform;
 
-bool digitsOnly(std::string_view v) {
-  return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 bool zerosOrBlanks(std::string_view v) { return allChar(v, '0') || rt::isBlank(v); }
 
 // "code n": all digits as a number with its leading zeros blanked, else as stored.
-std::string code(std::string_view v) { return digitsOnly(v) ? blankLeadingZeros(v) : std::string(v); }
+std::string code(std::string_view v) { return allDigits(v) ? blankLeadingZerosButLast(v) : std::string(v); }
 
 // Two surfaces of 5 added, blanks (and any other non-digit) as 0; the total
 // right-aligned in 10 without leading zeros.
@@ -165,7 +161,7 @@ class Pages {
     if (kind == '1') f_.tickCheckBox(180, 1750);
     for (const auto& n : kGroupAB) {
       const auto v = unit(n.field);
-      if (!allChar(v, '0')) f_.putText(blankLeadingZeros(v), n.x, n.y);
+      if (!allChar(v, '0')) f_.putText(blankLeadingZerosButLast(v), n.x, n.y);
     }
     // A blank surface counts as no value.
     const auto first = unit(u::Dependencies1);
@@ -183,9 +179,9 @@ class Pages {
       const auto floor = rt::fieldOf(line, l::Floor);
       if (!rt::isBlank(floor)) f_.putText(code(floor), 1200, y);
       const auto gross = rt::fieldOf(line, l::Gross);
-      if (gross != "00000") f_.putText(blankLeadingZeros(gross), 1475, y);
+      if (gross != "00000") f_.putText(blankLeadingZerosButLast(gross), 1475, y);
       const auto useful = rt::fieldOf(line, l::Useful);
-      if (useful != "00000") f_.putText(blankLeadingZeros(useful), 1835, y);
+      if (useful != "00000") f_.putText(blankLeadingZerosButLast(useful), 1835, y);
     }
     // Skipped only when both are zeros: two blank fields print 0.
     const auto first = unit(u::GroupCDependencies1);
@@ -193,7 +189,7 @@ class Pages {
     if (first != "00000" || second != "00000") f_.putText(sum(first, second), 1835, 1780);
     for (const auto& n : kGroupC) {
       const auto v = unit(n.field);
-      if (!zerosOrBlanks(v)) f_.putText(blankLeadingZeros(v), n.x, n.y);
+      if (!zerosOrBlanks(v)) f_.putText(blankLeadingZerosButLast(v), n.x, n.y);
     }
     const char access = unit(u::VehicleAccess)[0];
     if (access == '1') f_.tickCheckBox(1780, 1470);
@@ -204,7 +200,7 @@ class Pages {
     for (std::size_t i = 1; i <= u::Equipment.count; ++i)
       if (forms::recordEntry(block_, 1, u::Equipment, i)[0] == '1')
         f_.tickCheckBox(1910, forms::kEquipmentRows[i - 1]);
-    if (unit(u::LiftInstallations) != "000") f_.putText(blankLeadingZeros(unit(u::LiftInstallations)), 1430, 500);
+    if (unit(u::LiftInstallations) != "000") f_.putText(blankLeadingZerosButLast(unit(u::LiftInstallations)), 1430, 500);
     if (unit(u::ServiceLift)[0] == '1') f_.tickCheckBox(1910, 430);
     if (unit(u::GoodsLift)[0] == '1') f_.tickCheckBox(1910, 360);
     if (!rt::isBlank(unit(u::OtherEquipment))) {

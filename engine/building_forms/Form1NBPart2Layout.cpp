@@ -1,249 +1,276 @@
-// The static content of the unit declaration form (1NB part II): page 1
-// (sections A to D) and page 2 (sections E and F, signatures, the office's block).
-
+// Static layout of the unit declaration form (1NB part II): page 1 (sections A
+// to D) and page 2 (sections E and F, signatures, the office's block). Texts are
+// Windows-1252 bytes.
 #include "engine/building_forms/Form1NBPart2.h"
-
-#include <string>
-#include <utility>
-
-#include "engine/building_forms/LayoutTables.h"
 
 namespace engine::forms {
 
 namespace {
 
-// Windows-1252: \xB2 and \xB3 are the superscripts two and three, \xE0 an a with grave.
-constexpr const char* kNine = " _________";
-constexpr const char* kSeven = " _______";
-constexpr const char* kSix = " ______";
-constexpr const char* kSquareMetres = " m\xB2 ";
+constexpr FormTextItem kRegular[] = {
+    {{" Sezione", 110, 2450}, '1'},
+    {{" Foglio", 360, 2450}, '1'},
+    {{" Particella", 570, 2450}, '1'},
+    {{" Subalterno", 790, 2450}, '1'},
+    {{" _________", 110, 2400}, '1'},
+    {{" _________", 360, 2400}, '1'},
+    {{" _________", 570, 2400}, '1'},
+    {{" _________", 790, 2400}, '1'},
+    {{" _________", 110, 2350}, '1'},
+    {{" _________", 360, 2350}, '1'},
+    {{" _________", 570, 2350}, '1'},
+    {{" _________", 790, 2350}, '1'},
+    {{" _________", 110, 2300}, '1'},
+    {{" _________", 360, 2300}, '1'},
+    {{" _________", 570, 2300}, '1'},
+    {{" _________", 790, 2300}, '1'},
+    {{" _________", 110, 2250}, '1'},
+    {{" _________", 360, 2250}, '1'},
+    {{" _________", 570, 2250}, '1'},
+    {{" _________", 790, 2250}, '1'},
+    {{" C/2 UNITA' IMMOBILIARE CENSIBILE NEL GRUPPO 'C'", 1080, 2400}, '1'},
+    {{" (Commerciale ed usi diversi da quelli indicati nel prospetto C/1)", 1100, 2350}, '1'},
+    {{" 1. LOCALI PRINCIPALI:", 1110, 2270}, '1'},
+    {{" Piano", 1110, 2220}, '1'},
+    {{" _______", 1200, 2220}, '1'},
+    {{" lordi m\xB2", 1350, 2220}, '1'},
+    {{" _______", 1475, 2220}, '1'},
+    {{" di cui utili m\xB2", 1640, 2220}, '1'},
+    {{" _______", 1830, 2220}, '1'},
+    {{" Piano", 1110, 2090}, '1'},
+    {{" _______", 1200, 2090}, '1'},
+    {{" lordi m\xB2", 1350, 2090}, '1'},
+    {{" _______", 1475, 2090}, '1'},
+    {{" di cui utili m\xB2", 1640, 2090}, '1'},
+    {{" _______", 1830, 2090}, '1'},
+    {{" Piano", 1110, 1960}, '1'},
+    {{" _______", 1200, 1960}, '1'},
+    {{" lordi m\xB2", 1350, 1960}, '1'},
+    {{" _______", 1475, 1960}, '1'},
+    {{" di cui utili m\xB2", 1640, 1960}, '1'},
+    {{" _______", 1830, 1960}, '1'},
+    {{" Piano", 1110, 1910}, '1'},
+    {{" _______", 1200, 1910}, '1'},
+    {{" lordi m\xB2", 1350, 1910}, '1'},
+    {{" _______", 1475, 1910}, '1'},
+    {{" di cui utili m\xB2", 1640, 1910}, '1'},
+    {{" _______", 1830, 1910}, '1'},
+    {{" 2. LOCALI ACCESSORI DIRETTI:", 1110, 2140}, '1'},
+    {{" Anno:", 105, 2100}, '1'},
+    {{" Di costruzione ", 105, 2050}, '1'},
+    {{" _____________ ", 300, 2050}, '1'},
+    {{" Di ristrutturazione totale", 530, 2050}, '1'},
+    {{"  __________", 853, 2050}, '1'},
+    {{" 3. LOCALI ACCESSORI INDIRETTI:", 1110, 2010}, '1'},
+    {{" C/1 UNITA' IMMOBILIARE CENSIBILE NEL GRUPPO 'A' E 'B' ", 105, 1900}, '1'},
+    {{" 4. DIPENDENZE ESCLUSIVE", 1110, 1830}, '1'},
+    {{" Abitazioni o uffici privati", 250, 1800}, '1'},
+    {{" Balconi, terrazzi, portici", 1110, 1780}, '1'},
+    {{" sup. lorda m\xB2", 1640, 1780}, '1'},
+    {{" _______", 1830, 1780}, '1'},
+    {{" Alloggi collettivi, uffici pubblici, scuole o istituti di cultura", 250, 1750}, '1'},
+    {{" 5. PERTINENZE SCOPERTE ESCLUSIVE", 1110, 1700}, '1'},
+    {{" 1. VANI PRINCIPALI", 105, 1650}, '1'},
+    {{" Superficie lorda", 1110, 1650}, '1'},
+    {{" m\xB2", 1770, 1650}, '1'},
+    {{" _______", 1830, 1650}, '1'},
+    {{" Camere, cucina, stanze,ecc.", 135, 1600}, '1'},
+    {{" n.", 515, 1600}, '1'},
+    {{" ______", 540, 1600}, '1'},
+    {{" sup. utile", 670, 1600}, '1'},
+    {{" m\xB2 ", 820, 1600}, '1'},
+    {{" ______", 870, 1600}, '1'},
+    {{" Parcheggio auto per posti", 1110, 1600}, '1'},
+    {{" numero", 1700, 1600}, '1'},
+    {{" _______", 1830, 1600}, '1'},
+    {{" 6. IL LOCALE HA ACCESSO CARRABILE", 1110, 1520}, '1'},
+    {{" 2. ACCESSORI DIRETTI", 105, 1500}, '1'},
+    {{" Il locale ha accesso carrabile", 1110, 1470}, '1'},
+    {{" SI", 1730, 1470}, '1'},
+    {{" NO", 1850, 1470}, '1'},
+    {{" Bagni, W.C.", 135, 1450}, '1'},
+    {{" n.", 515, 1450}, '1'},
+    {{" ______", 540, 1450}, '1'},
+    {{" sup. utile", 670, 1450}, '1'},
+    {{" m\xB2 ", 820, 1450}, '1'},
+    {{" ______", 870, 1450}, '1'},
+    {{" Corridoi, ripostigli, ecc.", 135, 1400}, '1'},
+    {{" n.", 515, 1400}, '1'},
+    {{" ______", 540, 1400}, '1'},
+    {{" sup. utile", 670, 1400}, '1'},
+    {{" m\xB2 ", 820, 1400}, '1'},
+    {{" ______", 870, 1400}, '1'},
+    {{" 7. DATI RELATIVI ALL'ALTEZZA", 1110, 1390}, '1'},
+    {{" SUPERFICIE LORDA (relativa ai punti 1 e 2)", 135, 1350}, '1'},
+    {{" m\xB2 ", 820, 1350}, '1'},
+    {{" ______", 870, 1350}, '1'},
+    {{" Altezza media dei locali principali", 1110, 1340}, '1'},
+    {{" cm", 1770, 1340}, '1'},
+    {{" _______", 1830, 1340}, '1'},
+    {{" Superficie dei locali principali ed accessori diretti", 1110, 1290}, '1'},
+    {{" 3. ACCESSORI INDIRETTI", 105, 1250}, '1'},
+    {{" aventi altezze medie inferiori a cm. 230", 1110, 1240}, '1'},
+    {{" m\xB2", 1770, 1240}, '1'},
+    {{" _______", 1830, 1240}, '1'},
+    {{" Accessori complementari, cantine, soffitte,", 135, 1200}, '1'},
+    {{" lavanderie e simili", 135, 1150}, '1'},
+    {{" n.", 515, 1150}, '1'},
+    {{" ______", 540, 1150}, '1'},
+    {{" sup. lorda", 670, 1150}, '1'},
+    {{" m\xB2 ", 820, 1150}, '1'},
+    {{" ______", 870, 1150}, '1'},
+    {{" 4. DIPENDENZE ESCLUSIVE", 105, 1050}, '1'},
+    {{" Balconi, terrazzi, portici", 135, 1000}, '1'},
+    {{" sup. lorda", 670, 1000}, '1'},
+    {{" m\xB2 ", 820, 1000}, '1'},
+    {{" ______", 870, 1000}, '1'},
+    {{" IMPIANTO AUTONOMO", 1110, 1000}, '1'},
+    {{" Riscaldamento", 1110, 920}, '1'},
+    {{" 5. PERTINENZE SCOPERTE ESCLUSIVE", 105, 900}, '1'},
+    {{" Giardino, cortile", 135, 850}, '1'},
+    {{" sup. lorda", 670, 850}, '1'},
+    {{" m\xB2 ", 820, 850}, '1'},
+    {{" ______", 870, 850}, '1'},
+    {{" Acqua calda", 1110, 850}, '1'},
+    {{" Piscina, tennis,", 135, 800}, '1'},
+    {{" _________________", 350, 800}, '1'},
+    {{" sup.", 750, 800}, '1'},
+    {{" m\xB2 ", 820, 800}, '1'},
+    {{" ______", 870, 800}, '1'},
+    {{" Condizionamento", 1110, 780}, '1'},
+    {{" Parcheggio auto per posti", 135, 750}, '1'},
+    {{" numero", 750, 750}, '1'},
+    {{" ______", 870, 750}, '1'},
+    {{" Citofonico", 1110, 710}, '1'},
+    {{" 6. DATI RELATIVI ALL'ALTEZZA", 105, 650}, '1'},
+    {{" Video - citofonico", 1110, 640}, '1'},
+    {{" Altezza media U.I.U.", 135, 600}, '1'},
+    {{" cm.", 820, 600}, '1'},
+    {{" ______", 870, 600}, '1'},
+    {{" Ascensore ad uso esclusivo", 1110, 570}, '1'},
+    {{" Superficie dei vani principali ed accessori diretti", 135, 550}, '1'},
+    {{" aventi altezze medie inferiori a centimetri 230", 135, 500}, '1'},
+    {{" m\xB2 ", 820, 500}, '1'},
+    {{" ______", 870, 500}, '1'},
+    {{" Ascensore : (impianti n.", 1110, 500}, '1'},
+    {{" _______ )", 1430, 500}, '1'},
+    {{" Ascensore di servizio", 1110, 430}, '1'},
+    {{" 7. PER LE U.I. CENSIBILI NEL GRUPPO 'B' INTEGRARE", 105, 400}, '1'},
+    {{" Montacarichi", 1110, 360}, '1'},
+    {{" CON LE SEGUENTI INFORMAZIONI", 135, 350}, '1'},
+    {{" Piani  fuori  terra", 135, 300}, '1'},
+    {{" n.", 600, 300}, '1'},
+    {{" ______", 650, 300}, '1'},
+    {{" m\xB3.", 820, 300}, '1'},
+    {{" ______", 870, 300}, '1'},
+    {{" Altro", 1110, 290}, '1'},
+    {{" ____________________", 1200, 290}, '1'},
+    {{" Piani  entro  terra", 135, 250}, '1'},
+    {{" n.", 600, 250}, '1'},
+    {{" ______", 650, 250}, '1'},
+    {{" m\xB3.", 820, 250}, '1'},
+    {{" ______", 870, 250}, '1'},
+    {{" 1. TIPO PREVALENTE DI PAVIMENTAZIONE", 105, 2400}, '2'},
+    {{" 1. DESTINAZIONE D'USO", 1050, 2400}, '2'},
+    {{" Camere", 550, 2350}, '2'},
+    {{" Cucina", 725, 2350}, '2'},
+    {{" Altri", 900, 2350}, '2'},
+    {{" o stanze", 550, 2320}, '2'},
+    {{" o bagno", 720, 2320}, '2'},
+    {{" accessori", 875, 2320}, '2'},
+    {{" Marmo o pietra naturale", 105, 2240}, '2'},
+    {{" Piastrelle in ceramica, cotto", 105, 2160}, '2'},
+    {{" o gres", 105, 2120}, '2'},
+    {{" 2. OSSERVAZIONI RELATIVE AL VALORE ED", 1050, 2100}, '2'},
+    {{" AL CLASSAMENTO PROPOSTO", 1075, 2050}, '2'},
+    {{" Piastrelle in scaglie marmo", 105, 2040}, '2'},
+    {{" Moquette o simili", 105, 1960}, '2'},
+    {{" Gomme o sintetici", 105, 1880}, '2'},
+    {{" Parquet", 105, 1800}, '2'},
+    {{" Altro ", 105, 1720}, '2'},
+    {{"  _______________", 210, 1720}, '2'},
+    {{" 2. TIPO PREVALENTE DI INFISSI INTERNI", 105, 1590}, '2'},
+    {{" Porte", 725, 1540}, '2'},
+    {{" Porte", 900, 1540}, '2'},
+    {{" d'ingresso", 700, 1510}, '2'},
+    {{" interne", 890, 1510}, '2'},
+    {{" Legno", 105, 1460}, '2'},
+    {{" Legno tamburato", 105, 1380}, '2'},
+    {{" Metallo", 105, 1300}, '2'},
+    {{" Altro ", 105, 1220}, '2'},
+    {{" __________________", 210, 1220}, '2'},
+    {{" Riservato all'Ufficio", 1050, 1100}, '2'},
+    {{" IL TECNICO", 105, 1000}, '2'},
+    {{" IL DICHIARANTE", 600, 1000}, '2'},
+    {{" Prot. n. ________________", 1050, 1000}, '2'},
+    {{" Partita n. ________________", 1500, 1000}, '2'},
+    {{" Busta n. ________________", 1050, 900}, '2'},
+    {{" data ______________", 105, 880}, '2'},
+    {{" data _______________", 600, 880}, '2'},
+    {{" L' incaricato ______________________________", 1050, 800}, '2'},
+    {{" Firma e timbro __________________", 105, 780}, '2'},
+    {{" Firma _____________________", 600, 780}, '2'},
+    {{" ________________________________________________________", 1075, 2300}, '2'},
+    {{" ________________________________________________________", 1075, 2200}, '2'},
+    {{" ________________________________________________________", 1075, 1950}, '2'},
+    {{" ________________________________________________________", 1075, 1900}, '2'},
+    {{" ________________________________________________________", 1075, 1850}, '2'},
+    {{" ________________________________________________________", 1075, 1800}, '2'},
+    {{" ________________________________________________________", 1075, 1750}, '2'},
+    {{" ________________________________________________________", 1075, 1700}, '2'},
+    {{" ________________________________________________________", 1075, 1650}, '2'},
+    {{" ________________________________________________________", 1075, 1600}, '2'},
+    {{" ________________________________________________________", 1075, 1550}, '2'},
+    {{" ________________________________________________________", 1075, 1500}, '2'},
+    {{" ________________________________________________________", 1075, 1450}, '2'},
+    {{" ________________________________________________________", 1075, 1400}, '2'},
+    {{" ________________________________________________________", 1075, 1350}, '2'},
+    {{" ________________________________________________________", 1075, 1300}, '2'},
+};
 
-void firstPage(LayoutTables& t) {
-  t.page('1');
-  t.text(110, 2450, " Sezione");
-  t.text(360, 2450, " Foglio");
-  t.text(570, 2450, " Particella");
-  t.text(790, 2450, " Subalterno");
-  for (int y = 2400; y >= 2250; y -= 50)
-    for (int x : {110, 360, 570, 790}) t.text(x, y, kNine);
-  t.text(1080, 2400, " C/2 UNITA' IMMOBILIARE CENSIBILE NEL GRUPPO 'C'");
-  t.text(1100, 2350, " (Commerciale ed usi diversi da quelli indicati nel prospetto C/1)");
-  t.text(1110, 2270, " 1. LOCALI PRINCIPALI:");
-  for (int y : kFloorRows) {
-    t.text(1110, y, " Piano");
-    t.text(1200, y, kSeven);
-    t.text(1350, y, " lordi m\xB2");
-    t.text(1475, y, kSeven);
-    t.text(1640, y, " di cui utili m\xB2");
-    t.text(1830, y, kSeven);
-  }
-  t.text(1110, 2140, " 2. LOCALI ACCESSORI DIRETTI:");
-  t.text(105, 2100, " Anno:");
-  t.text(105, 2050, " Di costruzione ");
-  t.text(300, 2050, " _____________ ");
-  t.text(530, 2050, " Di ristrutturazione totale");
-  t.text(853, 2050, "  __________");
-  t.text(1110, 2010, " 3. LOCALI ACCESSORI INDIRETTI:");
-  t.text(105, 1900, " C/1 UNITA' IMMOBILIARE CENSIBILE NEL GRUPPO 'A' E 'B' ");
-  t.text(1110, 1830, " 4. DIPENDENZE ESCLUSIVE");
-  t.text(250, 1800, " Abitazioni o uffici privati");
-  t.text(1110, 1780, " Balconi, terrazzi, portici");
-  t.text(1640, 1780, " sup. lorda m\xB2");
-  t.text(1830, 1780, kSeven);
-  t.text(250, 1750, " Alloggi collettivi, uffici pubblici, scuole o istituti di cultura");
-  t.text(1110, 1700, " 5. PERTINENZE SCOPERTE ESCLUSIVE");
-  t.text(105, 1650, " 1. VANI PRINCIPALI");
-  t.text(1110, 1650, " Superficie lorda");
-  t.text(1770, 1650, " m\xB2");
-  t.text(1830, 1650, kSeven);
-  // A count and a surface on one row of C/1.
-  auto countAndSurface = [&](int y, const char* surface) {
-    t.text(515, y, " n.");
-    t.text(540, y, kSix);
-    t.text(670, y, surface);
-    t.text(820, y, kSquareMetres);
-    t.text(870, y, kSix);
-  };
-  t.text(135, 1600, " Camere, cucina, stanze,ecc.");
-  countAndSurface(1600, " sup. utile");
-  t.text(1110, 1600, " Parcheggio auto per posti");
-  t.text(1700, 1600, " numero");
-  t.text(1830, 1600, kSeven);
-  t.text(1110, 1520, " 6. IL LOCALE HA ACCESSO CARRABILE");
-  t.text(105, 1500, " 2. ACCESSORI DIRETTI");
-  t.text(1110, 1470, " Il locale ha accesso carrabile");
-  t.text(1730, 1470, " SI");
-  t.text(1850, 1470, " NO");
-  t.text(135, 1450, " Bagni, W.C.");
-  countAndSurface(1450, " sup. utile");
-  t.text(135, 1400, " Corridoi, ripostigli, ecc.");
-  countAndSurface(1400, " sup. utile");
-  t.text(1110, 1390, " 7. DATI RELATIVI ALL'ALTEZZA");
-  t.text(135, 1350, " SUPERFICIE LORDA (relativa ai punti 1 e 2)");
-  t.text(820, 1350, kSquareMetres);
-  t.text(870, 1350, kSix);
-  t.text(1110, 1340, " Altezza media dei locali principali");
-  t.text(1770, 1340, " cm");
-  t.text(1830, 1340, kSeven);
-  t.text(1110, 1290, " Superficie dei locali principali ed accessori diretti");
-  t.text(105, 1250, " 3. ACCESSORI INDIRETTI");
-  t.text(1110, 1240, " aventi altezze medie inferiori a cm. 230");
-  t.text(1770, 1240, " m\xB2");
-  t.text(1830, 1240, kSeven);
-  t.text(135, 1200, " Accessori complementari, cantine, soffitte,");
-  t.text(135, 1150, " lavanderie e simili");
-  countAndSurface(1150, " sup. lorda");
-  t.text(105, 1050, " 4. DIPENDENZE ESCLUSIVE");
-  t.text(135, 1000, " Balconi, terrazzi, portici");
-  t.text(670, 1000, " sup. lorda");
-  t.text(820, 1000, kSquareMetres);
-  t.text(870, 1000, kSix);
-  t.text(1110, 1000, " IMPIANTO AUTONOMO");
-  t.text(1110, 920, " Riscaldamento");
-  t.text(105, 900, " 5. PERTINENZE SCOPERTE ESCLUSIVE");
-  t.text(135, 850, " Giardino, cortile");
-  t.text(670, 850, " sup. lorda");
-  t.text(820, 850, kSquareMetres);
-  t.text(870, 850, kSix);
-  t.text(1110, 850, " Acqua calda");
-  t.text(135, 800, " Piscina, tennis,");
-  t.text(350, 800, " _________________");
-  t.text(750, 800, " sup.");
-  t.text(820, 800, kSquareMetres);
-  t.text(870, 800, kSix);
-  t.text(1110, 780, " Condizionamento");
-  t.text(135, 750, " Parcheggio auto per posti");
-  t.text(750, 750, " numero");
-  t.text(870, 750, kSix);
-  t.text(1110, 710, " Citofonico");
-  t.text(105, 650, " 6. DATI RELATIVI ALL'ALTEZZA");
-  t.text(1110, 640, " Video - citofonico");
-  t.text(135, 600, " Altezza media U.I.U.");
-  t.text(820, 600, " cm.");
-  t.text(870, 600, kSix);
-  t.text(1110, 570, " Ascensore ad uso esclusivo");
-  t.text(135, 550, " Superficie dei vani principali ed accessori diretti");
-  t.text(135, 500, " aventi altezze medie inferiori a centimetri 230");
-  t.text(820, 500, kSquareMetres);
-  t.text(870, 500, kSix);
-  t.text(1110, 500, " Ascensore : (impianti n.");
-  t.text(1430, 500, " _______ )");
-  t.text(1110, 430, " Ascensore di servizio");
-  t.text(105, 400, " 7. PER LE U.I. CENSIBILI NEL GRUPPO 'B' INTEGRARE");
-  t.text(1110, 360, " Montacarichi");
-  t.text(135, 350, " CON LE SEGUENTI INFORMAZIONI");
-  for (auto [y, label] : {std::pair{300, " Piani  fuori  terra"}, {250, " Piani  entro  terra"}}) {
-    t.text(135, y, label);
-    t.text(600, y, " n.");
-    t.text(650, y, kSix);
-    t.text(820, y, " m\xB3.");
-    t.text(870, y, kSix);
-    if (y == 300) {
-      t.text(1110, 290, " Altro");
-      t.text(1200, 290, " ____________________");
-    }
-  }
+constexpr FormTextItem kBold[] = {
+    {{"  A | Riferimenti  Catastali  dell' Unit\xE0  Immobiliare", 105, 2500}, '1'},
+    {{"  B | Riferimenti  Temporali", 105, 2150}, '1'},
+    {{"  C | Dati  Metrici  dell' Unit\xE0  Immobiliare", 105, 1950}, '1'},
+    {{"  C | Dati  Metrici  dell' Unit\xE0  Immobiliare", 1050, 2500}, '1'},
+    {{"  D | Dotazioni  Tecnologiche  dell' Unit\xE0  Immobiliare", 1050, 1100}, '1'},
+    {{" E | Caratteristiche  Costruttive  di  Finitura", 105, 2500}, '2'},
+    {{" F | Valore  Indicativo  della  U.I.U.  e  Osservazioni", 1050, 2500}, '2'},
+};
 
-  t.bold(105, 2500, "  A | Riferimenti  Catastali  dell' Unit\xE0  Immobiliare");
-  t.bold(105, 2150, "  B | Riferimenti  Temporali");
-  t.bold(105, 1950, "  C | Dati  Metrici  dell' Unit\xE0  Immobiliare");
-  t.bold(1050, 2500, "  C | Dati  Metrici  dell' Unit\xE0  Immobiliare");
-  t.bold(1050, 1100, "  D | Dotazioni  Tecnologiche  dell' Unit\xE0  Immobiliare");
+constexpr PageBoxItem kBoxes[] = {
+    {{1, 100, 2540, 1040, 2490}, '1'},
+    {{1, 100, 2490, 1040, 2200}, '1'},
+    {{1, 100, 2190, 1040, 2140}, '1'},
+    {{1, 100, 2140, 1040, 2000}, '1'},
+    {{1, 100, 1990, 1040, 1940}, '1'},
+    {{1, 100, 1940, 1040, 200}, '1'},
+    {{1, 1050, 2540, 2000, 2490}, '1'},
+    {{1, 1050, 2490, 2000, 1150}, '1'},
+    {{1, 1050, 1140, 2000, 1090}, '1'},
+    {{1, 1050, 1090, 2000, 200}, '1'},
+    {{1, 100, 2540, 1040, 2490}, '2'},
+    {{1, 100, 2490, 1040, 1130}, '2'},
+    {{1, 100, 1120, 1040, 700}, '2'},
+    {{1, 1050, 2540, 2000, 2490}, '2'},
+    {{1, 1050, 2490, 2000, 1200}, '2'},
+    {{1, 1050, 1190, 2000, 700}, '2'},
+};
 
-  t.box(1, 100, 2540, 1040, 2490);
-  t.box(1, 100, 2490, 1040, 2200);
-  t.box(1, 100, 2190, 1040, 2140);
-  t.box(1, 100, 2140, 1040, 2000);
-  t.box(1, 100, 1990, 1040, 1940);
-  t.box(1, 100, 1940, 1040, 200);
-  t.box(1, 1050, 2540, 2000, 2490);
-  t.box(1, 1050, 2490, 2000, 1150);
-  t.box(1, 1050, 1140, 2000, 1090);
-  t.box(1, 1050, 1090, 2000, 200);
-
-  t.check(180, 1800);
-  t.check(180, 1750);
-  t.check(1910, 1470);
-  t.check(1780, 1470);
-  for (int y : kEquipmentRows) t.check(1910, y);
-}
-
-void secondPage(LayoutTables& t) {
-  t.page('2');
-  t.text(105, 2400, " 1. TIPO PREVALENTE DI PAVIMENTAZIONE");
-  t.text(1050, 2400, " 1. DESTINAZIONE D'USO");
-  t.text(550, 2350, " Camere");
-  t.text(725, 2350, " Cucina");
-  t.text(900, 2350, " Altri");
-  t.text(550, 2320, " o stanze");
-  t.text(720, 2320, " o bagno");
-  t.text(875, 2320, " accessori");
-  t.text(105, 2240, " Marmo o pietra naturale");
-  t.text(105, 2160, " Piastrelle in ceramica, cotto");
-  t.text(105, 2120, " o gres");
-  t.text(1050, 2100, " 2. OSSERVAZIONI RELATIVE AL VALORE ED");
-  t.text(1075, 2050, " AL CLASSAMENTO PROPOSTO");
-  t.text(105, 2040, " Piastrelle in scaglie marmo");
-  t.text(105, 1960, " Moquette o simili");
-  t.text(105, 1880, " Gomme o sintetici");
-  t.text(105, 1800, " Parquet");
-  t.text(105, 1720, " Altro ");
-  t.text(210, 1720, "  _______________");
-  t.text(105, 1590, " 2. TIPO PREVALENTE DI INFISSI INTERNI");
-  t.text(725, 1540, " Porte");
-  t.text(900, 1540, " Porte");
-  t.text(700, 1510, " d'ingresso");
-  t.text(890, 1510, " interne");
-  t.text(105, 1460, " Legno");
-  t.text(105, 1380, " Legno tamburato");
-  t.text(105, 1300, " Metallo");
-  t.text(105, 1220, " Altro ");
-  t.text(210, 1220, " __________________");
-  t.text(1050, 1100, " Riservato all'Ufficio");
-  t.text(105, 1000, " IL TECNICO");
-  t.text(600, 1000, " IL DICHIARANTE");
-  t.text(1050, 1000, " Prot. n. ________________");
-  t.text(1500, 1000, " Partita n. ________________");
-  t.text(1050, 900, " Busta n. ________________");
-  t.text(105, 880, " data ______________");
-  t.text(600, 880, " data _______________");
-  t.text(1050, 800, " L' incaricato ______________________________");
-  t.text(105, 780, " Firma e timbro __________________");
-  t.text(600, 780, " Firma _____________________");
-  constexpr const char* kRule = " ________________________________________________________";
-  static_assert(std::char_traits<char>::length(kRule) == 57);
-  t.text(1075, 2300, kRule);
-  t.text(1075, 2200, kRule);
-  for (int y = 1950; y >= 1300; y -= 50) t.text(1075, y, kRule);
-
-  t.bold(105, 2500, " E | Caratteristiche  Costruttive  di  Finitura");
-  t.bold(1050, 2500, " F | Valore  Indicativo  della  U.I.U.  e  Osservazioni");
-
-  t.box(1, 100, 2540, 1040, 2490);
-  t.box(1, 100, 2490, 1040, 1130);
-  t.box(1, 100, 1120, 1040, 700);
-  t.box(1, 1050, 2540, 2000, 2490);
-  t.box(1, 1050, 2490, 2000, 1200);
-  t.box(1, 1050, 1190, 2000, 700);
-
-  for (int y : kFlooringRows)
-    for (int x : kFlooringColumns) t.check(x, y);
-  for (int y : kDoorRows)
-    for (int x : kDoorColumns) t.check(x, y);
-}
-
-LayoutTables build() {
-  LayoutTables t;
-  firstPage(t);
-  secondPage(t);
-  return t;
-}
+constexpr PageCheckBoxItem kCheckBoxes[] = {
+    {180, 1800, '1'}, {180, 1750, '1'}, {1910, 1470, '1'}, {1780, 1470, '1'}, {1910, 920, '1'},
+    {1910, 850, '1'}, {1910, 780, '1'}, {1910, 710, '1'}, {1910, 640, '1'}, {1910, 570, '1'},
+    {1910, 500, '1'}, {1910, 430, '1'}, {1910, 360, '1'}, {1910, 290, '1'}, {590, 2240, '2'},
+    {760, 2240, '2'}, {930, 2240, '2'}, {590, 2140, '2'}, {760, 2140, '2'}, {930, 2140, '2'},
+    {590, 2040, '2'}, {760, 2040, '2'}, {930, 2040, '2'}, {590, 1960, '2'}, {760, 1960, '2'},
+    {930, 1960, '2'}, {590, 1880, '2'}, {760, 1880, '2'}, {930, 1880, '2'}, {590, 1800, '2'},
+    {760, 1800, '2'}, {930, 1800, '2'}, {590, 1720, '2'}, {760, 1720, '2'}, {930, 1720, '2'},
+    {760, 1460, '2'}, {930, 1460, '2'}, {760, 1380, '2'}, {930, 1380, '2'}, {760, 1300, '2'},
+    {930, 1300, '2'}, {760, 1220, '2'}, {930, 1220, '2'},
+};
 
 }  // namespace
 
-FormLayout form1NBPart2Layout() {
-  static const LayoutTables tables = build();
-  return tables.layout();
-}
+FormLayout form1NBPart2Layout() { return {kRegular, kBold, kBoxes, kCheckBoxes}; }
 
 }  // namespace engine::forms

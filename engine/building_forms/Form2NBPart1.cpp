@@ -5,6 +5,7 @@
 
 #include "engine/building_forms/EditPicture.h"
 #include "engine/core/records/BuildingForm.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine {
 

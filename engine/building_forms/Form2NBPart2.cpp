@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/records/BuildingForm.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine {
 
@@ -98,10 +99,6 @@ constexpr FieldRule kInstallations[] = {
     {records::buildingbodyinstallations::Installations, Format::W, 105, 1500, 0, 0, 9},
 };
 
-bool digitsOnly(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
   const std::string_view field = records::viewOf(record, r.field);
   const bool blank = rt::isBlank(field);
@@ -110,11 +107,11 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
   switch (r.format) {
     case Format::R:
       if (blank || zeros) return true;
-      if (digitsOnly(field)) return f.putNumber(blankLeadingZeros(field), width, r.x, r.y);
+      if (allDigits(field)) return f.putNumber(blankLeadingZerosButLast(field), width, r.x, r.y);
       return f.putText(field, r.x, r.y);
     case Format::N:
       if (zeros) return true;
-      return f.putNumber(blankLeadingZeros(field), width, r.x, r.y);
+      return f.putNumber(blankLeadingZerosButLast(field), width, r.x, r.y);
     case Format::T:
       return blank || f.putText(field, r.x, r.y);
     case Format::Y:
@@ -127,8 +124,7 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
     case Format::S: {
       if (blank) return true;
       std::string s(field);
-      if (digitsOnly(s))
-        for (std::size_t i = 0; i < s.size() && s[i] == '0'; ++i) s[i] = ' ';
+      if (allDigits(s)) s = blankLeadingZeros(s);
       return f.putText(s, r.x, r.y);
     }
     case Format::P: {

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/core/WordWrap.h"
 
 namespace engine::forms {
@@ -41,7 +42,7 @@ bool FormFrame::selectRegular() { return writer_.font("Times-Roman", 9.0f); }
 
 bool FormFrame::printPageLayout(char page) {
   if (!selectRegular()) return false;
-  auto text = [&](const PageTextItem& t) { return writer_.exact(t.text, t.x, t.y); };
+  auto text = [&](const FormTextItem& t) { return writer_.exact(t.item.text, t.item.x, t.item.y); };
   if (!drawUpTo(layout_.regular, nextRegular_, page, text)) return false;
   if (!selectBold()) return false;
   if (!drawUpTo(layout_.bold, nextBold_, page, text)) return false;
@@ -73,13 +74,8 @@ bool FormFrame::tickCheckBox(std::int32_t x, std::int32_t y) { return writer_.ex
 bool FormFrame::putPair(std::string_view number, std::string_view denominator, std::int32_t x,
                         std::int32_t y, bool asNumber) {
   if (writer_.failed()) return false;
-  char input[9];
-  char output[10];
-  std::memset(input, ' ', sizeof input);
-  std::memcpy(input, number.data(), std::min<std::size_t>(number.size(), 5));
-  std::memcpy(input + 5, denominator.data(), std::min<std::size_t>(denominator.size(), 4));
-  returnCode_ = numberOverDenominator(input, output);
-  const std::string_view pair(output, sizeof output);
+  const std::string pair = numberOverDenominator(rt::padded(number, 5) + rt::padded(denominator, 4));
+  returnCode_ = 0;
   return asNumber ? putNumber(pair, 10, x, y) : putText(pair, x, y);
 }
 
@@ -118,16 +114,6 @@ std::string_view recordField(const char* block, int k, const records::Field& f) 
 
 std::string_view recordEntry(const char* block, int k, const records::SlotRun& run, std::size_t i) {
   return blockRecord(block, k).substr(run.first + run.width * (i - 1), run.width);
-}
-
-std::string blankLeadingZeros(std::string_view field) {
-  std::string out(field);
-  for (std::size_t i = 0; i + 1 < out.size() && out[i] == '0'; ++i) out[i] = ' ';
-  return out;
-}
-
-bool allChar(std::string_view field, char c) {
-  return std::all_of(field.begin(), field.end(), [c](char ch) { return ch == c; });
 }
 
 }  // namespace engine::forms

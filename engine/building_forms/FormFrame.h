@@ -16,16 +16,15 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/BoxDrawing.h"
+#include "engine/core/PageTextItem.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/records/Record.h"
 
 namespace engine::forms {
 
-// One static text; page '1' or '2'. Texts are Windows-1252 bytes.
-struct PageTextItem {
-  const char* text;
-  std::int32_t x;
-  std::int32_t y;
+// A static text of a form and its page ('1' or '2').
+struct FormTextItem {
+  PageTextItem item;
   char page;
 };
 
@@ -42,8 +41,8 @@ struct PageCheckBoxItem {
 
 // The four tables of a form, each ordered by page.
 struct FormLayout {
-  std::span<const PageTextItem> regular;
-  std::span<const PageTextItem> bold;
+  std::span<const FormTextItem> regular;
+  std::span<const FormTextItem> bold;
   std::span<const PageBoxItem> boxes;
   std::span<const PageCheckBoxItem> checkBoxes;
 };
@@ -106,10 +105,5 @@ class FormFrame {
 std::string_view blockRecord(const char* block, int k);
 std::string_view recordField(const char* block, int k, const records::Field& f);
 std::string_view recordEntry(const char* block, int k, const records::SlotRun& run, std::size_t i);
-
-// Leading '0's turned into blanks, stopping at the first other byte and never
-// touching the last one.
-std::string blankLeadingZeros(std::string_view field);
-bool allChar(std::string_view field, char c);
 
 }  // namespace engine::forms

@@ -9,7 +9,8 @@
 #include "engine/building_forms/MetricPagesLayout.h"
 #include "engine/core/DocumentReader.h"
 #include "engine/core/MetricRows.h"
-#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/Metric.h"
@@ -24,17 +25,6 @@ using records::Field;
 namespace data = records::metricdata;
 namespace entry = records::unitentry;
 using rt::isBlank;
-bool allDigits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-// Leading zeros become blanks; a number of zeros becomes all blanks.
-std::string zeroSuppressed(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size() && out[i] == '0'; ++i) out[i] = ' ';
-  return out;
-}
 
 class MetricPrinter {
  public:
@@ -150,7 +140,7 @@ void MetricPrinter::printModel(DocumentReader& file) {
 bool MetricPrinter::unitHeader() {
   if (!font("Times-Bold") || !table(kUnitHeader, kUnitHeaderPrinted, offset_) || !font("Times-Roman"))
     return false;
-  const std::string unit = zeroSuppressed(field(data::UnitNumber));
+  const std::string unit = blankLeadingZeros(field(data::UnitNumber));
   if (!isBlank(unit) && !number(unit, 400, 2500 - offset_)) return false;
   top_ = 2540 - offset_;
   topIsHeader_ = true;
@@ -180,15 +170,13 @@ bool MetricPrinter::identification(std::int32_t y) {
                          subUnit = of(entry::SubUnit);
   auto code = [&](std::string_view f, std::int32_t x) {
     if (isBlank(f)) return true;
-    return allDigits(f) ? number(zeroSuppressed(f), x, y) : text(f, x, y);
+    return allDigits(f) ? number(blankLeadingZeros(f), x, y) : text(f, x, y);
   };
   if (!isBlank(section) && !text(section, 250, y)) return false;
   if (!code(sheet, 500)) return false;
   if (!isBlank(parcel)) {
-    char in[9], out[10];
-    std::memcpy(in, parcel.data(), 9);
-    returnCode_ = numberOverDenominator(in, out);
-    if (!number(std::string_view(out, 10), 800, y)) return false;
+    returnCode_ = 0;
+    if (!number(numberOverDenominator(parcel), 800, y)) return false;
   }
   return code(subUnit, 1200);
 }
@@ -214,7 +202,7 @@ bool MetricPrinter::room(int k) {
     if (type == 'H') t = "A2";
     if (!text(t, c.type, y)) return false;
   }
-  const std::string surface = zeroSuppressed(of(records::room::Surface));
+  const std::string surface = blankLeadingZeros(of(records::room::Surface));
   if (!isBlank(surface) && !number(surface, c.surface, y)) return false;
   const std::string_view height = of(records::room::Height);
   if (height < "0150" && height != "0000" && !text("SI", c.note, y)) return false;

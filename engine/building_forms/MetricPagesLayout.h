@@ -6,17 +6,12 @@
 #include <string_view>
 
 #include "engine/core/BoxDrawing.h"
+#include "engine/core/PageTextItem.h"
 
 namespace engine::metric {
 
-struct MetricText {
-  std::string_view text;
-  std::int32_t x;
-  std::int32_t y;
-};
-
 // The unit header: items 1-16 on every unit, 17-18 only on the blank page.
-inline constexpr std::array<MetricText, 18> kUnitHeader{{
+inline constexpr std::array<PageTextItem, 18> kUnitHeader{{
     {"Unita' immobiliare n.", 105, 2500},
     {"Tipologia", 110, 2400},
     {"Altezza", 570, 2400},
@@ -38,7 +33,7 @@ inline constexpr std::array<MetricText, 18> kUnitHeader{{
 }};
 inline constexpr std::size_t kUnitHeaderPrinted = 16;
 
-inline constexpr std::array<MetricText, 8> kLegend{{
+inline constexpr std::array<PageTextItem, 8> kLegend{{
     {"LEGENDA - Decodifica Tipologie di Ambiente previsti:", 105, 550},
     {"A - Vani aventi funzione principale / accessori a diretto servizio dei principali. Per le "
      "categorie C/1 e C/6 i vani aventi",

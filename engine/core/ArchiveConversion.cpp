@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/records/ArchiveConversion.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/IndexedFile.h"
@@ -18,7 +19,6 @@ namespace st = rt::status;
 namespace archived = records::archived;
 namespace history = records::history;
 
-constexpr std::size_t kRecord = records::kLength;
 
 // Where a failure is reported: the control area's flag, the message area's status.
 constexpr std::size_t kFailedFlag = 36;
@@ -46,8 +46,6 @@ constexpr std::string_view kStartDocument = " ML-140      Errore start    NCU00Y
 constexpr std::string_view kCreateOutput = " ML-080      Errore open out USCITA   ";
 constexpr std::string_view kWriteOutput = " ML-120      Errore write    USCITA   ";
 constexpr std::string_view kCloseOutput = " ML-150      Errore close    USCITA   ";
-
-std::string upToBlank(std::string_view s) { return std::string(s.substr(0, s.find(' '))); }
 
 bool blankOrZeros(std::string_view s) {
   return rt::isBlank(s) || s.find_first_not_of('\0') == std::string_view::npos;
@@ -80,9 +78,9 @@ class Conversion {
 
     std::string found;  // the history record
     {
-      rt::IndexedFile dates(indexData, kRecord, {records::keyOf({archived::Date, archived::Document}, true)},
+      rt::IndexedFile dates(indexData, records::kLength, {records::keyOf({archived::Date, archived::Document}, true)},
                             rt::AccessMode::Dynamic, indexManifest);
-      rt::IndexedFile archive(archivePath, kRecord, archiveKeys);
+      rt::IndexedFile archive(archivePath, records::kLength, archiveKeys);
       const rt::FileStatus created = dates.open(rt::OpenMode::Output);
       const rt::FileStatus opened = archive.open(rt::OpenMode::Input);
       if (!opened.successful()) return fail(kOpenArchive, opened);
@@ -90,7 +88,7 @@ class Conversion {
       if (!buildDateIndex(archive, dates)) return;
     }
 
-    rt::IndexedFile dates(indexData, kRecord, {}, rt::AccessMode::Dynamic, indexManifest);
+    rt::IndexedFile dates(indexData, records::kLength, {}, rt::AccessMode::Dynamic, indexManifest);
     if (const rt::FileStatus s = dates.open(rt::OpenMode::Input); !s.successful()) return fail(kOpenIndex, s);
     {
       rt::IndexedFile store(folder + "NZSB10.DAT", history::kLength,
@@ -108,9 +106,9 @@ class Conversion {
       second = rt::padded(secondDefault, history::SecondCompletion.width);
     }
 
-    rt::LineSequentialFile output(outputName, kRecord);
+    rt::LineSequentialFile output(outputName, records::kLength);
     if (const rt::FileStatus s = output.open(rt::OpenMode::Output); s != st::Ok) return fail(kCreateOutput, s);
-    rt::IndexedFile archive(archivePath, kRecord, archiveKeys);
+    rt::IndexedFile archive(archivePath, records::kLength, archiveKeys);
     if (const rt::FileStatus s = archive.open(rt::OpenMode::Input); !s.successful())
       return fail(kReopenArchive, s);
     if (!copyInDateOrder(archive, dates, output, rt::fieldOf(found, history::Value), first, second)) return;
@@ -231,7 +229,7 @@ int convertArchive(const char*, char* control, const char (&outputName)[256], ch
              const char (&folder)[256]) {
   const std::string out(rt::trimRight(std::string_view(outputName, sizeof outputName)));
   Conversion(control, message)
-      .run(std::string_view(control, 6), upToBlank(std::string_view(folder, sizeof folder)), out, historyValue,
+      .run(std::string_view(control, 6), std::string(upToBlank(std::string_view(folder, sizeof folder))), out, historyValue,
            std::string_view(firstDefault, sizeof firstDefault),
            std::string_view(secondDefault, sizeof secondDefault));
   return 0;

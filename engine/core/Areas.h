@@ -3,6 +3,7 @@
 // Every field is Windows-1252 bytes, blank-padded; the layouts are byte-exact
 // because the entry point and the trace record expose them as they are.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/JobStatus.h"
 #include "engine/runtime/Field.h"
 
 namespace engine {
@@ -32,14 +34,19 @@ struct PrintJobArea {
   char errorNumber[4];
 
   void clear() { std::memset(this, ' ', sizeof *this); }
-  bool ok() const { return std::memcmp(status, "0000", 4) == 0; }
-  void setOk() {
-    std::memcpy(status, "0000", 4);
-  }
-  // A module reports failure by its message and status "0001".
+  bool hasStatus(JobStatus s) const { return statusView() == s.code(); }
+  void setStatus(JobStatus s) { std::memcpy(status, s.code().data(), sizeof status); }
+  bool ok() const { return hasStatus(jobstatus::Ok); }
+  void setOk() { setStatus(jobstatus::Ok); }
+  // A module reports failure by its message and the failed status.
   void fail(std::string_view text) {
     moveField(message, text);
-    std::memcpy(status, "0001", 4);
+    setStatus(jobstatus::Failed);
+  }
+  // The same with `text` over the start of the message: the rest stays as it was.
+  void failOverMessage(std::string_view text) {
+    std::memcpy(message, text.data(), std::min(text.size(), sizeof message));
+    setStatus(jobstatus::Failed);
   }
   std::string_view statusView() const { return fieldView(status); }
   std::string_view messageView() const { return fieldView(message); }

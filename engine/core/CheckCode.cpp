@@ -43,8 +43,7 @@ std::array<char, 9> checkCodeOf(std::uint64_t total) {
 
 namespace {
 
-constexpr std::size_t kRecordLength = records::kLength;
-static_assert(kCheckSpan < kRecordLength);
+static_assert(kCheckSpan < records::kLength);
 
 void fail(CheckCodeRequest& r, std::string_view message, rt::FileStatus status) {
   moveField(r.message, message);
@@ -61,7 +60,7 @@ int computeCheckCode(CheckCodeRequest& r) {
 
   std::string_view path(r.path, sizeof r.path);
   while (!path.empty() && (path.back() == ' ' || path.back() == '\0')) path.remove_suffix(1);
-  DocumentReader file{std::string(path), kRecordLength};
+  DocumentReader file{std::string(path), records::kLength};
   rt::FileStatus s = file.open();
   if (!s.successful()) {
     fail(r, " ML-010      ERR OPEN INP DOCUMENTO   ", s);

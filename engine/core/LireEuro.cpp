@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/core/text/TextRules.h"
+
 namespace engine {
 
 namespace {
@@ -14,12 +16,6 @@ constexpr Wide kRate = 193627;          // 1936.27 with 2 decimals
 constexpr Wide kEuroScale = 100000;     // 5 decimals
 constexpr Wide kRateScale = 100;
 
-bool digits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-bool zeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
 
 Wide value(std::string_view s) {
   Wide v = 0;
@@ -47,13 +43,13 @@ bool store(char* field, int width, Wide v) {
 int convertLireEuro(char (&area)[kCurrencyAreaSize]) {
   const std::string_view lire(area, kLireWidth);
   const std::string_view euro(area + kLireWidth, kEuroWidth);
-  if (!digits(lire) || !digits(euro)) return 1;
-  if (!zeros(lire)) {
+  if (!allDigits(lire) || !allDigits(euro)) return 1;
+  if (!allChar(lire, '0')) {
     // At most 10^15 lire: always within the euro's 12 integer digits.
     store(area + kLireWidth, kEuroWidth, divideRounded(value(lire) * kEuroScale * kRateScale, kRate));
     return 0;
   }
-  if (!zeros(euro)) {
+  if (!allChar(euro, '0')) {
     const Wide result = divideRounded(value(euro) * kRate, kEuroScale * kRateScale);
     char field[kLireWidth];
     // A result cut to 15 digits would be another amount: keep the area as it was.

@@ -16,8 +16,7 @@ ModelRange printedModels(char kind, std::string_view headerModelCount) {
 
 bool findModelGroups(DocumentReader& doc, std::string_view model) {
   while (doc.readNext() == rt::status::Ok) {
-    const char t = doc.type();
-    if ((t == records::recordtype::BuildingForm1Part1 || t == records::recordtype::BuildingForm1Part2 || t == records::recordtype::BuildingForm2Part1 || t == records::recordtype::BuildingForm2Part2) && doc.model() == model) return true;
+    if (opensFormGroup(doc.type()) && doc.model() == model) return true;
   }
   return false;
 }

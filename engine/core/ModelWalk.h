@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/DocumentReader.h"
+#include "engine/core/records/Record.h"
 #include "engine/runtime/FileStatus.h"
 
 namespace engine {
@@ -25,6 +26,11 @@ ModelRange printedModels(char kind, std::string_view headerModelCount);
 
 // The building forms, by their group's first record type 'B', 'H', 'M', 'P'.
 inline constexpr int kBuildingForms = 4;
+inline bool opensFormGroup(char type) {
+  namespace t = records::recordtype;
+  return type == t::BuildingForm1Part1 || type == t::BuildingForm1Part2 || type == t::BuildingForm2Part1 ||
+         type == t::BuildingForm2Part2;
+}
 // Records of one group, in the block its printer takes.
 inline constexpr std::array<int, kBuildingForms> kFormGroupRecords{2, 4, 5, 3};
 // Pages each printed group takes.

@@ -7,6 +7,7 @@
 
 #include "common/FileNames.h"
 #include "common/WorkFileNames.h"
+#include "engine/core/PageTextItem.h"
 #include "engine/core/PageWriter.h"
 #include "engine/core/PdfSession.h"
 #include "engine/runtime/Field.h"
@@ -15,14 +16,8 @@ namespace engine {
 
 namespace {
 
-struct TextItem {
-  const char* text;
-  int x;
-  int y;
-};
-
 // Printed in this order; "pag. " last, so mode "SA" can leave it out.
-constexpr TextItem kStaticItems[] = {
+constexpr PageTextItem kStaticItems[] = {
     {"Ufficio Provinciale di", 1300, 2800},
     {": ", 1580, 2800},
     {"Comune di ", 1440, 2760},
@@ -31,7 +26,7 @@ constexpr TextItem kStaticItems[] = {
 };
 
 struct FormTitle {
-  TextItem title;
+  PageTextItem title;
   const char* formCode;  // at (1700, 2630)
   int boxX2;             // 0: no box
 };
@@ -189,7 +184,7 @@ void Page::draw() {
     text(row->title.text, row->title.x, row->title.y);
     return;
   }
-  for (const TextItem& item : kStaticItems) {
+  for (const PageTextItem& item : kStaticItems) {
     if (sa && std::string_view(item.text) == "pag. ") continue;
     if (!text(item.text, item.x, item.y)) return;
   }

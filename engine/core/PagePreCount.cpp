@@ -51,13 +51,11 @@ class Counter {
   void failKeep(std::string_view text, rt::FileStatus st) {
     std::string m(text);
     m += st.code();
-    std::memcpy(job_.message, m.data(), std::min(m.size(), sizeof job_.message));
-    std::memcpy(job_.status, "0001", 4);
+    job_.failOverMessage(m);
     failed_ = true;
   }
   void failKeep(std::string_view text) {
-    std::memcpy(job_.message, text.data(), std::min(text.size(), sizeof job_.message));
-    std::memcpy(job_.status, "0001", 4);
+    job_.failOverMessage(text);
     failed_ = true;
   }
   void failBlank(std::string_view text) {
@@ -123,10 +121,7 @@ void Counter::buildingForms(Reader& r) {
   // A header of another model ends the search too: a model without forms must
   // not run on into the next model's records.
   auto otherHeader = [&]() { return r.type() == records::recordtype::Header && r.model() != model; };
-  auto group = [&]() {
-    const char t = r.type();
-    return (t == records::recordtype::BuildingForm1Part1 || t == records::recordtype::BuildingForm1Part2 || t == records::recordtype::BuildingForm2Part1 || t == records::recordtype::BuildingForm2Part2) && r.model() == model;
-  };
+  auto group = [&]() { return opensFormGroup(r.type()) && r.model() == model; };
   for (;;) {
     if (titleLine(r)) titleFlag_ = '1';
     if (group() || otherHeader()) break;

@@ -25,13 +25,13 @@ namespace engine::previous {
 //   commonPartsPageEnd(), commonPartsHeading(), commonPart(entry), commonPartsEnd()   the common parts;
 //   notes(), notesMissing(), deeds(), technician(text, newPage)   the notes record's sections.
 template <typename Document>
-void planDocument(PreviousDocumentRows& rows, Document& doc) {
+void planDocument(SectionRows& rows, Document& doc) {
   namespace type = records::recordtype;
   auto recordType = [&] { return doc.rec()[records::frame::Type.offset]; };
   auto of = [&](char t) { return recordType() == t && doc.readable() && doc.ofDocument(); };
 
   while (of(type::Holder)) {
-    doc.checkPageBreak(kHoldersLimit);
+    doc.checkPageBreak(kHolderLimit);
     doc.holder();
     doc.next();
   }
@@ -41,7 +41,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   for (;;) {
     if (recordType() == type::Unit) {
       doc.startUnitGroup();
-      doc.checkPageBreak(kUnitsLimit);
+      doc.checkPageBreak(kUnitLimit);
       doc.unitsHeading();
     }
     if (of(type::Unit)) {
@@ -69,34 +69,8 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
     doc.endUnit();
   }
 
-  // Common parts, entry by entry, until the first empty one; a record whose
-  // first reference is blank ends them at once.
-  const int entries = static_cast<int>(records::commonpart::Entries.count);
-  int entry = 0;
-  bool ended = false;
-  while (of(type::CommonParts) && !ended) {
-    if (records::isBlank(records::fieldOf(doc.rec(), records::commonpart::Head))) break;
-    rows.rowLimit = kCommonPartsLimit;
-    const std::string record = doc.rec();
-    for (entry = 1; entry <= entries; ++entry) {
-      if (rows.rowLimit <= rows.rowsUsed) doc.commonPartsPageEnd();
-      doc.checkPageBreak(rows.rowLimit);
-      if (rows.newPage) {
-        rows.commonPartsHeadingDone = false;
-        rows.newPage = false;
-      }
-      const std::string part =
-          records::entryOf(record, records::commonpart::Entries, static_cast<std::size_t>(entry));
-      if (records::commonpart::isEmpty(part)) {
-        ended = true;
-        break;
-      }
-      if (!rows.commonPartsHeadingDone) doc.commonPartsHeading();
-      doc.commonPart(part);
-    }
-    doc.next();
-  }
-  rows.afterCommonParts(entry, entries);
+  const int entry = planCommonParts(rows, doc, [&] { return of(type::CommonParts) ? &doc.rec() : nullptr; });
+  rows.afterCommonParts(entry, static_cast<int>(records::commonpart::Entries.count));
   doc.commonPartsEnd();
 
   while (recordType() != type::Notes && doc.readable() && doc.ofDocument()) doc.next();
@@ -107,7 +81,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   rows.newPage = false;
   doc.notes();
   if (records::fieldOf(doc.header(), records::frame::KindLetter) == "A" && records::previousnotes::listsDeeds(notes)) {
-    rows.beforeDeeds();
+    rows.rowOffset += 30;  // the gap above the deeds
     doc.checkPageBreak(kDeedsLimit);
     rows.newPage = false;
     doc.deeds();
@@ -115,7 +89,7 @@ void planDocument(PreviousDocumentRows& rows, Document& doc) {
   const std::string technician = records::fieldOf(notes, records::previousnotes::Technician);
   if (records::isBlank(technician)) return;
   // The box never runs into the page's footer: it goes to the next page.
-  const bool newPage = rows.technicianNeedsPage();
+  const bool newPage = technicianNeedsPage(rows);
   if (newPage) doc.checkPageBreak(0);
   doc.technician(technician, newPage);
 }

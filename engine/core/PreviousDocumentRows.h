@@ -1,8 +1,9 @@
 #pragma once
-// The page plan of a previous document, shared by its printer and the page
-// counter, so that "di N" is the pages printed by construction: the row limits
-// of the sections, the rows and the height each step takes, the page break and
-// the passes over a unit's reference and utility columns.
+// The previous documents' own part of the page plan, shared by their printer
+// and the page counter, so that "di N" is the pages printed by construction:
+// where a document starts, when the technician's box needs a page, and the
+// passes over a unit's reference and utility columns (the rows of the form
+// sections are in SectionRows.h).
 
 #include <algorithm>
 #include <cstddef>
@@ -10,156 +11,27 @@
 #include <string_view>
 
 #include "engine/core/ReferenceColumns.h"
+#include "engine/core/SectionRows.h"
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Unit.h"
 
 namespace engine::previous {
 
-// Row limits of the sections: a section's block goes to a new page once the
-// rows used reach its limit.
-inline constexpr int kHoldersLimit = 41;
-inline constexpr int kUnitsLimit = 43;
-inline constexpr int kCommonPartsLimit = 42;
-inline constexpr int kNotesLimit = 40;
-inline constexpr int kDeedsLimit = 39;
+// The rows of the form sections, the same as in the unified form.
+using namespace formrows;
 
-inline constexpr int kRowHeight = 50;
-inline constexpr int kNewPageOffset = 340;  // base y moved up on pages the break opens
-inline constexpr int kDeedRows = 3;         // the deeds block always takes three rows
+inline constexpr int kPreviousNotesLines = 4;  // the notes frame, whatever the notes fill
 inline constexpr int kLowestTechnicianBox = 120;
 
-// An entry of a unit's further addresses takes a row unless its street, past
-// its prefix and up to its first double blank, and its three numbers, leading
-// zeros of an all-digit number dropped, are all blank.
-inline bool addressEntryTakesRow(std::string_view entry) {
-  namespace address = records::address;
-  const std::string street = records::fieldOf(entry, address::Address);
-  const std::string_view text = records::unit::addressText(street);
-  if (!records::isBlank(text.substr(0, text.find("  ")))) return true;
-  for (const records::Field& civic : {address::Civic1, address::Civic2, address::Civic3}) {
-    const std::string number = records::fieldOf(entry, civic);
-    const bool digits = number.find_first_not_of("0123456789") == std::string::npos;
-    if (!records::isBlank(digits ? number.substr(std::min(number.find_first_not_of('0'), number.size())) : number))
-      return true;
-  }
-  return false;
+// Below the front block of a document's first page.
+inline void startDocument(SectionRows& rows) {
+  rows.rowsUsed = 7;
+  rows.rowOffset = 50;
+  rows.pageOffset = 0;
+  rows.holdersHeadingDone = rows.unitsHeadingDone = rows.commonPartsHeadingDone = rows.newPage = false;
 }
-
-// What the pages of one previous document have used. Every y drawn is a base
-// y converted with at().
-class PreviousDocumentRows {
- public:
-  int at(int base) const { return base + pageOffset - rowOffset; }
-
-  // Below the front block of the document's first page.
-  void startDocument() {
-    rowsUsed = 7;
-    rowOffset = 50;
-    pageOffset = 0;
-    holdersHeadingDone = unitsHeadingDone = commonPartsHeadingDone = newPage = false;
-  }
-  // Sets the row limit; true when the rows used reach it and a new page starts.
-  // The common parts' heading flag survives the break: their section clears it.
-  bool breakPage(int limit) {
-    rowLimit = limit;
-    newPage = rowLimit <= rowsUsed;
-    if (!newPage) return false;
-    rowsUsed = 0;
-    pageOffset = kNewPageOffset;
-    rowOffset = 0;
-    holdersHeadingDone = unitsHeadingDone = false;
-    return true;
-  }
-
-  // One row of a list: a unit, an address, a common part.
-  void row() {
-    rowOffset += kRowHeight;
-    rowsUsed += 1;
-  }
-  // The holders' title band, above the page's first holder block.
-  void holdersTitle() {
-    holdersHeadingDone = true;
-    rowsUsed += 1;
-    rowOffset += kRowHeight;
-  }
-  void holderBlock() {
-    rowOffset += 4 * kRowHeight;
-    rowsUsed += 4;
-  }
-  void afterHolders() {
-    if (holdersHeadingDone) rowOffset += 30;
-  }
-  // The units heading in two steps: the title band with the column headings,
-  // then the address headings that close it.
-  void unitsTitle() {
-    rowsUsed += 3;
-    rowOffset += kRowHeight;
-  }
-  void unitsHeadingEnd() {
-    unitsHeadingDone = true;
-    rowsUsed += 1;
-    rowOffset += kRowHeight;
-  }
-  void commonPartsHeading() {
-    commonPartsHeadingDone = true;
-    rowsUsed += 2;
-    rowOffset += kRowHeight;
-  }
-  // The common parts that stopped at an empty entry leave a gap.
-  void afterCommonParts(int entry, int entries) {
-    if (entry >= 1 && entry <= entries) rowOffset += 80;
-  }
-  // The notes frame: four rows, whatever the notes fill.
-  void notesText() {
-    rowOffset += 4 * kRowHeight;
-    rowsUsed += 4;
-  }
-  void beforeDeeds() { rowOffset += 30; }
-  void deedsTitle() {
-    rowsUsed += 1;
-    rowOffset += kRowHeight;
-  }
-  void deedsHeadings() {
-    rowsUsed += 2;
-    rowOffset += 2 * kRowHeight;
-  }
-  void deedRow() { rowOffset += kRowHeight; }
-  void deedsEnd(int printed) {
-    rowOffset += kRowHeight * (kDeedRows - printed) + kRowHeight;
-    rowsUsed += kDeedRows;
-  }
-  // Whole blocks, for what counts them without drawing.
-  void holderRows() {
-    if (!holdersHeadingDone) holdersTitle();
-    holderBlock();
-  }
-  void unitsHeadingRows() {
-    if (unitsHeadingDone) return;
-    unitsTitle();
-    unitsHeadingEnd();
-  }
-  void notesRows() {
-    row();  // the title
-    notesText();
-  }
-  void deedsRows() {
-    deedsTitle();
-    deedsHeadings();
-    deedsEnd(0);  // the rows the deeds print are part of the block's three
-  }
-
-  // The technician's box would run into the page's footer.
-  bool technicianNeedsPage() const { return at(1940) < kLowestTechnicianBox; }
-
-  int rowsUsed = 0;
-  int rowLimit = 0;
-  int rowOffset = 0;
-  int pageOffset = 0;
-  bool holdersHeadingDone = false;
-  bool unitsHeadingDone = false;
-  bool commonPartsHeadingDone = false;
-  bool newPage = false;
-};
+// The technician's box would run into the page's footer.
+inline bool technicianNeedsPage(const SectionRows& rows) { return rows.at(1940) < kLowestTechnicianBox; }
 
 // A unit's further references and common utilities side by side, pass by pass
 // against the row limit, the units heading repeated on each new page, then the
@@ -173,7 +45,7 @@ class PreviousDocumentRows {
 //   addressLine()           the address line, before its row is counted;
 //   closingLine()           the line that closes a pass without an address line.
 template <typename Pages>
-void referencePasses(PreviousDocumentRows& rows, Pages& pages, int nReference, int nUtility, int nextReference,
+void referencePasses(SectionRows& rows, Pages& pages, int nReference, int nUtility, int nextReference,
                      int nextUtility) {
   bool addressPrinted = false;
   auto addressLine = [&] {

@@ -20,7 +20,7 @@ using rt::isBlank;
 // The previous documents as their printer lays them out: the archive sorted by
 // key as the index step sorts it, one document per model in the index, each
 // from a new page, its records taken through the printer's own page plan.
-class PreviousPagesCount : private previous::PreviousDocumentRows {
+class PreviousPagesCount : private formrows::SectionRows {
  public:
   explicit PreviousPagesCount(const std::vector<std::string>& recs) : r_(recs) {}
 
@@ -28,7 +28,7 @@ class PreviousPagesCount : private previous::PreviousDocumentRows {
   int document(std::size_t first) {
     header_ = &r_[first];
     pages_ = 1;
-    startDocument();
+    previous::startDocument(*this);
     i_ = first + 1;
     if (i_ >= r_.size()) return pages_;
     last_ = i_;
@@ -84,10 +84,10 @@ class PreviousPagesCount : private previous::PreviousDocumentRows {
   void unitSeparator() {}
   void endUnit() {}
   void commonPartsPageEnd() {}
-  void commonPartsHeading() { PreviousDocumentRows::commonPartsHeading(); }
+  void commonPartsHeading() { SectionRows::commonPartsHeading(); }
   void commonPart(const std::string&) { row(); }
   void commonPartsEnd() {}
-  void notes() { notesRows(); }
+  void notes() { notesRows(previous::kPreviousNotesLines); }
   void notesMissing() {}
   void deeds() { deedsRows(); }
   void technician(const std::string&, bool) {}

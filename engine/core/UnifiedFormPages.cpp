@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ModelWalk.h"
 #include "engine/core/ReferenceColumns.h"
+#include "engine/core/UnifiedFormPlan.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/core/records/Notes.h"
 #include "engine/core/records/Record.h"
@@ -17,209 +19,127 @@ namespace {
 
 using records::fieldOf;
 using rt::isBlank;
-bool allZeros(std::string_view s) { return s.find_first_not_of('0') == std::string_view::npos; }
-
-// The unified form as its printer lays it out: the total must be the pages
-// the printer prints, so the limits and row counts are the printer's own (line
-// budgets of their own made "di N" fall short on long lists and nearly full
-// pages).
 using namespace formrows;
-
-struct FormRows {
-  int rows = 0;
-  int pages = 1;  // the model's first page
-  bool holdersStrip = false;
-  bool unitsHeading = false;
-
-  // True when a page was opened.
-  bool checkPageBreak(int limit) {
-    if (rows < limit) return false;
-    ++pages;
-    rows = 0;
-    holdersStrip = unitsHeading = false;
-    return true;
-  }
-  void unitsHeadingRows() {
-    if (unitsHeading) return;
-    unitsHeading = true;
-    rows += kUnitsHeadingRows;
-  }
-};
-
-// A unit's two lists side by side and its address row, counted through the
-// printer's walk. `addressRow`: the address row takes a row (a variation's
-// blank address is left out).
-void unitListRows(FormRows& f, int nL, int nR, bool addressRow) {
-  struct Steps {
-    FormRows& f;
-    bool addressRow;
-    bool pass(int n, int& next, int& grant, bool) {
-      const auto p = unitListPass(n, next, f.rows, kUnitLimit);
-      if (!p) return false;
-      grant = p->grant;
-      return p->putOff;
-    }
-    void addRows(int rows) { f.rows += rows; }
-    bool pageHasRoom() const { return f.rows < kUnitLimit; }
-    void closeRows(bool) {}
-    void address() {
-      if (addressRow) f.rows += kLineRows;
-    }
-    bool pageBreak() { return f.checkPageBreak(kUnitLimit); }
-    void heading() { f.unitsHeadingRows(); }
-    void brokenWithoutHeading() {}
-  } steps{f, addressRow};
-  bool addressShown = false;
-  if (nL == 0 && nR == 0) return steps.address();
-  int iL = nL > 0 ? 1 : 0, iR = nR > 0 ? 1 : 0;
-  walkUnitLists(nL, nR, iL, iR, addressShown, steps);
-}
 
 bool blankUnitAddress(const std::string& record) {
   return isBlank(records::unit::addressText(fieldOf(record, records::unit::Address)));
 }
 
-// Lines of a further-addresses record: entries up to the first empty one,
-// less those whose printed line would be blank.
-int furtherAddressLines(const std::string& record) {
-  int lines = 0;
-  for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
-    const std::string entry = records::entryOf(record, records::address::Entries, k);
-    if (isBlank(entry)) break;
-    std::string_view street = records::unit::addressText(std::string_view(entry).substr(0, 50));
-    street = street.substr(0, street.find("  "));
-    bool blank = isBlank(street);
-    for (int c = 0; c < 3 && blank; ++c) {
-      const std::string_view civic = std::string_view(entry).substr(50 + 6 * c, 6);
-      const bool digits = civic.find_first_not_of("0123456789") == std::string_view::npos;
-      blank = digits ? allZeros(civic) : isBlank(civic);
-    }
-    if (!blank) ++lines;
-  }
-  return lines;
-}
-
-class FormCounter {
+// The unified form as its printer lays it out, through the printer's own page
+// plan: nothing is drawn, each block takes its rows and the breaks count pages.
+class FormCounter : private SectionRows {
  public:
   FormCounter(DocumentReader& r, char kind) : r_(r), kind_(kind) {}
-  // The pages, or -1 when a read stopped the count (stop() says how).
-  int pages();
-  FormPageCount::Stop stop() const { return stop_; }
+
+  FormPageCount count() {
+    rowsUsed = frontBlockRows(kind_);
+    if (next()) planUnifiedForm(*this, *this);
+    return {stopped() ? 0 : pages_, stop_};
+  }
+
+  // The document, read forward; a read that fails stops the count.
+  char type() const { return r_.type(); }
+  bool ok() const { return !stopped() && r_.ok(); }
+  const std::string& record() const { return r_.record(); }
+  bool next() { return read(false); }
+  bool nextInUnit() { return read(true); }
+  bool stopped() const { return stop_ != FormPageCount::Stop::None; }
+
+  void checkPageBreak(int limit) {
+    if (breakPage(limit)) ++pages_;
+  }
+  void holder() { holderRows(); }
+  void unitsHeading() { unitsHeadingRows(); }
+  // The unit line; its lists start anew.
+  void unitLine() {
+    row();
+    nL_ = nR_ = 0;
+    addressRow_ = kind_ != 'V' || !blankUnitAddress(record());
+  }
+  void references() { nL_ += records::reference::filledCount(record()); }
+  void utilities() { nR_ += records::utility::filledCount(record()); }
+  void unitLists();
+  // Entries up to the first empty one, less those whose line would be blank.
+  void furtherAddresses() {
+    for (std::size_t k = 1; k <= records::address::Entries.count; ++k) {
+      const std::string entry = records::entryOf(record(), records::address::Entries, k);
+      if (isBlank(entry)) break;
+      if (addressEntryTakesRow(entry)) row();
+    }
+  }
+  // A variation's unit with a blank address has no address row.
+  void unitEnd(bool) {
+    nL_ = nR_ = 0;
+    addressRow_ = kind_ != 'V';
+  }
+  void commonPartsPageEnd() {}
+  void commonPartsHeading() { SectionRows::commonPartsHeading(); }
+  void commonPart(const std::string&) { row(); }
+  void commonPartsEnd() {}
+  // Records of no section (common parts after the section's end among them)
+  // are passed over up to the notes; a model's header or form group ends them.
+  bool findNotes() {
+    while (r_.type() != records::recordtype::Notes && r_.type() != records::recordtype::Header &&
+           !opensFormGroup(r_.type())) {
+      if (!next()) return false;
+    }
+    return r_.type() == records::recordtype::Notes;
+  }
+  void notes() { notesRows(kNotesLines); }
+  void deeds() { deedsRows(); }
+  void declarations(const std::string&) { rowsUsed += kDeclarationsRows; }
+  void officeBox() {}
 
  private:
-  bool read() {
+  // A read after the count stopped reads nothing. Inside a unit's records the
+  // end of the file means missing data.
+  bool read(bool inUnit) {
+    if (stopped()) return false;
     if (r_.readNext() == rt::status::Ok) return true;
-    stop_ = FormPageCount::Stop::ReadFailed;
+    stop_ = inUnit && r_.atEnd() ? FormPageCount::Stop::Incomplete : FormPageCount::Stop::ReadFailed;
     return false;
   }
-  // A read inside a unit's records: the end of the file means missing data.
-  bool readInGroup() {
-    if (r_.readNext() == rt::status::Ok) return true;
-    stop_ = r_.atEnd() ? FormPageCount::Stop::Incomplete : FormPageCount::Stop::ReadFailed;
-    return false;
-  }
-  bool units();
-  bool commonParts();
 
   DocumentReader& r_;
   char kind_;
-  FormRows f_;
+  int pages_ = 1;  // the model's first page
+  int nL_ = 0, nR_ = 0;
+  bool addressRow_ = kind_ != 'V';
   FormPageCount::Stop stop_ = FormPageCount::Stop::None;
 };
 
-// Units, one group per unit: the heading when the page lacks it, the unit line,
-// the lists, the address row and the further addresses. With no unit the
-// printer still closes an empty block (its blank address row).
-bool FormCounter::units() {
-  for (;;) {
-    int nL = 0, nR = 0;
-    bool addressRow = kind_ != 'V';
-    if (r_.type() == records::recordtype::Unit) {
-      const std::string key(r_.partKey());
-      f_.checkPageBreak(kUnitLimit);
-      f_.unitsHeadingRows();
-      while (r_.partKey() == key && (r_.type() == records::recordtype::Unit || r_.type() == records::recordtype::UnitReferences || r_.type() == records::recordtype::UnitUtilities)) {
-        if (r_.type() == records::recordtype::Unit) {
-          f_.rows += kLineRows;  // the unit line; its lists start anew
-          nL = nR = 0;
-          addressRow = kind_ != 'V' || !blankUnitAddress(r_.record());
-        } else if (r_.type() == records::recordtype::UnitReferences) {
-          nL += records::reference::filledCount(r_.record());
-        } else {
-          nR += records::utility::filledCount(r_.record());
-        }
-        if (!readInGroup()) return false;
-      }
+// A unit's two lists side by side and its address row, counted through the
+// printer's walk.
+void FormCounter::unitLists() {
+  struct Steps {
+    FormCounter& f;
+    bool pass(int n, int& next, int& grant, bool) {
+      const auto p = unitListPass(n, next, f.rowsUsed, kUnitLimit);
+      if (!p) return false;
+      grant = p->grant;
+      return p->putOff;
     }
-    unitListRows(f_, nL, nR, addressRow);
-    if (r_.type() == records::recordtype::UnitAddresses) {
-      f_.rows += furtherAddressLines(r_.record());
-      if (!readInGroup()) return false;
+    void addRows(int rows) { f.rowsUsed += rows; }
+    bool pageHasRoom() const { return f.rowsUsed < kUnitLimit; }
+    void closeRows(bool) {}
+    void address() {
+      if (f.addressRow_) f.row();
     }
-    if (r_.type() != records::recordtype::Unit) return true;
-  }
-}
-
-// Common parts, entry by entry; the first empty entry, or a record whose first
-// entry's reference is blank, ends the section.
-bool FormCounter::commonParts() {
-  bool heading = false;
-  while (r_.type() == records::recordtype::CommonParts) {
-    if (isBlank(fieldOf(r_.record(), records::commonpart::Head))) return true;
-    for (int e = 0; e < 7; ++e) {
-      // A full page breaks before the entry is looked at.
-      if (f_.checkPageBreak(kCommonPartLimit)) heading = false;
-      if (records::commonpart::isEmpty(records::entryOf(r_.record(), records::commonpart::Entries, e + 1))) return true;
-      if (!heading) {
-        heading = true;
-        f_.rows += kCommonPartsHeadingRows;
-      }
-      f_.rows += kLineRows;
+    bool pageBreak() {
+      f.checkPageBreak(kUnitLimit);
+      return f.newPage;
     }
-    if (!read()) return false;
-  }
-  return true;
-}
-
-int FormCounter::pages() {
-  f_.rows = frontBlockRows(kind_);
-  if (!read()) return -1;
-  while (r_.type() == records::recordtype::Holder) {
-    f_.checkPageBreak(kHolderLimit);
-    if (!f_.holdersStrip) {
-      f_.holdersStrip = true;
-      f_.rows += kHoldersStripRows;
-    }
-    f_.rows += kHolderRows;
-    if (!read()) return -1;
-  }
-  if (!units() || !commonParts()) return -1;
-  // Records of no section (common parts after the section's end among them)
-  // are passed over up to the notes.
-  while (r_.type() != records::recordtype::Notes && std::string_view("ABHMP").find(r_.type()) == std::string_view::npos) {
-    if (!read()) return -1;
-  }
-  if (r_.type() == records::recordtype::Notes) {
-    f_.checkPageBreak(kNotesLimit);
-    f_.rows += kNotesRows;
-    const std::string deeds = fieldOf(r_.record(), records::notes::DeedsHead);
-    if (!isBlank(deeds) && deeds != "000") {
-      f_.checkPageBreak(kDeedsLimit);
-      f_.rows += kDeedsRows;
-    }
-  }
-  f_.checkPageBreak(kDeclarationsLimit);
-  f_.rows += kDeclarationsRows;
-  f_.checkPageBreak(kOfficeBoxLimit);
-  return f_.pages;
+    void heading() { f.unitsHeadingRows(); }
+    void brokenWithoutHeading() {}
+  } steps{*this};
+  if (nL_ == 0 && nR_ == 0) return steps.address();
+  bool addressShown = false;
+  int iL = nL_ > 0 ? 1 : 0, iR = nR_ > 0 ? 1 : 0;
+  walkUnitLists(nL_, nR_, iL, iR, addressShown, steps);
 }
 
 }  // namespace
 
-FormPageCount unifiedFormPages(DocumentReader& r, char kind) {
-  FormCounter counter(r, kind);
-  const int pages = counter.pages();
-  return {pages < 0 ? 0 : pages, counter.stop()};
-}
+FormPageCount unifiedFormPages(DocumentReader& r, char kind) { return FormCounter(r, kind).count(); }
 
 }  // namespace engine

@@ -11,7 +11,6 @@
 
 namespace engine {
 
-constexpr int kRecordSize = static_cast<int>(records::kLength);
 
 // Technician data taken from the document for the sub-unit list.
 struct TechnicianData {

@@ -14,7 +14,7 @@
 #include "common/DocumentHeader.h"
 #include "common/FileNames.h"
 #include "engine/core/DocumentReader.h"
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
 #include "engine/core/ModelWalk.h"
 #include "engine/core/MunicipalityLookup.h"
 #include "engine/core/CheckCode.h"
@@ -284,7 +284,7 @@ Job::Exit Job::countPages() {
     std::int32_t count = 0;
     call(printers_.subUnitListCount(count, sectionDigit_, p_.mode, job_));
     // An empty list file has no pages: nothing to add, and no failure.
-    if (std::memcmp(job_.status, "0002", 4) == 0) {
+    if (job_.hasStatus(jobstatus::NothingToPrint)) {
       job_.setOk();
       count = 0;
     }
@@ -387,7 +387,7 @@ Job::Exit Job::subUnitList() {
   copy.kind[0] = job_.kind[0];
   // The list prints from its own copy; nothing of it comes back.
   call(printers_.subUnitList(job_, copy, technician_));
-  if (std::memcmp(job_.status, "0002", 4) == 0) job_.setOk();
+  if (job_.hasStatus(jobstatus::NothingToPrint)) job_.setOk();
   if (!ok()) return Exit::CloseAndEnd;
   heading_.titleDigit[0] = '0';
   return Exit::Continue;
@@ -462,7 +462,7 @@ int Job::blankSection() {
   std::memcpy(heading_.mode, "SA", 2);
   heading_.setPageTotal(blankFormPages(sectionDigit_));
   if (buildingForm) {
-    const std::string block(kFormGroupRecords[digit - 2] * kRecordSize, ' ');
+    const std::string block(kFormGroupRecords[digit - 2] * records::kLength, ' ');
     call(printers_.buildingForm[digit - 2](job_, heading_, block.data()));
   } else {
     const std::string table = emptyUnitTable();

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "engine/previous_documents/HoldersSection.h"
+#include "engine/form_sections/CommonPartsSection.h"
+#include "engine/form_sections/HoldersSection.h"
 #include "engine/previous_documents/PreviousPage.h"
 #include "engine/previous_documents/QuadroDSection.h"
 #include "engine/previous_documents/UnitsSection.h"
@@ -15,7 +16,7 @@ namespace engine::previous {
 class DocumentSequence {
  public:
   // A sequence per document: nothing of one document reaches the pages of the next.
-  explicit DocumentSequence(PreviousPage& page) : p_(page), holders_(page), units_(page), quadroD_(page) {}
+  explicit DocumentSequence(PreviousPage& page) : p_(page), holders_(page, sections::kPreviousDocumentHolders), units_(page), commonParts_(page, true), quadroD_(page) {}
 
   // From the record after the header on; failures end up in the job area.
   void print();
@@ -28,7 +29,7 @@ class DocumentSequence {
   void next() { p_.readOn(); }
   void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
   void incomplete() { p_.fail(msg::kModelIncomplete); }
-  void holder() { holders_.printHolderBlock(); }
+  void holder() { holders_.printHolder(); }
   void startUnitGroup() { units_.startGroup(); }
   void unitsHeading() { units_.printUnitsHeading(); }
   void unitRow() { units_.printUnitRow(); }
@@ -38,10 +39,12 @@ class DocumentSequence {
   void addressRecord() { units_.printAddressRecord(); }
   void unitSeparator() { units_.printSeparator(); }
   void endUnit() { units_.clearUnit(); }
-  void commonPartsPageEnd() { quadroD_.closeCommonPartsPage(); }
-  void commonPartsHeading() { quadroD_.printCommonPartsHeading(); }
-  void commonPart(const std::string& entry) { quadroD_.printCommonPart(entry); }
-  void commonPartsEnd() { quadroD_.closeCommonParts(); }
+  void commonPartsPageEnd() { commonParts_.closeRows(); }
+  void commonPartsHeading() { commonParts_.heading(); }
+  void commonPart(const std::string& entry) { commonParts_.row(entry); }
+  void commonPartsEnd() {
+    if (p_.ofDocument()) commonParts_.close();
+  }
   void notes() { quadroD_.printNotesSection(); }
   // A missing notes record fails only the first document of the list.
   void notesMissing() {
@@ -52,8 +55,9 @@ class DocumentSequence {
 
  private:
   PreviousPage& p_;
-  HoldersSection holders_;
+  sections::HoldersSection holders_;
   UnitsSection units_;
+  sections::CommonPartsSection commonParts_;
   QuadroDSection quadroD_;
 };
 

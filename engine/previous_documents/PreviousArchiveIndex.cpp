@@ -24,8 +24,7 @@ constexpr std::string_view kBadCode = "CODICE DOCUMENTO NON VALIDO PER ARCHIVIO 
 // Text and file status at the start of the message; the rest stays as it was.
 void fail(PrintJobArea& job, std::string_view text, rt::FileStatus s) {
   const std::string m = std::string(text) + s.str();
-  std::memcpy(job.message, m.data(), std::min(m.size(), sizeof job.message));
-  std::memcpy(job.status, "0001", 4);
+  job.failOverMessage(m);
 }
 
 }  // namespace
@@ -38,14 +37,14 @@ int indexPreviousArchive(PrintJobArea& job) {
   const WorkFiles files(job);
   const auto archive = rt::resolveNoCase(files.previousDocuments());
   // A sort that fails leaves the archive as it was and stops the job.
-  if (const rt::FileStatus s = rt::sortFile(archive, archive, previous::kRecordLength, previous::indexKey().parts);
+  if (const rt::FileStatus s = rt::sortFile(archive, archive, records::kLength, previous::indexKey().parts);
       s != rt::status::Ok) {
     fail(job, kSort, s);
     return 0;
   }
 
-  rt::LineSequentialFile in(archive, previous::kRecordLength);
-  rt::IndexedFile index(files.previousDocumentsIndex(), previous::kRecordLength, {previous::indexKey()},
+  rt::LineSequentialFile in(archive, records::kLength);
+  rt::IndexedFile index(files.previousDocumentsIndex(), records::kLength, {previous::indexKey()},
                         rt::AccessMode::Sequential, files.previousDocumentsKeyFile());
   if (const rt::FileStatus s = in.open(rt::OpenMode::Input); s != rt::status::Ok) {
     fail(job, kOpenInput, s);

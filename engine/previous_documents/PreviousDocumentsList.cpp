@@ -51,7 +51,7 @@ void console(std::string_view text, rt::FileStatus s) {
 
 // The documents of the index, one entry per model; false after a load error.
 bool loadList(const WorkFiles& files, std::vector<std::string>& list) {
-  rt::IndexedFile index(files.previousDocumentsIndex(), kRecordLength, {indexKey()},
+  rt::IndexedFile index(files.previousDocumentsIndex(), records::kLength, {indexKey()},
                         rt::AccessMode::Dynamic, files.previousDocumentsKeyFile());
   auto fail = [&](std::string_view text, rt::FileStatus s) {
     console(text, s);

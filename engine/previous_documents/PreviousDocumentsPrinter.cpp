@@ -22,7 +22,7 @@ bool endOfList(const std::vector<DocumentEntry>& entries, std::size_t n) {
 // The pass over the listed documents; failures end up in the job area.
 void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
   PrintJobArea& job = page.job;
-  uf::DocumentFile& file = page.file;
+  sections::DocumentFile& file = page.file;
   job.setOk();
   moveField(job.message, "");
   page.docIndex = 0;
@@ -43,7 +43,7 @@ void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
       job.fail(std::string(kOpenFailed) + s.str());
       break;
     }
-    page.startDocumentPage();
+    page.openPage();
     if (!job.ok()) break;
     page.header.assign(records::kLength, ' ');
     bool found = false;
@@ -57,7 +57,7 @@ void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
     page.header = page.rec().substr(0, records::kLength);
     drawFramedBlock(page.heading.kind[0], page.header, job);
     if (!job.ok()) break;
-    page.startDocument();
+    startDocument(page);
     page.readNext();
     if (file.ok()) {
       DocumentSequence(page).print();
@@ -81,7 +81,8 @@ int printPreviousDocuments(const char* /*mode*/, const std::vector<previous::Doc
     job.fail("CODICE DOCUMENTO NON VALIDO PER ARCHIVIO DOCUMENTI PREGRESSI");
     return 0;
   }
-  previous::PreviousPage page(job, heading, rt::resolveNoCase(WorkFiles(job).previousDocuments()));
+  sections::DocumentFile archive(rt::resolveNoCase(WorkFiles(job).previousDocuments()));
+  previous::PreviousPage page(job, heading, archive);
   previous::printAll(page, entries);
   return 0;
 }

@@ -9,7 +9,6 @@
 
 namespace engine::previous {
 
-inline constexpr std::size_t kRecordLength = records::kLength;
 // The index holds one record per key: the whole record key.
 inline rt::KeySpec indexKey() { return records::keyOf({records::frame::Key}, false); }
 

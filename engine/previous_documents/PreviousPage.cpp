@@ -2,17 +2,6 @@
 
 namespace engine::previous {
 
-// Every row is tested: a refused row must not pass for a printed page.
-void PreviousPage::statics(uf::PageTextTable table, int dy) {
-  for (const auto& r : table) stored(r.text, r.x, at(r.y + dy));
-}
-
-void PreviousPage::staticsAt(uf::PageTextTable table, int base) {
-  for (const auto& r : table) stored(r.text, r.x, at(base));
-}
-
-void PreviousPage::startDocumentPage() { writer_.openPage(heading, '0'); }
-
 void PreviousPage::readNext() {
   file.readNext();
   if (file.ok()) lastKey = records::fieldOf(file.record(), records::frame::Key);

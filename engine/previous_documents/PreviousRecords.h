@@ -3,7 +3,7 @@
 // form's short names and the previous documents' own families.
 
 #include "engine/core/records/PreviousDocument.h"
-#include "engine/unified_form/FormRecords.h"
+#include "engine/form_sections/FormRecords.h"
 
 namespace engine::previous {
 

@@ -6,15 +6,17 @@
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/previous_documents/QuadroTexts.h"
 #include "engine/runtime/Field.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::previous {
 
 QuadroBlock::QuadroBlock(std::string_view header, PrintJobArea& job)
-    : PageDrawing(job), r_(rt::padded(header, records::kLength)) {}
+    : SectionDrawing(job, sections::kPreviousDocumentStyle), r_(rt::padded(header, records::kLength)) {}
 
-void QuadroBlock::table(uf::PageTextTable rows) {
-  for (const auto& row : rows) stored(row.text, row.x, row.y);
+void QuadroBlock::table(sections::PageTextTable rows) {
+  for (const auto& row : rows) exact(row.text, row.x, row.y);
 }
 
 void QuadroBlock::print(char kind) {
@@ -32,12 +34,13 @@ void QuadroBlock::print(char kind) {
 
 void QuadroBlock::numberField(std::string_view source, std::size_t k, int x, int y) {
   if (rt::isBlank(source)) return;
-  if (uf::allDigits(source) && !uf::allChar(source, '0')) number(uf::zeroSuppressed(source, k), x, y);
+  if (allDigits(source) && !allChar(source, '0')) count(zeroSuppressed(source, k), x, y);
   else text(source, x, y);
 }
 
 namespace {
 
+namespace variation = records::variation;
 namespace hd = previousheader;
 
 // The causali work line: 113 bytes and the next position (1-based).
@@ -80,15 +83,15 @@ void QuadroBlock::quadroA() {
   bold9();
   const std::string tm = f(hd::TipoMappaleNumber);
   if (!isBlank(tm) && tm > std::string_view("000000")) {
-    const std::string z = uf::zeroSuppressed(tm, 6);
+    const std::string z = zeroSuppressed(tm, 6);
     if (!isBlank(z)) text(z, 330, 2450);
   }
   const std::string tmDate = f(hd::TipoMappaleDate);
-  if (!uf::allChar(tmDate, '0') && !isBlank(tmDate)) text(uf::slashedDate(tmDate), 500, 2450);
+  if (!allChar(tmDate, '0') && !isBlank(tmDate)) text(slashedDate(tmDate), 500, 2450);
   for (auto [field, x] : {std::pair{hd::GroupNumber, 1050}, std::pair{hd::GroupCount, 1150}}) {
     const std::string value = f(field);
     if (isBlank(value)) continue;
-    const std::string z = uf::zeroSuppressed(value, 3);
+    const std::string z = zeroSuppressed(value, 3);
     if (!isBlank(z)) text(z, x, 2450);
   }
   numberField(f(hd::ProtocolNumber), 6, 1850, 2450);
@@ -97,9 +100,9 @@ void QuadroBlock::quadroA() {
                                           : "",
        300, 2400);
   const std::string presented = f(hd::PresentationDate);
-  if (!uf::allChar(presented, '0')) text(uf::slashedDate(presented), 1800, 2400);
+  if (!allChar(presented, '0')) text(slashedDate(presented), 1800, 2400);
   const std::string created = f(hd::CreatedUnits);
-  if (!isBlank(created)) number(uf::zeroSuppressed(created, 6), 1860, 2350);
+  if (!isBlank(created)) count(zeroSuppressed(created, 6), 1860, 2350);
 }
 
 void QuadroBlock::quadroB() {
@@ -109,41 +112,23 @@ void QuadroBlock::quadroB() {
   table(quadroBLabels());
   bold9();
   const std::string tm = f(hd::TipoMappaleNumber);
-  if (!isBlank(tm) && tm != "000000") text(uf::zeroSuppressed(tm, 6), 350, 2450);
+  if (!isBlank(tm) && tm != "000000") text(zeroSuppressed(tm, 6), 350, 2450);
   const std::string tmDate = f(hd::TipoMappaleDate);
-  if (!uf::allChar(tmDate, '0')) text(uf::slashedDate(tmDate), 550, 2450);
+  if (!allChar(tmDate, '0')) text(slashedDate(tmDate), 550, 2450);
   numberField(f(hd::ProtocolNumber), 6, 1150, 2450);
-  auto count = [&](const records::Field& field, std::size_t width, int x, int y) {
+  auto countField = [&](const records::Field& field, std::size_t width, int x, int y) {
     const std::string value = f(field);
     if (isBlank(value)) return;
-    const std::string z = uf::zeroSuppressed(value, width);
-    if (!isBlank(z)) number(z, x, y);
+    const std::string z = zeroSuppressed(value, width);
+    if (!isBlank(z)) count(z, x, y);
   };
-  count(hd::SuppressedUnits, 3, 1950, 2450);
+  countField(hd::SuppressedUnits, 3, 1950, 2450);
   const std::string presented = f(hd::PresentationDate);
-  if (!uf::allChar(presented, '0')) text(uf::slashedDate(presented), 1100, 2400);
-  count(hd::VariedUnits, 3, 1950, 2400);
-  count(hd::CommonPartsCount, 6, 1150, 2350);
-  count(hd::CreatedUnits, 3, 1950, 2350);
+  if (!allChar(presented, '0')) text(slashedDate(presented), 1100, 2400);
+  countField(hd::VariedUnits, 3, 1950, 2400);
+  countField(hd::CommonPartsCount, 6, 1150, 2350);
+  countField(hd::CreatedUnits, 3, 1950, 2350);
 
-  struct Cause {
-    std::size_t flag;  // entry of the variation causes
-    std::string_view text;
-    int limit;  // the line is printed first when P is above it; 0: never
-  };
-  static constexpr Cause kCauses[] = {
-      {1, " divisione,", 0},
-      {2, " frazionamento per trasferimento diritti,", 0},
-      {3, " fusione,", 0},
-      {4, " ampliamento,", 0},
-      {5, " demolizione totale,", 0},
-      {6, " demolizione parziale,", 90},
-      {7, " diversa distribuzione degli spazi interni,", 69},
-      {8, " ristrutturazione,", 94},
-      {9, " frazionamento e fusione,", 88},
-      {10, " variazione toponomastica,", 87},
-      {11, " ultimazione fabbricato urbano,", 81},
-  };
   CausesLine line;
   int y = 2300;
   auto printLine = [&] {
@@ -151,30 +136,30 @@ void QuadroBlock::quadroB() {
     y -= 50;
     line.clear();
   };
-  for (const Cause& c : kCauses) {
-    if (!hd::flagSet(r_, hd::VariationCauses, c.flag)) continue;
-    if (c.limit && line.p() > c.limit) printLine();
+  for (const auto& c : variation::kCauses) {
+    if (c.unifiedFormOnly || !variation::isSet(r_, c.flag)) continue;
+    if (c.breakBeyond != 0 && line.p() > static_cast<int>(c.breakBeyond)) printLine();
     line.append(c.text);
   }
-  auto composed = [&](uf::FixedLine& work) {
+  auto composed = [&](FixedLine& work) {
     if (line.p() > 112 - static_cast<int>(work.used())) printLine();
-    line.append(uf::upToThreeBlanks(work.padded()));
+    line.append(upToThreeBlanks(work.padded()));
   };
-  if (hd::flagSet(r_, hd::VariationCauses, hd::kUseChangeCause)) {
-    uf::FixedLine work(110);
-    work.add(" Variazione della destinazione (da ").add(uf::upToTwoBlanks(f(hd::FormerUse))).add(" a ")
-        .add(uf::upToTwoBlanks(f(hd::NewUse))).add("),");
+  if (variation::isSet(r_, variation::UseChange)) {
+    FixedLine work(110);
+    work.add(" Variazione della destinazione (da ").add(upToTwoBlanks(f(hd::FormerUse))).add(" a ")
+        .add(upToTwoBlanks(f(hd::NewUse))).add("),");
     composed(work);
   }
-  if (hd::flagSet(r_, hd::VariationCauses, hd::kOtherVariationCause)) {
-    uf::FixedLine work(53);
-    work.add("  ").add(uf::upToTwoBlanks(f(hd::OtherCause))).add(",");
+  if (variation::isSet(r_, variation::OtherVariation)) {
+    FixedLine work(53);
+    work.add("  ").add(upToTwoBlanks(f(hd::OtherCause))).add(",");
     composed(work);
   }
   line.blankLast(false);
   printLine();
   const std::string day = f(hd::PresentationDay);
-  if (day != "00" && day != "  ") text("realizzata il " + uf::slashedDate(presented), 300, y);
+  if (day != "00" && day != "  ") text("realizzata il " + slashedDate(presented), 300, y);
 }
 
 void QuadroBlock::quadroV() {
@@ -189,19 +174,19 @@ void QuadroBlock::quadroV() {
   };
   auto counted = [&](const records::Field& field, std::size_t width, int x, int y) {
     const std::string value = f(field);
-    if (value != "000") number(uf::zeroSuppressed(value, width), x, y);
+    if (value != "000") count(zeroSuppressed(value, width), x, y);
   };
   plain(hd::TransferCause, 240, 2450);
   numberField(f(hd::ProtocolNumber), 6, 1350, 2450);
   for (auto [field, x] : {std::pair{hd::TransferNumber, 1650}, std::pair{hd::TransferCount, 1900}}) {
     const std::string value = f(field);
-    if (!isBlank(value)) number(uf::zeroSuppressed(value, 3), x, 2450);
+    if (!isBlank(value)) count(zeroSuppressed(value, 3), x, 2450);
   }
-  if (f(hd::EffectiveDate) != "00000000") text(uf::slashedDate(f(hd::EffectiveDate)), 240, 2400);
+  if (f(hd::EffectiveDate) != "00000000") text(slashedDate(f(hd::EffectiveDate)), 240, 2400);
   const std::string repertory = f(hd::RepertoryNumber);
-  if (uf::allDigits(repertory) && repertory > std::string_view("0000000"))
-    number(uf::zeroSuppressed(repertory, 6), 550, 2400);
-  if (f(hd::PresentationDate) != "00000000") text(uf::slashedDate(f(hd::PresentationDate)), 1300, 2400);
+  if (allDigits(repertory) && repertory > std::string_view("0000000"))
+    count(zeroSuppressed(repertory, 6), 550, 2400);
+  if (f(hd::PresentationDate) != "00000000") text(slashedDate(f(hd::PresentationDate)), 1300, 2400);
   counted(hd::TransferUnits, 3, 1900, 2400);
   plain(hd::Notary, 250, 2350);
   counted(hd::TransferHolders, 6, 1350, 2350);
@@ -219,26 +204,26 @@ void QuadroBlock::quadroC(bool g) {
   bold9();
   const std::string tm = f(hd::TipoMappaleNumber);
   if (!isBlank(tm) && tm > std::string_view("000000"))
-    text(g || uf::allDigits(tm) ? uf::zeroSuppressed(tm, 6) : tm, 350, 2450);
+    text(g || allDigits(tm) ? zeroSuppressed(tm, 6) : tm, 350, 2450);
   const std::string tmDate = f(hd::TipoMappaleDate);
-  if (tmDate != "00000000" && !isBlank(tmDate)) text(uf::slashedDate(tmDate), g ? 600 : 550, 2450);
+  if (tmDate != "00000000" && !isBlank(tmDate)) text(slashedDate(tmDate), g ? 600 : 550, 2450);
   numberField(f(hd::ProtocolNumber), 6, g ? 1300 : 1250, 2450);
   const std::string presented = f(hd::PresentationDate);
   auto counted = [&](const records::Field& field, int x, int y) {
     const std::string value = f(field);
-    if (!isBlank(value)) number(uf::zeroSuppressed(value, 3), x, y);
+    if (!isBlank(value)) count(zeroSuppressed(value, 3), x, y);
   };
   if (g) {
-    if (f(hd::HolderCount) != "000") number(uf::zeroSuppressed(f(hd::HolderCount), 3), 1950, 2450);
-    if (presented != "00000000") text(uf::slashedDate(presented), 1100, 2400);
+    if (f(hd::HolderCount) != "000") count(zeroSuppressed(f(hd::HolderCount), 3), 1950, 2450);
+    if (presented != "00000000") text(slashedDate(presented), 1100, 2400);
     counted(hd::CreatedUnits, 1950, 2400);
   } else {
     counted(hd::CreatedUnits, 1950, 2450);
-    if (presented != "00000000") text(uf::slashedDate(presented), 1200, 2400);
+    if (presented != "00000000") text(slashedDate(presented), 1200, 2400);
     counted(hd::SuppressedUnits, 1950, 2400);
     const std::string commonParts = f(hd::CommonPartsCount);
-    const std::string common = uf::zeroSuppressed(commonParts, 6);
-    if (!isBlank(commonParts) && !isBlank(common)) number(common, 1260, 2350);
+    const std::string common = zeroSuppressed(commonParts, 6);
+    if (!isBlank(commonParts) && !isBlank(common)) count(common, 1260, 2350);
   }
 
   static constexpr std::string_view kG[] = {" Edificazione su area urbana,",
@@ -254,10 +239,10 @@ void QuadroBlock::quadroC(bool g) {
       if (i < 3) {
         line.append(g ? kG[i] : kF[i]);
       } else {
-        uf::FixedLine other(53);
-        other.add(" ").add(uf::upToTwoBlanks(f(hd::OtherCause)));
+        FixedLine other(53);
+        other.add(" ").add(upToTwoBlanks(f(hd::OtherCause)));
         if (other.used() < 53) other.add(",");
-        line.append(uf::upToTwoBlanks(other.padded()));
+        line.append(upToTwoBlanks(other.padded()));
       }
     }
     if (g && i < 3 && (i == 1 ? line.p() >= 68 : line.p() > 113)) {
@@ -282,17 +267,17 @@ void QuadroBlock::quadroC(bool g) {
       if (isBlank(sheet)) continue;
       std::string& s = segment[k];
       auto edit = [](const std::string& v, std::size_t n) {
-        return uf::allDigits(v) ? uf::zeroSuppressed(v, n) : v;
+        return allDigits(v) ? zeroSuppressed(v, n) : v;
       };
       s.replace(0, 3, edit(fieldOf(ref, reference::Section), 3));
       s.replace(3, 4, edit(sheet, 4));
       const std::string parcel = fieldOf(ref, reference::Parcel);
-      if (!isBlank(parcel)) s.replace(7, 10, uf::parcelPair(parcel));
+      if (!isBlank(parcel)) s.replace(7, 10, numberOverDenominator(parcel));
       const std::string subUnit = fieldOf(ref, reference::SubUnit);
       if (!isBlank(subUnit)) s.replace(17, 4, edit(subUnit, 4));
     }
-    uf::FixedLine rebuilt(150);
-    rebuilt.add(uf::upToTwoBlanks(out)).add(" - idc : ").add(segment[0]).add(" - ").add(segment[1]);
+    FixedLine rebuilt(150);
+    rebuilt.add(upToTwoBlanks(out)).add(" - idc : ").add(segment[0]).add(" - ").add(segment[1]);
     out = rebuilt.padded();
   }
   if (!isBlank(out)) text(out, 250, 2300);
@@ -304,7 +289,7 @@ void QuadroBlock::referenceLine(int y, std::string_view holderCount) {
     roman9();
     text(" Intestati          n.", 105, y);
     bold9();
-    if (holderCount > std::string_view("000")) text(uf::zeroSuppressed(holderCount, 3), 350, y);
+    if (holderCount > std::string_view("000")) text(zeroSuppressed(holderCount, 3), 350, y);
     return;
   }
   if (kind != "1" && kind != "2") return;
@@ -329,7 +314,7 @@ void QuadroBlock::referenceLine(int y, std::string_view holderCount) {
   text("Pla:", 1020, y);
   bold9();
   const std::string parcel = f(urban ? hd::UrbanParcel : hd::LandParcel);
-  if (!isBlank(parcel)) text(uf::parcelPair(parcel), 1100, y);
+  if (!isBlank(parcel)) text(numberOverDenominator(parcel), 1100, y);
   roman9();
   text("Sub:", 1260, y);
   bold9();

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "engine/core/records/Record.h"
-#include "engine/previous_documents/PageDrawing.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/SectionDrawing.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::previous {
 
-class QuadroBlock : public PageDrawing {
+class QuadroBlock : public sections::SectionDrawing {
  public:
   QuadroBlock(std::string_view header, PrintJobArea& job);
   void print(char kind);
@@ -27,7 +27,7 @@ class QuadroBlock : public PageDrawing {
   void quadroB();
   void quadroV();
   void quadroC(bool withHolders);
-  void table(uf::PageTextTable rows);
+  void table(sections::PageTextTable rows);
   std::string f(const records::Field& field) const { return records::fieldOf(r_, field); }
 
   std::string r_;

@@ -3,13 +3,12 @@
 namespace engine::previous {
 namespace {
 
-using uf::PageText;
 
-constexpr PageText kAHeading[] = {
+constexpr PageTextItem kAHeading[] = {
     {" Quadro A | ", 105, 2500},
     {"Dichiarazione di Fabbricato Urbano o Nuova Costruzione", 300, 2500},
 };
-constexpr PageText kALabels[] = {
+constexpr PageTextItem kALabels[] = {
     {" Tipo Mappale n.", 105, 2450}, {"del ", 450, 2450},
     {"Ditta ", 860, 2450},           {"n. ", 1000, 2450},
     {"di ", 1100, 2450},             {"Numero Protocollo", 1460, 2450},
@@ -17,11 +16,11 @@ constexpr PageText kALabels[] = {
     {"Unita' in costituzione n.", 1460, 2350},
 };
 
-constexpr PageText kBHeading[] = {
+constexpr PageTextItem kBHeading[] = {
     {" Quadro B | ", 105, 2500},
     {"Denuncia di Variazione", 300, 2500},
 };
-constexpr PageText kBLabels[] = {
+constexpr PageTextItem kBLabels[] = {
     {" Tipo Mappale n.", 105, 2450},  {"del ", 490, 2450},
     {"Numero Protocollo", 760, 2450}, {"Unita'", 1460, 2450},
     {" in soppressione", 1540, 2450}, {" n.", 1800, 2450},
@@ -31,11 +30,11 @@ constexpr PageText kBLabels[] = {
     {" Causali:", 105, 2300},
 };
 
-constexpr PageText kVHeading[] = {
+constexpr PageTextItem kVHeading[] = {
     {" Quadro V | ", 105, 2500},
     {"Domanda di voltura", 300, 2500},
 };
-constexpr PageText kVLabels[] = {
+constexpr PageTextItem kVLabels[] = {
     {" Causale", 105, 2450},    {"Protocollo", 1000, 2450},        {"Voltura n.", 1500, 2450},
     {"di", 1800, 2450},         {" Efficacia", 105, 2400},         {"Repertorio", 400, 2400},
     {"Data Presentazione", 1000, 2400}, {" UIU", 1500, 2400},      {" n.", 1800, 2400},
@@ -43,18 +42,18 @@ constexpr PageText kVLabels[] = {
     {"Prov.", 800, 2300},       {" Descrizione Atto: ", 105, 2250},
 };
 
-constexpr PageText kCHeading[] = {
+constexpr PageTextItem kCHeading[] = {
     {" Quadro C | ", 105, 2500},
     {"Denuncia di Unita' afferenti ad Enti Urbani (gia' iscritti o dichiarati al C.E.U.)", 300, 2500},
 };
-constexpr PageText kCLabelsG[] = {
+constexpr PageTextItem kCLabelsG[] = {
     {" Tipo Mappale n.", 105, 2450},   {"del ", 490, 2450},
     {"Numero Protocollo", 760, 2450},  {"Intestati", 1460, 2450},
     {" n.", 1800, 2450},               {"Data Presentazione", 760, 2400},
     {"Unita' in costituzione", 1460, 2400}, {" n.", 1800, 2400},
     {" Causali:", 105, 2300},
 };
-constexpr PageText kCLabelsF[] = {
+constexpr PageTextItem kCLabelsF[] = {
     {" Tipo Mappale n.", 105, 2450},   {"del ", 490, 2450},
     {"Numero Protocollo", 760, 2450},  {"Unita'", 1460, 2450},
     {" in costituzione", 1540, 2450},  {" n.", 1800, 2450},
@@ -65,14 +64,14 @@ constexpr PageText kCLabelsF[] = {
 
 }  // namespace
 
-uf::PageTextTable quadroAHeading() { return kAHeading; }
-uf::PageTextTable quadroALabels() { return kALabels; }
-uf::PageTextTable quadroBHeading() { return kBHeading; }
-uf::PageTextTable quadroBLabels() { return kBLabels; }
-uf::PageTextTable quadroVHeading() { return kVHeading; }
-uf::PageTextTable quadroVLabels() { return kVLabels; }
-uf::PageTextTable quadroCHeading() { return kCHeading; }
-uf::PageTextTable quadroCLabelsG() { return kCLabelsG; }
-uf::PageTextTable quadroCLabelsF() { return kCLabelsF; }
+sections::PageTextTable quadroAHeading() { return kAHeading; }
+sections::PageTextTable quadroALabels() { return kALabels; }
+sections::PageTextTable quadroBHeading() { return kBHeading; }
+sections::PageTextTable quadroBLabels() { return kBLabels; }
+sections::PageTextTable quadroVHeading() { return kVHeading; }
+sections::PageTextTable quadroVLabels() { return kVLabels; }
+sections::PageTextTable quadroCHeading() { return kCHeading; }
+sections::PageTextTable quadroCLabelsG() { return kCLabelsG; }
+sections::PageTextTable quadroCLabelsF() { return kCLabelsF; }
 
 }  // namespace engine::previous

@@ -1,18 +1,18 @@
 #pragma once
 // Static texts of the framed block of a previous document's first page.
 
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::previous {
 
-uf::PageTextTable quadroAHeading();
-uf::PageTextTable quadroALabels();
-uf::PageTextTable quadroBHeading();
-uf::PageTextTable quadroBLabels();
-uf::PageTextTable quadroVHeading();
-uf::PageTextTable quadroVLabels();
-uf::PageTextTable quadroCHeading();
-uf::PageTextTable quadroCLabelsG();
-uf::PageTextTable quadroCLabelsF();
+sections::PageTextTable quadroAHeading();
+sections::PageTextTable quadroALabels();
+sections::PageTextTable quadroBHeading();
+sections::PageTextTable quadroBLabels();
+sections::PageTextTable quadroVHeading();
+sections::PageTextTable quadroVLabels();
+sections::PageTextTable quadroCHeading();
+sections::PageTextTable quadroCLabelsG();
+sections::PageTextTable quadroCLabelsF();
 
 }  // namespace engine::previous

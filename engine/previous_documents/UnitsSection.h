@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/form_sections/UnitAddress.h"
+#include "engine/form_sections/UnitLine.h"
 #include "engine/previous_documents/PreviousPage.h"
 
 namespace engine::previous {
@@ -29,42 +31,23 @@ class UnitsSection {
   void clearUnit();
 
  private:
-  struct UnitReference {
-    std::string section = "   ", sheet = "    ", parcel = std::string(10, ' '), subUnit = "    ";
-  };
-  struct CommonUtility {
-    std::string operation = " ", section = "   ", sheet = "    ", parcel = std::string(10, ' '),
-                subUnit = "    ";
-  };
-  // The unit's address line, each field set only from a source that is not blank.
-  struct UnitAddress {
-    std::string street = std::string(50, ' ');
-    std::array<std::string, 3> civics{std::string(6, ' '), std::string(6, ' '), std::string(6, ' ')};
-    std::array<std::string, 3> floors{std::string(4, ' '), std::string(4, ' '), std::string(4, ' ')};
-    std::string staircase = "  ", interior = "   ", lot = "  ", building = "  ";
-  };
-
   class ListPages;
   // Entry k of a column, `drop` below the pass's first row.
   void printUnitReference(std::size_t k, int drop);
   void printCommonUtility(std::size_t k, int drop);
-  // The first row of a reference column on a new page names the unit it goes on with.
-  void continuedNote(int y);
-  void printAddressLine();
   void startUnit();
 
   PreviousPage& p_;
   std::string unitNumber_ = "   ";  // of the group, for the note on a continued list
-  UnitAddress address_;
-  std::vector<UnitReference> references_;
-  std::vector<CommonUtility> utilities_;
+  sections::UnitAddress address_{sections::kPreviousDocumentAddress};
+  std::vector<sections::ListedReference> references_;
+  std::vector<sections::ListedReference> utilities_;
   // 1 once a record of the column's type was read.
   int nextReference_ = 0, nextUtility_ = 0;
   int unitNextRowY_ = 0;
 };
 
-// Parcel texts of the unit lists.
-std::string mainRowParcel(std::string_view sheet, std::string_view nine);
+// A further reference's parcel text (a unit line's is formatParcel's).
 std::string referenceParcel(std::string_view sheet, std::string_view nine);
 // Leading zeros of the first eight bytes made blank; the ninth never changes.
 std::string blankLeadingZeros(std::string_view nine);

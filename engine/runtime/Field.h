@@ -45,11 +45,11 @@ inline std::string_view trimRight(std::string_view s) {
 }
 
 // A field of a record layout, read through the shared accessor.
-using FieldDef = common::RecordField;
+using common::Field;
 using common::fieldOf;
 
 // Moves `value` into field `f` of `record`, growing a short record with blanks.
-inline void setField(std::string& record, const FieldDef& f, std::string_view value) {
+inline void setField(std::string& record, const Field& f, std::string_view value) {
   if (record.size() < f.offset + f.width) record.resize(f.offset + f.width, ' ');
   moveField(record.data() + f.offset, f.width, value);
 }

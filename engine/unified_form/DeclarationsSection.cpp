@@ -1,12 +1,13 @@
 #include "engine/unified_form/DeclarationsSection.h"
 
-#include "engine/core/DocumentRecord.h"
+#include "engine/core/DocumentKeys.h"
 #include "engine/core/ProvinceTable.h"
 #include "engine/core/UnifiedFormRows.h"
-#include "engine/unified_form/CodeTables.h"
-#include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/CodeTables.h"
+#include "engine/form_sections/FormRecords.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
 
@@ -65,7 +66,7 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
   rt::setField(wanted, frame::PartLetter, "M");
   DocumentFile& f = p_.file;
   // Not found: a blank record, of which nothing is drawn once the failure is reported.
-  const std::string notFound(kRecordLength + 6, ' ');
+  const std::string notFound(records::kLength + 6, ' ');
   if (f.close() != rt::status::Ok || f.open() != rt::status::Ok) {
     p_.fail(msg::kModelIncomplete);
     return notFound;
@@ -86,13 +87,12 @@ std::string DeclarationsSection::findTechnician(const std::string& stopKey) {
 }
 
 void DeclarationsSection::printDeclarations(const std::string& stopKey) {
-  p_.takePageBreak(formrows::kDeclarationsLimit);
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1570)});
   const std::string tech = findTechnician(stopKey);
-  auto f = [&](const rt::FieldDef& field) { return fieldOf(tech, field); };
+  auto f = [&](const rt::Field& field) { return fieldOf(tech, field); };
 
   p_.roman8();
-  p_.downOffset += 80;
+  p_.rowOffset += 80;
   const int dy = p_.at(0);
   char layout = tech[technician::DeclarationsLayout.offset];
   if (layout < '0' || layout > '9') layout = '0';
@@ -132,15 +132,14 @@ void DeclarationsSection::printDeclarations(const std::string& stopKey) {
   const auto& places = declarations ? kDeclarationsLines : kPlainLines;
   for (int i = 0; i < 5; ++i) p_.text(lines[i], places[i].x, places[i].y + dy);
   // The block always takes the same room, whatever it printed.
-  p_.downOffset += 50 + 50 + 100 + 50 + 50 + 100;
+  p_.rowOffset += 50 + 50 + 100 + 50 + 50 + 100;
   p_.rowsUsed += formrows::kDeclarationsRows;
 }
 
 void DeclarationsSection::printOfficeBox() {
-  p_.takePageBreak(formrows::kOfficeBoxLimit);
   p_.box(BoxSpec{1, 100, p_.at(2050), 2000, p_.at(1800)});
   p_.roman8();
-  p_.downOffset += 50;
+  p_.rowOffset += 50;
   p_.table(officeBox(), p_.at(0));
 }
 

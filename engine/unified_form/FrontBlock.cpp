@@ -2,15 +2,18 @@
 
 #include <string>
 
-#include "engine/core/DocumentRecord.h"
-#include "engine/unified_form/FormDrawing.h"
-#include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
+#include "engine/core/DocumentKeys.h"
+#include "engine/form_sections/SectionDrawing.h"
+#include "engine/form_sections/FormRecords.h"
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine {
 namespace {
 
-using namespace uf;
+using namespace sections;
+namespace variation = records::variation;
 
 constexpr std::string_view kTitleA = "Dichiarazione di Fabbricato Urbano o Nuova Costruzione";
 constexpr std::string_view kTitleA336 =
@@ -29,7 +32,7 @@ constexpr BoxSpec kBoxesB[] = {{1, 100, 2540, 2000, 2490},
                                {1, 100, 2190, 2000, 2040},
                                {1, 100, 2040, 2000, 1890}};
 
-constexpr PageText kRowsA[] = {
+constexpr PageTextItem kRowsA[] = {
     {" Tipo Mappale n.", 105, 2450},
     {"del ", 460, 2450},
     {"Ditta ", 860, 2450},
@@ -47,7 +50,7 @@ constexpr PageText kRowsA[] = {
     {"n. ", 1830, 2350},
 };
 
-constexpr PageText kAttachedRowsA[] = {
+constexpr PageTextItem kAttachedRowsA[] = {
     {" Documenti allegati: ", 105, 2250},
     {"Mod. 1N parte I ", 400, 2250},
     {"Mod. 1N parte II ", 400, 2200},
@@ -63,7 +66,7 @@ constexpr PageText kAttachedRowsA[] = {
     {"n. ", 1830, 2200},
 };
 
-constexpr PageText kRowsB[] = {
+constexpr PageTextItem kRowsB[] = {
     {" Tipo Mappale n.", 105, 2450},
     {"del ", 460, 2450},
     {"Unita'", 760, 2450},
@@ -109,40 +112,16 @@ constexpr PageText kRowsB[] = {
 };
 static_assert(std::size(kRowsA) == 14 && std::size(kAttachedRowsA) == 13 && std::size(kRowsB) == 42);
 
-// Cause flags of a variation, in the order they join the causes line; a flag
-// with a threshold prints the line first when the next position is beyond it.
-struct CauseFlag {
-  std::size_t offset;
-  std::string_view text;
-  std::size_t threshold;  // 0: none
-};
-constexpr CauseFlag kCauseFlags[] = {
-    {56, " divisione,", 0},
-    {57, " frazionamento per trasferimento diritti,", 0},
-    {58, " fusione,", 0},
-    {59, " ampliamento,", 0},
-    {60, " demolizione totale,", 0},
-    {61, " demolizione parziale,", 90},
-    {62, " diversa distribuzione degli spazi interni,", 69},
-    {63, " ristrutturazione,", 94},
-    {64, " frazionamento e fusione,", 88},
-    {65, " variazione toponomastica,", 87},
-    {66, " ultimazione fabbricato urbano,", 81},
-    {69, "per presentazione di planimetria mancante,", 0},
-    {73, "per modifica d'identificativo,", 0},
-    {75, "variazione semplificata,", 0},
-};
-
 struct AttachedCount {
   Field field;
   int x;
   int y;
 };
 
-class FrontBlock : FormDrawing {
+class FrontBlock : SectionDrawing {
  public:
   FrontBlock(std::string_view header, const char* counts, PrintJobArea& job)
-      : FormDrawing(job), header_(header), counts_(counts) {}
+      : SectionDrawing(job, kUnifiedFormStyle), header_(header), counts_(counts) {}
 
   void quadroA();
   void quadroB();
@@ -152,7 +131,7 @@ class FrontBlock : FormDrawing {
   enum class Font { None, Regular, Bold };
 
   std::string f(const Field& field) const { return fieldOf(header_, field); }
-  char flag(std::size_t offset) const { return offset < header_.size() ? header_[offset] : ' '; }
+  char flag(const Field& field) const { return f(field)[0]; }
   void use(Font font) {
     if (font == font_) return;
     if (font == Font::Bold) selectFont("Times-Bold", 9.0f);
@@ -163,7 +142,7 @@ class FrontBlock : FormDrawing {
   void bold() { use(Font::Bold); }
   // A non-digit legal-reference flag counts as '0'.
   char legalReference() const {
-    const char c = flag(header::LegalReferenceFlag.offset);
+    const char c = flag(header::LegalReferenceFlag);
     return c >= '0' && c <= '9' ? c : '0';
   }
 
@@ -189,7 +168,7 @@ void FrontBlock::quadroAFrame(int dy) {
     box(b);
   }
   bold();
-  const PageText heading[] = {{" Quadro A | ", 105, 2500},
+  const PageTextItem heading[] = {{" Quadro A | ", 105, 2500},
                               {legalReference() == '1' ? kTitleA336 : kTitleA, 300, 2500}};
   table(heading, dy);
   regular();
@@ -204,7 +183,7 @@ void FrontBlock::quadroBFrame(int dy) {
   }
   bold();
   const char legal = legalReference();
-  const PageText heading[] = {
+  const PageTextItem heading[] = {
       {" Quadro B | ", 105, 2500},
       {legal == '1' ? kTitleB336 : legal == '2' ? kTitleB340 : kTitleB, 300, 2500}};
   table(heading, dy);
@@ -221,10 +200,10 @@ void FrontBlock::identifierPart(const std::string& value, std::size_t width, int
 
 void FrontBlock::registerStatusLine() {
   constexpr int y = 2300;
-  const char status = flag(header::BuildingStatus.offset);
+  const char status = flag(header::BuildingStatus);
   if (status == '0') {
     regular();
-    const PageText label[] = {{" Intestati          n.", 105, y}};
+    const PageTextItem label[] = {{" Intestati          n.", 105, y}};
     table(label, 0);
     const std::string holders = f(header::HolderCount);
     if (holders > "000") {
@@ -236,7 +215,7 @@ void FrontBlock::registerStatusLine() {
   if (status != '1' && status != '2') return;
   const bool urban = status == '1';
   regular();
-  const PageText label[] = {{urban ? " Gi\xE0 in atti al C.E.U. con Idc" : " Gi\xE0 in atti al C.T.   con Idc",
+  const PageTextItem label[] = {{urban ? " Gi\xE0 in atti al C.E.U. con Idc" : " Gi\xE0 in atti al C.T.   con Idc",
                              105, y},
                             {"Com:", 500, y}};
   table(label, 0);
@@ -247,7 +226,7 @@ void FrontBlock::registerStatusLine() {
   }
   auto labelAt = [&](std::string_view s, int x) {
     regular();
-    const PageText row[] = {{s, x, y}};
+    const PageTextItem row[] = {{s, x, y}};
     table(row, 0);
   };
   if (urban) {
@@ -260,7 +239,7 @@ void FrontBlock::registerStatusLine() {
   const std::string parcel = f(urban ? frontblock::UrbanParcel : frontblock::LandParcel);
   if (!isBlank(parcel)) {
     bold();
-    text(parcelPair(parcel), 1100, y);
+    text(numberOverDenominator(parcel), 1100, y);
   }
   labelAt("Sub:", 1260);
   identifierPart(f(urban ? frontblock::UrbanSubUnit : frontblock::LandSubUnit), 4, 1340, y);
@@ -285,7 +264,7 @@ std::string FrontBlock::causeA() const {
   if (!isBlank(sectionText)) line.add(sectionText).add(" - ");
   line.add(allDigits(sheet) ? zeroSuppressed(sheet, 4) : sheet)
       .add(" - ")
-      .add(isBlank(parcel) ? std::string(10, ' ') : parcelPair(parcel));
+      .add(isBlank(parcel) ? std::string(10, ' ') : numberOverDenominator(parcel));
   return line.text();
 }
 
@@ -347,9 +326,9 @@ void FrontBlock::causesB() {
   };
   const auto p = [&] { return line.size() + 1; };
 
-  for (const auto& cause : kCauseFlags) {
-    if (flag(cause.offset) != '1') continue;
-    if (cause.threshold != 0 && p() > cause.threshold) flush();
+  for (const auto& cause : variation::kCauses) {
+    if (!variation::isSet(header_, cause.flag)) continue;
+    if (cause.breakBeyond != 0 && p() > cause.breakBeyond) flush();
     append(cause.text);
   }
   // The two causes built from the header's own texts.
@@ -358,7 +337,7 @@ void FrontBlock::causesB() {
     if (kWidth - q < p()) flush();
     append(upToThreeBlanks(work.padded()));
   };
-  if (flag(67) == '1') {
+  if (variation::isSet(header_, variation::UseChange)) {
     FixedLine work(110);
     work.add(" Variazione della destinazione (da ")
         .add(upToTwoBlanks(f(header::PreviousUse)))
@@ -367,7 +346,7 @@ void FrontBlock::causesB() {
         .add("),");
     workCause(work);
   }
-  if (flag(68) == '1') {
+  if (variation::isSet(header_, variation::OtherVariation)) {
     FixedLine work(53);
     work.add("  ").add(upToTwoBlanks(f(header::FreeDescription))).add(",");
     workCause(work);

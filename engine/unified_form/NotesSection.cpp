@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "engine/core/MunicipalityCrossCheck.h"
 #include "engine/core/WordWrap.h"
 #include "engine/core/UnifiedFormRows.h"
-#include "engine/unified_form/CodeTables.h"
-#include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/FormRecords.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/InitialCapitals.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
 
@@ -17,29 +16,24 @@ constexpr int kNotesWidth = 100;
 using formrows::kNotesLines;
 }  // namespace
 
-bool NotesSection::isBlankRow(const DeedRow& row) { return isBlank(row.firstUnit); }
-
-// A block's frame and title row, on a new page once the rows used reach
-// `limit`; the body's frame starts at `bodyTop`.
-void NotesSection::blockTitle(int limit, int bodyTop, const PageTextTable& title) {
-  p_.takePageBreak(limit);
+// A block's frame and title row; the body's frame starts at `bodyTop`.
+void NotesSection::blockTitle(int bodyTop, const PageTextTable& title) {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.box(BoxSpec{1, 100, p_.at(bodyTop), 2000, p_.at(1720)});
   p_.bold9();
-  for (const auto& text : title) p_.text(text.text, text.x, p_.at(text.y));
-  p_.rowsUsed += formrows::kBlockTitleRows;
-  p_.downOffset += 50;
+  p_.titles(title, p_.at(0));
+  p_.row();
 }
 
 void NotesSection::printNotes() {
-  blockTitle(formrows::kNotesLimit, 1970, notesTitle());
+  blockTitle(1970, notesTitle());
 
   p_.bold9();
   constexpr int x = 120;
   int y = p_.at(1980);
   const std::string first = p_.file.record();
   const std::string firstPart = fieldOf(first, notes::FirstPart);
-  if (!isBlank(fieldOf(first, notes::DeedsHead))) fillDeedRows(first);
+  if (!isBlank(fieldOf(first, notes::DeedsHead))) rows_ = deedRowsOf(first, p_.job);
 
   p_.file.readNext();
   if (!p_.file.ok() && !p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
@@ -62,61 +56,25 @@ void NotesSection::printNotes() {
   } else if (!isBlank(firstPart)) {
     p_.text(lowerCase(firstPart), x, y);
   }
-  p_.downOffset += 50 * kNotesLines;
-  p_.rowsUsed += kNotesLines;
-}
-
-std::string NotesSection::seatName(const std::string& code4) {
-  std::string reference = rt::padded(code4, 25);
-  char municipality[25], province[2], national[4], message[75], flag[1] = {'0'};
-  rt::moveField(municipality, reference);
-  std::memset(province, ' ', sizeof province);
-  std::memset(national, ' ', sizeof national);
-  std::memset(message, ' ', sizeof message);
-  crossCheckMunicipality(municipality, province, national, message, flag, p_.job);
-  reference.assign(municipality, sizeof municipality);
-  return reference;
-}
-
-void NotesSection::fillDeedRows(const std::string& rec) {
-  for (std::size_t k = 1; k <= notes::Deeds.count; ++k) {
-    const std::string entry = entryOf(rec, notes::Deeds, k);
-    if (deed::endsList(entry)) break;
-    DeedRow& row = rows_[k - 1];
-    row.firstUnit = fieldOf(entry, deed::FirstUnit);
-    row.lastUnit = fieldOf(entry, deed::LastUnit);
-    row.notary = fieldOf(entry, deed::Notary);
-    const std::string name = seatName(fieldOf(entry, deed::SeatCode));
-    FixedLine seat(52);
-    seat.add(upToTwoBlanks(name.substr(0, 25))).add(" (").add(fieldOf(entry, deed::SeatProvince)).add(")");
-    row.seat = seat.padded();
-    row.repertory = fieldOf(entry, deed::Repertory);
-    const std::string kind = fieldOf(entry, deed::Kind);
-    if (!isBlank(kind)) row.kind = rt::padded(deedTitleDescription(kind), 25);
-    row.effectiveDate = slashedDate(fieldOf(entry, deed::EffectiveDate));
-    row.registrationDate = slashedDate(fieldOf(entry, deed::RegistrationDate));
-    row.volume = fieldOf(entry, deed::Volume);
-  }
+  p_.notesText(kNotesLines);
 }
 
 void NotesSection::printDeeds() {
-  blockTitle(formrows::kDeedsLimit, 2020, deedTitlesTitle());
+  blockTitle(2020, deedTitlesTitle());
   p_.horizontalLine(0, 105, 2000, p_.at(1920));
   p_.roman8();
   p_.table(deedTitleColumnHeadings(), p_.at(-kQuadroDHeadingDrop));
-  p_.rowsUsed += formrows::kDeedsHeadingRows;
-  p_.downOffset += 100;
+  p_.deedsHeadings();
 
   p_.bold9();
-  const int before = p_.downOffset;
+  int printed = 0;
   for (const DeedRow& row : rows_) {
-    if (isBlankRow(row)) break;
+    if (row.blank()) break;
     printDeedRow(row);
-    p_.downOffset += 50;
+    p_.deedRow();
+    ++printed;
   }
-  p_.downOffset = before + 50 * formrows::kDeedRows;
-  p_.rowsUsed += formrows::kDeedRows;
-  p_.downOffset += 50;
+  p_.deedsEnd(printed);
 }
 
 void NotesSection::printDeedRow(const DeedRow& row) {
@@ -127,14 +85,14 @@ void NotesSection::printDeedRow(const DeedRow& row) {
   };
   unitNumber(row.firstUnit, 125);
   if (!isBlank(row.lastUnit)) unitNumber(row.lastUnit, 185);
-  if (!isBlank(row.kind)) p_.text(capitalised(lowerCase(row.kind), 25), 245, y);
+  if (!isBlank(row.kind)) p_.text(capitaliseWords(lowerCase(row.kind), 25), 245, y);
   if (!isBlank(row.effectiveDate)) p_.text(row.effectiveDate, 625, y);
   if (!isBlank(row.repertory)) p_.text(row.repertory, 755, y);
-  if (!isBlank(row.notary)) p_.text(capitalised(lowerCase(row.notary), 20), 870, y);
+  if (!isBlank(row.notary)) p_.text(capitaliseWords(lowerCase(row.notary), 20), 870, y);
   if (!isBlank(row.seat)) {
     const auto open = row.seat.find('(');
     const std::string name = row.seat.substr(0, open);
-    std::string shown(upToTwoBlanks(capitalised(lowerCase(rt::padded(name, 52)), 52)));
+    std::string shown(upToTwoBlanks(capitaliseWords(lowerCase(rt::padded(name, 52)), 52)));
     shown += ' ';
     if (open != std::string::npos) shown += row.seat.substr(open, 4);
     p_.text(shown, 1175, y);

@@ -3,16 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/UnifiedFormPlan.h"
 #include "engine/core/UnifiedFormRows.h"
 #include "engine/core/WorkFiles.h"
-#include "engine/unified_form/CommonPartsSection.h"
+#include "engine/form_sections/CommonPartsSection.h"
 #include "engine/unified_form/DeclarationsSection.h"
 #include "engine/unified_form/FormPage.h"
-#include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/HoldersSection.h"
+#include "engine/form_sections/FormRecords.h"
+#include "engine/form_sections/HoldersSection.h"
 #include "engine/unified_form/FrontBlock.h"
 #include "engine/unified_form/NotesSection.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/PageTexts.h"
 #include "engine/unified_form/UnitsSection.h"
 
 namespace engine {
@@ -29,26 +30,52 @@ class UnifiedForm {
 
   void run();
 
+  // What the page plan draws.
+  char type() const { return p_.file.type(); }
+  bool ok() const { return p_.file.ok(); }
+  const std::string& record() const { return p_.file.record(); }
+  void next() { p_.readNext(); }
+  bool nextInUnit();
+  bool stopped() const { return p_.failed(); }
+  void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
+  void holder() { holders_.printHolder(); }
+  void unitsHeading() { units_.printHeading(); }
+  void unitLine() {
+    units_.printUnitLine();
+    units_.resetLists();
+  }
+  void references() { units_.addReferenceRows(); }
+  void utilities() { units_.addUtilityRows(); }
+  void unitLists();
+  void furtherAddresses() { printFurtherAddresses(p_); }
+  void unitEnd(bool another);
+  void commonPartsPageEnd() { commonParts_.closeRows(); }
+  void commonPartsHeading() { commonParts_.heading(); }
+  void commonPart(const std::string& entry) { commonParts_.row(entry); }
+  void commonPartsEnd() { commonParts_.close(); }
+  bool findNotes();
+  void notes() { notes_.printNotes(); }
+  void deeds() { notes_.printDeeds(); }
+  void declarations(const std::string& stopKey) { declarations_.printDeclarations(stopKey); }
+  void officeBox() { declarations_.printOfficeBox(); }
+
  private:
   // Returns false when the form ends quietly (the file ended where the form
   // stops without a message).
   bool frontPage();
-  void holders();
-  void units();
-  void commonParts();
 
   char* modelKey_;
   const char* counts_;
   FormPage p_;
-  HoldersSection holders_{p_};
+  HoldersSection holders_{p_, kUnifiedFormHolders};
   UnitsSection units_{p_};
-  CommonPartsSection commonParts_{p_};
+  CommonPartsSection commonParts_{p_, false};
   NotesSection notes_{p_};
   DeclarationsSection declarations_{p_};
 };
 
 bool UnifiedForm::frontPage() {
-  p_.openModelPage();
+  p_.openPage();
   if (!p_.job.ok()) return false;
 
   DocumentFile& f = p_.file;
@@ -70,96 +97,46 @@ bool UnifiedForm::frontPage() {
     p_.readNext();
     if (p_.failed()) return false;
   }
-  header = f.record().substr(0, kRecordLength);
+  header = f.record().substr(0, records::kLength);
 
   drawFrontBlock(p_.heading.kind[0], header, p_.job, counts_);
   if (!p_.job.ok()) return false;
   p_.rowsUsed += formrows::frontBlockRows(p_.heading.kind[0]);
-  if (p_.heading.kind[0] != 'A') p_.downOffset += 290;
+  if (p_.heading.kind[0] != 'A') p_.rowOffset += 290;
   p_.readNext();
   return f.ok();
 }
 
-void UnifiedForm::holders() {
-  while (p_.file.type() == recordtype::Holder && p_.file.ok()) {
-    p_.checkPageBreak(formrows::kHolderLimit);
-    holders_.printHolder();
-    p_.readNext();
-  }
-  if (p_.holdersStripShown) p_.downOffset += 30;
+// A unit's records end only with its group: the end of the file there means
+// missing data.
+bool UnifiedForm::nextInUnit() {
+  p_.readNext();
+  if (p_.file.atEnd()) p_.fail(msg::kModelIncomplete);
+  return p_.file.ok();
 }
 
-void UnifiedForm::units() {
-  DocumentFile& f = p_.file;
-  for (;;) {
-    if (f.type() == recordtype::Unit) {
-      const std::string partKey = fieldOf(f.key(), frame::PartKey);
-      p_.checkPageBreak(formrows::kUnitLimit);
-      units_.printHeading();
-      while (f.ok() && fieldOf(f.key(), frame::PartKey) == partKey &&
-             (f.type() == recordtype::Unit || f.type() == recordtype::UnitReferences ||
-              f.type() == recordtype::UnitUtilities)) {
-        if (f.type() == recordtype::Unit) {
-          units_.printUnitLine();
-          units_.resetLists();
-        } else if (f.type() == recordtype::UnitReferences) {
-          units_.addReferenceRows();
-        } else {
-          units_.addUtilityRows();
-        }
-        p_.readNext();
-      }
-    }
-    units_.printUnitRows();
-    if (!units_.addressShown()) units_.printUnitAddress();
-    units_.setAddressShown(false);
-    if (f.type() == recordtype::UnitAddresses && f.ok()) {
-      units_.printFurtherAddresses();
-      p_.readNext();
-    }
-    const bool another = f.type() == recordtype::Unit && f.ok();
-    p_.horizontalLine(another ? 0 : 1, 100, 2000, p_.at(2050));
-    if (!another) break;
-    units_.clearUnit();
-  }
+void UnifiedForm::unitLists() {
+  units_.printUnitRows();
+  if (!units_.addressShown()) units_.printUnitAddress();
+  units_.setAddressShown(false);
 }
 
-void UnifiedForm::commonParts() {
+void UnifiedForm::unitEnd(bool another) {
+  p_.horizontalLine(another ? 0 : 1, 100, 2000, p_.at(2050));
+  if (another) units_.clearUnit();
+}
+
+bool UnifiedForm::findNotes() {
   DocumentFile& f = p_.file;
-  while (f.type() == recordtype::CommonParts && f.ok() && !commonParts_.ended()) {
-    p_.rowLimit = formrows::kCommonPartLimit;
-    if (isBlank(fieldOf(f.record(), commonpart::Head))) {
-      commonParts_.end();
-      break;
-    }
-    commonParts_.printRecord();
-    p_.readNext();
-  }
-  commonParts_.close();
+  while (f.type() != recordtype::Notes && f.ok()) p_.readNext();
+  if (f.type() == recordtype::Notes && f.ok()) return true;
+  p_.fail(msg::kModelIncomplete);
+  return false;
 }
 
 void UnifiedForm::run() {
   if (!frontPage()) return;
-  holders();
-  if (!p_.file.ok()) return;
-  units();
-  // The technician record is keyed after the record where the units stopped.
-  const std::string stopKey(p_.file.key());
-  commonParts();
-
-  DocumentFile& f = p_.file;
-  while (f.type() != recordtype::Notes && f.ok()) p_.readNext();
-  if (f.type() != recordtype::Notes || !f.ok()) return p_.fail(msg::kModelIncomplete);
-
-  notes_.printNotes();
-  if (notes_.hasDeeds()) {
-    p_.downOffset += 30;
-    notes_.printDeeds();
-  }
-  p_.downOffset += 30;
-  declarations_.printDeclarations(stopKey);
-  p_.downOffset += 30;
-  declarations_.printOfficeBox();
+  formrows::planUnifiedForm(p_, *this);
 }
 
 }  // namespace

@@ -1,27 +1,11 @@
 #include "engine/unified_form/UnitsSection.h"
 
 #include "engine/core/UnifiedFormRows.h"
-#include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/FormRecords.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
-
-std::string formatParcel(std::string_view sheet, std::string_view parcel9) {
-  const std::string parcel = rt::padded(parcel9, 9);
-  if (sheet.starts_with("P*") || sheet.starts_with("V*")) {
-    std::string out;
-    if (allDigits(parcel)) {
-      out = "   " + zeroSuppressed(parcel.substr(3), 6);
-    } else {
-      out = parcel;
-      if (sheet[0] == 'P')
-        for (std::size_t i = 0; i < 8 && out[i] == '0'; ++i) out[i] = ' ';
-    }
-    return out + " ";
-  }
-  return parcelPair(parcel);
-}
 
 std::string formatRendita(std::string_view cents10) {
   const std::string digits = rt::padded(cents10, 10);
@@ -52,11 +36,11 @@ void UnitsSection::resetLists() {
 
 void UnitsSection::clearUnit() {
   resetLists();
-  address_ = Address{};
+  address_.clear();
 }
 
 void UnitsSection::printHeading() {
-  if (p_.unitsHeaderShown) return;
+  if (p_.unitsHeadingDone) return;
   const int top = p_.at(p_.unitsFrameTop());
   const int bottom = p_.at(p_.unitsFrameBottom());
   p_.horizontalLine(1, 100, 2000, top);
@@ -67,32 +51,20 @@ void UnitsSection::printHeading() {
 
   p_.bold9();
   p_.table(unitsHeading(), p_.at(0));
-  p_.unitsHeaderShown = true;
-  p_.rowsUsed += formrows::kUnitsTitleRows;
 
   p_.roman8();
   p_.table(unitsColumnHeadings(), p_.at(0));
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.rowsUsed += formrows::kUnitsColumnRows;
-  p_.downOffset += 50;
+  p_.unitsTitle();
   p_.horizontalLine(1, 100, 2000, p_.at(2010));
 
   p_.roman8();
   // The address headings stand on one line, whatever their stored y.
-  std::vector<PageText> moved(unitAddressHeadings().begin(), unitAddressHeadings().end());
-  for (auto& row : moved) row.y = kUnitAddressHeadingY;
-  p_.table(moved, p_.at(0));
+  p_.tableAt(unitAddressHeadings(), p_.at(kUnitAddressHeadingY));
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.downOffset += 50;
-  p_.rowsUsed += formrows::kUnitsAddressHeadingRows;
-}
-
-void UnitsSection::referencePart(const std::string& value, int x, int y) {
-  if (isBlank(value)) return;
-  if (allDigits(value)) p_.count(zeroSuppressed(value, 4), x, y);
-  else p_.text(value, x, y);
+  p_.unitsHeadingEnd();
 }
 
 void UnitsSection::printUnitLine() {
@@ -112,35 +84,11 @@ void UnitsSection::printUnitLine() {
   const std::string section = f(unit::Section);
   if (!isBlank(section)) p_.text(section, 390, y);
   const std::string sheet = f(unit::Sheet);
-  referencePart(sheet, 460, y);
+  printSheetOrSubUnit(p_, sheet, 460, y);
   if (!(isBlank(f(unit::ParcelNumber)) && f(unit::ParcelDenominator) == "0000"))
     p_.count(formatParcel(sheet, f(unit::Parcel)), 530, y);
-  referencePart(f(unit::SubUnit), 690, y);
-
-  // The first common-utility reference.
-  const std::string utilityOperation = f(unit::UtilityOperation);
-  if (!isBlank(utilityOperation)) p_.text(utilityOperation, 800, y);
-  const std::string utilitySection = f(unit::UtilitySection);
-  if (!isBlank(utilitySection)) p_.text(utilitySection, 870, y);
-  referencePart(f(unit::UtilitySheet), 930, y);
-  if (!isBlank(f(unit::UtilityParcelNumber))) p_.count(parcelPair(f(unit::UtilityParcel)), 1000, y);
-  referencePart(f(unit::UtilitySubUnit), 1140, y);
-
-  const std::string zone = f(unit::CensusZone);
-  if (!isBlank(zone)) p_.text(zone, 1230, y);
-  p_.bold9();
-  const std::string letter = f(unit::CategoryLetter);
-  if (!isBlank(letter)) {
-    p_.text(letter + "/", 1310, y);
-    const std::string number = f(unit::CategoryNumber);
-    if (!isBlank(number)) p_.count(zeroSuppressed(number, 2), 1330, y);
-  }
-  const std::string cls = f(unit::Class);
-  if (!isBlank(cls)) p_.count(allDigits(cls) ? zeroSuppressed(cls, 2) : cls, 1370, y);
-  const std::string consistency = f(unit::Consistency);
-  if (!isBlank(consistency)) p_.count(consistency, 1410, y);
-  const std::string surface = f(unit::Surface);
-  if (!isBlank(surface) && surface != "00000") p_.count(zeroSuppressed(surface, 5), 1530, y);
+  printSheetOrSubUnit(p_, f(unit::SubUnit), 690, y);
+  printUtilityAndClassification(p_, rec, y);
   const std::string rendita = f(unit::Rendita);
   if (!isBlank(rendita) && !allChar(rendita, '0')) p_.text(formatRendita(rendita), 1630, y);
   const std::string form = f(unit::BuildingFormRef);
@@ -149,27 +97,11 @@ void UnitsSection::printUnitLine() {
   if (!isBlank(plan) && plan != "0000000") p_.text("SI", 1930, y);
 
   // The address row comes after the lists.
-  address_.address = rt::padded(unit::addressText(f(unit::Address)), unit::Address.width);
-  const Field civics[] = {unit::Civic1, unit::Civic2, unit::Civic3};
-  const Field floors[] = {unit::Floor1, unit::Floor2, unit::Floor3};
-  for (int i = 0; i < 3; ++i) {
-    const std::string civic = f(civics[i]);
-    if (!isBlank(civic)) address_.civic[i] = allDigits(civic) ? zeroSuppressed(civic, 6) : civic;
-    const std::string floor = f(floors[i]);
-    if (!isBlank(floor)) address_.floor[i] = floor;
-  }
-  auto digitsIn = [](const std::string& v, std::size_t w) {
-    return allDigits(v) ? zeroSuppressed(v, w) : v;
-  };
-  if (const auto v = f(unit::Staircase); !isBlank(v)) address_.staircase = v;
-  if (const auto v = f(unit::Interior); !isBlank(v)) address_.interior = digitsIn(v, 3);
-  if (const auto v = f(unit::Plot); !isBlank(v)) address_.plot = digitsIn(v, 2);
-  if (const auto v = f(unit::Building); !isBlank(v)) address_.building = digitsIn(v, 2);
+  address_.take(rec);
 
   p_.verticalLine(1, 100, p_.at(2050), p_.at(2000));
   p_.verticalLine(1, 2000, p_.at(2050), p_.at(2000));
-  p_.downOffset += 50;
-  p_.rowsUsed += formrows::kLineRows;
+  p_.row();
   listsY_ = p_.at(2010);
 }
 
@@ -178,12 +110,11 @@ void UnitsSection::addReferenceRows() {
   for (std::size_t k = 1; k <= reference::Entries.count; ++k) {
     const std::string entry = entryOf(rec, reference::Entries, k);
     if (reference::isEmpty(entry)) continue;
-    ReferenceRow row{fieldOf(entry, reference::Section), fieldOf(entry, reference::Sheet),
-                     std::string(10, ' '), fieldOf(entry, reference::SubUnit)};
+    std::string parcel(10, ' ');
     if (!(isBlank(fieldOf(entry, reference::ParcelNumber)) &&
           fieldOf(entry, reference::ParcelDenominator) == "0000"))
-      row.parcel = formatParcel(row.sheet, fieldOf(entry, reference::Parcel));
-    references_.push_back(std::move(row));
+      parcel = formatParcel(fieldOf(entry, reference::Sheet), fieldOf(entry, reference::Parcel));
+    references_.push_back(listedReference(entry, std::move(parcel)));
   }
   iL_ = 1;
 }
@@ -192,13 +123,7 @@ void UnitsSection::addUtilityRows() {
   const std::string& rec = p_.file.record();
   for (std::size_t k = 1; k <= utility::Entries.count; ++k) {
     const std::string entry = entryOf(rec, utility::Entries, k);
-    if (utility::isEmpty(entry)) continue;
-    UtilityRow row{fieldOf(entry, utility::Operation),
-                   {fieldOf(entry, utility::Section), fieldOf(entry, utility::Sheet), std::string(10, ' '),
-                    fieldOf(entry, utility::SubUnit)}};
-    if (!isBlank(fieldOf(entry, utility::ParcelNumber)))
-      row.reference.parcel = parcelPair(fieldOf(entry, utility::Parcel));
-    utilities_.push_back(std::move(row));
+    if (!utility::isEmpty(entry)) utilities_.push_back(listedUtility(entry));
   }
   iR_ = 1;
 }

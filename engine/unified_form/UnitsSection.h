@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/form_sections/UnitAddress.h"
+#include "engine/form_sections/UnitLine.h"
 #include "engine/unified_form/FormPage.h"
 
 namespace engine::uf {
 
-// The parcel as printed: number/denominator, or the special forms of sheets
-// starting "P*" and "V*" (10 bytes).
-std::string formatParcel(std::string_view sheet, std::string_view parcel9);
 // Rendita in cents edited as ZZ.ZZZ.ZZZ,99 (13 bytes).
 std::string formatRendita(std::string_view cents10);
 
@@ -28,7 +27,6 @@ class UnitsSection {
   void addUtilityRows();    // record '5'
   void printUnitRows();
   void printUnitAddress();
-  void printFurtherAddresses();  // record '6'
   // The unit line starts the unit's lists anew.
   void resetLists();
   // Before the next unit: lists and address are cleared.
@@ -38,36 +36,18 @@ class UnitsSection {
   void setAddressShown(bool shown) { addressShown_ = shown; }
 
  private:
-  struct ReferenceRow {
-    std::string section, sheet, parcel, subUnit;
-  };
-  struct UtilityRow {
-    std::string operation;
-    ReferenceRow reference;
-  };
-  struct Address {
-    std::string address = std::string(50, ' ');
-    std::string civic[3] = {"      ", "      ", "      "};
-    std::string floor[3] = {"    ", "    ", "    "};
-    std::string staircase = "  ", interior = "   ", plot = "  ", building = "  ";
-  };
-
-  void printReferenceRow(std::size_t k);
-  void printUtilityRow(std::size_t k);
-  void referenceCells(const ReferenceRow& row, const std::array<int, 4>& x, int& column);
-  void segue(int y);
+  // A listed row on the next row of its column.
+  void printListed(const ListedReference& row, const std::array<int, 4>& x, int& column);
   int closeRows();  // the y of the rows' bottom line
-  // Sheet or sub-unit of a reference: right-aligned when all digits.
-  void referencePart(const std::string& value, int x, int y);
   // How many rows of a list this pass prints, and the rows granted to it;
   // true when the page was full and the list waits for the next one.
   bool passOfList(int n, int& i, int& grant, bool left);
 
   FormPage& p_;
   std::string unitNumber_ = "   ";
-  std::vector<ReferenceRow> references_;
-  std::vector<UtilityRow> utilities_;
-  Address address_;
+  std::vector<ListedReference> references_;
+  std::vector<ListedReference> utilities_;
+  UnitAddress address_{kUnifiedFormAddress};
   int iL_ = 0, iR_ = 0;
   int columnL_ = 0, columnR_ = 0;
   int listsY_ = 0;  // page y of the lists' first row

@@ -36,10 +36,6 @@ inline constexpr Field ExistingMunicipality{"ExistingMunicipality", 249, 5};
 inline constexpr Field TitleFlag = common::documentheader::TitleFlag;
 inline constexpr Field Municipality = common::documentheader::Municipality;
 
-// One-character flags of a variation's causes ('1' = set) and of afferent units.
-inline constexpr std::array<std::size_t, 16> kCauseFlagOffsets{56, 57, 58, 59, 60, 61, 62, 63,
-                                                                64, 65, 66, 67, 68, 69, 73, 75};
-inline constexpr std::array<std::size_t, 3> kAfferentKindFlagOffsets{71, 72, 74};
 // Six 4-digit counts of attached forms and plans.
 inline constexpr std::array<Field, 6> kAttachmentCounts{{
     {"AttachmentCount1", 103, 4}, {"AttachmentCount2", 107, 4}, {"AttachmentCount3", 111, 4},
@@ -72,9 +68,10 @@ inline constexpr Field Attached2NPart1{"attached2NPart1", 111, 4};
 inline constexpr Field Attached2NPart2{"attached2NPart2", 115, 4};
 inline constexpr Field AttachedPlans{"attachedPlans", 119, 4};
 inline constexpr Field AttachedPlanPages{"attachedPlanPages", 123, 4};
-inline constexpr std::size_t RelatedOnCourtyard = 71;  // flags, '0' when not set
-inline constexpr std::size_t RelatedRaised = 72;
-inline constexpr std::size_t RelatedOther = 74;
+// Kinds of afferent units: flags, '0' when not set.
+inline constexpr Field RelatedOnCourtyard{"relatedOnCourtyard", 71, 1};
+inline constexpr Field RelatedRaised{"relatedRaised", 72, 1};
+inline constexpr Field RelatedOther{"relatedOther", 74, 1};
 inline std::span<const Field> fields() {
   static constexpr Field k[] = {RelatedParcel,   UrbanSection,
                                 UrbanSheet,      UrbanParcel,
@@ -82,9 +79,47 @@ inline std::span<const Field> fields() {
                                 LandParcel,      LandSubUnit,
                                 Attached1NPart1, Attached1NPart2,
                                 Attached2NPart1, Attached2NPart2,
-                                AttachedPlans,   AttachedPlanPages};
+                                AttachedPlans,   AttachedPlanPages,
+                                RelatedOnCourtyard, RelatedRaised,
+                                RelatedOther};
   return k;
 }
 }  // namespace frontblock
+
+// The causes of a variation: one-character flags of the header, '1' = set,
+// read by the front blocks of the unified form and of the previous documents
+// (whose first record holds the flags 56 to 68 at the same offsets).
+namespace variation {
+struct Cause {
+  Field flag;
+  std::string_view text;
+  // The causes line is printed first when its next position (from 1) is
+  // beyond this; 0: never.
+  std::size_t breakBeyond;
+  // Only the unified form reads it: the previous documents keep other flags there.
+  bool unifiedFormOnly;
+};
+// In the order the causes join the line.
+inline constexpr Cause kCauses[] = {
+    {{"division", 56, 1}, " divisione,", 0, false},
+    {{"transferSplit", 57, 1}, " frazionamento per trasferimento diritti,", 0, false},
+    {{"merger", 58, 1}, " fusione,", 0, false},
+    {{"extension", 59, 1}, " ampliamento,", 0, false},
+    {{"totalDemolition", 60, 1}, " demolizione totale,", 0, false},
+    {{"partialDemolition", 61, 1}, " demolizione parziale,", 90, false},
+    {{"redistribution", 62, 1}, " diversa distribuzione degli spazi interni,", 69, false},
+    {{"renovation", 63, 1}, " ristrutturazione,", 94, false},
+    {{"splitAndMerger", 64, 1}, " frazionamento e fusione,", 88, false},
+    {{"addressChange", 65, 1}, " variazione toponomastica,", 87, false},
+    {{"completion", 66, 1}, " ultimazione fabbricato urbano,", 81, false},
+    {{"missingPlan", 69, 1}, "per presentazione di planimetria mancante,", 0, true},
+    {{"identifierChange", 73, 1}, "per modifica d'identificativo,", 0, true},
+    {{"simplified", 75, 1}, "variazione semplificata,", 0, true},
+};
+// The two causes described by the header's own texts, after the others.
+inline constexpr Field UseChange{"useChange", 67, 1};            // the previous and new uses
+inline constexpr Field OtherVariation{"otherVariation", 68, 1};  // the free description
+inline bool isSet(std::string_view record, const Field& flag) { return fieldOf(record, flag) == "1"; }
+}  // namespace variation
 
 }  // namespace engine::records

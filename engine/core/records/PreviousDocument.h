@@ -27,10 +27,7 @@ inline constexpr Field TransferCause{"TransferCause", 25, 3};  // V
 inline constexpr Field TipoMappaleNumber{"TipoMappaleNumber", 28, 6};
 inline constexpr Field TipoMappaleDate{"TipoMappaleDate", 34, 8};  // ddmmyyyy
 inline constexpr Field DeedDescription{"DeedDescription", 48, 30};  // V
-// Causes of a variation (B), '1' = set: entry k is flag 56 + k - 1.
-inline constexpr SlotRun VariationCauses{"VariationCauses", 56, 13, 1};
-inline constexpr std::size_t kUseChangeCause = 12;  // described by the two uses
-inline constexpr std::size_t kOtherVariationCause = 13;  // described by OtherCause
+// Causes of a variation (B): the flags of variation::kCauses, UseChange and OtherVariation.
 inline constexpr Field NewBuildingFlag{"NewBuildingFlag", 69, 1};  // A, '0' = not set
 inline constexpr Field WorksCompletedFlag{"WorksCompletedFlag", 70, 1};  // A
 // Causes of attached units (C), '1' = set; the fourth is described by OtherCause.

@@ -20,7 +20,7 @@
 
 namespace engine::records {
 
-using Field = common::RecordField;
+using common::Field;
 using common::fieldOf;
 using rt::isBlank;
 

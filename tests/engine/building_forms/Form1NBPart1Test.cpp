@@ -28,7 +28,7 @@ TEST_F(Form1NBPart1Test, TablesHoldEachPageOfTheForm) {
   const auto layout = engine::forms::form1NBPart1Layout();
   expectLayoutCounts(layout, {.regular = 231, .regularOnFirstPage = 125, .bold = 11, .boldOnFirstPage = 5,
                               .boxes = 24, .boxesOnFirstPage = 10, .checkBoxes = 152, .checkBoxesOnFirstPage = 69});
-  for (const auto& t : layout.regular) EXPECT_LE(std::strlen(t.text), 149u) << t.text;
+  for (const auto& t : layout.regular) EXPECT_LE(t.item.text.size(), 149u) << t.item.text;
 }
 
 // Each check box of the form is the place of a tick of some field value.

@@ -59,7 +59,7 @@ TEST(Form2NBPart1Layout, TablesHoldEachPageInOrderAndFitTheTextField) {
   EXPECT_EQ(onPage(layout.boxes, '2'), 12);
   EXPECT_EQ(onPage(layout.checkBoxes, '1'), 17);
   EXPECT_EQ(layout.checkBoxes.size(), 17u);
-  for (const auto& t : layout.regular) EXPECT_LT(std::strlen(t.text), 150u) << t.text;
+  for (const auto& t : layout.regular) EXPECT_LT(t.item.text.size(), 150u) << t.item.text;
   for (std::size_t i = 1; i < layout.regular.size(); ++i)
     EXPECT_LE(layout.regular[i - 1].page, layout.regular[i].page);
   for (const auto& b : layout.boxes) EXPECT_EQ(b.box.lineValue, 1);
@@ -69,7 +69,7 @@ TEST(Form2NBPart1Layout, TextsAreTheFormsOwnBytes) {
   const auto layout = engine::forms::form2NBPart1Layout();
   auto has = [&](const std::string& text, int x, int y) {
     for (const auto& t : layout.regular)
-      if (t.text == text && t.x == x && t.y == y) return true;
+      if (t.item.text == text && t.item.x == x && t.item.y == y) return true;
     return false;
   };
   EXPECT_TRUE(has(" (1) ove i fabbricati siano stati edificati in epoche diverse, i singoli riferimenti "

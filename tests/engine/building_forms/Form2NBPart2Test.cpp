@@ -42,11 +42,11 @@ TEST(Form2NBPart2Layout, TablesHoldOnePageAndFitTheTextField) {
   EXPECT_EQ(layout.checkBoxes.size(), 15u);
   for (const auto& t : layout.regular) {
     EXPECT_EQ(t.page, '1');
-    EXPECT_LT(std::strlen(t.text), 150u);
-    EXPECT_EQ(t.text[0], ' ');
+    EXPECT_LT(t.item.text.size(), 150u);
+    EXPECT_EQ(t.item.text[0], ' ');
   }
   int rules = 0;
-  for (const auto& t : layout.regular) rules += t.text == kLongRule;
+  for (const auto& t : layout.regular) rules += t.item.text == kLongRule;
   EXPECT_EQ(rules, 2 + 1 + 7 + 5);
 }
 
@@ -54,7 +54,7 @@ TEST(Form2NBPart2Layout, TextsAreTheFormsOwnBytes) {
   const auto layout = engine::forms::form2NBPart2Layout();
   auto has = [&](const std::string& text, int x, int y) {
     for (const auto& t : layout.regular)
-      if (t.text == text && t.x == x && t.y == y) return true;
+      if (t.item.text == text && t.item.x == x && t.item.y == y) return true;
     return false;
   };
   EXPECT_TRUE(has(" Rifinitura esterna pevalente", 1050, 1600));

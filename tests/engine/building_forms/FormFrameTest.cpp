@@ -12,11 +12,11 @@ using engine::forms::FormFrame;
 using engine::forms::FormLayout;
 using engine::forms::PageBoxItem;
 using engine::forms::PageCheckBoxItem;
-using engine::forms::PageTextItem;
+using engine::forms::FormTextItem;
 
-constexpr PageTextItem kRegular[] = {{" uno", 100, 2500, '1'}, {"due ", 200, 2400, '1'},
-                                     {" tre", 300, 2300, '2'}};
-constexpr PageTextItem kBold[] = {{"A | Titolo", 105, 2500, '1'}};  // none on page 2
+constexpr FormTextItem kRegular[] = {{{" uno", 100, 2500}, '1'}, {{"due ", 200, 2400}, '1'},
+                                     {{" tre", 300, 2300}, '2'}};
+constexpr FormTextItem kBold[] = {{{"A | Titolo", 105, 2500}, '1'}};  // none on page 2
 constexpr PageBoxItem kBoxes[] = {{{1, 100, 2540, 1040, 2490}, '1'}, {{1, 50, 60, 50, 90}, '2'}};
 constexpr PageCheckBoxItem kChecks[] = {{1080, 2430, '2'}};
 constexpr FormLayout kLayout{kRegular, kBold, kBoxes, kChecks};

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FieldNormalisation.h"
-#include "engine/core/BlankSqueeze.h"
-#include "engine/core/InitialCapitals.h"
-#include "engine/core/NumberJustification.h"
-#include "engine/core/NumberOverDenominator.h"
+#include "engine/core/text/BlankSqueeze.h"
+#include "engine/core/text/ExportedHelpers.h"
+#include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/core/WordWrap.h"
 
 namespace {
@@ -45,7 +44,7 @@ TEST(NumberFormat, NumberJustificationRightJustifiesAndBlanksLeadingZeros) {
     fill(in, c.in);
     std::memset(out, 'x', sizeof out);
     const char len[2] = {c.len[0], c.len[1]};
-    engine::rightJustifyNumber(in, out, len);
+    engine::exported::rightJustifyNumber(in, out, len);
     EXPECT_EQ(str(out), padTo(c.out, 20)) << c.in << " / " << c.len;
   }
 }
@@ -65,7 +64,7 @@ TEST(NumberFormat, NumberOverDenominatorBuildsNumberOverDenominator) {
     char in[9], out[10];
     std::memcpy(in, c.in, 9);
     std::memset(out, 'x', sizeof out);
-    engine::numberOverDenominator(in, out);
+    engine::exported::numberOverDenominator(in, out);
     EXPECT_EQ(str(out), c.out) << c.in;
   }
 }
@@ -89,7 +88,7 @@ void expectTextCases(Helper helper, std::initializer_list<TextCase> cases) {
 }
 
 TEST(TextHelpers, BlankSqueezeSqueezesBlanksAndClearsTheRest) {
-  const auto helper = [](const auto& len, auto& text) { engine::squeezeBlanks(text, len); };
+  const auto helper = [](const auto& len, auto& text) { engine::exported::squeezeBlanks(text, len); };
   expectTextCases<400>(helper, {
       {"014", "  VIA   ROMA  ", "VIA ROMA"},
       {"010", "  VIA   ROMA  ", "VIA RO"},
@@ -102,7 +101,7 @@ TEST(TextHelpers, BlankSqueezeSqueezesBlanksAndClearsTheRest) {
 }
 
 TEST(TextHelpers, FieldNormalisationZeroFillsOneNumberAndKeepsBytesPastTheLength) {
-  const auto helper = [](const auto& len, auto& text) { engine::normaliseField(len, text); };
+  const auto helper = [](const auto& len, auto& text) { engine::exported::normaliseField(len, text); };
   expectTextCases<400>(helper, {
       {"005", "  12 ", "00012"},
       {"005", " 1 2 ", "1 2  "},
@@ -115,7 +114,7 @@ TEST(TextHelpers, FieldNormalisationZeroFillsOneNumberAndKeepsBytesPastTheLength
 }
 
 TEST(TextHelpers, InitialCapitalsCapitalisesWords) {
-  const auto helper = [](const auto& len, auto& text) { engine::capitaliseWords(len, text); };
+  const auto helper = [](const auto& len, auto& text) { engine::exported::capitaliseWords(len, text); };
   expectTextCases<800>(helper, {
       {"012", "ROSSI MARIO ", "Rossi Mario "},
       {"009", "D'ANGELO ", "D'angelo "},
@@ -124,6 +123,40 @@ TEST(TextHelpers, InitialCapitalsCapitalisesWords) {
       {"801", "ABCD", "ABCD"},
       {"012", "NICOL\xC0 \xC8LIA", "Nicol\xE0 \xC8lia"},  // Windows-1252 accents
   });
+}
+
+// The printers' zero rules differ only in how far they go: all of them are one rule.
+TEST(TextRules, LeadingZerosBecomeBlanksAsFarAsEachRuleGoes) {
+  struct Case { std::string out, expected; };
+  const Case cases[] = {
+      {engine::blankLeadingZeros("000120"), "   120"},
+      {engine::blankLeadingZeros("0000"), "    "},
+      {engine::blankLeadingZeros("0000", 3), "   0"},
+      {engine::blankLeadingZeros(" 012"), " 012"},  // a blank stops it
+      {engine::blankLeadingZeros(" 0 12", std::string::npos, true), "   12"},
+      {engine::blankLeadingZerosButLast("000"), "  0"},
+      {engine::blankLeadingZerosButLast("0070"), "  70"},
+      {engine::blankLeadingZerosButLast(""), ""},
+      {engine::zeroSuppressed("0 0 1", 5), "    1"},
+      {engine::zeroSuppressed("12", 4), "  12"},
+      {engine::zeroSuppressed("000", 3), "   "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.out, c.expected);
+}
+
+TEST(TextRules, TestsDatesAndTheTextFormsOfTheHelpers) {
+  EXPECT_FALSE(engine::allDigits(""));
+  EXPECT_FALSE(engine::allDigits("12 3"));
+  EXPECT_TRUE(engine::allDigits("0123"));
+  EXPECT_TRUE(engine::allChar("", '0'));
+  EXPECT_FALSE(engine::allChar("0 0", '0'));
+  EXPECT_EQ(engine::slashedDate("01022003"), "01/02/2003");
+  EXPECT_EQ(engine::slashedDate("010203"), "01/02/03");
+  // A short pair counts as blank-padded; the squeezed text keeps the text's size.
+  EXPECT_EQ(engine::numberOverDenominator("0012"), "       12/");
+  EXPECT_EQ(engine::squeezeBlanks("  A  B   C", 6), "A B       ");
+  EXPECT_EQ(engine::squeezeBlanks(" A", 4), "A   ");
+  EXPECT_EQ(engine::squeezeBlanks("   ", 2), "   ");
 }
 
 TEST(WordWrap, BreaksAtTheHighestBlankHyphenOrComma) {

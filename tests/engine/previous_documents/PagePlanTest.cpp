@@ -9,13 +9,13 @@
 
 namespace {
 
-using engine::previous::PreviousDocumentRows;
+using engine::formrows::SectionRows;
 
 // Writes what the passes draw: "r1-34" references 1 to 34, "u1-9" utilities,
 // "|" a closing line, "P" a new page, "H" the units heading, "A" the address line.
 class PassLog {
  public:
-  explicit PassLog(PreviousDocumentRows& rows) : rows_(rows) {}
+  explicit PassLog(SectionRows& rows) : rows_(rows) {}
   void checkPageBreak(int limit) {
     if (rows_.breakPage(limit)) put("P");
   }
@@ -55,7 +55,7 @@ class PassLog {
     log_ += log_.empty() ? token : " " + token;
   }
 
-  PreviousDocumentRows& rows_;
+  SectionRows& rows_;
   std::string log_;
   char column_ = 0;
   int first_ = 0, last_ = 0;
@@ -79,9 +79,9 @@ TEST(PreviousPagePlan, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PreviousDocumentRows rows;
+    SectionRows rows;
     rows.rowsUsed = c.rowsUsed;
-    rows.rowLimit = engine::previous::kUnitsLimit;
+    rows.rowLimit = engine::formrows::kUnitLimit;
     PassLog log(rows);
     engine::previous::referencePasses(rows, log, c.references, c.utilities, c.references > 0 ? 1 : 0,
                                       c.utilities > 0 ? 1 : 0);

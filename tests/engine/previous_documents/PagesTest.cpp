@@ -44,18 +44,18 @@ TEST(DocumentListTest, ModelsOfOneDocumentKeepTheOrderTheGapsLeave) {
 }
 
 TEST(ParcelTextTest, SpecialSheetsAndPlainPairs) {
-  using engine::previous::mainRowParcel;
+  using engine::sections::formatParcel;
   using engine::previous::referenceParcel;
-  EXPECT_EQ(mainRowParcel("P*01", "00001234A"), "    1234A ");
-  EXPECT_EQ(mainRowParcel("P*01", "000001234"), "     1234 ");
-  EXPECT_EQ(mainRowParcel("V*01", "12AB34567"), "12AB34567 ");
-  EXPECT_EQ(mainRowParcel("0012", "001230045"), "    123/45");
+  EXPECT_EQ(formatParcel("P*01", "00001234A"), "    1234A ");
+  EXPECT_EQ(formatParcel("P*01", "000001234"), "     1234 ");
+  EXPECT_EQ(formatParcel("V*01", "12AB34567"), "12AB34567 ");
+  EXPECT_EQ(formatParcel("0012", "001230045"), "    123/45");
   EXPECT_EQ(referenceParcel("P*01", "000012345"), "    12345 ");
   EXPECT_EQ(referenceParcel("V*01", "001234567"), "   234567 ");
   EXPECT_EQ(referenceParcel("0001", "001230000"), "  123     ");
   // Eight leading zeros are all blanked, never left to an earlier parcel.
   EXPECT_EQ(referenceParcel("P*01", "00000000A"), "        A ");
-  EXPECT_EQ(mainRowParcel("P*01", "00000000A"), "        A ");
+  EXPECT_EQ(formatParcel("P*01", "00000000A"), "        A ");
 }
 
 // A holder key filed twice, the second record naming its partner: the
@@ -232,6 +232,18 @@ TEST_F(PagesTest, CompanyNameCutWithDotsAndCommonHolderWithoutFiscalCode) {
   EXPECT_TRUE(drawnAt("12345678901", 1810, 1960));
   EXPECT_TRUE(drawnAt("Beni Comuni Censibili", 105, 1760));
   EXPECT_EQ(find("12345678901").size(), 1u);
+}
+
+// The title line holds 85 bytes here; the unified form's holds 75.
+TEST_F(PagesTest, HolderTitleLineHoldsItsWidth) {
+  writeArchive({
+      header('V', "456"),
+      part('V', "456", 'B', "001", '2').at(24, "ROSSI").at(159, "M").at(178, "C").at(179, "000")
+          .at(182, std::string(50, 'T')).at(249, "01 "),
+      notesRecord('V', "456"),
+  });
+  ASSERT_EQ(run(), "0000") << message();
+  EXPECT_TRUE(drawnAt("Propriet\xE0 in comunione legale con " + std::string(50, 'T'), 375, 1860));
 }
 
 TEST_F(PagesTest, IndexWhoseFirstRecordIsNoHeaderPrintsNothingAndIsDeleted) {

@@ -15,12 +15,15 @@ TEST(PreviousRecordLayout, EveryFieldAndRunLiesInsideTheRecord) {
   check(r::previousheader::fields());
   check(r::previousnotes::fields());
   check(r::holder::fields());
-  for (const r::SlotRun& run : {r::previousheader::VariationCauses, r::previousheader::AttachedCauses,
+  for (const r::SlotRun& run : {r::previousheader::AttachedCauses,
                                 r::previousheader::UrbanReferences, r::previousnotes::Deeds})
     EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
   // The variation causes end where Quadro A's own flags begin.
-  EXPECT_EQ(r::previousheader::VariationCauses.first + r::previousheader::VariationCauses.count,
-            r::previousheader::NewBuildingFlag.offset);
+  for (const auto& cause : r::variation::kCauses) {
+    if (cause.unifiedFormOnly) continue;
+    EXPECT_LT(cause.flag.offset, r::previousheader::NewBuildingFlag.offset) << cause.flag.name;
+  }
+  EXPECT_EQ(r::variation::OtherVariation.offset + 1, r::previousheader::NewBuildingFlag.offset);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(FixedFieldMove, PadsCutsAndLeftJustifies) {
 TEST(FixedFieldMove, FieldPastTheEndOfAShortRecordReadsAsBlanks) {
   EXPECT_EQ(rt::fieldOf("ABCDEF", 4, 4), "EF  ");
   EXPECT_EQ(rt::fieldOf("ABC", 10, 3), "   ");
-  EXPECT_EQ(rt::fieldOf("ABCDEF", rt::FieldDef{"x", 1, 2}), "BC");
+  EXPECT_EQ(rt::fieldOf("ABCDEF", rt::Field{"x", 1, 2}), "BC");
   std::string rec = "AB";
   rt::setField(rec, {"x", 4, 3}, "Z");
   EXPECT_EQ(rec, "AB  Z  ");

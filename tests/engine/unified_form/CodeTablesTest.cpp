@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/RecordBuilder.h"
-#include "engine/unified_form/CodeTables.h"
+#include "engine/form_sections/CodeTables.h"
 #include "engine/unified_form/DeclarationsSection.h"
-#include "engine/unified_form/FormRecords.h"
-#include "engine/unified_form/FormText.h"
-#include "engine/unified_form/PageTexts.h"
+#include "engine/form_sections/FormRecords.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/form_sections/PageTexts.h"
 #include "engine/unified_form/UnitsSection.h"
 
 namespace {
@@ -71,11 +71,11 @@ TEST(FormText, ParcelsRenditaAndZeroSuppression) {
   EXPECT_EQ(formatRendita("0000123456"), "     1.234,56");
   EXPECT_EQ(formatRendita("1234567890"), "12.345.678,90");
   EXPECT_EQ(formatRendita("0000000005"), "          ,05");
-  EXPECT_EQ(zeroSuppressed("0012", 4), "  12");
-  EXPECT_EQ(zeroSuppressed("1234", 3), "234");
-  EXPECT_EQ(zeroSuppressed("000", 3), "   ");
-  EXPECT_EQ(upToTwoBlanks("ROSSI  MARIO"), "ROSSI");
-  EXPECT_EQ(upToTwoBlanks("  X"), "");
+  EXPECT_EQ(engine::zeroSuppressed("0012", 4), "  12");
+  EXPECT_EQ(engine::zeroSuppressed("1234", 3), "234");
+  EXPECT_EQ(engine::zeroSuppressed("000", 3), "   ");
+  EXPECT_EQ(engine::upToTwoBlanks("ROSSI  MARIO"), "ROSSI");
+  EXPECT_EQ(engine::upToTwoBlanks("  X"), "");
 }
 
 }  // namespace

@@ -128,5 +128,12 @@ TEST_F(Holders, NamesFiscalCodesAndTitlesInTheirSpecialCases) {
   EXPECT_TRUE(drawnAt("Propriet\xE0 in separazione di beni", 375, 1960 - 50 - 800));
 }
 
+// The title line holds 75 bytes here; the previous documents' holds 85.
+TEST_F(Holders, TitleLineIsCutAtItsWidth) {
+  writeDocument(model({person("001").at(178, "C").at(182, std::string(50, 'T'))}));
+  ASSERT_EQ(print(), "0000") << message();
+  EXPECT_TRUE(drawnAt("Propriet\xE0 in comunione legale con " + std::string(41, 'T'), 375, 1960 - 50));
+}
+
 }  // namespace
 }  // namespace formtest
