@@ -12,8 +12,8 @@
 #include "engine/core/text/BlankSqueeze.h"
 #include "engine/core/text/NumberOverDenominator.h"
 #include "engine/core/text/TextRules.h"
-#include "engine/core/PageWriter.h"
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/page/PageWriter.h"
+#include "engine/core/register/ProvinceTable.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
 

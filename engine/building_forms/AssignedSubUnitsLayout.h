@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/core/BoxDrawing.h"
-#include "engine/core/PageTextItem.h"
+#include "engine/core/page/BoxDrawing.h"
+#include "engine/core/page/PageTextItem.h"
 #include "engine/core/records/SubUnitList.h"
 
 namespace engine::sublist {

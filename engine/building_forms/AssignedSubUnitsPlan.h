@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/building_forms/AssignedSubUnitsLayout.h"
-#include "engine/core/WordWrap.h"
+#include "engine/core/text/WordWrap.h"
 #include "engine/runtime/Field.h"
 
 namespace engine::sublist {

@@ -6,7 +6,7 @@
 
 #include "engine/core/text/NumberOverDenominator.h"
 #include "engine/core/text/TextRules.h"
-#include "engine/core/WordWrap.h"
+#include "engine/core/text/WordWrap.h"
 
 namespace engine::forms {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/core/BoxDrawing.h"
-#include "engine/core/PageTextItem.h"
-#include "engine/core/PageWriter.h"
+#include "engine/core/page/BoxDrawing.h"
+#include "engine/core/page/PageTextItem.h"
+#include "engine/core/page/PageWriter.h"
 #include "engine/core/records/Record.h"
 
 namespace engine::forms {

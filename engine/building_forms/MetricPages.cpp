@@ -8,10 +8,10 @@
 
 #include "engine/building_forms/MetricPagesLayout.h"
 #include "engine/core/DocumentReader.h"
-#include "engine/core/MetricRows.h"
+#include "engine/core/plans/MetricRows.h"
 #include "engine/core/text/NumberOverDenominator.h"
 #include "engine/core/text/TextRules.h"
-#include "engine/core/PageWriter.h"
+#include "engine/core/page/PageWriter.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/Metric.h"
 #include "engine/runtime/Files.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/Areas.h"
-#include "engine/core/PagePreCount.h"
+#include "engine/core/plans/PagePreCount.h"
 #include "engine/core/records/Record.h"
 
 namespace engine {

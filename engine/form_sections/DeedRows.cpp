@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/MunicipalityCrossCheck.h"
+#include "engine/core/register/MunicipalityCrossCheck.h"
 #include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/FixedLine.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/core/PageTextItem.h"
+#include "engine/core/page/PageTextItem.h"
 
 namespace engine::sections {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/core/BoxDrawing.h"
-#include "engine/core/PageWriter.h"
+#include "engine/core/page/BoxDrawing.h"
+#include "engine/core/page/PageWriter.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::sections {

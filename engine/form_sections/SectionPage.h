@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/Areas.h"
-#include "engine/core/SectionRows.h"
+#include "engine/core/plans/SectionRows.h"
 #include "engine/form_sections/DocumentFile.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/form_sections/SectionDrawing.h"

@@ -1,6 +1,6 @@
 #include "engine/previous_documents/DocumentSequence.h"
 
-#include "engine/core/PreviousDocumentPlan.h"
+#include "engine/core/plans/PreviousDocumentPlan.h"
 
 namespace engine::previous {
 

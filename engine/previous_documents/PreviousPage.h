@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Areas.h"
-#include "engine/core/PreviousDocumentRows.h"
+#include "engine/core/plans/PreviousDocumentRows.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/form_sections/SectionPage.h"
 

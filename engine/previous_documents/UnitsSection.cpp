@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/ReferenceColumns.h"
+#include "engine/core/plans/ReferenceColumns.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/runtime/Field.h"
 #include "engine/core/text/TextRules.h"

@@ -1,8 +1,8 @@
 #include "engine/unified_form/DeclarationsSection.h"
 
 #include "engine/core/DocumentKeys.h"
-#include "engine/core/ProvinceTable.h"
-#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/register/ProvinceTable.h"
+#include "engine/core/plans/UnifiedFormRows.h"
 #include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/FixedLine.h"

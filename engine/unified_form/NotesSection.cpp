@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/WordWrap.h"
-#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/text/WordWrap.h"
+#include "engine/core/plans/UnifiedFormRows.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/TextRules.h"
 #include "engine/core/text/InitialCapitals.h"

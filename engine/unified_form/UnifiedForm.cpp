@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/UnifiedFormPlan.h"
-#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/plans/UnifiedFormPlan.h"
+#include "engine/core/plans/UnifiedFormRows.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/form_sections/CommonPartsSection.h"
 #include "engine/unified_form/DeclarationsSection.h"

@@ -1,8 +1,8 @@
 // The unit's two lists side by side, the address row and further addresses.
 #include <algorithm>
 
-#include "engine/core/ReferenceColumns.h"
-#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/plans/ReferenceColumns.h"
+#include "engine/core/plans/UnifiedFormRows.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/TextRules.h"
 #include "engine/form_sections/PageTexts.h"

@@ -1,6 +1,6 @@
 #include "engine/unified_form/UnitsSection.h"
 
-#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/plans/UnifiedFormRows.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/TextRules.h"
 #include "engine/form_sections/PageTexts.h"

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "engine/core/Areas.h"
-#include "engine/core/MunicipalityRegister.h"
-#include "engine/core/MunicipalityCrossCheck.h"
-#include "engine/core/MunicipalityLookup.h"
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/MunicipalityRegister.h"
+#include "engine/core/register/MunicipalityCrossCheck.h"
+#include "engine/core/register/MunicipalityLookup.h"
+#include "engine/core/register/ProvinceTable.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "common/Cp1252.h"
-#include "engine/core/MunicipalityRegister.h"
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/MunicipalityRegister.h"
+#include "engine/core/register/ProvinceTable.h"
 #include "engine/runtime/Files.h"
 
 namespace engine::tools {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/LireEuro.h"
+#include "engine/core/text/LireEuro.h"
 #include "engine/core/UserNotice.h"
 
 namespace {

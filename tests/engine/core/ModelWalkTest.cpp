@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ModelWalk.h"
+#include "engine/core/plans/ModelWalk.h"
 #include "engine/core/records/BuildingForm.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/TestFolder.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/MunicipalityDecode.h"
+#include "engine/core/register/MunicipalityDecode.h"
 #include "engine/core/register/RegisterFixture.h"
 
 namespace {

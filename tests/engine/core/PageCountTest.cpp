@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/PagePreCount.h"
+#include "engine/core/plans/PagePreCount.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/TestFolder.h"
 

@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
-#include "engine/core/DocumentCreation.h"
-#include "engine/core/PageOpening.h"
-#include "engine/core/BoxDrawing.h"
-#include "engine/core/PdfSession.h"
-#include "engine/core/BoxDrawing.h"
+#include "engine/core/page/DocumentCreation.h"
+#include "engine/core/page/PageOpening.h"
+#include "engine/core/page/BoxDrawing.h"
+#include "engine/core/page/PdfSession.h"
+#include "engine/core/page/BoxDrawing.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
 #include "engine/support/TestFolder.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "engine/core/PageWriter.h"
+#include "engine/core/page/PageWriter.h"
 #include "engine/support/RecordingSession.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/core/text/ExportedHelpers.h"
 #include "engine/core/text/NumberOverDenominator.h"
 #include "engine/core/text/TextRules.h"
-#include "engine/core/WordWrap.h"
+#include "engine/core/text/WordWrap.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/PdfSession.h"
+#include "engine/core/page/PdfSession.h"
 #include "engine/driver/PrintDriver.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"

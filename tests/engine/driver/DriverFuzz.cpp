@@ -18,9 +18,9 @@
 
 #include <unistd.h>
 
-#include "engine/core/MunicipalityRegister.h"
-#include "engine/core/PageOpening.h"
-#include "engine/core/PdfSession.h"
+#include "engine/core/register/MunicipalityRegister.h"
+#include "engine/core/page/PageOpening.h"
+#include "engine/core/page/PdfSession.h"
 #include "engine/driver/PrintDriver.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/PreviousDocumentRows.h"
+#include "engine/core/plans/PreviousDocumentRows.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/Areas.h"
-#include "engine/core/PdfSession.h"
+#include "engine/core/page/PdfSession.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/TestFolder.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/Areas.h"
-#include "engine/core/PagePreCount.h"
+#include "engine/core/plans/PagePreCount.h"
 #include "engine/SampleDocuments.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"

@@ -2,7 +2,7 @@
 // the office box.
 #include "FormFixture.h"
 
-#include "engine/core/MunicipalityRegister.h"
+#include "engine/core/register/MunicipalityRegister.h"
 
 namespace formtest {
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/core/MunicipalityCrossCheck.h"
+#include "engine/core/register/MunicipalityCrossCheck.h"
 
 #include "RegisterFixture.h"
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/ProvinceTable.h"
 
 namespace {
 

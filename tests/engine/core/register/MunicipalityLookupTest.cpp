@@ -1,4 +1,4 @@
-#include "engine/core/MunicipalityLookup.h"
+#include "engine/core/register/MunicipalityLookup.h"
 
 #include <chrono>
 #include <thread>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/ProvinceTable.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "RegisterFixture.h"
-#include "engine/core/MunicipalityLookup.h"
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/MunicipalityLookup.h"
+#include "engine/core/register/ProvinceTable.h"
 
 namespace {
 

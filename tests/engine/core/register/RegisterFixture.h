@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Areas.h"
-#include "engine/core/MunicipalityRegister.h"
+#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/TestFolder.h"
 

@@ -1,13 +1,13 @@
-#include "engine/core/UnifiedFormPages.h"
+#include "engine/core/plans/UnifiedFormPages.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "engine/core/ModelWalk.h"
-#include "engine/core/ReferenceColumns.h"
-#include "engine/core/UnifiedFormPlan.h"
-#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/plans/ModelWalk.h"
+#include "engine/core/plans/ReferenceColumns.h"
+#include "engine/core/plans/UnifiedFormPlan.h"
+#include "engine/core/plans/UnifiedFormRows.h"
 #include "engine/core/records/Notes.h"
 #include "engine/core/records/Record.h"
 #include "engine/core/records/Reference.h"

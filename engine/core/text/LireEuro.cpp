@@ -1,4 +1,4 @@
-#include "engine/core/LireEuro.h"
+#include "engine/core/text/LireEuro.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 // page pre-count: the blocks after the form sections and the rows of its
 // front block and notes (see SectionRows.h for the rest).
 
-#include "engine/core/SectionRows.h"
+#include "engine/core/plans/SectionRows.h"
 
 namespace engine::formrows {
 

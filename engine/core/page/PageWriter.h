@@ -12,7 +12,7 @@
 
 #include "engine/core/Areas.h"
 #include "engine/core/FailureMessages.h"
-#include "engine/core/BoxDrawing.h"
+#include "engine/core/page/BoxDrawing.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/PdfSession.h"
+#include "engine/core/page/PdfSession.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/ProvinceTable.h"
 
 #include <array>
 

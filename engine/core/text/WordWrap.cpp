@@ -1,4 +1,4 @@
-#include "engine/core/WordWrap.h"
+#include "engine/core/text/WordWrap.h"
 
 #include <cstring>
 

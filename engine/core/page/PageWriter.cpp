@@ -1,10 +1,10 @@
-#include "engine/core/PageWriter.h"
+#include "engine/core/page/PageWriter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/PageOpening.h"
-#include "engine/core/PdfSession.h"
+#include "engine/core/page/PageOpening.h"
+#include "engine/core/page/PdfSession.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/core/UnifiedFormRows.h"
+#include "engine/core/plans/UnifiedFormRows.h"
 #include "engine/core/records/Notes.h"
 #include "engine/core/records/Record.h"
 #include "engine/core/records/Reference.h"

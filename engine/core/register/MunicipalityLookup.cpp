@@ -1,10 +1,10 @@
-#include "engine/core/MunicipalityLookup.h"
+#include "engine/core/register/MunicipalityLookup.h"
 
 #include <cctype>
 #include <string>
 
 #include "engine/core/Areas.h"
-#include "engine/core/MunicipalityRegister.h"
+#include "engine/core/register/MunicipalityRegister.h"
 
 namespace engine {
 

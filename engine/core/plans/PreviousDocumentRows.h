@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/ReferenceColumns.h"
-#include "engine/core/SectionRows.h"
+#include "engine/core/plans/ReferenceColumns.h"
+#include "engine/core/plans/SectionRows.h"
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Unit.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/MunicipalityRegister.h"
+#include "engine/core/register/MunicipalityRegister.h"
 
 #include <sys/stat.h>
 

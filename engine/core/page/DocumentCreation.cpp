@@ -1,6 +1,6 @@
-#include "engine/core/DocumentCreation.h"
+#include "engine/core/page/DocumentCreation.h"
 
-#include "engine/core/PdfSession.h"
+#include "engine/core/page/PdfSession.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "engine/core/MunicipalityDecode.h"
+#include "engine/core/register/MunicipalityDecode.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/core/MunicipalityRegister.h"
-#include "engine/core/MunicipalityCrossCheck.h"
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/MunicipalityRegister.h"
+#include "engine/core/register/MunicipalityCrossCheck.h"
+#include "engine/core/register/ProvinceTable.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/ModelWalk.h"
+#include "engine/core/plans/ModelWalk.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/core/PreviousDocumentRows.h"
+#include "engine/core/plans/PreviousDocumentRows.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Reference.h"
 

@@ -1,6 +1,6 @@
-#include "engine/core/BoxDrawing.h"
+#include "engine/core/page/BoxDrawing.h"
 
-#include "engine/core/PdfSession.h"
+#include "engine/core/page/PdfSession.h"
 
 namespace engine {
 

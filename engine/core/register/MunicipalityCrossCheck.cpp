@@ -1,10 +1,10 @@
-#include "engine/core/MunicipalityCrossCheck.h"
+#include "engine/core/register/MunicipalityCrossCheck.h"
 
 #include <string>
 
 #include "engine/core/Areas.h"
-#include "engine/core/MunicipalityRegister.h"
-#include "engine/core/ProvinceTable.h"
+#include "engine/core/register/MunicipalityRegister.h"
+#include "engine/core/register/ProvinceTable.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/core/PreviousPagesCount.h"
+#include "engine/core/plans/PreviousPagesCount.h"
 
 #include <string_view>
 
-#include "engine/core/PreviousDocumentPlan.h"
-#include "engine/core/PreviousDocumentRows.h"
+#include "engine/core/plans/PreviousDocumentPlan.h"
+#include "engine/core/plans/PreviousDocumentRows.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Record.h"
 #include "engine/core/records/Reference.h"

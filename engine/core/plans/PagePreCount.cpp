@@ -1,4 +1,4 @@
-#include "engine/core/PagePreCount.h"
+#include "engine/core/plans/PagePreCount.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/DocumentReader.h"
-#include "engine/core/MetricRows.h"
-#include "engine/core/ModelWalk.h"
-#include "engine/core/PreviousPagesCount.h"
-#include "engine/core/UnifiedFormPages.h"
+#include "engine/core/plans/MetricRows.h"
+#include "engine/core/plans/ModelWalk.h"
+#include "engine/core/plans/PreviousPagesCount.h"
+#include "engine/core/plans/UnifiedFormPages.h"
 #include "engine/core/WorkFiles.h"
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Notes.h"

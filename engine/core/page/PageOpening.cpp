@@ -1,4 +1,4 @@
-#include "engine/core/PageOpening.h"
+#include "engine/core/page/PageOpening.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,9 @@
 
 #include "common/FileNames.h"
 #include "common/WorkFileNames.h"
-#include "engine/core/PageTextItem.h"
-#include "engine/core/PageWriter.h"
-#include "engine/core/PdfSession.h"
+#include "engine/core/page/PageTextItem.h"
+#include "engine/core/page/PageWriter.h"
+#include "engine/core/page/PdfSession.h"
 #include "engine/runtime/Field.h"
 
 namespace engine {
