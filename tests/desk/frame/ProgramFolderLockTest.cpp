@@ -154,6 +154,10 @@ TEST_F(ProgramFolderLockTest, AFolderThatCannotBeWrittenIsToldOnceAtStart) {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/setpriv"))) GTEST_SKIP() << "setpriv missing";
     runAs = {QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
              QStringLiteral("--clear-groups")};
+    // A build tree below a folder closed to others cannot be run as nobody.
+    if (QProcess::execute(runAs.first(), runAs.mid(1) + QStringList{QStringLiteral("/usr/bin/test"), QStringLiteral("-x"),
+                                                                  QStringLiteral(DESK_START_CHILD)}) != 0)
+      GTEST_SKIP() << "the test program cannot be run as nobody here";
     ASSERT_TRUE(QFile::setPermissions(archive_.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                            QFileDevice::ExeOther));
