@@ -48,7 +48,7 @@ constexpr std::string_view kWriteOutput = " ML-120      Errore write    USCITA  
 constexpr std::string_view kCloseOutput = " ML-150      Errore close    USCITA   ";
 
 bool blankOrZeros(std::string_view s) {
-  return rt::isBlank(s) || s.find_first_not_of('\0') == std::string_view::npos;
+  return rt::isBlank(s) || allChar(s, '\0');
 }
 
 // The lowest archive key of a document.

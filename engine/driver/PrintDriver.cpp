@@ -15,6 +15,7 @@
 #include "common/FileNames.h"
 #include "engine/core/DocumentReader.h"
 #include "engine/core/DocumentKeys.h"
+#include "engine/core/plans/JobParts.h"
 #include "engine/core/plans/ModelWalk.h"
 #include "engine/core/register/MunicipalityLookup.h"
 #include "engine/core/CheckCode.h"
@@ -117,6 +118,8 @@ class Job {
   Exit findTechnician();
   Exit countPages();
   Exit printModel();
+  Exit printPart(JobPart part);
+  Exit unifiedForm();
   Exit buildingForms();
   Exit metricPages();
   Exit previousDocuments();
@@ -279,8 +282,8 @@ Job::Exit Job::countPages() {
     if (!ok()) return Exit::Return;
   }
   const bool sp = std::string_view(p_.mode, 2) == "SP";
-  if (rt::fileExists(subUnits_) && (sectionDigit_ == '6' || sp) && printers_.subUnitListCount &&
-      printers_.subUnitList) {
+  if (rt::fileExists(subUnits_) && jobTakesPart(JobPart::SubUnitList, sp, sectionDigit_, p_.kind[0]) &&
+      printers_.subUnitListCount && printers_.subUnitList) {
     std::int32_t count = 0;
     call(printers_.subUnitListCount(count, sectionDigit_, p_.mode, job_));
     // An empty list file has no pages: nothing to add, and no failure.
@@ -303,6 +306,28 @@ void Job::beforePrinter(char titleDigit, char kind) {
 }
 
 Job::Exit Job::printModel() {
+  for (const JobPart part : kModelParts)
+    if (printPart(part) != Exit::Continue) return Exit::CloseAndEnd;
+  return Exit::Continue;
+}
+
+Job::Exit Job::printPart(JobPart part) {
+  switch (part) {
+    case JobPart::UnifiedForm:
+      return unifiedForm();
+    case JobPart::BuildingForms:
+      return buildingForms();
+    case JobPart::MetricPages:
+      return metricPages();
+    case JobPart::PreviousDocuments:
+      return previousDocuments();
+    case JobPart::SubUnitList:
+      return subUnitList();
+  }
+  return Exit::Continue;
+}
+
+Job::Exit Job::unifiedForm() {
   if (printers_.unifiedForm) {
     beforePrinter('1', workingKind_);
     char modelKey[7];
@@ -315,8 +340,7 @@ Job::Exit Job::printModel() {
     call(printers_.unifiedForm(modelKey, job_, heading_, counts, titleFlag));
     if (!ok()) return Exit::CloseAndEnd;
   }
-  if (buildingForms() != Exit::Continue) return Exit::CloseAndEnd;
-  return metricPages();
+  return Exit::Continue;
 }
 
 // The model's building-form groups, each printed by its form's printer.
@@ -368,7 +392,8 @@ Job::Exit Job::metricPages() {
 }
 
 Job::Exit Job::previousDocuments() {
-  if (p_.kind[0] == 'A' || !rt::fileExists(previous_)) return Exit::Continue;
+  if (!wholeDocumentHas(JobPart::PreviousDocuments, p_.kind[0]) || !rt::fileExists(previous_))
+    return Exit::Continue;
   if (!printers_.previousDocumentsIndex || !printers_.previousDocuments) return Exit::Continue;
   call(printers_.previousDocumentsIndex(job_));
   if (!ok()) return Exit::CloseAndEnd;
@@ -521,7 +546,10 @@ int Job::run() {
     std::memcpy(model_, records::modelNumberText(n).data(), 3);
     stopped = printModel() != Exit::Continue;
   }
-  if (!stopped && previousDocuments() == Exit::Continue) subUnitList();
+  for (const JobPart part : kClosingParts) {
+    if (stopped) break;
+    stopped = printPart(part) != Exit::Continue;
+  }
   const int closed = closeDocument();
   if (closed >= 0) return closed;
   return end();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/DocumentReader.h"
+#include "engine/core/plans/JobParts.h"
 #include "engine/core/plans/MetricRows.h"
 #include "engine/core/plans/ModelWalk.h"
 #include "engine/core/plans/PreviousPagesCount.h"
@@ -81,6 +82,7 @@ class Counter {
     return false;
   }
 
+  bool takes(JobPart part) const { return jobTakesPart(part, sp_, digit_, kind_); }
   bool unifiedForm(Reader& r);
   void buildingForms(Reader& r);
   void formGroups(Reader& r);
@@ -264,7 +266,9 @@ void Counter::run(const std::string& documentPath) {
   titleFlag_ = '0';
   documentPath_ = documentPath;
   if (kind_ == 'V') std::memcpy(model_, "000", 3);
-  if (digit_ != '8' && digit_ != '9') {
+  // A job of the metric pages or the previous documents alone does not walk the document.
+  if (!sectionDigitNames(JobPart::MetricPages, digit_) &&
+      !sectionDigitNames(JobPart::PreviousDocuments, digit_)) {
     Reader r(documentPath);
     const rt::FileStatus opened = r.open();
     if (!opened.successful()) return openError(opened);
@@ -283,14 +287,14 @@ void Counter::run(const std::string& documentPath) {
       copies = models.last - models.first + 1;
     }
     for (;;) {
-      if (sp_ || digit_ == '1') {
+      if (takes(JobPart::UnifiedForm)) {
         const std::int32_t before = total_;
         if (!unifiedForm(r)) return;
         if (!scope_.unifiedForm) total_ = before;
         total_ += (total_ - before) * (copies - 1);
         copies = 1;
       }
-      if (sp_ || (digit_ >= '2' && digit_ <= '5')) buildingForms(r);
+      if (takes(JobPart::BuildingForms)) buildingForms(r);
       if (failed_) return;
       if (!(sp_ && kind_ == 'A' && !r.atEnd())) break;
       // The driver prints the models up to the header's count only.
@@ -301,9 +305,9 @@ void Counter::run(const std::string& documentPath) {
   }
   if (sp_ && kind_ != 'A') laterModelForms();
   if (failed_) return;
-  if (sp_ || digit_ == '8') metricPages();
+  if (takes(JobPart::MetricPages)) metricPages();
   if (failed_) return;
-  if ((sp_ && kind_ != 'A') || digit_ == '9') previousDocuments();
+  if (takes(JobPart::PreviousDocuments)) previousDocuments();
 }
 
 }  // namespace

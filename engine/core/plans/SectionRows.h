@@ -5,12 +5,12 @@
 // when the rows used have reached its limit, and the offsets every base y is
 // moved by.
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "engine/core/records/Reference.h"
 #include "engine/core/records/Unit.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine::formrows {
 
@@ -47,9 +47,7 @@ inline bool addressEntryTakesRow(std::string_view entry) {
   if (!records::isBlank(text.substr(0, text.find("  ")))) return true;
   for (const records::Field& civic : {address::Civic1, address::Civic2, address::Civic3}) {
     const std::string number = records::fieldOf(entry, civic);
-    const bool digits = number.find_first_not_of("0123456789") == std::string::npos;
-    if (!records::isBlank(digits ? number.substr(std::min(number.find_first_not_of('0'), number.size())) : number))
-      return true;
+    if (!records::isBlank(allDigits(number) ? blankLeadingZeros(number) : number)) return true;
   }
   return false;
 }

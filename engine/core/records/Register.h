@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/records/Record.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine::records::municipality {
 
@@ -38,8 +39,8 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // is a letter and three digits, a cadastral code a letter, a digit and three
 // free characters; blanks follow either.
 inline bool isNationalCodeForm(std::string_view ref) {
-  return ref.size() >= NationalCode.width && isLetter(ref[0]) && isDigit(ref[1]) && isDigit(ref[2]) &&
-         isDigit(ref[3]) && isBlank(ref.substr(NationalCode.width));
+  return ref.size() >= NationalCode.width && isLetter(ref[0]) && allDigits(ref.substr(1, 3)) &&
+         isBlank(ref.substr(NationalCode.width));
 }
 inline bool isCadastralCodeForm(std::string_view ref) {
   return ref.size() >= CadastralCode.width && isLetter(ref[0]) && isDigit(ref[1]) &&

@@ -8,6 +8,7 @@
 #include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/register/MunicipalityCrossCheck.h"
 #include "engine/core/register/ProvinceTable.h"
+#include "engine/core/text/TextRules.h"
 
 namespace engine {
 
@@ -22,7 +23,7 @@ enum class Form { CadastralCode, NationalCode, Name };
 Form classify(std::string_view ref) {
   if (isDigit(ref[1]) && isLetter(ref[2]) && isLetter(ref[3]) && isLetter(ref[4]) && rt::isBlank(ref.substr(5)))
     return Form::CadastralCode;
-  if (isDigit(ref[1]) && isDigit(ref[2]) && isDigit(ref[3]) && isDigit(ref[4]) && rt::isBlank(ref.substr(5)))
+  if (allDigits(ref.substr(1, 4)) && rt::isBlank(ref.substr(5)))
     return Form::NationalCode;
   return Form::Name;
 }

@@ -5,6 +5,7 @@
 #include "common/Cp1252.h"
 #include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/register/ProvinceTable.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/runtime/Files.h"
 
 namespace engine::tools {
@@ -35,12 +36,7 @@ std::vector<std::string> splitSemicolons(const std::string& line) {
   return out;
 }
 
-bool allDigits(std::string_view s, std::size_t n) {
-  if (s.size() != n) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+bool digitsOfWidth(std::string_view s, std::size_t n) { return s.size() == n && allDigits(s); }
 
 }  // namespace
 
@@ -75,7 +71,7 @@ std::optional<std::string> registerRecord(const MunicipalitySource& m, std::stri
     error = "Provincia sconosciuta \"" + m.sigla + "\" per il comune " + m.istat;
     return std::nullopt;
   }
-  if (!allDigits(m.progressive, 3)) {
+  if (!digitsOfWidth(m.progressive, 3)) {
     error = "Numero progressivo non valido per il comune " + m.istat;
     return std::nullopt;
   }
@@ -109,7 +105,7 @@ std::optional<std::vector<MunicipalitySource>> readSourceList(std::istream& in, 
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (lineNo == 1 || line.empty()) continue;  // header
     const auto c = splitSemicolons(line);
-    if (c.size() != 9 || !allDigits(c[0], 6) || (c[7] != "0" && c[7] != "1")) {
+    if (c.size() != 9 || !digitsOfWidth(c[0], 6) || (c[7] != "0" && c[7] != "1")) {
       error = "Riga " + std::to_string(lineNo) + " non valida nell'elenco dei comuni";
       return std::nullopt;
     }
