@@ -17,18 +17,15 @@
 #include "desk/core/ArchiveErrorText.h"
 #include "desk/core/DataModule.h"
 #include "desk/core/TableRepair.h"
+#include "support/Folders.h"
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;
+using pelorin::test::readAll;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int rootPage(TestArchive& t, const QString& table) {
   return t.value("SELECT rootpage FROM sqlite_master WHERE name=?", {table}).toInt();
@@ -279,7 +276,9 @@ TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStar
     ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
     EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
     EXPECT_EQ(t.messages.lastText(), windowTells ? told : damageBox);
-    if (windowTells) EXPECT_TRUE(told.endsWith(pelorin::archiveDamageWayOut()));
+    if (windowTells) {
+      EXPECT_TRUE(told.endsWith(pelorin::archiveDamageWayOut()));
+    }
     // The note is gone and the end wrote none: the next start checks every table.
     EXPECT_FALSE(QFile::exists(note));
 

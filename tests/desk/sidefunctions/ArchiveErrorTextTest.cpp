@@ -18,18 +18,15 @@
 #include "desk/core/ArchiveErrorText.h"
 #include "desk/core/Backup.h"
 #include "desk/core/Restore.h"
+#include "support/Folders.h"
 #include "support/TestArchive.h"
 
 using pelorin::archiveErrorText;
+using pelorin::test::readAll;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The error of `sql` on a connection to `file` made with `options`.
 QSqlError errorOf(const QString& file, const QString& sql, const QString& options = {}) {

@@ -20,15 +20,11 @@
 
 using pelorin::BackupReport;
 using pelorin::BackupSettings;
+using pelorin::test::readAll;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);

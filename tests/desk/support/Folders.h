@@ -1,6 +1,7 @@
 #pragma once
 // Looking at what a test wrote, below its own folders only.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,5 +12,8 @@ QStringList filesBelow(const QString& folder);
 
 // True when `folder` holds nothing at all, hidden entries included.
 bool holdsNothing(const QString& folder);
+
+// The whole file, or nothing when it cannot be read.
+QByteArray readAll(const QString& path);
 
 }  // namespace pelorin::test
