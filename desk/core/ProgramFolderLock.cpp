@@ -44,8 +44,9 @@ ProgramFolderLock::Result ProgramFolderLock::take(QString& message) {
   } else {
     message = QStringLiteral(
                   "Il programma è già aperto sulla cartella %1 dal computer %2.\r"
-                  "Chiudere il programma su quel computer e avviarlo di nuovo.")
-                  .arg(where, host);
+                  "Chiudere il programma su quel computer e avviarlo di nuovo. Se quel computer "
+                  "è spento o si è bloccato, eliminare il file %3 e avviarlo di nuovo.")
+                  .arg(where, host, QDir::toNativeSeparators(QDir(folder_).filePath(lockFileName())));
   }
   return Result::HeldElsewhere;
 }

@@ -142,7 +142,8 @@ TEST_F(ProgramFolderLockTest, ALockLeftOnAnotherComputerRefusesAndNamesThatCompu
   EXPECT_EQ(second.end(), 3);
   EXPECT_EQ(second.output().toStdString(),
             QStringLiteral("box: Il programma è già aperto sulla cartella %1 dal computer ufficio-tecnico-2. "
-                           "Chiudere il programma su quel computer e avviarlo di nuovo.\n")
+                           "Chiudere il programma su quel computer e avviarlo di nuovo. Se quel computer "
+                           "è spento o si è bloccato, eliminare il file %1/PELORIN.lock e avviarlo di nuovo.\n")
                 .arg(QFileInfo(folder()).canonicalFilePath())
                 .toStdString());
 }
