@@ -27,6 +27,12 @@ using pelorin::test::TestArchive;
 
 namespace {
 
+// A leaf page of an ORVEL index that is not its first: spoiling it loses no row.
+int indexLeafPage(TestArchive& t) {
+  return t.value("SELECT pageno FROM dbstat WHERE name='idx_md_ORVEL' AND pagetype='leaf' "
+                 "ORDER BY pageno LIMIT 1 OFFSET 1").toInt();
+}
+
 int rootPage(TestArchive& t, const QString& table) {
   return t.value("SELECT rootpage FROM sqlite_master WHERE name=?", {table}).toInt();
 }
@@ -199,8 +205,7 @@ TEST(ArchiveDamage, ARepairThatLosesNothingStaysQuietButGoesIntoTheLog) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   t.addDocuments(600, 3);
-  const int page = t.value("SELECT pageno FROM dbstat WHERE name='idx_md_ORVEL' AND pagetype='leaf' "
-                           "ORDER BY pageno LIMIT 1 OFFSET 1").toInt();
+  const int page = indexLeafPage(t);
   t.archive().close();
   spoilPage(t.context().paths.archiveFile(), page);
   DataModule dm(t.programFolder(), t.messages, t.shell);
@@ -301,8 +306,7 @@ TEST(ArchiveDamage, AFullCheckRunsOnceTheNoteIsSevenDaysOld) {
     TestArchive t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     t.addDocuments(600, 3);
-    const int page = t.value("SELECT pageno FROM dbstat WHERE name='idx_md_ORVEL' AND pagetype='leaf' "
-                             "ORDER BY pageno LIMIT 1 OFFSET 1").toInt();
+    const int page = indexLeafPage(t);
     t.archive().close();
     const QDateTime day = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
     spoilPage(t.context().paths.archiveFile(), page);

@@ -12,13 +12,11 @@
 #include <sqlite3.h>
 #include <zip.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "desk/core/ArchiveErrorText.h"
 #include "desk/core/Backup.h"
 #include "desk/core/Restore.h"
 #include "support/Folders.h"
+#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::archiveErrorText;
@@ -136,17 +134,12 @@ TEST(ArchiveErrorText, ARestoreOntoAFullDiskSaysSoAndKeepsTheArchive) {
   }
   t.messages.clear();
 
-  // Files may grow to 4096 bytes only, as on a disk that is full.
-  rlimit was{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = was;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool restored =
-      pelorin::runRestore(pelorin::BackupSettings::forRestore(t.context().paths), saved, t.messages);
-  setrlimit(RLIMIT_FSIZE, &was);
-  std::signal(SIGXFSZ, oldHandler);
+  bool restored = true;
+  {
+    const pelorin::test::FullDisk full(4096);
+    ASSERT_TRUE(full.ok());
+    restored = pelorin::runRestore(pelorin::BackupSettings::forRestore(t.context().paths), saved, t.messages);
+  }
 
   EXPECT_FALSE(restored);
   ASSERT_EQ(t.messages.boxes().size(), 1);

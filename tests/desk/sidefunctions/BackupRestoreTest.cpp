@@ -10,12 +10,11 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "desk/core/Backup.h"
 #include "desk/core/Restore.h"
 #include "support/Folders.h"
+#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::BackupReport;
@@ -239,16 +238,12 @@ TEST_F(BackupRestore, AFailingDiskKeepsTheEarlierBackup) {
   writeFile(target, "il salvataggio di ieri");
   t.messages.answer(true);  // overwrite
 
-  // Files may grow to 512 bytes only, as on a disk that is full.
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 512;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = pelorin::runBackup(backup, target, t.messages);
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  bool written = true;
+  {
+    const pelorin::test::FullDisk full(512);
+    ASSERT_TRUE(full.ok());
+    written = pelorin::runBackup(backup, target, t.messages);
+  }
 
   EXPECT_FALSE(written);
   EXPECT_EQ(t.messages.boxes().last().kind, RecordingMessages::Kind::Error);
