@@ -60,7 +60,7 @@ void QuadroDSection::printDeedReferences() {
   p_.deedsHeadings();
   p_.bold9();
   int k = 0;
-  for (; k < kDeedRows; ++k) {
+  for (; k < formrows::kDeedRows; ++k) {
     const sections::DeedRow& row = deeds_[static_cast<std::size_t>(k)];
     if (row.blank()) break;
     const int y = p_.at(2030);

@@ -53,7 +53,8 @@ class UnifiedForm {
   void commonPartsHeading() { commonParts_.heading(); }
   void commonPart(const std::string& entry) { commonParts_.row(entry); }
   void commonPartsEnd() { commonParts_.close(); }
-  bool findNotes();
+  void notesSought() {}
+  void notesMissing() { p_.fail(msg::kModelIncomplete); }
   void notes() { notes_.printNotes(); }
   void deeds() { notes_.printDeeds(); }
   void declarations(const std::string& stopKey) { declarations_.printDeclarations(stopKey); }
@@ -101,8 +102,7 @@ bool UnifiedForm::frontPage() {
 
   drawFrontBlock(p_.heading.kind[0], header, p_.job, counts_);
   if (!p_.job.ok()) return false;
-  p_.rowsUsed += formrows::frontBlockRows(p_.heading.kind[0]);
-  if (p_.heading.kind[0] != 'A') p_.rowOffset += 290;
+  formrows::startBelowFrontBlock(p_, p_.heading.kind[0]);
   p_.readNext();
   return f.ok();
 }
@@ -115,23 +115,11 @@ bool UnifiedForm::nextInUnit() {
   return p_.file.ok();
 }
 
-void UnifiedForm::unitLists() {
-  units_.printUnitRows();
-  if (!units_.addressShown()) units_.printUnitAddress();
-  units_.setAddressShown(false);
-}
+void UnifiedForm::unitLists() { units_.printUnitRows(); }
 
 void UnifiedForm::unitEnd(bool another) {
   p_.horizontalLine(another ? 0 : 1, 100, 2000, p_.at(2050));
   if (another) units_.clearUnit();
-}
-
-bool UnifiedForm::findNotes() {
-  DocumentFile& f = p_.file;
-  while (f.type() != recordtype::Notes && f.ok()) p_.readNext();
-  if (f.type() == recordtype::Notes && f.ok()) return true;
-  p_.fail(msg::kModelIncomplete);
-  return false;
 }
 
 void UnifiedForm::run() {

@@ -27,37 +27,22 @@ int UnitsSection::closeRows() {
   return y2;
 }
 
-bool UnitsSection::passOfList(int n, int& i, int& grant, bool left) {
-  const auto pass = unitListPass(n, i, p_.rowsUsed, p_.rowLimit);
-  if (!pass) return false;
-  grant = pass->grant;
-  for (int k = pass->first; k <= pass->last; ++k) {
-    if (left) printListed(references_[k - 1], kReferenceColumns, columnL_);
-    else printListed(utilities_[k - 1], kUtilityColumns, columnR_);
-  }
-  return pass->putOff;
-}
-
 void UnitsSection::printUnitRows() {
   if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
-  const int nL = static_cast<int>(references_.size());
-  const int nR = static_cast<int>(utilities_.size());
-  if (nL == 0 && nR == 0) {
-    closeRows();
-    printUnitAddress();
-    addressShown_ = true;
-    return;
-  }
   struct Steps {
     UnitsSection& u;
     FormPage& p;
-    bool pass(int n, int& next, int& grant, bool left) { return u.passOfList(n, next, grant, left); }
-    void addRows(int rows) { p.rowsUsed += rows; }
-    bool pageHasRoom() const { return p.rowsUsed < p.rowLimit; }
+    void entry(bool reference, int k, int) {
+      if (reference)
+        u.printListed(u.references_[k], kReferenceColumns, u.columnL_);
+      else
+        u.printListed(u.utilities_[k], kUtilityColumns, u.columnR_);
+    }
     void closeRows(bool addressFollows) {
       const int y2 = u.closeRows();
       if (!addressFollows) p.horizontalLine(1, 100, 2000, y2);
     }
+    void putOff() { closeRows(false); }
     void address() { u.printUnitAddress(); }
     bool pageBreak() {
       p.checkPageBreak(p.rowLimit);
@@ -68,13 +53,8 @@ void UnitsSection::printUnitRows() {
       u.listsY_ = p.at(2010);
       p.bold9();
     }
-    void brokenWithoutHeading() {
-      p.holdersHeadingDone = false;
-      p.unitsHeadingDone = false;
-      p.rowOffset = 0;
-    }
   } steps{*this, p_};
-  walkUnitLists(nL, nR, iL_, iR_, addressShown_, steps);
+  walkUnitLists(p_, lists_, kUnifiedFormLists, steps);
 }
 
 void UnitsSection::printUnitAddress() {

@@ -31,7 +31,7 @@ std::string formatRendita(std::string_view cents10) {
 void UnitsSection::resetLists() {
   references_.clear();
   utilities_.clear();
-  iL_ = iR_ = 0;
+  lists_ = {};
 }
 
 void UnitsSection::clearUnit() {
@@ -107,6 +107,7 @@ void UnitsSection::printUnitLine() {
 
 void UnitsSection::addReferenceRows() {
   const std::string& rec = p_.file.record();
+  const std::size_t before = references_.size();
   for (std::size_t k = 1; k <= reference::Entries.count; ++k) {
     const std::string entry = entryOf(rec, reference::Entries, k);
     if (reference::isEmpty(entry)) continue;
@@ -116,16 +117,17 @@ void UnitsSection::addReferenceRows() {
       parcel = formatParcel(fieldOf(entry, reference::Sheet), fieldOf(entry, reference::Parcel));
     references_.push_back(listedReference(entry, std::move(parcel)));
   }
-  iL_ = 1;
+  lists_.addReferences(static_cast<int>(references_.size() - before));
 }
 
 void UnitsSection::addUtilityRows() {
   const std::string& rec = p_.file.record();
+  const std::size_t before = utilities_.size();
   for (std::size_t k = 1; k <= utility::Entries.count; ++k) {
     const std::string entry = entryOf(rec, utility::Entries, k);
     if (!utility::isEmpty(entry)) utilities_.push_back(listedUtility(entry));
   }
-  iR_ = 1;
+  lists_.addUtilities(static_cast<int>(utilities_.size() - before));
 }
 
 }  // namespace engine::uf

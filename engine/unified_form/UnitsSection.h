@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/plans/ReferenceColumns.h"
 #include "engine/form_sections/UnitAddress.h"
 #include "engine/form_sections/UnitLine.h"
 #include "engine/unified_form/FormPage.h"
@@ -32,26 +33,19 @@ class UnitsSection {
   // Before the next unit: lists and address are cleared.
   void clearUnit();
 
-  bool addressShown() const { return addressShown_; }
-  void setAddressShown(bool shown) { addressShown_ = shown; }
-
  private:
   // A listed row on the next row of its column.
   void printListed(const ListedReference& row, const std::array<int, 4>& x, int& column);
   int closeRows();  // the y of the rows' bottom line
-  // How many rows of a list this pass prints, and the rows granted to it;
-  // true when the page was full and the list waits for the next one.
-  bool passOfList(int n, int& i, int& grant, bool left);
 
   FormPage& p_;
   std::string unitNumber_ = "   ";
   std::vector<ListedReference> references_;
   std::vector<ListedReference> utilities_;
   UnitAddress address_{kUnifiedFormAddress};
-  int iL_ = 0, iR_ = 0;
+  UnitLists lists_;
   int columnL_ = 0, columnR_ = 0;
   int listsY_ = 0;  // page y of the lists' first row
-  bool addressShown_ = false;
 };
 
 }  // namespace engine::uf

@@ -25,13 +25,13 @@ namespace engine::previous {
 //   commonPartsPageEnd(), commonPartsHeading(), commonPart(entry), commonPartsEnd()   the common parts;
 //   notes(), notesMissing(), deeds(), technician(text, newPage)   the notes record's sections.
 template <typename Document>
-void planDocument(SectionRows& rows, Document& doc) {
+void planDocument(formrows::SectionRows& rows, Document& doc) {
   namespace type = records::recordtype;
   auto recordType = [&] { return doc.rec()[records::frame::Type.offset]; };
   auto of = [&](char t) { return recordType() == t && doc.readable() && doc.ofDocument(); };
 
   while (of(type::Holder)) {
-    doc.checkPageBreak(kHolderLimit);
+    doc.checkPageBreak(formrows::kHolderLimit);
     doc.holder();
     doc.next();
   }
@@ -41,7 +41,7 @@ void planDocument(SectionRows& rows, Document& doc) {
   for (;;) {
     if (recordType() == type::Unit) {
       doc.startUnitGroup();
-      doc.checkPageBreak(kUnitLimit);
+      doc.checkPageBreak(formrows::kUnitLimit);
       doc.unitsHeading();
     }
     if (of(type::Unit)) {
@@ -69,7 +69,8 @@ void planDocument(SectionRows& rows, Document& doc) {
     doc.endUnit();
   }
 
-  const int entry = planCommonParts(rows, doc, [&] { return of(type::CommonParts) ? &doc.rec() : nullptr; });
+  const int entry =
+      formrows::planCommonParts(rows, doc, [&] { return of(type::CommonParts) ? &doc.rec() : nullptr; });
   rows.afterCommonParts(entry, static_cast<int>(records::commonpart::Entries.count));
   doc.commonPartsEnd();
 
@@ -77,12 +78,12 @@ void planDocument(SectionRows& rows, Document& doc) {
   if (!of(type::Notes)) return doc.notesMissing();
   const std::string notes = doc.rec();
   // Notes and deeds print no note of a continued list: their breaks are taken at once.
-  doc.checkPageBreak(kNotesLimit);
+  doc.checkPageBreak(formrows::kNotesLimit);
   rows.newPage = false;
   doc.notes();
   if (records::fieldOf(doc.header(), records::frame::KindLetter) == "A" && records::previousnotes::listsDeeds(notes)) {
-    rows.rowOffset += 30;  // the gap above the deeds
-    doc.checkPageBreak(kDeedsLimit);
+    rows.rowOffset += formrows::kBlockGap;
+    doc.checkPageBreak(formrows::kDeedsLimit);
     rows.newPage = false;
     doc.deeds();
   }

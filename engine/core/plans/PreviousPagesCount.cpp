@@ -78,7 +78,7 @@ class PreviousPagesCount : private formrows::SectionRows {
     for (std::size_t i = 1; i <= records::address::Entries.count; ++i) {
       const std::string entry = records::entryOf(rec(), records::address::Entries, i);
       if (isBlank(entry)) break;
-      if (previous::addressEntryTakesRow(entry)) row();
+      if (formrows::addressEntryTakesRow(entry)) row();
     }
   }
   void unitSeparator() {}

@@ -1,36 +1,48 @@
 #pragma once
-// A unit's reference and utility columns, side by side: the part of a column
-// that goes on the current page, in the previous documents and in the unified
-// form. The page counter takes the same part as the printers, so its total is
-// the pages printed.
+// A unit's further references and common utilities, side by side, pass by
+// pass over the pages, then its address row: one walk for the unified form and
+// the previous documents, which their printers draw through and their page
+// counters count through, so the count is the pages printed.
 
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/plans/SectionRows.h"
+
 namespace engine {
 
-struct ColumnPart {
-  int first;  // entries first..last (1-based); none when last < first
-  int last;
-  int rows;   // the rows the column takes on this page
+// A unit's two lists as the walk takes them. A list's next entry is 1 once a
+// record of its type was read, even one whose entries were all empty; a list
+// without any record keeps 0. The difference shows in the units heading that
+// a page opened for the lists gets.
+struct UnitLists {
+  int references = 0;
+  int utilities = 0;
+  int nextReference = 0;
+  int nextUtility = 0;
+
+  void addReferences(int entries) {
+    references += entries;
+    nextReference = 1;
+  }
+  void addUtilities(int entries) {
+    utilities += entries;
+    nextUtility = 1;
+  }
 };
 
-// Nothing when the column is empty or done. `next` moves one on past an entry
-// carried over from the page before.
-inline std::optional<ColumnPart> columnPart(int count, int& next, int rowsUsed, int rowLimit) {
-  if (count <= 0 || next > count) return std::nullopt;
-  int quota;
-  int rows;
-  if (count + rowsUsed - next <= rowLimit) {
-    quota = count;
-    rows = count - next + 1;
-  } else {
-    quota = rowLimit - rowsUsed;
-    rows = rowLimit - rowsUsed;
-  }
-  if (next > 1) next += 1;
-  return ColumnPart{next, std::min(quota + next, count), rows};
-}
+// Where the two forms lay the lists out differently.
+struct UnitListRules {
+  // A lone common utility of a unit without further references is listed.
+  bool loneUtilityListed;
+  // With both lists, the address row comes right after the page break that
+  // follows the end of the first list to end; otherwise after both lists.
+  bool addressAfterFirstListEnds;
+};
+inline constexpr UnitListRules kUnifiedFormLists{true, false};
+// The previous documents leave a lone utility out and put the address line
+// on the new page between the end of one list and the rest of the other.
+inline constexpr UnitListRules kPreviousDocumentLists{false, true};
 
 struct ListPass {
   int first;  // rows first..last printed (1-based); none when last < first
@@ -39,12 +51,11 @@ struct ListPass {
   bool putOff;
 };
 
-// The unified form's pass over one of the columns: as many rows as the page
-// still takes. A pass that cannot print them all prints one row more than it
-// grants, and `next` moves one on past that row. When the page is already full
-// nothing is printed and the column is put off: the page breaks first, so no
-// row is printed twice or below the row limit. Nothing when the column is
-// empty or done.
+// One pass over a list: as many rows as the page still takes. A pass that
+// cannot print them all prints one row more than it grants, and `next` moves
+// one on past that row. When the page is already full nothing is printed and
+// the list is put off: the page breaks first, so no row is printed twice or
+// below the row limit. Nothing when the list is empty or done.
 inline std::optional<ListPass> unitListPass(int count, int& next, int rowsUsed, int rowLimit) {
   if (count <= 0 || next > count) return std::nullopt;
   int cap;
@@ -61,43 +72,62 @@ inline std::optional<ListPass> unitListPass(int count, int& next, int rowsUsed, 
   return ListPass{next, std::min(cap + next, count), grant, false};
 }
 
-// A unit's two lists side by side and its address row, pass by pass, as the
-// unified form lays them out; the printer draws and the page count counts
-// through the same walk. `steps` gives:
-//   bool pass(int count, int& next, int& grant, bool left)  (true: put off)
-//   void addRows(int rows); bool pageHasRoom()
-//   void closeRows(bool addressFollows); void address()
-//   bool pageBreak()  (true: a page was opened)
-//   void heading(); void brokenWithoutHeading()
-// `iL`, `iR`: the lists' next rows; `addressShown` says whether the address
-// row is done.
+// The walk, against the unit's row limit (set by the unit's page break).
+// `steps` draws, or only counts:
+//   entry(bool reference, int k, int row)  entry k (from 0) of a list, on row `row` of the pass;
+//   closeRows(bool addressFollows)   after a pass: the rows' frame, and their
+//                                    bottom line unless the address row follows;
+//   putOff()                         a pass that found the page full and printed nothing;
+//   address()                        the address row, taking its row when it prints one;
+//   pageBreak()                      the page break of the rows; true when a page was opened;
+//   heading()                        the units heading on a page opened for the lists.
 template <typename Steps>
-void walkUnitLists(int nL, int nR, int& iL, int& iR, bool& addressShown, Steps& steps) {
+void walkUnitLists(formrows::SectionRows& rows, UnitLists lists, const UnitListRules& rules, Steps& steps) {
+  const int nL = lists.references, nR = lists.utilities;
+  int& iL = lists.nextReference;
+  int& iR = lists.nextUtility;
+  bool addressShown = false;
   auto address = [&] {
     steps.address();
     addressShown = true;
   };
-  while (((nL > 0 || iL > 0) && iL <= nL) || ((nR > 0 || iR > 0) && iR <= nR)) {
+  if (nL == 0 && (nR == 0 || (nR == 1 && !rules.loneUtilityListed))) {
+    steps.closeRows(true);
+    return address();
+  }
+  auto left = [](int n, int i) { return i <= n && !(i == 0 && n == 0); };
+  while (left(nL, iL) || left(nR, iR)) {
     int grantL = 0, grantR = 0;
-    // A one-row list put off reads as done by its index; its row is still to come.
-    bool putOff = steps.pass(nL, iL, grantL, true);
-    putOff = steps.pass(nR, iR, grantR, false) || putOff;
-    steps.addRows(std::max(grantL, grantR));
+    bool putOffL = false, putOffR = false;
+    auto pass = [&](int n, int& next, int& grant, bool& putOff, bool reference) {
+      const auto p = unitListPass(n, next, rows.rowsUsed, rows.rowLimit);
+      if (!p) return;
+      grant = p->grant;
+      putOff = p->putOff;
+      for (int k = p->first; k <= p->last; ++k) steps.entry(reference, k - 1, k - p->first);
+    };
+    pass(nL, iL, grantL, putOffL, true);
+    pass(nR, iR, grantR, putOffR, false);
+    rows.rowsUsed += std::max(grantL, grantR);
     iL += grantL;
     iR += grantR;
 
-    const bool addressNow = iL >= nL && iR >= nR && steps.pageHasRoom() && !addressShown;
-    steps.closeRows(addressNow);
+    const bool addressNow = iL >= nL && iR >= nR && rows.rowsUsed < rows.rowLimit && !addressShown;
+    if ((putOffL || putOffR) && grantL == 0 && grantR == 0)
+      steps.putOff();
+    else
+      steps.closeRows(addressNow);
     if (addressNow) address();
 
-    const bool broke = steps.pageBreak();
-    if ((broke && iL < nL) || iR < nR || ((iL == nL || iR == nR) && !addressShown)) {
+    if (steps.pageBreak() && (iL < nL || iR < nR || ((iL == nL || iR == nR) && !addressShown)))
       steps.heading();
-    } else if (broke) {
-      steps.brokenWithoutHeading();
-    }
-    if (!putOff && !(iL < nL) && !(iR < nR) && nL > 0 && nR > 0 && !addressShown) address();
+    // A list put off reads as done by its index when it has one row; that row is still to come.
+    const bool endedL = iL >= nL && !putOffL, endedR = iR >= nR && !putOffR;
+    const bool ended = rules.addressAfterFirstListEnds ? endedL || endedR : endedL && endedR;
+    if (ended && nL > 0 && nR > 0 && !addressShown) address();
   }
+  // A list that ends a full page still gets its address row, at the top of the next page.
+  if (!addressShown) address();
 }
 
 }  // namespace engine

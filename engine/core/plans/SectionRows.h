@@ -22,6 +22,9 @@ inline constexpr int kNotesLimit = 40;
 inline constexpr int kDeedsLimit = 39;
 
 inline constexpr int kRowHeight = 50;
+// The space left above a block that follows another: the deeds, the
+// declarations, the office box.
+inline constexpr int kBlockGap = 30;
 inline constexpr int kNewPageOffset = 340;  // base y moved up on pages the break opens
 
 // The rows each step takes.

@@ -32,8 +32,12 @@ class FormCounter : private SectionRows {
   FormCounter(DocumentReader& r, char kind) : r_(r), kind_(kind) {}
 
   FormPageCount count() {
-    rowsUsed = frontBlockRows(kind_);
+    startBelowFrontBlock(*this, kind_);
     if (next()) planUnifiedForm(*this, *this);
+    // Notes taken from past the model's end leave the walk where the
+    // sections ended: the model's forms and the next model follow from there.
+    if (pastModel_ && !stopped() && r_.reopenAt(sought_) != rt::status::Ok)
+      stop_ = FormPageCount::Stop::ReadFailed;
     return {stopped() ? 0 : pages_, stop_};
   }
 
@@ -53,11 +57,11 @@ class FormCounter : private SectionRows {
   // The unit line; its lists start anew.
   void unitLine() {
     row();
-    nL_ = nR_ = 0;
+    lists_ = {};
     addressRow_ = kind_ != 'V' || !blankUnitAddress(record());
   }
-  void references() { nL_ += records::reference::filledCount(record()); }
-  void utilities() { nR_ += records::utility::filledCount(record()); }
+  void references() { lists_.addReferences(records::reference::filledCount(record())); }
+  void utilities() { lists_.addUtilities(records::utility::filledCount(record())); }
   void unitLists();
   // Entries up to the first empty one, less those whose line would be blank.
   void furtherAddresses() {
@@ -69,22 +73,18 @@ class FormCounter : private SectionRows {
   }
   // A variation's unit with a blank address has no address row.
   void unitEnd(bool) {
-    nL_ = nR_ = 0;
+    lists_ = {};
     addressRow_ = kind_ != 'V';
   }
   void commonPartsPageEnd() {}
   void commonPartsHeading() { SectionRows::commonPartsHeading(); }
   void commonPart(const std::string&) { row(); }
   void commonPartsEnd() {}
-  // Records of no section (common parts after the section's end among them)
-  // are passed over up to the notes; a model's header or form group ends them.
-  bool findNotes() {
-    while (r_.type() != records::recordtype::Notes && r_.type() != records::recordtype::Header &&
-           !opensFormGroup(r_.type())) {
-      if (!next()) return false;
-    }
-    return r_.type() == records::recordtype::Notes;
+  void notesSought() {
+    sought_ = r_.position();
+    seeking_ = true;
   }
+  void notesMissing() {}
   void notes() { notesRows(kNotesLines); }
   void deeds() { deedsRows(); }
   void declarations(const std::string&) { rowsUsed += kDeclarationsRows; }
@@ -95,7 +95,12 @@ class FormCounter : private SectionRows {
   // end of the file means missing data.
   bool read(bool inUnit) {
     if (stopped()) return false;
+    if (seeking_ && (r_.type() == records::recordtype::Header || opensFormGroup(r_.type())))
+      pastModel_ = true;
     if (r_.readNext() == rt::status::Ok) return true;
+    // A search for notes past the model's end that finds none counts none:
+    // the walk goes on from where the sections ended.
+    if (pastModel_ && r_.atEnd()) return false;
     stop_ = inUnit && r_.atEnd() ? FormPageCount::Stop::Incomplete : FormPageCount::Stop::ReadFailed;
     return false;
   }
@@ -103,8 +108,13 @@ class FormCounter : private SectionRows {
   DocumentReader& r_;
   char kind_;
   int pages_ = 1;  // the model's first page
-  int nL_ = 0, nR_ = 0;
+  UnitLists lists_;
   bool addressRow_ = kind_ != 'V';
+  // Where the notes were sought from, and whether the search read past the
+  // model's end (a header or a building form's group).
+  std::size_t sought_ = 0;
+  bool seeking_ = false;
+  bool pastModel_ = false;
   FormPageCount::Stop stop_ = FormPageCount::Stop::None;
 };
 
@@ -113,29 +123,19 @@ class FormCounter : private SectionRows {
 void FormCounter::unitLists() {
   struct Steps {
     FormCounter& f;
-    bool pass(int n, int& next, int& grant, bool) {
-      const auto p = unitListPass(n, next, f.rowsUsed, kUnitLimit);
-      if (!p) return false;
-      grant = p->grant;
-      return p->putOff;
-    }
-    void addRows(int rows) { f.rowsUsed += rows; }
-    bool pageHasRoom() const { return f.rowsUsed < kUnitLimit; }
+    void entry(bool, int, int) {}
     void closeRows(bool) {}
+    void putOff() {}
     void address() {
       if (f.addressRow_) f.row();
     }
     bool pageBreak() {
-      f.checkPageBreak(kUnitLimit);
+      f.checkPageBreak(f.rowLimit);
       return f.newPage;
     }
     void heading() { f.unitsHeadingRows(); }
-    void brokenWithoutHeading() {}
   } steps{*this};
-  if (nL_ == 0 && nR_ == 0) return steps.address();
-  bool addressShown = false;
-  int iL = nL_ > 0 ? 1 : 0, iR = nR_ > 0 ? 1 : 0;
-  walkUnitLists(nL_, nR_, iL, iR, addressShown, steps);
+  walkUnitLists(*this, lists_, kUnifiedFormLists, steps);
 }
 
 }  // namespace

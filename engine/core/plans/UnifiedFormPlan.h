@@ -25,7 +25,8 @@ namespace engine::formrows {
 //   unitsHeading(), unitLine(), references(), utilities(), unitLists(),
 //   furtherAddresses(), unitEnd(another)                          the units;
 //   commonPartsPageEnd(), commonPartsHeading(), commonPart(entry), commonPartsEnd();
-//   findNotes()                   on to the notes record; false when there is none;
+//   notesSought()                 the sections have ended: the notes are sought from here;
+//   notesMissing()                the file ended (or a read failed) before any notes;
 //   notes(), deeds(), declarations(stopKey), officeBox().
 template <typename Form>
 void planUnifiedForm(SectionRows& rows, Form& form) {
@@ -76,27 +77,33 @@ void planUnifiedForm(SectionRows& rows, Form& form) {
   form.commonPartsEnd();
   if (form.stopped()) return;
 
+  // The notes are the first notes record from here on, past records of no
+  // section and past the model's end: a model without notes takes the next
+  // model's, with its deeds. None up to the end of the file: the model's data
+  // are incomplete and the form ends.
+  form.notesSought();
+  while (form.ok() && form.type() != type::Notes) form.next();
+  if (!form.ok()) return form.notesMissing();
+
   // Notes and the blocks after them print no note of a continued list: their
   // breaks are taken at once.
   auto blockBreak = [&](int limit) {
     form.checkPageBreak(limit);
     rows.newPage = false;
   };
-  if (form.findNotes()) {
-    const std::string deedsHead = fieldOf(form.record(), records::notes::DeedsHead);
-    blockBreak(kNotesLimit);
-    form.notes();
-    if (!records::isBlank(deedsHead) && deedsHead != "000") {
-      rows.rowOffset += 30;
-      blockBreak(kDeedsLimit);
-      form.deeds();
-    }
+  const std::string deedsHead = fieldOf(form.record(), records::notes::DeedsHead);
+  blockBreak(kNotesLimit);
+  form.notes();
+  if (!records::isBlank(deedsHead) && deedsHead != "000") {
+    rows.rowOffset += kBlockGap;
+    blockBreak(kDeedsLimit);
+    form.deeds();
   }
   if (form.stopped()) return;
-  rows.rowOffset += 30;
+  rows.rowOffset += kBlockGap;
   blockBreak(kDeclarationsLimit);
   form.declarations(stopKey);
-  rows.rowOffset += 30;
+  rows.rowOffset += kBlockGap;
   blockBreak(kOfficeBoxLimit);
   form.officeBox();
 }

@@ -75,6 +75,7 @@ TEST(PreviousPagePlan, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
       {"the utilities end on the first page", 10, 50, 9, "r1-34 u1-9 | P H A r35-50 |", 4 + 1 + 17},
       {"the listing starts on a full page", 43, 3, 0, "| P H r1-3 A", 4 + 3 + 1},
       {"one column fills the page", 40, 3, 0, "r1-3 | P H A", 4 + 1},
+      {"a one-row list prints at the foot of a full page", 43, 1, 0, "r1 | P H A", 4 + 1},
       {"a single utility is not listed", 10, 0, 1, "A", 11},
   };
   for (const Case& c : cases) {
@@ -85,6 +86,60 @@ TEST(PreviousPagePlan, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
     PassLog log(rows);
     engine::previous::referencePasses(rows, log, c.references, c.utilities, c.references > 0 ? 1 : 0,
                                       c.utilities > 0 ? 1 : 0);
+    EXPECT_EQ(log.text(), c.drawn);
+    EXPECT_EQ(rows.rowsUsed, c.rowsAfter);
+  }
+}
+
+// The same walk under the unified form's rules: a lone utility is listed, and
+// the address row waits for both lists.
+TEST(PreviousPagePlan, UnifiedFormListsTakeTheSameWalkWithTheirOwnRules) {
+  struct Steps {
+    SectionRows& rows;
+    PassLog& log;
+    void entry(bool reference, int k, int) {
+      if (reference)
+        log.reference(k, 0);
+      else
+        log.utility(k, 0);
+    }
+    void closeRows(bool addressFollows) {
+      if (!addressFollows) log.closingLine();
+    }
+    void putOff() { log.closingLine(); }
+    void address() {
+      log.addressLine();
+      rows.row();
+    }
+    bool pageBreak() {
+      log.checkPageBreak(rows.rowLimit);
+      return rows.newPage;
+    }
+    void heading() { log.pageOpened(); }
+  };
+  struct Case {
+    const char* what;
+    int rowsUsed, references, utilities;
+    const char* drawn;
+    int rowsAfter;
+  };
+  const Case cases[] = {
+      {"the utilities end on the first page", 10, 50, 9, "r1-34 u1-9 | P H r35-50 A", 4 + 17 + 1},
+      {"a single utility is listed", 10, 0, 1, "u1 A", 12},
+      {"both columns fill the page", 41, 2, 2, "r1-2 u1-2 | P A", 1},
+      {"a one-row list prints at the foot of a full page", 43, 1, 0, "r1 | P H A", 4 + 1},
+      {"the listing starts on a full page", 43, 3, 0, "| P H r1-3 A", 4 + 3 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SectionRows rows;
+    rows.rowsUsed = c.rowsUsed;
+    rows.rowLimit = engine::formrows::kUnitLimit;
+    PassLog log(rows);
+    Steps steps{rows, log};
+    engine::walkUnitLists(
+        rows, engine::UnitLists{c.references, c.utilities, c.references > 0 ? 1 : 0, c.utilities > 0 ? 1 : 0},
+        engine::kUnifiedFormLists, steps);
     EXPECT_EQ(log.text(), c.drawn);
     EXPECT_EQ(rows.rowsUsed, c.rowsAfter);
   }
@@ -110,7 +165,7 @@ TEST(PreviousPagePlan, FurtherAddressTakesARowOnlyWhenItsTextIsNotBlank) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.street + "|" + c.numbers);
     const std::string entry = (c.street + std::string(50, ' ')).substr(0, 50) + c.numbers;
-    EXPECT_EQ(engine::previous::addressEntryTakesRow(entry), c.row);
+    EXPECT_EQ(engine::formrows::addressEntryTakesRow(entry), c.row);
   }
 }
 
