@@ -31,7 +31,8 @@ std::filesystem::file_type statType(const std::filesystem::path& path) {
 
 // Calls `each(name)` for the entries of `folder` until it returns true; false when the
 // folder cannot be read to the end. The C calls take fewer system calls than a
-// directory_iterator, which counts where lookups run for every document.
+// directory_iterator, which counts where lookups run for every document. Each name is a
+// view of the C library's entry, valid during the call only: reading costs no allocation.
 template <class Each>
 bool forEachEntry(const std::filesystem::path& folder, Each each) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -46,7 +47,7 @@ bool forEachEntry(const std::filesystem::path& folder, Each each) {
     }
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (each(std::string(name))) break;
+    if (each(name)) break;
   }
   closedir(dir);
   return whole;
@@ -55,8 +56,8 @@ bool forEachEntry(const std::filesystem::path& folder, Each each) {
 // The entries of `folder`, read to the end; nothing when the listing failed.
 std::optional<std::vector<std::string>> listFolder(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  if (!forEachEntry(folder, [&](std::string name) {
-        names.push_back(std::move(name));
+  if (!forEachEntry(folder, [&](std::string_view name) {
+        names.emplace_back(name);
         return false;
       }))
     return std::nullopt;
@@ -76,7 +77,7 @@ std::optional<std::filesystem::path> otherSpelling(const std::filesystem::path& 
   if (!current) {
     // One pass, stopping at the first match, as no listing is kept.
     std::optional<std::filesystem::path> found;
-    forEachEntry(folder, [&](const std::string& entry) {
+    forEachEntry(folder, [&](std::string_view entry) {
       if (equalsNoCase(entry, name)) found = folder / entry;
       return found.has_value();
     });
@@ -91,11 +92,26 @@ std::optional<std::filesystem::path> otherSpelling(const std::filesystem::path& 
 
 }  // namespace
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
+bool equalsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
   return true;
+}
+
+std::string foldCase(std::string name) {
+  for (char& c : name) c = lowerAscii(c);
+  return name;
+}
+
+std::vector<std::filesystem::path> otherSpellings(const std::filesystem::path& folder,
+                                                  const std::string& name) {
+  std::vector<std::filesystem::path> found;
+  forEachEntry(folder, [&](std::string_view entry) {
+    if (entry != name && equalsNoCase(entry, name)) found.push_back(folder / entry);
+    return false;
+  });
+  return found;
 }
 
 std::filesystem::file_type fileTypeOf(const std::filesystem::path& path) {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -42,6 +44,16 @@ class FileLookupScope {
 // The current scope's stats and listings no longer hold; without a scope, nothing to do.
 void filesChanged();
 
-bool equalsNoCase(const std::string& a, const std::string& b);
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// `name` with its ASCII letters in lower case: one key for every spelling of a name.
+std::string foldCase(std::string name);
+
+// The entries of `folder` named `name` ignoring ASCII case but spelled otherwise,
+// found in one pass that compares each entry as it is read (no listing is kept, with
+// or without a scope); what was found before a failed read when the folder cannot be
+// read to the end.
+std::vector<std::filesystem::path> otherSpellings(const std::filesystem::path& folder,
+                                                  const std::string& name);
 
 }  // namespace common

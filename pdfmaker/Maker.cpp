@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -278,39 +278,62 @@ void removeEnginePdf(const std::string& workFolder) {
   }
 }
 
-// The names of the document folder, listed once per run and kept up to date as the run
-// writes and removes PDFs there: other spellings of a PDF's name can only be files that
-// were there before the run or that the run wrote.
+// The other spellings of the PDFs' names in the document folder: a PDF replaces an
+// earlier PDF of its document whatever the case of that one's name, so only the new one
+// is found beside the document. A batch lists the folder once and keeps its names by
+// their case-folded form, up to date as it writes and removes PDFs there (other
+// spellings can only be files that were there before the run or that the run wrote):
+// one lookup a document, however full the folder. A single document is compared with
+// the entries as the folder is read, keeping none.
 class FolderNames {
  public:
-  // The target replaces an earlier PDF of the document whatever the case of its name,
-  // so only the new one is found beside the document.
+  explicit FolderNames(bool batch) : batch_(batch) {}
+
   void removeOtherSpellings(const fs::path& target) {
-    if (!names_) names_ = list(target.parent_path());
+    const fs::path folder = target.parent_path();
     const std::string name = target.filename().string();
-    if (!names_) return;  // unreadable folder: nothing to remove, as a failed listing finds nothing
     std::error_code ec;
-    for (auto it = names_->begin(); it != names_->end();) {
-      if (*it != name && common::equalsNoCase(*it, name) && fs::remove(target.parent_path() / *it, ec))
-        it = names_->erase(it);
-      else
-        ++it;
+    if (!batch_) {
+      // Nothing found in a folder that cannot be read: nothing to remove.
+      for (const auto& other : common::otherSpellings(folder, name)) fs::remove(other, ec);
+      return;
     }
-    names_->insert(name);
+    if (!names_) names_ = list(folder);
+    if (!names_) return;  // unreadable folder: nothing to remove, as a failed listing finds nothing
+    auto& spellings = (*names_)[common::foldCase(name)];
+    bool present = false;
+    for (auto it = spellings.begin(); it != spellings.end();) {
+      if (*it == name) {
+        present = true;
+        ++it;
+      } else if (fs::remove(folder / *it, ec)) {
+        it = spellings.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (!present) spellings.push_back(name);
   }
 
  private:
+  // Every spelling of each name; seldom more than one.
+  using Names = std::unordered_map<std::string, std::vector<std::string>>;
+
   // Nothing when the folder cannot be read; what was read when the listing breaks off.
-  static std::optional<std::set<std::string>> list(const fs::path& folder) {
+  static std::optional<Names> list(const fs::path& folder) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     if (ec) return std::nullopt;
-    std::set<std::string> names;
-    for (; !ec && it != end; it.increment(ec)) names.insert(it->path().filename().string());
+    Names names;
+    for (; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      names[common::foldCase(name)].push_back(std::move(name));
+    }
     return names;
   }
 
-  std::optional<std::set<std::string>> names_;
+  bool batch_;
+  std::optional<Names> names_;
 };
 
 // The document's work files for one run of the engine: the work file goes when the run
@@ -363,7 +386,7 @@ class Run {
   std::string documentFolder_;  // ends in "/"
   Engine engine_;
   WorkFolder workFolder_;
-  FolderNames documentNames_;
+  FolderNames documentNames_{false};
   bool workFolderSwept_ = false;  // every spelling of the engine's PDF removed once this run
 };
 
@@ -379,6 +402,7 @@ int Run::main(int argc, char** argv) {
   if (!fileMode && full.back() != '/') full += '/';
   const fs::path fullPath(full);
   documentFolder_ = fileMode ? fullPath.parent_path().string() + "/" : full;
+  documentNames_ = FolderNames(!fileMode);
 
   program_ = programFolder(argc > 0 ? argv[0] : nullptr);
   if (program_.find(' ') != std::string::npos)

@@ -5,10 +5,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "desk/core/ProgramLog.h"
 #include "desk/core/RunFlags.h"
 #include "desk/core/SafeUnzip.h"
 
@@ -37,7 +40,92 @@ QString textFor(void (UpdateCheck::*signal)()) {
   return QStringLiteral("Operazione di aggiornamento interrotta");
 }
 
+// A text that may name `url`, with its password left out however it is written.
+QString withoutPasswordOf(QString text, const QUrl& url) {
+  for (const auto format : {QUrl::PrettyDecoded, QUrl::FullyEncoded, QUrl::FullyDecoded}) {
+    const QString password = url.password(format);
+    if (!password.isEmpty()) text.replace(u':' + password + u'@', QStringLiteral("@"));
+  }
+  return text;
+}
+
+QString dateOf(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")); }
+
+// The names a certificate was issued for.
+QString namesOf(const QSslCertificate& certificate) {
+  QStringList names;
+  const auto alternatives = certificate.subjectAlternativeNames();
+  for (auto it = alternatives.begin(); it != alternatives.end(); ++it)
+    if (it.key() == QSsl::DnsEntry || it.key() == QSsl::IpAddressEntry) names << it.value();
+  if (names.isEmpty()) names = certificate.subjectInfo(QSslCertificate::CommonName);
+  names.removeDuplicates();
+  return names.join(QStringLiteral(", "));
+}
+
+// Why one error makes the certificate not valid, as the clerk and the technician read it.
+QString reasonFor(const QSslError& error) {
+  const QSslCertificate& certificate = error.certificate();
+  switch (error.error()) {
+    case QSslError::CertificateExpired:
+      return certificate.isNull() ? QStringLiteral("è scaduto")
+                                  : QStringLiteral("è scaduto il %1").arg(dateOf(certificate.expiryDate()));
+    case QSslError::CertificateNotYetValid:
+      return certificate.isNull()
+                 ? QStringLiteral("non è ancora valido")
+                 : QStringLiteral("è valido solo dal %1").arg(dateOf(certificate.effectiveDate()));
+    case QSslError::HostNameMismatch: {
+      const QString names = certificate.isNull() ? QString() : namesOf(certificate);
+      return names.isEmpty() ? QStringLiteral("è stato rilasciato per un altro nome")
+                             : QStringLiteral("è stato rilasciato per un altro nome (%1)").arg(names);
+    }
+    case QSslError::SelfSignedCertificate:
+      return QStringLiteral(
+          "è autofirmato: non è stato rilasciato da un'autorità di certificazione riconosciuta");
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::InvalidCaCertificate:
+    case QSslError::CertificateUntrusted:
+    case QSslError::CertificateRejected:
+    case QSslError::PathLengthExceeded:
+      return QStringLiteral("non è stato rilasciato da un'autorità di certificazione riconosciuta");
+    case QSslError::CertificateRevoked:
+      return QStringLiteral("è stato revocato");
+    case QSslError::InvalidPurpose:
+      return QStringLiteral("non è rilasciato per un server");
+    default:
+      return QStringLiteral("non può essere verificato");
+  }
+}
+
+// Why the server's certificate is not valid, from the errors of a refused connection.
+QString certificateProblem(const QList<QSslError>& errors) {
+  QStringList reasons;
+  for (const QSslError& error : errors)
+    if (error.error() != QSslError::NoError) reasons << reasonFor(error);
+  reasons.removeDuplicates();
+  return reasons.join(QStringLiteral("; "));
+}
+
 }  // namespace
+
+QString UpdateCheck::withoutPassword(const QString& address) {
+  // Read as text, so that an address QUrl refuses loses its password too.
+  const qsizetype scheme = address.indexOf(QStringLiteral("://"));
+  const qsizetype start = scheme < 0 ? 0 : scheme + 3;
+  qsizetype end = address.size();
+  for (const QChar c : {u'/', u'?', u'#'}) {
+    const qsizetype at = address.indexOf(c, start);
+    if (at >= 0) end = std::min(end, at);
+  }
+  if (end <= start) return address;
+  const qsizetype userEnd = address.lastIndexOf(u'@', end - 1);
+  if (userEnd < start) return address;
+  const qsizetype colon = address.indexOf(u':', start);
+  if (colon < 0 || colon > userEnd) return address;
+  return address.left(colon) + address.mid(userEnd);
+}
 
 UpdateCheck::UpdateCheck(const QString& server, const QString& downloadFolder, Messages& messages, QObject* parent)
     : QObject(parent),
@@ -108,13 +196,13 @@ void UpdateCheck::start() {
   if (!url.isValid() || (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && isLocal(url)))) {
     messages_.error(QStringLiteral("Indirizzo del server degli aggiornamenti non valido: %1\r"
                                    "Il server deve essere raggiunto con https://")
-                        .arg(server_));
+                        .arg(withoutPassword(server_)));
     emit finished();
     return;
   }
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  reply_ = network_->get(request);
+  watch(network_->get(request));
   infoTooLong_ = false;
   connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
     if (received > kInfoLimit && reply_) {
@@ -123,6 +211,31 @@ void UpdateCheck::start() {
     }
   });
   connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::infoFinished);
+}
+
+void UpdateCheck::watch(QNetworkReply* reply) {
+  reply_ = reply;
+  sslErrors_.clear();
+  connect(reply, &QNetworkReply::sslErrors, this,
+          [this](const QList<QSslError>& errors) { sslErrors_ << errors; });
+}
+
+QString UpdateCheck::certificateText(const QNetworkReply& reply) {
+  if (reply.error() != QNetworkReply::SslHandshakeFailedError) return QString();
+  const QString reasons = certificateProblem(sslErrors_);
+  if (reasons.isEmpty()) return QString();
+  const QString host = reply.url().host();
+  QStringList details;
+  for (const QSslError& error : sslErrors_) details << error.errorString();
+  details.removeDuplicates();
+  ProgramLog(logFile_).append(
+      {QStringLiteral("Aggiornamento: il certificato del server %1 non è valido: %2 (%3)")
+           .arg(host, reasons, details.join(QStringLiteral("; ")))});
+  return QStringLiteral(
+             "Il certificato del server degli aggiornamenti %1 non è valido: %2.\r"
+             "Non è un guasto della rete e riprovare non serve: avvisare il tecnico che cura "
+             "il server degli aggiornamenti.")
+      .arg(host, reasons);
 }
 
 void UpdateCheck::end(void (UpdateCheck::*signal)(), const QString& text) {
@@ -143,8 +256,9 @@ void UpdateCheck::infoFinished() {
   }
   if (error != QNetworkReply::NoError) {
     // Errors below 200 are of the connection (refused, unknown host, timeout,
-    // proxy); the rest are answers of the server (not found, refused...).
-    end(error < 200 ? &UpdateCheck::hostUnreachable : &UpdateCheck::noInfoFile, QString());
+    // proxy, a refused certificate); the rest are answers of the server (not found,
+    // refused...).
+    end(error < 200 ? &UpdateCheck::hostUnreachable : &UpdateCheck::noInfoFile, certificateText(*reply));
     return;
   }
   const QByteArray body = reply->read(kInfoLimit + 1);
@@ -195,7 +309,7 @@ void UpdateCheck::download(const UpdateInfo& info) {
   updateStarted() = true;
   emit fileStart();
   emit progress(0);
-  reply_ = network_->get(request);
+  watch(network_->get(request));
   connect(reply_, &QNetworkReply::readyRead, this, &UpdateCheck::downloadData);
   connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
     if (total > 0) emit progress(int(received * 100 / total));
@@ -218,9 +332,11 @@ void UpdateCheck::downloadFinished() {
   const bool written = part_.flush() && part_.error() == QFileDevice::NoError;
   part_.close();
   QString problem;
-  if (reply->error() != QNetworkReply::NoError)
-    problem = reply->errorString();
-  else if (!written)
+  if (reply->error() != QNetworkReply::NoError) {
+    problem = certificateText(*reply);
+    // Qt's text names the address as it was asked, password and all.
+    if (problem.isEmpty()) problem = withoutPasswordOf(reply->errorString(), reply->url());
+  } else if (!written)
     problem = QStringLiteral("Impossibile scrivere %1").arg(part_.fileName());
   else if (hash_.result() != offered_.sha256)
     problem = QStringLiteral("Il file scaricato non corrisponde a quello pubblicato ed è stato eliminato.");

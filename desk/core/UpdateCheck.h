@@ -15,7 +15,9 @@
 // server is accepted only on this computer (tests).
 //
 // Network work runs in Qt's network thread; results come back through the event
-// loop, each ending one check with its message (finished() follows).
+// loop, each ending one check with its message (finished() follows). A server whose
+// certificate is refused is told with the reasons, and written to the program's log;
+// the password of an address is never shown nor logged.
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -52,6 +55,12 @@ class UpdateCheck : public QObject {
   // not a version.
   static std::optional<int> compareVersions(const QString& a, const QString& b);
 
+  // The program's log, where refused certificates are written; none by default.
+  void setLogFile(const QString& file) { logFile_ = file; }
+
+  // The address with the password of its user part left out.
+  static QString withoutPassword(const QString& address);
+
   // Starts a check (nothing while one runs).
   void start();
   bool running() const { return reply_ != nullptr; }
@@ -75,6 +84,10 @@ class UpdateCheck : public QObject {
   void downloadFinished();
   void end(void (UpdateCheck::*signal)(), const QString& text);
   void abort(const QString& detail = QString());
+  // The text for a refused certificate, written to the log too; empty when the reply
+  // was not refused for its certificate.
+  QString certificateText(const QNetworkReply& reply);
+  void watch(QNetworkReply* reply);
 
   QString server_;
   QString downloadFolder_;
@@ -86,6 +99,8 @@ class UpdateCheck : public QObject {
   QCryptographicHash hash_{QCryptographicHash::Sha256};
   QString downloaded_;
   bool infoTooLong_ = false;
+  QString logFile_;
+  QList<QSslError> sslErrors_;  // of the current reply
 };
 
 }  // namespace pelorin

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "desk/core/HelpPages.h"
+#include "desk/core/ProgramLog.h"
 #include "desk/core/RunFlags.h"
 #include "desk/core/ServiceAddresses.h"
 #include "desk/core/SupportMail.h"
@@ -265,6 +266,7 @@ void TfrmMain::bUtilAggClick() {
   const DeskContext& ctx = dm_.context();
   TdlgUpdateBox dialog(ServiceAddresses::ofInstallation(ctx.paths).updateServer,
                        ctx.paths.file(QStringLiteral("aggiornamenti")), *ctx.messages, this);
+  dialog.check().setLogFile(ProgramLog::fileIn(ctx.paths.programFolder));
   dialog.exec();
 }
 

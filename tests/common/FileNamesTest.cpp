@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -94,4 +97,32 @@ TEST_F(FileNamesTest, AScopeAnswersAsAFreshLookUntilItsJobChangesFiles) {
   EXPECT_FALSE(common::findNoCase(dir, "NMA001.DAT"));
   EXPECT_EQ(common::fileTypeOf(dir / "NCA001.dat"), fs::file_type::regular);
   common::filesChanged();  // no scope: nothing to forget
+}
+
+TEST_F(FileNamesTest, OtherSpellingsAreEveryEntryOfTheNameButItself) {
+  for (const char* name : {"D1.PDF", "d1.pdf", "D1.Pdf", "D1.PDF.bak", "D2.pdf", "D1.dat"}) touch(name);
+  const common::FileLookupScope scope;  // keeps no listing: a file written since is found
+  EXPECT_TRUE(common::otherSpellings(dir, "D3.PDF").empty());
+  touch("d3.pdf");
+  const struct {
+    const char* name;
+    std::vector<std::string> others;
+  } cases[] = {
+      {"D1.PDF", {"D1.Pdf", "d1.pdf"}},
+      {"d1.PDF", {"D1.PDF", "D1.Pdf", "d1.pdf"}},  // the name itself need not be there
+      {"D2.PDF", {"D2.pdf"}},
+      {"D3.PDF", {"d3.pdf"}},
+      {"D4.PDF", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> found;
+    for (const auto& p : common::otherSpellings(dir, c.name)) {
+      EXPECT_EQ(p.parent_path(), dir);
+      found.push_back(p.filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.others) << c.name;
+  }
+  EXPECT_EQ(common::foldCase("Orvel.PDF\xC8"), "orvel.pdf\xC8") << "only ASCII letters fold";
+  EXPECT_TRUE(common::otherSpellings(dir / "missing", "D1.PDF").empty());
 }

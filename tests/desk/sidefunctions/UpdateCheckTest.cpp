@@ -5,26 +5,32 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMap>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "TestCertificates.h"
 #include "desk/core/RunFlags.h"
 #include "desk/core/UpdateCheck.h"
 #include "support/RecordingMessages.h"
 #include "support/RefusingPort.h"
 
 using pelorin::UpdateCheck;
+using pelorin::test::CertificateRequest;
+using pelorin::test::MadeCertificate;
 using pelorin::test::RecordingMessages;
 
 namespace {
 
 // An HTTP server on 127.0.0.1 for one test: answers GET with its files or 404,
-// one request per connection. It stops with the test.
+// one request per connection; HTTPS with the certificate it is given. It stops
+// with the test.
 class TinyHttp : public QTcpServer {
  public:
-  TinyHttp() {
+  explicit TinyHttp(const MadeCertificate* tls = nullptr) : tls_(tls) {
     listen(QHostAddress::LocalHost, 0);
     connect(this, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* s = nextPendingConnection()) {
@@ -44,12 +50,29 @@ class TinyHttp : public QTcpServer {
       }
     });
   }
-  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+  QString base() const {
+    return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? "https" : "http").arg(serverPort());
+  }
 
   QMap<QByteArray, QByteArray> files;
   QList<QByteArray> requested;
 
+ protected:
+  void incomingConnection(qintptr descriptor) override {
+    if (!tls_) return QTcpServer::incomingConnection(descriptor);
+    auto* s = new QSslSocket(this);
+    if (!s->setSocketDescriptor(descriptor)) {
+      delete s;
+      return;
+    }
+    s->setLocalCertificate(tls_->certificate);
+    s->setPrivateKey(tls_->key);
+    s->startServerEncryption();
+    addPendingConnection(s);
+  }
+
  private:
+  const MadeCertificate* tls_;
   QMap<QTcpSocket*, QByteArray> buffer_;
 };
 
@@ -60,14 +83,21 @@ QByteArray info(const QByteArray& version, const QByteArray& file, const QByteAr
          QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() + "\r\n";
 }
 
+QString readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 struct CheckRun {
   QStringList events;
   int lastPercent = -1;
 };
 
 // Runs one check to its end (at most ten seconds).
-CheckRun check(const QString& server, const QString& folder, RecordingMessages& messages) {
+CheckRun check(const QString& server, const QString& folder, RecordingMessages& messages,
+               const QString& logFile = QString()) {
   UpdateCheck c(server, folder, messages);
+  c.setLogFile(logFile);
   CheckRun run;
   const auto note = [&run](const char* name) { return [&run, name] { run.events << name; }; };
   QObject::connect(&c, &UpdateCheck::beginUpgrade, note("begin"));
@@ -196,4 +226,129 @@ TEST(UpdateInfo, VersionsCompareByNumberAndUnsafeInformationIsRefused) {
   EXPECT_FALSE(c.running());
   EXPECT_EQ(messages.boxes().size(), 1);
   EXPECT_EQ(messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+}
+
+namespace {
+
+// The test's own authority, trusted by the update check as a public one would be:
+// every certificate fault but an unknown issuer is made with it.
+class TrustedTestAuthority {
+ public:
+  TrustedTestAuthority() : saved_(QSslConfiguration::defaultConfiguration()) {
+    authority = pelorin::test::makeCertificate({"Autorita di prova", "", "", true});
+    QSslConfiguration trusting = saved_;
+    trusting.addCaCertificate(authority.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+  }
+  ~TrustedTestAuthority() { QSslConfiguration::setDefaultConfiguration(saved_); }
+  TrustedTestAuthority(const TrustedTestAuthority&) = delete;
+  TrustedTestAuthority& operator=(const TrustedTestAuthority&) = delete;
+
+  MadeCertificate authority;
+
+ private:
+  QSslConfiguration saved_;
+};
+
+const QString kSecret = "segretissima";
+
+QString withUser(QString address) {
+  const qsizetype at = address.indexOf("://") + 3;
+  return address.insert(at, "utente:" + kSecret + "@");
+}
+
+}  // namespace
+
+TEST(UpdateCertificate, EachCertificateFaultIsNamedToTheClerkAndInTheLog) {
+  const TrustedTestAuthority trusted;
+  ASSERT_FALSE(trusted.authority.certificate.isNull());
+  const MadeCertificate stranger = pelorin::test::makeCertificate({"Autorita sconosciuta", "", "", true});
+  const struct {
+    const char* what;
+    CertificateRequest request;
+    const MadeCertificate* issuer;  // null: self-signed
+    QString reason;                 // empty: a valid certificate
+  } cases[] = {
+      {"valid", {"127.0.0.1", "", ""}, &trusted.authority, {}},
+      {"expired",
+       {"127.0.0.1", "20190101120000Z", "20200102120000Z"},
+       &trusted.authority,
+       "è scaduto il 02/01/2020"},
+      {"issued for another name",
+       {"altro.example.it", "", ""},
+       &trusted.authority,
+       "è stato rilasciato per un altro nome (altro.example.it)"},
+      {"self-signed",
+       {"127.0.0.1", "", ""},
+       nullptr,
+       "è autofirmato: non è stato rilasciato da un'autorità di certificazione riconosciuta"},
+      {"issued by an unknown authority",
+       {"127.0.0.1", "", ""},
+       &stranger,
+       "non è stato rilasciato da un'autorità di certificazione riconosciuta"},
+  };
+  QTemporaryDir dir;
+  const QString log = dir.filePath("pelorin.log");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MadeCertificate made = pelorin::test::makeCertificate(c.request, c.issuer);
+    ASSERT_FALSE(made.certificate.isNull());
+    TinyHttp server(&made);
+    ASSERT_TRUE(server.isListening());
+    server.files[kFolder + "release.inf"] = info("7.00", "p.deb", "x");
+    QFile::remove(log);
+    RecordingMessages messages;
+    // A user and password in the address: neither the box nor the log shows the password.
+    const CheckRun run = check(withUser(server.base()), dir.filePath("aggiornamenti"), messages, log);
+    if (c.reason.isEmpty()) {
+      EXPECT_EQ(run.events, QStringList{"noUpdate"});
+      EXPECT_FALSE(QFile::exists(log));
+      continue;
+    }
+    EXPECT_EQ(run.events, QStringList{"unreachable"});
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{"Il certificato del server degli aggiornamenti 127.0.0.1 non è valido: " + c.reason +
+                    ".\rNon è un guasto della rete e riprovare non serve: avvisare il tecnico "
+                    "che cura il server degli aggiornamenti."});
+    const QString logged = readAll(log);
+    EXPECT_TRUE(logged.contains(
+        "Aggiornamento: il certificato del server 127.0.0.1 non è valido: " + c.reason + " ("))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(kSecret));
+  }
+}
+
+TEST_F(Update, NoBoxShowsThePasswordOfTheAddress) {
+  // An address refused as it is.
+  UpdateCheck refused(withUser("http://aggiornamenti.example.it/qrv"), folder(), messages);
+  refused.start();
+  EXPECT_EQ(messages.texts(), QStringList{"Indirizzo del server degli aggiornamenti non valido: "
+                                          "http://utente@aggiornamenti.example.it/qrv\r"
+                                          "Il server deve essere raggiunto con https://"});
+
+  // A package the server does not have: the failure names the address.
+  messages.clear();
+  server.files[kFolder + "release.inf"] = info("7.01", "manca.deb", "x");
+  messages.answer(true);
+  const CheckRun run = check(withUser(server.base()), folder(), messages);
+  EXPECT_EQ(run.events, QStringList({"begin", "fileStart", "aborted"}));
+  ASSERT_EQ(messages.boxes().size(), 3);
+  EXPECT_TRUE(messages.boxes()[1].text.contains("utente@127.0.0.1"))
+      << messages.boxes()[1].text.toStdString();
+  for (const QString& text : messages.texts()) EXPECT_FALSE(text.contains(kSecret)) << text.toStdString();
+
+  const struct {
+    const char* address;
+    const char* shown;
+  } addresses[] = {
+      {"https://utente:segretissima@host.it/a", "https://utente@host.it/a"},
+      {"utente:segretissima@host.it", "utente@host.it"},
+      {"https://utente:p@ss:word@host.it:8443", "https://utente@host.it:8443"},
+      {"https://u:segretissima@nome non valido/", "https://u@nome non valido/"},
+      {"https://utente@host.it/a:b@c", "https://utente@host.it/a:b@c"},
+      {"https://host.it:8443/a@b", "https://host.it:8443/a@b"},
+      {"/qrv/a:b@c", "/qrv/a:b@c"},
+  };
+  for (const auto& a : addresses) EXPECT_EQ(UpdateCheck::withoutPassword(a.address), a.shown) << a.address;
 }
