@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang libclang-rt-14-dev
   qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n libsqlite3-dev
-  libzip-dev libhpdf-dev libtiff-dev
+  libzip-dev libhpdf-dev libtiff-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils libxml2-utils zip unzip locales
 )
