@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "desk/core/DataModule.h"
+#include "desk/core/LeftoverCleanup.h"
 #include "desk/core/ProgramFolderLock.h"
 #include "desk/core/SupplyFolders.h"
 #include "desk/gui/ItalianLocale.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   if (dm.start()) pelorin::applyHintBehaviour(app);
   // What a killed import left; safe only under the lock, once the archive can tell.
   pelorin::removeUnfinishedSupplies(dm.context());
+  // What a killed restore or backup left; safe only under the lock.
+  if (lock.held()) pelorin::removeLeftovers(dm.context().paths);
   main.createLongLivedWindows();
 
   main.setSplash(splash);

@@ -91,9 +91,15 @@ void DataModule::end() {
   archive_->close();
   if (opened) tables_->noteSoundOnClose();
   tables_->closeTables();
-  if (!iniRead_) return;
+  writeSettings();
+}
+
+bool DataModule::writeSettings() {
+  if (!iniRead_) return false;
   saveSettings(ini_, settings_);
-  if (const Outcome saved = ini_.save(context_.paths.iniFile()); !saved) context_.messages->error(saved.message);
+  const Outcome saved = ini_.save(context_.paths.iniFile());
+  if (!saved) context_.messages->error(saved.message);
+  return saved.ok;
 }
 
 }  // namespace pelorin

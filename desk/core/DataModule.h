@@ -31,6 +31,10 @@ class DataModule {
   // Closes the tables and the archive, then writes the settings file. Called once,
   // at a normal end only.
   void end();
+  // Writes the settings file whole or not at all (a temporary file renamed over it):
+  // at "Salva" and at the end. A failure is shown in the error box; a file that could
+  // not be read at start is never overwritten. True when written.
+  bool writeSettings();
 
   DeskContext& context() { return context_; }
   // "Now", for the age of the archive's check note and the name of a kept copy.

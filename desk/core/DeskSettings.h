@@ -1,6 +1,6 @@
 #pragma once
-// The settings of PELORIN.INI in memory: read once at start, written once at a
-// normal end.
+// The settings of PELORIN.INI in memory: read once at start, written when the
+// settings dialog's "Salva" confirms them and at a normal end.
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,13 @@
 #include "desk/core/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 #include "common/Cp1252.h"
+#include "desk/core/ArchiveErrorText.h"
 
 namespace pelorin {
 
@@ -51,9 +55,26 @@ Outcome IniFile::load(const QString& path) {
 }
 
 Outcome IniFile::save(const QString& path) const {
+  // Unbuffered, so that a write cut short by a full disk is seen: a buffered QSaveFile
+  // renames what fitted over the file as if it were whole.
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes()) < 0 || !f.commit())
-    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, f.errorString()));
+  const QByteArray data = bytes();
+  errno = 0;
+  bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  for (qsizetype done = 0; written && done < data.size();) {
+    const qint64 n = f.write(data.constData() + done, data.size() - done);
+    written = n > 0;
+    done += n;
+  }
+  int why = errno;
+  if (written && !f.commit()) {
+    written = false;
+    why = errno;
+  }
+  if (!written)  // an uncommitted file goes with its temporary name
+    return Outcome::failure(
+        QStringLiteral("Impossibile scrivere il file %1: %2")
+            .arg(QDir::toNativeSeparators(path), why ? fileWriteErrorText(why) : f.errorString()));
   return Outcome::success();
 }
 

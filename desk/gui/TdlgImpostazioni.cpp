@@ -160,6 +160,8 @@ void TdlgImpostazioni::salva() {
     return;
   }
   settings_.ente = e;
+  // Now, not only at the end: a desk that ends abnormally would lose them.
+  if (writer_) writer_();
   accept();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The settings dialog: the office's data, checked on "Salva", stored in memory
-// (they reach PELORIN.INI at the program's end).
+// The settings dialog: the office's data, checked on "Salva", stored in memory and
+// written at once through the settings writer.
 
 #include <QDialog>
 #include <functional>
@@ -24,6 +24,9 @@ class TdlgImpostazioni : public QDialog {
   // How "Seleziona..." asks for a municipality (the picker's selectMunicipality).
   using Selector = std::function<std::optional<MunicipalityPick>()>;
   void setMunicipalitySelector(Selector selector) { selector_ = std::move(selector); }
+  // How "Salva" writes the stored values to PELORIN.INI (the data module's writeSettings).
+  using Writer = std::function<void()>;
+  void setSettingsWriter(Writer writer) { writer_ = std::move(writer); }
 
   // The boxes' texts as they stand.
   EnteSettings boxes() const;
@@ -45,6 +48,7 @@ class TdlgImpostazioni : public QDialog {
   DeskSettings& settings_;
   Messages& messages_;
   Selector selector_;
+  Writer writer_;
 
   std::vector<QLineEdit*> boxes_;  // in the order of the boxes' table
 };

@@ -65,6 +65,7 @@ void TfrmMain::createLongLivedWindows() {
   dlgSelezionaComune_ = new TdlgSelezionaComune(this);
   dlgSelezionaComune_->setDatabase(dm_.context().db);
   dlgImpostazioni_->setMunicipalitySelector([this] { return dlgSelezionaComune_->selectMunicipality(); });
+  dlgImpostazioni_->setSettingsWriter([this] { dm_.writeSettings(); });
 }
 
 void TfrmMain::buildMenu() {
@@ -213,8 +214,10 @@ void TfrmMain::formShow() {
     splash_ = nullptr;
   }
   waitSeconds(startPause_);
-  if (dm_.settings().primaEsecuzione) btnConfigurazioneClick();
+  // Cleared before the dialog opens, so that settings written at "Salva" say it too.
+  const bool firstRun = dm_.settings().primaEsecuzione;
   dm_.settings().primaEsecuzione = false;
+  if (firstRun) btnConfigurazioneClick();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

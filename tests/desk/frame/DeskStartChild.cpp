@@ -1,6 +1,7 @@
-// A desk without windows that starts as the program does (lock, settings, archive),
-// says "pronto", waits for its standard input to close, then ends as the program
-// does (settings written). Its message boxes go to the standard output, one a line.
+// A desk without windows that starts as the program does (lock, settings, archive,
+// the leftovers of killed work), says "pronto", waits for its standard input to
+// close, then ends as the program does (settings written). Its message boxes go to
+// the standard output, one a line.
 //
 //   desk_start_child <program folder>
 // Exit code 3: refused at start.
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "desk/core/DataModule.h"
+#include "desk/core/LeftoverCleanup.h"
 #include "desk/core/ProgramFolderLock.h"
 #include "desk/core/SupplyFolders.h"
 #include "support/RecordingMessages.h"
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
   pelorin::DataModule dm(folder, messages, shell);
   dm.start();
   pelorin::removeUnfinishedSupplies(dm.context());
+  if (lock.held()) pelorin::removeLeftovers(dm.context().paths);
   printBoxes(messages);
   messages.clear();
   std::printf("pronto\n");

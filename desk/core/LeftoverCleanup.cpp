@@ -1,0 +1,60 @@
+#include "desk/core/LeftoverCleanup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "desk/core/AppPaths.h"
+#include "desk/core/Backup.h"
+#include "desk/core/ProgramLog.h"
+#include "desk/core/SupplyFolders.h"
+
+namespace pelorin {
+
+namespace {
+
+// The six characters a temporary name takes in place of "XXXXXX".
+const QString kRandomPart = QStringLiteral("[A-Za-z0-9_-]{6}");
+
+bool matchesWhole(const QString& pattern, const QString& name) {
+  const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+  return re.match(name).hasMatch();
+}
+
+bool isRestoreLeftover(const QString& name) {
+  return matchesWhole(QStringLiteral("\\.ripristino-") + kRandomPart, name);
+}
+
+bool isBackupLeftover(const BackupSettings& backup, const QString& name) {
+  const QString zip = QRegularExpression::escape(backup.baseName) + QStringLiteral("(_[0-9]{6})?\\.") +
+                      QRegularExpression::escape(backup.extension);
+  return matchesWhole(zip + QStringLiteral("\\.tmp(\\.") + kRandomPart + QStringLiteral(")?"), name);
+}
+
+}  // namespace
+
+QStringList removeLeftovers(const AppPaths& paths) {
+  QStringList removed;
+  const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+  const QDir dati(paths.dati());
+  for (const QFileInfo& entry : dati.entryInfoList(all)) {
+    if (!isRestoreLeftover(entry.fileName()) || entry.isSymLink() || !entry.isDir()) continue;
+    removeFolder(entry.filePath());
+    if (!QFileInfo::exists(entry.filePath())) removed << entry.filePath();
+  }
+  const BackupSettings backup = BackupSettings::forBackup(paths);
+  for (const QFileInfo& entry : QDir(backup.backupFolder).entryInfoList(all)) {
+    if (!isBackupLeftover(backup, entry.fileName()) || entry.isSymLink() || !entry.isFile()) continue;
+    if (QFile::remove(entry.filePath())) removed << entry.filePath();
+  }
+  if (!removed.isEmpty()) {
+    QStringList lines;
+    for (const QString& path : removed)
+      lines << QStringLiteral("Rimosso quanto lasciato da un lavoro interrotto: %1")
+                   .arg(QDir::toNativeSeparators(path));
+    ProgramLog(ProgramLog::fileIn(paths.programFolder)).append(lines);
+  }
+  return removed;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,83 @@
+// A desk with its windows (off screen) that starts as the program does, shows the
+// main window (the first run opens the settings), fills the settings' boxes given
+// as arguments and presses "Salva", says "salvato", then waits for its standard input
+// to close and ends as the program does. Its message boxes go to the standard
+// output, one a line.
+//
+//   desk_window_child <program folder> <box name>=<text>...
+// Exit code 3: refused at start.
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "desk/core/DataModule.h"
+#include "desk/core/ProgramFolderLock.h"
+#include "desk/gui/TfrmMain.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingShell.h"
+
+namespace {
+
+void printBoxes(pelorin::test::RecordingMessages& messages) {
+  for (QString text : messages.texts())
+    std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
+  std::fflush(stdout);
+  messages.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "uso: %s <cartella del programma> <casella>=<testo>...\n", argv[0]);
+    return 2;
+  }
+  const QString folder = QFile::decodeName(argv[1]);
+  pelorin::test::RecordingMessages messages;
+  pelorin::test::RecordingShell shell;
+  pelorin::ProgramFolderLock lock(folder);
+  if (!pelorin::lockProgramFolder(lock, messages)) {
+    printBoxes(messages);
+    return 3;
+  }
+  pelorin::DataModule dm(folder, messages, shell);
+  dm.start();
+  pelorin::TfrmMain main(dm);
+  main.createLongLivedWindows();
+  main.setStartPause(0);
+
+  // The settings dialog, once up: the boxes filled, then "Salva".
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    poll.stop();
+    for (int i = 2; i < argc; ++i) {
+      const QString setting = QString::fromLocal8Bit(argv[i]);
+      const qsizetype eq = setting.indexOf(u'=');
+      if (auto* box = dialog->findChild<QLineEdit*>(setting.left(eq))) box->setText(setting.mid(eq + 1));
+    }
+    dialog->findChild<QPushButton*>(QStringLiteral("bSalvaConf"))->click();
+  });
+  poll.start(10);
+  main.formShow();
+  printBoxes(messages);
+  std::printf("salvato\n");
+  std::fflush(stdout);
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  dm.end();
+  printBoxes(messages);
+  return 0;
+}

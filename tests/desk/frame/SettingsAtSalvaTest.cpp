@@ -1,0 +1,120 @@
+// Values confirmed with "Salva" reach PELORIN.INI at once, whole or not at all: a
+// desk that ends abnormally right after keeps them.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include "DeskProcess.h"
+#include "desk/core/DataModule.h"
+#include "desk/core/DeskSettings.h"
+#include "desk/core/IniFile.h"
+#include "desk/gui/TdlgImpostazioni.h"
+#include "desk/gui/TfrmMain.h"
+#include "support/Folders.h"
+#include "support/FullDisk.h"
+#include "support/TestArchive.h"
+
+namespace pelorin {
+namespace {
+
+// The office's file: a comment and a section of its own, kept as they stand.
+const QByteArray kOfficeIni =
+    "[ENTE]\r\nDENOMINAZIONE=\"COMUNE DI \"\r\n; scritto dal tecnico\r\n[ESEG]\r\nPRIMAESECUZIONE=TRUE\r\n"
+    "[STAMPANTE]\r\nMODELLO=Laser 2\r\n";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The program folder's entries beside the settings file that name it.
+QStringList iniSiblings(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("PELORIN.INI*")}, QDir::Files | QDir::Hidden);
+}
+
+TEST(SettingsAtSalva, ConfirmedValuesOutliveADeskKilledRightAfterSalva) {
+  test::TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString iniPath = t.context().paths.iniFile();
+  writeFile(iniPath, kOfficeIni);
+
+  // The first run opens the settings; the clerk fills them and presses "Salva".
+  test::DeskProcess desk(
+      QStringLiteral(DESK_WINDOW_CHILD),
+      {t.programFolder(), QStringLiteral("edDenominazione=COMUNE DI ROMA"),
+       QStringLiteral("edIndirizzo=VIA DEL CAMPIDOGLIO, 1"), QStringLiteral("edCAP=00186"),
+       QStringLiteral("edCitta=ROMA"), QStringLiteral("edProvincia=RM"), QStringLiteral("edBelfiore=H501")});
+  ASSERT_TRUE(desk.says("salvato")) << desk.output().toStdString();
+  desk.kill();
+  EXPECT_EQ(desk.output().toStdString(), "salvato\n");
+
+  IniFile ini;
+  ASSERT_TRUE(ini.load(iniPath).ok);
+  DeskSettings read;
+  EXPECT_TRUE(loadSettings(ini, read).isEmpty());
+  EXPECT_EQ(read.ente.denominazione, "COMUNE DI ROMA");
+  EXPECT_EQ(read.ente.indirizzo, "VIA DEL CAMPIDOGLIO, 1");
+  EXPECT_EQ(read.ente.cap, "00186");
+  EXPECT_EQ(read.ente.citta, "ROMA");
+  EXPECT_EQ(read.ente.provincia, "RM");
+  EXPECT_EQ(read.ente.belfiore, "H501");
+  EXPECT_FALSE(read.primaEsecuzione) << "the next start would open the settings again";
+  const QByteArray bytes = test::readAll(iniPath);
+  EXPECT_TRUE(bytes.contains("\r\n; scritto dal tecnico\r\n")) << bytes.toStdString();
+  EXPECT_TRUE(bytes.endsWith("[STAMPANTE]\r\nMODELLO=Laser 2\r\n")) << bytes.toStdString();
+  EXPECT_EQ(iniSiblings(t.programFolder()), QStringList{QStringLiteral("PELORIN.INI")});
+}
+
+// A file that cannot be written at "Salva" stays as it was, and the clerk is told.
+TEST(SettingsAtSalva, ASalvaThatCannotWriteKeepsTheFileWholeAndSaysSo) {
+  test::TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString iniPath = t.context().paths.iniFile();
+  writeFile(iniPath, kOfficeIni);
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  ASSERT_TRUE(dm.start());
+  TfrmMain w(dm);
+  w.createLongLivedWindows();
+  auto* dialog = w.findChild<TdlgImpostazioni*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->show();
+  const auto fill = [&](const char* name, const QString& text) {
+    dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+  };
+  fill("edDenominazione", QStringLiteral("COMUNE DI ROMA"));
+  fill("edIndirizzo", QStringLiteral("VIA DEL CAMPIDOGLIO, 1"));
+  fill("edCAP", QStringLiteral("00186"));
+  fill("edCitta", QStringLiteral("ROMA"));
+  fill("edProvincia", QStringLiteral("RM"));
+  fill("edBelfiore", QStringLiteral("H501"));
+  {
+    test::FullDisk disk(16);
+    ASSERT_TRUE(disk.ok());
+    dialog->salva();
+  }
+  EXPECT_EQ(test::readAll(iniPath), kOfficeIni);
+  EXPECT_EQ(iniSiblings(t.programFolder()), QStringList{QStringLiteral("PELORIN.INI")});
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(
+      t.messages.lastText().toStdString(),
+      QStringLiteral("Impossibile scrivere il file %1: spazio su disco esaurito: liberare spazio sul disco e "
+                     "ripetere l'operazione")
+          .arg(QDir::toNativeSeparators(iniPath))
+          .toStdString());
+  EXPECT_EQ(dm.settings().ente.denominazione, "COMUNE DI ROMA") << "kept for this run";
+
+  // Pressed again once there is room.
+  t.messages.clear();
+  dialog->show();
+  fill("edDenominazione", QStringLiteral("COMUNE DI ROMA CAPITALE"));
+  dialog->salva();
+  EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
+  EXPECT_TRUE(test::readAll(iniPath).contains("\r\nDENOMINAZIONE=COMUNE DI ROMA CAPITALE\r\n"));
+}
+
+}  // namespace
+}  // namespace pelorin
