@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <filesystem>
 
 #include "desk/core/ArchiveCheckMark.h"
 #include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/ArchiveErrorText.h"
 #include "desk/core/DataModule.h"
+#include "desk/core/ProgramLog.h"
 #include "desk/core/TableRepair.h"
+#include "desk/gui/TdlgRepairBox.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 
@@ -244,9 +249,13 @@ TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStar
   const QString damageBox =
       QString::fromUtf8("L'archivio dei dati risulta danneggiato.\rUsare la funzione \"Riparazione archivi\" del menu "
                         "Utilità, oppure \"Ripristino dati\" per riprendere i dati dall'ultimo salvataggio.");
-  // Whether the window that met the damage tells it itself: then no second box.
-  for (const bool windowTells : {false, true}) {
-    SCOPED_TRACE(windowTells ? "told by the window" : "told by the watch");
+  // What the window that met the damage does with the error: only a window that
+  // shows it in a box spares the clerk the watch's box.
+  enum class Window { Swallows, LogsOnly, ShowsABox };
+  for (const Window window : {Window::Swallows, Window::LogsOnly, Window::ShowsABox}) {
+    SCOPED_TRACE(window == Window::Swallows   ? "swallowed"
+                 : window == Window::LogsOnly ? "logged only"
+                                              : "shown");
     TestArchive t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     t.addDocuments(600);
@@ -273,16 +282,22 @@ TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStar
         while (q.next()) {
         }
       ASSERT_TRUE(q.lastError().isValid());
-      // A window that swallows the error says nothing of it.
-      if (!windowTells) return;
-      told = "Documento non trovato\r" + pelorin::archiveErrorText(q.lastError());
-      dm.context().messages->error(told);
+      if (window == Window::LogsOnly) {
+        pelorin::ProgramLog(pelorin::ProgramLog::fileIn(t.programFolder()))
+            .append({"Lettura dei documenti non riuscita: " + pelorin::archiveErrorText(q.lastError())});
+      } else if (window == Window::ShowsABox) {
+        told = "Documento non trovato\r" + pelorin::ArchiveDamageWatch::toldText(q.lastError());
+        dm.context().messages->error(told);
+      }
     }));
     ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
     EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-    EXPECT_EQ(t.messages.lastText(), windowTells ? told : damageBox);
-    if (windowTells) {
+    EXPECT_EQ(t.messages.lastText(), window == Window::ShowsABox ? told : damageBox);
+    if (window == Window::ShowsABox) {
       EXPECT_TRUE(told.endsWith(pelorin::archiveDamageWayOut()));
+    }
+    if (window == Window::LogsOnly) {
+      EXPECT_TRUE(logText(t).contains(pelorin::archiveDamageWayOut())) << logText(t).toStdString();
     }
     // The note is gone and the end wrote none: the next start checks every table.
     EXPECT_FALSE(QFile::exists(note));
