@@ -47,8 +47,9 @@ Outcome Archive::open() {
         QStringLiteral("Il percorso dell'archivio dei dati non è un file:\r%1").arg(QDir::toNativeSeparators(file_)));
   }
   if (!db_.open()) {
-    return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
-                                .arg(QDir::toNativeSeparators(file_), archiveErrorText(db_.lastError())));
+    return Outcome::failure(
+        QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
+            .arg(QDir::toNativeSeparators(file_), ArchiveDamageWatch::toldText(db_.lastError())));
   }
   ArchiveDamageWatch::watch(file_);
   return Outcome::success();

@@ -93,6 +93,11 @@ void ArchiveDamageWatch::told() {
   }
 }
 
+QString ArchiveDamageWatch::toldText(const QSqlError& error) {
+  if (isArchiveDamage(archiveErrorCode(error))) told();
+  return archiveErrorText(error);
+}
+
 void ArchiveDamageWatch::listen(QObject* context, std::function<void()> tell) {
   Watch& w = state();
   QMutexLocker lock(&w.mutex);

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 
-#include "desk/core/ArchiveDamageWatch.h"
-
 namespace pelorin {
 
 QString archiveDamageWayOut() {
@@ -91,8 +89,6 @@ QString archiveErrorText(const QSqlError& error) {
   if (ok && (extended == SQLITE_CONSTRAINT_TRIGGER ||
              (extended == SQLITE_CONSTRAINT && !error.databaseText().contains(QLatin1String("constraint failed")))))
     return error.databaseText();
-  // The text names the damage and the way out: no second box about it.
-  if (isArchiveDamage(code)) ArchiveDamageWatch::told();
   if (code >= 0) return archiveErrorText(code);
   if (error.type() == QSqlError::ConnectionError)
     return QStringLiteral("impossibile collegare l'archivio dei dati: verificare che la cartella dati esista e sia "

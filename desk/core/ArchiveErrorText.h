@@ -10,7 +10,8 @@ namespace pelorin {
 // The Italian text for one of SQLite's result codes (primary or extended).
 QString archiveErrorText(int sqliteCode);
 // The same for an error of the archive's connection or of a statement. An error
-// without a code of the database names only the archive.
+// without a code of the database names only the archive. Only the text: a caller
+// that shows it in a box tells the damage watch itself (ArchiveDamageWatch::toldText).
 QString archiveErrorText(const QSqlError& error);
 
 // SQLite's result code of an error (primary code); -1 when it has none.

@@ -14,6 +14,7 @@
 
 #include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveWholeCheck.h"
 #include "desk/core/SchemaScript.h"
 
 namespace pelorin {
@@ -216,6 +217,11 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   if (!archive.isOpen()) {
     if (const Outcome o = archive.open(); !o) return o;
   }
+  // Rebuilt table by table, an archive empty or unreadable as a whole would come out
+  // empty, each table "repaired": its way back is the last backup.
+  said.wholeDamage = wholeArchiveProblem(archive);
+  if (!said.wholeDamage.isEmpty())
+    return Outcome::failure(wholeDamageRepairText(archive.file(), said.wholeDamage));
   const std::optional<qint64> before = countRows(db, table);
 
   // Indexes first: a missing one is made again from the installation's structure,

@@ -20,6 +20,9 @@ struct TableRows {
 struct RepairReport {
   QList<TableRows> tables;
   QString keptCopy;  // the damaged archive kept beside the new one, when the archive was rebuilt
+  // What is wrong with the archive as a whole, when that kept the repair from starting:
+  // such an archive is not rebuilt table by table (ArchiveWholeCheck).
+  QString wholeDamage;
 
   QList<TableRows> losses() const;
   // One line per table for the program's log.

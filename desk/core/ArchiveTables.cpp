@@ -38,6 +38,8 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
     RepairReport report;
     const Outcome repaired = repairTable(archive_, table, wait.get(), &report);
     wait.reset();
+    // Damage of the whole archive is the caller's one message, with the way back.
+    if (!repaired && !report.wholeDamage.isEmpty()) return repaired;
     if (!repaired)
       messages_.information(damagedText(table));
     else

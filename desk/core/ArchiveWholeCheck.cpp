@@ -77,6 +77,15 @@ QString latestBackup(const QString& backupFolder) {
   return zips.isEmpty() ? QString() : zips.first().filePath();
 }
 
+QString wholeDamageRepairText(const QString& archiveFile, const QString& problem) {
+  return QStringList{
+      QStringLiteral("L'archivio dei dati è danneggiato o vuoto e non può essere riparato:"),
+      QDir::toNativeSeparators(archiveFile) + QStringLiteral(": ") + problem + u'.',
+      QStringLiteral("I dati si recuperano dall'ultimo salvataggio con \"Ripristino dati\" del menu "
+                     "Utilità.")}
+      .join(u'\r');
+}
+
 QString wholeDamageQuestion(const QString& archiveFile, const QString& problem, const QString& keptCopy,
                             const QString& copyError, const QString& backup) {
   QStringList lines{QStringLiteral("L'archivio dei dati è danneggiato o vuoto e non può essere usato:"),

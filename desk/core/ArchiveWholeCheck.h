@@ -24,8 +24,11 @@ QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QStrin
 // The newest zip in the backup folder; empty when there is none.
 QString latestBackup(const QString& backupFolder);
 
-// The one question at start: what is wrong, which copy was kept, and whether to open
-// "Ripristino dati" now.
+// The refusal of a repair of such an archive: what is wrong and the way back.
+QString wholeDamageRepairText(const QString& archiveFile, const QString& problem);
+
+// The one question at start (and after a repair refused so): what is wrong, which
+// copy was kept, and whether to open "Ripristino dati" now.
 QString wholeDamageQuestion(const QString& archiveFile, const QString& problem, const QString& keptCopy,
                             const QString& copyError, const QString& backup);
 

@@ -17,13 +17,21 @@ QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder
 }  // namespace
 
 BackupSettings BackupSettings::forBackup(const AppPaths& paths) {
-  return {QStringLiteral("PELORIN"), withSlash(paths.salvataggi()), withSlash(paths.dati()), QStringLiteral("ZIP"),
-          {QFileInfo(paths.archiveFile()).fileName()}};
+  return {QStringLiteral("PELORIN"),
+          withSlash(paths.salvataggi()),
+          withSlash(paths.dati()),
+          QStringLiteral("ZIP"),
+          {QFileInfo(paths.archiveFile()).fileName()},
+          QString()};
 }
 
-BackupSettings BackupSettings::forRestore(const AppPaths& paths) {
-  return {QString(), QString(), withSlash(paths.dati()), QStringLiteral("zip"),
-          {QFileInfo(paths.archiveFile()).fileName()}};
+BackupSettings BackupSettings::forRestore(const AppPaths& paths, const QString& belfiore) {
+  return {QString(),
+          QString(),
+          withSlash(paths.dati()),
+          QStringLiteral("zip"),
+          {QFileInfo(paths.archiveFile()).fileName()},
+          belfiore};
 }
 
 QString backupFileName(const BackupSettings& settings, const QDate& today, bool withDate) {

@@ -22,9 +22,11 @@ struct BackupSettings {
   QString archiveFolder;  // with a trailing slash
   QString extension;      // "ZIP" (the restore's file chooser: "zip")
   QStringList files;      // the archive's files, by name (masks allowed)
+  QString belfiore;       // restore: the desk's own municipality (Belfiore code), empty when not set
 
   static BackupSettings forBackup(const AppPaths& paths);
-  static BackupSettings forRestore(const AppPaths& paths);
+  // `belfiore`: the desk's own municipality, asked about before a backup of another.
+  static BackupSettings forRestore(const AppPaths& paths, const QString& belfiore = QString());
 };
 
 // What the dialog shows while the work runs: log lines and the total percentage.

@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/ArchiveListModel.h"
 #include "desk/core/Messages.h"
 
@@ -49,7 +49,7 @@ int EditableTables::addRow(QSqlTableModel* list) {
   if (!entry->rules.linkField.isEmpty() && entry->rules.masterKey() <= 0) return -1;
   if (!postEdits()) return -1;
   const int row = entry->list->appendRow();
-  if (row < 0) showError(archiveErrorText(list->lastError()));
+  if (row < 0) showError(ArchiveDamageWatch::toldText(list->lastError()));
   return row;
 }
 
@@ -58,7 +58,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
   if (!entry || row < 0 || row >= list->rowCount()) return false;
   if (!ctx_.messages || !confirm(*ctx_.messages)) return false;
   if (!list->removeRow(row) || !list->submitAll()) {
-    showError(archiveErrorText(list->lastError()));
+    showError(ArchiveDamageWatch::toldText(list->lastError()));
     list->revertAll();
     list->select();
     return false;
@@ -73,7 +73,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
 bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
     if (e.list->isDirty() && !e.list->submitAll()) {
-      showError(archiveErrorText(e.list->lastError()));
+      showError(ArchiveDamageWatch::toldText(e.list->lastError()));
       return false;
     }
   }

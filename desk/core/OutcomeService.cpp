@@ -5,7 +5,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/Messages.h"
 
 namespace pelorin {
@@ -145,14 +145,15 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   error_.clear();
   if (active_) return fail(QStringLiteral("Operazione già in corso"), {});
   if (!db_.transaction())
-    return fail(QStringLiteral("Impossibile avviare la transazione"), archiveErrorText(db_.lastError()));
+    return fail(QStringLiteral("Impossibile avviare la transazione"),
+                ArchiveDamageWatch::toldText(db_.lastError()));
   active_ = true;
   QSqlQuery q(db_);
   q.prepare(QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, "
                            "DATA_INVIO from ORVEL where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), idOrvel);
   if (!q.exec() || !q.next()) {
-    const QString detail = archiveErrorText(q.lastError());
+    const QString detail = ArchiveDamageWatch::toldText(q.lastError());
     rollback();
     return fail(QStringLiteral("Documento non trovato"), detail);
   }
@@ -198,7 +199,9 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
                 .arg(incoherenceTable(kind), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
   q.addBindValue(outcome_.idOrvel);
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
-  if (!q.exec()) return fail(QStringLiteral("Errore durante il salvataggio della voce"), archiveErrorText(q.lastError()));
+  if (!q.exec())
+    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
+                ArchiveDamageWatch::toldText(q.lastError()));
   row.id = q.lastInsertId().toLongLong();
   return true;
 }
@@ -212,7 +215,9 @@ bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
   q.addBindValue(row.id);
   q.addBindValue(outcome_.idOrvel);
-  if (!q.exec()) return fail(QStringLiteral("Errore durante il salvataggio della voce"), archiveErrorText(q.lastError()));
+  if (!q.exec())
+    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
+                ArchiveDamageWatch::toldText(q.lastError()));
   return true;
 }
 
@@ -222,7 +227,22 @@ bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
                 .arg(incoherenceTable(kind), incoherenceKey(kind)));
   q.bindValue(QStringLiteral(":id"), id);
   q.bindValue(QStringLiteral(":orvel"), outcome_.idOrvel);
-  if (!q.exec()) return fail(QStringLiteral("Errore durante l'eliminazione della voce"), archiveErrorText(q.lastError()));
+  if (!q.exec())
+    return fail(QStringLiteral("Errore durante l'eliminazione della voce"),
+                ArchiveDamageWatch::toldText(q.lastError()));
+  return true;
+}
+
+bool OutcomeSession::canSave() {
+  error_.clear();
+  if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
+  // The row as it stands, written again inside the transaction: commit writes it anyway.
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
+  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
+  if (!q.exec())
+    return fail(QStringLiteral("L'esito non può essere salvato"),
+                ArchiveDamageWatch::toldText(q.lastError()));
   return true;
 }
 
@@ -236,12 +256,12 @@ bool OutcomeSession::commit() {
   q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome_.daInviare));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
   if (!q.exec()) {
-    const QString detail = archiveErrorText(q.lastError());
+    const QString detail = ArchiveDamageWatch::toldText(q.lastError());
     rollback();
     return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
   }
   if (!db_.commit()) {
-    const QString detail = archiveErrorText(db_.lastError());
+    const QString detail = ArchiveDamageWatch::toldText(db_.lastError());
     rollback();
     return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
   }

@@ -98,6 +98,9 @@ class OutcomeSession {
   bool update(IncoherenceKind kind, const IncoherenceRow& row);
   bool remove(IncoherenceKind kind, qint64 id);
 
+  // Whether the outcome can be saved: the document row takes a write (on a read-only
+  // folder or disk it cannot). False with lastError, the session going on.
+  bool canSave();
   // Writes the document row and commits; on failure rolls back. Ends the session.
   bool commit();
   void rollback();

@@ -4,7 +4,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/OutcomeService.h"
 #include "desk/core/PdfView.h"
 
@@ -120,7 +120,7 @@ bool PackagesModel::toggleSend(int row) {
   q.prepare(QStringLiteral("select ESITOCONTROLLO, DA_INVIARE from ORVEL where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), id);
   if (!q.exec() || !q.next()) {
-    showError(archiveErrorText(q.lastError()));
+    showError(ArchiveDamageWatch::toldText(q.lastError()));
     return false;
   }
   if (q.value(0).toString().isEmpty()) {
@@ -133,7 +133,7 @@ bool PackagesModel::toggleSend(int row) {
   u.bindValue(QStringLiteral(":v"), next);
   u.bindValue(QStringLiteral(":id"), id);
   if (!u.exec()) {
-    showError(archiveErrorText(u.lastError()));
+    showError(ArchiveDamageWatch::toldText(u.lastError()));
     return false;
   }
   edits_.reload(&documents_, id);
@@ -152,7 +152,7 @@ bool PackagesModel::search(const UnitSearchQuery& query) {
   results_.setOrder(kResultsOrder);
   results_.setFilter(query.condition(), query.bindings);
   if (!results_.select()) {
-    showError(archiveErrorText(results_.lastError()));
+    showError(ArchiveDamageWatch::toldText(results_.lastError()));
     results_.clear();
     return false;
   }

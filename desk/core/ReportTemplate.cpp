@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <QTextDocument>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/DeskContext.h"
 #include "desk/core/UnitDetail.h"
 
@@ -58,7 +58,7 @@ Report build(const DeskContext& ctx, const QString& title, const QString& templa
   Report r;
   r.title = title;
   if (!ran) {
-    r.error = archiveErrorText(query.lastError());
+    r.error = ArchiveDamageWatch::toldText(query.lastError());
     return r;
   }
   const QList<QSqlRecord> rows = readAll(query);

@@ -1,6 +1,7 @@
 #include "desk/core/Restore.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,14 +11,19 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "desk/core/Archive.h"
+#include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/ArchiveErrorText.h"
 #include "desk/core/SafeUnzip.h"
 #include "desk/core/Wait.h"
@@ -53,44 +59,176 @@ struct Wanted {
   zip_uint64_t size;
 };
 
-// Checks an unpacked archive file: a sound SQLite database holding the archive's tables.
-QString checkArchiveFile(const QString& path) {
+// Why an unpacked file cannot be restored; `damaged` when the backup itself is at
+// fault (not an archive, damaged, or lacking tables) rather than this computer.
+struct Refusal {
+  QString why;
+  bool damaged = false;
+  explicit operator bool() const { return !why.isEmpty(); }
+};
+
+// A read-only connection of its own to an unpacked archive file, for `use`.
+template <typename Use>
+void withArchiveFile(const QString& path, Use use) {
   static QAtomicInt serial;
   const QString connection = QStringLiteral("pelorin-restore-check-%1").arg(serial.fetchAndAddRelaxed(1));
-  QString problem;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) {
-      problem = archiveErrorText(db.lastError());
-    } else {
-      QSqlQuery q(db);
-      if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        problem = archiveErrorText(q.lastError());
-      } else {
-        QStringList lines;
-        while (q.next()) lines << q.value(0).toString();
-        // The check's own lines are for the engine's people.
-        if (q.lastError().isValid()) problem = archiveErrorText(q.lastError());
-        else if (lines != QStringList{QStringLiteral("ok")}) problem = QStringLiteral("il salvataggio è danneggiato");
-      }
-      q.finish();
-      if (problem.isEmpty()) {
-        QStringList missing;
-        QSqlQuery t(db);
-        t.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
-        for (const QString& table : Archive::tableNames()) {
-          t.addBindValue(table);
-          if (!t.exec() || !t.next() || t.value(0).toInt() == 0) missing << table;
-        }
-        if (!missing.isEmpty()) problem = QStringLiteral("tabelle mancanti: ") + missing.join(QStringLiteral(", "));
-      }
-      db.close();
-    }
+    use(db);
+    db.close();
   }
   QSqlDatabase::removeDatabase(connection);
-  return problem;
+}
+
+Refusal refusalOf(const QSqlError& error, const QString& name) {
+  const int code = archiveErrorCode(error);
+  if (!isArchiveDamage(code)) return {archiveErrorText(error)};
+  return {code == SQLITE_NOTADB ? QStringLiteral("il file %1 non è un archivio di dati").arg(name)
+                                : QStringLiteral("il file %1 è danneggiato").arg(name),
+          true};
+}
+
+// Checks an unpacked archive file: a sound SQLite database holding the archive's tables.
+Refusal checkArchiveFile(const QString& path, const QString& name) {
+  // Damage met here is the backup's, told by the refusal: not the archive's.
+  const ArchiveDamageWatch::Expected expected;
+  Refusal refusal;
+  withArchiveFile(path, [&](QSqlDatabase& db) {
+    if (!db.open()) {
+      refusal = refusalOf(db.lastError(), name);
+      return;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+      refusal = refusalOf(q.lastError(), name);
+      return;
+    }
+    QStringList lines;
+    while (q.next()) lines << q.value(0).toString();
+    // The check's own lines are for the engine's people.
+    if (q.lastError().isValid())
+      refusal = refusalOf(q.lastError(), name);
+    else if (lines != QStringList{QStringLiteral("ok")})
+      refusal = {QStringLiteral("il file %1 è danneggiato").arg(name), true};
+    q.finish();
+    if (refusal) return;
+    QStringList missing;
+    QSqlQuery t(db);
+    t.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
+    for (const QString& table : Archive::tableNames()) {
+      t.addBindValue(table);
+      if (!t.exec() || !t.next() || t.value(0).toInt() == 0) missing << table;
+    }
+    if (!missing.isEmpty())
+      refusal = {
+          QStringLiteral("nel file %1 mancano le tabelle %2").arg(name, missing.join(QStringLiteral(", "))),
+          true};
+  });
+  return refusal;
+}
+
+struct Municipality {
+  QString code;  // Belfiore, upper case
+  QString name;  // from the archive's register; empty when it has none
+  QString shown() const { return name.isEmpty() ? code : code + u' ' + name; }
+};
+
+// The municipalities whose data an archive holds: the Belfiore codes of its supplies
+// and of its rural files. `own` is named from the same register.
+QList<Municipality> municipalitiesIn(const QString& path, Municipality& own) {
+  const ArchiveDamageWatch::Expected expected;
+  QList<Municipality> found;
+  withArchiveFile(path, [&](QSqlDatabase& db) {
+    if (!db.open()) return;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral(
+            "SELECT DISTINCT code FROM (SELECT upper(trim(DOC_CODICE_AMM)) AS code FROM PACCHETTI "
+            "UNION SELECT upper(substr(STUN, 1, 4)) FROM PACCHETTI UNION SELECT upper(substr(NOME_FILE, 1, "
+            "4)) FROM TER "
+            "UNION SELECT upper(substr(NOME_FILE, 1, 4)) FROM TIT UNION SELECT upper(substr(NOME_FILE, 1, "
+            "4)) FROM SOG) "
+            "WHERE code <> '' ORDER BY code"))) {
+      while (q.next()) found << Municipality{q.value(0).toString(), QString()};
+    }
+    q.finish();
+    QSqlQuery name(db);
+    name.prepare(QStringLiteral("SELECT NOME FROM COMUNI WHERE upper(CODICE) = ? ORDER BY ID LIMIT 1"));
+    const auto nameOf = [&name](Municipality& m) {
+      name.addBindValue(m.code);
+      if (name.exec() && name.next()) m.name = name.value(0).toString().trimmed();
+      name.finish();
+    };
+    nameOf(own);
+    for (Municipality& m : found) nameOf(m);
+  });
+  return found;
+}
+
+// Asks before the data of another municipality replace this desk's; true to go on.
+bool otherMunicipalityAgreed(const QString& unpacked, const QString& belfiore, Messages& messages) {
+  if (belfiore.trimmed().isEmpty()) return true;
+  Municipality own{belfiore.trimmed().toUpper(), QString()};
+  QStringList others;
+  for (const Municipality& m : municipalitiesIn(unpacked, own)) {
+    if (m.code != own.code) others << m.shown();
+  }
+  if (others.isEmpty()) return true;
+  return messages.question(
+      QStringLiteral("Il salvataggio contiene i dati di un altro comune: %1.\r"
+                     "Questo programma è impostato per il comune %2.\r"
+                     "Continuando, i dati dell'archivio corrente saranno sostituiti con quelli di %1.\r"
+                     "Continuare con il ripristino?")
+          .arg(others.join(QStringLiteral(", ")), own.shown()),
+      QStringLiteral("Ripristino archivio di Backup"), Messages::Default::No, Messages::Icon::Warning);
+}
+
+QString replacedPrefix(const QFileInfo& archive) {
+  return archive.completeBaseName() + QStringLiteral("-sostituito-");
+}
+
+// Keeps the archive about to be replaced beside it as <name>-sostituito-<stamp>.db:
+// a second name of the same file where the disk allows it, else a copy. Empty, with
+// `why`, when none could be kept.
+QString keepReplacedArchive(const QString& archiveFile, QString& why) {
+  const QFileInfo info(archiveFile);
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+  const QString name = replacedPrefix(info) + stamp;
+  // Restores within one second are numbered after the last one, so that the names
+  // still sort by age.
+  int next = 0;
+  for (const QString& same : info.dir().entryList({name + QStringLiteral("*.db")}, QDir::Files)) {
+    const QString tail = QFileInfo(same).completeBaseName().mid(name.size());
+    next = std::max(next, tail.isEmpty() ? 2 : tail.mid(1).toInt() + 1);
+  }
+  const QString kept =
+      info.dir().filePath(next == 0 ? name + QStringLiteral(".db")
+                                    : name + QStringLiteral("-%1.db").arg(next, 2, 10, QLatin1Char('0')));
+  std::error_code linkError;
+  std::filesystem::create_hard_link(QFile::encodeName(archiveFile).toStdString(),
+                                    QFile::encodeName(kept).toStdString(), linkError);
+  if (!linkError) return kept;
+  QFile from(archiveFile);
+  if (from.copy(kept)) return kept;
+  why = QStringLiteral(
+            "Non è stato possibile conservarne una copia nella cartella %1 (disco pieno o senza "
+            "permessi): liberare spazio sul disco e ripetere il ripristino.")
+            .arg(QDir::toNativeSeparators(info.path()));
+  return {};
+}
+
+// Only the newest `keep` replaced archives stay.
+void pruneReplacedArchives(const QString& archiveFile, int keep) {
+  const QFileInfo info(archiveFile);
+  QDir dir = info.dir();
+  QStringList kept = dir.entryList({replacedPrefix(info) + QStringLiteral("*.db")}, QDir::Files);
+  // By the stamp in the name: "...-20261215093000" before "...-20261215093000-02".
+  std::sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
+    return QFileInfo(a).completeBaseName() < QFileInfo(b).completeBaseName();
+  });
+  for (qsizetype i = 0; i + keep < kept.size(); ++i) dir.remove(kept.at(i));
 }
 
 struct Share {
@@ -100,29 +238,32 @@ struct Share {
 
 // Unpacks one entry into `path` and checks it, telling the percentage reached (the
 // unpacking takes the bar to 90). Empty when done, else why not.
-QString unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share share, const ProgressSink& reached) {
+Refusal unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share share,
+                      const ProgressSink& reached) {
   QFile out(path);
   // Unbuffered: the reason of a failed write is the one the system gave for it.
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-    return QStringLiteral("impossibile scrivere %1").arg(out.fileName());
+    return {QStringLiteral("impossibile scrivere %1").arg(out.fileName())};
   std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, w.index, 0));
-  if (!in) return zipErrorText(zip_get_error(zip));
+  if (!in) return {zipErrorText(zip_get_error(zip))};
   std::vector<char> buffer(256 * 1024);
   zip_uint64_t done = share.before;
   for (;;) {
     const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
-    if (got < 0) return zipErrorText(zip_file_get_error(in.get()));
+    if (got < 0) return {zipErrorText(zip_file_get_error(in.get()))};
     if (got == 0) break;
     if (QString why; !writeWhole(out, buffer.data(), got, why))
-      return QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), why);
+      return {QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), why)};
     done += zip_uint64_t(got);
     if (share.total > 0) reached(int(done * 90 / share.total));
   }
-  if (!out.flush()) return QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString());
+  if (!out.flush())
+    return {QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString())};
   out.close();
-  const QString problem = checkArchiveFile(out.fileName());
-  if (!problem.isEmpty()) return QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, problem);
-  return QString();
+  Refusal refusal = checkArchiveFile(out.fileName(), w.entryName);
+  if (refusal && !refusal.damaged)
+    refusal.why = QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, refusal.why);
+  return refusal;
 }
 
 }  // namespace
@@ -193,28 +334,71 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
   for (const Wanted& w : wanted) {
     log(w.entryName);
     // Unpacked and checked on a thread of its own: the window goes on painting.
-    QString problem;
-    runAside([&](const ProgressSink& reached) {
-      problem = unpackChecked(zip.get(), w, work.filePath(w.fileName), {done, total}, reached);
-    }, progress);
-    if (!problem.isEmpty()) return fail(problem);
+    Refusal refusal;
+    runAside(
+        [&](const ProgressSink& reached) {
+          refusal = unpackChecked(zip.get(), w, work.filePath(w.fileName), {done, total}, reached);
+        },
+        progress);
+    if (refusal.damaged) {
+      messages.error(QStringLiteral("Ripristino non eseguito: il salvataggio %1 è danneggiato (%2).\r"
+                                    "L'archivio corrente non è stato modificato.\r"
+                                    "Scegliere un altro salvataggio.")
+                         .arg(source, refusal.why));
+      return false;
+    }
+    if (refusal) return fail(refusal.why);
     done += w.size;
+  }
+
+  for (const Wanted& w : wanted) {
+    if (!otherMunicipalityAgreed(work.filePath(w.fileName), settings.belfiore, messages)) {
+      log(QStringLiteral("Ripristino annullato: l'archivio corrente non è stato modificato."));
+      return false;
+    }
+  }
+
+  // The archive replaced stays beside the restored one: a wrong or older backup can be
+  // undone.
+  QStringList kept;
+  const auto forget = [&kept] {
+    for (const QString& copy : kept) QFile::remove(copy);
+  };
+  for (const Wanted& w : wanted) {
+    const QString current = settings.archiveFolder + w.fileName;
+    if (!QFileInfo::exists(current)) continue;
+    QString why;
+    const QString copy = keepReplacedArchive(current, why);
+    if (copy.isEmpty()) {
+      forget();
+      messages.error(
+          QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r") + why);
+      return false;
+    }
+    kept << copy;
   }
 
   // The checked files take the place of the current ones, each in one step.
   for (const Wanted& w : wanted) {
     const QString from = work.filePath(w.fileName);
     const QString to = settings.archiveFolder + w.fileName;
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+      forget();
       return fail(QStringLiteral("impossibile sostituire %1").arg(to));
+    }
     // A journal of the replaced file must never be played into the restored one.
     for (const char* side : {"-journal", "-wal", "-shm"}) QFile::remove(to + QLatin1String(side));
+    pruneReplacedArchives(to, kReplacedArchivesKept);
   }
   progress(100);
-  messages.notice(QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
-                           QString::number(wanted.size()),
-                       QStringLiteral("Ripristino Archivio"));
+  QString text = QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
+                 QString::number(wanted.size());
+  for (const QString& copy : kept)
+    text += QStringLiteral("\rL'archivio sostituito è stato conservato come %1")
+                .arg(QDir::toNativeSeparators(copy));
+  messages.notice(text, QStringLiteral("Ripristino Archivio"));
   log(QStringLiteral("Archivio ripristinato :") + source);
+  for (const QString& copy : kept) log(QStringLiteral("Archivio sostituito conservato come ") + copy);
   log(QStringLiteral("Ripristino avvenuto con successo."));
   return true;
 }

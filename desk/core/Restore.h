@@ -5,6 +5,9 @@
 // unpacked into a temporary folder beside the archive and checked as a database
 // (integrity and tables); only then do they replace the current files, each by one
 // rename. A refused or failed restore leaves the current archive as it was.
+// A backup holding another municipality's data than the desk's own is restored only
+// when the clerk says so. The archive replaced is kept beside the restored one
+// (archivio-sostituito-<time>.db), the newest kReplacedArchivesKept of them.
 // The caller disconnects the archive first (ArchiveOffline).
 
 #include <QString>
@@ -13,6 +16,9 @@
 #include "desk/core/Messages.h"
 
 namespace pelorin {
+
+// How many replaced archives stay beside the archive.
+constexpr int kReplacedArchivesKept = 5;
 
 // The question before a restore; true for Yes.
 bool askRestore(Messages& messages);

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/SupplyReaders.h"
 
 namespace pelorin {
@@ -22,7 +22,7 @@ bool run(QSqlQuery& q, const QString& sql, const QVariant& value, QString& error
   q.prepare(sql);
   q.addBindValue(value);
   if (q.exec()) return true;
-  error = archiveErrorText(q.lastError());
+  error = ArchiveDamageWatch::toldText(q.lastError());
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveWholeCheck.h"
 #include "desk/core/ProgramLog.h"
 
 namespace pelorin {
@@ -31,12 +32,29 @@ QString TableRepair::repair(const QString& table, RepairProgress* progress) {
   const bool wasOpen = archive_.isOpen();
   const Outcome repaired = repairTable(archive_, table, progress, &last_);
   if (!wasOpen) archive_.close();
+  if (!repaired && !last_.wholeDamage.isEmpty()) {
+    const QString whole = last_.wholeDamage;
+    last_ = {};
+    last_.wholeDamage = whole;
+    return QStringLiteral("Tabella %1: non riparata, l'archivio dei dati è danneggiato o vuoto (%2).")
+        .arg(table, whole);
+  }
   if (!repaired) {
     last_ = {};
     return QStringLiteral("Tabella ") + table + QStringLiteral(": Errore durante la riparazione.");
   }
   ProgramLog(logFile_).append(last_.logLines());
   return repairLogLine(table, last_);
+}
+
+QString TableRepair::restoreQuestion(const QString& backupFolder, const QString& stamp) {
+  QString why;
+  const QString kept = keepDamagedCopy(archive_.file(), stamp, why);
+  ProgramLog(logFile_).append(
+      {QStringLiteral("Archivio danneggiato alla riparazione: %1").arg(last_.wholeDamage),
+       kept.isEmpty() ? QStringLiteral("Copia non conservata: %1").arg(why)
+                      : QStringLiteral("Copia conservata come %1").arg(kept)});
+  return wholeDamageQuestion(archive_.file(), last_.wholeDamage, kept, why, latestBackup(backupFolder));
 }
 
 void RepairSelection::setAvailable(QStringList tables) {

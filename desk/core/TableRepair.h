@@ -22,8 +22,13 @@ class TableRepair {
   QStringList tables();
 
   // Repairs one table; the log line of the outcome: "Tabella X: Riparata." only when
-  // no row was lost, the rows before and after when some were.
+  // no row was lost, the rows before and after when some were. An archive damaged or
+  // empty as a whole is not repaired: the line says so (lastReport().wholeDamage).
   QString repair(const QString& table, RepairProgress* progress);
+  // After a repair refused for damage of the whole archive: a copy of the damaged file
+  // is kept beside it, and the question that offers the restore (as at start) names
+  // it and the newest backup in `backupFolder`; `stamp` dates the copy.
+  QString restoreQuestion(const QString& backupFolder, const QString& stamp);
   // What the last repair did to the rows (nothing when it failed).
   const RepairReport& lastReport() const { return last_; }
   // Every repair is written into this log too.

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/DeskContext.h"
 #include "desk/core/ResponseXmlWriter.h"
 #include "desk/core/Wait.h"
@@ -26,7 +26,7 @@ namespace {
 const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
 QString archiveError(const QSqlQuery& q) {
-  return QStringLiteral("Errore dell'archivio: %1").arg(archiveErrorText(q.lastError()));
+  return QStringLiteral("Errore dell'archivio: %1").arg(ArchiveDamageWatch::toldText(q.lastError()));
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -216,7 +216,8 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     return 0;
   };
   if (!db.transaction())
-    return failed(QStringLiteral("Errore dell'archivio: %1").arg(archiveErrorText(db.lastError())));
+    return failed(
+        QStringLiteral("Errore dell'archivio: %1").arg(ArchiveDamageWatch::toldText(db.lastError())));
 
   qint64 idTrasm = 0;
   int seriale = 0;
@@ -249,7 +250,9 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
       if (!sent.exec()) return failed(archiveError(sent));
     }
   }
-  if (!db.commit()) return failed(QStringLiteral("Errore dell'archivio: %1").arg(archiveErrorText(db.lastError())));
+  if (!db.commit())
+    return failed(
+        QStringLiteral("Errore dell'archivio: %1").arg(ArchiveDamageWatch::toldText(db.lastError())));
 
   const Written written = writeFile(idTrasm);
   if (!written.outcome) {

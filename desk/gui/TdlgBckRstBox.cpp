@@ -181,14 +181,28 @@ void TdlgBckRstBox::bRipristinaClick() {
   finish(restorePage_, restoreBar_);
 }
 
-void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
+namespace {
+
+void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
   DeskContext& ctx = dm.context();
-  const ArchiveOffline offline(dm.archive(), dm.tables(), *ctx.messages);
   if (mode == TdlgBckRstBox::Backup) QDir().mkpath(ctx.paths.salvataggi());
-  const BackupSettings settings = mode == TdlgBckRstBox::Backup ? BackupSettings::forBackup(ctx.paths)
-                                                                 : BackupSettings::forRestore(ctx.paths);
+  const BackupSettings settings =
+      mode == TdlgBckRstBox::Backup
+          ? BackupSettings::forBackup(ctx.paths)
+          : BackupSettings::forRestore(ctx.paths, ctx.ente ? ctx.ente->belfiore : QString());
   TdlgBckRstBox dialog(mode, settings, *ctx.messages, ctx.paths.programFolder, parent);
   dialog.exec();
+}
+
+}  // namespace
+
+void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
+  const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages);
+  execBackupRestore(dm, mode, parent);
+}
+
+void showRestoreOffline(DataModule& dm, QWidget* parent) {
+  execBackupRestore(dm, TdlgBckRstBox::Restore, parent);
 }
 
 }  // namespace pelorin

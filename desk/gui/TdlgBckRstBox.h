@@ -67,5 +67,7 @@ class TdlgBckRstBox : public QDialog {
 // The main window's entries: the archive is disconnected while the dialog is open
 // and connected again, with its main tables, when it closes.
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent);
+// "Ripristino dati" for a caller that holds the archive disconnected already.
+void showRestoreOffline(DataModule& dm, QWidget* parent);
 
 }  // namespace pelorin

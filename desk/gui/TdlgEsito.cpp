@@ -297,6 +297,11 @@ void TdlgEsito::deleteRow(IncoherenceKind kind) {
 void TdlgEsito::save() {
   if (!edits_->postEdits()) return;
   readControls();
+  // Nothing is asked about an outcome that cannot be kept.
+  if (!session_.canSave()) {
+    if (ctx_.messages) ctx_.messages->error(session_.lastError());
+    return;
+  }
   const bool ok = ctx_.messages && confirmSave(session_.outcome(), session_.count(IncoherenceKind::Building),
                                                session_.count(IncoherenceKind::Unit), *ctx_.messages);
   invia_->setChecked(session_.outcome().daInviare == QLatin1String("S"));

@@ -1,20 +1,23 @@
 #include "desk/gui/TdlgRepairBox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTextCursor>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "desk/core/ArchiveOffline.h"
+#include "desk/core/Backup.h"
 #include "desk/core/DataModule.h"
 #include "desk/core/ProgramLog.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/TdlgBckRstBox.h"
 
 namespace pelorin {
 
@@ -159,15 +162,32 @@ void TdlgRepairBox::btnRepairClick() {
     gauge_->setValue(0);
     QApplication::restoreOverrideCursor();
     if (messages_ && !repair_.lastReport().losses().isEmpty()) messages_->warning(repairLossText(repair_.lastReport()));
+    // The other tables share the archive's fate: its way back is the restore.
+    if (!repair_.lastReport().wholeDamage.isEmpty()) {
+      const QString question = repair_.restoreQuestion(
+          backupFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+      if (messages_ && messages_->question(question, QStringLiteral("Archivio danneggiato"),
+                                           Messages::Default::Yes, Messages::Icon::Warning)) {
+        restoreWanted_ = true;
+        accept();
+      }
+      return;
+    }
   }
 }
 
 void showTableRepair(DataModule& dm, QWidget* parent) {
   const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages);
-  TdlgRepairBox dialog(dm.archive(), parent, dm.context().messages,
-                       ProgramLog::fileIn(dm.context().paths.programFolder));
-  dialog.fillTables();
-  dialog.exec();
+  bool restore = false;
+  {
+    TdlgRepairBox dialog(dm.archive(), parent, dm.context().messages,
+                         ProgramLog::fileIn(dm.context().paths.programFolder));
+    dialog.setBackupFolder(BackupSettings::forBackup(dm.context().paths).backupFolder);
+    dialog.fillTables();
+    dialog.exec();
+    restore = dialog.restoreWanted();
+  }
+  if (restore) showRestoreOffline(dm, parent);
 }
 
 }  // namespace pelorin

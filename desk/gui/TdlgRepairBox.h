@@ -28,6 +28,10 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
 
   // Fills "Tabelle disponibili" with the archive's tables.
   void fillTables();
+  // Where the newest backup is looked for when the archive proves damaged as a whole.
+  void setBackupFolder(const QString& folder) { backupFolder_ = folder; }
+  // The clerk chose the restore for an archive damaged as a whole (the dialog closed).
+  bool restoreWanted() const { return restoreWanted_; }
   void progress(const QString& table, int percent) override;
 
   QListWidget* available() const { return source_; }
@@ -60,10 +64,13 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
   QProgressBar* gauge_;
   QPlainTextEdit* log_;
   QStringList logLines_{QString()};  // the log starts with one empty line
+  QString backupFolder_;
+  bool restoreWanted_ = false;
 };
 
 // "Riparazione archivi" of the main window: the archive is disconnected while the
-// dialog is open and connected again, with its main tables, when it closes.
+// dialog is open and connected again, with its main tables, when it closes (after
+// "Ripristino dati", when the clerk chose it for an archive damaged as a whole).
 void showTableRepair(DataModule& dm, QWidget* parent);
 
 }  // namespace pelorin

@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <filesystem>
 
 #include "desk/core/ArchiveCheckMark.h"
 #include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/ArchiveErrorText.h"
 #include "desk/core/DataModule.h"
+#include "desk/core/ProgramLog.h"
 #include "desk/core/TableRepair.h"
+#include "desk/gui/TdlgRepairBox.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 
@@ -150,16 +155,83 @@ TEST(ArchiveDamage, TheSameDamageFoundAgainKeepsOneCopyAndTheLatestBackupIsNamed
   EXPECT_TRUE(t.messages.lastText().contains("Salvataggi/PELORIN_131226.ZIP")) << t.messages.lastText().toStdString();
 }
 
-TEST(ArchiveDamage, MenuRepairOfAnEmptyArchiveNeverAnswersRiparata) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.archive().close();
-  ASSERT_TRUE(QFile(t.context().paths.archiveFile()).resize(0));
-  pelorin::TableRepair repair(t.archive());
-  const QString line = repair.repair("ORVEL", nullptr);
-  EXPECT_EQ(line, "Tabella ORVEL: Riparata con perdita di dati (righe prima non determinabili, dopo 0).");
-  EXPECT_EQ(repair.lastReport().losses().size(), pelorin::Archive::tableNames().size());
-  EXPECT_EQ(keptCopies(t).size(), 1);
+// After the start's question answered No, "Riparazione archivi" of every table: an
+// archive empty or unreadable as a whole is never rebuilt empty table by table and
+// called repaired; the repair says what is wrong and offers the restore.
+TEST(ArchiveDamage, MenuRepairOfAnArchiveDamagedAsAWholeSaysSoAndLeadsToTheRestore) {
+  const struct {
+    const char* name;
+    void (*spoil)(const QString&);
+    const char* line;
+  } cases[] = {
+      {"zero bytes", [](const QString& f) { ASSERT_TRUE(QFile(f).resize(0)); },
+       "Tabella COMUNI: non riparata, l'archivio dei dati è danneggiato o vuoto (il file è vuoto (0 byte))."},
+      {"replaced by a text file",
+       [](const QString& f) {
+         QFile file(f);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         file.write(QByteArray("Questo file non contiene un archivio.\r\n").repeated(200));
+       },
+       "Tabella COMUNI: non riparata, l'archivio dei dati è danneggiato o vuoto (il file non è un archivio "
+       "di dati)."},
+  };
+  for (const auto& c : cases) {
+    for (const bool restore : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (restore ? " / restore" : " / no restore"));
+      TestArchive t;
+      ASSERT_TRUE(t.ok()) << t.error().toStdString();
+      addSupply(t);
+      t.addDocuments(3);
+      t.archive().close();
+      const QString file = t.context().paths.archiveFile();
+      c.spoil(file);
+      const QByteArray damaged = readAll(file);
+      DataModule dm(t.programFolder(), t.messages, t.shell);
+      t.messages.answer(false);
+      EXPECT_FALSE(dm.start());
+      ASSERT_EQ(t.messages.boxes().size(), 1);
+      const QString atStart = t.messages.lastText();
+
+      // The menu's dialog: every table, then the answer to the restore's offer; a
+      // restore page that opens is closed at once.
+      QString log;
+      QStringList dialogs;
+      t.messages.answer(restore);
+      auto* poll = new QTimer;
+      QObject::connect(poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || dialogs.contains(modal->objectName())) return;
+        dialogs << modal->objectName();
+        if (auto* repair = qobject_cast<pelorin::TdlgRepairBox*>(modal)) {
+          repair->IncAllBtnClick();
+          repair->btnRepairClick();
+          log = repair->log()->toPlainText();
+          if (repair->isVisible()) repair->close();
+        } else {
+          modal->close();
+        }
+      });
+      poll->start(10);
+      pelorin::showTableRepair(dm, nullptr);
+      delete poll;
+
+      EXPECT_EQ(log, QString("\n") + QString::fromUtf8(c.line));
+      EXPECT_FALSE(log.contains("Riparata")) << log.toStdString();
+      EXPECT_EQ(dialogs,
+                restore ? QStringList({"dlgRepairBox", "dlgBckRstBox"}) : QStringList{"dlgRepairBox"});
+      // The question is the start's: what is wrong, the same copy kept, the restore offered.
+      ASSERT_GE(t.messages.boxes().size(), 2) << t.messages.texts().join("|").toStdString();
+      const RecordingMessages::Box offer = t.messages.boxes()[1];
+      EXPECT_EQ(offer.kind, RecordingMessages::Kind::Question);
+      EXPECT_EQ(offer.text, atStart);
+      EXPECT_EQ(offer.byDefault, pelorin::Messages::Default::Yes);
+      for (const QString& text : t.messages.texts())
+        EXPECT_FALSE(text.contains("Riparata")) << text.toStdString();
+      EXPECT_EQ(keptCopies(t).size(), 1);
+      EXPECT_EQ(readAll(file), damaged);
+      dm.end();
+    }
+  }
 }
 
 // The ORVEL table's data page overwritten: its rows cannot come back, and the clerk
@@ -244,9 +316,13 @@ TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStar
   const QString damageBox =
       QString::fromUtf8("L'archivio dei dati risulta danneggiato.\rUsare la funzione \"Riparazione archivi\" del menu "
                         "Utilità, oppure \"Ripristino dati\" per riprendere i dati dall'ultimo salvataggio.");
-  // Whether the window that met the damage tells it itself: then no second box.
-  for (const bool windowTells : {false, true}) {
-    SCOPED_TRACE(windowTells ? "told by the window" : "told by the watch");
+  // What the window that met the damage does with the error: only a window that
+  // shows it in a box spares the clerk the watch's box.
+  enum class Window { Swallows, LogsOnly, ShowsABox };
+  for (const Window window : {Window::Swallows, Window::LogsOnly, Window::ShowsABox}) {
+    SCOPED_TRACE(window == Window::Swallows   ? "swallowed"
+                 : window == Window::LogsOnly ? "logged only"
+                                              : "shown");
     TestArchive t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     t.addDocuments(600);
@@ -273,16 +349,22 @@ TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStar
         while (q.next()) {
         }
       ASSERT_TRUE(q.lastError().isValid());
-      // A window that swallows the error says nothing of it.
-      if (!windowTells) return;
-      told = "Documento non trovato\r" + pelorin::archiveErrorText(q.lastError());
-      dm.context().messages->error(told);
+      if (window == Window::LogsOnly) {
+        pelorin::ProgramLog(pelorin::ProgramLog::fileIn(t.programFolder()))
+            .append({"Lettura dei documenti non riuscita: " + pelorin::archiveErrorText(q.lastError())});
+      } else if (window == Window::ShowsABox) {
+        told = "Documento non trovato\r" + pelorin::ArchiveDamageWatch::toldText(q.lastError());
+        dm.context().messages->error(told);
+      }
     }));
     ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
     EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-    EXPECT_EQ(t.messages.lastText(), windowTells ? told : damageBox);
-    if (windowTells) {
+    EXPECT_EQ(t.messages.lastText(), window == Window::ShowsABox ? told : damageBox);
+    if (window == Window::ShowsABox) {
       EXPECT_TRUE(told.endsWith(pelorin::archiveDamageWayOut()));
+    }
+    if (window == Window::LogsOnly) {
+      EXPECT_TRUE(logText(t).contains(pelorin::archiveDamageWayOut())) << logText(t).toStdString();
     }
     // The note is gone and the end wrote none: the next start checks every table.
     EXPECT_FALSE(QFile::exists(note));

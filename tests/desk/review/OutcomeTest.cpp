@@ -202,6 +202,39 @@ TEST_F(OutcomeDialog, SaveKeepsTheDialogOpenOnAProblem) {
   EXPECT_EQ(t.value("select count(*) from ESITOUIU where ID_ORVEL = ? and FOGLIO = '5'", {d.first}), 1);
 }
 
+// An archive that cannot be written (a read-only folder or disk): "Salva" says so
+// first and asks nothing about an outcome that cannot be kept.
+TEST_F(OutcomeDialog, SaveOnAnArchiveThatCannotBeWrittenSaysSoBeforeAnyQuestion) {
+  {
+    QSqlDatabase readOnly = QSqlDatabase::addDatabase("QSQLITE", "sola-lettura");
+    readOnly.setDatabaseName(t.context().paths.archiveFile());
+    readOnly.setConnectOptions("QSQLITE_OPEN_READONLY");
+    ASSERT_TRUE(readOnly.open());
+    DeskContext ctx = t.context();
+    ctx.db = readOnly;
+    PackagesModel model(ctx);
+    model.enterOutcome(model.documentRow(d.first), [&](OutcomeSession& s) {
+      TdlgEsito dlg(ctx, nullptr, s);
+      dlg.setOutcome("AI");
+      dlg.save();
+      EXPECT_EQ(t.messages.texts(),
+                QStringList{QString::fromUtf8(
+                    "L'esito non può essere salvato\rl'archivio dei dati è in sola lettura: "
+                    "verificare di poter scrivere nella cartella dati del programma.")});
+      EXPECT_EQ(t.messages.boxes().first().kind, RecordingMessages::Kind::Error);
+      EXPECT_NE(dlg.result(), QDialog::Accepted);
+      t.messages.answer(true);
+      dlg.reject();
+      return dlg.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(t.messages.pendingAnswers(), 0);
+  }
+  QSqlDatabase::removeDatabase("sola-lettura");
+  EXPECT_EQ(
+      t.value("select ESITOCONTROLLO is null and DA_INVIARE = 'N' from ORVEL where ID_ORVEL = ?", {d.first}),
+      1);
+}
+
 TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {

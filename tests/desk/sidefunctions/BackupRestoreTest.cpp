@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QTimer>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <zip.h>
 
@@ -137,6 +138,14 @@ class BackupRestore : public ::testing::Test {
     t.archive().close();
     return n;
   }
+  QString dati() { return QDir::cleanPath(t.context().paths.dati()); }
+  // Oldest first, by the time in their names ("...-<time>-02.db" comes after "...-<time>.db").
+  QStringList replacedCopies() {
+    QStringList names = QDir(dati()).entryList({"archivio-sostituito-*.db"}, QDir::Files);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.chopped(3) < b.chopped(3); });
+    return names;
+  }
   TestArchive t;
   BackupSettings backup;
   BackupSettings restore;
@@ -251,26 +260,144 @@ TEST_F(BackupRestore, AFailingDiskKeepsTheEarlierBackup) {
   EXPECT_EQ(QDir(backup.backupFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"PELORIN_131226.ZIP"});
 }
 
-TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZip) {
+TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZipAndKeepsTheReplacedOne) {
   const QString saved = t.programFolder() + "/salvato.zip";
   makeZip(saved, {{"Dati/archivio.db", readAll(archiveFile)}, {"leggimi.txt", "altro"}});
   ASSERT_TRUE(t.archive().open().ok);
   t.exec("DELETE FROM PACCHETTI");
   t.archive().close();
   ASSERT_EQ(packages(), 0);
+  const QByteArray replaced = readAll(archiveFile);
 
   Logged logged;
   ASSERT_TRUE(pelorin::runRestore(restore, saved, t.messages, logged.report()));
   EXPECT_EQ(packages(), 1);
+  // Only the archive came out of the zip, no work folder is left, and the archive
+  // replaced stays beside it as it was.
+  const QStringList kept = replacedCopies();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^archivio-sostituito-[0-9]{14}\\.db$").match(kept[0]).hasMatch())
+      << kept[0].toStdString();
+  EXPECT_EQ(readAll(dati() + "/" + kept[0]), replaced);
+  EXPECT_EQ(QDir(dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({kept[0], "archivio.db"}));
   ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(t.messages.lastText(), "Riristino archivio eseguito con successo.\rTotale files ripristinati: 1");
+  EXPECT_EQ(t.messages.lastText(),
+            "Riristino archivio eseguito con successo.\rTotale files ripristinati: 1\r"
+            "L'archivio sostituito è stato conservato come " +
+                dati() + "/" + kept[0]);
   EXPECT_EQ(t.messages.boxes()[0].caption, "Ripristino Archivio");
   EXPECT_EQ(t.messages.boxes()[0].icon, pelorin::Messages::Icon::Information);
-  EXPECT_EQ(logged.lines,
-            QStringList({"Dati/archivio.db", "Archivio ripristinato :" + saved, "Ripristino avvenuto con successo."}));
-  // Only the archive came out of the zip, and no work folder is left.
-  EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"archivio.db"});
+  EXPECT_EQ(logged.lines, QStringList({"Dati/archivio.db", "Archivio ripristinato :" + saved,
+                                       "Archivio sostituito conservato come " + dati() + "/" + kept[0],
+                                       "Ripristino avvenuto con successo."}));
+}
+
+// Each restore keeps the archive it replaced; only the newest few stay.
+TEST_F(BackupRestore, ReplacedArchivesAreKeptUpToTheirBoundNewestFirst) {
+  const QString saved = t.programFolder() + "/salvato.zip";
+  makeZip(saved, {{"archivio.db", readAll(archiveFile)}});
+  QList<QByteArray> replaced;
+  for (int i = 0; i < pelorin::kReplacedArchivesKept + 2; ++i) {
+    ASSERT_TRUE(t.archive().open().ok);
+    t.exec("INSERT INTO PACCHETTI (STUN) VALUES (?)",
+           {QStringLiteral("H501_2026%1").arg(i, 2, 10, QLatin1Char('0'))});
+    t.archive().close();
+    replaced << readAll(archiveFile);
+    t.messages.clear();
+    ASSERT_TRUE(pelorin::runRestore(restore, saved, t.messages));
+    EXPECT_EQ(packages(), 1);
+  }
+  const QStringList kept = replacedCopies();
+  ASSERT_EQ(kept.size(), pelorin::kReplacedArchivesKept);
+  QList<QByteArray> held;
+  for (const QString& name : kept) held << readAll(dati() + "/" + name);
+  EXPECT_TRUE(held == replaced.mid(2)) << "the oldest two go: " << kept.join(" ").toStdString();
+  // The newest is the one the last message names.
+  EXPECT_TRUE(t.messages.lastText().endsWith(kept.last())) << t.messages.lastText().toStdString();
+}
+
+// A backup whose supplies belong to another municipality replaces the archive only
+// when the clerk says so; the question names both and answers No by default.
+TEST_F(BackupRestore, AnotherMunicipalitysBackupIsRestoredOnlyAfterAskingNamingBoth) {
+  ASSERT_TRUE(t.archive().open().ok);
+  t.exec(
+      "INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES ('H501', 'ROMA', 'RM', '00100'), "
+      "('F205', 'MILANO', 'MI', '20100'), ('D612', 'FIRENZE', 'FI', '50100')");
+  t.archive().close();
+  const QByteArray ours = readAll(archiveFile);
+  // The same archive as another installation would have saved it.
+  const auto backupOf = [&](const QStringList& statements) {
+    EXPECT_TRUE(t.archive().open().ok);
+    for (const QString& sql : statements) t.exec(sql);
+    t.archive().close();
+    const QByteArray theirs = readAll(archiveFile);
+    writeFile(archiveFile, ours);
+    const QString saved = t.programFolder() + "/salvato.zip";
+    makeZip(saved, {{"archivio.db", theirs}});
+    return saved;
+  };
+  const QString milan = QString::fromUtf8(
+      "Il salvataggio contiene i dati di un altro comune: F205 MILANO.\r"
+      "Questo programma è impostato per il comune H501 ROMA.\r"
+      "Continuando, i dati dell'archivio corrente saranno sostituiti con quelli di F205 MILANO.\r"
+      "Continuare con il ripristino?");
+  const struct {
+    const char* what;
+    QStringList statements;
+    QString belfiore;
+    QString question;  // empty: none asked
+  } cases[] = {
+      {"supplies of Milan",
+       {"UPDATE PACCHETTI SET STUN = 'F205_202601', DOC_CODICE_AMM = 'F205'"},
+       "H501",
+       milan},
+      {"code in lower case, supply name only", {"UPDATE PACCHETTI SET STUN = 'f205_202601'"}, "h501", milan},
+      {"rural files of Florence",
+       {"DELETE FROM PACCHETTI", "INSERT INTO TER (NOME_FILE) VALUES ('D612_0001')"},
+       "H501",
+       QString::fromUtf8(
+           "Il salvataggio contiene i dati di un altro comune: D612 FIRENZE.\r"
+           "Questo programma è impostato per il comune H501 ROMA.\r"
+           "Continuando, i dati dell'archivio corrente saranno sostituiti con quelli di D612 FIRENZE.\r"
+           "Continuare con il ripristino?")},
+      {"our own supplies", {"UPDATE PACCHETTI SET DOC_CODICE_AMM = 'H501'"}, "H501", QString()},
+      {"no supplies at all", {"DELETE FROM PACCHETTI"}, "H501", QString()},
+      {"desk without a municipality", {"UPDATE PACCHETTI SET STUN = 'F205_202601'"}, "", QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString saved = backupOf(c.statements);
+    restore.belfiore = c.belfiore;
+    for (const bool yes : {false, true}) {
+      if (c.question.isEmpty() && !yes) continue;
+      SCOPED_TRACE(yes ? "yes" : "no");
+      t.messages.clear();
+      if (!c.question.isEmpty()) t.messages.answer(yes);
+      EXPECT_EQ(pelorin::runRestore(restore, saved, t.messages), yes);
+      ASSERT_FALSE(t.messages.empty());
+      if (!c.question.isEmpty()) {
+        const RecordingMessages::Box& asked = t.messages.boxes()[0];
+        EXPECT_EQ(asked.kind, RecordingMessages::Kind::Question);
+        EXPECT_EQ(asked.text, c.question);
+        EXPECT_EQ(asked.caption, "Ripristino archivio di Backup");
+        EXPECT_EQ(asked.byDefault, pelorin::Messages::Default::No);
+        EXPECT_EQ(asked.icon, pelorin::Messages::Icon::Warning);
+      }
+      if (!yes) {
+        // No: the archive stays as it was, and nothing is left beside it.
+        EXPECT_EQ(t.messages.boxes().size(), 1);
+        EXPECT_EQ(readAll(archiveFile), ours);
+        EXPECT_EQ(QDir(dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"archivio.db"});
+      } else {
+        EXPECT_TRUE(t.messages.lastText().startsWith("Riristino archivio eseguito con successo."));
+        EXPECT_NE(readAll(archiveFile), ours);
+        writeFile(archiveFile, ours);
+      }
+    }
+    for (const QString& copy : replacedCopies()) QFile::remove(dati() + "/" + copy);
+  }
 }
 
 TEST_F(BackupRestore, RestoreRefusesUnsafeEntriesAndDamagedArchivesLeavingTheArchiveAlone) {
@@ -289,26 +416,47 @@ TEST_F(BackupRestore, RestoreRefusesUnsafeEntriesAndDamagedArchivesLeavingTheArc
 
   // An absolute name points into a sibling of the program folder in the test's own root.
   const QString sibling = t.folder("sibling");
+  const QString saved = t.programFolder() + "/salvato.zip";
+  // A backup that is itself damaged: said so, with the archive untouched and the way
+  // on, which is another backup (not a repair of the sound archive).
+  const auto damaged = [&saved](const QString& why) {
+    return QString::fromUtf8(
+               "Ripristino non eseguito: il salvataggio %1 è danneggiato (%2).\r"
+               "L'archivio corrente non è stato modificato.\r"
+               "Scegliere un altro salvataggio.")
+        .arg(saved, why);
+  };
   const struct {
     const char* what;
     QList<Entry> entries;
+    QString text;  // empty: any error
   } cases[] = {
-      {"parent folder", {{"../archivio.db", good}}},
-      {"absolute path", {{(sibling + "/archivio.db").toUtf8(), good}}},
-      {"link", {{"archivio.db", "/etc/passwd", true}}},
-      {"no archive", {{"altro.db", good}}},
-      {"damaged archive", {{"archivio.db", spoilt}}},
-      {"not a database", {{"archivio.db", "testo qualsiasi"}}},
-      {"foreign database", {{"archivio.db", readAll(empty)}}},
+      {"parent folder", {{"../archivio.db", good}}, {}},
+      {"absolute path", {{(sibling + "/archivio.db").toUtf8(), good}}, {}},
+      {"link", {{"archivio.db", "/etc/passwd", true}}, {}},
+      {"no archive", {{"altro.db", good}}, {}},
+      {"damaged archive",
+       {{"Dati/archivio.db", spoilt}},
+       damaged(QString::fromUtf8("il file Dati/archivio.db è danneggiato"))},
+      {"not a database",
+       {{"archivio.db", "testo qualsiasi"}},
+       damaged(QString::fromUtf8("il file archivio.db non è un archivio di dati"))},
+      {"foreign database",
+       {{"archivio.db", readAll(empty)}},
+       damaged("nel file archivio.db mancano le tabelle " + pelorin::Archive::tableNames().join(", "))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString saved = t.programFolder() + "/salvato.zip";
     makeZip(saved, c.entries);
     t.messages.clear();
     EXPECT_FALSE(pelorin::runRestore(restore, saved, t.messages));
     ASSERT_EQ(t.messages.boxes().size(), 1);
     EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    if (!c.text.isEmpty()) {
+      EXPECT_EQ(t.messages.lastText(), c.text);
+    }
+    EXPECT_FALSE(t.messages.lastText().contains("Riparazione archivi"))
+        << t.messages.lastText().toStdString();
     EXPECT_EQ(readAll(archiveFile), good);
     EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"archivio.db"});
