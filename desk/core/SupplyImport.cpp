@@ -14,6 +14,7 @@
 #include "desk/core/SupplyFolders.h"
 #include "desk/core/SupplyNames.h"
 #include "desk/core/SupplyProgress.h"
+#include "desk/core/SupplyReaders.h"
 #include "desk/core/SupplyRows.h"
 
 namespace pelorin {

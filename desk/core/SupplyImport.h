@@ -14,23 +14,10 @@
 #include <functional>
 
 #include "desk/core/DeskContext.h"
+#include "desk/core/ImportProgress.h"
 #include "desk/core/Outcome.h"
-#include "desk/core/SupplyReaders.h"
 
 namespace pelorin {
-
-class ImportProgress : public ReadProgress {
- public:
-  virtual void start(int items) = 0;             // the bar's maximum, position 0
-  virtual void status(const QString& text) = 0;  // the progress text; empty clears it
-  // How far the current item is, in thousandths, rising: its documents read of the
-  // supply's count make the first half, its units the second.
-  virtual void itemPart(int permille) = 0;
-  virtual void advance() = 0;                    // one item done
-  virtual void finish() = 0;                     // bar back to 0, text cleared
-  // rowRead() is also called once for each file unpacked, and while the import waits
-  // for the unpacking, always on the importing thread.
-};
 
 struct SupplyItem {
   QString name;  // as listed: the zip's name

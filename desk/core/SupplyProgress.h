@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "desk/core/SupplyImport.h"
+#include "desk/core/ImportProgress.h"
 
 namespace pelorin {
 
