@@ -12,8 +12,8 @@ class ImportProgress : public ReadProgress {
  public:
   virtual void start(int items) = 0;             // the bar's maximum, position 0
   virtual void status(const QString& text) = 0;  // the progress text; empty clears it
-  // How far the current item is, in thousandths, rising: its documents read of the
-  // supply's count make the first half, its units the second.
+  // How far the current item is, in thousandths, rising: its packages unpacked and its
+  // rows read (see SupplyProgress.h).
   virtual void itemPart(int permille) = 0;
   virtual void advance() = 0;  // one item done
   virtual void finish() = 0;   // bar back to 0, text cleared

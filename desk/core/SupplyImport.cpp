@@ -165,15 +165,16 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       {base + QStringLiteral("_42_1"), plFolder},
       {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
   }, unpacking.writeError);
+  SupplyProgress part(progress, [&packages] { return packages.permille(); });
+  ReadProgress* const reading = progress ? &part : nullptr;
   // Each file is read once its package is unpacked.
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };
-  auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, progress); };
+  auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, reading); };
 
   SupplyRows rows(context_.db, supplyId);
   if (Outcome prepared = rows.prepare(); !prepared) return failed(prepared);
 
-  if (Outcome unpacked = packages.waitFor(kDocuments, progress); !unpacked) return unpacked;
-  SupplyProgress part(progress);
+  if (Outcome unpacked = packages.waitFor(kDocuments, reading); !unpacked) return unpacked;
   int documents = 0, units = 0;
   DocumentListHeader doc;
   Outcome read = readDocumentList(
@@ -186,20 +187,21 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
         return rows.document(protocol, QStringLiteral("Fornitura relativa a: ") + doc.periodoRif,
                              docFolderKept + QLatin1Char('/') + file);
       },
-      progress);
+      reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kCensus, progress); !unpacked) return unpacked;
+  if (Outcome unpacked = packages.waitFor(kCensus, reading); !unpacked) return unpacked;
   CensusHeader dc;
-  read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
-                        [&](const QVariantList& values) {
-                          part.units(++units, dc.numUiu);
-                          return rows.unit(values);
-                        },
-                        progress);
+  read = readCensusData(
+      dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
+      [&](const QVariantList& values) {
+        part.units(++units, dc.numUiu);
+        return rows.unit(values);
+      },
+      reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kMetric, progress); !unpacked) return unpacked;
+  if (Outcome unpacked = packages.waitFor(kMetric, reading); !unpacked) return unpacked;
   MetricHeader pl;
   constexpr int kPlanName = 5, kSheetNumber = 6;
   read = readMetricData(
@@ -212,10 +214,10 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
           return Outcome::failure(QStringLiteral("Nome di planimetria non valido: %1").arg(plan));
         return rows.sheet(values);
       },
-      progress);
+      reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kAll, progress); !unpacked) return unpacked;
+  if (Outcome unpacked = packages.waitFor(kAll, reading); !unpacked) return unpacked;
   // Marked until the commit: a kill before it leaves a folder the next start removes.
   if (Outcome moved = moveIntoPlace(context_.db, unpacking.temporary, supplyFolder); !moved) return moved;
   unpacking.temporary.clear();
