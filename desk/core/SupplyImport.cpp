@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveTables.h"
 #include "desk/core/PackageUnpacking.h"
 #include "desk/core/SafeUnzip.h"
 #include "desk/core/SupplyFolders.h"
@@ -28,6 +29,11 @@ const QString kNothingToImport = QStringLiteral("Non vi sono elementi da importa
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
 const QString kNoBelfiore = QStringLiteral("Codice Ente non ancora impostato nella scheda impostazioni");
 
+const QStringList& importTables() {
+  static const QStringList tables{QStringLiteral("DM"), QStringLiteral("SC")};
+  return tables;
+}
+
 QVariant sqlDate(const QDate& date) {
   return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
 }
@@ -38,6 +44,13 @@ SupplyImport::SupplyImport(DeskContext& context)
     : context_(context) {}
 
 QString SupplyImport::belfiore() const { return context_.ente ? context_.ente->belfiore : QString(); }
+
+Outcome SupplyImport::openTables() {
+  if (!context_.tables) return Outcome::success();
+  for (const QString& table : importTables())
+    if (Outcome opened = context_.tables->openTableWithRepair(table); !opened) return opened;
+  return Outcome::success();
+}
 
 bool SupplyImport::belfioreReady() {
   if (context_.ente && context_.ente->belfiore.size() == 4) return true;
@@ -104,6 +117,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
     if (outcome && beforeCommit_) beforeCommit_();
     if (outcome && context_.db.commit()) {
+      if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
       clearUnfinished(context_.paths.supplyFolder(stun));
       result = SupplyResult::Imported;
     } else {

@@ -5,7 +5,9 @@
 // A supply that fails leaves no rows and no folder behind; the others go on. The
 // packages are unpacked (on a thread of their own, while the rows are read) into a
 // temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit
-// (see SupplyFolders.h for what a killed import leaves and who removes it).
+// (see SupplyFolders.h for what a killed import leaves and who removes it). After each
+// commit the archive's check note vouches for DM and SC as the import left them, so the
+// next import need not check them in full again (see ArchiveTables.h).
 
 #include <QList>
 #include <QString>
@@ -29,6 +31,11 @@ enum class SupplyResult { Imported, AlreadyAcquired, Failed, NotTicked };
 class SupplyImport {
  public:
   explicit SupplyImport(DeskContext& context);
+
+  // Opens DM and SC, which only the import needs, repairing them when damaged; fails
+  // with the reason to tell when one cannot be opened. Nothing to open without the
+  // archive's tables (some tests).
+  Outcome openTables();
 
   // The municipality's code must be set before a folder is chosen; tells the user
   // when it is not.
