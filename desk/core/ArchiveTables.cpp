@@ -4,6 +4,9 @@
 #include "desk/core/ArchiveDamageWatch.h"
 #include "desk/core/ProgramLog.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace pelorin {
 
 const QStringList& ArchiveTables::mainTables() {
@@ -93,6 +96,22 @@ void ArchiveTables::noteSoundOnClose() {
     if (!oldest.isValid() || it->checkedAt < oldest) oldest = it->checkedAt;
   }
   ArchiveCheckMark(archive_.file()).noteClosed(sound, oldest);
+}
+
+void ArchiveTables::noteSoundAfterCommit(const QStringList& tables) {
+  if (!archive_.isOpen()) return;
+  const auto now = archiveFileState(archive_.file());
+  if (!now) return;
+  const quint64 damageSeen = ArchiveDamageWatch::reports();
+  QList<std::pair<QDateTime, QString>> sound;
+  for (const QString& table : tables) {
+    const auto it = open_.constFind(table);
+    if (it != open_.constEnd() && it->damageSeen == damageSeen) sound.append({it->checkedAt, table});
+  }
+  // The note keeps the oldest check it stands on: the oldest goes first.
+  std::sort(sound.begin(), sound.end());
+  ArchiveCheckMark mark(archive_.file());
+  for (const auto& [checkedAt, table] : sound) mark.noteSound(table, *now, checkedAt);
 }
 
 Outcome ArchiveTables::openMainTables() {

@@ -49,6 +49,11 @@ class ArchiveTables {
   // file as the program leaves it, so the next start need not check them again while
   // the file stays the same (see ArchiveCheckMark.h).
   void noteSoundOnClose();
+  // `tables` were just written through the database in a transaction that committed:
+  // those open that met no damage since they were found sound are noted sound with the
+  // file as it is now, keeping when they were last checked in full (so the full check
+  // still falls due after ArchiveCheckMark::kFullCheckDays).
+  void noteSoundAfterCommit(const QStringList& tables);
 
   static const QStringList& mainTables();
   static QString damagedText(const QString& table);

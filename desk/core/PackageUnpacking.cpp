@@ -1,7 +1,10 @@
 #include "desk/core/PackageUnpacking.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -22,10 +25,30 @@ QStringList packageZips(const QString& base) {
   }
 }
 
+// The same zip whatever the letter case of its name.
+QString key(const QString& zip) { return QDir::cleanPath(zip).toLower(); }
+
+// Whether `file` is <base>.zip or <base>_<n>.zip, in any letter case.
+bool isZipOf(const QString& file, const QString& base) {
+  constexpr qsizetype kExtension = 4;
+  if (file.size() < base.size() + kExtension || !file.startsWith(base, Qt::CaseInsensitive) ||
+      !file.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+    return false;
+  const QStringView middle = QStringView(file).mid(base.size(), file.size() - base.size() - kExtension);
+  if (middle.isEmpty()) return true;
+  if (middle.size() < 2 || middle.front() != u'_') return false;
+  return std::all_of(middle.begin() + 1, middle.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 }  // namespace
 
 PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& writeError)
     : packages_(std::move(packages)), writeError_(writeError) {
+  for (const Package& package : packages_)
+    for (const QString& zip : packageZips(package.base)) {
+      atStart_.insert(key(zip));
+      totalBytes_ += QFileInfo(zip).size();
+    }
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -57,13 +80,17 @@ Outcome PackageUnpacking::failedAfterUnpacking(const Outcome& failure, ReadProgr
   return failure;
 }
 
+int PackageUnpacking::permille() const {
+  if (totalBytes_ <= 0) return 0;
+  return int(std::min<qint64>(1000, unpackedBytes_.load(std::memory_order_relaxed) * 1000 / totalBytes_));
+}
+
 void PackageUnpacking::run() {
-  const auto count = [this] { written_.fetch_add(1, std::memory_order_relaxed); };
-  for (const Package& package : packages_) {
+  for (size_t index = 0; index < packages_.size(); ++index) {
     Outcome outcome = Outcome::success();
     int writeError = 0;
-    for (const QString& zip : packageZips(package.base)) {
-      outcome = SafeUnzip::extract(zip, package.target, count, &writeError);
+    for (const QString& zip : packageZips(packages_[index].base)) {
+      outcome = unpack(index, zip, writeError);
       if (!outcome) break;
     }
     const std::lock_guard lock(mutex_);
@@ -76,6 +103,40 @@ void PackageUnpacking::run() {
     changed_.notify_all();
     if (!outcome) return;
   }
+}
+
+Outcome PackageUnpacking::unpack(size_t index, const QString& zip, int& writeError) {
+  const QString inside = QDir::cleanPath(packages_[index].target) + QLatin1Char('/');
+  // The later packages whose zips may come out of this one.
+  QStringList awaited;
+  for (size_t later = index + 1; later < packages_.size(); ++later) {
+    const QString base = QDir::cleanPath(packages_[later].base);
+    if (base.startsWith(inside)) awaited.append(base);
+  }
+  const qint64 size = QFileInfo(zip).size();
+  const qint64 share = atStart_.contains(key(zip)) ? size : held_.take(key(zip));
+  qint64 counted = 0;
+  const auto afterEntry = [&](const SafeUnzip::Written& written) {
+    written_.fetch_add(1, std::memory_order_relaxed);
+    if (size <= 0) return;
+    const auto bytes = qint64(double(written.storedBytes) * double(share) / double(size));
+    const qint64 part = std::clamp<qint64>(bytes, 0, share - counted);
+    counted += part;
+    if (!awaited.isEmpty() && written.relative.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+      const QString file = inside + written.relative;
+      const bool later = std::any_of(awaited.begin(), awaited.end(),
+                                     [&](const QString& base) { return isZipOf(file, base); });
+      if (later && !atStart_.contains(key(file))) {
+        held_[key(file)] += part;
+        return;
+      }
+    }
+    unpackedBytes_.fetch_add(part, std::memory_order_relaxed);
+  };
+  const Outcome outcome = SafeUnzip::extract(zip, packages_[index].target, afterEntry, &writeError);
+  // What no file counted (headers, folders) once the zip is all unpacked.
+  if (outcome) unpackedBytes_.fetch_add(share - counted, std::memory_order_relaxed);
+  return outcome;
 }
 
 void PackageUnpacking::report(ReadProgress* progress) {

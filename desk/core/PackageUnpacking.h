@@ -4,7 +4,14 @@
 // not go faster over more threads). Only the calling thread tells the progress, of the
 // entries the other one counts. A package is <base>.zip, or else <base>_1.zip,
 // <base>_2.zip ... while they exist; one with no zip at all unpacks nothing.
+//
+// How far the unpacking is goes by the bytes of the zips there at the start: each file
+// written counts its entry's bytes. A package whose zip an earlier one holds (the plan
+// zip inside the metric package) is not there at the start: its entry's bytes in the
+// earlier package count as that zip is unpacked in turn.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -41,11 +48,21 @@ class PackageUnpacking {
   // one at a time would have come first, went well.
   Outcome failedAfterUnpacking(const Outcome& failure, ReadProgress* progress);
 
+  // How much is unpacked, in thousandths, rising; any thread may ask.
+  int permille() const;
+
  private:
   void run();
+  Outcome unpack(size_t package, const QString& zip, int& writeError);
   void report(ReadProgress* progress);
 
   const std::vector<Package> packages_;
+  qint64 totalBytes_ = 0;  // of the zips there at the start
+  QSet<QString> atStart_;  // those zips
+  // Bytes of entries that are a later package's zip, by that zip (see key()); only
+  // the unpacking thread uses it.
+  QHash<QString, qint64> held_;
+  std::atomic<qint64> unpackedBytes_{0};
   std::atomic<qint64> written_{0};
   qint64 reported_ = 0;
   std::mutex mutex_;

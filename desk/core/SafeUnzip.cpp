@@ -104,6 +104,7 @@ struct Unpacked {
   zip_uint64_t index;
   QString relative;
   bool folder;
+  zip_uint64_t storedBytes;
 };
 
 // A zip read through a window of its own: libzip's file source asks the system for its
@@ -281,7 +282,7 @@ bool isPlainFileName(const QString& name) {
 }
 
 Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
-                           const std::function<void()>& afterEntry, int* writeError) {
+                           const std::function<void(const Written&)>& afterEntry, int* writeError) {
   int unused = 0;
   int& systemError = writeError ? *writeError : unused;
   systemError = 0;
@@ -303,7 +304,10 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     };
     const auto checked = checkEntry(zip.get(), index, name);
     if (!checked) return refuse();
-    entries.push_back({index, checked->relative, checked->folder});
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool stored = zip_stat_index(zip.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE);
+    entries.push_back({index, checked->relative, checked->folder, stored ? stat.comp_size : 0});
   }
 
   std::error_code ec;
@@ -353,7 +357,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
       if (!file->write(buffer.data(), size_t(got))) return cannotWrite();
     }
     if (!file->close()) return cannotWrite();
-    if (afterEntry) afterEntry();
+    if (afterEntry) afterEntry({entry.relative, entry.storedBytes});
   }
   return Outcome::success();
 }

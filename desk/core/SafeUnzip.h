@@ -27,11 +27,18 @@ class SafeUnzip {
   // A zip opened for reading; empty, with the reason in Italian in `why`, when it won't open.
   static ZipReading open(const QString& zipPath, QString& why);
 
-  // `afterEntry` runs after each entry written (a window can stay painted meanwhile).
+  // What is told of each file written: its path below the target (as relativePath
+  // gives it) and the bytes its data takes in the zip (compressed; headers not counted).
+  struct Written {
+    const QString& relative;
+    quint64 storedBytes;
+  };
+  // `afterEntry` runs after each file written (a window can stay painted meanwhile).
   // `writeError` receives the system's error of a file or folder that could not be
   // made or written (ENOSPC for a full disk), 0 otherwise.
   static Outcome extract(const QString& zipPath, const QString& targetFolder,
-                         const std::function<void()>& afterEntry = {}, int* writeError = nullptr);
+                         const std::function<void(const Written&)>& afterEntry = {},
+                         int* writeError = nullptr);
 
   // The entry's path below the target ('\' read as '/', "." and empty parts
   // dropped), empty for the target itself; nothing when the name is unsafe.

@@ -9,11 +9,13 @@
 #include <cerrno>
 
 #include "desk/core/ArchiveErrorText.h"
+#include "desk/core/ArchiveTables.h"
 #include "desk/core/PackageUnpacking.h"
 #include "desk/core/SafeUnzip.h"
 #include "desk/core/SupplyFolders.h"
 #include "desk/core/SupplyNames.h"
 #include "desk/core/SupplyProgress.h"
+#include "desk/core/SupplyReaders.h"
 #include "desk/core/SupplyRows.h"
 
 namespace pelorin {
@@ -27,6 +29,11 @@ const QString kNothingToImport = QStringLiteral("Non vi sono elementi da importa
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
 const QString kNoBelfiore = QStringLiteral("Codice Ente non ancora impostato nella scheda impostazioni");
 
+const QStringList& importTables() {
+  static const QStringList tables{QStringLiteral("DM"), QStringLiteral("SC")};
+  return tables;
+}
+
 QVariant sqlDate(const QDate& date) {
   return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
 }
@@ -37,6 +44,13 @@ SupplyImport::SupplyImport(DeskContext& context)
     : context_(context) {}
 
 QString SupplyImport::belfiore() const { return context_.ente ? context_.ente->belfiore : QString(); }
+
+Outcome SupplyImport::openTables() {
+  if (!context_.tables) return Outcome::success();
+  for (const QString& table : importTables())
+    if (Outcome opened = context_.tables->openTableWithRepair(table); !opened) return opened;
+  return Outcome::success();
+}
 
 bool SupplyImport::belfioreReady() {
   if (context_.ente && context_.ente->belfiore.size() == 4) return true;
@@ -103,6 +117,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
     if (outcome && beforeCommit_) beforeCommit_();
     if (outcome && context_.db.commit()) {
+      if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
       clearUnfinished(context_.paths.supplyFolder(stun));
       result = SupplyResult::Imported;
     } else {
@@ -164,15 +179,16 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       {base + QStringLiteral("_42_1"), plFolder},
       {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
   }, unpacking.writeError);
+  SupplyProgress part(progress, [&packages] { return packages.permille(); });
+  ReadProgress* const reading = progress ? &part : nullptr;
   // Each file is read once its package is unpacked.
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };
-  auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, progress); };
+  auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, reading); };
 
   SupplyRows rows(context_.db, supplyId);
   if (Outcome prepared = rows.prepare(); !prepared) return failed(prepared);
 
-  if (Outcome unpacked = packages.waitFor(kDocuments, progress); !unpacked) return unpacked;
-  SupplyProgress part(progress);
+  if (Outcome unpacked = packages.waitFor(kDocuments, reading); !unpacked) return unpacked;
   int documents = 0, units = 0;
   DocumentListHeader doc;
   Outcome read = readDocumentList(
@@ -185,20 +201,21 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
         return rows.document(protocol, QStringLiteral("Fornitura relativa a: ") + doc.periodoRif,
                              docFolderKept + QLatin1Char('/') + file);
       },
-      progress);
+      reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kCensus, progress); !unpacked) return unpacked;
+  if (Outcome unpacked = packages.waitFor(kCensus, reading); !unpacked) return unpacked;
   CensusHeader dc;
-  read = readCensusData(dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
-                        [&](const QVariantList& values) {
-                          part.units(++units, dc.numUiu);
-                          return rows.unit(values);
-                        },
-                        progress);
+  read = readCensusData(
+      dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
+      [&](const QVariantList& values) {
+        part.units(++units, dc.numUiu);
+        return rows.unit(values);
+      },
+      reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kMetric, progress); !unpacked) return unpacked;
+  if (Outcome unpacked = packages.waitFor(kMetric, reading); !unpacked) return unpacked;
   MetricHeader pl;
   constexpr int kPlanName = 5, kSheetNumber = 6;
   read = readMetricData(
@@ -211,10 +228,10 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
           return Outcome::failure(QStringLiteral("Nome di planimetria non valido: %1").arg(plan));
         return rows.sheet(values);
       },
-      progress);
+      reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kAll, progress); !unpacked) return unpacked;
+  if (Outcome unpacked = packages.waitFor(kAll, reading); !unpacked) return unpacked;
   // Marked until the commit: a kill before it leaves a folder the next start removes.
   if (Outcome moved = moveIntoPlace(context_.db, unpacking.temporary, supplyFolder); !moved) return moved;
   unpacking.temporary.clear();

@@ -5,7 +5,9 @@
 // A supply that fails leaves no rows and no folder behind; the others go on. The
 // packages are unpacked (on a thread of their own, while the rows are read) into a
 // temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit
-// (see SupplyFolders.h for what a killed import leaves and who removes it).
+// (see SupplyFolders.h for what a killed import leaves and who removes it). After each
+// commit the archive's check note vouches for DM and SC as the import left them, so the
+// next import need not check them in full again (see ArchiveTables.h).
 
 #include <QList>
 #include <QString>
@@ -14,23 +16,10 @@
 #include <functional>
 
 #include "desk/core/DeskContext.h"
+#include "desk/core/ImportProgress.h"
 #include "desk/core/Outcome.h"
-#include "desk/core/SupplyReaders.h"
 
 namespace pelorin {
-
-class ImportProgress : public ReadProgress {
- public:
-  virtual void start(int items) = 0;             // the bar's maximum, position 0
-  virtual void status(const QString& text) = 0;  // the progress text; empty clears it
-  // How far the current item is, in thousandths, rising: its documents read of the
-  // supply's count make the first half, its units the second.
-  virtual void itemPart(int permille) = 0;
-  virtual void advance() = 0;                    // one item done
-  virtual void finish() = 0;                     // bar back to 0, text cleared
-  // rowRead() is also called once for each file unpacked, and while the import waits
-  // for the unpacking, always on the importing thread.
-};
 
 struct SupplyItem {
   QString name;  // as listed: the zip's name
@@ -42,6 +31,11 @@ enum class SupplyResult { Imported, AlreadyAcquired, Failed, NotTicked };
 class SupplyImport {
  public:
   explicit SupplyImport(DeskContext& context);
+
+  // Opens DM and SC, which only the import needs, repairing them when damaged; fails
+  // with the reason to tell when one cannot be opened. Nothing to open without the
+  // archive's tables (some tests).
+  Outcome openTables();
 
   // The municipality's code must be set before a folder is chosen; tells the user
   // when it is not.

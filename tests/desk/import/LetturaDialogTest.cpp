@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "SupplyBuilder.h"
+#include "desk/gui/RunImport.h"
 #include "desk/gui/TdlgLettura.h"
 #include "support/TestArchive.h"
 
@@ -86,6 +93,89 @@ TEST(LetturaDialog, TheBarRisesWithTheWorkWhileTheWindowKeepsRunning) {
   EXPECT_TRUE(within(0, perSupply / 2));
   EXPECT_TRUE(within(perSupply / 2, perSupply));
   EXPECT_GE(ticks, 2) << "the window's events waited for the end of the import";
+}
+
+// The bar as the clerk sees it: the dialog opened as the windows open it, a supply whose
+// first package alone takes a while to unpack, and the bar read by a timer of the
+// window's own event loop and at every paint. Before the end it shows rising values,
+// several of them while the first package is still being unpacked, when no row can have
+// been read yet.
+TEST(LetturaDialog, TheBarMovesWhileALargeSupplyIsUnpackedAndRead) {
+  test::TestArchive archive;
+  ASSERT_TRUE(archive.ok()) << archive.error().toStdString();
+  const QString incoming = archive.folder(QStringLiteral("incoming"));
+  test::SupplyShape shape;
+  shape.documents = 8000;
+  shape.unitsPerDocument = 1;
+  shape.polygonsPerUnit = 1;
+  ASSERT_TRUE(test::SupplyBuilder::write(incoming, shape.stun, test::SupplyBuilder(shape).files()));
+  const QDir forniture(archive.context().paths.forniture());
+  // Whether the document package is still being unpacked: its last entry, the last
+  // document's file, is not there yet.
+  const QString lastDocument = QStringLiteral("/DOC/") +
+                               test::SupplyBuilder(shape).protocol(shape.documents - 1) +
+                               QStringLiteral(".dat");
+  const auto unpackingDocuments = [&] {
+    const QStringList unpacking =
+        forniture.entryList({QStringLiteral(".%1.part-*").arg(shape.stun)}, QDir::Dirs | QDir::Hidden);
+    return unpacking.size() == 1 && !QFileInfo::exists(forniture.filePath(unpacking[0] + lastDocument));
+  };
+
+  struct Reading {
+    int value;
+    bool unpackingDocuments;
+  };
+  QList<Reading> read, painted;
+  TdlgLettura* dialog = nullptr;
+  QProgressBar* bar = nullptr;
+  struct PaintWatch : QObject {
+    std::function<void()> painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted();
+      return false;
+    }
+  } paintWatch;
+  paintWatch.painted = [&] {
+    if (dialog && dialog->busy()) painted.append({bar->value(), unpackingDocuments()});
+  };
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (dialog && dialog->busy()) read.append({bar->value(), unpackingDocuments()});
+  });
+  QTimer::singleShot(0, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* lettura = qobject_cast<TdlgLettura*>(window); lettura && lettura->isVisible())
+        dialog = lettura;
+    ASSERT_NE(dialog, nullptr);
+    dialog->listFolder(incoming);
+    bar = dialog->findChild<QProgressBar*>();
+    bar->installEventFilter(&paintWatch);
+    timer.start();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Avvia importazione")) button->click();
+  });
+  runImport(archive.context(), nullptr);
+  timer.stop();
+
+  ASSERT_EQ(archive.count(QStringLiteral("ORVEL")), shape.documents);
+  ASSERT_EQ(archive.messages.texts(), QStringList{QStringLiteral("Procedura di lettura terminata")});
+  const auto values = [](const QList<Reading>& readings, bool onlyUnpackingDocuments) {
+    QList<int> seen;
+    for (const Reading& r : readings)
+      if (r.value > 0 && (r.unpackingDocuments || !onlyUnpackingDocuments) && !seen.contains(r.value))
+        seen.append(r.value);
+    return seen;
+  };
+  for (const auto& [readings, how] : {std::pair{read, "read by the timer"}, std::pair{painted, "painted"}}) {
+    SCOPED_TRACE(how);
+    QList<int> all;
+    for (const Reading& r : readings) all.append(r.value);
+    while (!all.isEmpty() && all.last() == 0) all.removeLast();  // the end puts it back to 0
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end())) << "the bar went back";
+    EXPECT_GE(values(readings, false).size(), 5) << readings.size() << " readings";
+    EXPECT_GE(values(readings, true).size(), 2) << "while the documents were unpacked";
+  }
 }
 
 }  // namespace

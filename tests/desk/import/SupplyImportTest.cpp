@@ -8,8 +8,12 @@
 #include <QSqlRecord>
 
 #include <functional>
+#include <optional>
 
 #include "SupplyBuilder.h"
+#include "desk/core/ArchiveCheckMark.h"
+#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/ArchiveTables.h"
 #include "desk/core/SupplyImport.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
@@ -382,6 +386,98 @@ TEST_F(SupplyImportTest, EmptyUntickedAndUnnamedItems) {
   EXPECT_EQ(archive_.messages.texts(), (QStringList{kReadError, kReadError, kDone}));
   EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
   EXPECT_FALSE(QFileInfo::exists(supplyFolder(QStringLiteral("H501_202309"))));
+}
+
+// The check note beside the archive and the import, as the desk runs it: DM and SC opened
+// with repair (checked in full unless the note vouches for them), then the supply.
+class ImportCheckNoteTest : public SupplyImportTest {
+ protected:
+  void SetUp() override {
+    SupplyImportTest::SetUp();
+    archive_.context().tables->setClock([this] { return now_; });
+  }
+
+  // `afterOpening` runs once DM and SC are open, before the supply is read.
+  void importAsTheDesk(const QString& stun, const std::function<void()>& afterOpening = {}) {
+    ASSERT_TRUE(writeSupply(stun));
+    SupplyImport import(archive_.context());
+    ASSERT_TRUE(import.openTables());
+    if (afterOpening) afterOpening();
+    ASSERT_EQ(import.importSupplies(incoming_, {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
+              QList<SupplyResult>{SupplyResult::Imported})
+        << import.lastError().toStdString();
+  }
+
+  // Since when the note vouches for `table` with the archive file as it is now.
+  std::optional<QDateTime> vouchedSince(const QString& table) {
+    const QString file = archive_.context().paths.archiveFile();
+    const auto state = archiveFileState(file);
+    if (!state) return std::nullopt;
+    return ArchiveCheckMark(file).vouchesFor(table, *state, now_);
+  }
+
+  const QStringList tables_{QStringLiteral("DM"), QStringLiteral("SC")};
+  QDateTime now_ = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+};
+
+TEST_F(ImportCheckNoteTest, AfterACommittedImportTheNoteVouchesForDmAndScUntilTheWeeklyFullCheck) {
+  const QDateTime firstCheck = now_;
+  importAsTheDesk(QStringLiteral("H501_202301"));
+  for (const QString& table : tables_) EXPECT_EQ(vouchedSince(table), firstCheck) << table.toStdString();
+
+  // The next import, a day later, checks neither again: the note still stands on the
+  // first check.
+  now_ = firstCheck.addDays(1);
+  importAsTheDesk(QStringLiteral("H501_202302"));
+  EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 2);
+  for (const QString& table : tables_) EXPECT_EQ(vouchedSince(table), firstCheck) << table.toStdString();
+
+  // A week after that check the note vouches no more: the next import checks both in
+  // full, and the note stands on that check.
+  now_ = firstCheck.addDays(ArchiveCheckMark::kFullCheckDays);
+  for (const QString& table : tables_) EXPECT_EQ(vouchedSince(table), std::nullopt) << table.toStdString();
+  importAsTheDesk(QStringLiteral("H501_202303"));
+  for (const QString& table : tables_) EXPECT_EQ(vouchedSince(table), now_) << table.toStdString();
+}
+
+// Damage met anywhere once DM and SC were found sound may lie in them: the note drops,
+// and an import committed after it does not vouch for them again.
+TEST_F(ImportCheckNoteTest, DamageMetBeforeOrAfterTheImportLeavesNoNoteForDmAndSc) {
+  ASSERT_TRUE(ArchiveDamageWatch::active());
+  // Transmissions over many pages, one of them spoilt: the import itself never reads them.
+  for (int i = 0; i < 600; ++i)
+    ASSERT_TRUE(archive_.exec(QStringLiteral("INSERT INTO TRASM (DESCRIZIONE) VALUES (?)"),
+                              {QString(200, QLatin1Char('x'))}));
+  const int leaf =
+      archive_
+          .value(QStringLiteral("SELECT pageno FROM dbstat WHERE name='TRASM' AND pagetype='leaf' "
+                                "ORDER BY pageno LIMIT 1 OFFSET 10"))
+          .toInt();
+  ASSERT_GT(leaf, 0);
+  archive_.archive().close();
+  {
+    QFile file(archive_.context().paths.archiveFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(leaf - 1) * 4096));
+    file.write(QByteArray(4096, '\xA5'));
+  }
+  ASSERT_TRUE(archive_.archive().open());
+  const auto meetDamage = [this] {
+    QSqlQuery q(archive_.db());
+    q.exec(QStringLiteral("SELECT * FROM TRASM"));
+    while (q.next()) {
+    }
+  };
+
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "damage met before the import" : "damage met after the import");
+    const quint64 reports = ArchiveDamageWatch::reports();
+    importAsTheDesk(before ? QStringLiteral("H501_202301") : QStringLiteral("H501_202302"),
+                    before ? std::function<void()>(meetDamage) : std::function<void()>());
+    if (!before) meetDamage();
+    EXPECT_GT(ArchiveDamageWatch::reports(), reports);
+    for (const QString& table : tables_) EXPECT_EQ(vouchedSince(table), std::nullopt) << table.toStdString();
+  }
 }
 
 }  // namespace

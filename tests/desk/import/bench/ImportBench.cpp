@@ -5,10 +5,15 @@
 // of the first import (before any reference ran).
 //
 //   supply_import_bench [documents] [units per document] [runs] [--dump FILE] [--solo]
+//   supply_import_bench --full [documents] [units per document] [runs] [--archive DOCUMENTS]
 //
 // --solo runs the import alone (for a profiler).
 // --dump writes every row the import added (values quoted as SQLite holds them, the
 // program folder replaced by <P>) to compare the archive before and after a change.
+// --full times the import on the desk's path (DM and SC opened with repair, then the
+// supply), the first import since the start done, into an empty archive and into one
+// already holding --archive documents (by default 10,000 into 100,000, the large
+// archive's rows copied from the same supply), and prints full against empty.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,28 +82,154 @@ bool dumpRows(pelorin::test::TestArchive& archive, const QString& path) {
   return out.error() == QFileDevice::NoError;
 }
 
+// Copies of the rows of supply 1 (ORVEL, UIU, DM, SC) under new supplies until the
+// archive holds `documents` documents.
+bool fillArchive(pelorin::test::TestArchive& archive, int documents) {
+  QSqlDatabase db = archive.db();
+  const int perSupply = archive.count(QStringLiteral("ORVEL"));
+  if (perSupply <= 0 || !db.transaction()) return false;
+  for (int supply = 1; (supply + 1) * perSupply <= documents; ++supply) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO PACCHETTI (STUN) VALUES (?)"));
+    query.addBindValue(QStringLiteral("H501_19%1").arg(supply, 4, 10, QLatin1Char('0')));
+    if (!query.exec()) return false;
+    const QVariant id = query.lastInsertId();
+    for (const char* table : {"ORVEL", "UIU", "DM", "SC"}) {
+      QSqlQuery info(db);
+      info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
+      QStringList columns, values;
+      while (info.next()) {
+        if (info.value(5).toInt() != 0) continue;  // the key: new rows take new ones
+        const QString column = info.value(1).toString();
+        columns.append(column);
+        values.append(column == QLatin1String("ID_PACCHETTO") ? QStringLiteral("?") : column);
+      }
+      QSqlQuery copy(db);
+      copy.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE ID_PACCHETTO = 1")
+                       .arg(QLatin1String(table), columns.join(u','), values.join(u',')));
+      copy.addBindValue(id);
+      if (!copy.exec()) return false;
+    }
+  }
+  return db.commit();
+}
+
+// The import on the desk's path into an empty archive and into a large one, each after
+// a first import since the start; medians of interleaved runs.
+int fullAgainstEmpty(int documents, int units, int runs, int archiveDocuments) {
+  QTemporaryDir incoming;
+  pelorin::test::SupplyShape first, timed;
+  first.stun = QStringLiteral("H501_202212");
+  first.documents = 1;
+  timed.documents = documents;
+  timed.unitsPerDocument = units;
+  QString error;
+  for (const pelorin::test::SupplyShape& shape : {first, timed}) {
+    if (!pelorin::test::SupplyBuilder::write(incoming.path(), shape.stun,
+                                             pelorin::test::SupplyBuilder(shape).files(), 1, &error)) {
+      std::fprintf(stderr, "fornitura: %s\n", qPrintable(error));
+      return 1;
+    }
+  }
+  const auto importAsTheDesk = [&](pelorin::test::TestArchive& archive,
+                                   const pelorin::test::SupplyShape& shape, double* opening) {
+    pelorin::SupplyImport import(archive.context());
+    QElapsedTimer clock;
+    clock.start();
+    const pelorin::Outcome opened = import.openTables();
+    if (opening) *opening = double(clock.nsecsElapsed()) / 1e9;
+    const bool done = opened && import.importSupplies(
+                                    incoming.path(), {{shape.stun + QStringLiteral("_40_1.zip"), true}},
+                                    nullptr) == QList<pelorin::SupplyResult>{pelorin::SupplyResult::Imported};
+    if (!done)
+      std::fprintf(stderr, "importazione non riuscita: %s\n",
+                   qPrintable(opened ? import.lastError() : opened.message));
+    return done;
+  };
+
+  // The large archive, made once and copied for every run.
+  QTemporaryDir kept;
+  const QString large = kept.filePath(QStringLiteral("archivio.db"));
+  {
+    pelorin::test::TestArchive archive;
+    if (!archive.ok() || !importAsTheDesk(archive, timed, nullptr) ||
+        !fillArchive(archive, archiveDocuments)) {
+      std::fprintf(stderr, "archivio grande non disponibile\n");
+      return 1;
+    }
+    std::printf("archivio grande: documenti %d, unità %d, poligoni %d, schede %d\n",
+                archive.count(QStringLiteral("ORVEL")), archive.count(QStringLiteral("UIU")),
+                archive.count(QStringLiteral("DM")), archive.count(QStringLiteral("SC")));
+    // The timed supply is imported anew in every run.
+    QSqlQuery rename(archive.db());
+    if (!rename.exec(QStringLiteral("UPDATE PACCHETTI SET STUN = 'H501_190000' WHERE ID_PACCHETTO = 1")))
+      return 1;
+    archive.archive().close();
+    if (!QFile::copy(archive.context().paths.archiveFile(), large)) return 1;
+  }
+
+  std::vector<double> times[2], openings[2];
+  for (int run = 0; run < runs; ++run) {
+    for (const bool full : {false, true}) {
+      pelorin::test::TestArchive archive;
+      if (!archive.ok()) return 1;
+      if (full) {
+        const QString file = archive.context().paths.archiveFile();
+        archive.archive().close();
+        if (!QFile::remove(file) || !QFile::copy(large, file) || !archive.archive().open()) return 1;
+      }
+      if (!importAsTheDesk(archive, first, nullptr)) return 1;
+      double opening = 0;
+      QElapsedTimer clock;
+      clock.start();
+      if (!importAsTheDesk(archive, timed, &opening)) return 1;
+      times[full].push_back(double(clock.nsecsElapsed()) / 1e9);
+      openings[full].push_back(opening);
+    }
+  }
+  const double empty = median(times[0]), full = median(times[1]);
+  std::printf(
+      "importazione di %d documenti come al banco (DM e SC aperti, poi la fornitura), dopo una prima "
+      "importazione; mediane di %d ripetizioni alternate:\n",
+      documents, runs);
+  std::printf("  archivio vuoto   %.3f s (apertura DM e SC %.3f s)\n", empty, median(openings[0]));
+  std::printf("  archivio grande  %.3f s (apertura DM e SC %.3f s)\n", full, median(openings[1]));
+  std::printf("  grande contro vuoto: rapporto %.2f (obiettivo al massimo 1,20)\n", full / empty);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("LC_ALL", "it_IT.UTF-8");
   std::vector<const char*> numbers;
   QString dump;
-  bool solo = false;
+  bool solo = false, full = false;
+  int archiveDocuments = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--solo") == 0)
       solo = true;
+    else if (std::strcmp(argv[i], "--full") == 0)
+      full = true;
+    else if (std::strcmp(argv[i], "--archive") == 0 && i + 1 < argc)
+      archiveDocuments = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc)
       dump = QString::fromLocal8Bit(argv[++i]);
     else
       numbers.push_back(argv[i]);
   }
-  const int documents = numbers.size() > 0 ? std::atoi(numbers[0]) : 5000;
+  const int documents = numbers.size() > 0 ? std::atoi(numbers[0]) : full ? 10000 : 5000;
   const int units = numbers.size() > 1 ? std::atoi(numbers[1]) : 4;
   const int runs = numbers.size() > 2 ? std::atoi(numbers[2]) : 5;
-  if (documents <= 0 || units <= 0 || units > 99 || runs <= 0) {
-    std::fprintf(stderr, "uso: %s [documenti] [unità per documento, 1-99] [ripetizioni] [--dump FILE] [--solo]\n", argv[0]);
+  if (archiveDocuments == 0) archiveDocuments = 10 * documents;
+  if (documents <= 0 || units <= 0 || units > 99 || runs <= 0 || archiveDocuments < documents) {
+    std::fprintf(stderr,
+                 "uso: %s [documenti] [unità per documento, 1-99] [ripetizioni] [--dump FILE] [--solo]\n"
+                 "     %s --full [documenti] [unità per documento] [ripetizioni] [--archive DOCUMENTI]\n",
+                 argv[0], argv[0]);
     return 2;
   }
+  if (full) return fullAgainstEmpty(documents, units, runs, archiveDocuments);
 
   QTemporaryDir incoming;
   pelorin::test::SupplyShape shape;
