@@ -58,4 +58,28 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   return Outcome::success();
 }
 
+void ComuniListModel::read(const QSqlDatabase& db) {
+  setQuery(QSqlQuery(QStringLiteral("SELECT NOME, CODICE, PROV, CAP, ID FROM COMUNI ORDER BY NOME, ID"), db));
+  while (canFetchMore()) fetchMore();
+}
+
+qint64 ComuniListModel::idAt(int row) const { return data(index(row, kId)).toLongLong(); }
+
+int ComuniListModel::rowOfId(qint64 id) const {
+  for (int r = 0; r < rowCount(); ++r)
+    if (idAt(r) == id) return r;
+  return -1;
+}
+
+int ComuniListModel::rowStartingWith(const QString& name) const {
+  for (int r = 0; r < rowCount(); ++r)
+    if (data(index(r, kNome)).toString().startsWith(name, Qt::CaseInsensitive)) return r;
+  return -1;
+}
+
+MunicipalityPick ComuniListModel::pickAt(int row) const {
+  const auto at = [&](int column) { return data(index(row, column)).toString(); };
+  return pickFromComune(at(kCodice), at(kNome), at(kProv), at(kCap));
+}
+
 }  // namespace pelorin

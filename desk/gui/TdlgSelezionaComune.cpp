@@ -3,23 +3,17 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
 
-namespace {
-enum Column { kNome, kCodice, kProv, kCap, kId };
-}
-
 TdlgSelezionaComune::TdlgSelezionaComune(QWidget* parent)
-    : QDialog(parent, Qt::Tool), model_(new QSqlQueryModel(this)), grid_(new QTableView(this)) {
+    : QDialog(parent, Qt::Tool), model_(new ComuniListModel(this)), grid_(new QTableView(this)) {
   setObjectName(QStringLiteral("dlgSelezionaComune"));
   setWindowTitle(QStringLiteral("Selezione Comune"));
   setModal(true);
@@ -50,43 +44,29 @@ TdlgSelezionaComune::TdlgSelezionaComune(QWidget* parent)
 }
 
 void TdlgSelezionaComune::refresh() {
-  if (const std::optional<MunicipalityPick> now = currentPick(); now) {
-    const QModelIndex i = grid_->currentIndex();
-    currentId_ = model_->data(model_->index(i.row(), kId)).toLongLong();
-  }
-  model_->setQuery(QSqlQuery(QStringLiteral("SELECT NOME, CODICE, PROV, CAP, ID FROM COMUNI ORDER BY NOME, ID"), db_));
-  while (model_->canFetchMore()) model_->fetchMore();
-  model_->setHeaderData(kNome, Qt::Horizontal, QStringLiteral("Denominazione"));
-  for (int c = kCodice; c <= kId; ++c) grid_->setColumnHidden(c, true);
+  if (const QModelIndex i = grid_->currentIndex(); i.isValid()) currentId_ = model_->idAt(i.row());
+  model_->read(db_);
+  model_->setHeaderData(ComuniListModel::kNome, Qt::Horizontal, QStringLiteral("Denominazione"));
+  for (int c = ComuniListModel::kCodice; c <= ComuniListModel::kId; ++c) grid_->setColumnHidden(c, true);
 
-  int row = 0;
-  for (int r = 0; r < model_->rowCount(); ++r) {
-    if (model_->data(model_->index(r, kId)).toLongLong() == currentId_) {
-      row = r;
-      break;
-    }
-  }
+  const int row = std::max(model_->rowOfId(currentId_), 0);
   if (model_->rowCount() > 0) {
-    grid_->setCurrentIndex(model_->index(row, kNome));
-    grid_->scrollTo(model_->index(row, kNome), QAbstractItemView::PositionAtCenter);
+    grid_->setCurrentIndex(model_->index(row, ComuniListModel::kNome));
+    grid_->scrollTo(model_->index(row, ComuniListModel::kNome), QAbstractItemView::PositionAtCenter);
   }
 }
 
 std::optional<MunicipalityPick> TdlgSelezionaComune::currentPick() const {
   const QModelIndex i = grid_->currentIndex();
   if (!i.isValid()) return std::nullopt;
-  const auto at = [&](int column) { return model_->data(model_->index(i.row(), column)).toString(); };
-  return pickFromComune(at(kCodice), at(kNome), at(kProv), at(kCap));
+  return model_->pickAt(i.row());
 }
 
 bool TdlgSelezionaComune::moveTo(const QString& name) {
-  for (int r = 0; r < model_->rowCount(); ++r) {
-    if (model_->data(model_->index(r, kNome)).toString().startsWith(name, Qt::CaseInsensitive)) {
-      grid_->setCurrentIndex(model_->index(r, kNome));
-      return true;
-    }
-  }
-  return false;
+  const int row = model_->rowStartingWith(name);
+  if (row < 0) return false;
+  grid_->setCurrentIndex(model_->index(row, ComuniListModel::kNome));
+  return true;
 }
 
 std::optional<MunicipalityPick> TdlgSelezionaComune::selectMunicipality() {
@@ -95,7 +75,7 @@ std::optional<MunicipalityPick> TdlgSelezionaComune::selectMunicipality() {
   if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   const int result = exec();
   const std::optional<MunicipalityPick> pick = currentPick();
-  if (pick) currentId_ = model_->data(model_->index(grid_->currentIndex().row(), kId)).toLongLong();
+  if (pick) currentId_ = model_->idAt(grid_->currentIndex().row());
   if (result != QDialog::Accepted) return std::nullopt;
   return pick;
 }

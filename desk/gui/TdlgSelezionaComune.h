@@ -5,9 +5,9 @@
 #include <QSqlDatabase>
 #include <optional>
 
+#include "desk/core/ComuniList.h"
 #include "desk/core/MunicipalityPick.h"
 
-class QSqlQueryModel;
 class QTableView;
 
 namespace pelorin {
@@ -34,7 +34,7 @@ class TdlgSelezionaComune : public QDialog {
 
  private:
   QSqlDatabase db_;
-  QSqlQueryModel* model_;
+  ComuniListModel* model_;
   QTableView* grid_;
   qint64 currentId_ = -1;
 };
