@@ -121,6 +121,13 @@ QString incoherenceKey(IncoherenceKind kind) {
   return kind == IncoherenceKind::Unit ? QStringLiteral("ID_ESITOUIU") : QStringLiteral("ID_ESITOFAB");
 }
 
+void listIncoherences(ArchiveListModel& list, IncoherenceKind kind, qint64 idOrvel) {
+  list.setList(incoherenceTable(kind), incoherenceKey(kind));
+  // The document's key is a number from the archive; written into the filter, the
+  // rows the list's own edits read back are filtered alike.
+  list.setFilter(QStringLiteral("ID_ORVEL = %1").arg(idOrvel));
+}
+
 QList<QPair<QString, QVariant>> incoherenceDefaults(IncoherenceKind kind) {
   const IncoherenceRow fresh;
   QList<QPair<QString, QVariant>> values{{QStringLiteral("SOPRALLUOGO"), fresh.sopralluogo}};

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "desk/core/ArchiveListModel.h"
 #include "desk/core/Attachments.h"
 #include "desk/core/ReferenceList.h"
 
@@ -73,6 +74,8 @@ QString incoherenceTable(IncoherenceKind kind);
 QString incoherenceKey(IncoherenceKind kind);
 // The values a row added in place starts with: those an editor starts from.
 QList<QPair<QString, QVariant>> incoherenceDefaults(IncoherenceKind kind);
+// Sets `list` to the incoherences of one kind of the document `idOrvel` (select() reads them).
+void listIncoherences(ArchiveListModel& list, IncoherenceKind kind, qint64 idOrvel);
 
 class OutcomeSession {
  public:

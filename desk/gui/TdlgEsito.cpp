@@ -142,9 +142,7 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
 
   // A row added in place belongs to the document and starts as an editor's row does.
   auto* model = new ArchiveListModel(session_.database(), this);
-  model->setList(incoherenceTable(kind), incoherenceKey(kind));
-  // The document's key is a number from the archive.
-  model->setFilter(QStringLiteral("ID_ORVEL = %1").arg(session_.outcome().idOrvel));
+  listIncoherences(*model, kind, session_.outcome().idOrvel);
   edits_->add(model, {QStringLiteral("ID_ORVEL"), [this] { return session_.outcome().idOrvel; },
                       [kind] { return incoherenceDefaults(kind); }, {}});
   model->select();
