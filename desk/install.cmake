@@ -8,7 +8,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${archive_schema}
 file(READ ${archive_schema} PELORIN_ARCHIVE_SCHEMA)
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ArchiveSchemaText.cpp @ONLY CONTENT
 [[// Generated from data/archive/schema.sql: do not edit.
-#include "desk/core/SchemaScript.h"
+#include "desk/core/archive/SchemaScript.h"
 
 namespace pelorin {
 

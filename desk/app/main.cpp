@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <exception>
 
-#include "desk/core/DataModule.h"
-#include "desk/core/LeftoverCleanup.h"
-#include "desk/core/ProgramFolderLock.h"
-#include "desk/core/SupplyFolders.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/LeftoverCleanup.h"
+#include "desk/core/frame/ProgramFolderLock.h"
+#include "desk/core/import/SupplyFolders.h"
 #include "desk/gui/ItalianLocale.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"

@@ -2,7 +2,7 @@
 // The shell of the desktop: files, folders and addresses open in their associated
 // program; programs run with an argument list (never through a command line).
 
-#include "desk/core/Shell.h"
+#include "desk/core/context/Shell.h"
 
 namespace pelorin {
 

@@ -12,7 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "desk/core/Attachments.h"
+#include "desk/core/review/Attachments.h"
 #include "desk/gui/TdlgRif.h"
 #include "desk/gui/KeyboardAccess.h"
 

@@ -3,8 +3,8 @@
 
 #include <QPrintPreviewDialog>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/ReportTemplate.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/review/ReportTemplate.h"
 
 class QTextDocument;
 

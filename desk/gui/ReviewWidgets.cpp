@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "desk/core/OutcomeService.h"
-#include "desk/core/UnitDetail.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/UnitDetail.h"
 
 namespace pelorin {
 

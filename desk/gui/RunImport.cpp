@@ -1,7 +1,7 @@
 #include "desk/gui/RunImport.h"
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/SupplyImport.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/import/SupplyImport.h"
 #include "desk/gui/TdlgLettura.h"
 
 namespace pelorin {

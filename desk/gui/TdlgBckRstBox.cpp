@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "desk/core/ArchiveOffline.h"
-#include "desk/core/DataModule.h"
-#include "desk/core/Restore.h"
+#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/backup/Restore.h"
 #include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QDialog>
 
-#include "desk/core/Backup.h"
+#include "desk/core/backup/Backup.h"
 
 class QCheckBox;
 class QCloseEvent;

@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "desk/core/DeskContext.h"
+#include "desk/core/context/DeskContext.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"

@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "desk/core/Transmissions.h"
-#include "desk/core/TransmissionsModel.h"
+#include "desk/core/transmissions/Transmissions.h"
+#include "desk/core/transmissions/TransmissionsModel.h"
 
 class QAction;
 class QLabel;

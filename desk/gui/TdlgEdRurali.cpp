@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/core/ArchiveListModel.h"
-#include "desk/core/EditableTables.h"
-#include "desk/core/SubjectSheet.h"
+#include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/archive/EditableTables.h"
+#include "desk/core/rural/SubjectSheet.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/ReviewWidgets.h"

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <functional>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/RuralFiles.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/rural/RuralFiles.h"
 
 class QProgressBar;
 class QTableView;

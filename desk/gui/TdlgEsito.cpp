@@ -17,9 +17,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "desk/core/ArchiveListModel.h"
-#include "desk/core/EditableTables.h"
-#include "desk/core/UnitDetail.h"
+#include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/archive/EditableTables.h"
+#include "desk/core/review/UnitDetail.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/ScreenFit.h"

@@ -5,9 +5,9 @@
 #include <QDialog>
 #include <functional>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/OutcomeService.h"
-#include "desk/core/ReferenceList.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/ReferenceList.h"
 
 class QCheckBox;
 class QComboBox;

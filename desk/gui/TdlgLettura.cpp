@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desk/core/DeskContext.h"
+#include "desk/core/context/DeskContext.h"
 #include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {

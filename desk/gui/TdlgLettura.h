@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-#include "desk/core/SupplyImport.h"
+#include "desk/core/import/SupplyImport.h"
 
 class QLabel;
 class QListWidget;

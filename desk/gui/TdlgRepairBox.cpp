@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/core/ArchiveOffline.h"
-#include "desk/core/Backup.h"
-#include "desk/core/DataModule.h"
-#include "desk/core/ProgramLog.h"
+#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/context/ProgramLog.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/TdlgBckRstBox.h"
 

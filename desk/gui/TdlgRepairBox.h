@@ -4,9 +4,9 @@
 
 #include <QDialog>
 
-#include "desk/core/ArchiveRepair.h"
-#include "desk/core/Messages.h"
-#include "desk/core/TableRepair.h"
+#include "desk/core/archive/ArchiveRepair.h"
+#include "desk/core/context/Messages.h"
+#include "desk/core/archive/TableRepair.h"
 
 class QLabel;
 class QListWidget;

@@ -3,8 +3,8 @@
 
 #include <QDialog>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/ReferenceList.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/review/ReferenceList.h"
 
 class QTableView;
 class QStandardItemModel;

@@ -5,8 +5,8 @@
 #include <QSqlDatabase>
 #include <optional>
 
-#include "desk/core/ComuniList.h"
-#include "desk/core/MunicipalityPick.h"
+#include "desk/core/frame/ComuniList.h"
+#include "desk/core/frame/MunicipalityPick.h"
 
 class QTableView;
 

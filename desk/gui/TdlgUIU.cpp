@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "desk/core/PlanFiles.h"
+#include "desk/core/review/PlanFiles.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TfrmImage.h"

@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/UnitDetail.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/review/UnitDetail.h"
 
 class QTableView;
 class QSortFilterProxyModel;

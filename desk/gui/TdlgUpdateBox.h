@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "desk/core/UpdateCheck.h"
+#include "desk/core/frame/UpdateCheck.h"
 
 class QProgressBar;
 class QPushButton;

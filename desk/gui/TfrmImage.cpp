@@ -16,7 +16,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "desk/core/PlanFiles.h"
+#include "desk/core/review/PlanFiles.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ScreenFit.h"
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QImage>
 
-#include "desk/core/DeskContext.h"
+#include "desk/core/context/DeskContext.h"
 
 class QCheckBox;
 class QLabel;

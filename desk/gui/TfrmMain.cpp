@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/core/HelpPages.h"
-#include "desk/core/ProgramLog.h"
-#include "desk/core/RunFlags.h"
-#include "desk/core/ServiceAddresses.h"
-#include "desk/core/SupportMail.h"
-#include "desk/core/Wait.h"
+#include "desk/core/frame/HelpPages.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/context/RunFlags.h"
+#include "desk/core/frame/ServiceAddresses.h"
+#include "desk/core/frame/SupportMail.h"
+#include "desk/core/context/Wait.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"

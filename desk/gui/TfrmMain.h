@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "desk/core/DataModule.h"
+#include "desk/core/frame/DataModule.h"
 
 class QAction;
 class QToolButton;

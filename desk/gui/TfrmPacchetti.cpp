@@ -17,9 +17,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "desk/core/OutcomeService.h"
-#include "desk/core/ReportTemplate.h"
-#include "desk/core/UnitDetail.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/ReportTemplate.h"
+#include "desk/core/review/UnitDetail.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QHash>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/PackagesModel.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/review/PackagesModel.h"
 
 class QLabel;
 class QPushButton;

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "desk/core/ArchiveRepair.h"
+#include "desk/core/archive/ArchiveRepair.h"
 
 class QLabel;
 class QProgressBar;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "desk/core/Messages.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

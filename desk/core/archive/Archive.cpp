@@ -1,12 +1,12 @@
-#include "desk/core/Archive.h"
+#include "desk/core/archive/Archive.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
 

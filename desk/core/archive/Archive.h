@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/core/Outcome.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -11,8 +11,8 @@
 #include <atomic>
 #include <vector>
 
-#include "desk/core/ArchiveCheckMark.h"
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
 

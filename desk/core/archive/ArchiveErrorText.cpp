@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveListModel.h"
+#include "desk/core/archive/ArchiveListModel.h"
 
 #include <QDateTime>
 #include <QFileInfo>

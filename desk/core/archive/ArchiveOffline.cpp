@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveOffline.h"
+#include "desk/core/archive/ArchiveOffline.h"
 
 namespace pelorin {
 

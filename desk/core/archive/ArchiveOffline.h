@@ -4,9 +4,9 @@
 // ends, however it ends, the archive is connected again and the main tables are
 // opened with repair; a failure of that is reported.
 
-#include "desk/core/Archive.h"
-#include "desk/core/ArchiveTables.h"
-#include "desk/core/Messages.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveRepair.h"
+#include "desk/core/archive/ArchiveRepair.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/ArchiveWholeCheck.h"
-#include "desk/core/SchemaScript.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/archive/SchemaScript.h"
 
 namespace pelorin {
 

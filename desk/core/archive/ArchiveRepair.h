@@ -8,9 +8,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "desk/core/Archive.h"
-#include "desk/core/ArchiveRepairReport.h"
-#include "desk/core/Outcome.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveRepairReport.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveRepairReport.h"
+#include "desk/core/archive/ArchiveRepairReport.h"
 
 #include <QFileInfo>
 #include <QStringList>

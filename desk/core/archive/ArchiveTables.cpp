@@ -1,8 +1,8 @@
-#include "desk/core/ArchiveTables.h"
+#include "desk/core/archive/ArchiveTables.h"
 
-#include "desk/core/ArchiveCheckMark.h"
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ProgramLog.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/context/ProgramLog.h"
 
 #include <algorithm>
 #include <utility>

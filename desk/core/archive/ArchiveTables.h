@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
-#include "desk/core/Archive.h"
-#include "desk/core/ArchiveRepair.h"
-#include "desk/core/Messages.h"
-#include "desk/core/Outcome.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveRepair.h"
+#include "desk/core/context/Messages.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

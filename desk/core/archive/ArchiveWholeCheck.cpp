@@ -1,4 +1,4 @@
-#include "desk/core/ArchiveWholeCheck.h"
+#include "desk/core/archive/ArchiveWholeCheck.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "desk/core/Archive.h"
+#include "desk/core/archive/Archive.h"
 
 namespace pelorin {
 

@@ -1,11 +1,11 @@
-#include "desk/core/EditableTables.h"
+#include "desk/core/archive/EditableTables.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveListModel.h"
-#include "desk/core/Messages.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

@@ -14,7 +14,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "desk/core/DeskContext.h"
+#include "desk/core/context/DeskContext.h"
 
 class QSqlTableModel;
 

@@ -1,11 +1,11 @@
-#include "desk/core/RowStatement.h"
+#include "desk/core/archive/RowStatement.h"
 
 #include <QDate>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "desk/core/Outcome.h"
+#include "desk/core/context/Outcome.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,4 +1,4 @@
-#include "desk/core/SchemaScript.h"
+#include "desk/core/archive/SchemaScript.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
 

@@ -1,12 +1,12 @@
-#include "desk/core/TableRepair.h"
+#include "desk/core/archive/TableRepair.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveWholeCheck.h"
-#include "desk/core/ProgramLog.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
 

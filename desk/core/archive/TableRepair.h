@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/core/Archive.h"
-#include "desk/core/ArchiveRepair.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveRepair.h"
 
 namespace pelorin {
 

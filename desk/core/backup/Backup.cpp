@@ -1,12 +1,12 @@
-#include "desk/core/Backup.h"
+#include "desk/core/backup/Backup.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
-#include "desk/core/AppPaths.h"
-#include "desk/core/Wait.h"
-#include "desk/core/ZipWriter.h"
+#include "desk/core/context/AppPaths.h"
+#include "desk/core/context/Wait.h"
+#include "desk/core/zip/ZipWriter.h"
 
 namespace pelorin {
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "desk/core/Messages.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/Restore.h"
+#include "desk/core/backup/Restore.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -22,12 +22,12 @@
 #include <system_error>
 #include <vector>
 
-#include "desk/core/Archive.h"
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/SafeUnzip.h"
-#include "desk/core/Wait.h"
-#include "desk/core/ZipErrorText.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/zip/SafeUnzip.h"
+#include "desk/core/context/Wait.h"
+#include "desk/core/zip/ZipErrorText.h"
 
 namespace pelorin {
 

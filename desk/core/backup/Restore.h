@@ -12,8 +12,8 @@
 
 #include <QString>
 
-#include "desk/core/Backup.h"
-#include "desk/core/Messages.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

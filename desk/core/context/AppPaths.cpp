@@ -1,4 +1,4 @@
-#include "desk/core/AppPaths.h"
+#include "desk/core/context/AppPaths.h"
 
 namespace pelorin {
 

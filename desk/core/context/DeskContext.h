@@ -4,10 +4,10 @@
 
 #include <QSqlDatabase>
 
-#include "desk/core/AppPaths.h"
-#include "desk/core/EnteSettings.h"
-#include "desk/core/Messages.h"
-#include "desk/core/Shell.h"
+#include "desk/core/context/AppPaths.h"
+#include "desk/core/context/EnteSettings.h"
+#include "desk/core/context/Messages.h"
+#include "desk/core/context/Shell.h"
 
 namespace pelorin {
 

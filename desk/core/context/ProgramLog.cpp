@@ -1,4 +1,4 @@
-#include "desk/core/ProgramLog.h"
+#include "desk/core/context/ProgramLog.h"
 
 #include <QDateTime>
 #include <QDir>

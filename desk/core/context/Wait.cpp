@@ -1,4 +1,4 @@
-#include "desk/core/Wait.h"
+#include "desk/core/context/Wait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,11 +1,11 @@
-#include "desk/core/ComuniList.h"
+#include "desk/core/frame/ComuniList.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
 

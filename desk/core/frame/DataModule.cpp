@@ -1,14 +1,14 @@
-#include "desk/core/DataModule.h"
+#include "desk/core/frame/DataModule.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QObject>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/ArchiveWholeCheck.h"
-#include "desk/core/Backup.h"
-#include "desk/core/ProgramLog.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
 

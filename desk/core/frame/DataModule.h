@@ -5,11 +5,11 @@
 #include <QString>
 #include <memory>
 
-#include "desk/core/Archive.h"
-#include "desk/core/ArchiveTables.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/DeskSettings.h"
-#include "desk/core/IniFile.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/frame/DeskSettings.h"
+#include "desk/core/frame/IniFile.h"
 
 namespace pelorin {
 

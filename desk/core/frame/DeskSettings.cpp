@@ -1,4 +1,4 @@
-#include "desk/core/DeskSettings.h"
+#include "desk/core/frame/DeskSettings.h"
 
 namespace pelorin {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/core/EnteSettings.h"
-#include "desk/core/IniFile.h"
+#include "desk/core/context/EnteSettings.h"
+#include "desk/core/frame/IniFile.h"
 
 namespace pelorin {
 

@@ -1,10 +1,10 @@
-#include "desk/core/HelpPages.h"
+#include "desk/core/frame/HelpPages.h"
 
 #include <QFile>
 
 #include "common/FileNames.h"
-#include "desk/core/AppPaths.h"
-#include "desk/core/DeskContext.h"
+#include "desk/core/context/AppPaths.h"
+#include "desk/core/context/DeskContext.h"
 
 namespace pelorin {
 

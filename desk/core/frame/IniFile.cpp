@@ -1,4 +1,4 @@
-#include "desk/core/IniFile.h"
+#include "desk/core/frame/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/Cp1252.h"
-#include "desk/core/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
 

@@ -13,7 +13,7 @@
 #include <QString>
 #include <optional>
 
-#include "desk/core/Outcome.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

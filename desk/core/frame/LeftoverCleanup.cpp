@@ -1,13 +1,13 @@
-#include "desk/core/LeftoverCleanup.h"
+#include "desk/core/frame/LeftoverCleanup.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "desk/core/AppPaths.h"
-#include "desk/core/Backup.h"
-#include "desk/core/ProgramLog.h"
-#include "desk/core/SupplyFolders.h"
+#include "desk/core/context/AppPaths.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/import/SupplyFolders.h"
 
 namespace pelorin {
 

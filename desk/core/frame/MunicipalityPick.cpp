@@ -1,4 +1,4 @@
-#include "desk/core/MunicipalityPick.h"
+#include "desk/core/frame/MunicipalityPick.h"
 
 namespace pelorin {
 

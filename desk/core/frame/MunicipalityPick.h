@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/core/EnteSettings.h"
+#include "desk/core/context/EnteSettings.h"
 
 namespace pelorin {
 

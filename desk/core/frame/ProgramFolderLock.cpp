@@ -1,4 +1,4 @@
-#include "desk/core/ProgramFolderLock.h"
+#include "desk/core/frame/ProgramFolderLock.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "desk/core/Messages.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "desk/core/Outcome.h"
+#include "desk/core/context/Outcome.h"
 
 class QLockFile;
 

@@ -1,10 +1,10 @@
-#include "desk/core/ServiceAddresses.h"
+#include "desk/core/frame/ServiceAddresses.h"
 
 #include <QFile>
 
 #include "common/FileNames.h"
-#include "desk/core/AppPaths.h"
-#include "desk/core/IniFile.h"
+#include "desk/core/context/AppPaths.h"
+#include "desk/core/frame/IniFile.h"
 
 namespace pelorin {
 

@@ -1,11 +1,11 @@
-#include "desk/core/SupportMail.h"
+#include "desk/core/frame/SupportMail.h"
 
 #include <QStringList>
 #include <QUrl>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/EnteSettings.h"
-#include "desk/core/ServiceAddresses.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/context/EnteSettings.h"
+#include "desk/core/frame/ServiceAddresses.h"
 
 namespace pelorin {
 

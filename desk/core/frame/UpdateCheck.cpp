@@ -1,4 +1,4 @@
-#include "desk/core/UpdateCheck.h"
+#include "desk/core/frame/UpdateCheck.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "desk/core/ProgramLog.h"
-#include "desk/core/RunFlags.h"
-#include "desk/core/SafeUnzip.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/context/RunFlags.h"
+#include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
 

@@ -30,7 +30,7 @@
 #include <QUrl>
 #include <optional>
 
-#include "desk/core/Messages.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

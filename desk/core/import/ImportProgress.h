@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
 

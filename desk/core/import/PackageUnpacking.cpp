@@ -1,4 +1,4 @@
-#include "desk/core/PackageUnpacking.h"
+#include "desk/core/import/PackageUnpacking.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "desk/core/SafeUnzip.h"
+#include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
 

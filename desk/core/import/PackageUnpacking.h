@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "desk/core/Outcome.h"
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/context/Outcome.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
 

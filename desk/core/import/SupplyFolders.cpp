@@ -1,4 +1,4 @@
-#include "desk/core/SupplyFolders.h"
+#include "desk/core/import/SupplyFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/SupplyNames.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/import/SupplyNames.h"
 
 namespace pelorin {
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/core/Outcome.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/SupplyImport.h"
+#include "desk/core/import/SupplyImport.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -8,15 +8,15 @@
 
 #include <cerrno>
 
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/ArchiveTables.h"
-#include "desk/core/PackageUnpacking.h"
-#include "desk/core/SafeUnzip.h"
-#include "desk/core/SupplyFolders.h"
-#include "desk/core/SupplyNames.h"
-#include "desk/core/SupplyProgress.h"
-#include "desk/core/SupplyReaders.h"
-#include "desk/core/SupplyRows.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/import/PackageUnpacking.h"
+#include "desk/core/zip/SafeUnzip.h"
+#include "desk/core/import/SupplyFolders.h"
+#include "desk/core/import/SupplyNames.h"
+#include "desk/core/import/SupplyProgress.h"
+#include "desk/core/import/SupplyReaders.h"
+#include "desk/core/import/SupplyRows.h"
 
 namespace pelorin {
 

@@ -15,9 +15,9 @@
 
 #include <functional>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/ImportProgress.h"
-#include "desk/core/Outcome.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/import/ImportProgress.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

@@ -1,6 +1,6 @@
-#include "desk/core/SupplyNames.h"
+#include "desk/core/import/SupplyNames.h"
 
-#include "desk/core/SafeUnzip.h"
+#include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
 

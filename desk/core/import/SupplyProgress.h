@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "desk/core/ImportProgress.h"
+#include "desk/core/import/ImportProgress.h"
 
 namespace pelorin {
 

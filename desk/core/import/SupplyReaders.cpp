@@ -1,4 +1,4 @@
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/import/SupplyReaders.h"
 
 #include <QFile>
 

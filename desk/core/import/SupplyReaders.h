@@ -12,8 +12,8 @@
 #include <span>
 #include <string_view>
 
-#include "desk/core/Outcome.h"
-#include "desk/core/SupplyTextReader.h"
+#include "desk/core/context/Outcome.h"
+#include "desk/core/import/SupplyTextReader.h"
 
 namespace pelorin {
 

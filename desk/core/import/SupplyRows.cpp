@@ -1,12 +1,12 @@
-#include "desk/core/SupplyRows.h"
+#include "desk/core/import/SupplyRows.h"
 
 #include <QSqlError>
 #include <QStringList>
 
 #include <utility>
 
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/SupplyTextReader.h"
+#include "desk/core/import/SupplyTextReader.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "desk/core/Attachments.h"
+#include "desk/core/review/Attachments.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "desk/core/DeskContext.h"
+#include "desk/core/context/DeskContext.h"
 
 namespace pelorin {
 

@@ -1,12 +1,12 @@
-#include "desk/core/OutcomeService.h"
+#include "desk/core/review/OutcomeService.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/Messages.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 

@@ -13,9 +13,9 @@
 #include <QVariant>
 #include <optional>
 
-#include "desk/core/ArchiveListModel.h"
-#include "desk/core/Attachments.h"
-#include "desk/core/ReferenceList.h"
+#include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/review/Attachments.h"
+#include "desk/core/review/ReferenceList.h"
 
 namespace pelorin {
 

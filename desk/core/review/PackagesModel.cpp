@@ -1,12 +1,12 @@
-#include "desk/core/PackagesModel.h"
+#include "desk/core/review/PackagesModel.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/OutcomeService.h"
-#include "desk/core/PdfView.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/PdfView.h"
 
 namespace pelorin {
 

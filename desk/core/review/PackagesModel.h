@@ -8,10 +8,10 @@
 #include <QSqlTableModel>
 #include <functional>
 
-#include "desk/core/ArchiveListModel.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/EditableTables.h"
-#include "desk/core/UnitSearch.h"
+#include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/archive/EditableTables.h"
+#include "desk/core/review/UnitSearch.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/PdfView.h"
+#include "desk/core/review/PdfView.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +7,8 @@
 
 #include "common/FileNames.h"
 #include "common/PdfNames.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/Shell.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/context/Shell.h"
 
 namespace pelorin {
 

@@ -1,11 +1,11 @@
-#include "desk/core/PlanFiles.h"
+#include "desk/core/review/PlanFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "common/FileNames.h"
-#include "desk/core/AppPaths.h"
+#include "desk/core/context/AppPaths.h"
 
 namespace pelorin {
 

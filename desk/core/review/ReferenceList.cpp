@@ -1,4 +1,4 @@
-#include "desk/core/ReferenceList.h"
+#include "desk/core/review/ReferenceList.h"
 
 #include <QSqlQuery>
 #include <QVariant>

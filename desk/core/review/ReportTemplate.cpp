@@ -1,4 +1,4 @@
-#include "desk/core/ReportTemplate.h"
+#include "desk/core/review/ReportTemplate.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -11,9 +11,9 @@
 #include <QSqlQuery>
 #include <QTextDocument>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/UnitDetail.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/review/UnitDetail.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/UnitDetail.h"
+#include "desk/core/review/UnitDetail.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "desk/core/UnitSearch.h"
+#include "desk/core/review/UnitSearch.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/RtfTemplate.h"
+#include "desk/core/rural/RtfTemplate.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "desk/core/RuralFiles.h"
+#include "desk/core/rural/RuralFiles.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/RuralRightCodes.h"
-#include "desk/core/SupplyTextReader.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/rural/RuralRightCodes.h"
+#include "desk/core/import/SupplyTextReader.h"
 
 namespace pelorin {
 

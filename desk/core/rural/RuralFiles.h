@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/RuralRightCodes.h"
+#include "desk/core/rural/RuralRightCodes.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/core/SubjectSheet.h"
+#include "desk/core/rural/SubjectSheet.h"
 
 #include <QDate>
 #include <QFile>
@@ -6,8 +6,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
 

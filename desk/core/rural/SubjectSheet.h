@@ -7,9 +7,9 @@
 #include <QList>
 #include <QString>
 
-#include "desk/core/DeskContext.h"
-#include "desk/core/Outcome.h"
-#include "desk/core/RtfTemplate.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/context/Outcome.h"
+#include "desk/core/rural/RtfTemplate.h"
 
 namespace pelorin {
 

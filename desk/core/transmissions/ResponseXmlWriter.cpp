@@ -1,4 +1,4 @@
-#include "desk/core/ResponseXmlWriter.h"
+#include "desk/core/transmissions/ResponseXmlWriter.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "desk/core/Transmissions.h"
+#include "desk/core/transmissions/Transmissions.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -13,11 +13,11 @@
 #include <system_error>
 #include <vector>
 
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/ResponseXmlWriter.h"
-#include "desk/core/Wait.h"
-#include "desk/core/ZipWriter.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/transmissions/ResponseXmlWriter.h"
+#include "desk/core/context/Wait.h"
+#include "desk/core/zip/ZipWriter.h"
 
 namespace pelorin {
 

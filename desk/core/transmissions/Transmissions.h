@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "desk/core/Outcome.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

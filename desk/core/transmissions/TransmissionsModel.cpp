@@ -1,4 +1,4 @@
-#include "desk/core/TransmissionsModel.h"
+#include "desk/core/transmissions/TransmissionsModel.h"
 
 namespace pelorin {
 

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QSqlTableModel>
 
-#include "desk/core/ArchiveListModel.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/EditableTables.h"
+#include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/archive/EditableTables.h"
 
 namespace pelorin {
 

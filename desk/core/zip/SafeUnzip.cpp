@@ -1,4 +1,4 @@
-#include "desk/core/SafeUnzip.h"
+#include "desk/core/zip/SafeUnzip.h"
 
 #include <QFile>
 #include <QStringList>
@@ -19,7 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "desk/core/ZipErrorText.h"
+#include "desk/core/zip/ZipErrorText.h"
 
 namespace pelorin {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "desk/core/Outcome.h"
+#include "desk/core/context/Outcome.h"
 
 struct zip;  // libzip's zip_t
 

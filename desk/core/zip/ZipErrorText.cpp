@@ -1,4 +1,4 @@
-#include "desk/core/ZipErrorText.h"
+#include "desk/core/zip/ZipErrorText.h"
 
 #include <zip.h>
 

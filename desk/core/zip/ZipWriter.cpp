@@ -1,4 +1,4 @@
-#include "desk/core/ZipWriter.h"
+#include "desk/core/zip/ZipWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "desk/core/ZipErrorText.h"
+#include "desk/core/zip/ZipErrorText.h"
 
 namespace pelorin {
 

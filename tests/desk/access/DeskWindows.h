@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "desk/core/Backup.h"
-#include "desk/core/DataModule.h"
-#include "desk/core/DeskSettings.h"
-#include "desk/core/OutcomeService.h"
-#include "desk/core/ReferenceList.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/DeskSettings.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/ReferenceList.h"
 #include "support/TestArchive.h"
 
 class QWidget;

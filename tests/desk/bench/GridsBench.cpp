@@ -29,10 +29,10 @@
 #include <functional>
 
 #include "SupplyBuilder.h"
-#include "desk/core/DataModule.h"
-#include "desk/core/PackagesModel.h"
-#include "desk/core/SupplyImport.h"
-#include "desk/core/UnitSearch.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/review/PackagesModel.h"
+#include "desk/core/import/SupplyImport.h"
+#include "desk/core/review/UnitSearch.h"
 #include "desk/gui/TdlgCreaXML.h"
 #include "desk/gui/TdlgEdRurali.h"
 #include "desk/gui/TfrmMain.h"

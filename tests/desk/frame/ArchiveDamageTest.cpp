@@ -15,12 +15,12 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "desk/core/ArchiveCheckMark.h"
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/DataModule.h"
-#include "desk/core/ProgramLog.h"
-#include "desk/core/TableRepair.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/archive/TableRepair.h"
 #include "desk/gui/TdlgRepairBox.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"

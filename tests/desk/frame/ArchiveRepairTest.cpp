@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desk/core/ArchiveCheckMark.h"
-#include "desk/core/ArchiveTables.h"
-#include "desk/core/DataModule.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/frame/DataModule.h"
 #include "support/TestArchive.h"
 
 using pelorin::ArchiveTables;

@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "desk/core/Archive.h"
-#include "desk/core/SchemaScript.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::TestArchive;

@@ -13,10 +13,10 @@
 #include <iostream>
 #include <string>
 
-#include "desk/core/DataModule.h"
-#include "desk/core/LeftoverCleanup.h"
-#include "desk/core/ProgramFolderLock.h"
-#include "desk/core/SupplyFolders.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/LeftoverCleanup.h"
+#include "desk/core/frame/ProgramFolderLock.h"
+#include "desk/core/import/SupplyFolders.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 

@@ -17,8 +17,8 @@
 #include <iostream>
 #include <string>
 
-#include "desk/core/DataModule.h"
-#include "desk/core/ProgramFolderLock.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/ProgramFolderLock.h"
 #include "desk/gui/TfrmMain.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"

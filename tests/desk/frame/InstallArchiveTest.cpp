@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "desk/core/ComuniList.h"
-#include "desk/core/SchemaScript.h"
+#include "desk/core/frame/ComuniList.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::TestArchive;

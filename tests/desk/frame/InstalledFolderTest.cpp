@@ -7,10 +7,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "desk/core/AppPaths.h"
-#include "desk/core/Archive.h"
-#include "desk/core/DeskSettings.h"
-#include "desk/core/ServiceAddresses.h"
+#include "desk/core/context/AppPaths.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/frame/DeskSettings.h"
+#include "desk/core/frame/ServiceAddresses.h"
 #include "support/TestApp.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QFile>
 
 #include "DeskProcess.h"
-#include "desk/core/Backup.h"
-#include "desk/core/ProgramLog.h"
-#include "desk/core/Restore.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/backup/Restore.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 

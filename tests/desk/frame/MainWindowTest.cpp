@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <optional>
 
-#include "desk/core/DataModule.h"
-#include "desk/core/RunFlags.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/context/RunFlags.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgImpostazioni.h"

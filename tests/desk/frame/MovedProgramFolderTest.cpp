@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "desk/core/PdfView.h"
-#include "desk/core/PlanFiles.h"
+#include "desk/core/review/PdfView.h"
+#include "desk/core/review/PlanFiles.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "DeskProcess.h"
-#include "desk/core/ProgramFolderLock.h"
+#include "desk/core/frame/ProgramFolderLock.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

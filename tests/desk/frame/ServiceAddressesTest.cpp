@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "desk/core/AppPaths.h"
-#include "desk/core/DeskSettings.h"
-#include "desk/core/IniFile.h"
-#include "desk/core/ServiceAddresses.h"
+#include "desk/core/context/AppPaths.h"
+#include "desk/core/frame/DeskSettings.h"
+#include "desk/core/frame/IniFile.h"
+#include "desk/core/frame/ServiceAddresses.h"
 
 using pelorin::ServiceAddresses;
 

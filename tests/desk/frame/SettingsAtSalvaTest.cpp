@@ -8,9 +8,9 @@
 #include <QLineEdit>
 
 #include "DeskProcess.h"
-#include "desk/core/DataModule.h"
-#include "desk/core/DeskSettings.h"
-#include "desk/core/IniFile.h"
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/DeskSettings.h"
+#include "desk/core/frame/IniFile.h"
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TfrmMain.h"
 #include "support/Folders.h"

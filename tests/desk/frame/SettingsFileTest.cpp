@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "desk/core/DeskSettings.h"
-#include "desk/core/IniFile.h"
+#include "desk/core/frame/DeskSettings.h"
+#include "desk/core/frame/IniFile.h"
 
 using pelorin::DeskSettings;
 using pelorin::IniFile;

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "SupplyBuilder.h"
-#include "desk/core/SafeUnzip.h"
-#include "desk/core/PackageUnpacking.h"
+#include "desk/core/zip/SafeUnzip.h"
+#include "desk/core/import/PackageUnpacking.h"
 #include "support/Folders.h"
 
 namespace pelorin {

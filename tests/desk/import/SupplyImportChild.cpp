@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "desk/core/Archive.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/SupplyImport.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/import/SupplyImport.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 

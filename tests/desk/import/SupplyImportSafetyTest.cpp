@@ -20,8 +20,8 @@
 #include <string>
 
 #include "SupplyBuilder.h"
-#include "desk/core/SupplyFolders.h"
-#include "desk/core/SupplyImport.h"
+#include "desk/core/import/SupplyFolders.h"
+#include "desk/core/import/SupplyImport.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "SupplyBuilder.h"
-#include "desk/core/ArchiveCheckMark.h"
-#include "desk/core/ArchiveDamageWatch.h"
-#include "desk/core/ArchiveTables.h"
-#include "desk/core/SupplyImport.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/import/SupplyImport.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 

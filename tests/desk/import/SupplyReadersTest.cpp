@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/core/SupplyTextReader.h"
+#include "desk/core/import/SupplyTextReader.h"
 
 namespace pelorin {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <QSqlRecord>
 
-#include "desk/core/ArchiveListModel.h"
-#include "desk/core/EditableTables.h"
+#include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/archive/EditableTables.h"
 #include "support/TestArchive.h"
 
 namespace pelorin::test {

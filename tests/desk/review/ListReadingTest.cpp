@@ -11,8 +11,8 @@
 #include <QTableView>
 
 #include "ReviewFixture.h"
-#include "desk/core/PackagesModel.h"
-#include "desk/core/UnitSearch.h"
+#include "desk/core/review/PackagesModel.h"
+#include "desk/core/review/UnitSearch.h"
 #include "desk/gui/TfrmPacchetti.h"
 
 namespace pelorin::test {

@@ -8,7 +8,7 @@
 
 #include "ReviewFixture.h"
 #include "support/ReviewCopies.h"
-#include "desk/core/ReportTemplate.h"
+#include "desk/core/review/ReportTemplate.h"
 
 namespace pelorin::test {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "ReviewFixture.h"
 #include "support/ReviewCopies.h"
-#include "desk/core/OutcomeService.h"
-#include "desk/core/PackagesModel.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/PackagesModel.h"
 #include "desk/gui/TdlgEsito.h"
 
 namespace pelorin::test {

@@ -14,8 +14,8 @@
 
 #include "ReviewFixture.h"
 #include "support/ReviewCopies.h"
-#include "desk/core/PackagesModel.h"
-#include "desk/core/UnitSearch.h"
+#include "desk/core/review/PackagesModel.h"
+#include "desk/core/review/UnitSearch.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/TfrmPacchetti.h"
 #include "desk/gui/ReviewWidgets.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "ReviewFixture.h"
-#include "desk/core/PdfView.h"
+#include "desk/core/review/PdfView.h"
 #include "desk/gui/DesktopShell.h"
 
 namespace pelorin::test {

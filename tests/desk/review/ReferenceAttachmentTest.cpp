@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "ReviewFixture.h"
-#include "desk/core/Attachments.h"
-#include "desk/core/ReferenceList.h"
+#include "desk/core/review/Attachments.h"
+#include "desk/core/review/ReferenceList.h"
 #include "desk/gui/TdlgIncUIU.h"
 #include "desk/gui/TdlgRif.h"
 

@@ -11,8 +11,8 @@
 
 #include "ReviewFixture.h"
 #include "support/ReviewCopies.h"
-#include "desk/core/PlanFiles.h"
-#include "desk/core/UnitDetail.h"
+#include "desk/core/review/PlanFiles.h"
+#include "desk/core/review/UnitDetail.h"
 #include "desk/gui/TdlgUIU.h"
 #include "desk/gui/TfrmImage.h"
 

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "common/Cp1252.h"
-#include "desk/core/SubjectSheet.h"
+#include "desk/core/rural/SubjectSheet.h"
 #include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/TdlgEdRurali.h"
 #include "support/TestArchive.h"

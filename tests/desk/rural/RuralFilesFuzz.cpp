@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "desk/core/RuralFiles.h"
+#include "desk/core/rural/RuralFiles.h"
 #include "support/TestArchive.h"
 
 namespace pelorin::fuzz {

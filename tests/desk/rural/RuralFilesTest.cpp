@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 
 #include "common/Cp1252.h"
-#include "desk/core/RuralFiles.h"
+#include "desk/core/rural/RuralFiles.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

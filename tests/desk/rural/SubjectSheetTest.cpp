@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "desk/core/RtfTemplate.h"
-#include "desk/core/SubjectSheet.h"
+#include "desk/core/rural/RtfTemplate.h"
+#include "desk/core/rural/SubjectSheet.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

@@ -12,9 +12,9 @@
 #include <sqlite3.h>
 #include <zip.h>
 
-#include "desk/core/ArchiveErrorText.h"
-#include "desk/core/Backup.h"
-#include "desk/core/Restore.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/backup/Restore.h"
 #include "support/Folders.h"
 #include "support/FullDisk.h"
 #include "support/TestArchive.h"

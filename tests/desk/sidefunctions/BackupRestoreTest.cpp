@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "desk/core/Backup.h"
-#include "desk/core/Restore.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/backup/Restore.h"
 #include "support/Folders.h"
 #include "support/FullDisk.h"
 #include "support/TestArchive.h"

@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "desk/core/DataModule.h"
+#include "desk/core/frame/DataModule.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/TdlgRepairBox.h"
 #include "desk/gui/TdlgUpdateBox.h"

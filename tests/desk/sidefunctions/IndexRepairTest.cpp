@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QSqlQuery>
 
-#include "desk/core/Archive.h"
-#include "desk/core/TableRepair.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/TableRepair.h"
 #include "support/TestArchive.h"
 
 using pelorin::TableRepair;

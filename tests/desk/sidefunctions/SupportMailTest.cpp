@@ -5,10 +5,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "desk/core/HelpPages.h"
-#include "desk/core/IniFile.h"
-#include "desk/core/ServiceAddresses.h"
-#include "desk/core/SupportMail.h"
+#include "desk/core/frame/HelpPages.h"
+#include "desk/core/frame/IniFile.h"
+#include "desk/core/frame/ServiceAddresses.h"
+#include "desk/core/frame/SupportMail.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::TestArchive;

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "desk/core/Archive.h"
-#include "desk/core/TableRepair.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/TableRepair.h"
 #include "support/TestArchive.h"
 
 using pelorin::RepairSelection;

@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include "TestCertificates.h"
-#include "desk/core/RunFlags.h"
-#include "desk/core/UpdateCheck.h"
+#include "desk/core/context/RunFlags.h"
+#include "desk/core/frame/UpdateCheck.h"
 #include "support/RecordingMessages.h"
 #include "support/RefusingPort.h"
 

@@ -7,11 +7,11 @@
 
 #include <zip.h>
 
-#include "desk/core/Backup.h"
-#include "desk/core/Restore.h"
-#include "desk/core/SafeUnzip.h"
-#include "desk/core/ZipErrorText.h"
-#include "desk/core/ZipWriter.h"
+#include "desk/core/backup/Backup.h"
+#include "desk/core/backup/Restore.h"
+#include "desk/core/zip/SafeUnzip.h"
+#include "desk/core/zip/ZipErrorText.h"
+#include "desk/core/zip/ZipWriter.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::TestArchive;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/core/Messages.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin::test {
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "desk/core/Shell.h"
+#include "desk/core/context/Shell.h"
 
 namespace pelorin::test {
 

@@ -6,7 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "desk/core/SchemaScript.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "support/TestApp.h"
 
 namespace pelorin::test {

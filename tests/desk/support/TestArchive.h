@@ -17,10 +17,10 @@
 #include <QVariant>
 #include <memory>
 
-#include "desk/core/Archive.h"
-#include "desk/core/ArchiveTables.h"
-#include "desk/core/DeskContext.h"
-#include "desk/core/EnteSettings.h"
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/context/DeskContext.h"
+#include "desk/core/context/EnteSettings.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 #include "support/TestApp.h"

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QIODevice>
 
-#include "desk/core/ResponseXmlWriter.h"
+#include "desk/core/transmissions/ResponseXmlWriter.h"
 
 using pelorin::ResponseDocument;
 using pelorin::ResponseXmlWriter;

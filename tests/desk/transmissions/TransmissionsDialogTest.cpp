@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <set>
 
-#include "desk/core/TransmissionsModel.h"
+#include "desk/core/transmissions/TransmissionsModel.h"
 #include "desk/gui/TdlgCreaXML.h"
 #include "support/TestArchive.h"
 

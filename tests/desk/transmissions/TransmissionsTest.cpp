@@ -16,7 +16,7 @@
 
 #include <zip.h>
 
-#include "desk/core/Transmissions.h"
+#include "desk/core/transmissions/Transmissions.h"
 #include "support/TestArchive.h"
 
 using pelorin::Transmissions;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/Cp1252.h"
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin::bench {
 

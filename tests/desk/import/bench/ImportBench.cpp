@@ -34,7 +34,7 @@
 
 #include "CReference.h"
 #include "SupplyBuilder.h"
-#include "desk/core/SupplyImport.h"
+#include "desk/core/import/SupplyImport.h"
 #include "support/TestArchive.h"
 
 namespace {

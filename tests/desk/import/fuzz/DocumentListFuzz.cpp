@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "FuzzTargets.h"
-#include "desk/core/SupplyReaders.h"
+#include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin::fuzz {
 

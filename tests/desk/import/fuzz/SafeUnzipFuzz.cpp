@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "FuzzTargets.h"
-#include "desk/core/SafeUnzip.h"
+#include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin::fuzz {
 
