@@ -17,10 +17,6 @@ class FormPage : public SectionPage {
   // Reads the next record; a read that fails (neither a record nor the end of
   // the file) ends the form.
   void readNext();
-  // The unit heading frame's upper and lower y before conversion: on pages
-  // after the model's first it stands 50 higher.
-  int unitsFrameTop() const { return pageOffset != 0 ? 2200 : 2150; }
-  int unitsFrameBottom() const { return pageOffset != 0 ? 2100 : 2050; }
 };
 
 }  // namespace engine::uf
