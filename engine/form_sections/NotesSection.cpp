@@ -9,6 +9,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 namespace {
 
 // The seat's name in initial capitals, its province kept.

@@ -6,6 +6,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 namespace {
 void setUnlessBlank(std::string& slot, const std::string& value) {
   if (!isBlank(value)) slot = value;

@@ -8,6 +8,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 void UnitsSection::printListed(const ListedReference& row, const std::array<int, 4>& x, int y) {
   printListedReference(p_, row, x, y);
   printContinuedNote(p_, unitNumber_, y);

@@ -6,6 +6,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 namespace {
 
 constexpr FrameLine kTitleBandLine{0, 105, 2100, 2000, 2100};

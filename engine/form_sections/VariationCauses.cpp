@@ -9,6 +9,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 int printCauses(SectionDrawing& d, std::string_view header, CausesRules rules, int x, int y) {
   namespace variation = records::variation;
   constexpr std::size_t kWidth = 113;

@@ -10,6 +10,8 @@
 
 namespace engine::previous {
 
+using namespace formrecords;
+
 namespace {
 
 // The piece normalised over `length` bytes, up to its first double blank.

@@ -13,6 +13,8 @@
 
 namespace engine::previous {
 
+using namespace formrecords;
+
 QuadroBlock::QuadroBlock(std::string_view header, PrintJobArea& job)
     : SectionDrawing(job, sections::kPreviousDocumentStyle), r_(rt::padded(header, records::kLength)) {}
 

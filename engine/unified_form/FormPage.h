@@ -6,13 +6,10 @@
 
 namespace engine::uf {
 
-// The form sections' tables and record names, as this printer's own.
-using namespace sections;
-
-class FormPage : public SectionPage {
+class FormPage : public sections::SectionPage {
  public:
-  FormPage(PrintJobArea& job, PageHeading& heading, char titleFlag, DocumentFile& file)
-      : SectionPage(job, heading, titleFlag, file, kUnifiedFormStyle) {}
+  FormPage(PrintJobArea& job, PageHeading& heading, char titleFlag, sections::DocumentFile& file)
+      : SectionPage(job, heading, titleFlag, file, sections::kUnifiedFormStyle) {}
 
   // Reads the next record; a read that fails (neither a record nor the end of
   // the file) ends the form.

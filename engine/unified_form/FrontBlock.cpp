@@ -14,6 +14,7 @@ namespace engine {
 namespace {
 
 using namespace sections;
+using namespace formrecords;
 
 constexpr std::string_view kTitleA = "Dichiarazione di Fabbricato Urbano o Nuova Costruzione";
 constexpr std::string_view kTitleA336 =

@@ -23,6 +23,8 @@ namespace engine {
 namespace {
 
 using namespace uf;
+using namespace sections;
+using namespace formrecords;
 
 // One call of the form: every call starts from fresh state.
 class UnifiedForm {

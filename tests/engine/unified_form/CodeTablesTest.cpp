@@ -11,6 +11,8 @@
 namespace {
 
 using namespace engine::uf;
+using namespace engine::sections;
+using namespace engine::formrecords;
 
 TEST(CodeTables, LookupsCompareWholeCodesInTableOrder) {
   EXPECT_EQ(rightDescription("01 "), "Propriet\xE0");
