@@ -70,7 +70,6 @@ class UnitsSection {
   void printReferenceBlock();
 
  private:
-  class FormSteps;
   class ListPages;
   void line(const FrameLine& l, int raise = 0);
   void resetLists();
