@@ -66,7 +66,10 @@ void UnitsSection::printUnitAddress() {
 }
 
 // The drawing of the previous documents' reference passes, which their page
-// plan runs.
+// plan runs. The walk gives each entry's row in its pass; where the rows
+// stand is this form's own: a reference below the rows taken so far (below an
+// address line that opened the page too), a common utility below the unit's
+// row or the heading, and the frame from the row's foot.
 class UnitsSection::ListPages {
  public:
   explicit ListPages(UnitsSection& units) : s_(units), p_(units.p_) {}
