@@ -236,10 +236,9 @@ bool ListPrinter::lineFields(const ListLine& l) {
 // The description from the resume line on, while the page has room; the rest
 // waits for the next page, where the whole line is printed again.
 bool ListPrinter::description(const ListLine& l) {
-  WrappedLines lines;
-  wrapDescription(l.description(), lines, returnCode_);
-  return plan_.description(lines, resumeLine_,
-                           [&](std::string_view row, std::int32_t y) { return putText(row.substr(0, 150), 1500, y); });
+  return plan_.description(
+      wrapDescription(l.description(), returnCode_), resumeLine_,
+      [&](std::string_view row, std::int32_t y) { return putText(row.substr(0, 150), 1500, y); });
 }
 
 bool ListPrinter::printLine(const ListLine& l) {

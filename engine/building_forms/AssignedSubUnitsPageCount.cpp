@@ -1,6 +1,5 @@
 #include "engine/building_forms/AssignedSubUnitsPageCount.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,9 +47,8 @@ int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const cha
       previousKey = key;
     }
     plan.lineStart();
-    WrappedLines lines;
-    wrapDescription(records::viewOf(line, records::subunitlist::Description), lines, result);
-    plan.description(lines, resume, [](std::string_view, std::int32_t) { return true; });
+    plan.description(wrapDescription(records::viewOf(line, records::subunitlist::Description), result),
+                     resume, [](std::string_view, std::int32_t) { return true; });
     if (plan.continued) continue;
     s = file.readNext();
     if (s == rt::status::AtEnd) break;

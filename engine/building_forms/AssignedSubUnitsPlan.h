@@ -4,8 +4,10 @@
 // step goes and where a page breaks.
 
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/building_forms/AssignedSubUnitsLayout.h"
 #include "engine/core/text/WordWrap.h"
@@ -45,18 +47,16 @@ class ListPlan {
   // wrapped line to go on from; otherwise `resume` is 1. False when a draw
   // failed.
   template <typename Draw>
-  bool description(const WrappedLines& lines, int& resume, Draw draw) {
+  bool description(const std::vector<std::string>& lines, int& resume, Draw draw) {
     bool placed = false;
     bool full = false;
     int n = resume;
-    for (; n <= 20; ++n) {
-      const std::string_view text(lines.line[n - 1], 200);
-      if (rt::isBlank(text)) break;
+    for (; n <= static_cast<int>(lines.size()); ++n) {
       if (pageFull()) {
         full = true;
         break;
       }
-      if (!draw(text, y)) return false;
+      if (!draw(std::string_view(lines[static_cast<std::size_t>(n - 1)]), y)) return false;
       line();
       placed = true;
     }
@@ -67,17 +67,13 @@ class ListPlan {
   }
 };
 
-// The description wrapped at its width into `lines`, `result` the wrap's; a
-// blank description gives blank lines and leaves `result` as it was.
-inline void wrapDescription(std::string_view description, WrappedLines& lines, int& result) {
-  std::memset(&lines, ' ', sizeof lines);
-  if (rt::isBlank(description)) return;
-  const WrapRequest request{{'0', '2', '8'}};
-  static_assert(kDescriptionWidth == 28);
-  char text[kWrapTextSize];
-  std::memset(text, ' ', sizeof text);
-  std::memcpy(text, description.data(), description.size());
-  result = wrapText(request, text, lines);
+// The description's lines wrapped at its width, `result` the wrap's; a blank
+// description has none and leaves `result` as it was.
+inline std::vector<std::string> wrapDescription(std::string_view description, int& result) {
+  if (rt::isBlank(description)) return {};
+  WrappedText wrapped = wrapText(description, kDescriptionWidth);
+  result = wrapped.result;
+  return std::move(wrapped.lines);
 }
 
 }  // namespace engine::sublist

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "engine/core/text/NumberOverDenominator.h"
 #include "engine/core/text/TextRules.h"
@@ -83,22 +82,11 @@ bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::
                            std::int32_t y, std::int32_t step) {
   if (writer_.failed()) return false;
   if (rt::isBlank(text)) return true;
-  WrapRequest request;
-  const int w = std::clamp(width, 1, 200);
-  request.width[0] = static_cast<char>('0' + w / 100);
-  request.width[1] = static_cast<char>('0' + w / 10 % 10);
-  request.width[2] = static_cast<char>('0' + w % 10);
-  auto source = std::make_unique<char[]>(kWrapTextSize);
-  char(&area)[kWrapTextSize] = *reinterpret_cast<char(*)[kWrapTextSize]>(source.get());
-  std::memset(area, ' ', kWrapTextSize);
-  std::memcpy(area, text.data(), std::min<std::size_t>(text.size(), kWrapTextSize));
-  auto lines = std::make_unique<WrappedLines>();
-  std::memset(lines.get(), ' ', sizeof(WrappedLines));
-  returnCode_ = wrapText(request, area, *lines);
-  for (int i = 0; i < std::min(maxLines, 20); ++i) {
-    const std::string_view line(lines->line[i], sizeof lines->line[i]);
-    if (rt::isBlank(line)) break;
-    if (!putText(line.substr(0, kTextSize), x, y)) return false;
+  const WrappedText wrapped = wrapText(text, std::clamp(width, 1, 200));
+  returnCode_ = wrapped.result;
+  const std::size_t most = static_cast<std::size_t>(std::clamp(maxLines, 0, 20));
+  for (std::size_t i = 0; i < std::min(most, wrapped.lines.size()); ++i) {
+    if (!putText(wrapped.lines[i], x, y)) return false;
     y -= step;
   }
   return true;

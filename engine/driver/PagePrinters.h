@@ -1,7 +1,7 @@
 #pragma once
 // The page printers the driver runs, by the part of the document they print.
-// A printer that is not built yet stays empty: its pages are left out of the
-// PDF and out of the page total.
+// Every printer is built in; a set with a printer left empty (as tests make
+// them) leaves its pages out of the PDF and out of the page total.
 
 #include <cstdint>
 

@@ -7,6 +7,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 void CommonPartsSection::heading() {
   p_.box(BoxSpec{1, 100, p_.at(2020), 2000, p_.at(1970)});
   p_.bold9();

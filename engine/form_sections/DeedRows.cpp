@@ -10,6 +10,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 namespace {
 
 // The name of the municipality with that national code, or the code itself.

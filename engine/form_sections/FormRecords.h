@@ -33,7 +33,3 @@ namespace recordtype = records::recordtype;
 namespace frame = records::frame;
 
 }  // namespace engine::formrecords
-
-namespace engine::sections {
-using namespace formrecords;
-}  // namespace engine::sections

@@ -9,6 +9,7 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
 
 void HoldersSection::printHolder() {
   const std::string rec = p_.rec();

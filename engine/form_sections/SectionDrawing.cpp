@@ -46,14 +46,13 @@ void SectionDrawing::boxUntested(const BoxSpec& b) {
   writer_.boxUntested(b);
 }
 
-void SectionDrawing::verticalLine(int value, int x, int y1, int y2) {
-  last_ = BoxSpec{value, x, y1, x, y2};
-  writer_.lineUntested(value, x, y1, x, y2);
-}
+void SectionDrawing::verticalLine(int value, int x, int y1, int y2) { line(BoxSpec{value, x, y1, x, y2}); }
 
-void SectionDrawing::horizontalLine(int value, int x1, int x2, int y) {
-  last_ = BoxSpec{value, x1, y, x2, y};
-  writer_.lineUntested(value, x1, y, x2, y);
+void SectionDrawing::horizontalLine(int value, int x1, int x2, int y) { line(BoxSpec{value, x1, y, x2, y}); }
+
+void SectionDrawing::line(const BoxSpec& l) {
+  last_ = l;
+  writer_.lineUntested(l.lineValue, l.x1, l.y1, l.x2, l.y2);
 }
 
 }  // namespace engine::sections

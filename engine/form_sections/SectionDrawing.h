@@ -60,6 +60,7 @@ class SectionDrawing {
   void boxUntested(const BoxSpec& b);
   void verticalLine(int value, int x, int y1, int y2);
   void horizontalLine(int value, int x1, int x2, int y);
+  void line(const BoxSpec& l);
   // The frame's full-width line at the foot of the last line drawn.
   void closingLine() { horizontalLine(1, 100, 2000, last_.y2); }
   // The last box or line drawn, whichever section drew it.

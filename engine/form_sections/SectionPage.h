@@ -37,7 +37,7 @@ class SectionPage : public SectionDrawing, public formrows::SectionRows {
   }
 
   const std::string& rec() const { return file.record(); }
-  char type() const { return rec()[frame::Type.offset]; }
+  char type() const { return rec()[records::frame::Type.offset]; }
 
   PrintJobArea& job;
   PageHeading& heading;

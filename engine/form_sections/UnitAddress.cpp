@@ -6,6 +6,8 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 namespace {
 
 constexpr Field kCivics[] = {unit::Civic1, unit::Civic2, unit::Civic3};

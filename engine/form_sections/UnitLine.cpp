@@ -6,26 +6,43 @@
 
 namespace engine::sections {
 
+using namespace formrecords;
+
 namespace {
 void setUnlessBlank(std::string& slot, const std::string& value) {
   if (!isBlank(value)) slot = value;
 }
 }  // namespace
 
-std::string formatParcel(std::string_view sheet, std::string_view parcel9) {
+std::string formatParcel(std::string_view sheet, std::string_view parcel9, bool nineDigitsUnderP) {
   const std::string parcel = rt::padded(parcel9, 9);
-  if (sheet.starts_with("P*") || sheet.starts_with("V*")) {
-    std::string out;
-    if (allDigits(parcel)) {
-      out = "   " + zeroSuppressed(parcel.substr(3), 6);
-    } else {
-      out = parcel;
-      if (sheet[0] == 'P')
-        for (std::size_t i = 0; i < 8 && out[i] == '0'; ++i) out[i] = ' ';
+  if (!sheet.starts_with("P*") && !sheet.starts_with("V*")) return numberOverDenominator(parcel);
+  const bool underP = sheet[0] == 'P';
+  if (allDigits(parcel) && !(underP && nineDigitsUnderP))
+    return "   " + zeroSuppressed(parcel.substr(3), 6) + " ";
+  // The ninth byte is never blanked.
+  return (underP ? blankLeadingZeros(parcel, 8) : parcel) + " ";
+}
+
+std::string formatRendita(std::string_view cents10) {
+  const std::string digits = rt::padded(cents10, 10);
+  // ZZ.ZZZ.ZZZ,99: zeros and separators before the first significant digit
+  // of the integer part are blanks.
+  std::string out;
+  bool significant = false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (i == 2 || i == 5) out += significant ? '.' : ' ';
+    const char c = digits[i];
+    if (!significant && (c == '0' || c == ' ')) {
+      out += ' ';
+      continue;
     }
-    return out + " ";
+    significant = true;
+    out += c;
   }
-  return numberOverDenominator(parcel);
+  out += ',';
+  out += digits.substr(8, 2);
+  return out;
 }
 
 ListedReference listedReference(std::string_view entry, std::string parcel) {

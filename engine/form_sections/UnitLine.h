@@ -21,9 +21,12 @@ struct ListedReference {
 ListedReference listedReference(std::string_view entry, std::string parcel);
 ListedReference listedUtility(std::string_view entry);
 
-// A unit line's parcel as printed: number/denominator, or the special forms
-// of sheets starting "P*" and "V*" (10 bytes).
-std::string formatParcel(std::string_view sheet, std::string_view parcel9);
+// A parcel as printed: number/denominator, or the special forms of sheets
+// starting "P*" and "V*" (10 bytes). Under "P*" an all-digit parcel shows its
+// last six digits, or with `nineDigitsUnderP` its nine, leading zeros blanked.
+std::string formatParcel(std::string_view sheet, std::string_view parcel9, bool nineDigitsUnderP = false);
+// Rendita in cents edited as ZZ.ZZZ.ZZZ,99 (13 bytes).
+std::string formatRendita(std::string_view cents10);
 
 // Section, sheet, parcel and sub-unit columns of the two lists.
 inline constexpr std::array<int, 4> kReferenceColumns{390, 460, 530, 690};

@@ -7,16 +7,21 @@
 
 #include "engine/form_sections/CommonPartsSection.h"
 #include "engine/form_sections/HoldersSection.h"
+#include "engine/form_sections/NotesSection.h"
+#include "engine/form_sections/UnitsSection.h"
 #include "engine/previous_documents/PreviousPage.h"
-#include "engine/previous_documents/QuadroDSection.h"
-#include "engine/previous_documents/UnitsSection.h"
 
 namespace engine::previous {
 
 class DocumentSequence {
  public:
   // A sequence per document: nothing of one document reaches the pages of the next.
-  explicit DocumentSequence(PreviousPage& page) : p_(page), holders_(page, sections::kPreviousDocumentHolders), units_(page), commonParts_(page, true), quadroD_(page) {}
+  explicit DocumentSequence(PreviousPage& page)
+      : p_(page),
+        holders_(page, sections::kPreviousDocumentHolders),
+        units_(page, sections::kPreviousDocumentUnits),
+        commonParts_(page, true),
+        notes_(page, sections::kPreviousDocumentNotes) {}
 
   // From the record after the header on; failures end up in the job area.
   void print();
@@ -30,14 +35,17 @@ class DocumentSequence {
   void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
   void incomplete() { p_.fail(msg::kModelIncomplete); }
   void holder() { holders_.printHolder(); }
-  void startUnitGroup() { units_.startGroup(); }
-  void unitsHeading() { units_.printUnitsHeading(); }
-  void unitRow() { units_.printUnitRow(); }
-  void references() { units_.collectUnitReferences(); }
-  void utilities() { units_.collectCommonUtilities(); }
+  void startUnitGroup() {}  // the unit line takes the unit's number
+  void unitsHeading() { units_.printHeading(); }
+  void unitRow() { units_.printUnitLine(); }
+  void references() { units_.addReferences(); }
+  void utilities() { units_.addUtilities(); }
   void referenceBlock() { units_.printReferenceBlock(); }
-  void addressRecord() { units_.printAddressRecord(); }
-  void unitSeparator() { units_.printSeparator(); }
+  void addressRecord() { sections::printFurtherAddresses(p_); }
+  // A thin line between units, a full one after the last.
+  void unitSeparator() {
+    if (p_.ofDocument()) units_.closeUnit(p_.type() == records::recordtype::Unit);
+  }
   void endUnit() { units_.clearUnit(); }
   void commonPartsPageEnd() { commonParts_.closeRows(); }
   void commonPartsHeading() { commonParts_.heading(); }
@@ -45,20 +53,20 @@ class DocumentSequence {
   void commonPartsEnd() {
     if (p_.ofDocument()) commonParts_.close();
   }
-  void notes() { quadroD_.printNotesSection(); }
+  void notes();
   // A missing notes record fails only the first document of the list.
   void notesMissing() {
     if (p_.docIndex == 1) p_.fail(msg::kModelIncomplete);
   }
-  void deeds() { quadroD_.printDeedReferences(); }
+  void deeds() { notes_.printDeeds(); }
   void technician(const std::string& technician, bool newPage);
 
  private:
   PreviousPage& p_;
   sections::HoldersSection holders_;
-  UnitsSection units_;
+  sections::UnitsSection units_;
   sections::CommonPartsSection commonParts_;
-  QuadroDSection quadroD_;
+  sections::NotesSection notes_;
 };
 
 }  // namespace engine::previous

@@ -1,13 +1,12 @@
 #pragma once
-// The record layouts the previous documents are read through: the unified
-// form's short names and the previous documents' own families.
+// The previous documents' own record families under short names (the unified
+// form's are in FormRecords.h).
 
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/form_sections/FormRecords.h"
 
 namespace engine::previous {
 
-using namespace formrecords;
 namespace previousheader = records::previousheader;
 namespace previousnotes = records::previousnotes;
 

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/form_sections/VariationCauses.h"
 #include "engine/previous_documents/PreviousRecords.h"
 #include "engine/previous_documents/QuadroTexts.h"
 #include "engine/runtime/Field.h"
-#include "engine/core/text/FixedLine.h"
-#include "engine/core/text/TextRules.h"
-#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::previous {
+
+using namespace formrecords;
 
 QuadroBlock::QuadroBlock(std::string_view header, PrintJobArea& job)
     : SectionDrawing(job, sections::kPreviousDocumentStyle), r_(rt::padded(header, records::kLength)) {}
@@ -40,7 +43,6 @@ void QuadroBlock::numberField(std::string_view source, std::size_t k, int x, int
 
 namespace {
 
-namespace variation = records::variation;
 namespace hd = previousheader;
 
 // The causali work line: 113 bytes and the next position (1-based).
@@ -129,35 +131,7 @@ void QuadroBlock::quadroB() {
   countField(hd::CommonPartsCount, 6, 1150, 2350);
   countField(hd::CreatedUnits, 3, 1950, 2350);
 
-  CausesLine line;
-  int y = 2300;
-  auto printLine = [&] {
-    text(line.text(), 300, y);
-    y -= 50;
-    line.clear();
-  };
-  for (const auto& c : variation::kCauses) {
-    if (c.unifiedFormOnly || !variation::isSet(r_, c.flag)) continue;
-    if (c.breakBeyond != 0 && line.p() > static_cast<int>(c.breakBeyond)) printLine();
-    line.append(c.text);
-  }
-  auto composed = [&](FixedLine& work) {
-    if (line.p() > 112 - static_cast<int>(work.used())) printLine();
-    line.append(upToThreeBlanks(work.padded()));
-  };
-  if (variation::isSet(r_, variation::UseChange)) {
-    FixedLine work(110);
-    work.add(" Variazione della destinazione (da ").add(upToTwoBlanks(f(hd::FormerUse))).add(" a ")
-        .add(upToTwoBlanks(f(hd::NewUse))).add("),");
-    composed(work);
-  }
-  if (variation::isSet(r_, variation::OtherVariation)) {
-    FixedLine work(53);
-    work.add("  ").add(upToTwoBlanks(f(hd::OtherCause))).add(",");
-    composed(work);
-  }
-  line.blankLast(false);
-  printLine();
+  const int y = sections::printCauses(*this, r_, sections::kPreviousDocumentCauses, 300, 2300);
   const std::string day = f(hd::PresentationDay);
   if (day != "00" && day != "  ") text("realizzata il " + slashedDate(presented), 300, y);
 }

@@ -11,6 +11,9 @@
 
 namespace engine::uf {
 
+using namespace sections;
+using namespace formrecords;
+
 namespace {
 
 struct LinePlace {

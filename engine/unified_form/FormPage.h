@@ -6,21 +6,14 @@
 
 namespace engine::uf {
 
-// The form sections' tables and record names, as this printer's own.
-using namespace sections;
-
-class FormPage : public SectionPage {
+class FormPage : public sections::SectionPage {
  public:
-  FormPage(PrintJobArea& job, PageHeading& heading, char titleFlag, DocumentFile& file)
-      : SectionPage(job, heading, titleFlag, file, kUnifiedFormStyle) {}
+  FormPage(PrintJobArea& job, PageHeading& heading, char titleFlag, sections::DocumentFile& file)
+      : SectionPage(job, heading, titleFlag, file, sections::kUnifiedFormStyle) {}
 
   // Reads the next record; a read that fails (neither a record nor the end of
   // the file) ends the form.
   void readNext();
-  // The unit heading frame's upper and lower y before conversion: on pages
-  // after the model's first it stands 50 higher.
-  int unitsFrameTop() const { return pageOffset != 0 ? 2200 : 2150; }
-  int unitsFrameBottom() const { return pageOffset != 0 ? 2100 : 2050; }
 };
 
 }  // namespace engine::uf

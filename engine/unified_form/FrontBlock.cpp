@@ -3,17 +3,18 @@
 #include <string>
 
 #include "engine/core/DocumentKeys.h"
-#include "engine/form_sections/SectionDrawing.h"
-#include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/FixedLine.h"
-#include "engine/core/text/TextRules.h"
 #include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/form_sections/FormRecords.h"
+#include "engine/form_sections/SectionDrawing.h"
+#include "engine/form_sections/VariationCauses.h"
 
 namespace engine {
 namespace {
 
 using namespace sections;
-namespace variation = records::variation;
+using namespace formrecords;
 
 constexpr std::string_view kTitleA = "Dichiarazione di Fabbricato Urbano o Nuova Costruzione";
 constexpr std::string_view kTitleA336 =
@@ -313,47 +314,7 @@ void FrontBlock::quadroA() {
 }
 
 void FrontBlock::causesB() {
-  constexpr std::size_t kWidth = 113;
-  std::string line;  // the causes line up to its next free position
-  int y = 2300;
-  auto flush = [&] {
-    text(line, 300, y);
-    y -= 50;
-    line.clear();
-  };
-  auto append = [&](std::string_view s) {
-    if (line.size() < kWidth) line.append(s.substr(0, std::min(s.size(), kWidth - line.size())));
-  };
-  const auto p = [&] { return line.size() + 1; };
-
-  for (const auto& cause : variation::kCauses) {
-    if (!variation::isSet(header_, cause.flag)) continue;
-    if (cause.breakBeyond != 0 && p() > cause.breakBeyond) flush();
-    append(cause.text);
-  }
-  // The two causes built from the header's own texts.
-  auto workCause = [&](FixedLine work) {
-    const std::size_t q = work.used() + 1;
-    if (kWidth - q < p()) flush();
-    append(upToThreeBlanks(work.padded()));
-  };
-  if (variation::isSet(header_, variation::UseChange)) {
-    FixedLine work(110);
-    work.add(" Variazione della destinazione (da ")
-        .add(upToTwoBlanks(f(header::PreviousUse)))
-        .add(" a ")
-        .add(upToTwoBlanks(f(header::NewUse)))
-        .add("),");
-    workCause(work);
-  }
-  if (variation::isSet(header_, variation::OtherVariation)) {
-    FixedLine work(53);
-    work.add("  ").add(upToTwoBlanks(f(header::FreeDescription))).add(",");
-    workCause(work);
-  }
-  if (!line.empty()) line.back() = ' ';  // the last comma
-  if (!isBlank(line)) flush();
-
+  const int y = printCauses(*this, header_, kUnifiedFormCauses, 300, 2300);
   std::string related;
   if (flag(frontblock::RelatedOnCourtyard) != '0')
     related = "Unita' afferenti edificate su area urbana";

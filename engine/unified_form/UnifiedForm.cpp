@@ -2,24 +2,29 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/core/WorkFiles.h"
 #include "engine/core/plans/UnifiedFormPlan.h"
 #include "engine/core/plans/UnifiedFormRows.h"
-#include "engine/core/WorkFiles.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/core/text/WordWrap.h"
 #include "engine/form_sections/CommonPartsSection.h"
-#include "engine/unified_form/DeclarationsSection.h"
-#include "engine/unified_form/FormPage.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/form_sections/HoldersSection.h"
-#include "engine/unified_form/FrontBlock.h"
-#include "engine/unified_form/NotesSection.h"
+#include "engine/form_sections/NotesSection.h"
 #include "engine/form_sections/PageTexts.h"
-#include "engine/unified_form/UnitsSection.h"
+#include "engine/form_sections/UnitsSection.h"
+#include "engine/unified_form/DeclarationsSection.h"
+#include "engine/unified_form/FormPage.h"
+#include "engine/unified_form/FrontBlock.h"
 
 namespace engine {
 namespace {
 
 using namespace uf;
+using namespace sections;
+using namespace formrecords;
 
 // One call of the form: every call starts from fresh state.
 class UnifiedForm {
@@ -40,12 +45,9 @@ class UnifiedForm {
   void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
   void holder() { holders_.printHolder(); }
   void unitsHeading() { units_.printHeading(); }
-  void unitLine() {
-    units_.printUnitLine();
-    units_.resetLists();
-  }
-  void references() { units_.addReferenceRows(); }
-  void utilities() { units_.addUtilityRows(); }
+  void unitLine() { units_.printUnitLine(); }
+  void references() { units_.addReferences(); }
+  void utilities() { units_.addUtilities(); }
   void unitLists();
   void furtherAddresses() { printFurtherAddresses(p_); }
   void unitEnd(bool another);
@@ -55,7 +57,7 @@ class UnifiedForm {
   void commonPartsEnd() { commonParts_.close(); }
   void notesSought() {}
   void notesMissing() { p_.fail(msg::kModelIncomplete); }
-  void notes() { notes_.printNotes(); }
+  void notes();
   void deeds() { notes_.printDeeds(); }
   void declarations(const std::string& stopKey) { declarations_.printDeclarations(stopKey); }
   void officeBox() { declarations_.printOfficeBox(); }
@@ -69,9 +71,9 @@ class UnifiedForm {
   const char* counts_;
   FormPage p_;
   HoldersSection holders_{p_, kUnifiedFormHolders};
-  UnitsSection units_{p_};
+  UnitsSection units_{p_, kUnifiedFormUnits};
   CommonPartsSection commonParts_{p_, false};
-  NotesSection notes_{p_};
+  NotesSection notes_{p_, kUnifiedFormNotes};
   DeclarationsSection declarations_{p_};
 };
 
@@ -118,8 +120,28 @@ bool UnifiedForm::nextInUnit() {
 void UnifiedForm::unitLists() { units_.printUnitRows(); }
 
 void UnifiedForm::unitEnd(bool another) {
-  p_.horizontalLine(another ? 0 : 1, 100, 2000, p_.at(2050));
+  units_.closeUnit(another);
   if (another) units_.clearUnit();
+}
+
+// The current record is the first '9': its notes, lower case, go on in a
+// second '9', and then wrap at 100; it lists the deeds. Reads one record further.
+void UnifiedForm::notes() {
+  constexpr int kNotesWidth = 100;
+  notes_.printTitle();
+  const std::string first = p_.file.record();
+  const std::string firstPart = fieldOf(first, notes::FirstPart);
+  if (!isBlank(fieldOf(first, notes::DeedsHead))) notes_.keepDeeds(deedRowsOf(first, p_.job));
+
+  p_.file.readNext();
+  if (!p_.file.ok() && !p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
+  std::vector<std::string> lines;
+  if (p_.file.ok() && p_.file.type() == recordtype::Notes)
+    lines =
+        wrapText(lowerCase(firstPart + fieldOf(p_.file.record(), notes::Continuation)), kNotesWidth).lines;
+  else if (!isBlank(firstPart))
+    lines.push_back(lowerCase(firstPart));
+  notes_.printLines(lines);
 }
 
 void UnifiedForm::run() {

@@ -261,6 +261,12 @@ void Counter::previousDocuments() {
   for (std::size_t first : models) total_ += previousDocumentPages(recs, first);
 }
 
+// The parts in the order of JobParts.h, but not by walking its lists: one
+// pass of the document file counts each model's unified form and building
+// forms, its headers setting the title flag as the driver meets them; the
+// metric pages and the previous documents read files of their own and add the
+// same pages in any order, so they are counted once after the models. The
+// sub-unit list has a count of its own.
 void Counter::run(const std::string& documentPath) {
   total_ = 0;
   titleFlag_ = '0';

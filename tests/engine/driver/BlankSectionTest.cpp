@@ -39,8 +39,6 @@ int watchedMetric(const char* mode, engine::PrintJobArea& job, engine::PageHeadi
 class BlankSection : public ::testing::Test {
  protected:
   void SetUp() override {
-    const engine::PagePrinters& builtIn = engine::builtInPrinters();
-    if (!builtIn.buildingForm[0] || !builtIn.metricPages) GTEST_SKIP() << "building forms not built";
     dir_ = testsupport::freshTestFolder("blank_");
     fs::create_directories(dir_ / "OUT");
     record_ = dir_ / "calls.txt";

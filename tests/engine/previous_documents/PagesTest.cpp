@@ -2,10 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/previous_documents/PagesFixture.h"
 #include "engine/previous_documents/PreviousDocumentsList.h"
 #include "engine/previous_documents/PreviousDocumentsPrinter.h"
-#include "engine/previous_documents/UnitsSection.h"
-#include "engine/previous_documents/PagesFixture.h"
 
 namespace {
 
@@ -41,21 +40,6 @@ TEST(DocumentListTest, ModelsOfOneDocumentKeepTheOrderTheGapsLeave) {
   std::vector<std::string> order;
   for (const auto& e : list) order.push_back(e.substr(2, 6));
   EXPECT_EQ(order, (std::vector<std::string>{"400001", "100002", "100001", "300001", "200001"}));
-}
-
-TEST(ParcelTextTest, SpecialSheetsAndPlainPairs) {
-  using engine::sections::formatParcel;
-  using engine::previous::referenceParcel;
-  EXPECT_EQ(formatParcel("P*01", "00001234A"), "    1234A ");
-  EXPECT_EQ(formatParcel("P*01", "000001234"), "     1234 ");
-  EXPECT_EQ(formatParcel("V*01", "12AB34567"), "12AB34567 ");
-  EXPECT_EQ(formatParcel("0012", "001230045"), "    123/45");
-  EXPECT_EQ(referenceParcel("P*01", "000012345"), "    12345 ");
-  EXPECT_EQ(referenceParcel("V*01", "001234567"), "   234567 ");
-  EXPECT_EQ(referenceParcel("0001", "001230000"), "  123     ");
-  // Eight leading zeros are all blanked, never left to an earlier parcel.
-  EXPECT_EQ(referenceParcel("P*01", "00000000A"), "        A ");
-  EXPECT_EQ(formatParcel("P*01", "00000000A"), "        A ");
 }
 
 // A holder key filed twice, the second record naming its partner: the

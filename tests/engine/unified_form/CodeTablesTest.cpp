@@ -1,17 +1,18 @@
 // Code tables, record slots and the value formats of the unified form.
 #include <gtest/gtest.h>
 
-#include "engine/support/RecordBuilder.h"
-#include "engine/form_sections/CodeTables.h"
-#include "engine/unified_form/DeclarationsSection.h"
-#include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/TextRules.h"
+#include "engine/form_sections/CodeTables.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/form_sections/PageTexts.h"
-#include "engine/unified_form/UnitsSection.h"
+#include "engine/support/RecordBuilder.h"
+#include "engine/unified_form/DeclarationsSection.h"
 
 namespace {
 
 using namespace engine::uf;
+using namespace engine::sections;
+using namespace engine::formrecords;
 
 TEST(CodeTables, LookupsCompareWholeCodesInTableOrder) {
   EXPECT_EQ(rightDescription("01 "), "Propriet\xE0");
@@ -63,14 +64,7 @@ TEST(FormRecords, EmptySlotsFollowEachRecordTypesRule) {
   EXPECT_EQ(entryOf("short", reference::Entries, 10), std::string(20, ' '));
 }
 
-TEST(FormText, ParcelsRenditaAndZeroSuppression) {
-  EXPECT_EQ(formatParcel("0012", "001230045"), "    123/45");
-  EXPECT_EQ(formatParcel("P*01", "0000A1234"), "    A1234 ");
-  EXPECT_EQ(formatParcel("P*01", "000123456"), "   123456 ");
-  EXPECT_EQ(formatParcel("V*01", "0000A1234"), "0000A1234 ");
-  EXPECT_EQ(formatRendita("0000123456"), "     1.234,56");
-  EXPECT_EQ(formatRendita("1234567890"), "12.345.678,90");
-  EXPECT_EQ(formatRendita("0000000005"), "          ,05");
+TEST(FormText, ZeroSuppressionAndCutsAtBlanks) {
   EXPECT_EQ(engine::zeroSuppressed("0012", 4), "  12");
   EXPECT_EQ(engine::zeroSuppressed("1234", 3), "234");
   EXPECT_EQ(engine::zeroSuppressed("000", 3), "   ");

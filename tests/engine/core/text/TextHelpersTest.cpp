@@ -189,6 +189,43 @@ TEST(WordWrap, BreaksAtTheHighestBlankHyphenOrComma) {
   }
 }
 
+// The string form gives what the printers print: each line without its
+// trailing blanks, up to the first blank line.
+TEST(WordWrap, StringFormGivesTheLinesUpToTheFirstBlankOne) {
+  struct Case {
+    int width;
+    std::string text;
+    std::vector<std::string> lines;
+    int result;
+  };
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += std::string(1, char('A' + i)) + " ";
+  const Case cases[] = {
+      {10, "ALPHA BRAVO DELTA", {"ALPHA", "BRAVO", "DELTA"}, 0},
+      {4, "AB-CD,EF", {"AB", "CD", "EF"}, 0},
+      {5, "ABCDEFGHIJK", {"ABCDE", "FGHIJ", "K"}, 0},
+      {3, "A    B", {"A", " B"}, 0},
+      {3, "A       B", {"A"}, 0},  // the second line is all blank
+      {10, "   ", {}, 0},
+      {1,
+       many,
+       {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T"},
+       1},
+      {0, "SOME TEXT", {}, 1},
+      {201, "SOME TEXT", {}, 1},
+  };
+  for (const auto& c : cases) {
+    const engine::WrappedText wrapped = engine::wrapText(c.text, c.width);
+    EXPECT_EQ(wrapped.lines, c.lines) << c.width << " [" << c.text << "]";
+    EXPECT_EQ(wrapped.result, c.result) << c.width << " [" << c.text << "]";
+  }
+  // Only the first 4000 bytes are wrapped: twenty full lines, the last ending "BC".
+  const engine::WrappedText cut = engine::wrapText(std::string(3998, 'A') + "BCD", 200);
+  EXPECT_EQ(cut.result, 0);
+  ASSERT_EQ(cut.lines.size(), 20u);
+  EXPECT_EQ(cut.lines[19], std::string(198, 'A') + "BC");
+}
+
 TEST(WordWrap, BlankTextLeavesLinesUntouchedAndLimitsAreReported) {
   char text[4000];
   fill(text, "");
