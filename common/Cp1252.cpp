@@ -6,10 +6,10 @@ namespace common {
 
 namespace {
 // Code points of 0x80..0x9F; 0 where Windows-1252 has no character.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -53,19 +53,41 @@ std::string utf8ToCp1252(std::string_view s, char replacement) {
     const auto c = static_cast<unsigned char>(s[i]);
     char32_t cp;
     std::size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else { out += replacement; ++i; continue; }
-    if (i + len > s.size()) { out += replacement; break; }
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else {
+      out += replacement;
+      ++i;
+      continue;
+    }
+    if (i + len > s.size()) {
+      out += replacement;
+      break;
+    }
     bool good = true;
     for (std::size_t k = 1; k < len; ++k) {
       const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) { good = false; break; }
+      if ((cc & 0xC0) != 0x80) {
+        good = false;
+        break;
+      }
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if (!good) { out += replacement; ++i; continue; }
+    if (!good) {
+      out += replacement;
+      ++i;
+      continue;
+    }
     i += len;
     int b = toByte(cp);
     if (b < 0 && cp >= 0x80 && cp < 0xA0) b = static_cast<int>(cp);  // C1 round trip

@@ -16,7 +16,7 @@ inline constexpr Field DocumentCode{"DocumentCode", 1, 3};
 inline constexpr Field DeclarationType{"DeclarationType", 25, 3};  // "NC ", "AFF", ...
 inline constexpr Field SuppressedUnits{"SuppressedUnits", 85, 3};
 inline constexpr Field ModelCount{"ModelCount", 97, 3};
-inline constexpr Field TitleFlag{"TitleFlag", 327, 1};  // '1': pages carry the title line
+inline constexpr Field TitleFlag{"TitleFlag", 327, 1};        // '1': pages carry the title line
 inline constexpr Field Municipality{"Municipality", 334, 5};  // register code
 }  // namespace documentheader
 

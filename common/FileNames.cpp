@@ -67,7 +67,8 @@ std::optional<std::vector<std::string>> listFolder(const std::filesystem::path& 
 // The current scope's listing of `folder`, taken at its first use.
 const std::optional<std::vector<std::string>>& listingOf(const std::filesystem::path& folder) {
   auto at = current->listings.find(folder.native());
-  if (at == current->listings.end()) at = current->listings.emplace(folder.native(), listFolder(folder)).first;
+  if (at == current->listings.end())
+    at = current->listings.emplace(folder.native(), listFolder(folder)).first;
   return at->second;
 }
 
@@ -133,8 +134,7 @@ std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& fol
   }
   auto exact = folder / name;
   const auto type = fileTypeOf(exact);
-  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)
-    return exact;
+  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) return exact;
   return otherSpelling(folder, name);
 }
 

@@ -12,8 +12,7 @@ namespace common {
 // "Orvel.PDF" and "Orvel.pdf", ".DAT" and ".dat". Returns the existing entry of
 // `folder` whose name equals `name` ignoring ASCII case (an exact match wins),
 // or nothing when there is none.
-std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder,
-                                                const std::string& name);
+std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder, const std::string& name);
 
 // As findNoCase for a whole path: the folder is taken as it is, the last
 // component is matched without regard to case.

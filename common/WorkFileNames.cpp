@@ -10,12 +10,18 @@ WorkFileNames::WorkFileNames(std::filesystem::path folder, char kind, std::strin
 std::filesystem::path WorkFileNames::outFolder() const { return folder_ / workfiles::kOutFolder; }
 std::filesystem::path WorkFileNames::out(const std::string& name) const { return outFolder() / name; }
 
-std::filesystem::path WorkFileNames::document() const { return out("NC" + std::string(1, kind_) + code_ + ".DAT"); }
+std::filesystem::path WorkFileNames::document() const {
+  return out("NC" + std::string(1, kind_) + code_ + ".DAT");
+}
 std::filesystem::path WorkFileNames::previousDocuments() const { return out("NCP" + code_ + ".DAT"); }
 std::filesystem::path WorkFileNames::previousDocumentsIndex() const { return out("NCP" + code_ + ".ARW"); }
 std::filesystem::path WorkFileNames::previousDocumentsKeyFile() const { return out("NCP" + code_ + ".idx"); }
-std::filesystem::path WorkFileNames::metricData() const { return out("NM" + std::string(1, kind_) + code_ + ".DAT"); }
-std::filesystem::path WorkFileNames::subUnitList() const { return out("EP" + std::string(1, kind_) + code_ + ".DAT"); }
+std::filesystem::path WorkFileNames::metricData() const {
+  return out("NM" + std::string(1, kind_) + code_ + ".DAT");
+}
+std::filesystem::path WorkFileNames::subUnitList() const {
+  return out("EP" + std::string(1, kind_) + code_ + ".DAT");
+}
 std::filesystem::path WorkFileNames::outputPdf() const { return out(std::string(workfiles::kEnginePdf)); }
 std::filesystem::path WorkFileNames::callTrace() const { return out("NCSTEP.DAT"); }
 std::filesystem::path WorkFileNames::registerData() const { return folder_ / workfiles::kRegisterData; }

@@ -41,8 +41,8 @@ constexpr std::size_t kMaxProgramFolder =
 // The engine's PDF as the maker's messages name it.
 constexpr const char* kEnginePdfAsNamed = "Orvel.pdf";
 
-using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
-                      char*);
+using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
+                      char*, char*);
 
 // The engine's fourteen parameters, one after the other.
 struct EngineFields {
@@ -89,8 +89,8 @@ class Engine {
     return entry_ != nullptr;
   }
   int call(EngineFields& f) {
-    return entry_(f.mode, f.folder, f.screenSet, f.kind, f.code, f.reserved, f.message, f.status, f.screenError,
-                  f.counts[0], f.counts[1], f.counts[2], f.counts[3], f.counts[4]);
+    return entry_(f.mode, f.folder, f.screenSet, f.kind, f.code, f.reserved, f.message, f.status,
+                  f.screenError, f.counts[0], f.counts[1], f.counts[2], f.counts[3], f.counts[4]);
   }
 
  private:
@@ -191,7 +191,9 @@ bool samePath(const std::string& a, const std::string& b) {
 // already there was left by a failed or killed run, even when it is a second name of
 // this very document, and is replaced.
 bool placeDocument(const std::string& from, const std::string& to) {
-  const auto link = [&] { return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0; };
+  const auto link = [&] {
+    return linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
   if (link()) return true;
   if (errno == EEXIST && unlink(to.c_str()) == 0 && link()) return true;
   return copyFile(from, to);
@@ -228,7 +230,9 @@ bool copyIntoPlace(const std::string& from, const fs::path& to) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   const fs::path temporary = to.parent_path() / (".OrvelPDF-" + std::to_string(getpid()) + ".tmp");
-  const auto create = [&] { return open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); };
+  const auto create = [&] {
+    return open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  };
   int out = create();
   if (out < 0 && errno == EEXIST) {
     unlink(temporary.c_str());  // left by a killed run that had this process number
@@ -341,7 +345,8 @@ class FolderNames {
 // stays in OUT/ for the next run to stumble on or to fill the disk.
 class WorkFiles {
  public:
-  WorkFiles(std::string folder, std::string document) : folder_(std::move(folder)), document_(std::move(document)) {}
+  WorkFiles(std::string folder, std::string document)
+      : folder_(std::move(folder)), document_(std::move(document)) {}
   ~WorkFiles() {
     std::error_code ec;
     fs::remove(document_, ec);
@@ -375,7 +380,8 @@ class Run {
   // A failure that a full disk may have caused names it, with the folder, after its own message.
   int failIn(const std::string& message, const std::string& folder) {
     if (!noRoomIn(folder)) return fail(message);
-    return fail(message + "\nErrore: disco pieno (cartella " + folder + "). Liberare spazio sul disco e riprovare.");
+    return fail(message + "\nErrore: disco pieno (cartella " + folder +
+                "). Liberare spazio sul disco e riprovare.");
   }
   int copyFailed(const std::string& from, const std::string& to, const std::string& folder) {
     return failIn("\nErrore: copia del file " + from + " in " + to + " non riuscita.", folder);
@@ -414,9 +420,11 @@ int Run::main(int argc, char** argv) {
   if (program_.size() > kMaxProgramFolder)
     return fail("\nErrore: percorso troppo lungo: " + program_ +
                 "\nLa cartella del programma deve avere un percorso di al massimo " +
-                std::to_string(kMaxProgramFolder - 1) + " caratteri: occorre installarlo in un'altra directory.");
+                std::to_string(kMaxProgramFolder - 1) +
+                " caratteri: occorre installarlo in un'altra directory.");
   // The engine opens the logo by its bare name: from here it finds the one beside it.
-  if (chdir(program_.c_str()) != 0) return fail("\nErrore: cartella del programma non accessibile: " + program_);
+  if (chdir(program_.c_str()) != 0)
+    return fail("\nErrore: cartella del programma non accessibile: " + program_);
 
   if (fileMode) {
     const int rc = document(argument, full, fullPath.filename().string());
@@ -481,8 +489,8 @@ int Run::document(const std::string& documentPath, const std::string& openPath, 
       return fail(std::string("\nErrore caricando la DLL \"") + kLibraryName + "\".");
   }
   if (!engine_.findEntry())
-    return fail(std::string("\nErrore caricando la funzione '") + kEntryName + "' dalla DLL \"" + kLibraryName +
-                "\".");
+    return fail(std::string("\nErrore caricando la funzione '") + kEntryName + "' dalla DLL \"" +
+                kLibraryName + "\".");
   const int result = engine_.call(fields);
   if (result != 0)
     return failIn("\n[" + std::to_string(result) + "] Ritornato da \"" + kEntryName + "\".", workFolder);

@@ -83,10 +83,10 @@ void* PdfApi::function(Fn fn, const char* name) {
 }
 
 // Each call finds its function by name; an unknown name is a failed call.
-#define PDFAPI_CALL(fn, name, ...)                                          \
-  do {                                                                      \
-    auto f = reinterpret_cast<decltype(&::name)>(function(fn, #name));      \
-    return f ? f(__VA_ARGS__) : 0;                                          \
+#define PDFAPI_CALL(fn, name, ...)                                     \
+  do {                                                                 \
+    auto f = reinterpret_cast<decltype(&::name)>(function(fn, #name)); \
+    return f ? f(__VA_ARGS__) : 0;                                     \
   } while (0)
 
 int PdfApi::PdfSetDocumentLimits(int a, int b, int c, int d, int e) {
@@ -102,7 +102,9 @@ int PdfApi::PdfAddObjTxt() { PDFAPI_CALL(AddObjTxt, PdfAddObjTxt); }
 int PdfApi::PdfCreateFont(const char* name20, float size, const char* type20) {
   PDFAPI_CALL(CreateFont, PdfCreateFont, name20, size, type20);
 }
-int PdfApi::PdfInsertTxt(const char* text150, int x, int y) { PDFAPI_CALL(InsertTxt, PdfInsertTxt, text150, x, y); }
+int PdfApi::PdfInsertTxt(const char* text150, int x, int y) {
+  PDFAPI_CALL(InsertTxt, PdfInsertTxt, text150, x, y);
+}
 int PdfApi::PdfLine(int style, int x1, int y1, int x2, int y2) {
   PDFAPI_CALL(Line, PdfLine, style, x1, y1, x2, y2);
 }

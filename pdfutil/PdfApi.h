@@ -40,8 +40,20 @@ class PdfApi {
   int PdfCloseDoc(const char* path256);
 
  private:
-  enum Fn { SetDocumentLimits, CreateDoc, CreatePage, ClosePage, CreateObjTxt, AddObjTxt, CreateFont,
-           InsertTxt, Line, ImportTIFF, CloseDoc, FnCount };
+  enum Fn {
+    SetDocumentLimits,
+    CreateDoc,
+    CreatePage,
+    ClosePage,
+    CreateObjTxt,
+    AddObjTxt,
+    CreateFont,
+    InsertTxt,
+    Line,
+    ImportTIFF,
+    CloseDoc,
+    FnCount
+  };
   void* resolve(const char* name);
   void* function(Fn fn, const char* name);
   void* handle_ = nullptr;

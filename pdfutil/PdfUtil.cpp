@@ -107,7 +107,8 @@ LastImage* imageNamed(const std::string& name) {
   std::string error;
   if (!pdfutil::readTiff(path, tiff, error)) return nullptr;
   // Without an identity the image serves this call only.
-  lastImage = LastImage{identity ? path : std::string(), identity.value_or(common::FileStamp{}), std::move(tiff), {}};
+  lastImage =
+      LastImage{identity ? path : std::string(), identity.value_or(common::FileStamp{}), std::move(tiff), {}};
   return &lastImage;
 }
 
@@ -134,8 +135,9 @@ HPDF_Image loadBilevel(LastImage& image) {
   const pdfutil::TiffImage& tiff = image.tiff;
   const HPDF_BOOL blackIs1 = tiff.minIsBlack ? HPDF_TRUE : HPDF_FALSE;
   const bool again = !image.encoded.empty();
-  HPDF_Image made = HPDF_Image_LoadRaw1BitImageFromMem(state.doc, tiff.samples.data(), tiff.width,
-                                                       again ? 1 : tiff.height, tiff.lineBytes, blackIs1, HPDF_TRUE);
+  HPDF_Image made =
+      HPDF_Image_LoadRaw1BitImageFromMem(state.doc, tiff.samples.data(), tiff.width, again ? 1 : tiff.height,
+                                         tiff.lineBytes, blackIs1, HPDF_TRUE);
   if (!made || state.error != HPDF_OK || !made->filterParams) return made;
   if (!again) {
     image.encoded = streamBytes(made);
@@ -152,8 +154,7 @@ HPDF_Image loadImage(LastImage& image) {
   using Kind = pdfutil::TiffImage::Kind;
   const pdfutil::TiffImage& tiff = image.tiff;
   switch (tiff.kind) {
-    case Kind::Bilevel:
-      return loadBilevel(image);
+    case Kind::Bilevel: return loadBilevel(image);
     case Kind::Gray:
       return HPDF_LoadRawImageFromMem(state.doc, tiff.samples.data(), tiff.width, tiff.height,
                                       HPDF_CS_DEVICE_GRAY, 8);

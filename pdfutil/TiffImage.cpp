@@ -47,13 +47,14 @@ struct Libtiff {
   Libtiff() {
     handle = ::dlopen(PDFUTIL_LIBTIFF, RTLD_NOW | RTLD_LOCAL);
     if (!handle) return;
-    const bool all = find(openOptionsAlloc, "TIFFOpenOptionsAlloc") && find(openOptionsFree, "TIFFOpenOptionsFree") &&
-                     find(setErrorHandler, "TIFFOpenOptionsSetErrorHandlerExtR") &&
-                     find(setWarningHandler, "TIFFOpenOptionsSetWarningHandlerExtR") && find(openExt, "TIFFOpenExt") &&
-                     find(close, "TIFFClose") && find(getField, "TIFFGetField") &&
-                     find(getFieldDefaulted, "TIFFGetFieldDefaulted") && find(isTiled, "TIFFIsTiled") &&
-                     find(scanlineSize, "TIFFScanlineSize") && find(readScanline, "TIFFReadScanline") &&
-                     find(readRGBAImageOriented, "TIFFReadRGBAImageOriented");
+    const bool all =
+        find(openOptionsAlloc, "TIFFOpenOptionsAlloc") && find(openOptionsFree, "TIFFOpenOptionsFree") &&
+        find(setErrorHandler, "TIFFOpenOptionsSetErrorHandlerExtR") &&
+        find(setWarningHandler, "TIFFOpenOptionsSetWarningHandlerExtR") && find(openExt, "TIFFOpenExt") &&
+        find(close, "TIFFClose") && find(getField, "TIFFGetField") &&
+        find(getFieldDefaulted, "TIFFGetFieldDefaulted") && find(isTiled, "TIFFIsTiled") &&
+        find(scanlineSize, "TIFFScanlineSize") && find(readScanline, "TIFFReadScanline") &&
+        find(readRGBAImageOriented, "TIFFReadRGBAImageOriented");
     if (!all) {
       ::dlclose(handle);
       handle = nullptr;
@@ -89,7 +90,8 @@ int keepError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 
 int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-bool readBilevel(const Libtiff& lib, TIFF* tif, std::uint16_t photometric, TiffImage& image, std::string& error) {
+bool readBilevel(const Libtiff& lib, TIFF* tif, std::uint16_t photometric, TiffImage& image,
+                 std::string& error) {
   const tmsize_t lineBytes = lib.scanlineSize(tif);
   if (lineBytes <= 0 || static_cast<std::uint64_t>(lineBytes) < (image.width + 7) / 8) {
     error = "riga TIFF non valida";
@@ -116,7 +118,8 @@ bool readAny(const Libtiff& lib, TIFF* tif, std::uint16_t photometric, std::uint
     if (error.empty()) error = "lettura TIFF non riuscita";
     return false;
   }
-  const bool gray = spp == 1 && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+  const bool gray =
+      spp == 1 && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
   image.kind = gray ? TiffImage::Kind::Gray : TiffImage::Kind::Rgb;
   const std::size_t channels = gray ? 1 : 3;
   image.lineBytes = static_cast<std::uint32_t>(image.width * channels);
@@ -156,7 +159,8 @@ bool readSmallFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 // A classic TIFF's bytes in the file's own byte order; every read is bounds-checked.
 class TiffBytes {
  public:
-  TiffBytes(const std::uint8_t* data, std::size_t size, bool bigEndian) : data_(data), size_(size), big_(bigEndian) {}
+  TiffBytes(const std::uint8_t* data, std::size_t size, bool bigEndian)
+      : data_(data), size_(size), big_(bigEndian) {}
 
   bool u16(std::uint64_t at, std::uint32_t& v) const {
     if (at > size_ || size_ - at < 2) return false;
@@ -196,7 +200,9 @@ class TiffBytes {
     return true;
   }
   const std::uint8_t* at(std::uint64_t offset) const { return data_ + offset; }
-  bool holds(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && size_ - offset >= length; }
+  bool holds(std::uint64_t offset, std::uint64_t length) const {
+    return offset <= size_ && size_ - offset >= length;
+  }
 
  private:
   const std::uint8_t* data_;
@@ -251,17 +257,30 @@ bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& i
     std::uint32_t id;
     std::uint64_t entry = 0;
   };
-  Tag tags[] = {{TIFFTAG_IMAGEWIDTH},      {TIFFTAG_IMAGELENGTH},   {TIFFTAG_BITSPERSAMPLE},
-                {TIFFTAG_COMPRESSION},     {TIFFTAG_PHOTOMETRIC},   {TIFFTAG_FILLORDER},
+  Tag tags[] = {{TIFFTAG_IMAGEWIDTH},      {TIFFTAG_IMAGELENGTH},     {TIFFTAG_BITSPERSAMPLE},
+                {TIFFTAG_COMPRESSION},     {TIFFTAG_PHOTOMETRIC},     {TIFFTAG_FILLORDER},
                 {TIFFTAG_STRIPOFFSETS},    {TIFFTAG_SAMPLESPERPIXEL}, {TIFFTAG_ROWSPERSTRIP},
-                {TIFFTAG_STRIPBYTECOUNTS}, {TIFFTAG_PLANARCONFIG},  {TIFFTAG_SAMPLEFORMAT}};
-  enum { kWidth, kLength, kBits, kCompression, kPhotometric, kFillOrder, kOffsets, kSamples, kRowsPerStrip, kCounts,
-         kPlanar, kSampleFormat };
+                {TIFFTAG_STRIPBYTECOUNTS}, {TIFFTAG_PLANARCONFIG},    {TIFFTAG_SAMPLEFORMAT}};
+  enum {
+    kWidth,
+    kLength,
+    kBits,
+    kCompression,
+    kPhotometric,
+    kFillOrder,
+    kOffsets,
+    kSamples,
+    kRowsPerStrip,
+    kCounts,
+    kPlanar,
+    kSampleFormat
+  };
   for (std::uint32_t i = 0; i < entries; ++i) {
     const std::uint64_t entry = std::uint64_t{ifd} + 2 + std::uint64_t{i} * 12;
     std::uint32_t id = 0;
     b.u16(entry, id);
-    if (id == TIFFTAG_TILEWIDTH || id == TIFFTAG_TILELENGTH || id == TIFFTAG_TILEOFFSETS || id == TIFFTAG_TILEBYTECOUNTS)
+    if (id == TIFFTAG_TILEWIDTH || id == TIFFTAG_TILELENGTH || id == TIFFTAG_TILEOFFSETS ||
+        id == TIFFTAG_TILEBYTECOUNTS)
       return false;
     for (Tag& tag : tags)
       if (tag.id == id) {
@@ -338,7 +357,8 @@ bool readTiffWithLibtiff(const std::string& path, TiffImage& image, std::string&
     error = "libreria TIFF non disponibile";
     return false;
   }
-  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(lib->openOptionsAlloc(), lib->openOptionsFree);
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(lib->openOptionsAlloc(),
+                                                                    lib->openOptionsFree);
   if (!opts) {
     error = "memoria insufficiente";
     return false;

@@ -10,14 +10,14 @@
 #include "desk/core/frame/LeftoverCleanup.h"
 #include "desk/core/frame/ProgramFolderLock.h"
 #include "desk/core/import/SupplyFolders.h"
-#include "desk/gui/ItalianLocale.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"
-#include "desk/gui/WaitWindow.h"
-#include "desk/gui/WidgetMessages.h"
+#include "desk/gui/ItalianLocale.h"
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/TfrmMain.h"
+#include "desk/gui/WaitWindow.h"
+#include "desk/gui/WidgetMessages.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
   main.showMaximized();
   // The clerk chose at start to bring a damaged archive back from a backup.
   if (dm.restoreWanted()) {
-    QTimer::singleShot(0, &main,
-                       [&dm, &main] { pelorin::showBackupRestore(dm, pelorin::TdlgBckRstBox::Restore, &main); });
+    QTimer::singleShot(
+        0, &main, [&dm, &main] { pelorin::showBackupRestore(dm, pelorin::TdlgBckRstBox::Restore, &main); });
   }
   const int result = app.exec();
   dm.end();

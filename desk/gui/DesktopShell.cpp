@@ -26,7 +26,8 @@ ProgramEnd execute(const QString& program, const QStringList& arguments, const Q
   process.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
   const auto keep = [&] {
     end.standardError += process.readAllStandardError();
-    if (end.standardError.size() > kKeptErrorBytes) end.standardError = end.standardError.right(kKeptErrorBytes);
+    if (end.standardError.size() > kKeptErrorBytes)
+      end.standardError = end.standardError.right(kKeptErrorBytes);
   };
   if (keepErrors) QObject::connect(&process, &QProcess::readyReadStandardError, keep);
   process.start();
@@ -51,7 +52,8 @@ ProgramEnd execute(const QString& program, const QStringList& arguments, const Q
     process.waitForFinished(-1);
     end.kind = ProgramEnd::Kind::TimedOut;
   } else {
-    end.kind = process.exitStatus() == QProcess::NormalExit ? ProgramEnd::Kind::Exited : ProgramEnd::Kind::Crashed;
+    end.kind =
+        process.exitStatus() == QProcess::NormalExit ? ProgramEnd::Kind::Exited : ProgramEnd::Kind::Crashed;
   }
   if (keepErrors) keep();
   if (end.kind == ProgramEnd::Kind::Exited) end.exitCode = process.exitCode();

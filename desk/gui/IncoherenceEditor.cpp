@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "desk/core/review/Attachments.h"
-#include "desk/gui/TdlgRif.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/TdlgRif.h"
 
 namespace pelorin {
 
@@ -71,11 +71,11 @@ IncoherenceEditor::IncoherenceEditor(DeskContext& ctx, QWidget* parent, Incohere
   ultimazione_ = new QLineEdit(this);
   ultimazione_->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
   ultimazione_->setFixedWidth(110);
-  ultimazione_->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}(/[0-9]{0,2}(/[0-9]{0,4})?)?")), this));
-  ultimazione_->setToolTip(
-      QStringLiteral("Ultimazione Lavori. La data deve essere indicata se precede la data di registrazione del "
-                     "documento, presente nei file forniti dall’Agenzia, di oltre 30 giorni."));
+  ultimazione_->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,2}(/[0-9]{0,2}(/[0-9]{0,4})?)?")), this));
+  ultimazione_->setToolTip(QStringLiteral(
+      "Ultimazione Lavori. La data deve essere indicata se precede la data di registrazione del "
+      "documento, presente nei file forniti dall’Agenzia, di oltre 30 giorni."));
   dateRow->addWidget(ultimazione_);
   dateRow->addStretch();
   layout->addLayout(dateRow);
@@ -117,7 +117,9 @@ IncoherenceEditor::IncoherenceEditor(DeskContext& ctx, QWidget* parent, Incohere
   KeyboardAccess::prepare(this);
 }
 
-void IncoherenceEditor::orderExtra(const QList<QWidget*>& controls) { tabOrder(QList<QWidget*>{ultimazione_} + controls); }
+void IncoherenceEditor::orderExtra(const QList<QWidget*>& controls) {
+  tabOrder(QList<QWidget*>{ultimazione_} + controls);
+}
 
 void IncoherenceEditor::showRow() {
   sezioneAmm_->setText(edited_.ref.sezioneAmm);
@@ -128,7 +130,8 @@ void IncoherenceEditor::showRow() {
   subalterno_->setText(edited_.ref.subalterno);
   edificialita_->setText(edited_.ref.edificialita);
   sopralluogo_->setChecked(edited_.sopralluogo == QLatin1String("S"));
-  ultimazione_->setText(edited_.ultimazLavori.isValid() ? edited_.ultimazLavori.toString(kDateFormat) : QString());
+  ultimazione_->setText(edited_.ultimazLavori.isValid() ? edited_.ultimazLavori.toString(kDateFormat)
+                                                        : QString());
   updateAttachmentButtons();
 }
 

@@ -21,7 +21,8 @@ class MissingQtTexts : public QTranslator {
   bool isEmpty() const override { return false; }
   QString translate(const char* context, const char* source, const char*, int) const override {
     if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
-    if (qstrcmp(source, "Folder") == 0 || qstrcmp(source, "File Folder") == 0) return QStringLiteral("Cartella");
+    if (qstrcmp(source, "Folder") == 0 || qstrcmp(source, "File Folder") == 0)
+      return QStringLiteral("Cartella");
     if (qstrcmp(source, "Drive") == 0) return QStringLiteral("Unità");
     return {};
   }
@@ -37,7 +38,8 @@ class FileListDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     QModelIndex at = index;
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(at.model())) at = proxy->mapToSource(at);
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(at.model()))
+      at = proxy->mapToSource(at);
     const auto* files = qobject_cast<const QFileSystemModel*>(at.model());
     if (!files) return;
     if (at.column() == 1 && !files->isDir(at)) option->text = QLocale().formattedDataSize(files->size(at));

@@ -13,8 +13,10 @@ QString plainCaption(const QString& caption) {
   plain.reserve(caption.size());
   for (qsizetype i = 0; i < caption.size(); ++i) {
     if (caption.at(i) == u'&') {
-      if (i + 1 < caption.size() && caption.at(i + 1) == u'&') ++i;
-      else continue;
+      if (i + 1 < caption.size() && caption.at(i + 1) == u'&')
+        ++i;
+      else
+        continue;
     }
     plain.append(caption.at(i));
   }
@@ -53,8 +55,10 @@ QString Mnemonics::mark(const QString& caption) {
         chosen = i;
         break;
       }
-      if (letter) wordStart = false;
-      else if (c.isSpace() || c == u'/' || c == u'(') wordStart = true;
+      if (letter)
+        wordStart = false;
+      else if (c.isSpace() || c == u'/' || c == u'(')
+        wordStart = true;
     }
   }
   // A caption without letters ("?") takes its first sign.
@@ -73,8 +77,10 @@ Mnemonics& Mnemonics::add(QAbstractButton* button) {
 }
 
 Mnemonics& Mnemonics::add(QAction* action, bool iconText) {
-  if (iconText) action->setIconText(mark(action->text()));
-  else action->setText(mark(action->text()));
+  if (iconText)
+    action->setIconText(mark(action->text()));
+  else
+    action->setText(mark(action->text()));
   return *this;
 }
 

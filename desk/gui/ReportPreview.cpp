@@ -23,7 +23,8 @@ ReportPreview::ReportPreview(DeskContext& ctx, QWidget* parent, const Report& re
     QAction* save = bar->addAction(QStringLiteral("Salva PDF"));
     save->setToolTip(QStringLiteral("Salva l'elenco in un file PDF"));
     connect(save, &QAction::triggered, this, [this] {
-      const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salva PDF"), report_.title + QStringLiteral(".pdf"),
+      const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salva PDF"),
+                                                        report_.title + QStringLiteral(".pdf"),
                                                         QStringLiteral("Documenti PDF (*.pdf)"));
       if (!path.isEmpty()) savePdf(path);
     });

@@ -31,9 +31,12 @@ QIcon outcomeIcon(const QString& esito) {
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   QColor fill(170, 170, 170);
-  if (esito == QLatin1String("DC")) fill = QColor(40, 150, 60);
-  else if (esito == QLatin1String("DI")) fill = QColor(200, 40, 40);
-  else if (esito == QLatin1String("AI")) fill = QColor(230, 150, 20);
+  if (esito == QLatin1String("DC"))
+    fill = QColor(40, 150, 60);
+  else if (esito == QLatin1String("DI"))
+    fill = QColor(200, 40, 40);
+  else if (esito == QLatin1String("AI"))
+    fill = QColor(230, 150, 20);
   p.setBrush(fill);
   p.setPen(fill.darker(140));
   p.drawEllipse(QRectF(1, 1, 14, 14));
@@ -81,11 +84,13 @@ void showColumns(QTableView* view, const QList<QPair<QString, QString>>& columns
 }
 
 QVariant FieldPresentation::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && sourceModel()) return sourceModel()->headerData(section, orientation, role);
+  if (orientation == Qt::Horizontal && sourceModel())
+    return sourceModel()->headerData(section, orientation, role);
   return QIdentityProxyModel::headerData(section, orientation, role);
 }
 
-bool FieldPresentation::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+bool FieldPresentation::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                      int role) {
   if (orientation == Qt::Horizontal && sourceModel())
     return sourceModel()->setHeaderData(section, orientation, value, role);
   return QIdentityProxyModel::setHeaderData(section, orientation, value, role);
@@ -107,8 +112,7 @@ QVariant FieldPresentation::data(const QModelIndex& index, int role) const {
   if (role == OutcomeRole) return !outcome_.isEmpty() && f == outcome_;
   const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);
   if (ticks_.contains(f)) {
-    if (role == Qt::CheckStateRole)
-      return raw.toString() == QLatin1String("S") ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::CheckStateRole) return raw.toString() == QLatin1String("S") ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::DisplayRole || role == Qt::EditRole) return QVariant();
   } else if (dates_.contains(f)) {
     if (role == Qt::DisplayRole || role == Qt::EditRole) return formatDate(raw);
@@ -169,12 +173,14 @@ QWidget* FieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
   }
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
   const QVariant width = index.data(FieldPresentation::MaxLengthRole);
-  if (auto* line = qobject_cast<QLineEdit*>(editor); line && width.isValid()) line->setMaxLength(width.toInt());
+  if (auto* line = qobject_cast<QLineEdit*>(editor); line && width.isValid())
+    line->setMaxLength(width.toInt());
   return editor;
 }
 
 void FieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-  if (auto* combo = qobject_cast<QComboBox*>(editor); combo && index.data(FieldPresentation::OutcomeRole).toBool()) {
+  if (auto* combo = qobject_cast<QComboBox*>(editor);
+      combo && index.data(FieldPresentation::OutcomeRole).toBool()) {
     combo->setCurrentIndex(std::max(0, combo->findData(index.data(Qt::EditRole).toString())));
     return;
   }
@@ -182,7 +188,8 @@ void FieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 }
 
 void FieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-  if (auto* combo = qobject_cast<QComboBox*>(editor); combo && index.data(FieldPresentation::OutcomeRole).toBool()) {
+  if (auto* combo = qobject_cast<QComboBox*>(editor);
+      combo && index.data(FieldPresentation::OutcomeRole).toBool()) {
     model->setData(index, combo->currentData().toString(), Qt::EditRole);
     return;
   }
@@ -192,8 +199,10 @@ void FieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
 void FieldDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
   // The outcome's picker shows its own icon: it covers the whole cell.
-  if (index.data(FieldPresentation::OutcomeRole).toBool()) editor->setGeometry(option.rect);
-  else QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+  if (index.data(FieldPresentation::OutcomeRole).toBool())
+    editor->setGeometry(option.rect);
+  else
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
 }
 
 BandedHeader::BandedHeader(QTableView* view) : QHeaderView(Qt::Horizontal, view) {

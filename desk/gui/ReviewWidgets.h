@@ -4,14 +4,14 @@
 // amounts in Italian form, and the grid keys (Insert adds, Ctrl+Delete deletes).
 
 #include <QHash>
-#include <QIcon>
 #include <QHeaderView>
+#include <QIcon>
 #include <QIdentityProxyModel>
 #include <QObject>
-#include <QStyledItemDelegate>
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <functional>
 
 class QTableView;
@@ -36,10 +36,22 @@ class FieldPresentation : public QIdentityProxyModel {
  public:
   explicit FieldPresentation(QObject* parent = nullptr) : QIdentityProxyModel(parent) {}
 
-  void setTicks(const QStringList& fields) { ticks_ = fields; refresh(); }
-  void setDates(const QStringList& fields) { dates_ = fields; refresh(); }
-  void setEuro(const QString& field, int decimals) { euro_.insert(field, decimals); refresh(); }
-  void setOutcome(const QString& field) { outcome_ = field; refresh(); }
+  void setTicks(const QStringList& fields) {
+    ticks_ = fields;
+    refresh();
+  }
+  void setDates(const QStringList& fields) {
+    dates_ = fields;
+    refresh();
+  }
+  void setEuro(const QString& field, int decimals) {
+    euro_.insert(field, decimals);
+    refresh();
+  }
+  void setOutcome(const QString& field) {
+    outcome_ = field;
+    refresh();
+  }
   // Texts typed in place stop at the field's width.
   void setWidths(const QHash<QString, int>& widths) { widths_ = widths; }
   void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
@@ -72,7 +84,8 @@ class FieldDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

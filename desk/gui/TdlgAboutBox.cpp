@@ -6,8 +6,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "desk/gui/ProgramLogo.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ProgramLogo.h"
 
 namespace pelorin {
 

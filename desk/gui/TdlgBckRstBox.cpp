@@ -15,8 +15,8 @@
 #include <initializer_list>
 
 #include "desk/core/archive/ArchiveOffline.h"
-#include "desk/core/frame/DataModule.h"
 #include "desk/core/backup/Restore.h"
+#include "desk/core/frame/DataModule.h"
 #include "desk/gui/KeyboardAccess.h"
 
 namespace pelorin {
@@ -50,7 +50,8 @@ PageButtons layOutPage(QWidget* page, const QString& heading, QLineEdit* file, c
   auto* grid = new QGridLayout(page);
   grid->addWidget(new QLabel(heading, page), 0, 0, 1, 3);
   grid->addWidget(file, 1, 0);
-  const PageButtons buttons{new QPushButton(QStringLiteral("Sfoglia..."), page), new QPushButton(action, page)};
+  const PageButtons buttons{new QPushButton(QStringLiteral("Sfoglia..."), page),
+                            new QPushButton(action, page)};
   buttons.action->setObjectName(actionName);
   grid->addWidget(buttons.browse, 1, 1);
   grid->addWidget(buttons.action, 1, 2);
@@ -72,7 +73,8 @@ TdlgBckRstBox::TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages
       restorePage_(new QWidget(this)),
       target_(new QLineEdit(backupPage_)),
       source_(new QLineEdit(restorePage_)),
-      ceIncludiData_(new QCheckBox(QStringLiteral("Includi informazioni della data nel nome del file"), backupPage_)),
+      ceIncludiData_(
+          new QCheckBox(QStringLiteral("Includi informazioni della data nel nome del file"), backupPage_)),
       backupBar_(makeBar(backupPage_)),
       restoreBar_(makeBar(restorePage_)),
       backupLog_(makeLog(backupPage_)),
@@ -83,17 +85,17 @@ TdlgBckRstBox::TdlgBckRstBox(Mode mode, const BackupSettings& settings, Messages
 
   target_->setObjectName(QStringLiteral("eTarget"));
   // No floppy drive here: the target may be any folder, a removable disk's included.
-  const PageButtons b = layOutPage(backupPage_, QStringLiteral("Nome del file che conterrà i dati salvati:"), target_,
-                                   QStringLiteral("Salva"), QStringLiteral("bsalva"),
-                                   {ceIncludiData_, backupBar_, backupLog_});
+  const PageButtons b =
+      layOutPage(backupPage_, QStringLiteral("Nome del file che conterrà i dati salvati:"), target_,
+                 QStringLiteral("Salva"), QStringLiteral("bsalva"), {ceIncludiData_, backupBar_, backupLog_});
   connect(b.browse, &QPushButton::clicked, this, &TdlgBckRstBox::bSfogliaClick);
   connect(b.action, &QPushButton::clicked, this, &TdlgBckRstBox::bsalvaClick);
   connect(ceIncludiData_, &QCheckBox::toggled, this, &TdlgBckRstBox::ceIncludiDataChange);
 
   source_->setObjectName(QStringLiteral("eSource"));
-  const PageButtons r = layOutPage(restorePage_, QStringLiteral("Apri archivio di ripristino:"), source_,
-                                   QStringLiteral("Ripristina"), QStringLiteral("bRipristina"),
-                                   {restoreBar_, restoreLog_});
+  const PageButtons r =
+      layOutPage(restorePage_, QStringLiteral("Apri archivio di ripristino:"), source_,
+                 QStringLiteral("Ripristina"), QStringLiteral("bRipristina"), {restoreBar_, restoreLog_});
   connect(r.browse, &QPushButton::clicked, this, &TdlgBckRstBox::bSfoglia2Click);
   connect(r.action, &QPushButton::clicked, this, &TdlgBckRstBox::bRipristinaClick);
 
@@ -117,24 +119,26 @@ void TdlgBckRstBox::ceIncludiDataChange() {
 }
 
 void TdlgBckRstBox::bSfogliaClick() {
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, QString(), settings_.backupFolder,
-      QStringLiteral("Backup files (*.%1)").arg(settings_.extension));
+  const QString chosen =
+      QFileDialog::getSaveFileName(this, QString(), settings_.backupFolder,
+                                   QStringLiteral("Backup files (*.%1)").arg(settings_.extension));
   if (!chosen.isEmpty()) target_->setText(chosen);
 }
 
 void TdlgBckRstBox::bSfoglia2Click() {
   const QString saved = QDir(programFolder_).filePath(QStringLiteral("Salvataggi"));
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, QString(), QDir(saved).exists() ? saved : programFolder_,
-      QStringLiteral("Backup files (*.%1 *.%2)").arg(settings_.extension.toLower(), settings_.extension.toUpper()));
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, QString(), QDir(saved).exists() ? saved : programFolder_,
+                                   QStringLiteral("Backup files (*.%1 *.%2)")
+                                       .arg(settings_.extension.toLower(), settings_.extension.toUpper()));
   if (!chosen.isEmpty()) source_->setText(chosen);
 }
 
 // The work runs aside and the window's events go on meanwhile: the lines and the bar
 // are painted as they come.
 BackupReport TdlgBckRstBox::reportTo(QProgressBar* bar, QPlainTextEdit* log) {
-  return {[log](const QString& line) { log->appendPlainText(line); }, [bar](int percent) { bar->setValue(percent); }};
+  return {[log](const QString& line) { log->appendPlainText(line); },
+          [bar](int percent) { bar->setValue(percent); }};
 }
 
 void TdlgBckRstBox::begin(QWidget* page, QProgressBar* bar, QPlainTextEdit* log) {

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "desk/core/context/DeskContext.h"
-#include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"
+#include "desk/gui/ReviewWidgets.h"
 
 namespace pelorin {
 
@@ -29,7 +29,8 @@ class DateDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   QString displayText(const QVariant& value, const QLocale& locale) const override {
     const QDate d = QDate::fromString(value.toString(), Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStyledItemDelegate::displayText(value, locale);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                       : QStyledItemDelegate::displayText(value, locale);
   }
 };
 
@@ -80,15 +81,18 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
                          this);
   for (QTableView* grid : {gridTrasm_, gridDetail_}) {
     auto* model = static_cast<QSqlTableModel*>(grid->model());
-    new GridKeys(grid, [this, grid, model] {
-      if (busy_) return;
-      const int row = model_.edits().addRow(model);
-      if (row >= 0) grid->setCurrentIndex(model->index(row, grid->horizontalHeader()->logicalIndex(0)));
-    }, [this, grid, model] {
-      if (busy_) return;
-      model_.edits().deleteRow(model, grid->currentIndex().row());
-      if (grid == gridTrasm_) selectTransmission(model_.currentTransmission());
-    });
+    new GridKeys(
+        grid,
+        [this, grid, model] {
+          if (busy_) return;
+          const int row = model_.edits().addRow(model);
+          if (row >= 0) grid->setCurrentIndex(model->index(row, grid->horizontalHeader()->logicalIndex(0)));
+        },
+        [this, grid, model] {
+          if (busy_) return;
+          model_.edits().deleteRow(model, grid->currentIndex().row());
+          if (grid == gridTrasm_) selectTransmission(model_.currentTransmission());
+        });
   }
 
   auto* bandTrasm = new QGroupBox(QStringLiteral("Elenco files già creati"), this);
@@ -118,7 +122,8 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
           [this](const QModelIndex& current) {
             if (current.isValid()) model_.setCurrentTransmission(model_.transmissionId(current.row()));
           });
-  service_.setProgress([this](int value, int maximum, const QString& text) { showProgress(value, maximum, text); });
+  service_.setProgress(
+      [this](int value, int maximum, const QString& text) { showProgress(value, maximum, text); });
 
   model_.reload();
   selectTransmission(model_.currentTransmission());
@@ -150,8 +155,9 @@ void TdlgCreaXML::createNew() {
   setBusy(true);
   const qint64 id = service_.createNew([this](const QString& proposed) -> std::optional<QString> {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("Nuova trasmissione"),
-                                               QStringLiteral("Descrizione:"), QLineEdit::Normal, proposed, &ok);
+    const QString text =
+        QInputDialog::getText(this, QStringLiteral("Nuova trasmissione"), QStringLiteral("Descrizione:"),
+                              QLineEdit::Normal, proposed, &ok);
     if (!ok) return std::nullopt;
     return text;
   });

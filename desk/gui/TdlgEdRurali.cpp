@@ -26,17 +26,25 @@ namespace pelorin {
 namespace {
 
 const QList<QPair<QString, QString>> kParcelColumns{
-    {QStringLiteral("COD_TER"), QStringLiteral("Id. catastale")}, {QStringLiteral("PROGRESSIVO"), QStringLiteral("progr.")},
-    {QStringLiteral("FOGLIO"), QStringLiteral("Foglio")},         {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
-    {QStringLiteral("DENOMINATORE"), QStringLiteral("Denom.")},   {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},
-    {QStringLiteral("EDIFICIALITA"), QStringLiteral("Edif.")},    {QStringLiteral("CLASSE"), QStringLiteral("Classe")},
-    {QStringLiteral("ETTARI"), QStringLiteral("Ettari")},         {QStringLiteral("ARE"), QStringLiteral("Are")},
+    {QStringLiteral("COD_TER"), QStringLiteral("Id. catastale")},
+    {QStringLiteral("PROGRESSIVO"), QStringLiteral("progr.")},
+    {QStringLiteral("FOGLIO"), QStringLiteral("Foglio")},
+    {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
+    {QStringLiteral("DENOMINATORE"), QStringLiteral("Denom.")},
+    {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},
+    {QStringLiteral("EDIFICIALITA"), QStringLiteral("Edif.")},
+    {QStringLiteral("CLASSE"), QStringLiteral("Classe")},
+    {QStringLiteral("ETTARI"), QStringLiteral("Ettari")},
+    {QStringLiteral("ARE"), QStringLiteral("Are")},
     {QStringLiteral("CENTIARE"), QStringLiteral("Centiare")}};
 
 const QList<QPair<QString, QString>> kSubjectColumns{
-    {QStringLiteral("COD_SOG"), QStringLiteral("Codice")},      {QStringLiteral("TIPO_SOG"), QStringLiteral("Tipo")},
-    {QStringLiteral("DENOMINAZIONE"), QStringLiteral("Denominazione")}, {QStringLiteral("SESSO"), QStringLiteral("Sesso")},
-    {QStringLiteral("NATOIL"), QStringLiteral("Nascita")},      {QStringLiteral("LUOGONASC"), QStringLiteral("Comune")},
+    {QStringLiteral("COD_SOG"), QStringLiteral("Codice")},
+    {QStringLiteral("TIPO_SOG"), QStringLiteral("Tipo")},
+    {QStringLiteral("DENOMINAZIONE"), QStringLiteral("Denominazione")},
+    {QStringLiteral("SESSO"), QStringLiteral("Sesso")},
+    {QStringLiteral("NATOIL"), QStringLiteral("Nascita")},
+    {QStringLiteral("LUOGONASC"), QStringLiteral("Comune")},
     {QStringLiteral("SUPPL"), QStringLiteral("Info suppl.")}};
 
 // The hourglass while a file is read, and the window kept painted.
@@ -160,7 +168,8 @@ void TdlgEdRurali::formShow() {
   QStringList parcelFields;
   for (const auto& c : kParcelColumns) parcelFields << c.first;
   bandsTer_->setBands({{QStringLiteral("Elenco terreni"), parcelFields}});
-  for (const auto& c : kParcelColumns) gridTer_->setColumnWidth(ter_->fieldIndex(c.first), c == kParcelColumns.first() ? 86 : 64);
+  for (const auto& c : kParcelColumns)
+    gridTer_->setColumnWidth(ter_->fieldIndex(c.first), c == kParcelColumns.first() ? 86 : 64);
   gridTer_->horizontalHeader()->setStretchLastSection(true);
 
   sog_ = new ArchiveListModel(ctx_.db, this);
@@ -182,13 +191,17 @@ void TdlgEdRurali::formShow() {
     ArchiveListModel* model = list.first;  // named, so that the handlers can take them
     QTableView* grid = list.second;
     if (model->rowCount() > 0) grid->selectRow(0);
-    new GridKeys(grid, [this, model, grid] {
-      if (busy_) return;
-      const int row = edits_->addRow(model);
-      if (row >= 0) grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
-    }, [this, model, grid] {
-      if (!busy_) edits_->deleteRow(model, grid->currentIndex().row());
-    });
+    new GridKeys(
+        grid,
+        [this, model, grid] {
+          if (busy_) return;
+          const int row = edits_->addRow(model);
+          if (row >= 0)
+            grid->setCurrentIndex(grid->model()->index(row, grid->horizontalHeader()->logicalIndex(0)));
+        },
+        [this, model, grid] {
+          if (!busy_) edits_->deleteRow(model, grid->currentIndex().row());
+        });
   }
 }
 

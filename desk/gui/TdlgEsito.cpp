@@ -31,9 +31,12 @@ namespace pelorin {
 namespace {
 
 const QList<QPair<QString, QString>> kReferenceColumns{
-    {QStringLiteral("SEZIONE_AMM"), QStringLiteral("S.A.")}, {QStringLiteral("SEZIONE"), QStringLiteral("Sez.")},
-    {QStringLiteral("FOGLIO"), QStringLiteral("Fgl.")},      {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
-    {QStringLiteral("DENOMINATORE"), QStringLiteral("Den.")}, {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},
+    {QStringLiteral("SEZIONE_AMM"), QStringLiteral("S.A.")},
+    {QStringLiteral("SEZIONE"), QStringLiteral("Sez.")},
+    {QStringLiteral("FOGLIO"), QStringLiteral("Fgl.")},
+    {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
+    {QStringLiteral("DENOMINATORE"), QStringLiteral("Den.")},
+    {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},
     {QStringLiteral("SOPRALLUOGO"), QStringLiteral("Soprall.")}};
 
 const QStringList kUnitFlags{QStringLiteral("FLAG_CONSISTENZA"), QStringLiteral("FLAG_DESTINAZIONE"),
@@ -60,7 +63,8 @@ TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
   dataInvio_ = new QLineEdit(this);
   dataInvio_->setReadOnly(true);
   dataInvio_->setFixedWidth(110);
-  dataInvio_->setToolTip(QStringLiteral("Data più recente di trasmissione dei dati relativi a questa verifica "));
+  dataInvio_->setToolTip(
+      QStringLiteral("Data più recente di trasmissione dei dati relativi a questa verifica "));
   top->addWidget(dataInvio_, 1, 1);
   invia_ = new QCheckBox(QStringLiteral("Invia nel prossimo file"), this);
   top->addWidget(invia_, 1, 2);
@@ -68,7 +72,8 @@ TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
   layout->addLayout(top);
 
   boxDC_ = new QGroupBox(QStringLiteral("Dichiarazione Coerente"), this);
-  boxDC_->setToolTip(QStringLiteral("In caso di Dichiarazione Coerente indicare il tipo di coerenza riscontrata"));
+  boxDC_->setToolTip(
+      QStringLiteral("In caso di Dichiarazione Coerente indicare il tipo di coerenza riscontrata"));
   auto* dcLayout = new QHBoxLayout(boxDC_);
   coerenzaC_ = new QRadioButton(QStringLiteral("(C) Coerenza Completa"), boxDC_);
   coerenzaD_ = new QRadioButton(QStringLiteral("(D) Coerenza documentale"), boxDC_);
@@ -113,17 +118,19 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   auto* layout = new QVBoxLayout(part);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
-  bar->addWidget(new QLabel(unit ? QStringLiteral("Sulle U.I.U.:") : QStringLiteral("Sui fabbricati:"), part));
+  bar->addWidget(
+      new QLabel(unit ? QStringLiteral("Sulle U.I.U.:") : QStringLiteral("Sui fabbricati:"), part));
   auto* aggiungi = new QPushButton(QStringLiteral("Aggiungi"), part);
   auto* modifica = new QPushButton(QStringLiteral("Modifica"), part);
   auto* elimina = new QPushButton(QStringLiteral("Elimina"), part);
   auto* info = new QToolButton(part);
   info->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
   info->setAutoRaise(true);
-  info->setToolTip(unit ? QStringLiteral("Elenco delle incoerenze riscontrate a livello di U.I.U. Per ogni voce inserita "
-                                         "oltre ai dati è possibile anche indicare un file allegato.")
-                        : QStringLiteral("Elenco delle incoerenze riscontrate a livello di fabbricato. Per ogni voce "
-                                         "inserita oltre ai dati è possibile anche indicare un file allegato."));
+  info->setToolTip(
+      unit ? QStringLiteral("Elenco delle incoerenze riscontrate a livello di U.I.U. Per ogni voce inserita "
+                            "oltre ai dati è possibile anche indicare un file allegato.")
+           : QStringLiteral("Elenco delle incoerenze riscontrate a livello di fabbricato. Per ogni voce "
+                            "inserita oltre ai dati è possibile anche indicare un file allegato."));
   info->setAccessibleName(unit ? QStringLiteral("Informazioni sulle incoerenze delle U.I.U.")
                                : QStringLiteral("Informazioni sulle incoerenze dei fabbricati"));
   info->setAccessibleDescription(info->toolTip());
@@ -143,8 +150,10 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   // A row added in place belongs to the document and starts as an editor's row does.
   auto* model = new ArchiveListModel(session_.database(), this);
   listIncoherences(*model, kind, session_.outcome().idOrvel);
-  edits_->add(model, {QStringLiteral("ID_ORVEL"), [this] { return session_.outcome().idOrvel; },
-                      [kind] { return incoherenceDefaults(kind); }, {}});
+  edits_->add(model, {QStringLiteral("ID_ORVEL"),
+                      [this] { return session_.outcome().idOrvel; },
+                      [kind] { return incoherenceDefaults(kind); },
+                      {}});
   model->select();
 
   auto* shown = new FieldPresentation(this);
@@ -153,9 +162,13 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   if (unit) ticks += kUnitFlags;
   shown->setTicks(ticks);
   shown->setDates({QStringLiteral("ULTIMAZ_LAVORI")});
-  shown->setWidths({{QStringLiteral("SEZIONE_AMM"), 1}, {QStringLiteral("SEZIONE"), 3}, {QStringLiteral("FOGLIO"), 4},
-                    {QStringLiteral("NUMERO"), 5}, {QStringLiteral("DENOMINATORE"), 4},
-                    {QStringLiteral("SUBALTERNO"), 4}, {QStringLiteral("EDIFICIALITA"), 1}});
+  shown->setWidths({{QStringLiteral("SEZIONE_AMM"), 1},
+                    {QStringLiteral("SEZIONE"), 3},
+                    {QStringLiteral("FOGLIO"), 4},
+                    {QStringLiteral("NUMERO"), 5},
+                    {QStringLiteral("DENOMINATORE"), 4},
+                    {QStringLiteral("SUBALTERNO"), 4},
+                    {QStringLiteral("EDIFICIALITA"), 1}});
 
   auto* view = new QTableView(part);
   // The unit list groups its columns under "Dati UIU" and "Incoerenze".
@@ -183,9 +196,11 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
     bands->setBands({{QStringLiteral("Dati UIU"), unitData}, {QStringLiteral("Incoerenze"), reasons}});
   }
   view->horizontalHeader()->setStretchLastSection(true);
-  for (const auto& c : columns) view->setColumnWidth(model->fieldIndex(c.first), c.first.startsWith(QLatin1String("FLAG")) ? 70 : 62);
-  new GridKeys(view, [this, kind] { selectRow(kind, edits_->addRow(listModel(kind))); },
-               [this, model, view] { edits_->deleteRow(model, view->currentIndex().row()); });
+  for (const auto& c : columns)
+    view->setColumnWidth(model->fieldIndex(c.first), c.first.startsWith(QLatin1String("FLAG")) ? 70 : 62);
+  new GridKeys(
+      view, [this, kind] { selectRow(kind, edits_->addRow(listModel(kind))); },
+      [this, model, view] { edits_->deleteRow(model, view->currentIndex().row()); });
   connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex& index) {
     // The ticks change in place; a double-click elsewhere opens the editor.
     if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
@@ -226,10 +241,14 @@ void TdlgEsito::showControls() {
 void TdlgEsito::readControls() {
   CheckOutcome& o = session_.outcome();
   o.esito = esito_->currentData().toString();
-  if (invia_->isChecked()) o.daInviare = QStringLiteral("S");
-  else if (o.daInviare == QLatin1String("S")) o.daInviare = QStringLiteral("N");
-  if (coerenzaC_->isChecked()) o.tipoCoerenza = QStringLiteral("C");
-  else if (coerenzaD_->isChecked()) o.tipoCoerenza = QStringLiteral("D");
+  if (invia_->isChecked())
+    o.daInviare = QStringLiteral("S");
+  else if (o.daInviare == QLatin1String("S"))
+    o.daInviare = QStringLiteral("N");
+  if (coerenzaC_->isChecked())
+    o.tipoCoerenza = QStringLiteral("C");
+  else if (coerenzaD_->isChecked())
+    o.tipoCoerenza = QStringLiteral("D");
 }
 
 void TdlgEsito::applyOutcomeRule() {
@@ -249,7 +268,8 @@ ArchiveListModel* TdlgEsito::listModel(IncoherenceKind kind) const {
 
 void TdlgEsito::selectRow(IncoherenceKind kind, int row) {
   if (row < 0) return;
-  list(kind)->setCurrentIndex(list(kind)->model()->index(row, listModel(kind)->fieldIndex(QStringLiteral("FOGLIO"))));
+  list(kind)->setCurrentIndex(
+      list(kind)->model()->index(row, listModel(kind)->fieldIndex(QStringLiteral("FOGLIO"))));
 }
 
 int TdlgEsito::currentRow(IncoherenceKind kind) const {

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
@@ -78,8 +78,9 @@ TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, Q
   bSalva->setToolTip(QStringLiteral("<b>Salva impostazioni</b><br>Salva le modifiche apportate."));
   auto* bAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
   bAnnulla->setObjectName(QStringLiteral("bAnnullaConf"));
-  bAnnulla->setToolTip(QStringLiteral("<b>Salva impostazioni</b><br>Esce senza salvare le modifiche.<br><br>"
-                                      "Vengono ripristinate le impostazioni correnti."));
+  bAnnulla->setToolTip(
+      QStringLiteral("<b>Salva impostazioni</b><br>Esce senza salvare le modifiche.<br><br>"
+                     "Vengono ripristinate le impostazioni correnti."));
   // Enter moves between boxes: no button may take it.
   for (QPushButton* b : {bSeleziona, bSalva, bAnnulla}) {
     b->setAutoDefault(false);
@@ -105,7 +106,6 @@ TdlgImpostazioni::TdlgImpostazioni(DeskSettings& settings, Messages& messages, Q
   grid->addWidget(bSeleziona, 0, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
-
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading);
@@ -137,7 +137,8 @@ EnteSettings TdlgImpostazioni::boxes() const {
 }
 
 void TdlgImpostazioni::formShow() {
-  for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setText((settings_.ente.*kBoxes[i].field).toUpper());
+  for (std::size_t i = 0; i < boxes_.size(); ++i)
+    boxes_[i]->setText((settings_.ente.*kBoxes[i].field).toUpper());
   boxes_.front()->setFocus();
 }
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "desk/core/context/Messages.h"
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/MunicipalityPick.h"
-#include "desk/core/context/Messages.h"
 
 class QLineEdit;
 class QPushButton;

@@ -2,7 +2,8 @@
 
 namespace pelorin {
 
-TdlgIncFab::TdlgIncFab(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, const ReferenceList& references)
+TdlgIncFab::TdlgIncFab(DeskContext& ctx, QWidget* parent, IncoherenceRow& row,
+                       const ReferenceList& references)
     : IncoherenceEditor(ctx, parent, row, references, IncoherenceKind::Building) {}
 
 }  // namespace pelorin

@@ -11,7 +11,8 @@ namespace {
 QString flag(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("S") : QStringLiteral("N"); }
 }  // namespace
 
-TdlgIncUIU::TdlgIncUIU(DeskContext& ctx, QWidget* parent, IncoherenceRow& row, const ReferenceList& references)
+TdlgIncUIU::TdlgIncUIU(DeskContext& ctx, QWidget* parent, IncoherenceRow& row,
+                       const ReferenceList& references)
     : IncoherenceEditor(ctx, parent, row, references, IncoherenceKind::Unit) {
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Motivo incoerenza:"), this), 0, 0, 1, 2);

@@ -22,14 +22,14 @@ constexpr qint64 kPaintEveryMs = 40;
 constexpr int kItemSteps = 1000;
 }  // namespace
 
-TdlgLettura::TdlgLettura(DeskContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), import_(ctx) {
+TdlgLettura::TdlgLettura(DeskContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), import_(ctx) {
   setWindowTitle(QStringLiteral("Lettura file catasto"));
   resize(520, 420);
 
   auto* layout = new QVBoxLayout(this);
   auto* folderRow = new QHBoxLayout;
-  folderRow->addWidget(new QLabel(QStringLiteral("Selezionare la cartella contenente i files da trattare:"), this), 1);
+  folderRow->addWidget(
+      new QLabel(QStringLiteral("Selezionare la cartella contenente i files da trattare:"), this), 1);
   sfDOC = new QPushButton(QStringLiteral("Sfoglia"), this);
   folderRow->addWidget(sfDOC);
   layout->addLayout(folderRow);
@@ -54,8 +54,8 @@ TdlgLettura::TdlgLettura(DeskContext& ctx, QWidget* parent)
 
 void TdlgLettura::sfDOCClick() {
   if (busy_ || !import_.belfioreReady()) return;
-  const QString folder =
-      QFileDialog::getExistingDirectory(this, QStringLiteral("Scegliere la cartella"), ctx_.paths.programFolder);
+  const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Scegliere la cartella"),
+                                                           ctx_.paths.programFolder);
   if (folder.isEmpty()) return;  // cancelled: the list stays as it was
   listFolder(folder);
 }
@@ -110,7 +110,8 @@ void TdlgLettura::start(int items) {
 void TdlgLettura::status(const QString& text) { plabel->setText(text); }
 
 void TdlgLettura::itemPart(int permille) {
-  ProgressBar1->setValue(qMin(itemsDone_ * kItemSteps + qBound(0, permille, kItemSteps), ProgressBar1->maximum()));
+  ProgressBar1->setValue(
+      qMin(itemsDone_ * kItemSteps + qBound(0, permille, kItemSteps), ProgressBar1->maximum()));
 }
 
 void TdlgLettura::advance() {

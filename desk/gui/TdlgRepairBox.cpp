@@ -14,8 +14,8 @@
 
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/backup/Backup.h"
-#include "desk/core/frame/DataModule.h"
 #include "desk/core/context/ProgramLog.h"
+#include "desk/core/frame/DataModule.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/TdlgBckRstBox.h"
 
@@ -48,10 +48,12 @@ TdlgRepairBox::TdlgRepairBox(Archive& archive, QWidget* parent, Messages* messag
     b->setText(QString::fromLatin1(text));
     b->setToolTip(hint);
   };
-  button(include_, "IncludeBtn", ">", QStringLiteral("Invia la Tabella selezionata nella Lista \r\ndelle tabelle da RIPARARE"));
+  button(include_, "IncludeBtn", ">",
+         QStringLiteral("Invia la Tabella selezionata nella Lista \r\ndelle tabelle da RIPARARE"));
   button(includeAll_, "IncAllBtn", ">>",
          QStringLiteral("Invia tutte le Tabelle disponibile\r\nnella lista delle Tabelle da riparare"));
-  button(exclude_, "ExcludeBtn", "<", QStringLiteral("Rimuove la Tabella selezionata dalla \r\nLista delle Tabelle da RIPARARE."));
+  button(exclude_, "ExcludeBtn", "<",
+         QStringLiteral("Rimuove la Tabella selezionata dalla \r\nLista delle Tabelle da RIPARARE."));
   button(excludeAll_, "ExcAllBtn", "<<", QStringLiteral("Svuota la Lista delle Tabelle da riparare"));
   repairButton_->setObjectName(QStringLiteral("btnRepair"));
   repairButton_->setEnabled(false);
@@ -161,7 +163,8 @@ void TdlgRepairBox::btnRepairClick() {
     gauge_->setVisible(false);
     gauge_->setValue(0);
     QApplication::restoreOverrideCursor();
-    if (messages_ && !repair_.lastReport().losses().isEmpty()) messages_->warning(repairLossText(repair_.lastReport()));
+    if (messages_ && !repair_.lastReport().losses().isEmpty())
+      messages_->warning(repairLossText(repair_.lastReport()));
     // The other tables share the archive's fate: its way back is the restore.
     if (!repair_.lastReport().wholeDamage.isEmpty()) {
       const QString question = repair_.restoreQuestion(

@@ -5,8 +5,8 @@
 #include <QDialog>
 
 #include "desk/core/archive/ArchiveRepair.h"
-#include "desk/core/context/Messages.h"
 #include "desk/core/archive/TableRepair.h"
+#include "desk/core/context/Messages.h"
 
 class QLabel;
 class QListWidget;

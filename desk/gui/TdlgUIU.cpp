@@ -18,10 +18,10 @@
 
 #include "desk/core/review/PlanFiles.h"
 #include "desk/gui/ButtonRow.h"
-#include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/TfrmImage.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/ScreenFit.h"
+#include "desk/gui/TfrmImage.h"
 
 namespace pelorin {
 
@@ -68,7 +68,8 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   auto* layout = new QVBoxLayout(this);
   auto* head = new QFormLayout;
   head->addRow(QStringLiteral("Protocollo documento ORVEL:"), valueBox(t("PROTOCOLLO"), this, 120));
-  head->addRow(QStringLiteral("Data resistraz. documento ORVEL:"), valueBox(formatDate(u.value(QStringLiteral("DATA_REG"))), this, 120));
+  head->addRow(QStringLiteral("Data resistraz. documento ORVEL:"),
+               valueBox(formatDate(u.value(QStringLiteral("DATA_REG"))), this, 120));
   layout->addLayout(head);
 
   auto* columns = new QHBoxLayout;
@@ -118,14 +119,15 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   auto* ids = new QGroupBox(QStringLiteral("Identificativi catastali"), this);
   auto* idsForm = new QGridLayout(ids);
   const QList<QPair<QString, const char*>> idFields{
-      {QStringLiteral("Sez:"), "SEZIONE"},        {QStringLiteral("Fgl:"), "FOGLIO"},
-      {QStringLiteral("Part:"), "NUMERO"},        {QStringLiteral("Denom:"), "DENOMINATORE"},
-      {QStringLiteral("Sub."), "SUBALTERNO"},     {QStringLiteral("Edificialità:"), "EDIFICIALITA"}};
+      {QStringLiteral("Sez:"), "SEZIONE"},    {QStringLiteral("Fgl:"), "FOGLIO"},
+      {QStringLiteral("Part:"), "NUMERO"},    {QStringLiteral("Denom:"), "DENOMINATORE"},
+      {QStringLiteral("Sub."), "SUBALTERNO"}, {QStringLiteral("Edificialità:"), "EDIFICIALITA"}};
   for (int i = 0; i < idFields.size(); ++i) {
     idsForm->addWidget(new QLabel(idFields[i].first, ids), i / 3, (i % 3) * 2);
     idsForm->addWidget(valueBox(t(idFields[i].second), ids, 60), i / 3, (i % 3) * 2 + 1);
   }
-  auto* graffati = flagBox(QStringLiteral("Presenza di altri identificativi"), t("FLAG_GRAFFATI") == QLatin1String("S"), ids);
+  auto* graffati = flagBox(QStringLiteral("Presenza di altri identificativi"),
+                           t("FLAG_GRAFFATI") == QLatin1String("S"), ids);
   idsForm->addWidget(graffati, 2, 0, 1, 6);
   right->addWidget(ids);
 
@@ -139,7 +141,8 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   addrForm->addWidget(valueBox(t("CIV1"), addr, 60), 2, 1);
   addrForm->addWidget(valueBox(t("CIV2"), addr, 60), 2, 2);
   addrForm->addWidget(valueBox(t("CIV3"), addr, 60), 2, 3);
-  auto* altri = flagBox(QStringLiteral("Presenza di altri indirizzi"), t("FLAG_ULT_IND") == QLatin1String("S"), addr);
+  auto* altri =
+      flagBox(QStringLiteral("Presenza di altri indirizzi"), t("FLAG_ULT_IND") == QLatin1String("S"), addr);
   addrForm->addWidget(altri, 3, 0, 1, 4);
   right->addWidget(addr);
 
@@ -169,7 +172,8 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
                             {QStringLiteral("NUM_SCHEDA"), QStringLiteral("Scheda")},
                             {QStringLiteral("SCALA"), QStringLiteral("Scala")},
                             {QStringLiteral("FORMATO"), QStringLiteral("Fmt")}});
-  sheetsView_->sortByColumn(detail_.sheets()->record().indexOf(QStringLiteral("NOME_FILE_PLAN")), Qt::AscendingOrder);
+  sheetsView_->sortByColumn(detail_.sheets()->record().indexOf(QStringLiteral("NOME_FILE_PLAN")),
+                            Qt::AscendingOrder);
   if (sheetsSorted_->rowCount() > 0) sheetsView_->selectRow(0);
   connect(sheetsView_, &QTableView::doubleClicked, this, &TdlgUIU::showPlan);
   scLayout->addWidget(sheetsView_);

@@ -20,8 +20,9 @@ TdlgUpdateBox::TdlgUpdateBox(const QString& server, const QString& downloadFolde
   setObjectName(QStringLiteral("dlgUpdateBox"));
   setWindowTitle(QStringLiteral("Aggiornamento via Internet"));
   auto* text = new QLabel(
-      QStringLiteral("Il programma proverà a contattare il Server QRV degli aggiornamenti per vedere se esiste una "
-                     "versione più aggiornata del software."),
+      QStringLiteral(
+          "Il programma proverà a contattare il Server QRV degli aggiornamenti per vedere se esiste una "
+          "versione più aggiornata del software."),
       this);
   text->setWordWrap(true);
   text->setMargin(12);

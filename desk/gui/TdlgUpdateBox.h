@@ -14,7 +14,8 @@ namespace pelorin {
 class TdlgUpdateBox : public QDialog {
   Q_OBJECT
  public:
-  TdlgUpdateBox(const QString& server, const QString& downloadFolder, Messages& messages, QWidget* parent = nullptr);
+  TdlgUpdateBox(const QString& server, const QString& downloadFolder, Messages& messages,
+                QWidget* parent = nullptr);
   ~TdlgUpdateBox() override;
 
   UpdateCheck& check() { return *aup1_; }

@@ -99,7 +99,8 @@ void TfrmImage::updateView() {
     shownZoom_ = zoom_->value();
     target = (QSizeF(image_.size()) * (shownZoom_ / 100.0)).toSize().expandedTo(QSize(1, 1));
   }
-  view_->setPixmap(QPixmap::fromImage(display_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  view_->setPixmap(
+      QPixmap::fromImage(display_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   view_->resize(target);
 }
 
@@ -117,8 +118,8 @@ bool TfrmImage::printOn(QPrinter& printer) {
   if (image_.isNull()) return false;
   const bool fitted = fitPage_->isChecked();
   if (fitted && ctx_.messages)
-    ctx_.messages->information(
-        QStringLiteral("Attenzione adattando l'immagine alla pagina le dimensioni reali possono essere alterate"));
+    ctx_.messages->information(QStringLiteral(
+        "Attenzione adattando l'immagine alla pagina le dimensioni reali possono essere alterate"));
   printer.setFullPage(true);
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
   QPainter painter;

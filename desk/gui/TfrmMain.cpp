@@ -10,25 +10,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/core/frame/HelpPages.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/RunFlags.h"
+#include "desk/core/context/Wait.h"
+#include "desk/core/frame/HelpPages.h"
 #include "desk/core/frame/ServiceAddresses.h"
 #include "desk/core/frame/SupportMail.h"
-#include "desk/core/context/Wait.h"
-#include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/ProgramLogo.h"
-#include "desk/gui/TdlgRepairBox.h"
-#include "desk/gui/TdlgUpdateBox.h"
 #include "desk/gui/RunImport.h"
 #include "desk/gui/ScreenFit.h"
 #include "desk/gui/TdlgAboutBox.h"
+#include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/TdlgCreaXML.h"
 #include "desk/gui/TdlgEdRurali.h"
 #include "desk/gui/TdlgImpostazioni.h"
+#include "desk/gui/TdlgRepairBox.h"
 #include "desk/gui/TdlgSelezionaComune.h"
+#include "desk/gui/TdlgUpdateBox.h"
 #include "desk/gui/TfrmPacchetti.h"
 
 namespace pelorin {
@@ -53,7 +53,8 @@ void TfrmMain::markKeys() {
   // letters for the window, another for each menu.
   Mnemonics window;
   for (QAction* title : menuBar()->actions()) window.add(title);
-  for (QToolButton* b : findChild<QWidget*>(QStringLiteral("sideBar"))->findChildren<QToolButton*>()) window.add(b);
+  for (QToolButton* b : findChild<QWidget*>(QStringLiteral("sideBar"))->findChildren<QToolButton*>())
+    window.add(b);
   Mnemonics::markMenus(menuBar());
   KeyboardAccess::prepare(this);
 }
@@ -76,7 +77,8 @@ void TfrmMain::buildMenu() {
     return a;
   };
   QMenu* ente = menuBar()->addMenu(QStringLiteral("Ente"));
-  entry(ente, QStringLiteral("Impostazioni"), "mnuImpostazioni", nullptr);  // no action, as the side bar has it
+  entry(ente, QStringLiteral("Impostazioni"), "mnuImpostazioni",
+        nullptr);  // no action, as the side bar has it
   entry(ente, QStringLiteral("Fine lavoro"), "mnuFineLavoro", &TfrmMain::btnUscitaClick);
 
   QMenu* dati = menuBar()->addMenu(QStringLiteral("Dati"));
@@ -120,8 +122,8 @@ QWidget* TfrmMain::buildSideBar() {
     groups->addWidget(box);
     return v;
   };
-  const auto button = [this](QVBoxLayout* v, const QString& text, const char* name, QStyle::StandardPixmap icon,
-                             void (TfrmMain::*slot)()) {
+  const auto button = [this](QVBoxLayout* v, const QString& text, const char* name,
+                             QStyle::StandardPixmap icon, void (TfrmMain::*slot)()) {
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(text);
@@ -135,14 +137,16 @@ QWidget* TfrmMain::buildSideBar() {
   QVBoxLayout* ente = group(QStringLiteral("Ente"));
   button(ente, QStringLiteral("Impostazioni"), "btnConfigurazione", QStyle::SP_FileDialogDetailedView,
          &TfrmMain::btnConfigurazioneClick);
-  button(ente, QStringLiteral("Fine lavoro"), "btnUscita", QStyle::SP_DialogCloseButton, &TfrmMain::btnUscitaClick);
+  button(ente, QStringLiteral("Fine lavoro"), "btnUscita", QStyle::SP_DialogCloseButton,
+         &TfrmMain::btnUscitaClick);
 
   QVBoxLayout* dati = group(QStringLiteral("Dati"));
   button(dati, QStringLiteral("Gestione dati"), "JvXPBar2Items0", QStyle::SP_DirOpenIcon,
          &TfrmMain::JvXPBar2Items0Click);
   button(dati, QStringLiteral("Lettura dati"), "JvXPBar2Items1", QStyle::SP_ArrowDown,
          &TfrmMain::JvXPBar2Items1Click);
-  button(dati, QStringLiteral("File di risposta"), "JvXPBar2Items2", QStyle::SP_FileIcon, &TfrmMain::filediRisposta);
+  button(dati, QStringLiteral("File di risposta"), "JvXPBar2Items2", QStyle::SP_FileIcon,
+         &TfrmMain::filediRisposta);
   button(dati, QStringLiteral("Edifici Rurali"), "JvXPBar2Items3", QStyle::SP_DirHomeIcon,
          &TfrmMain::JvXPBar2Items3Click);
 
@@ -183,12 +187,13 @@ QWidget* TfrmMain::buildPanel() {
 
   auto* banner = new QLabel(panel);
   banner->setObjectName(QStringLiteral("banner"));
-  banner->setText(QString::fromUtf8("FORNITURE  PREDISPOSTE DAI COMUNI\n"
-                                    "PER  L’INVIO  DELLE  SEGNALAZIONI\n"
-                                    "DELLE INCOERENZE  RISCONTRATE  AI\n"
-                                    "SENSI DELL’ART.34 QUINQUIES,LEGGE\n"
-                                    "80/2006.\n"
-                                    "*********************************"));
+  banner->setText(
+      QString::fromUtf8("FORNITURE  PREDISPOSTE DAI COMUNI\n"
+                        "PER  L’INVIO  DELLE  SEGNALAZIONI\n"
+                        "DELLE INCOERENZE  RISCONTRATE  AI\n"
+                        "SENSI DELL’ART.34 QUINQUIES,LEGGE\n"
+                        "80/2006.\n"
+                        "*********************************"));
   QFont courier(QStringLiteral("Courier New"));
   courier.setStyleHint(QFont::Monospace);
   courier.setBold(true);

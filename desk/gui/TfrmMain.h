@@ -71,7 +71,7 @@ class TfrmMain : public QMainWindow {
   QPointer<QWidget> splash_;
   unsigned startPause_ = 2;
   bool shown_ = false;
-  TdlgImpostazioni* dlgImpostazioni_ = nullptr;        // children of the window
+  TdlgImpostazioni* dlgImpostazioni_ = nullptr;  // children of the window
   TdlgSelezionaComune* dlgSelezionaComune_ = nullptr;
   TfrmPacchetti* frmPacchetti_ = nullptr;
   TdlgEdRurali* dlgEdRurali_ = nullptr;

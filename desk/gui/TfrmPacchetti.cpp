@@ -25,9 +25,9 @@
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/ReportPreview.h"
 #include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/TdlgEsito.h"
 #include "desk/gui/RunImport.h"
 #include "desk/gui/ScreenFit.h"
+#include "desk/gui/TdlgEsito.h"
 #include "desk/gui/TdlgUIU.h"
 
 namespace pelorin {
@@ -55,12 +55,15 @@ QPushButton* sideButton(const QString& text, const QString& hint, QWidget* paren
   return b;
 }
 
-const QList<QPair<QString, QString>> kUnitColumns{
-    {QStringLiteral("ID_IMMOBILE"), QStringLiteral("Id.")},   {QStringLiteral("SEZIONE"), QStringLiteral("Sez.")},
-    {QStringLiteral("FOGLIO"), QStringLiteral("Fgl.")},       {QStringLiteral("NUMERO"), QStringLiteral("Part.")},
-    {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},   {QStringLiteral("TOPONIMO"), QStringLiteral("Top.")},
-    {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")}, {QStringLiteral("SUPERFICIE"), QStringLiteral("Sup.")},
-    {QStringLiteral("RENDITA"), QStringLiteral("Rendita")}};
+const QList<QPair<QString, QString>> kUnitColumns{{QStringLiteral("ID_IMMOBILE"), QStringLiteral("Id.")},
+                                                  {QStringLiteral("SEZIONE"), QStringLiteral("Sez.")},
+                                                  {QStringLiteral("FOGLIO"), QStringLiteral("Fgl.")},
+                                                  {QStringLiteral("NUMERO"), QStringLiteral("Part.")},
+                                                  {QStringLiteral("SUBALTERNO"), QStringLiteral("Sub.")},
+                                                  {QStringLiteral("TOPONIMO"), QStringLiteral("Top.")},
+                                                  {QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")},
+                                                  {QStringLiteral("SUPERFICIE"), QStringLiteral("Sup.")},
+                                                  {QStringLiteral("RENDITA"), QStringLiteral("Rendita")}};
 
 }  // namespace
 
@@ -128,18 +131,24 @@ QWidget* TfrmPacchetti::buildHeader() {
   connect(suppliesView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (!current.isValid()) return;
-            const qint64 id = model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
+            const qint64 id =
+                model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
             if (id == model_.currentSupply() || id <= 0) return;
             model_.edits().postEdits();
             model_.setCurrentSupply(id);
           });
-  new GridKeys(suppliesView_, [this] {
-    const int r = model_.edits().addRow(model_.supplies());
-    if (r >= 0) suppliesView_->setCurrentIndex(model_.supplies()->index(r, model_.supplies()->fieldIndex(QStringLiteral("ANNO"))));
-  }, [this] {
-    if (model_.edits().deleteRow(model_.supplies(), suppliesView_->currentIndex().row()))
-      selectSupplyRow(model_.currentSupply());
-  });
+  new GridKeys(
+      suppliesView_,
+      [this] {
+        const int r = model_.edits().addRow(model_.supplies());
+        if (r >= 0)
+          suppliesView_->setCurrentIndex(
+              model_.supplies()->index(r, model_.supplies()->fieldIndex(QStringLiteral("ANNO"))));
+      },
+      [this] {
+        if (model_.edits().deleteRow(model_.supplies(), suppliesView_->currentIndex().row()))
+          selectSupplyRow(model_.currentSupply());
+      });
   row->addWidget(listBox);
 
   auto* detail = new QGroupBox(QStringLiteral("Dettaglio fornitura selezionata"), band);
@@ -197,11 +206,16 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
   auto* side = new QGroupBox(QStringLiteral("Operazioni"), page);
   side->setObjectName(QStringLiteral("operations"));
   auto* sideLayout = new QVBoxLayout(side);
-  auto* pdf = sideButton(QStringLiteral("Visualizza scheda (PDF)"), QStringLiteral("Visualizza documento ORVEL in formato PDF"), side);
-  auto* esito = sideButton(QStringLiteral("Esito Controllo"), QStringLiteral("Inserimento dei dati di esito controllo"), side);
-  auto* invia = sideButton(QStringLiteral("Invia/Non inviare"), QStringLiteral("Imposta come da inviare/non inviare"), side);
-  auto* pendenti = sideButton(QStringLiteral("Verifiche pendenti"),
-                              QStringLiteral("Crea un elenco dei documenti per i quali ancora non è stata effettuata la verifica"), side);
+  auto* pdf = sideButton(QStringLiteral("Visualizza scheda (PDF)"),
+                         QStringLiteral("Visualizza documento ORVEL in formato PDF"), side);
+  auto* esito = sideButton(QStringLiteral("Esito Controllo"),
+                           QStringLiteral("Inserimento dei dati di esito controllo"), side);
+  auto* invia = sideButton(QStringLiteral("Invia/Non inviare"),
+                           QStringLiteral("Imposta come da inviare/non inviare"), side);
+  auto* pendenti = sideButton(
+      QStringLiteral("Verifiche pendenti"),
+      QStringLiteral("Crea un elenco dei documenti per i quali ancora non è stata effettuata la verifica"),
+      side);
   auto* uscita = sideButton(QStringLiteral("Uscita"), QString(), side);
   for (auto* b : {pdf, esito, invia, pendenti, uscita}) sideLayout->addWidget(b);
   connect(pdf, &QPushButton::clicked, this, &TfrmPacchetti::showDocumentPdf);
@@ -211,8 +225,9 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
   connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
   sideLayout->addSpacing(8);
   sideLayout->addWidget(new QLabel(QStringLiteral("Legenda dei simboli:"), side));
-  const QStringList legend{QStringLiteral("Esito non ancora disponibile"), QStringLiteral("Dichiarazione Coerente"),
-                           QStringLiteral("Dichiarazione Incoerente"), QStringLiteral("Assenza Informazioni")};
+  const QStringList legend{
+      QStringLiteral("Esito non ancora disponibile"), QStringLiteral("Dichiarazione Coerente"),
+      QStringLiteral("Dichiarazione Incoerente"), QStringLiteral("Assenza Informazioni")};
   for (int i = 0; i < legend.size(); ++i) {
     auto* line = new QHBoxLayout;
     auto* icon = new QLabel(side);
@@ -257,10 +272,13 @@ QWidget* TfrmPacchetti::buildDocumentsPage() {
 void TfrmPacchetti::editByKeys(QTableView* view, QSqlTableModel* table, void (TfrmPacchetti::*select)(int),
                                int (TfrmPacchetti::*current)() const) {
   view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  new GridKeys(view, [this, table, select] {
-    const int r = model_.edits().addRow(table);
-    if (r >= 0) (this->*select)(r);
-  }, [this, table, current] { model_.edits().deleteRow(table, (this->*current)()); });
+  new GridKeys(
+      view,
+      [this, table, select] {
+        const int r = model_.edits().addRow(table);
+        if (r >= 0) (this->*select)(r);
+      },
+      [this, table, current] { model_.edits().deleteRow(table, (this->*current)()); });
 }
 
 QWidget* TfrmPacchetti::buildUnitsPage() {
@@ -284,8 +302,10 @@ QWidget* TfrmPacchetti::buildUnitsPage() {
   unitsShown_ = new FieldPresentation(this);
   unitsShown_->setSourceModel(model_.units());
   unitsShown_->setEuro(QStringLiteral("RENDITA"), 2);
-  unitsShown_->setWidths({{QStringLiteral("SEZIONE"), 3}, {QStringLiteral("FOGLIO"), 4},
-                          {QStringLiteral("NUMERO"), 5}, {QStringLiteral("SUBALTERNO"), 4}});
+  unitsShown_->setWidths({{QStringLiteral("SEZIONE"), 3},
+                          {QStringLiteral("FOGLIO"), 4},
+                          {QStringLiteral("NUMERO"), 5},
+                          {QStringLiteral("SUBALTERNO"), 4}});
   unitsView_->setModel(unitsShown_);
   unitsView_->setItemDelegate(new FieldDelegate(unitsView_));
   showColumns(unitsView_, kUnitColumns);
@@ -317,8 +337,10 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   srcPART_ = spin(99999);
   srcDen_ = spin(9999);
   srcSUB_ = spin(9999);
-  const QList<QPair<QString, QWidget*>> rifInputs{{QStringLiteral("Sez."), srcSEZ_},  {QStringLiteral("Fgl."), srcFGL_},
-                                                  {QStringLiteral("Part."), srcPART_}, {QStringLiteral("Den."), srcDen_},
+  const QList<QPair<QString, QWidget*>> rifInputs{{QStringLiteral("Sez."), srcSEZ_},
+                                                  {QStringLiteral("Fgl."), srcFGL_},
+                                                  {QStringLiteral("Part."), srcPART_},
+                                                  {QStringLiteral("Den."), srcDen_},
                                                   {QStringLiteral("Sub."), srcSUB_}};
   for (int i = 0; i < rifInputs.size(); ++i) {
     rifLayout->addWidget(new QLabel(rifInputs[i].first, rif), 0, i);
@@ -409,12 +431,14 @@ int TfrmPacchetti::currentUnitRow() const {
 
 void TfrmPacchetti::selectDocumentRow(int row) {
   if (row < 0) return;
-  documentsView_->setCurrentIndex(documentsShown_->index(row, model_.documents()->fieldIndex(QStringLiteral("PROTOCOLLO"))));
+  documentsView_->setCurrentIndex(
+      documentsShown_->index(row, model_.documents()->fieldIndex(QStringLiteral("PROTOCOLLO"))));
 }
 
 void TfrmPacchetti::selectUnitRow(int row) {
   if (row < 0) return;
-  unitsView_->setCurrentIndex(unitsShown_->index(row, model_.units()->fieldIndex(QStringLiteral("ID_IMMOBILE"))));
+  unitsView_->setCurrentIndex(
+      unitsShown_->index(row, model_.units()->fieldIndex(QStringLiteral("ID_IMMOBILE"))));
 }
 
 void TfrmPacchetti::showDocumentPdf() {

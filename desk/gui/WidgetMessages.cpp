@@ -55,8 +55,7 @@ bool WidgetMessages::question(const QString& text, const QString& caption, Defau
   const QMessageBox::Icon shown = icon == Icon::Information ? QMessageBox::Information
                                   : icon == Icon::Warning   ? QMessageBox::Warning
                                                             : QMessageBox::Question;
-  return show(parent_, shown, text, caption,
-              QMessageBox::Yes | QMessageBox::No,
+  return show(parent_, shown, text, caption, QMessageBox::Yes | QMessageBox::No,
               byDefault == Default::Yes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -9,8 +9,8 @@
 #include <QSqlDatabase>
 #include <cstdio>
 
-#include "desk/core/frame/ComuniList.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/frame/ComuniList.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

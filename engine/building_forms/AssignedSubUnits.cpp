@@ -9,12 +9,12 @@
 #include "engine/building_forms/AssignedSubUnitsPlan.h"
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentReader.h"
+#include "engine/core/WorkFiles.h"
+#include "engine/core/page/PageWriter.h"
+#include "engine/core/register/ProvinceTable.h"
 #include "engine/core/text/BlankSqueeze.h"
 #include "engine/core/text/NumberOverDenominator.h"
 #include "engine/core/text/TextRules.h"
-#include "engine/core/page/PageWriter.h"
-#include "engine/core/register/ProvinceTable.h"
-#include "engine/core/WorkFiles.h"
 #include "engine/runtime/Files.h"
 
 namespace engine {
@@ -47,7 +47,8 @@ struct ListLine {
   std::string_view address() const { return get(line::Address); }
   std::string_view houseNumber() const { return get(line::HouseNumber); }
   std::string_view floor(int i) const {
-    return r.substr(line::Floors.first + line::Floors.width * static_cast<std::size_t>(i), line::Floors.width);
+    return r.substr(line::Floors.first + line::Floors.width * static_cast<std::size_t>(i),
+                    line::Floors.width);
   }
   std::string_view staircase() const { return get(line::Staircase); }
   std::string_view interior() const { return get(line::Interior); }
@@ -59,7 +60,8 @@ struct ListLine {
 // The floors joined with "-": 0001, 0002 and blank give 1-2.
 std::string floorsText(const ListLine& l) {
   auto floor = [](std::string_view f) {
-    return allDigits(f) ? std::string(rt::trimRight(squeezeBlanks(blankLeadingZeros(f, 3), 4))) : std::string(f);
+    return allDigits(f) ? std::string(rt::trimRight(squeezeBlanks(blankLeadingZeros(f, 3), 4)))
+                        : std::string(f);
   };
   std::string text;
   if (!isBlank(l.floor(0))) text = floor(l.floor(0));
@@ -73,7 +75,9 @@ std::string floorsText(const ListLine& l) {
 class ListPrinter {
  public:
   ListPrinter(PrintJobArea& job, PageHeading& heading, const Technician& technician)
-      : job_(job), heading_(heading), technician_(technician),
+      : job_(job),
+        heading_(heading),
+        technician_(technician),
         w_(job, {msg::kListTextFailed, msg::kListFontFailed}) {}
 
   void run();
@@ -83,9 +87,7 @@ class ListPrinter {
   bool blankForm() const { return std::string_view(heading_.mode, 2) == "SA"; }
   bool font(const char* name, const char* type = "Times-Bold") { return w_.font(name, 8.0f, type); }
   bool insert(const char* text, std::int32_t x, std::int32_t y) { return w_.exact(text, x, y); }
-  bool putText(std::string_view field, std::int32_t x, std::int32_t y) {
-    return w_.text(field, x, y, 150);
-  }
+  bool putText(std::string_view field, std::int32_t x, std::int32_t y) { return w_.text(field, x, y, 150); }
   bool putNumber(std::string_view field, std::int32_t x, std::int32_t y) {
     return w_.number(field, x, y, kListBlankShift, 150);
   }
@@ -135,8 +137,10 @@ bool ListPrinter::columnHeadings() {
   if (!font("Times-Roman", "TrueType")) return false;
   for (const auto& t : kGroupLabels)
     if (!putText(t.text, t.x, y0 - t.y)) return false;
-  if (y0 > 2400) line(0, 50, 2390, 2050, 2390);
-  else line(1, 50, y0 + 40, 2050, y0 + 40);
+  if (y0 > 2400)
+    line(0, 50, 2390, 2050, 2390);
+  else
+    line(1, 50, y0 + 40, 2050, y0 + 40);
   for (const auto& t : kColumnLabels)
     if (!putText(t.text, t.x, y0 - t.y)) return false;
   line(0, 50, y0 - 110, 2050, y0 - 110);
@@ -153,7 +157,8 @@ bool ListPrinter::columnHeadings() {
       if (!putText(slashedDate(surveyDate_), 1850, plan_.y)) return false;
     }
     const std::string_view municipality(heading_.municipality, 25);
-    if (!isBlank(municipality) && !allChar(municipality, '0') && !putText(municipality, 70, plan_.y)) return false;
+    if (!isBlank(municipality) && !allChar(municipality, '0') && !putText(municipality, 70, plan_.y))
+      return false;
   }
   if (!font("Times-Roman")) return false;
   if (!box(kPageTopRule)) return false;
@@ -180,15 +185,18 @@ bool ListPrinter::groupValues(const ListLine& l, bool repeated) {
     return false;
   }
   const std::string_view sheet = l.sheet();
-  if (allDigits(sheet) ? !putNumber(blankLeadingZeros(sheet, 3), 1100, y) : !putText(sheet, 1100, y)) return false;
+  if (allDigits(sheet) ? !putNumber(blankLeadingZeros(sheet, 3), 1100, y) : !putText(sheet, 1100, y))
+    return false;
 
   const std::string_view parcel = l.parcel();
   // An all-blank parcel prints nothing, as one of zeros.
   if (parcel == "000000000" || isBlank(parcel)) return true;
   std::string text(10, ' ');
   if (sheet.substr(0, 2) == "P*" || sheet.substr(0, 2) == "V*") {
-    if (repeated) text.replace(3, 6, blankLeadingZeros(parcel.substr(3), 5));
-    else text.replace(0, 9, parcel);
+    if (repeated)
+      text.replace(3, 6, blankLeadingZeros(parcel.substr(3), 5));
+    else
+      text.replace(0, 9, parcel);
   } else {
     text = numberOverDenominator(parcel);
     returnCode_ = 0;
@@ -345,7 +353,8 @@ bool ListPrinter::technicianLines(std::int32_t yt) {
     registerLine += " n. ";
     registerLine += blankLeadingZeros(technician_.registerNumber, 4);
   } else if (title) {
-    registerLine = "IN QUALITA' DI " + std::string(title->profession) + " DIPENDENTE DELLA PUBBLICA AMMINISTRAZIONE";
+    registerLine =
+        "IN QUALITA' DI " + std::string(title->profession) + " DIPENDENTE DELLA PUBBLICA AMMINISTRAZIONE";
   }
   registerLine.resize(std::min<std::size_t>(registerLine.size(), 149));
   return insert(registerLine.c_str(), 60, yt - 140);
@@ -405,10 +414,11 @@ void ListPrinter::run() {
 }  // namespace
 
 int printAssignedSubUnits(char* folder, char* screenSetPrefix, char* kind, char* code, char* reserved,
-           char* message, char* status, char* screenError, char* municipality, char* province,
-           char* pageNumber, char* pageTotal, char* section, char* headingKind, char* titleDigit,
-           char* checkCode, char* fiscalCode, char* mode, char* pageOpen, char* technicianName,
-           char* qualification, char* registerNumber, char* registerProvince) {
+                          char* message, char* status, char* screenError, char* municipality, char* province,
+                          char* pageNumber, char* pageTotal, char* section, char* headingKind,
+                          char* titleDigit, char* checkCode, char* fiscalCode, char* mode, char* pageOpen,
+                          char* technicianName, char* qualification, char* registerNumber,
+                          char* registerProvince) {
   PrintJobArea job;
   PageHeading heading;
   struct Field {
@@ -417,15 +427,24 @@ int printAssignedSubUnits(char* folder, char* screenSetPrefix, char* kind, char*
     std::size_t width;
   };
   const Field fields[] = {
-      {folder, job.folder, 256},           {screenSetPrefix, job.screenSetPrefix, 3},
-      {kind, job.kind, 1},                 {code, job.code, 3},
-      {reserved, job.reserved, 1},         {message, job.message, 170},
-      {status, job.status, 4},             {screenError, job.errorNumber, 4},
-      {municipality, heading.municipality, 25}, {province, heading.province, 25},
-      {pageNumber, heading.pageNumberBytes, 4}, {pageTotal, heading.pageTotalBytes, 4},
-      {section, heading.section, 25},      {headingKind, heading.kind, 1},
-      {titleDigit, heading.titleDigit, 1}, {checkCode, heading.checkCode, 9},
-      {fiscalCode, heading.fiscalCode, 16}, {mode, heading.mode, 2},
+      {folder, job.folder, 256},
+      {screenSetPrefix, job.screenSetPrefix, 3},
+      {kind, job.kind, 1},
+      {code, job.code, 3},
+      {reserved, job.reserved, 1},
+      {message, job.message, 170},
+      {status, job.status, 4},
+      {screenError, job.errorNumber, 4},
+      {municipality, heading.municipality, 25},
+      {province, heading.province, 25},
+      {pageNumber, heading.pageNumberBytes, 4},
+      {pageTotal, heading.pageTotalBytes, 4},
+      {section, heading.section, 25},
+      {headingKind, heading.kind, 1},
+      {titleDigit, heading.titleDigit, 1},
+      {checkCode, heading.checkCode, 9},
+      {fiscalCode, heading.fiscalCode, 16},
+      {mode, heading.mode, 2},
       {pageOpen, heading.pageOpen, 1},
   };
   for (const Field& f : fields) std::memcpy(f.own, f.param, f.width);

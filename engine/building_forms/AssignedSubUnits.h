@@ -14,9 +14,10 @@ namespace engine {
 // Status "0002" for an empty list file, "0001" on failure. Returns the result
 // of the last core module called.
 int printAssignedSubUnits(char* folder, char* screenSetPrefix, char* kind, char* code, char* reserved,
-           char* message, char* status, char* screenError, char* municipality, char* province,
-           char* pageNumber, char* pageTotal, char* section, char* headingKind, char* titleDigit,
-           char* checkCode, char* fiscalCode, char* mode, char* pageOpen, char* technicianName,
-           char* qualification, char* registerNumber, char* registerProvince);
+                          char* message, char* status, char* screenError, char* municipality, char* province,
+                          char* pageNumber, char* pageTotal, char* section, char* headingKind,
+                          char* titleDigit, char* checkCode, char* fiscalCode, char* mode, char* pageOpen,
+                          char* technicianName, char* qualification, char* registerNumber,
+                          char* registerProvince);
 
 }  // namespace engine

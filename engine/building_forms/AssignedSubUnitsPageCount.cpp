@@ -13,7 +13,8 @@ namespace engine {
 using namespace sublist;
 
 // Walks the list's page plan line by line, drawing nothing.
-int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/, PrintJobArea& job) {
+int countAssignedSubUnitPages(std::int32_t& count, char /*modeDigit*/, const char* /*mode*/,
+                              PrintJobArea& job) {
   count = 0;
   int result = 0;
   DocumentReader file(rt::resolveNoCase(WorkFiles(job).subUnitList()), kRecordLength);

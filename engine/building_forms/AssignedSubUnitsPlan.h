@@ -17,7 +17,7 @@ namespace engine::sublist {
 
 class ListPlan {
  public:
-  std::int32_t y = 0;     // the line position
+  std::int32_t y = 0;      // the line position
   bool continued = false;  // the last description goes on on the next page
 
   void pageTop() { y = kPageTop; }

@@ -29,23 +29,23 @@ struct NumberField {
 };
 
 constexpr NumberField kNumbers[] = {
-    {b::Dwellings, {180, 1650}, {450, 1650}},       {b::Shops, {580, 1650}, {930, 1650}},
-    {b::Storerooms, {580, 1600}, {930, 1600}},      {b::Workshops, {180, 1600}, {450, 1600}},
-    {b::Offices, {180, 1550}, {450, 1550}},         {b::ParkingPlaces, {580, 1550}, {930, 1550}},
-    {b::Garages, {180, 1500}, {930, 1500}},         {b::SportsPremises, {180, 1450}, {930, 1450}},
-    {b::GroupBUnits, {180, 1400}, {930, 1400}},     {b::FloorsAbove, {0, 0}, {400, 950}},
-    {b::FloorsAboveMin, {0, 0}, {700, 950}},        {b::FloorsAboveMax, {0, 0}, {930, 950}},
-    {b::FloorsBelow, {0, 0}, {400, 900}},           {b::FloorsBelowMin, {0, 0}, {700, 900}},
-    {b::FloorsBelowMax, {0, 0}, {930, 900}},        {b::Accessory1Above, {0, 0}, {520, 450}},
-    {b::Accessory1Below, {0, 0}, {520, 400}},       {b::Accessory2Above, {0, 0}, {660, 450}},
-    {b::Accessory2Below, {0, 0}, {660, 400}},       {b::Accessory3Above, {0, 0}, {800, 450}},
-    {b::Accessory3Below, {0, 0}, {800, 400}},       {b::Accessory4Above, {0, 0}, {930, 450}},
-    {b::Accessory4Below, {0, 0}, {930, 400}},       {b::MeetingRoom, {1850, 2300}, {1580, 2300}},
-    {b::EntranceHall, {1850, 2250}, {1580, 2250}},  {b::Portico, {1850, 2200}, {1580, 2200}},
-    {b::Laundry, {1850, 2150}, {1580, 2150}},       {b::CoveredPool, {1850, 2100}, {1580, 2100}},
-    {b::Terrace, {1850, 1900}, {1580, 1900}},       {b::Courtyard, {1850, 1850}, {1580, 1850}},
-    {b::GreenAreas, {1850, 1800}, {1580, 1800}},    {b::CarParking, {1850, 1750}, {1580, 1750}},
-    {b::TennisCourts, {1850, 1700}, {1580, 1700}},  {b::OpenPool, {1850, 1650}, {1580, 1650}},
+    {b::Dwellings, {180, 1650}, {450, 1650}},      {b::Shops, {580, 1650}, {930, 1650}},
+    {b::Storerooms, {580, 1600}, {930, 1600}},     {b::Workshops, {180, 1600}, {450, 1600}},
+    {b::Offices, {180, 1550}, {450, 1550}},        {b::ParkingPlaces, {580, 1550}, {930, 1550}},
+    {b::Garages, {180, 1500}, {930, 1500}},        {b::SportsPremises, {180, 1450}, {930, 1450}},
+    {b::GroupBUnits, {180, 1400}, {930, 1400}},    {b::FloorsAbove, {0, 0}, {400, 950}},
+    {b::FloorsAboveMin, {0, 0}, {700, 950}},       {b::FloorsAboveMax, {0, 0}, {930, 950}},
+    {b::FloorsBelow, {0, 0}, {400, 900}},          {b::FloorsBelowMin, {0, 0}, {700, 900}},
+    {b::FloorsBelowMax, {0, 0}, {930, 900}},       {b::Accessory1Above, {0, 0}, {520, 450}},
+    {b::Accessory1Below, {0, 0}, {520, 400}},      {b::Accessory2Above, {0, 0}, {660, 450}},
+    {b::Accessory2Below, {0, 0}, {660, 400}},      {b::Accessory3Above, {0, 0}, {800, 450}},
+    {b::Accessory3Below, {0, 0}, {800, 400}},      {b::Accessory4Above, {0, 0}, {930, 450}},
+    {b::Accessory4Below, {0, 0}, {930, 400}},      {b::MeetingRoom, {1850, 2300}, {1580, 2300}},
+    {b::EntranceHall, {1850, 2250}, {1580, 2250}}, {b::Portico, {1850, 2200}, {1580, 2200}},
+    {b::Laundry, {1850, 2150}, {1580, 2150}},      {b::CoveredPool, {1850, 2100}, {1580, 2100}},
+    {b::Terrace, {1850, 1900}, {1580, 1900}},      {b::Courtyard, {1850, 1850}, {1580, 1850}},
+    {b::GreenAreas, {1850, 1800}, {1580, 1800}},   {b::CarParking, {1850, 1750}, {1580, 1750}},
+    {b::TennisCourts, {1850, 1700}, {1580, 1700}}, {b::OpenPool, {1850, 1650}, {1580, 1650}},
 };
 
 // Section or sheet of a register.
@@ -107,7 +107,8 @@ class FirstPage {
     if (static_cast<unsigned char>(field(b::Position)[0]) <= '1') f_.tickCheckBox(180, 1950);
     for (const auto& c : kCodes)
       if (field(c.field)[0] == c.value) f_.tickCheckBox(c.tick.x, c.tick.y);
-    if (field(b::InComplex)[0] == '1') f_.putText(blankLeadingZerosButLast(field(b::ComplexBuildings)), 930, 1850);
+    if (field(b::InComplex)[0] == '1')
+      f_.putText(blankLeadingZerosButLast(field(b::ComplexBuildings)), 930, 1850);
     for (const auto& n : kNumbers) {
       const auto value = field(n.field);
       if (allChar(value, '0')) continue;
@@ -136,8 +137,10 @@ class FirstPage {
 
   void years() {
     const auto built = field(b::BuiltYear);
-    if (built == "1900") f_.putText("antec. 1942", 330, 2200);
-    else if (built != "0000") f_.putText(built, 330, 2200);
+    if (built == "1900")
+      f_.putText("antec. 1942", 330, 2200);
+    else if (built != "0000")
+      f_.putText(built, 330, 2200);
     const auto renovated = field(b::RenovatedYear);
     if (renovated != "0000") f_.putText(renovated, 870, 2200);
   }
@@ -146,8 +149,8 @@ class FirstPage {
   // any other content is printed as it stands.
   void staircases() {
     const auto value = field(b::Staircases);
-    const bool numeric = std::all_of(value.begin(), value.end(),
-                                     [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+    const bool numeric =
+        std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
     if (!numeric) {
       f_.putText(value, 720, 1300);
       return;
@@ -239,7 +242,8 @@ class SecondPage {
   std::string_view field(const Field& f) const { return forms::recordField(block_, 2, f); }
 
   // A run of flags, one a row from `top` down by `step`.
-  void flags(const SlotRun& run, std::int32_t top, std::int32_t step, std::initializer_list<Described> described) {
+  void flags(const SlotRun& run, std::int32_t top, std::int32_t step,
+             std::initializer_list<Described> described) {
     for (std::size_t row = 1; row <= run.count; ++row) {
       if (forms::recordEntry(block_, 2, run, row)[0] != '1') continue;
       f_.tickCheckBox(900, top - step * static_cast<std::int32_t>(row - 1));

@@ -68,15 +68,24 @@ struct Numeric {
 
 // C/1 (groups A and B): skipped when all '0'.
 constexpr Numeric kGroupAB[] = {
-    {u::MainRooms, 550, 1600},           {u::MainRoomsSurface, 880, 1600},
-    {u::Baths, 560, 1450},               {u::BathsSurface, 870, 1450},
-    {u::Corridors, 560, 1400},           {u::CorridorsSurface, 870, 1400},
-    {u::GrossSurface, 870, 1350},        {u::IndirectAccessories, 560, 1150},
-    {u::IndirectSurface, 870, 1150},     {u::Uncovered, 870, 850},
-    {u::OtherUncoveredSurface, 870, 800}, {u::ParkingPlaces, 880, 750},
-    {u::AverageHeight, 900, 600},        {u::LowSurface, 870, 500},
-    {u::FloorsAbove, 670, 300},          {u::FloorsAboveVolume, 870, 300},
-    {u::FloorsBelow, 670, 250},          {u::FloorsBelowVolume, 870, 250},
+    {u::MainRooms, 550, 1600},
+    {u::MainRoomsSurface, 880, 1600},
+    {u::Baths, 560, 1450},
+    {u::BathsSurface, 870, 1450},
+    {u::Corridors, 560, 1400},
+    {u::CorridorsSurface, 870, 1400},
+    {u::GrossSurface, 870, 1350},
+    {u::IndirectAccessories, 560, 1150},
+    {u::IndirectSurface, 870, 1150},
+    {u::Uncovered, 870, 850},
+    {u::OtherUncoveredSurface, 870, 800},
+    {u::ParkingPlaces, 880, 750},
+    {u::AverageHeight, 900, 600},
+    {u::LowSurface, 870, 500},
+    {u::FloorsAbove, 670, 300},
+    {u::FloorsAboveVolume, 870, 300},
+    {u::FloorsBelow, 670, 250},
+    {u::FloorsBelowVolume, 870, 250},
 };
 
 // C/2 (group C): skipped when all '0' or all blank.
@@ -92,8 +101,10 @@ class Pages {
   void first() {
     references();
     dates();
-    if (unit(u::CategoryGroup)[0] == 'C') groupC();
-    else groupAB();
+    if (unit(u::CategoryGroup)[0] == 'C')
+      groupC();
+    else
+      groupAB();
     equipment();
   }
 
@@ -149,8 +160,10 @@ class Pages {
 
   void dates() {
     const auto built = unit(u::BuiltYear);
-    if (built == "1900") f_.putText("antec. 1942", 330, 2050);
-    else if (built != "0000") f_.putText(built, 370, 2050);
+    if (built == "1900")
+      f_.putText("antec. 1942", 330, 2050);
+    else if (built != "0000")
+      f_.putText(built, 370, 2050);
     const auto renovated = unit(u::RenovatedYear);
     if (renovated != "0000") f_.putText(renovated, 870, 2050);
   }
@@ -172,7 +185,8 @@ class Pages {
 
   void groupC() {
     namespace l = records::floorline;
-    constexpr Field lines[4] = {u::MainPremises, u::DirectPremises, u::IndirectPremises1, u::IndirectPremises2};
+    constexpr Field lines[4] = {u::MainPremises, u::DirectPremises, u::IndirectPremises1,
+                                u::IndirectPremises2};
     for (int i = 0; i < 4; ++i) {
       const std::int32_t y = forms::kFloorRows[i];
       const std::string line(unit(lines[i]));
@@ -200,7 +214,8 @@ class Pages {
     for (std::size_t i = 1; i <= u::Equipment.count; ++i)
       if (forms::recordEntry(block_, 1, u::Equipment, i)[0] == '1')
         f_.tickCheckBox(1910, forms::kEquipmentRows[i - 1]);
-    if (unit(u::LiftInstallations) != "000") f_.putText(blankLeadingZerosButLast(unit(u::LiftInstallations)), 1430, 500);
+    if (unit(u::LiftInstallations) != "000")
+      f_.putText(blankLeadingZerosButLast(unit(u::LiftInstallations)), 1430, 500);
     if (unit(u::ServiceLift)[0] == '1') f_.tickCheckBox(1910, 430);
     if (unit(u::GoodsLift)[0] == '1') f_.tickCheckBox(1910, 360);
     if (!rt::isBlank(unit(u::OtherEquipment))) {

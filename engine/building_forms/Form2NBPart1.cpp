@@ -146,7 +146,8 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r, int y
   switch (r.output) {
     case Output::Text: return f.putText(field, r.x, y);
     case Output::Code: return f.putText(cadastralCode(field), r.x, y);
-    case Output::CodeNumber: return f.putNumber(cadastralCode(field), static_cast<int>(r.field.width), r.x, y);
+    case Output::CodeNumber:
+      return f.putNumber(cadastralCode(field), static_cast<int>(r.field.width), r.x, y);
     case Output::Pair: {
       const Field denominator = records::denominatorAfter(r.field);
       return f.putPair(field, records::viewOf(record, denominator), r.x, y, true);

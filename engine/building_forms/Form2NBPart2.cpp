@@ -86,12 +86,9 @@ constexpr FieldRule kBody[] = {
 
 // The second record: box M, then the notes of box F.
 constexpr FieldRule kMetrics[] = {
-    {m::StoreysAbove, Format::N, 1870, 1050},
-    {m::StoreysBelow, Format::N, 1875, 1000},
-    {m::CoveredArea, Format::N, 1870, 950},
-    {m::GrossArea, Format::N, 1870, 900},
-    {m::Volume, Format::N, 1870, 850},
-    {m::Notes, Format::W, 105, 1000, 0, 0, 6},
+    {m::StoreysAbove, Format::N, 1870, 1050}, {m::StoreysBelow, Format::N, 1875, 1000},
+    {m::CoveredArea, Format::N, 1870, 950},   {m::GrossArea, Format::N, 1870, 900},
+    {m::Volume, Format::N, 1870, 850},        {m::Notes, Format::W, 105, 1000, 0, 0, 6},
 };
 
 // The third record: the installations of box E.
@@ -112,12 +109,9 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
     case Format::N:
       if (zeros) return true;
       return f.putNumber(blankLeadingZerosButLast(field), width, r.x, r.y);
-    case Format::T:
-      return blank || f.putText(field, r.x, r.y);
-    case Format::Y:
-      return zeros || f.putText(field, r.x, r.y);
-    case Format::F:
-      return field != "1" || f.tickCheckBox(r.x, r.y);
+    case Format::T: return blank || f.putText(field, r.x, r.y);
+    case Format::Y: return zeros || f.putText(field, r.x, r.y);
+    case Format::F: return field != "1" || f.tickCheckBox(r.x, r.y);
     case Format::O:
       if (blank || zeros) return true;
       return f.tickCheckBox(r.x, r.y) && f.putText(field, r.textX, r.textY);
@@ -132,8 +126,7 @@ bool printField(FormFrame& f, std::string_view record, const FieldRule& r) {
       const Field denominator = records::denominatorAfter(r.field);
       return f.putPair(field, records::viewOf(record, denominator), r.x, r.y, true);
     }
-    case Format::W:
-      return f.putWrapped(field, 50, r.maxLines, r.x, r.y, 50);
+    case Format::W: return f.putWrapped(field, 50, r.maxLines, r.x, r.y, 50);
   }
   return true;
 }
@@ -151,10 +144,8 @@ bool printFields(FormFrame& f, std::string_view record, const FieldRule (&rules)
 int printForm2NBPart2(PrintJobArea& job, PageHeading& heading, const char* block) {
   using namespace forms;
   FormFrame f(job, heading, form2NBPart2Layout());
-  if (!f.openPage() || !f.printPageLayout('1') || !f.selectBold() || f.blankForm())
-    return f.returnCode();
-  printFields(f, blockRecord(block, 1), kBody) &&
-      printFields(f, blockRecord(block, 2), kMetrics) &&
+  if (!f.openPage() || !f.printPageLayout('1') || !f.selectBold() || f.blankForm()) return f.returnCode();
+  printFields(f, blockRecord(block, 1), kBody) && printFields(f, blockRecord(block, 2), kMetrics) &&
       printFields(f, blockRecord(block, 3), kInstallations);
   return f.returnCode();
 }

@@ -70,16 +70,16 @@ bool FormFrame::drawCheckBox(std::int32_t x, std::int32_t y) {
 
 bool FormFrame::tickCheckBox(std::int32_t x, std::int32_t y) { return writer_.exact("X", x + 2, y + 2); }
 
-bool FormFrame::putPair(std::string_view number, std::string_view denominator, std::int32_t x,
-                        std::int32_t y, bool asNumber) {
+bool FormFrame::putPair(std::string_view number, std::string_view denominator, std::int32_t x, std::int32_t y,
+                        bool asNumber) {
   if (writer_.failed()) return false;
   const std::string pair = numberOverDenominator(rt::padded(number, 5) + rt::padded(denominator, 4));
   returnCode_ = 0;
   return asNumber ? putNumber(pair, 10, x, y) : putText(pair, x, y);
 }
 
-bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::int32_t x,
-                           std::int32_t y, std::int32_t step) {
+bool FormFrame::putWrapped(std::string_view text, int width, int maxLines, std::int32_t x, std::int32_t y,
+                           std::int32_t step) {
   if (writer_.failed()) return false;
   if (rt::isBlank(text)) return true;
   const WrappedText wrapped = wrapText(text, std::clamp(width, 1, 200));

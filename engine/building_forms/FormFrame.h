@@ -76,12 +76,12 @@ class FormFrame {
   bool tickCheckBox(std::int32_t x, std::int32_t y);
   // "number/denominator" (5 + 4 bytes) through numberOverDenominator: put out whole (leading
   // blanks kept), or right-aligned as a number of 10 when `asNumber`.
-  bool putPair(std::string_view number, std::string_view denominator, std::int32_t x,
-               std::int32_t y, bool asNumber = false);
+  bool putPair(std::string_view number, std::string_view denominator, std::int32_t x, std::int32_t y,
+               bool asNumber = false);
   // A text wrapped at `width` (wrapText), at most `maxLines` lines from y
   // downwards by `step`. Nothing when the text is all blank.
-  bool putWrapped(std::string_view text, int width, int maxLines, std::int32_t x,
-                  std::int32_t y, std::int32_t step);
+  bool putWrapped(std::string_view text, int width, int maxLines, std::int32_t x, std::int32_t y,
+                  std::int32_t step);
 
   // Reports a drawing failure: message blank-filled, status "0001".
   bool fail(std::string_view message);

@@ -8,12 +8,12 @@
 
 #include "engine/building_forms/MetricPagesLayout.h"
 #include "engine/core/DocumentReader.h"
+#include "engine/core/WorkFiles.h"
+#include "engine/core/page/PageWriter.h"
 #include "engine/core/plans/MetricRows.h"
+#include "engine/core/records/Metric.h"
 #include "engine/core/text/NumberOverDenominator.h"
 #include "engine/core/text/TextRules.h"
-#include "engine/core/page/PageWriter.h"
-#include "engine/core/WorkFiles.h"
-#include "engine/core/records/Metric.h"
 #include "engine/runtime/Files.h"
 
 namespace engine {
@@ -30,8 +30,7 @@ class MetricPrinter {
  public:
   MetricPrinter(const char* mode, PrintJobArea& job, PageHeading& heading, const char* unitTable,
                 const char* model)
-      : mode_(mode, 2), job_(job), heading_(heading), unitTable_(unitTable), model_(model, 3),
-        w_(job) {}
+      : mode_(mode, 2), job_(job), heading_(heading), unitTable_(unitTable), model_(model, 3), w_(job) {}
 
   void run();
   int returnCode() const { return returnCode_; }
@@ -198,7 +197,8 @@ bool MetricPrinter::room(int k) {
   if (type != ' ') {
     const std::string_view category = field(data::Category);
     std::string_view t = of(records::room::Type);
-    if (type == 'A' && (category == "T1" || category == "T2" || category == "T3" || category == "R4")) t = "A1";
+    if (type == 'A' && (category == "T1" || category == "T2" || category == "T3" || category == "R4"))
+      t = "A1";
     if (type == 'H') t = "A2";
     if (!text(t, c.type, y)) return false;
   }
@@ -249,7 +249,7 @@ void MetricPrinter::blankPage() {
 }  // namespace
 
 int printMetricPages(const char* mode, PrintJobArea& job, PageHeading& heading, const char* unitTable,
-             const char* modelNumber) {
+                     const char* modelNumber) {
   MetricPrinter printer(mode, job, heading, unitTable, modelNumber);
   printer.run();
   return printer.returnCode();

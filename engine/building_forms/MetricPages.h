@@ -13,6 +13,6 @@ namespace engine {
 // Status "0000" on success (also when nothing was printed), else "0001" with
 // a message. Returns the result of the last core module called.
 int printMetricPages(const char* mode, PrintJobArea& job, PageHeading& heading, const char* unitTable,
-             const char* modelNumber);
+                     const char* modelNumber);
 
 }  // namespace engine

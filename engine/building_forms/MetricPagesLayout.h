@@ -49,13 +49,15 @@ inline constexpr std::array<PageTextItem, 8> kLegend{{
 inline constexpr BoxSpec kBlankPageFrame{1, 100, 2540, 2000, 590};
 
 // Entry fields of the blank page: 33 rows from y 2250 down by 50.
-inline constexpr std::array<std::int32_t, 9> kBlankFieldColumns{120, 370, 570, 770, 1020, 1220, 1420, 1620, 1870};
+inline constexpr std::array<std::int32_t, 9> kBlankFieldColumns{120,  370,  570,  770, 1020,
+                                                                1220, 1420, 1620, 1870};
 inline constexpr int kBlankRows = 33;
 
 // A room's columns: type, surface, height note.
 struct RoomColumn {
   std::int32_t type, surface, note;
 };
-inline constexpr std::array<RoomColumn, 3> kRoomColumns{{{150, 400, 600}, {800, 1050, 1250}, {1450, 1650, 1900}}};
+inline constexpr std::array<RoomColumn, 3> kRoomColumns{
+    {{150, 400, 600}, {800, 1050, 1250}, {1450, 1650, 1900}}};
 
 }  // namespace engine::metric

@@ -19,7 +19,6 @@ namespace st = rt::status;
 namespace archived = records::archived;
 namespace history = records::history;
 
-
 // Where a failure is reported: the control area's flag, the message area's status.
 constexpr std::size_t kFailedFlag = 36;
 constexpr std::size_t kMessageStatus = 49;
@@ -47,17 +46,15 @@ constexpr std::string_view kCreateOutput = " ML-080      Errore open out USCITA 
 constexpr std::string_view kWriteOutput = " ML-120      Errore write    USCITA   ";
 constexpr std::string_view kCloseOutput = " ML-150      Errore close    USCITA   ";
 
-bool blankOrZeros(std::string_view s) {
-  return rt::isBlank(s) || allChar(s, '\0');
-}
+bool blankOrZeros(std::string_view s) { return rt::isBlank(s) || allChar(s, '\0'); }
 
 // The lowest archive key of a document.
 std::string firstKeyOf(const std::string& document) { return rt::padded(document, archived::Key.width); }
 
 // A header's date (ddmmyyyy) as yyyymmdd.
 std::string sortableDate(const std::string& header) {
-  const std::string d =
-      rt::fieldOf(header, rt::fieldOf(header, archived::KindLetter) == "D" ? archived::DDate : archived::Date);
+  const std::string d = rt::fieldOf(
+      header, rt::fieldOf(header, archived::KindLetter) == "D" ? archived::DDate : archived::Date);
   return d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2);
 }
 
@@ -78,7 +75,8 @@ class Conversion {
 
     std::string found;  // the history record
     {
-      rt::IndexedFile dates(indexData, records::kLength, {records::keyOf({archived::Date, archived::Document}, true)},
+      rt::IndexedFile dates(indexData, records::kLength,
+                            {records::keyOf({archived::Date, archived::Document}, true)},
                             rt::AccessMode::Dynamic, indexManifest);
       rt::IndexedFile archive(archivePath, records::kLength, archiveKeys);
       const rt::FileStatus created = dates.open(rt::OpenMode::Output);
@@ -107,7 +105,8 @@ class Conversion {
     }
 
     rt::LineSequentialFile output(outputName, records::kLength);
-    if (const rt::FileStatus s = output.open(rt::OpenMode::Output); s != st::Ok) return fail(kCreateOutput, s);
+    if (const rt::FileStatus s = output.open(rt::OpenMode::Output); s != st::Ok)
+      return fail(kCreateOutput, s);
     rt::IndexedFile archive(archivePath, records::kLength, archiveKeys);
     if (const rt::FileStatus s = archive.open(rt::OpenMode::Input); !s.successful())
       return fail(kReopenArchive, s);
@@ -193,7 +192,8 @@ class Conversion {
         return false;
       }
       // Past the end the record area still holds the last record: its key counts as blank.
-      const std::string key = rt::fieldOf(s == st::AtEnd ? std::string() : archive.record(), archived::Document);
+      const std::string key =
+          rt::fieldOf(s == st::AtEnd ? std::string() : archive.record(), archived::Document);
       if (key == document) {
         record = archive.record();
         if (rt::fieldOf(record, archived::PartLetter) == "L") {
@@ -225,12 +225,12 @@ class Conversion {
 }  // namespace
 
 int convertArchive(const char*, char* control, const char (&outputName)[256], char (&historyValue)[10],
-             char* message, const char (&firstDefault)[7], const char (&secondDefault)[16],
-             const char (&folder)[256]) {
+                   char* message, const char (&firstDefault)[7], const char (&secondDefault)[16],
+                   const char (&folder)[256]) {
   const std::string out(rt::trimRight(std::string_view(outputName, sizeof outputName)));
   Conversion(control, message)
-      .run(std::string_view(control, 6), std::string(upToBlank(std::string_view(folder, sizeof folder))), out, historyValue,
-           std::string_view(firstDefault, sizeof firstDefault),
+      .run(std::string_view(control, 6), std::string(upToBlank(std::string_view(folder, sizeof folder))), out,
+           historyValue, std::string_view(firstDefault, sizeof firstDefault),
            std::string_view(secondDefault, sizeof secondDefault));
   return 0;
 }

@@ -12,7 +12,7 @@ namespace engine {
 // history record has none. folder (256): used up to its first blank, as it is.
 // Returns 0.
 int convertArchive(const char* unused, char* control, const char (&outputName)[256], char (&historyValue)[10],
-             char* message, const char (&firstDefault)[7], const char (&secondDefault)[16],
-             const char (&folder)[256]);
+                   char* message, const char (&firstDefault)[7], const char (&secondDefault)[16],
+                   const char (&folder)[256]);
 
 }  // namespace engine

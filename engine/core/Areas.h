@@ -20,7 +20,9 @@ namespace engine {
 using rt::moveField;
 
 template <std::size_t N>
-inline std::string_view fieldView(const char (&f)[N]) { return std::string_view(f, N); }
+inline std::string_view fieldView(const char (&f)[N]) {
+  return std::string_view(f, N);
+}
 
 // Communication area of one print job (442 bytes).
 struct PrintJobArea {

@@ -10,14 +10,14 @@
 namespace engine {
 
 struct CheckCodeRequest {
-  char path[255];                   // in: the file to read
-  char checkCode[11];               // out: 9 characters + 2 blanks
-  char continueFlag[1];             // in: '1' goes on from runningTotal
-  unsigned char runningTotal[8];    // in-out: unsigned, most significant byte first
-  char message[38];                 // out
-  char retCodeText[11];             // out: "RET-CODE = "
-  char fileStatus[2];               // out: status of the failing operation
-  char errorFlag[1];                // out: '0' done, '1' failed
+  char path[255];                 // in: the file to read
+  char checkCode[11];             // out: 9 characters + 2 blanks
+  char continueFlag[1];           // in: '1' goes on from runningTotal
+  unsigned char runningTotal[8];  // in-out: unsigned, most significant byte first
+  char message[38];               // out
+  char retCodeText[11];           // out: "RET-CODE = "
+  char fileStatus[2];             // out: status of the failing operation
+  char errorFlag[1];              // out: '0' done, '1' failed
 
   std::uint64_t total() const;
   void setTotal(std::uint64_t v);

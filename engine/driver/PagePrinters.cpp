@@ -1,15 +1,15 @@
 #include "engine/driver/PagePrinters.h"
 
-#include "engine/unified_form/UnifiedForm.h"
-#include "engine/previous_documents/PreviousDocumentsList.h"
-#include "engine/previous_documents/PreviousArchiveIndex.h"
+#include "engine/building_forms/AssignedSubUnits.h"
+#include "engine/building_forms/AssignedSubUnitsPageCount.h"
 #include "engine/building_forms/Form1NBPart1.h"
 #include "engine/building_forms/Form1NBPart2.h"
 #include "engine/building_forms/Form2NBPart1.h"
 #include "engine/building_forms/Form2NBPart2.h"
 #include "engine/building_forms/MetricPages.h"
-#include "engine/building_forms/AssignedSubUnitsPageCount.h"
-#include "engine/building_forms/AssignedSubUnits.h"
+#include "engine/previous_documents/PreviousArchiveIndex.h"
+#include "engine/previous_documents/PreviousDocumentsList.h"
+#include "engine/unified_form/UnifiedForm.h"
 
 namespace engine {
 
@@ -28,11 +28,12 @@ namespace {
 // the technician's joined name, which the driver does not keep.
 int printSubUnitList(PrintJobArea& job, PageHeading& heading, const TechnicianData& technician) {
   TechnicianData t = technician;
-  return printAssignedSubUnits(job.folder, job.screenSetPrefix, job.kind, job.code, job.reserved, job.message, job.status,
-                job.errorNumber, heading.municipality, heading.province, heading.pageNumberBytes,
-                heading.pageTotalBytes, heading.section, heading.kind, heading.titleDigit, heading.checkCode,
-                heading.fiscalCode, heading.mode, heading.pageOpen, t.name, t.qualification, t.registerNumber,
-                t.registerProvince);
+  return printAssignedSubUnits(job.folder, job.screenSetPrefix, job.kind, job.code, job.reserved, job.message,
+                               job.status, job.errorNumber, heading.municipality, heading.province,
+                               heading.pageNumberBytes, heading.pageTotalBytes, heading.section, heading.kind,
+                               heading.titleDigit, heading.checkCode, heading.fiscalCode, heading.mode,
+                               heading.pageOpen, t.name, t.qualification, t.registerNumber,
+                               t.registerProvince);
 }
 
 PagePrinters makeBuiltIn() {

@@ -11,7 +11,6 @@
 
 namespace engine {
 
-
 // Technician data taken from the document for the sub-unit list.
 struct TechnicianData {
   char fiscalCode[16];
@@ -23,13 +22,13 @@ struct TechnicianData {
 
 struct PagePrinters {
   // modelKey (7), job, heading, prealignment counts (10), title flag (1).
-  int (*unifiedForm)(char* modelKey, PrintJobArea& job, PageHeading& heading,
-                     const char* prealignmentCounts, const char* titleFlag) = nullptr;
+  int (*unifiedForm)(char* modelKey, PrintJobArea& job, PageHeading& heading, const char* prealignmentCounts,
+                     const char* titleFlag) = nullptr;
   // One group of 'B', 'H', 'M' or 'P' records: 2, 4, 5 or 3 whole records.
   int (*buildingForm[4])(PrintJobArea& job, PageHeading& heading, const char* block) = {};
   // mode (3), job, heading, unit table (records::unitentry), model number (3).
-  int (*metricPages)(const char* mode, PrintJobArea& job, PageHeading& heading,
-                     const char* unitTable, const char* modelNumber) = nullptr;
+  int (*metricPages)(const char* mode, PrintJobArea& job, PageHeading& heading, const char* unitTable,
+                     const char* modelNumber) = nullptr;
   // Sorts the previous-documents file into its index.
   int (*previousDocumentsIndex)(PrintJobArea& job) = nullptr;
   // job, mode (3), heading.
@@ -38,8 +37,7 @@ struct PagePrinters {
   int (*subUnitListCount)(std::int32_t& count, char sectionDigit, const char* mode,
                           PrintJobArea& job) = nullptr;
   // job, a copy of the heading (page number and total are taken back), technician.
-  int (*subUnitList)(PrintJobArea& job, PageHeading& heading,
-                     const TechnicianData& technician) = nullptr;
+  int (*subUnitList)(PrintJobArea& job, PageHeading& heading, const TechnicianData& technician) = nullptr;
 
   // What the page pre-count may count for these printers.
   PrecountScope scope() const;

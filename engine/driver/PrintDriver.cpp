@@ -13,21 +13,21 @@
 
 #include "common/DocumentHeader.h"
 #include "common/FileNames.h"
-#include "engine/core/DocumentReader.h"
+#include "engine/core/CheckCode.h"
 #include "engine/core/DocumentKeys.h"
+#include "engine/core/DocumentReader.h"
+#include "engine/core/WorkFiles.h"
+#include "engine/core/page/DocumentCreation.h"
+#include "engine/core/page/PdfSession.h"
 #include "engine/core/plans/JobParts.h"
 #include "engine/core/plans/ModelWalk.h"
-#include "engine/core/register/MunicipalityLookup.h"
-#include "engine/core/CheckCode.h"
-#include "engine/core/page/DocumentCreation.h"
 #include "engine/core/plans/PagePreCount.h"
-#include "engine/core/page/PdfSession.h"
-#include "engine/core/register/ProvinceTable.h"
-#include "engine/core/WorkFiles.h"
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Metric.h"
 #include "engine/core/records/Technician.h"
 #include "engine/core/records/Unit.h"
+#include "engine/core/register/MunicipalityLookup.h"
+#include "engine/core/register/ProvinceTable.h"
 #include "engine/runtime/Files.h"
 
 namespace engine {
@@ -46,7 +46,6 @@ DriverState& state() {
 
 constexpr std::string_view kReadW001 = walkmessage::kReadFailed;
 constexpr std::string_view kReadW002 = "W002  ERRORE LETTURA DOCUMENTO";
-
 
 // The metric pages' unit table: every entry blank, so the first blank part
 // letter ends it.
@@ -68,8 +67,7 @@ void fillUnitEntry(std::string& table, std::size_t i, const std::string& unitRec
       {entry::SubUnit, unit::SubUnit},
   };
   char* e = table.data() + i * entry::kLength;
-  for (const auto& [to, from] : kFrom)
-    moveField(e + to.offset, to.width, records::fieldOf(unitRecord, from));
+  for (const auto& [to, from] : kFrom) moveField(e + to.offset, to.width, records::fieldOf(unitRecord, from));
 }
 
 // Files of one job, found whatever the case of their names.
@@ -313,16 +311,11 @@ Job::Exit Job::printModel() {
 
 Job::Exit Job::printPart(JobPart part) {
   switch (part) {
-    case JobPart::UnifiedForm:
-      return unifiedForm();
-    case JobPart::BuildingForms:
-      return buildingForms();
-    case JobPart::MetricPages:
-      return metricPages();
-    case JobPart::PreviousDocuments:
-      return previousDocuments();
-    case JobPart::SubUnitList:
-      return subUnitList();
+    case JobPart::UnifiedForm: return unifiedForm();
+    case JobPart::BuildingForms: return buildingForms();
+    case JobPart::MetricPages: return metricPages();
+    case JobPart::PreviousDocuments: return previousDocuments();
+    case JobPart::SubUnitList: return subUnitList();
   }
   return Exit::Continue;
 }
@@ -375,8 +368,7 @@ Job::Exit Job::metricPages() {
     const std::string& r = doc.record();
     const char use = records::fieldOf(r, records::unit::CategoryLetter)[0];
     if (doc.type() != records::recordtype::Unit || use == 'D' || use == 'E' || use == 'F' ||
-        records::fieldOf(r, records::unit::Operation) == "S" ||
-        doc.model() != std::string_view(model_, 3))
+        records::fieldOf(r, records::unit::Operation) == "S" || doc.model() != std::string_view(model_, 3))
       continue;
     // The table holds 999 units; a model with more prints the first 999.
     if (entries == records::unitentry::kEntries) continue;
@@ -426,8 +418,9 @@ int Job::closeDocument() {
   const int closed = pdf().PdfCloseDoc(path);
   PdfSession::instance().setDocumentOpen(false);
   if (closed == 1) return -1;
-  fail("Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "
-       "ripetere l'operazione");
+  fail(
+      "Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "
+      "ripetere l'operazione");
   consoleLines();
   // Copied back too: a caller that reads the status must not find the "0000"
   // it passed in when the document was not written.
@@ -470,8 +463,8 @@ int blankFormPages(char digit) {
 int Job::blankSection() {
   const int digit = sectionDigit_ - '0';
   const bool buildingForm = digit >= 2 && digit <= 5;
-  const bool printer = (buildingForm && printers_.buildingForm[digit - 2]) ||
-                       (sectionDigit_ == '8' && printers_.metricPages);
+  const bool printer =
+      (buildingForm && printers_.buildingForm[digit - 2]) || (sectionDigit_ == '8' && printers_.metricPages);
   // Section '1' needs a blank unified form that no module of the engine draws;
   // other digits have no blank form. Neither leaves an empty document behind.
   if (!printer || blankFormPages(sectionDigit_) == 0)
@@ -566,11 +559,11 @@ int runPrintJob(const DriverParams& params, const PagePrinters& printers) {
 
 }  // namespace engine
 
-extern "C" int QLPRTX(char* mode, char* folder, char* screenSetPrefix, char* kind, char* code,
-                      char* reserved, char* message, char* status, char* screenError,
-                      char* count1, char* count2, char* count3, char* count4, char* count5) {
-  const engine::DriverParams params{mode,    folder, screenSetPrefix, kind,
-                                    code,    reserved, message,       status,
-                                    screenError, {count1, count2, count3, count4, count5}};
+extern "C" int QLPRTX(char* mode, char* folder, char* screenSetPrefix, char* kind, char* code, char* reserved,
+                      char* message, char* status, char* screenError, char* count1, char* count2,
+                      char* count3, char* count4, char* count5) {
+  const engine::DriverParams params{
+      mode,     folder,  screenSetPrefix, kind,        code,
+      reserved, message, status,          screenError, {count1, count2, count3, count4, count5}};
   return engine::runPrintJob(params, engine::builtInPrinters());
 }

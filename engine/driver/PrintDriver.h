@@ -26,6 +26,6 @@ int runPrintJob(const DriverParams& params, const PagePrinters& printers);
 
 }  // namespace engine
 
-extern "C" int QLPRTX(char* mode, char* folder, char* screenSetPrefix, char* kind, char* code,
-                      char* reserved, char* message, char* status, char* screenError,
-                      char* count1, char* count2, char* count3, char* count4, char* count5);
+extern "C" int QLPRTX(char* mode, char* folder, char* screenSetPrefix, char* kind, char* code, char* reserved,
+                      char* message, char* status, char* screenError, char* count1, char* count2,
+                      char* count3, char* count4, char* count5);

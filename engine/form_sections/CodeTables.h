@@ -30,11 +30,11 @@ inline constexpr std::string_view kUnknownDeedKind = "CAUSALE ERRATA";
 std::string_view deedTitleDescription(std::string_view code3);
 
 struct TechnicianQualification {
-  std::string_view code;             // "01" to "12"
-  std::string_view abbreviation;     // up to 8 bytes
-  std::string_view provinceRegister; // codes 01-06, register office not "CR"
-  std::string_view districtRegister; // codes 01-06, register office "CR"
-  std::string_view publicEmployee;   // codes 07-12
+  std::string_view code;              // "01" to "12"
+  std::string_view abbreviation;      // up to 8 bytes
+  std::string_view provinceRegister;  // codes 01-06, register office not "CR"
+  std::string_view districtRegister;  // codes 01-06, register office "CR"
+  std::string_view publicEmployee;    // codes 07-12
 };
 
 std::span<const TechnicianQualification> technicianQualifications();

@@ -1,9 +1,9 @@
 #include "engine/form_sections/CommonPartsSection.h"
 
+#include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/form_sections/FormRecords.h"
 #include "engine/form_sections/PageTexts.h"
-#include "engine/core/text/TextRules.h"
-#include "engine/core/text/NumberOverDenominator.h"
 
 namespace engine::sections {
 
@@ -32,8 +32,10 @@ void CommonPartsSection::row(const std::string& entry) {
   auto part = [&](const Field& field, int x) {
     const std::string value = fieldOf(entry, field);
     if (isBlank(value)) return;
-    if (allDigits(value)) p_.count(editsNumbers_ ? zeroSuppressed(value, 4) : value, x, y);
-    else p_.text(value, x, y);
+    if (allDigits(value))
+      p_.count(editsNumbers_ ? zeroSuppressed(value, 4) : value, x, y);
+    else
+      p_.text(value, x, y);
   };
   part(commonpart::Sheet, 205);
   if (!isBlank(fieldOf(entry, commonpart::ParcelNumber)))
@@ -41,8 +43,8 @@ void CommonPartsSection::row(const std::string& entry) {
   part(commonpart::SubUnit, 455);
   const std::string floor1 = fieldOf(entry, commonpart::Floor1);
   if (!isBlank(floor1))
-    p_.text(floor1 + " " + fieldOf(entry, commonpart::Floor2) + " " + fieldOf(entry, commonpart::Floor3),
-            555, y);
+    p_.text(floor1 + " " + fieldOf(entry, commonpart::Floor2) + " " + fieldOf(entry, commonpart::Floor3), 555,
+            y);
   const int y1 = p_.at(1970);
   p_.row();
   const int y2 = p_.at(1970);

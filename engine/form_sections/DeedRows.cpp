@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "engine/core/register/MunicipalityCrossCheck.h"
-#include "engine/form_sections/CodeTables.h"
-#include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/FixedLine.h"
 #include "engine/core/text/TextRules.h"
+#include "engine/form_sections/CodeTables.h"
+#include "engine/form_sections/FormRecords.h"
 
 namespace engine::sections {
 

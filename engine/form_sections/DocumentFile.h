@@ -9,7 +9,6 @@
 
 namespace engine::sections {
 
-
 class DocumentFile : public DocumentReader {
  public:
   explicit DocumentFile(std::filesystem::path path)

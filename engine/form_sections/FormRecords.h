@@ -14,8 +14,8 @@
 
 namespace engine::formrecords {
 
-using records::Field;
 using records::entryOf;
+using records::Field;
 using records::fieldOf;
 using records::SlotRun;
 using rt::isBlank;

@@ -1,10 +1,10 @@
 #include "engine/form_sections/HoldersSection.h"
 
+#include "engine/core/text/FixedLine.h"
+#include "engine/core/text/InitialCapitals.h"
+#include "engine/core/text/TextRules.h"
 #include "engine/form_sections/CodeTables.h"
 #include "engine/form_sections/FormRecords.h"
-#include "engine/core/text/FixedLine.h"
-#include "engine/core/text/TextRules.h"
-#include "engine/core/text/InitialCapitals.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::sections {
@@ -81,8 +81,10 @@ void HoldersSection::identityLine(const std::string& rec, bool company) {
   const bool commonParts =
       fieldOf(rec, holder::NameHead) == kCommonPartsHolderName && isBlank(fieldOf(rec, holder::NameRest));
   if (!commonParts) {
-    if (company) p_.text(fieldOf(rec, holder::CompanyFiscalCode), 1810, y);
-    else p_.text(fieldOf(rec, holder::FiscalCode), 1660, y);
+    if (company)
+      p_.text(fieldOf(rec, holder::CompanyFiscalCode), 1810, y);
+    else
+      p_.text(fieldOf(rec, holder::FiscalCode), 1660, y);
   }
 }
 
@@ -153,8 +155,10 @@ std::string HoldersSection::findReferredHolder(const std::string& rec, const std
   // print the records between again, and again, when the key is filed twice.
   const rt::FileStatus back = f.reopenAt(here);
   // The file left where it failed ends the holders.
-  if (back == rt::status::AtEnd) p_.fail(msg::kModelIncomplete);
-  else if (back != rt::status::Ok) p_.fail(msg::kFileError);
+  if (back == rt::status::AtEnd)
+    p_.fail(msg::kModelIncomplete);
+  else if (back != rt::status::Ok)
+    p_.fail(msg::kFileError);
   return name;
 }
 

@@ -41,19 +41,33 @@ constexpr PageTextItem kUnitsHeading[] = {
 
 // The second heading is written as two adjacent literals; it prints as one text.
 constexpr PageTextItem kUnitsColumnHeadings[] = {
-    {" N.", 105, 2010},          {"Part. sp" "ec.", 160, 2010}, {"Oper.", 310, 2010},
-    {"Sez.", 400, 2010},         {"Foglio", 470, 2010},      {"Particella", 580, 2010},
-    {"Sub.", 700, 2010},         {"Op.", 790, 2010},         {"Sez.", 850, 2010},
-    {"Foglio", 920, 2010},       {"Particella", 1030, 2010}, {"Sub.", 1150, 2010},
-    {"Z.C.", 1220, 2010},        {"Cat.", 1300, 2010},       {"Cl.", 1380, 2010},
-    {" Cons.", 1420, 2010},      {"Superf. cat.", 1500, 2010},
+    {" N.", 105, 2010},
+    {"Part. sp"
+     "ec.",
+     160, 2010},
+    {"Oper.", 310, 2010},
+    {"Sez.", 400, 2010},
+    {"Foglio", 470, 2010},
+    {"Particella", 580, 2010},
+    {"Sub.", 700, 2010},
+    {"Op.", 790, 2010},
+    {"Sez.", 850, 2010},
+    {"Foglio", 920, 2010},
+    {"Particella", 1030, 2010},
+    {"Sub.", 1150, 2010},
+    {"Z.C.", 1220, 2010},
+    {"Cat.", 1300, 2010},
+    {"Cl.", 1380, 2010},
+    {" Cons.", 1420, 2010},
+    {"Superf. cat.", 1500, 2010},
     {"Rendita \x80", 1680, 2010},
-    {" 1N/2N", 1800, 2010},      {" Plan.", 1900, 2010},
+    {" 1N/2N", 1800, 2010},
+    {" Plan.", 1900, 2010},
 };
 
 constexpr PageTextItem kUnitAddressHeadings[] = {
-    {"Indirizzo", 160, 2060}, {"Piano", 1300, 2060},    {"Scala", 1500, 2060},
-    {"Interno", 1600, 2060},  {"Lotto", 1750, 2060},    {"Edificio", 1900, 2060},
+    {"Indirizzo", 160, 2060}, {"Piano", 1300, 2060}, {"Scala", 1500, 2060},
+    {"Interno", 1600, 2060},  {"Lotto", 1750, 2060}, {"Edificio", 1900, 2060},
 };
 
 constexpr PageTextItem kCommonPartsTitle[] = {
@@ -106,12 +120,13 @@ constexpr PageTextItem kSignatureBlock[] = {
 
 constexpr PageTextItem kTechnicianDeclarations[] = {
     {"- Dichiaro di non essere nella condizione di sospensione o revoca "
-     "dell'esercizio della professione.", 160, 2060},
-    {"- Dichiaro di effettuare la presentazione del presente atto su incarico di: ",
-     160, 2020},
+     "dell'esercizio della professione.",
+     160, 2060},
+    {"- Dichiaro di effettuare la presentazione del presente atto su incarico di: ", 160, 2020},
     {"  quale soggetto obbligato, residente in ", 160, 1920},
     {"- Dichiaro che il presente modello unico informatico di aggiornamento degli "
-     "atti catastali \xE8 conforme ai documenti cartacei in originale", 160, 1870},
+     "atti catastali \xE8 conforme ai documenti cartacei in originale",
+     160, 1870},
     {"  sottoscritti da me medesimo e dal soggetto obbligato.", 160, 1840},
     {"Il Tecnico:", 160, 1780},
     {"Codice Fiscale:", 160, 1680},
@@ -153,7 +168,9 @@ PageTextTable signatureBlock() { return kSignatureBlock; }
 PageTextTable technicianDeclarations() { return kTechnicianDeclarations; }
 PageTextTable officeBox() { return kOfficeBox; }
 
-static_assert(std::string_view(" bene personale " "         ").size() == 25);
+static_assert(std::string_view(" bene personale "
+                               "         ")
+                  .size() == 25);
 static_assert(std::string_view(" in separazione di beni  ").size() == 25);
 static_assert(std::string_view(" in comunione legale con ").size() == 25);
 
@@ -161,7 +178,9 @@ std::string_view regimePhrase(char regime) {
   switch (regime) {
     case 'C': return " in comunione legale con ";
     case 'S': return " in separazione di beni  ";
-    case 'P': return " bene personale " "         ";
+    case 'P':
+      return " bene personale "
+             "         ";
     default: return {};
   }
 }

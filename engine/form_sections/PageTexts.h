@@ -32,7 +32,7 @@ PageTextTable commonPartsTitle();
 PageTextTable commonPartsColumnHeadings();  // stored y; the form prints them 30 lower
 PageTextTable notesTitle();
 PageTextTable deedTitlesTitle();
-PageTextTable deedTitleColumnHeadings();    // stored y; the form prints them 30 lower
+PageTextTable deedTitleColumnHeadings();  // stored y; the form prints them 30 lower
 inline constexpr int kQuadroDHeadingDrop = 30;
 
 // End of a model's form.

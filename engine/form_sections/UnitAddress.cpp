@@ -1,8 +1,8 @@
 #include "engine/form_sections/UnitAddress.h"
 
-#include "engine/form_sections/FormRecords.h"
 #include "engine/core/text/FixedLine.h"
 #include "engine/core/text/TextRules.h"
+#include "engine/form_sections/FormRecords.h"
 
 namespace engine::sections {
 
@@ -28,8 +28,10 @@ void setUnlessBlank(std::string& slot, const std::string& value) {
 void UnitAddress::take(std::string_view r) {
   auto f = [&](const Field& field) { return fieldOf(r, field); };
   const std::string street = rt::padded(unit::addressText(f(unit::Address)), unit::Address.width);
-  if (rules_.alwaysTakesStreet) fields_.street = street;
-  else setUnlessBlank(fields_.street, street);
+  if (rules_.alwaysTakesStreet)
+    fields_.street = street;
+  else
+    setUnlessBlank(fields_.street, street);
   for (std::size_t i = 0; i < 3; ++i) {
     setUnlessBlank(fields_.civics[i], digitsEdit(f(kCivics[i]), 6));
     setUnlessBlank(fields_.floors[i], f(kFloors[i]));
@@ -52,15 +54,18 @@ void UnitAddress::print(SectionPage& p) const {
   if (!isBlank(a.street)) {
     FixedLine line(150);
     line.add(upToTwoBlanks(a.street))
-        .add(" ").add(a.civics[0])
-        .add(" ").add(a.civics[1])
-        .add(" ").add(a.civics[2]);
+        .add(" ")
+        .add(a.civics[0])
+        .add(" ")
+        .add(a.civics[1])
+        .add(" ")
+        .add(a.civics[2]);
     p.text(line.text(), 160, y);
   }
   if (!isBlank(a.floors[0]))
     p.text(std::string(upToBlank(a.floors[0])) + " " + a.floors[1] + " " + a.floors[2], 1340, y);
-  for (auto [value, x] : {std::pair{&a.staircase, 1530}, std::pair{&a.interior, 1610}, std::pair{&a.plot, 1760},
-                          std::pair{&a.building, 1910}})
+  for (auto [value, x] : {std::pair{&a.staircase, 1530}, std::pair{&a.interior, 1610},
+                          std::pair{&a.plot, 1760}, std::pair{&a.building, 1910}})
     if (!isBlank(*value)) p.text(*value, x, y);
 }
 

@@ -1,8 +1,8 @@
 #include "engine/form_sections/UnitLine.h"
 
-#include "engine/form_sections/FormRecords.h"
-#include "engine/core/text/TextRules.h"
 #include "engine/core/text/NumberOverDenominator.h"
+#include "engine/core/text/TextRules.h"
+#include "engine/form_sections/FormRecords.h"
 
 namespace engine::sections {
 
@@ -59,15 +59,18 @@ ListedReference listedUtility(std::string_view entry) {
   setUnlessBlank(r.operation, fieldOf(entry, utility::Operation));
   setUnlessBlank(r.section, fieldOf(entry, utility::Section));
   setUnlessBlank(r.sheet, fieldOf(entry, utility::Sheet));
-  if (!isBlank(fieldOf(entry, utility::ParcelNumber))) r.parcel = numberOverDenominator(fieldOf(entry, utility::Parcel));
+  if (!isBlank(fieldOf(entry, utility::ParcelNumber)))
+    r.parcel = numberOverDenominator(fieldOf(entry, utility::Parcel));
   setUnlessBlank(r.subUnit, fieldOf(entry, utility::SubUnit));
   return r;
 }
 
 void printSheetOrSubUnit(SectionPage& p, std::string_view value, int x, int y) {
   if (isBlank(value)) return;
-  if (allDigits(value)) p.count(zeroSuppressed(value, 4), x, y);
-  else p.text(value, x, y);
+  if (allDigits(value))
+    p.count(zeroSuppressed(value, 4), x, y);
+  else
+    p.text(value, x, y);
 }
 
 void printListedReference(SectionPage& p, const ListedReference& r, const std::array<int, 4>& x, int y) {

@@ -15,7 +15,8 @@ namespace engine::sections {
 // One row of a unit's further references or common utilities (the references
 // have no operation).
 struct ListedReference {
-  std::string operation = " ", section = "   ", sheet = "    ", parcel = std::string(10, ' '), subUnit = "    ";
+  std::string operation = " ", section = "   ", sheet = "    ", parcel = std::string(10, ' '),
+              subUnit = "    ";
 };
 // A further reference, its parcel as the printer formats it.
 ListedReference listedReference(std::string_view entry, std::string parcel);

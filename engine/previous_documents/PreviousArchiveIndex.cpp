@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "engine/core/WorkFiles.h"
+#include "engine/previous_documents/PreviousFiles.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/IndexedFile.h"
 #include "engine/runtime/LineSequentialFile.h"
-#include "engine/previous_documents/PreviousFiles.h"
 
 namespace engine {
 

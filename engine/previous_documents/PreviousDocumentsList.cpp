@@ -19,8 +19,10 @@ std::string listEntry(std::string_view r) {
   e.append(records::fieldOf(r, records::frame::GroupKey));
   const char kind = records::fieldOf(r, records::frame::KindLetter)[0];
   std::string date;
-  if (kind == 'D') date = records::fieldOf(r, hd::EffectiveDate);
-  else if (kind == 'A' || kind == 'V' || kind == 'F' || kind == 'G') date = records::fieldOf(r, hd::PresentationDate);
+  if (kind == 'D')
+    date = records::fieldOf(r, hd::EffectiveDate);
+  else if (kind == 'A' || kind == 'V' || kind == 'F' || kind == 'G')
+    date = records::fieldOf(r, hd::PresentationDate);
   if (date.empty()) {
     e.append("99999999");
   } else {  // yyyymmdd from ddmmyyyy
@@ -66,7 +68,8 @@ bool loadList(const WorkFiles& files, std::vector<std::string>& list) {
       return fail("ERRORE TESTATA ASSENTE NCU00X   ", s);
     for (;;) {
       list.push_back(listEntry(index.record()));
-      const std::string after = records::fieldOf(index.record(), records::frame::GroupKey) + std::string(9, '\xFF');
+      const std::string after =
+          records::fieldOf(index.record(), records::frame::GroupKey) + std::string(9, '\xFF');
       s = index.start(0, rt::StartCondition::Greater, after);
       if (s == rt::status::NotFound) break;
       if (s != rt::status::Ok) return fail("ERRORE START A1-020-CICLO NCU00X      ", s);

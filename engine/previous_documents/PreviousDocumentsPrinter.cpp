@@ -75,8 +75,8 @@ void printAll(PreviousPage& page, const std::vector<DocumentEntry>& entries) {
 }  // namespace
 }  // namespace previous
 
-int printPreviousDocuments(const char* /*mode*/, const std::vector<previous::DocumentEntry>& entries, PrintJobArea& job,
-             PageHeading& heading) {
+int printPreviousDocuments(const char* /*mode*/, const std::vector<previous::DocumentEntry>& entries,
+                           PrintJobArea& job, PageHeading& heading) {
   if (!previous::codeIsSafe(job)) {
     job.fail("CODICE DOCUMENTO NON VALIDO PER ARCHIVIO DOCUMENTI PREGRESSI");
     return 0;

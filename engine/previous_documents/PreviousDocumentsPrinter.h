@@ -11,7 +11,7 @@ namespace engine {
 
 // The list ends at its end or at the first entry whose code is "000".
 // On failure: message and status "0001" in `job`, the pages so far kept.
-int printPreviousDocuments(const char* mode, const std::vector<previous::DocumentEntry>& entries, PrintJobArea& job,
-             PageHeading& heading);
+int printPreviousDocuments(const char* mode, const std::vector<previous::DocumentEntry>& entries,
+                           PrintJobArea& job, PageHeading& heading);
 
 }  // namespace engine

@@ -37,8 +37,10 @@ void QuadroBlock::print(char kind) {
 
 void QuadroBlock::numberField(std::string_view source, std::size_t k, int x, int y) {
   if (rt::isBlank(source)) return;
-  if (allDigits(source) && !allChar(source, '0')) count(zeroSuppressed(source, k), x, y);
-  else text(source, x, y);
+  if (allDigits(source) && !allChar(source, '0'))
+    count(zeroSuppressed(source, k), x, y);
+  else
+    text(source, x, y);
 }
 
 namespace {
@@ -97,7 +99,7 @@ void QuadroBlock::quadroA() {
     if (!isBlank(z)) text(z, x, 2450);
   }
   numberField(f(hd::ProtocolNumber), 6, 1850, 2450);
-  text(f(hd::NewBuildingFlag) != "0"       ? "Nuova costruzione"
+  text(f(hd::NewBuildingFlag) != "0"      ? "Nuova costruzione"
        : f(hd::WorksCompletedFlag) != "0" ? "A lavori ultimati"
                                           : "",
        300, 2400);
@@ -240,9 +242,7 @@ void QuadroBlock::quadroC(bool g) {
       const std::string sheet = fieldOf(ref, reference::Sheet);
       if (isBlank(sheet)) continue;
       std::string& s = segment[k];
-      auto edit = [](const std::string& v, std::size_t n) {
-        return allDigits(v) ? zeroSuppressed(v, n) : v;
-      };
+      auto edit = [](const std::string& v, std::size_t n) { return allDigits(v) ? zeroSuppressed(v, n) : v; };
       s.replace(0, 3, edit(fieldOf(ref, reference::Section), 3));
       s.replace(3, 4, edit(sheet, 4));
       const std::string parcel = fieldOf(ref, reference::Parcel);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/core/records/Record.h"
-#include "engine/form_sections/SectionDrawing.h"
 #include "engine/form_sections/PageTexts.h"
+#include "engine/form_sections/SectionDrawing.h"
 
 namespace engine::previous {
 

@@ -20,12 +20,12 @@ inline void moveField(char* dst, std::size_t width, std::string_view src) {
   if (width > n) std::memset(dst + n, ' ', width - n);
 }
 
-inline void moveField(std::span<char> dst, std::string_view src) {
-  moveField(dst.data(), dst.size(), src);
-}
+inline void moveField(std::span<char> dst, std::string_view src) { moveField(dst.data(), dst.size(), src); }
 
 template <std::size_t N>
-inline void moveField(char (&dst)[N], std::string_view src) { moveField(dst, N, src); }
+inline void moveField(char (&dst)[N], std::string_view src) {
+  moveField(dst, N, src);
+}
 
 // `src` moved into a new field of `width` characters.
 inline std::string padded(std::string_view src, std::size_t width) {
@@ -34,9 +34,7 @@ inline std::string padded(std::string_view src, std::size_t width) {
   return out;
 }
 
-inline bool isBlank(std::string_view s) {
-  return s.find_first_not_of(' ') == std::string_view::npos;
-}
+inline bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // `s` without its trailing blanks.
 inline std::string_view trimRight(std::string_view s) {

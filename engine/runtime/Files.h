@@ -19,8 +19,7 @@ bool fileExists(const std::filesystem::path& path);
 // Deletes the file (whatever the case of its name); true when it is gone.
 bool deleteFile(const std::filesystem::path& path);
 // Deletes an indexed file's data file and manifest.
-bool deleteIndexedFile(const std::filesystem::path& dataPath,
-                       const std::filesystem::path& indexPath = {});
+bool deleteIndexedFile(const std::filesystem::path& dataPath, const std::filesystem::path& indexPath = {});
 
 // Sorts a line-sequential file of `recordLength` records by `key`, ascending in
 // unsigned byte order, keeping records with equal keys in file order; all records

@@ -58,9 +58,8 @@ std::string KeySpec::of(std::string_view record) const {
   return out;
 }
 
-IndexedFile::IndexedFile(std::filesystem::path dataPath, std::size_t recordLength,
-                         std::vector<KeySpec> keys, AccessMode access,
-                         std::optional<std::filesystem::path> indexPath)
+IndexedFile::IndexedFile(std::filesystem::path dataPath, std::size_t recordLength, std::vector<KeySpec> keys,
+                         AccessMode access, std::optional<std::filesystem::path> indexPath)
     : RecordFile(std::move(dataPath), recordLength),
       declared_(std::move(keys)),
       access_(access),

@@ -85,7 +85,8 @@ bool IndexedFile::asOpened(std::size_t slot, std::string_view rec) const {
   const KeySpec& primary = keys_[0];
   std::size_t at = slot * primary.length();
   for (const KeyPart& p : primary.parts) {
-    if (rec.substr(p.offset, p.length) != std::string_view(data_->values[0]).substr(at, p.length)) return false;
+    if (rec.substr(p.offset, p.length) != std::string_view(data_->values[0]).substr(at, p.length))
+      return false;
     at += p.length;
   }
   return true;
@@ -170,8 +171,7 @@ bool IndexedFile::uniqueClash(const std::vector<std::string>& keyValues,
 
 bool IndexedFile::hasDuplicateAfter(std::size_t k, std::size_t pos) const {
   const auto& ix = data_->index[k];
-  return keys_[k].duplicates && pos + 1 < ix.size() &&
-         keyAt(k, ix[pos + 1]) == keyAt(k, ix[pos]);
+  return keys_[k].duplicates && pos + 1 < ix.size() && keyAt(k, ix[pos + 1]) == keyAt(k, ix[pos]);
 }
 
 }  // namespace rt

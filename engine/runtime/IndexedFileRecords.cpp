@@ -16,8 +16,8 @@ bool IndexedFile::fetch(std::size_t slot, std::size_t k) {
     return true;
   }
   record_.resize(recordLength_ + 1);
-  const bool read = stored::readAt(c.file, record_.data(), record_.size(), slot * record_.size()) &&
-                    record_.back() == '\n';
+  const bool read =
+      stored::readAt(c.file, record_.data(), record_.size(), slot * record_.size()) && record_.back() == '\n';
   record_.resize(recordLength_);
   return read && keys_[k].of(record_) == keyAt(k, slot) && asOpened(slot, record_);
 }
@@ -126,8 +126,7 @@ FileStatus IndexedFile::write(std::string_view rec) {
 }
 
 FileStatus IndexedFile::rewrite(std::string_view rec) {
-  if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
-    return done(status::NotOpenIO);
+  if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend)) return done(status::NotOpenIO);
   if (!current_ || data_->deleted[*current_]) return done(status::NoCurrentRecord);
   const std::size_t slot = *current_;
   std::string record = padded(rec, recordLength_);
@@ -141,7 +140,8 @@ FileStatus IndexedFile::rewrite(std::string_view rec) {
       std::swap_ranges(other.begin(), other.end(), column.begin() + static_cast<std::ptrdiff_t>(at));
     };
     swapBytes(own_->records, slot * recordLength_, record);
-    for (std::size_t k = 0; k < keys_.size(); ++k) swapBytes(own_->values[k], slot * keys_[k].length(), values[k]);
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+      swapBytes(own_->values[k], slot * keys_[k].length(), values[k]);
   };
   removeFromIndexes(slot);
   exchange();
@@ -156,8 +156,7 @@ FileStatus IndexedFile::rewrite(std::string_view rec) {
 }
 
 FileStatus IndexedFile::deleteCurrent() {
-  if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend))
-    return done(status::NotOpenIO);
+  if (!open_ || (mode_ != OpenMode::InputOutput && mode_ != OpenMode::Extend)) return done(status::NotOpenIO);
   if (!current_ || data_->deleted[*current_]) return done(status::NoCurrentRecord);
   removeFromIndexes(*current_);
   own_->deleted[*current_] = true;

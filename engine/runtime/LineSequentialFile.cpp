@@ -75,8 +75,7 @@ FileStatus LineSequentialFile::readNext() {
 }
 
 FileStatus LineSequentialFile::write(std::string_view rec) {
-  if (!open_ || (mode_ != OpenMode::Output && mode_ != OpenMode::Extend))
-    return done(status::NotOpenOutput);
+  if (!open_ || (mode_ != OpenMode::Output && mode_ != OpenMode::Extend)) return done(status::NotOpenOutput);
   std::string out = padded(rec, recordLength_);
   out.push_back('\n');
   if (std::fwrite(out.data(), 1, out.size(), fp_) != out.size()) return done(status::PermanentError);

@@ -1,12 +1,12 @@
 #include "engine/unified_form/DeclarationsSection.h"
 
 #include "engine/core/DocumentKeys.h"
-#include "engine/core/register/ProvinceTable.h"
 #include "engine/core/plans/UnifiedFormRows.h"
-#include "engine/form_sections/CodeTables.h"
-#include "engine/form_sections/FormRecords.h"
+#include "engine/core/register/ProvinceTable.h"
 #include "engine/core/text/FixedLine.h"
 #include "engine/core/text/TextRules.h"
+#include "engine/form_sections/CodeTables.h"
+#include "engine/form_sections/FormRecords.h"
 #include "engine/form_sections/PageTexts.h"
 
 namespace engine::uf {
@@ -22,8 +22,7 @@ struct LinePlace {
 };
 // Declarant, residence, technician, register, fiscal code.
 constexpr LinePlace kPlainLines[] = {{360, 2060}, {360, 2010}, {360, 1860}, {160, 1810}, {360, 1760}};
-constexpr LinePlace kDeclarationsLines[] = {
-    {360, 1970}, {620, 1920}, {360, 1780}, {160, 1730}, {360, 1680}};
+constexpr LinePlace kDeclarationsLines[] = {{360, 1970}, {620, 1920}, {360, 1780}, {160, 1730}, {360, 1680}};
 
 // Each byte counts by its low four bits, so a blank reads as 0.
 std::string fiveDigits(std::string_view number) {

@@ -42,8 +42,7 @@ constexpr PageTextItem kRowsA[] = {
     {"Unita' a ", 1390, 2450},
     {"destinazione ordinaria ", 1500, 2450},
     {" Causale: ", 105, 2400},
-    {" Data in cui l'immobile \xE8 divenuto servibile all'uso (ultimazione dei lavori):", 105,
-     2350},
+    {" Data in cui l'immobile \xE8 divenuto servibile all'uso (ultimazione dei lavori):", 105, 2350},
     {"speciale e particolare ", 1500, 2400},
     {"totali in costituzione ", 1500, 2350},
     {"n. ", 1830, 2450},
@@ -135,8 +134,10 @@ class FrontBlock : SectionDrawing {
   char flag(const Field& field) const { return f(field)[0]; }
   void use(Font font) {
     if (font == font_) return;
-    if (font == Font::Bold) selectFont("Times-Bold", 9.0f);
-    else selectFont("Times-Roman", 9.0f);
+    if (font == Font::Bold)
+      selectFont("Times-Bold", 9.0f);
+    else
+      selectFont("Times-Roman", 9.0f);
     font_ = font;
   }
   void regular() { use(Font::Regular); }
@@ -170,7 +171,7 @@ void FrontBlock::quadroAFrame(int dy) {
   }
   bold();
   const PageTextItem heading[] = {{" Quadro A | ", 105, 2500},
-                              {legalReference() == '1' ? kTitleA336 : kTitleA, 300, 2500}};
+                                  {legalReference() == '1' ? kTitleA336 : kTitleA, 300, 2500}};
   table(heading, dy);
   regular();
   table(kRowsA, dy);
@@ -184,9 +185,11 @@ void FrontBlock::quadroBFrame(int dy) {
   }
   bold();
   const char legal = legalReference();
-  const PageTextItem heading[] = {
-      {" Quadro B | ", 105, 2500},
-      {legal == '1' ? kTitleB336 : legal == '2' ? kTitleB340 : kTitleB, 300, 2500}};
+  const PageTextItem heading[] = {{" Quadro B | ", 105, 2500},
+                                  {legal == '1'   ? kTitleB336
+                                   : legal == '2' ? kTitleB340
+                                                  : kTitleB,
+                                   300, 2500}};
   table(heading, dy);
   regular();
   table(kRowsB, dy);
@@ -195,8 +198,10 @@ void FrontBlock::quadroBFrame(int dy) {
 void FrontBlock::identifierPart(const std::string& value, std::size_t width, int x, int y) {
   if (isBlank(value)) return;
   bold();
-  if (allDigits(value) && !allChar(value, '0')) count(zeroSuppressed(value, width), x, y);
-  else text(value, x, y);
+  if (allDigits(value) && !allChar(value, '0'))
+    count(zeroSuppressed(value, width), x, y);
+  else
+    text(value, x, y);
 }
 
 void FrontBlock::registerStatusLine() {
@@ -216,9 +221,9 @@ void FrontBlock::registerStatusLine() {
   if (status != '1' && status != '2') return;
   const bool urban = status == '1';
   regular();
-  const PageTextItem label[] = {{urban ? " Gi\xE0 in atti al C.E.U. con Idc" : " Gi\xE0 in atti al C.T.   con Idc",
-                             105, y},
-                            {"Com:", 500, y}};
+  const PageTextItem label[] = {
+      {urban ? " Gi\xE0 in atti al C.E.U. con Idc" : " Gi\xE0 in atti al C.T.   con Idc", 105, y},
+      {"Com:", 500, y}};
   table(label, 0);
   const std::string municipality = f(header::ExistingMunicipality);
   if (!isBlank(municipality)) {
@@ -252,9 +257,12 @@ std::string FrontBlock::causeA() const {
   const char other = flag(frontblock::RelatedOther);
   if (courtyard == '0' && raised == '0' && other == '0') return "Nuova Costruzione";
   std::string cause;
-  if (courtyard != '0') cause = "Unita' afferenti edificate su aree di corte";
-  else if (raised != '0') cause = "Unita' afferenti edificate in sopraelevazione";
-  else cause = "Unita' afferenti - " + f(header::FreeDescription);
+  if (courtyard != '0')
+    cause = "Unita' afferenti edificate su aree di corte";
+  else if (raised != '0')
+    cause = "Unita' afferenti edificate in sopraelevazione";
+  else
+    cause = "Unita' afferenti - " + f(header::FreeDescription);
   const std::string sheet = f(header::RelatedSheet);
   if (isBlank(sheet)) return cause;
   const std::string section = f(header::RelatedSection);
@@ -307,8 +315,8 @@ void FrontBlock::quadroA() {
   table(kAttachedRowsA, 0);
   bold();
   const AttachedCount attached[] = {
-      {frontblock::Attached1NPart1, 780, 2250}, {frontblock::Attached2NPart1, 1250, 2250},
-      {frontblock::AttachedPlans, 1920, 2250},  {frontblock::Attached1NPart2, 780, 2200},
+      {frontblock::Attached1NPart1, 780, 2250},  {frontblock::Attached2NPart1, 1250, 2250},
+      {frontblock::AttachedPlans, 1920, 2250},   {frontblock::Attached1NPart2, 780, 2200},
       {frontblock::Attached2NPart2, 1250, 2200}, {frontblock::AttachedPlanPages, 1920, 2200}};
   attachedCounts(attached);
 }
@@ -333,9 +341,9 @@ void FrontBlock::quadroB() {
   const std::string mapDate = f(header::TipoMappaleDate);
   if (!allChar(mapDate, '0')) text(slashedDate(mapDate), 520, 2450);
   const AttachedCount unitCounts[] = {
-      {header::OrdinaryUnits, 1400, 2450}, {header::SuppressedUnits, 1920, 2450},
-      {header::SpecialUnits, 1400, 2400},  {header::VariedUnits, 1920, 2400},
-      {header::CommonPartsCount, 1400, 2350},   {header::CreatedUnits, 1920, 2350}};
+      {header::OrdinaryUnits, 1400, 2450},    {header::SuppressedUnits, 1920, 2450},
+      {header::SpecialUnits, 1400, 2400},     {header::VariedUnits, 1920, 2400},
+      {header::CommonPartsCount, 1400, 2350}, {header::CreatedUnits, 1920, 2350}};
   for (const auto& c : unitCounts) {
     const std::string value = f(c.field);
     if (!isBlank(value)) count(zeroSuppressed(value, 3), c.x, c.y);
@@ -344,8 +352,8 @@ void FrontBlock::quadroB() {
   const std::string completion = f(header::CompletionDate);
   if (!allChar(completion, '0')) text(slashedDate(completion), 950, 2250);
   const AttachedCount attached[] = {
-      {frontblock::Attached1NPart1, 830, 2150}, {frontblock::Attached2NPart1, 1400, 2150},
-      {frontblock::AttachedPlans, 1920, 2150},  {frontblock::Attached1NPart2, 830, 2100},
+      {frontblock::Attached1NPart1, 830, 2150},  {frontblock::Attached2NPart1, 1400, 2150},
+      {frontblock::AttachedPlans, 1920, 2150},   {frontblock::Attached1NPart2, 830, 2100},
       {frontblock::Attached2NPart2, 1400, 2100}, {frontblock::AttachedPlanPages, 1920, 2100}};
   attachedCounts(attached);
   // Pre-alignment counts: transfers, variations, new entries; related units
@@ -355,8 +363,8 @@ void FrontBlock::quadroB() {
     int x;
     int y;
   };
-  constexpr Prealigned kPrealigned[] = {{2, 830, 2000}, {1, 1400, 2000}, {0, 1920, 2000},
-                                        {4, 830, 1950}, {3, 1400, 1950}};
+  constexpr Prealigned kPrealigned[] = {
+      {2, 830, 2000}, {1, 1400, 2000}, {0, 1920, 2000}, {4, 830, 1950}, {3, 1400, 1950}};
   for (const auto& c : kPrealigned) {
     const std::string value(counts_ + 2 * c.index, 2);
     if (value > "00") count(zeroSuppressed(value, 3), c.x, c.y);
@@ -370,13 +378,15 @@ void FrontBlock::blankForm() {
 
 }  // namespace
 
-int drawFrontBlock(char kind, std::string_view header, PrintJobArea& job,
-             const char* prealignmentCounts) {
+int drawFrontBlock(char kind, std::string_view header, PrintJobArea& job, const char* prealignmentCounts) {
   static const char kNoCounts[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
   FrontBlock block(header, prealignmentCounts ? prealignmentCounts : kNoCounts, job);
-  if (kind == 'A') block.quadroA();
-  else if (kind == 'V') block.quadroB();
-  else block.blankForm();
+  if (kind == 'A')
+    block.quadroA();
+  else if (kind == 'V')
+    block.quadroB();
+  else
+    block.blankForm();
   return 0;
 }
 

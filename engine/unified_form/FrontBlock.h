@@ -12,7 +12,6 @@ namespace engine {
 // header: the model's header record (350 bytes; shorter reads as blanks).
 // prealignmentCounts: 10 bytes, five two-digit counts (printed for 'V' only).
 // On failure: message and status "0001" in `job`, what was drawn stays.
-int drawFrontBlock(char kind, std::string_view header, PrintJobArea& job,
-             const char* prealignmentCounts);
+int drawFrontBlock(char kind, std::string_view header, PrintJobArea& job, const char* prealignmentCounts);
 
 }  // namespace engine

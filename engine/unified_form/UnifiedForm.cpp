@@ -29,8 +29,8 @@ using namespace formrecords;
 // One call of the form: every call starts from fresh state.
 class UnifiedForm {
  public:
-  UnifiedForm(char* modelKey, PrintJobArea& job, PageHeading& heading, const char* counts,
-              char titleFlag, DocumentFile& file)
+  UnifiedForm(char* modelKey, PrintJobArea& job, PageHeading& heading, const char* counts, char titleFlag,
+              DocumentFile& file)
       : modelKey_(modelKey), counts_(counts), p_(job, heading, titleFlag, file) {}
 
   void run();
@@ -151,8 +151,8 @@ void UnifiedForm::run() {
 
 }  // namespace
 
-int printUnifiedForm(char* modelKey, PrintJobArea& job, PageHeading& heading,
-           const char* prealignmentCounts, const char* titleFlag) {
+int printUnifiedForm(char* modelKey, PrintJobArea& job, PageHeading& heading, const char* prealignmentCounts,
+                     const char* titleFlag) {
   job.setOk();
   moveField(job.message, "");
 

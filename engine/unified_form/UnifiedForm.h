@@ -16,7 +16,7 @@ namespace engine {
 // titleFlag: 1 byte, passed to the page heading.
 // The result is the result of the last module called and means nothing;
 // callers test job.status.
-int printUnifiedForm(char* modelKey, PrintJobArea& job, PageHeading& heading,
-           const char* prealignmentCounts, const char* titleFlag);
+int printUnifiedForm(char* modelKey, PrintJobArea& job, PageHeading& heading, const char* prealignmentCounts,
+                     const char* titleFlag);
 
 }  // namespace engine

@@ -67,7 +67,8 @@ bool failing(const std::string& name, int call) {
     if (comma == std::string::npos) comma = all.size();
     const std::string item = all.substr(start, comma - start);
     const size_t hash = item.find('#');
-    if (item.substr(0, hash) == name && (hash == std::string::npos || std::atoi(item.c_str() + hash + 1) == call))
+    if (item.substr(0, hash) == name &&
+        (hash == std::string::npos || std::atoi(item.c_str() + hash + 1) == call))
       return true;
     start = comma + 1;
   }

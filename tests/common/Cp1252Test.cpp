@@ -14,7 +14,7 @@ TEST(Cp1252Test, MapsTheItalianLettersAndTheEuro) {
 }
 
 TEST(Cp1252Test, ReplacesWhatHasNoSingleByteForm) {
-  EXPECT_EQ(common::utf8ToCp1252("a\xE2\x82"), "a?");       // cut sequence
+  EXPECT_EQ(common::utf8ToCp1252("a\xE2\x82"), "a?");            // cut sequence
   EXPECT_EQ(common::utf8ToCp1252("x\xF0\x9F\x98\x80y"), "x?y");  // emoji
   EXPECT_EQ(common::utf8ToCp1252("\xFFz"), "?z");
 }
@@ -24,7 +24,7 @@ TEST(Cp1252Test, ChangesTheCaseOfLettersOnly) {
     unsigned char lower, upper;
   };
   // ASCII, accented, the letters at 0x8A-0x9F and y with diaeresis, whose capital is 0x9F.
-  const Pair letters[] = {{'a', 'A'}, {'z', 'Z'}, {0xE0, 0xC0}, {0xFE, 0xDE},
+  const Pair letters[] = {{'a', 'A'},   {'z', 'Z'},   {0xE0, 0xC0}, {0xFE, 0xDE},
                           {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
   for (const Pair& p : letters) {
     EXPECT_EQ(common::cp1252Upper(p.lower), p.upper) << int(p.lower);

@@ -27,8 +27,10 @@ class FileNamesTest : public ::testing::Test {
 TEST_F(FileNamesTest, FindsAWrittenNameWhateverItsCase) {
   touch("Orvel.PDF");
   touch("NCA123.dat");
-  struct Case { const char* asked; const char* found; } cases[] = {
-      {"Orvel.pdf", "Orvel.PDF"}, {"ORVEL.PDF", "Orvel.PDF"}, {"nca123.DAT", "NCA123.dat"}};
+  struct Case {
+    const char* asked;
+    const char* found;
+  } cases[] = {{"Orvel.pdf", "Orvel.PDF"}, {"ORVEL.PDF", "Orvel.PDF"}, {"nca123.DAT", "NCA123.dat"}};
   for (const auto& c : cases) {
     auto hit = common::findNoCase(dir, c.asked);
     ASSERT_TRUE(hit) << c.asked;

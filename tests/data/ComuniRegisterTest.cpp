@@ -5,9 +5,9 @@
 #include <set>
 
 #include "engine/core/Areas.h"
-#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/register/MunicipalityCrossCheck.h"
 #include "engine/core/register/MunicipalityLookup.h"
+#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/register/ProvinceTable.h"
 
 namespace {
@@ -44,10 +44,8 @@ TEST(BuiltRegister, LookupsOfKnownMunicipalities) {
     std::string_view code, name, province, national, chief;
   };
   const Case cases[] = {
-      {"M1091", "ROMA", "RM", "H501", "ROMA"},
-      {"H3007", "CESENA", "FO", "C573", "FORLI'"},
-      {"C1433", "MONZA", "MB", "F704", "MONZA"},
-      {"R1302", "BARLETTA", "BT", "A669", "BARLETTA"},
+      {"M1091", "ROMA", "RM", "H501", "ROMA"},      {"H3007", "CESENA", "FO", "C573", "FORLI'"},
+      {"C1433", "MONZA", "MB", "F704", "MONZA"},    {"R1302", "BARLETTA", "BT", "A669", "BARLETTA"},
       {"E2001", "ALDINO", "BZ", "A179", "BOLZANO"},
   };
   const engine::PrintJobArea area = areaOfBuiltRegister();

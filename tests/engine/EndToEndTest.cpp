@@ -21,8 +21,8 @@ using pdftext::Page;
 using pdftext::px;
 using pdftext::readWords;
 using pdftext::Word;
-using testsupport::RecordBuilder;
 using testsupport::document;
+using testsupport::RecordBuilder;
 
 namespace {
 
@@ -44,7 +44,8 @@ TEST_F(EndToEnd, EveryPageCarriesHeadingFooterAndPageLine) {
                         {"V0000004.dat", true, 1, "001"}};
   for (const auto& c : cases) {
     const fs::path data = dir_ / c.name;
-    testsupport::writeRecords(data, document("7" + std::string(c.name).substr(6, 2), c.variation, c.holders, c.models));
+    testsupport::writeRecords(
+        data, document("7" + std::string(c.name).substr(6, 2), c.variation, c.holders, c.models));
     std::string errors;
     ASSERT_EQ(runMaker(data, &errors), 0) << c.name << ": " << errors;
     const fs::path pdf = dir_ / (data.stem().string() + ".PDF");
@@ -98,9 +99,9 @@ TEST_F(EndToEnd, BadDocumentsFailCleanly) {
   };
   auto full = document("801", false, 1);
   const Case cases[] = {
-      {"B0000001.dat", {full[0]}},                                   // header only
-      {"B0000002.dat", {full[0], full[1], full[2]}},                 // ends inside the units
-      {"B0000003.dat", {full[0].substr(0, 40)}},                     // truncated header line
+      {"B0000001.dat", {full[0]}},                    // header only
+      {"B0000002.dat", {full[0], full[1], full[2]}},  // ends inside the units
+      {"B0000003.dat", {full[0].substr(0, 40)}},      // truncated header line
   };
   for (const auto& c : cases) {
     const fs::path data = dir_ / c.name;

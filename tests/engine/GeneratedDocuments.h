@@ -29,12 +29,23 @@ class Dice {
 inline std::vector<std::string> generatedForm(std::mt19937& rng, char kind, std::string_view code) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const char* m = kind == 'A' ? "001" : "000";
-  std::vector<std::string> recs{RecordBuilder().key(code, m, 'A', "001").type('A').at(17, "01022024")
-                                    .at(71, "0").at(72, "0").at(74, "0").at(248, "0")
+  std::vector<std::string> recs{RecordBuilder()
+                                    .key(code, m, 'A', "001")
+                                    .type('A')
+                                    .at(17, "01022024")
+                                    .at(71, "0")
+                                    .at(72, "0")
+                                    .at(74, "0")
+                                    .at(248, "0")
                                     .at(97, kind == 'A' ? "001" : "000")};
   const int holders = pick(0, 3) == 0 ? pick(0, 25) : pick(0, 4);
   for (int h = 1; h <= holders; ++h)
-    recs.push_back(RecordBuilder().key(code, m, 'I', threeDigits(h)).type('2').at(24, "ROSSI").at(159, "M").at(179, "000"));
+    recs.push_back(RecordBuilder()
+                       .key(code, m, 'I', threeDigits(h))
+                       .type('2')
+                       .at(24, "ROSSI")
+                       .at(159, "M")
+                       .at(179, "000"));
   const int units = pick(0, 3) == 0 ? pick(0, 12) : pick(0, 3);
   for (int u = 1; u <= units; ++u) {
     const std::string n = threeDigits(u);
@@ -93,7 +104,10 @@ inline void generatedPreviousDocument(std::mt19937& rng, int index, std::vector<
   const char kind = kKinds[pick(0, 4)];
   const std::string code = threeDigits(100 + index);
   auto rec = [&](char letter, int number, char type, int rest = 0) {
-    return RecordBuilder().key(code, "001", letter, threeDigits(number), kind).type(type).at(11, "00" + threeDigits(rest));
+    return RecordBuilder()
+        .key(code, "001", letter, threeDigits(number), kind)
+        .type(type)
+        .at(11, "00" + threeDigits(rest));
   };
   recs.push_back(rec('A', 1, '1').at(17, "0101201" + std::to_string(pick(0, 9))).at(78, "01012015"));
   const int holders = pick(0, 2) == 0 ? pick(0, 25) : pick(0, 4);
@@ -112,11 +126,11 @@ inline void generatedPreviousDocument(std::mt19937& rng, int index, std::vector<
     const int utils = pick(0, 3) == 0 ? pick(0, 12) : pick(0, 2);
     for (int r = 0; r * 9 < utils; ++r) {
       auto b = rec('C', u, '5', 20 + r);
-      for (int g = 0; g < 9 && r * 9 + g < utils; ++g)
-        b.at(17 + 21 * g, "C").at(30 + 21 * g, "0000");
+      for (int g = 0; g < 9 && r * 9 + g < utils; ++g) b.at(17 + 21 * g, "C").at(30 + 21 * g, "0000");
       recs.push_back(b);
     }
-    if (pick(0, 2) == 0) recs.push_back(rec('C', u, '6', 40).at(17, "VIA UNO").at(85, pick(0, 1) ? "VIA DUE" : ""));
+    if (pick(0, 2) == 0)
+      recs.push_back(rec('C', u, '6', 40).at(17, "VIA UNO").at(85, pick(0, 1) ? "VIA DUE" : ""));
   }
   const int parts = pick(0, 2) == 0 ? pick(0, 20) : 0;
   for (int r = 0; r * 7 < parts; ++r) {

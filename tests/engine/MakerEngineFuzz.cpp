@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
-                      char*);
+using Entry = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
+                      char*, char*);
 
 [[noreturn]] void broken(const char* what) {
   std::fprintf(stderr, "%s\n", what);
@@ -108,8 +108,9 @@ int fuzzMakerEngine(const std::uint8_t* bytes, std::size_t size) {
   std::ofstream(workFile, std::ios::binary | std::ios::trunc) << document;
 
   // The fields as the maker fills them: blanks, then the values it sets.
-  char mode[3] = {'S', 'P', '0'}, folder[256], screenSet[3], kindField[1] = {kind}, code[3], reserved[1] = {' '},
-       message[170], status[4] = {'0', '0', '0', '0'}, screenError[4] = {'0', '0', '0', '0'}, counts[5][2];
+  char mode[3] = {'S', 'P', '0'}, folder[256], screenSet[3], kindField[1] = {kind}, code[3],
+       reserved[1] = {' '}, message[170], status[4] = {'0', '0', '0', '0'},
+       screenError[4] = {'0', '0', '0', '0'}, counts[5][2];
   const std::string folderText = dir.string() + "/";
   std::memset(folder, ' ', sizeof folder);
   std::memcpy(folder, folderText.data(), std::min(folderText.size(), sizeof folder));
@@ -117,8 +118,8 @@ int fuzzMakerEngine(const std::uint8_t* bytes, std::size_t size) {
   std::memcpy(code, headerCode.data(), sizeof code);
   std::memset(message, ' ', sizeof message);
   std::memset(counts, '0', sizeof counts);
-  const int result = engineEntry()(mode, folder, screenSet, kindField, code, reserved, message, status, screenError,
-                                   counts[0], counts[1], counts[2], counts[3], counts[4]);
+  const int result = engineEntry()(mode, folder, screenSet, kindField, code, reserved, message, status,
+                                   screenError, counts[0], counts[1], counts[2], counts[3], counts[4]);
 
   const std::string_view st(status, 4);
   if (st != "0000" && st != "0001") broken("status other than 0000 or 0001");

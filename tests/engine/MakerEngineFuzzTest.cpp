@@ -15,7 +15,9 @@ void removeMakerEngineFuzzFolder();
 
 namespace {
 
-int run(const std::string& s) { return fuzzMakerEngine(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+int run(const std::string& s) {
+  return fuzzMakerEngine(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
 
 std::string joined(const std::vector<std::string>& records) {
   std::string s;

@@ -19,7 +19,8 @@ namespace fuzzseeds {
 inline std::vector<std::string> read(const std::string& fuzzer) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PELORIN_FUZZ_SEEDS) / fuzzer, ec))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(PELORIN_FUZZ_SEEDS) / fuzzer, ec))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::vector<std::string> seeds;

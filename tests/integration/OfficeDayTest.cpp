@@ -25,14 +25,14 @@
 #include "OfficeSupply.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/MunicipalityPick.h"
+#include "desk/core/import/SupplyImport.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/PdfView.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/ReferenceList.h"
-#include "desk/core/import/SupplyImport.h"
-#include "desk/core/transmissions/Transmissions.h"
 #include "desk/core/review/UnitDetail.h"
+#include "desk/core/transmissions/Transmissions.h"
 #include "desk/gui/DesktopShell.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
@@ -218,11 +218,13 @@ void OfficeDay::importSupply() {
   EXPECT_EQ(value(QStringLiteral("select PATH from PACCHETTI where STUN = ?"), {office::kStun}).toString(),
             supplyFolder);
   EXPECT_EQ(value(QStringLiteral("select count(*) from UIU")).toInt(), office::kUnits);
-  EXPECT_EQ(value(QStringLiteral("select count(*) from DM")).toInt(), office::kUnits * office::kPolygonsPerUnit);
+  EXPECT_EQ(value(QStringLiteral("select count(*) from DM")).toInt(),
+            office::kUnits * office::kPolygonsPerUnit);
 
   // The unit detail finds the variation's floor plan among the unpacked sheets.
   UnitDetail unit(db());
-  ASSERT_TRUE(unit.open(value(QStringLiteral("select ID_UIU from UIU where ID_IMMOBILE = 5101")).toLongLong()));
+  ASSERT_TRUE(
+      unit.open(value(QStringLiteral("select ID_UIU from UIU where ID_IMMOBILE = 5101")).toLongLong()));
   ASSERT_EQ(unit.sheets()->rowCount(), 1);
   const QString plan = preparePlanCopy(ctx().paths, supplyFolder, unit.sheetName(0), unit.sheetNumber(0));
   EXPECT_FALSE(QImage(plan).isNull()) << plan.toStdString();
@@ -235,7 +237,8 @@ void OfficeDay::showDocuments(PackagesModel& packages) {
     const QString protocol = packages.documents()->record(row).value(QStringLiteral("PROTOCOLLO")).toString();
     const QString data = packages.documents()->record(row).value(QStringLiteral("PATH")).toString();
     SCOPED_TRACE(protocol.toStdString());
-    EXPECT_EQ(QFileInfo(data).absolutePath(), ctx().paths.supplyFolder(office::kStun) + QStringLiteral("/DOC"));
+    EXPECT_EQ(QFileInfo(data).absolutePath(),
+              ctx().paths.supplyFolder(office::kStun) + QStringLiteral("/DOC"));
 
     const qsizetype runs = shell_.runs.size();
     ASSERT_TRUE(packages.showPdf(row)) << shown().join(u'\n').toStdString();
@@ -275,12 +278,14 @@ void OfficeDay::showDocuments(PackagesModel& packages) {
 // "Esito Controllo" on both documents, as the outcome dialog saves them.
 void OfficeDay::recordOutcomes(PackagesModel& packages) {
   const int newBuilding = packages.documentRow(
-      value(QStringLiteral("select ID_ORVEL from ORVEL where PROTOCOLLO = ?"), {office::kNewBuilding}).toLongLong());
+      value(QStringLiteral("select ID_ORVEL from ORVEL where PROTOCOLLO = ?"), {office::kNewBuilding})
+          .toLongLong());
   const int row = packages.enterOutcome(newBuilding, [this](OutcomeSession& s) {
     s.outcome().esito = QStringLiteral("DC");
     s.outcome().tipoCoerenza = QStringLiteral("C");
     messages_.answer(true);  // "Si vogliono inviare i dati con la prossima trasmissione?"
-    return confirmSave(s.outcome(), s.count(IncoherenceKind::Building), s.count(IncoherenceKind::Unit), messages_);
+    return confirmSave(s.outcome(), s.count(IncoherenceKind::Building), s.count(IncoherenceKind::Unit),
+                       messages_);
   });
   EXPECT_EQ(row, newBuilding);
 
@@ -294,7 +299,8 @@ void OfficeDay::recordOutcomes(PackagesModel& packages) {
     f.write(report_);
   }
   const qint64 variationId =
-      value(QStringLiteral("select ID_ORVEL from ORVEL where PROTOCOLLO = ?"), {office::kVariation}).toLongLong();
+      value(QStringLiteral("select ID_ORVEL from ORVEL where PROTOCOLLO = ?"), {office::kVariation})
+          .toLongLong();
   int variation = packages.documentRow(variationId);
   variation = packages.enterOutcome(variation, [&](OutcomeSession& s) {
     ReferenceList references;
@@ -311,16 +317,19 @@ void OfficeDay::recordOutcomes(PackagesModel& packages) {
     EXPECT_TRUE(s.insert(IncoherenceKind::Building, building)) << s.lastError().toStdString();
     s.outcome().esito = QStringLiteral("DI");
     messages_.answer(false);  // marked later from the list
-    return confirmSave(s.outcome(), s.count(IncoherenceKind::Building), s.count(IncoherenceKind::Unit), messages_);
+    return confirmSave(s.outcome(), s.count(IncoherenceKind::Building), s.count(IncoherenceKind::Unit),
+                       messages_);
   });
   ASSERT_GE(variation, 0);
   // "Invia/Non inviare".
   ASSERT_TRUE(packages.toggleSend(variation));
-  EXPECT_EQ(shown(), QStringList({QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?"),
-                                  QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?")}));
+  EXPECT_EQ(shown(),
+            QStringList({QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?"),
+                         QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?")}));
 
   QSqlQuery q(db());
-  ASSERT_TRUE(q.exec(QStringLiteral("select PROTOCOLLO, ESITOCONTROLLO, DA_INVIARE from ORVEL order by PROTOCOLLO")));
+  ASSERT_TRUE(
+      q.exec(QStringLiteral("select PROTOCOLLO, ESITOCONTROLLO, DA_INVIARE from ORVEL order by PROTOCOLLO")));
   QStringList marks;
   while (q.next()) marks << q.value(0).toString() + ' ' + q.value(1).toString() + ' ' + q.value(2).toString();
   EXPECT_EQ(marks, QStringList({office::kNewBuilding + " DC S", office::kVariation + " DI S"}));
@@ -337,7 +346,8 @@ void OfficeDay::transmit() {
   const QString zip = ctx().paths.trasmissioni() + QStringLiteral("/H223_0001.zip");
   const QStringList reported = shown();
   ASSERT_EQ(reported.size(), 1);
-  EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Creazione file terminata in: ") + zip)) << reported[0].toStdString();
+  EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Creazione file terminata in: ") + zip))
+      << reported[0].toStdString();
   EXPECT_EQ(shell_.opened.last(), ctx().paths.trasmissioni());
   EXPECT_EQ(value(QStringLiteral("select ZIPFILE from TRASM where ID_TRASM = ?"), {id}).toString(), zip);
   // The work folder is gone: the zip is all there is.
@@ -371,12 +381,14 @@ void OfficeDay::transmit() {
         QStringLiteral("<UltimazioneLavori>2024-02-20</UltimazioneLavori>"),
         QStringLiteral("<NomeAllegato>%1</NomeAllegato>").arg(attachment),
         QStringLiteral("<TotaleAllegati>1</TotaleAllegati>")})
-    EXPECT_TRUE(xml.contains(line + QStringLiteral("\r\n"))) << line.toStdString() << "\n" << xml.toStdString();
+    EXPECT_TRUE(xml.contains(line + QStringLiteral("\r\n"))) << line.toStdString() << "\n"
+                                                             << xml.toStdString();
 
   // Both documents went out today and wait for nothing more.
-  EXPECT_EQ(value(QStringLiteral("select count(*) from ORVEL where DA_INVIARE = 'N' and DATA_INVIO = '2024-04-15'"))
-                .toInt(),
-            2);
+  EXPECT_EQ(
+      value(QStringLiteral("select count(*) from ORVEL where DA_INVIARE = 'N' and DATA_INVIO = '2024-04-15'"))
+          .toInt(),
+      2);
 }
 
 TEST_F(OfficeDay, SupplyImportedShownCheckedAndSent) {

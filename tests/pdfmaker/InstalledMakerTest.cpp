@@ -70,10 +70,12 @@ TEST(InstalledMaker, FolderRunNumbersEachDocumentFromPageOneAndStopsAtTheFirstFa
   std::string errors;
   EXPECT_EQ(runMaker(dir, "docs", &errors), 1);
   const fs::path full = fs::canonical(docs);
-  const std::string started = processLine(full / "a.dat") + processLine(full / "b.DAT") + processLine(full / "c.dat");
+  const std::string started =
+      processLine(full / "a.dat") + processLine(full / "b.DAT") + processLine(full / "c.dat");
   EXPECT_EQ(errors.substr(0, started.size()), started);
   EXPECT_TRUE(std::regex_search(
-      errors, std::regex(R"(\n\[-?\d+\] Ritornato da "QLPRTX"\.\{1\}\n\nLavoro interrotto a causa di errori\.\n$)")))
+      errors,
+      std::regex(R"(\n\[-?\d+\] Ritornato da "QLPRTX"\.\{1\}\n\nLavoro interrotto a causa di errori\.\n$)")))
       << errors;
   EXPECT_EQ(errors.find("processo " + (full / "d.dat").string()), std::string::npos);
 

@@ -39,7 +39,8 @@ std::vector<std::string> lines(const std::string& text) {
 std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> out;
   size_t start = 0;
-  for (size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + 1) out.push_back(s.substr(start, at - start));
+  for (size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + 1)
+    out.push_back(s.substr(start, at - start));
   out.push_back(s.substr(start));
   return out;
 }
@@ -50,7 +51,9 @@ void writeDocument(const fs::path& path, const std::string& code, const std::str
   std::string header(350, ' ');
   header.replace(0, 1, "0");
   header.replace(1, 3, code);
-  header.replace(4, 12, "001A0010" "0000");
+  header.replace(4, 12,
+                 "001A0010"
+                 "0000");
   header.replace(16, 1, "A");
   header.replace(25, 3, type);
   header.replace(85, 3, suppressed);
@@ -65,9 +68,8 @@ struct Outcome {
 class MakerTest : public ::testing::Test {
  public:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("orvelpdf_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = fs::temp_directory_path() / ("orvelpdf_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "docs");
     layOut(root / "prog");
@@ -140,9 +142,9 @@ TEST(MakerRulesTest, ArgumentEndingInDatIsAFile) {
 
 TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
   writeDocument(root / "docs" / "doc1.Dat", "123", "NC ", "005");
-  std::ofstream(prog / "OUT" / "orvel.pdf") << "stale";       // left by an earlier job
+  std::ofstream(prog / "OUT" / "orvel.pdf") << "stale";        // left by an earlier job
   std::ofstream(prog / "OUT" / "NCA123.DAT") << "0999 stale";  // left by a killed run
-  std::ofstream(root / "docs" / "Doc1.pdf") << "old";      // an earlier PDF of the document
+  std::ofstream(root / "docs" / "Doc1.pdf") << "old";          // an earlier PDF of the document
   const Outcome o = runMaker({"docs/doc1.Dat"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(o.err, processLine("docs/doc1.Dat"));
@@ -162,7 +164,11 @@ TEST_F(MakerTest, FileModeRendersBesideTheDocumentInUpperCase) {
                                           std::string(170, ' '),
                                           "0000",
                                           "0000",
-                                          "00", "00", "00", "00", "00",
+                                          "00",
+                                          "00",
+                                          "00",
+                                          "00",
+                                          "00",
                                           "NCA123.DAT",  // the stale PDF is gone before the call
                                           "locked",
                                           fs::canonical(prog).string(),
@@ -187,10 +193,10 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 
 // A new folder on another file system than `near`; none when the machine has none to use.
 std::optional<fs::path> folderOnAnotherFileSystem(const fs::path& near) {
-  struct stat here{};
+  struct stat here {};
   if (stat(near.c_str(), &here) != 0) return std::nullopt;
   for (const char* base : {"/dev/shm", "/run/shm", "/var/tmp"}) {
-    struct stat there{};
+    struct stat there {};
     if (stat(base, &there) != 0 || there.st_dev == here.st_dev || access(base, W_OK) != 0) continue;
     const fs::path folder = fs::path(base) / near.filename();
     std::error_code ec;
@@ -243,7 +249,8 @@ TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
     const Outcome o = runMaker({arg});
     EXPECT_EQ(o.exitCode, 0) << o.err;
     // Upper and lower case are one order: C.dat comes after b.DAT.
-    EXPECT_EQ(o.err, processLine(docs + "/a.dat") + processLine(docs + "/b.DAT") + processLine(docs + "/C.dat"))
+    EXPECT_EQ(o.err,
+              processLine(docs + "/a.dat") + processLine(docs + "/b.DAT") + processLine(docs + "/C.dat"))
         << arg;
     EXPECT_EQ(readFile(root / "docs" / "A.PDF"), "%PDF-1.4\n% AAAA\n");
     EXPECT_EQ(readFile(root / "docs" / "B.PDF"), "%PDF-1.4\n% VBBB\n");
@@ -258,7 +265,8 @@ TEST_F(MakerTest, FolderModeRendersEveryDatFileInNameOrder) {
 }
 
 TEST_F(MakerTest, FolderModeReplacesEveryEarlierSpellingOfEachPdf) {
-  for (const char* name : {"a.dat", "b.dat", "c.dat"}) writeDocument(root / "docs" / name, "123", "NC ", "000");
+  for (const char* name : {"a.dat", "b.dat", "c.dat"})
+    writeDocument(root / "docs" / name, "123", "NC ", "000");
   // Earlier PDFs of each document, one of another document, and the engine's own in
   // another spelling, all there before the run.
   for (const char* name : {"a.pdf", "B.pdf", "b.PDF", "c.Pdf", "other.pdf"})
@@ -268,7 +276,8 @@ TEST_F(MakerTest, FolderModeReplacesEveryEarlierSpellingOfEachPdf) {
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(namesIn(root / "docs"),
             (std::vector<std::string>{"A.PDF", "B.PDF", "C.PDF", "a.dat", "b.dat", "c.dat", "other.pdf"}));
-  for (const char* name : {"A.PDF", "B.PDF", "C.PDF"}) EXPECT_EQ(readFile(root / "docs" / name), "%PDF-1.4\n% A123\n");
+  for (const char* name : {"A.PDF", "B.PDF", "C.PDF"})
+    EXPECT_EQ(readFile(root / "docs" / name), "%PDF-1.4\n% A123\n");
   EXPECT_TRUE(fs::is_empty(prog / "OUT"));
 }
 
@@ -303,26 +312,52 @@ TEST_F(MakerTest, EachErrorEndsWithItsMessageAndExitOne) {
   const Case cases[] = {
       {"no argument", none, {}, {}, "\nErrore: parametro nomeFile|nomeDir mancante."},
       {"empty argument", none, {""}, {}, "\nErrore: parametro nomeFile|nomeDir mancante."},
-      {"folder without documents", [](MakerTest& t) { fs::create_directories(t.root / "empty"); }, {"empty"}, {},
+      {"folder without documents",
+       [](MakerTest& t) { fs::create_directories(t.root / "empty"); },
+       {"empty"},
+       {},
        "\nErrore: non ci sono file .DAT nella directory empty"},
       {"missing folder", none, {"nowhere/"}, {}, "\nErrore: non ci sono file .DAT nella directory nowhere/"},
-      {"missing document", none, {"docs/none.dat"}, {},
+      {"missing document",
+       none,
+       {"docs/none.dat"},
+       {},
        processLine("docs/none.dat") + "file docs/none.dat non trovato"},
-      {"document named like a file is a folder", [](MakerTest& t) { fs::create_directories(t.root / "docs/x.dat"); },
-       {"docs/x.dat"}, {}, processLine("docs/x.dat") + "file docs/x.dat non trovato"},
-      {"missing library", [](MakerTest& t) { fs::remove(t.prog / "Qlprtx.so"); }, {doc}, {},
+      {"document named like a file is a folder",
+       [](MakerTest& t) { fs::create_directories(t.root / "docs/x.dat"); },
+       {"docs/x.dat"},
+       {},
+       processLine("docs/x.dat") + "file docs/x.dat non trovato"},
+      {"missing library",
+       [](MakerTest& t) { fs::remove(t.prog / "Qlprtx.so"); },
+       {doc},
+       {},
        proc + "\nErrore caricando la DLL \"Qlprtx.so\"."},
-      {"library without entry", [](MakerTest& t) { t.layOut(t.prog, NOENTRY_ENGINE); }, {doc}, {},
+      {"library without entry",
+       [](MakerTest& t) { t.layOut(t.prog, NOENTRY_ENGINE); },
+       {doc},
+       {},
        proc + "\nErrore caricando la funzione 'QLPRTX' dalla DLL \"Qlprtx.so\"."},
-      {"engine fails", none, {doc}, {{"STANDIN_ENGINE_RESULT", "3"}}, proc + "\n[3] Ritornato da \"QLPRTX\"."},
-      {"engine fails with a negative result", none, {doc}, {{"STANDIN_ENGINE_RESULT", "-1"}},
+      {"engine fails",
+       none,
+       {doc},
+       {{"STANDIN_ENGINE_RESULT", "3"}},
+       proc + "\n[3] Ritornato da \"QLPRTX\"."},
+      {"engine fails with a negative result",
+       none,
+       {doc},
+       {{"STANDIN_ENGINE_RESULT", "-1"}},
        proc + "\n[-1] Ritornato da \"QLPRTX\"."},
       {"engine writes no PDF, a stale one is left",
-       [](MakerTest& t) { std::ofstream(t.prog / "OUT" / "Orvel.pdf") << "stale"; }, {doc},
+       [](MakerTest& t) { std::ofstream(t.prog / "OUT" / "Orvel.pdf") << "stale"; },
+       {doc},
        {{"STANDIN_ENGINE_NO_PDF", "1"}},
        proc + "\nErrore: copia del file " + outFolder + "Orvel.pdf in " +
            fs::canonical(prog).parent_path().string() + "/docs/D.PDF non riuscita."},
-      {"no work folder", [](MakerTest& t) { fs::remove_all(t.prog / "OUT"); }, {doc}, {},
+      {"no work folder",
+       [](MakerTest& t) { fs::remove_all(t.prog / "OUT"); },
+       {doc},
+       {},
        proc + "\nErrore: copia del file docs/d.dat in " + outFolder + "NCA123.DAT non riuscita."},
       {"argument too long", none, {longArg}, {}, "\nErrore: percorso troppo lungo: " + longArg},
   };
@@ -346,14 +381,17 @@ TEST_F(MakerTest, AFailedOrKilledRunLeavesNothingThatStopsTheNext) {
   const std::string out = fs::canonical(prog / "OUT").string() + "/";
   // The disk fills while the engine writes its PDF: the failure is named, and the
   // work files go.
-  const Outcome full = runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_DISK_FULL", "1"}, {"STANDIN_ENGINE_RESULT", "-1"}});
+  const Outcome full =
+      runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_DISK_FULL", "1"}, {"STANDIN_ENGINE_RESULT", "-1"}});
   EXPECT_EQ(full.exitCode, 1);
-  EXPECT_EQ(full.err, processLine("docs/d.dat") + "\n[-1] Ritornato da \"QLPRTX\"." + diskFull(out) + kReport);
+  EXPECT_EQ(full.err,
+            processLine("docs/d.dat") + "\n[-1] Ritornato da \"QLPRTX\"." + diskFull(out) + kReport);
   EXPECT_TRUE(fs::is_empty(prog / "OUT"));
   // An engine that returns 0 though its PDF could not be written: the same.
   const Outcome noPdf = runMaker({"docs/d.dat"}, {{"STANDIN_ENGINE_DISK_FULL", "1"}});
   EXPECT_EQ(noPdf.err, processLine("docs/d.dat") + "\nErrore: copia del file " + out + "Orvel.pdf in " +
-                           fs::canonical(root / "docs").string() + "/D.PDF non riuscita." + diskFull(out) + kReport);
+                           fs::canonical(root / "docs").string() + "/D.PDF non riuscita." + diskFull(out) +
+                           kReport);
   EXPECT_TRUE(fs::is_empty(prog / "OUT"));
 
   // With room again the document renders.
@@ -378,7 +416,8 @@ TEST_F(MakerTest, DocumentThatIsItsOwnWorkFileIsRefusedAndKept) {
   const std::string content = readFile(work);
   const Outcome o = runMaker({work});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.err, processLine(work) + "\nErrore: copia del file " + work + " in " + work + " non riuscita." + kReport);
+  EXPECT_EQ(o.err, processLine(work) + "\nErrore: copia del file " + work + " in " + work + " non riuscita." +
+                       kReport);
   EXPECT_EQ(readFile(work), content);
 }
 
@@ -404,7 +443,8 @@ TEST_F(MakerTest, UnusableProgramFolderIsRefusedWhateverTheArgument) {
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_EQ(o.err,
             "\nErrore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra "
-            "directory\n." + kReport);
+            "directory\n." +
+                kReport);
   EXPECT_EQ(runMaker({"whatever"}).err, o.err);
 
   // Behind the program folder the engine puts its work files (256-byte fields) and
@@ -423,7 +463,8 @@ TEST_F(MakerTest, UnusableProgramFolderIsRefusedWhateverTheArgument) {
       EXPECT_EQ(o.exitCode, 1);
       EXPECT_EQ(o.err, "\nErrore: percorso troppo lungo: " + folder.string() +
                            "/\nLa cartella del programma deve avere un percorso di al massimo 187 caratteri: "
-                           "occorre installarlo in un'altra directory." + kReport);
+                           "occorre installarlo in un'altra directory." +
+                           kReport);
       EXPECT_FALSE(fs::exists(root / "engine.log")) << "the engine is never called";
     }
   }

@@ -48,17 +48,18 @@ const char* lockState(const std::string& out) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int QLPRTX(char* mode, char* folder, char* screenSet, char* kind,
-                                                              char* code, char* reserved, char* message,
-                                                              char* status, char* screenError, char* c1, char* c2,
-                                                              char* c3, char* c4, char* c5) {
+extern "C" __attribute__((visibility("default"))) int QLPRTX(char* mode, char* folder, char* screenSet,
+                                                             char* kind, char* code, char* reserved,
+                                                             char* message, char* status, char* screenError,
+                                                             char* c1, char* c2, char* c3, char* c4,
+                                                             char* c5) {
   const std::string work = std::string(folder, 256).substr(0, std::string(folder, 256).find(' '));
   const std::string out = work + "OUT/";
   if (const char* log = std::getenv("STANDIN_ENGINE_LOG")) {
     std::string line;
-    const std::pair<char*, int> fields[] = {{mode, 3},     {folder, 256},   {screenSet, 3}, {kind, 1}, {code, 3},
-                                            {reserved, 1}, {message, 170},  {status, 4},    {screenError, 4},
-                                            {c1, 2},       {c2, 2},         {c3, 2},        {c4, 2},   {c5, 2}};
+    const std::pair<char*, int> fields[] = {
+        {mode, 3},   {folder, 256},    {screenSet, 3}, {kind, 1}, {code, 3}, {reserved, 1}, {message, 170},
+        {status, 4}, {screenError, 4}, {c1, 2},        {c2, 2},   {c3, 2},   {c4, 2},       {c5, 2}};
     for (const auto& [p, n] : fields) line += std::string(p, n) + "|";
     char cwd[4096] = "";
     if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';

@@ -39,7 +39,8 @@ TEST(PdfApiTest, DefaultLibraryIsBesideTheBinaryHoldingTheLoader) {
   // An installed name in another case is the library all the same.
   const fs::path folder = fs::temp_directory_path() / ("pdfutil_name_" + std::to_string(getpid()));
   fs::create_directories(folder);
-  EXPECT_EQ(pdfutil::PdfApi::libraryPathIn(folder.string()), (folder / "PDFUTIL.so").string()) << "none there";
+  EXPECT_EQ(pdfutil::PdfApi::libraryPathIn(folder.string()), (folder / "PDFUTIL.so").string())
+      << "none there";
   fs::copy_file(PDFUTIL_LIBRARY, folder / "pdfutil.SO");
   const std::string path = pdfutil::PdfApi::libraryPathIn(folder.string());
   EXPECT_EQ(path, (folder / "pdfutil.SO").string());
@@ -75,11 +76,14 @@ TEST(PdfApiTest, RecordingStandInWritesOneLinePerCall) {
   EXPECT_EQ(raw,
             "PdfCreatePage\t1\t2100\t2950\n"
             "PdfCreateFont\tTimes-Bold\t9.5\tTrueType  \n"
-            "PdfInsertTxt\t  Citt\xE0\\x09" "A\\x5C" "B\t-5\t2950\n"
+            "PdfInsertTxt\t  Citt\xE0\\x09"
+            "A\\x5C"
+            "B\t-5\t2950\n"
             "PdfInsertTxt\t\t1\t2\n"
             "PdfLine\t0\t1\t2\t3\t4\n"
             "PdfImportTIFF\tKalvero.tif\t100\t2700\t0\t0\t0\t0.15\t0\n"
-            "PdfCloseDoc\t" + out.string() + "\n");
+            "PdfCloseDoc\t" +
+                out.string() + "\n");
 
   const auto calls = recordedpdf::readPdfCalls(record);
   ASSERT_EQ(calls.size(), 7u);

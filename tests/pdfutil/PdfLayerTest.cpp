@@ -54,7 +54,8 @@ std::vector<Page> readWords(const fs::path& pdf) {
     if (m[1].matched) {
       pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
     } else if (!pages.empty()) {
-      pages.back().words.push_back({m[7], std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6])});
+      pages.back().words.push_back(
+          {m[7], std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6])});
     }
   }
   return pages;
@@ -94,9 +95,8 @@ Raster render(const fs::path& pdf, const fs::path& prefix, int page) {
 class PdfLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("pdfutil_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("pdfutil_" + std::to_string(getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string error;
@@ -124,7 +124,7 @@ struct TextCase {
   const char* bytes;  // Windows-1252
   const char* word;   // the first word as pdftotext reads it (UTF-8)
   int x, y;
-  double indentPt;    // width of the leading blanks
+  double indentPt;  // width of the leading blanks
 };
 
 // Times-Roman and Times-Bold: a blank is 0.25 em; the descent is 0.217 em.
@@ -345,11 +345,11 @@ TEST_F(PdfLayerTest, EachWordAndLineKeepsItsOwnFontAndWidth) {
     int style;
   };
   const Step steps[] = {
-      {"Times-Roman", 9, "Alfa", 0},    {nullptr, 0, "Bravo", 0},         {"Times-Bold", 9, "Charlie", 0},
-      {"Times-Roman", 9, "Delta", 0},   {"Times-Roman", 9, "Echo", 0},    {"Times-Roman", 12, "Foxtrot", 0},
-      {nullptr, 0, nullptr, 1},         {nullptr, 0, "Golf", 0},          {"Times-Bold", 12, "Hotel", 0},
-      {nullptr, 0, nullptr, 0},         {nullptr, 0, nullptr, 0},         {"Times-Roman", 9, "India", 0},
-      {nullptr, 0, nullptr, 1},         {"Times-Roman", 9, "Juliett", 0},
+      {"Times-Roman", 9, "Alfa", 0},  {nullptr, 0, "Bravo", 0},         {"Times-Bold", 9, "Charlie", 0},
+      {"Times-Roman", 9, "Delta", 0}, {"Times-Roman", 9, "Echo", 0},    {"Times-Roman", 12, "Foxtrot", 0},
+      {nullptr, 0, nullptr, 1},       {nullptr, 0, "Golf", 0},          {"Times-Bold", 12, "Hotel", 0},
+      {nullptr, 0, nullptr, 0},       {nullptr, 0, nullptr, 0},         {"Times-Roman", 9, "India", 0},
+      {nullptr, 0, nullptr, 1},       {"Times-Roman", 9, "Juliett", 0},
   };
   const auto setFont = [&](const char* font, float size) {
     char name[20];
@@ -418,7 +418,8 @@ TEST_F(PdfLayerTest, EachWordAndLineKeepsItsOwnFontAndWidth) {
     std::string column(static_cast<size_t>(width) * height, '\0');
     in.read(column.data(), static_cast<std::streamsize>(column.size()));
     ASSERT_EQ(height, 40);
-    const auto dark = std::count_if(column.begin(), column.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
+    const auto dark = std::count_if(column.begin(), column.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 128; });
     if (lineStyles[i] == 0) {
       EXPECT_TRUE(dark >= 2 && dark <= 4) << "thin line " << i << ": " << dark << " pixels";
     } else {

@@ -21,8 +21,9 @@ struct Layout {
 };
 
 // A TIFF of the given depth whose pixels are black where `black` says so.
-inline void writeTiff(const std::filesystem::path& path, int width, int height, int bits, std::uint16_t photometric,
-                      const std::function<bool(int, int)>& black, const Layout& layout = {}) {
+inline void writeTiff(const std::filesystem::path& path, int width, int height, int bits,
+                      std::uint16_t photometric, const std::function<bool(int, int)>& black,
+                      const Layout& layout = {}) {
   TIFF* tif = TIFFOpen(path.c_str(), layout.bigEndian ? "wb" : "wl");
   ASSERT_NE(tif, nullptr);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -52,7 +53,8 @@ inline void writeTiff(const std::filesystem::path& path, int width, int height, 
       for (int tx = 0; tx < width; tx += kTile) {
         for (int y = 0; y < kTile; ++y) {
           std::fill(row.begin(), row.end(), 0);
-          for (int x = 0; x < kTile; ++x) put(row, x, tx + x < width && ty + y < height && black(tx + x, ty + y));
+          for (int x = 0; x < kTile; ++x)
+            put(row, x, tx + x < width && ty + y < height && black(tx + x, ty + y));
           std::copy(row.begin(), row.end(), tile.begin() + y * rowBytes);
         }
         ASSERT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);

@@ -16,19 +16,21 @@
 int fuzzTiffImage(const std::uint8_t* bytes, std::size_t size) {
   pdfutil::TiffImage plain;
   if (!pdfutil::decodePlainBilevel(bytes, size, plain)) return 0;
-  if (plain.samples.size() != std::size_t{plain.lineBytes} * plain.height || plain.lineBytes != (plain.width + 7) / 8)
+  if (plain.samples.size() != std::size_t{plain.lineBytes} * plain.height ||
+      plain.lineBytes != (plain.width + 7) / 8)
     std::abort();
-  const auto file = std::filesystem::temp_directory_path() / ("tiff_fuzz_" + std::to_string(::getpid()) + ".tif");
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes),
-                                                                static_cast<std::streamsize>(size));
+  const auto file =
+      std::filesystem::temp_directory_path() / ("tiff_fuzz_" + std::to_string(::getpid()) + ".tif");
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
   pdfutil::TiffImage byLibtiff;
   std::string error;
   const bool read = pdfutil::readTiffWithLibtiff(file.string(), byLibtiff, error);
   std::filesystem::remove(file);
   // A file libtiff refuses is no picture to compare; one it reads must come out the same.
-  if (read && (byLibtiff.kind != plain.kind || byLibtiff.width != plain.width || byLibtiff.height != plain.height ||
-               byLibtiff.lineBytes != plain.lineBytes || byLibtiff.minIsBlack != plain.minIsBlack ||
-               byLibtiff.samples != plain.samples))
+  if (read && (byLibtiff.kind != plain.kind || byLibtiff.width != plain.width ||
+               byLibtiff.height != plain.height || byLibtiff.lineBytes != plain.lineBytes ||
+               byLibtiff.minIsBlack != plain.minIsBlack || byLibtiff.samples != plain.samples))
     std::abort();
   return 0;
 }

@@ -59,12 +59,13 @@ struct Field {
   std::vector<std::uint32_t> values;
 };
 
-std::vector<std::uint8_t> handMade(bool big, const std::vector<std::string>& strips, std::vector<Field> fields,
-                                   bool addStripTags = true) {
+std::vector<std::uint8_t> handMade(bool big, const std::vector<std::string>& strips,
+                                   std::vector<Field> fields, bool addStripTags = true) {
   std::vector<std::uint8_t> out;
   const auto put = [&](std::size_t at, std::uint32_t v, int width) {
     if (out.size() < at + width) out.resize(at + width);
-    for (int i = 0; i < width; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * (big ? width - 1 - i : i)));
+    for (int i = 0; i < width; ++i)
+      out[at + i] = static_cast<std::uint8_t>(v >> (8 * (big ? width - 1 - i : i)));
   };
   out = {static_cast<std::uint8_t>(big ? 'M' : 'I'), static_cast<std::uint8_t>(big ? 'M' : 'I')};
   put(2, 42, 2);
@@ -79,7 +80,8 @@ std::vector<std::uint8_t> handMade(bool big, const std::vector<std::string>& str
     fields.push_back({TIFFTAG_STRIPOFFSETS, TIFF_LONG, offsets});
     fields.push_back({TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, counts});
   }
-  std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+  std::stable_sort(fields.begin(), fields.end(),
+                   [](const Field& a, const Field& b) { return a.tag < b.tag; });
   if (out.size() % 2) out.push_back(0);
   const std::size_t ifd = out.size();
   put(4, static_cast<std::uint32_t>(ifd), 4);
@@ -104,9 +106,9 @@ std::vector<std::uint8_t> handMade(bool big, const std::vector<std::string>& str
 
 // The tags of a 10 x 3 bilevel image with the given compression and strip rows.
 std::vector<Field> plainFields(std::uint32_t compression, std::uint32_t rowsPerStrip = 3) {
-  return {{TIFFTAG_IMAGEWIDTH, TIFF_SHORT, {10}},       {TIFFTAG_IMAGELENGTH, TIFF_SHORT, {3}},
-          {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {1}},     {TIFFTAG_COMPRESSION, TIFF_SHORT, {compression}},
-          {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {0}},       {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {rowsPerStrip}}};
+  return {{TIFFTAG_IMAGEWIDTH, TIFF_SHORT, {10}},   {TIFFTAG_IMAGELENGTH, TIFF_SHORT, {3}},
+          {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {1}}, {TIFFTAG_COMPRESSION, TIFF_SHORT, {compression}},
+          {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {0}},   {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {rowsPerStrip}}};
 }
 
 // What libtiff reads from `bytes` written to a file, and what readTiff reads.
@@ -136,8 +138,9 @@ TEST_F(TiffImageTest, PlainBilevelFilesDecodeAsLibtiffReadsThem) {
             const auto bytes = bytesOf(file);
             TiffImage plain, byLibtiff;
             std::string error;
-            SCOPED_TRACE(testing::Message() << "compression " << compression << " big " << big << " width " << width
-                                            << " rows " << rowsPerStrip << " photometric " << photometric);
+            SCOPED_TRACE(testing::Message()
+                         << "compression " << compression << " big " << big << " width " << width << " rows "
+                         << rowsPerStrip << " photometric " << photometric);
             ASSERT_TRUE(pdfutil::decodePlainBilevel(bytes.data(), bytes.size(), plain));
             ASSERT_TRUE(pdfutil::readTiffWithLibtiff(file.string(), byLibtiff, error)) << error;
             expectSameImage(plain, byLibtiff);
@@ -191,7 +194,8 @@ TEST_F(TiffImageTest, OtherEncodingsAreReadByLibtiff) {
 }
 
 TEST_F(TiffImageTest, HandMadeFilesAreDecodedOnlyWhenPlainAndAlwaysReadAsLibtiffReadsThem) {
-  const std::string rows = std::string("\xA5\xC0", 2) + std::string("\x0F\x40", 2) + std::string("\xFF\xFF", 2);
+  const std::string rows =
+      std::string("\xA5\xC0", 2) + std::string("\x0F\x40", 2) + std::string("\xFF\xFF", 2);
   // PackBits: a literal of two; a no-op and two literals of one; a run of two.
   const std::string packed = std::string("\x01\xA5\xC0\x80\x00\x0F\x00\x40\xFF\xFF", 10);
   auto crossing = plainFields(COMPRESSION_PACKBITS);
@@ -212,13 +216,16 @@ TEST_F(TiffImageTest, HandMadeFilesAreDecodedOnlyWhenPlainAndAlwaysReadAsLibtiff
     bool plain;
   } cases[] = {
       {"uncompressed, one strip", handMade(false, {rows}, plainFields(COMPRESSION_NONE)), true},
-      {"uncompressed, a strip a row, big-endian", handMade(true, {rows.substr(0, 2), rows.substr(2, 2), rows.substr(4)},
-                                                           plainFields(COMPRESSION_NONE, 1)), true},
+      {"uncompressed, a strip a row, big-endian",
+       handMade(true, {rows.substr(0, 2), rows.substr(2, 2), rows.substr(4)},
+                plainFields(COMPRESSION_NONE, 1)),
+       true},
       {"width as LONG", handMade(false, {rows}, longWidth), true},
       {"PackBits with a no-op", handMade(false, {packed}, plainFields(COMPRESSION_PACKBITS)), true},
-      {"PackBits run across rows", handMade(false, {std::string("\x01\xA5\xC0\xFD\x0F\x01\xFF\xC0", 8)}, crossing),
+      {"PackBits run across rows",
+       handMade(false, {std::string("\x01\xA5\xC0\xFD\x0F\x01\xFF\xC0", 8)}, crossing), false},
+      {"strip shorter than its rows", handMade(false, {rows.substr(0, 5)}, plainFields(COMPRESSION_NONE)),
        false},
-      {"strip shorter than its rows", handMade(false, {rows.substr(0, 5)}, plainFields(COMPRESSION_NONE)), false},
       {"tag given twice", handMade(false, {rows}, twice), false},
       {"no photometric", handMade(false, {rows}, noPhotometric), false},
       {"bits filled from the low end", handMade(false, {rows}, lsbFirst), false},

@@ -43,8 +43,8 @@ Outcome Archive::open() {
             .arg(QDir::toNativeSeparators(file_)));
   }
   if (!info.isFile()) {
-    return Outcome::failure(
-        QStringLiteral("Il percorso dell'archivio dei dati non è un file:\r%1").arg(QDir::toNativeSeparators(file_)));
+    return Outcome::failure(QStringLiteral("Il percorso dell'archivio dei dati non è un file:\r%1")
+                                .arg(QDir::toNativeSeparators(file_)));
   }
   if (!db_.open()) {
     return Outcome::failure(
@@ -65,10 +65,10 @@ bool Archive::isOpen() const { return db_.isOpen(); }
 
 const QStringList& Archive::tableNames() {
   static const QStringList names{
-      QStringLiteral("COMUNI"),   QStringLiteral("PACCHETTI"), QStringLiteral("ORVEL"),
-      QStringLiteral("UIU"),      QStringLiteral("DM"),        QStringLiteral("SC"),
-      QStringLiteral("ESITOFAB"), QStringLiteral("ESITOUIU"),  QStringLiteral("TRASM"),
-      QStringLiteral("TRASM_DETAIL"), QStringLiteral("TER"),   QStringLiteral("TIT"),
+      QStringLiteral("COMUNI"),       QStringLiteral("PACCHETTI"), QStringLiteral("ORVEL"),
+      QStringLiteral("UIU"),          QStringLiteral("DM"),        QStringLiteral("SC"),
+      QStringLiteral("ESITOFAB"),     QStringLiteral("ESITOUIU"),  QStringLiteral("TRASM"),
+      QStringLiteral("TRASM_DETAIL"), QStringLiteral("TER"),       QStringLiteral("TIT"),
       QStringLiteral("SOG")};
   return names;
 }

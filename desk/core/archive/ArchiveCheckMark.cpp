@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <algorithm>
 #include <QtGlobal>
+#include <algorithm>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
@@ -50,10 +50,11 @@ std::optional<ArchiveFileState> archiveFileState(const QString& archiveFile) {
     if (QFile::exists(archiveFile + QLatin1String(side))) return std::nullopt;
   QFile file(archiveFile);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const QByteArray header = file.read(kHeaderBytes);
-  if (header.size() != kHeaderBytes || !header.startsWith(QByteArray(kMagic, sizeof kMagic))) return std::nullopt;
+  if (header.size() != kHeaderBytes || !header.startsWith(QByteArray(kMagic, sizeof kMagic)))
+    return std::nullopt;
   const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(header[i])); };
   ArchiveFileState s;
   static_cast<common::FileStamp&>(s) = common::fileStampOf(st);
@@ -69,7 +70,9 @@ std::optional<ArchiveFileState> archiveFileState(const QString& archiveFile) {
 ArchiveCheckMark::ArchiveCheckMark(const QString& archiveFile)
     : archive_(archiveFile), mark_(markFile(archiveFile)) {}
 
-QString ArchiveCheckMark::markFile(const QString& archiveFile) { return archiveFile + QStringLiteral(".controllo"); }
+QString ArchiveCheckMark::markFile(const QString& archiveFile) {
+  return archiveFile + QStringLiteral(".controllo");
+}
 
 std::optional<ArchiveCheckMark::Note> ArchiveCheckMark::read() const {
   QFile f(mark_);
@@ -93,7 +96,7 @@ void ArchiveCheckMark::write(const Note& note) const {
 }
 
 std::optional<QDateTime> ArchiveCheckMark::vouchesFor(const QString& table, const ArchiveFileState& now,
-                                                       const QDateTime& at) const {
+                                                      const QDateTime& at) const {
   const auto note = read();
   if (!note || !(note->state == now) || !note->tables.contains(table)) return std::nullopt;
   const QDateTime checkedAt = QDateTime::fromMSecsSinceEpoch(note->checkedAtMs, Qt::UTC);
@@ -102,7 +105,8 @@ std::optional<QDateTime> ArchiveCheckMark::vouchesFor(const QString& table, cons
   return checkedAt;
 }
 
-void ArchiveCheckMark::noteSound(const QString& table, const ArchiveFileState& state, const QDateTime& checkedAt) {
+void ArchiveCheckMark::noteSound(const QString& table, const ArchiveFileState& state,
+                                 const QDateTime& checkedAt) {
   auto note = read();
   const qint64 ms = checkedAt.toMSecsSinceEpoch();
   // A note that no longer vouches (another file, too old, from a clock put back)
@@ -126,7 +130,8 @@ void ArchiveCheckMark::noteClosed(const QStringList& tables, const QDateTime& ch
   }
   const Note wanted{*now, tables, checkedAt.toMSecsSinceEpoch()};
   const auto note = read();
-  if (note && note->state == wanted.state && note->tables == wanted.tables && note->checkedAtMs == wanted.checkedAtMs)
+  if (note && note->state == wanted.state && note->tables == wanted.tables &&
+      note->checkedAtMs == wanted.checkedAtMs)
     return;
   write(wanted);
 }

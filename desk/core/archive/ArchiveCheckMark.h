@@ -42,7 +42,8 @@ class ArchiveCheckMark {
   // When `table` was found sound with the file as `now` is, the time of the note's
   // oldest check; nothing from a missing or unreadable note, or one whose oldest
   // check is kFullCheckDays old at `at` (or lies in the future).
-  std::optional<QDateTime> vouchesFor(const QString& table, const ArchiveFileState& now, const QDateTime& at) const;
+  std::optional<QDateTime> vouchesFor(const QString& table, const ArchiveFileState& now,
+                                      const QDateTime& at) const;
   // `table` was found sound at `checkedAt` with the file as `state`: added to the note
   // of that state, or a new note when the file has changed since.
   void noteSound(const QString& table, const ArchiveFileState& state, const QDateTime& checkedAt);

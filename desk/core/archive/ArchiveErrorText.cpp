@@ -8,7 +8,8 @@ namespace pelorin {
 
 QString archiveDamageWayOut() {
   return QStringLiteral(
-      "Usare la funzione \"Riparazione archivi\" del menu Utilità, oppure \"Ripristino dati\" per riprendere i "
+      "Usare la funzione \"Riparazione archivi\" del menu Utilità, oppure \"Ripristino dati\" per riprendere "
+      "i "
       "dati dall'ultimo salvataggio.");
 }
 
@@ -37,19 +38,23 @@ QString archiveErrorText(int sqliteCode) {
     case SQLITE_CORRUPT:
       return QStringLiteral("l'archivio dei dati è danneggiato.\r") + archiveDamageWayOut();
     case SQLITE_NOTADB:
-      return QStringLiteral("il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") +
+      return QStringLiteral(
+                 "il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") +
              archiveDamageWayOut();
     case SQLITE_READONLY:
       return QStringLiteral(
-          "l'archivio dei dati è in sola lettura: verificare di poter scrivere nella cartella dati del programma.");
+          "l'archivio dei dati è in sola lettura: verificare di poter scrivere nella cartella dati del "
+          "programma.");
     case SQLITE_FULL:
       return QStringLiteral("spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione.");
     case SQLITE_IOERR:
-      return QStringLiteral("errore di lettura o scrittura del disco dell'archivio dei dati: verificare il disco e "
-                            "ripetere l'operazione.");
+      return QStringLiteral(
+          "errore di lettura o scrittura del disco dell'archivio dei dati: verificare il disco e "
+          "ripetere l'operazione.");
     case SQLITE_CANTOPEN:
-      return QStringLiteral("impossibile aprire il file dell'archivio dei dati: verificare che la cartella dati "
-                            "esista e sia accessibile.");
+      return QStringLiteral(
+          "impossibile aprire il file dell'archivio dei dati: verificare che la cartella dati "
+          "esista e sia accessibile.");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return QStringLiteral("l'archivio dei dati è in uso da un altro programma: riprovare più tardi.");
@@ -59,7 +64,8 @@ QString archiveErrorText(int sqliteCode) {
     case SQLITE_INTERRUPT:
     case SQLITE_ABORT: return QStringLiteral("operazione sull'archivio dei dati interrotta: ripeterla.");
     case SQLITE_PROTOCOL:
-      return QStringLiteral("impossibile bloccare l'archivio dei dati per l'uso esclusivo: riprovare più tardi.");
+      return QStringLiteral(
+          "impossibile bloccare l'archivio dei dati per l'uso esclusivo: riprovare più tardi.");
     case SQLITE_SCHEMA:
       return QStringLiteral("la struttura dell'archivio è cambiata durante l'operazione: ripeterla.");
     case SQLITE_TOOBIG: return QStringLiteral("dato troppo grande per l'archivio.");
@@ -70,7 +76,8 @@ QString archiveErrorText(int sqliteCode) {
     case SQLITE_MISUSE:
     case SQLITE_INTERNAL: return QStringLiteral("errore interno nell'uso dell'archivio dei dati.");
     case SQLITE_ERROR:
-      return QStringLiteral("errore nella struttura o nell'uso dell'archivio dei dati (manca una tabella o un campo).");
+      return QStringLiteral(
+          "errore nella struttura o nell'uso dell'archivio dei dati (manca una tabella o un campo).");
     default: return QStringLiteral("errore %1 dell'archivio dei dati.").arg(sqliteCode);
   }
 }
@@ -86,13 +93,15 @@ QString archiveErrorText(const QSqlError& error) {
   // A trigger's refusal carries the text its author wrote for the clerk.
   bool ok = false;
   const int extended = error.nativeErrorCode().toInt(&ok);
-  if (ok && (extended == SQLITE_CONSTRAINT_TRIGGER ||
-             (extended == SQLITE_CONSTRAINT && !error.databaseText().contains(QLatin1String("constraint failed")))))
+  if (ok &&
+      (extended == SQLITE_CONSTRAINT_TRIGGER ||
+       (extended == SQLITE_CONSTRAINT && !error.databaseText().contains(QLatin1String("constraint failed")))))
     return error.databaseText();
   if (code >= 0) return archiveErrorText(code);
   if (error.type() == QSqlError::ConnectionError)
-    return QStringLiteral("impossibile collegare l'archivio dei dati: verificare che la cartella dati esista e sia "
-                          "accessibile.");
+    return QStringLiteral(
+        "impossibile collegare l'archivio dei dati: verificare che la cartella dati esista e sia "
+        "accessibile.");
   return QStringLiteral("errore dell'archivio dei dati.");
 }
 

@@ -20,7 +20,8 @@ QString escapedTable(const QSqlTableModel& m) {
 }
 
 QString escapedField(const QSqlTableModel& m, const QString& field) {
-  return escapedTable(m) + QLatin1Char('.') + m.database().driver()->escapeIdentifier(field, QSqlDriver::FieldName);
+  return escapedTable(m) + QLatin1Char('.') +
+         m.database().driver()->escapeIdentifier(field, QSqlDriver::FieldName);
 }
 
 using Values = QList<QPair<QString, QVariant>>;
@@ -45,9 +46,14 @@ constexpr std::size_t kPagesHeld = 4;
 // the count, and its values are read with its page when first asked for.
 class ArchiveListModel::PagedResult : public QSqlResult {
  public:
-  PagedResult(const QSqlDatabase& db, const QString& statement, const Values& values, const QSqlRecord& fields,
-              int rows)
-      : QSqlResult(db.driver()), db_(db), statement_(statement), values_(values), fields_(fields), rows_(rows) {
+  PagedResult(const QSqlDatabase& db, const QString& statement, const Values& values,
+              const QSqlRecord& fields, int rows)
+      : QSqlResult(db.driver()),
+        db_(db),
+        statement_(statement),
+        values_(values),
+        fields_(fields),
+        rows_(rows) {
     setSelect(true);
     setActive(true);
     setAt(QSql::BeforeFirstRow);
@@ -63,7 +69,8 @@ class ArchiveListModel::PagedResult : public QSqlResult {
  protected:
   QVariant data(int field) override {
     const std::vector<QVariant>* values = row(at());
-    return values && field >= 0 && std::size_t(field) < values->size() ? (*values)[std::size_t(field)] : QVariant();
+    return values && field >= 0 && std::size_t(field) < values->size() ? (*values)[std::size_t(field)]
+                                                                       : QVariant();
   }
   bool isNull(int field) override { return data(field).isNull(); }
   bool reset(const QString&) override { return false; }
@@ -105,7 +112,8 @@ class ArchiveListModel::PagedResult : public QSqlResult {
     Page page{number, {}};
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    const QString slice = QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(qint64(number) * kPageRows);
+    const QString slice =
+        QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(qint64(number) * kPageRows);
     if (!prepareAndRun(q, statement_ + slice, values_)) {
       setLastError(q.lastError());
       return page;
@@ -219,8 +227,9 @@ int ArchiveListModel::rowOfKey(qint64 key) {
   // The row's place in the list's own order, counted by the archive.
   QSqlQuery q(database());
   const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
-  const QString sql = QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER (%2) - 1 AS n FROM %3%4) "
-                                     "WHERE k = :listKey")
+  const QString sql = QStringLiteral(
+                          "SELECT n FROM (SELECT %1 AS k, row_number() OVER (%2) - 1 AS n FROM %3%4) "
+                          "WHERE k = :listKey")
                           .arg(escapedField(*this, keyField_), orderByClause(), escapedTable(*this), where);
   const int row = run(q, sql, {{QStringLiteral(":listKey"), key}}) && q.next() ? q.value(0).toInt() : -1;
   q.finish();
@@ -237,8 +246,8 @@ int ArchiveListModel::rowOfKey(qint64 key) {
 QString archiveChangeStamp(const QSqlDatabase& db) {
   QStringList parts;
   const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-  parts << QString::number(handle.isValid() ? reinterpret_cast<quintptr>(*static_cast<void* const*>(handle.constData()))
-                                            : 0);
+  parts << QString::number(
+      handle.isValid() ? reinterpret_cast<quintptr>(*static_cast<void* const*>(handle.constData())) : 0);
   parts << firstValue(db, QStringLiteral("SELECT total_changes()"))
         << firstValue(db, QStringLiteral("PRAGMA data_version"));
   const QFileInfo file(db.databaseName());

@@ -36,13 +36,17 @@ TableCheck failedCheck(const QSqlError& e) {
   return {isDamage(e) ? TableState::Damaged : TableState::Unusable, archiveErrorText(e)};
 }
 
-QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+QString quotedName(const QString& name) {
+  return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
 
 QString failureText(const QString& table, const QString& why) {
   return QStringLiteral("Riparazione della tabella %1 non riuscita: %2").arg(table, why);
 }
 
-QString failureText(const QString& table, const QSqlError& why) { return failureText(table, archiveErrorText(why)); }
+QString failureText(const QString& table, const QSqlError& why) {
+  return failureText(table, archiveErrorText(why));
+}
 
 // The rows of each table after the rebuild; tables the damaged archive lacked were
 // seen to hold nothing.
@@ -60,7 +64,8 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& table) 
   for (const char* order : {"ASC", "DESC"}) {
     QSqlQuery read(from);
     read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid %2").arg(t, QLatin1String(order)))) continue;
+    if (!read.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid %2").arg(t, QLatin1String(order))))
+      continue;
     while (read.next()) {
       const QSqlRecord r = read.record();
       if (!prepared) {
@@ -70,8 +75,8 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& table) 
           names << quotedName(r.fieldName(i));
           marks << QStringLiteral("?");
         }
-        prepared = insert.prepare(
-            QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(t, names.join(u','), marks.join(u',')));
+        prepared = insert.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                                      .arg(t, names.join(u','), marks.join(u',')));
         if (!prepared) return;
       }
       for (int i = 0; i < r.count(); ++i) insert.bindValue(i, r.value(i));
@@ -87,8 +92,9 @@ void copySequences(const QSqlDatabase& from, QSqlDatabase& to) {
   QSqlQuery update(to);
   update.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"));
   QSqlQuery insert(to);
-  insert.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE EXISTS "
-                                "(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?)"));
+  insert.prepare(
+      QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE EXISTS "
+                     "(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?)"));
   while (read.next()) {
     const QVariant name = read.value(0);
     const QVariant seq = read.value(1);
@@ -116,7 +122,8 @@ Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QS
     } else {
       QStringList known;
       QSqlQuery k(to);
-      k.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
+      k.exec(
+          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
       while (k.next()) known << k.value(0).toString();
       k.finish();
       int done = 0;
@@ -138,7 +145,8 @@ Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QS
 QList<SchemaIndex> missingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& wanted) {
   QList<SchemaIndex> missing;
   QSqlQuery q(db);
-  q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name = ? COLLATE NOCASE"));
+  q.prepare(
+      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name = ? COLLATE NOCASE"));
   for (const SchemaIndex& index : wanted) {
     q.addBindValue(index.name);
     if (!q.exec() || !q.next() || q.value(0).toInt() == 0) missing << index;
@@ -162,11 +170,13 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table) {
   QStringList counts{QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(t)};
   {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE"));
+    q.prepare(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE"));
     q.addBindValue(table);
     if (q.exec()) {
       while (q.next())
-        counts << QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2").arg(t, quotedName(q.value(0).toString()));
+        counts << QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2")
+                      .arg(t, quotedName(q.value(0).toString()));
     }
   }
   std::optional<qint64> most;
@@ -182,7 +192,8 @@ TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
   const ArchiveDamageWatch::Expected expected;
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(quotedName(table)))) return failedCheck(q.lastError());
+  if (!q.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(quotedName(table))))
+    return failedCheck(q.lastError());
   QStringList problems;
   while (q.next()) {
     const QString line = q.value(0).toString();
@@ -198,7 +209,8 @@ TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
   const ArchiveDamageWatch::Expected expected;
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quotedName(table)))) return failedCheck(q.lastError());
+  if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quotedName(table))))
+    return failedCheck(q.lastError());
   q.next();
   if (q.lastError().isValid()) return failedCheck(q.lastError());
   return {};
@@ -230,8 +242,10 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   {
     QSqlQuery q(db);
     // Exclusive use: another program at work on the archive makes the repair fail.
-    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError()));
-    const bool done = createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
+    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+      return Outcome::failure(failureText(table, q.lastError()));
+    const bool done =
+        createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
     QSqlQuery(db).exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
   }
   report(10);
@@ -246,7 +260,8 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   QStringList names;
   {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
+    if (!q.exec(QStringLiteral(
+            "SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
       return Outcome::failure(failureText(table, q.lastError()));
     while (q.next()) names << q.value(0).toString();
     if (q.lastError().isValid()) return Outcome::failure(failureText(table, q.lastError()));
@@ -257,7 +272,8 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   const QFileInfo info(archive.file());
   const QString fresh = info.dir().filePath(info.completeBaseName() + QStringLiteral("-riparazione.db"));
   QFile::remove(fresh);
-  if (const Outcome made = createArchiveFile(fresh); !made) return Outcome::failure(failureText(table, made.message));
+  if (const Outcome made = createArchiveFile(fresh); !made)
+    return Outcome::failure(failureText(table, made.message));
 
   Outcome result;
   {
@@ -278,13 +294,15 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
 
   // Swap the files; the damaged one stays beside the archive.
   archive.close();
-  const QString kept = info.dir().filePath(
-      info.completeBaseName() + QStringLiteral("-danneggiato-%1.db")
-                                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
+  const QString kept =
+      info.dir().filePath(info.completeBaseName() +
+                          QStringLiteral("-danneggiato-%1.db")
+                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
   if (!QFile::rename(archive.file(), kept)) {
     QFile::remove(fresh);
     archive.open();
-    return Outcome::failure(failureText(table, QStringLiteral("impossibile rinominare %1").arg(archive.file())));
+    return Outcome::failure(
+        failureText(table, QStringLiteral("impossibile rinominare %1").arg(archive.file())));
   }
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     const QString side = archive.file() + QLatin1String(suffix);
@@ -293,7 +311,8 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   if (!QFile::rename(fresh, archive.file())) {
     QFile::rename(kept, archive.file());
     archive.open();
-    return Outcome::failure(failureText(table, QStringLiteral("impossibile sostituire %1").arg(archive.file())));
+    return Outcome::failure(
+        failureText(table, QStringLiteral("impossibile sostituire %1").arg(archive.file())));
   }
   said.keptCopy = kept;
   const Outcome reopened = archive.open();

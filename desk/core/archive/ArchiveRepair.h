@@ -29,9 +29,9 @@ inline QString repairLabel(const QString& table) {
 
 // How a table fared in its check on open.
 enum class TableState {
-  Sound,      // readable and consistent
-  Damaged,    // damaged, unreadable or not a database: worth a repair
-  Unusable,   // any other error of the database (missing table, locked...)
+  Sound,     // readable and consistent
+  Damaged,   // damaged, unreadable or not a database: worth a repair
+  Unusable,  // any other error of the database (missing table, locked...)
 };
 
 struct TableCheck {

@@ -31,7 +31,8 @@ QStringList RepairReport::logLines() const {
 }
 
 QString repairLossText(const RepairReport& report) {
-  QStringList lines{QStringLiteral("La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:")};
+  QStringList lines{
+      QStringLiteral("La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:")};
   for (const TableRows& t : report.losses())
     lines << QStringLiteral("- Tabella %1: %2").arg(t.table, rowsText(t));
   if (!report.keptCopy.isEmpty())

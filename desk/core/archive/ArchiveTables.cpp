@@ -10,21 +10,23 @@
 namespace pelorin {
 
 const QStringList& ArchiveTables::mainTables() {
-  static const QStringList names{QStringLiteral("COMUNI"), QStringLiteral("PACCHETTI"), QStringLiteral("ORVEL"),
-                                 QStringLiteral("UIU")};
+  static const QStringList names{QStringLiteral("COMUNI"), QStringLiteral("PACCHETTI"),
+                                 QStringLiteral("ORVEL"), QStringLiteral("UIU")};
   return names;
 }
 
 QString ArchiveTables::damagedText(const QString& table) {
   return QStringLiteral(
              "Attenzione la Tabella \"%1\" risulta danneggiata\rin modo irreversibile oppure é in uso da un "
-             "altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per ripristinarla.")
+             "altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per "
+             "ripristinarla.")
       .arg(table);
 }
 
 Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   if (!archive_.isOpen())
-    return Outcome::failure(QStringLiteral("Archivio dei dati non collegato: impossibile aprire la tabella %1.").arg(table));
+    return Outcome::failure(
+        QStringLiteral("Archivio dei dati non collegato: impossibile aprire la tabella %1.").arg(table));
   // What the check and the repair meet here, they tell themselves.
   const ArchiveDamageWatch::Expected expected;
   open_.remove(table);

@@ -43,7 +43,8 @@ QString wholeArchiveProblem(Archive& archive) {
   QStringList missing;
   for (const QString& table : Archive::tableNames())
     if (!names.contains(table)) missing << table;
-  if (!missing.isEmpty()) return QStringLiteral("mancano le tabelle %1").arg(missing.join(QStringLiteral(", ")));
+  if (!missing.isEmpty())
+    return QStringLiteral("mancano le tabelle %1").arg(missing.join(QStringLiteral(", ")));
   return {};
 }
 
@@ -53,7 +54,8 @@ QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QStrin
   const QString prefix = info.completeBaseName() + QStringLiteral("-danneggiato-");
   // The same damage found again at the next start keeps its first copy.
   const QByteArray digest = digestOf(archiveFile);
-  for (const QFileInfo& kept : dir.entryInfoList({prefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+  for (const QFileInfo& kept :
+       dir.entryInfoList({prefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
     if (kept.size() == info.size() && digestOf(kept.filePath()) == digest) return kept.filePath();
   }
   const QString copy = dir.filePath(prefix + stamp + QStringLiteral(".db"));
@@ -94,10 +96,12 @@ QString wholeDamageQuestion(const QString& archiveFile, const QString& problem, 
                         ? QStringLiteral("Non è stato possibile conservarne una copia: %1.").arg(copyError)
                         : QStringLiteral("Il file danneggiato è stato conservato come %1.")
                               .arg(QFileInfo(keptCopy).fileName())};
-  lines << QStringLiteral("I dati si recuperano dall'ultimo salvataggio con \"Ripristino dati\" del menu Utilità.");
-  lines << (backup.isEmpty() ? QStringLiteral("Nella cartella dei salvataggi non c'è alcun salvataggio: indicare il "
-                                              "file di salvataggio nel Ripristino dati.")
-                             : QStringLiteral("Ultimo salvataggio trovato: %1").arg(QDir::toNativeSeparators(backup)));
+  lines << QStringLiteral(
+      "I dati si recuperano dall'ultimo salvataggio con \"Ripristino dati\" del menu Utilità.");
+  lines << (backup.isEmpty()
+                ? QStringLiteral("Nella cartella dei salvataggi non c'è alcun salvataggio: indicare il "
+                                 "file di salvataggio nel Ripristino dati.")
+                : QStringLiteral("Ultimo salvataggio trovato: %1").arg(QDir::toNativeSeparators(backup)));
   lines << QStringLiteral("Aprire ora il Ripristino dati?");
   return lines.join(u'\r');
 }

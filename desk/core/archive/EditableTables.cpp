@@ -23,7 +23,8 @@ void EditableTables::add(ArchiveListModel* list, Rules rules) {
       const Entry* entry = find(list);
       if (!entry) return;
       FieldValues values = entry->rules.newRow ? entry->rules.newRow() : FieldValues();
-      if (!entry->rules.linkField.isEmpty()) values.prepend({entry->rules.linkField, entry->rules.masterKey()});
+      if (!entry->rules.linkField.isEmpty())
+        values.prepend({entry->rules.linkField, entry->rules.masterKey()});
       for (const auto& [field, value] : values) {
         record.setValue(field, value);
         record.setGenerated(field, true);

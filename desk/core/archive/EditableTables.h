@@ -53,7 +53,8 @@ class EditableTables : public QObject {
   int addRow(QSqlTableModel* list);
   // Ctrl+Delete on `row`, after `confirm` (the grid's confirmation unless given).
   // False when nothing was deleted.
-  bool deleteRow(QSqlTableModel* list, int row, const std::function<bool(Messages&)>& confirm = confirmRecordDelete);
+  bool deleteRow(QSqlTableModel* list, int row,
+                 const std::function<bool(Messages&)>& confirm = confirmRecordDelete);
   // Posts the pending edits of every list; false (the error shown) when refused.
   bool postEdits();
   // Reads `list` again after a write of its own: the row of `key` afterwards, -1

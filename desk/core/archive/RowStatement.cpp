@@ -14,7 +14,8 @@ RowStatement::~RowStatement() { sqlite3_finalize(stmt_); }
 Outcome RowStatement::prepare(sqlite3* db, const QString& sql) {
   db_ = db;
   const QByteArray text = sql.toUtf8();
-  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) return failure();
+  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+    return failure();
   return Outcome::success();
 }
 
@@ -28,12 +29,8 @@ Outcome RowStatement::insert(qint64 supplyId, const QVariantList& values) {
 
 void RowStatement::bind(int index, const QVariant& value) {
   switch (value.typeId()) {
-    case QMetaType::Int:
-      sqlite3_bind_int(stmt_, index, value.toInt());
-      return;
-    case QMetaType::Double:
-      sqlite3_bind_double(stmt_, index, value.toDouble());
-      return;
+    case QMetaType::Int: sqlite3_bind_int(stmt_, index, value.toInt()); return;
+    case QMetaType::Double: sqlite3_bind_double(stmt_, index, value.toDouble()); return;
     case QMetaType::QDate: {
       int year = 0, month = 0, day = 0;
       value.toDate().getDate(&year, &month, &day);  // all 0 for a date that is not valid
@@ -70,7 +67,8 @@ void RowStatement::bind(int index, const QVariant& value) {
 }
 
 Outcome RowStatement::failure() const {
-  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(archiveErrorText(sqlite3_extended_errcode(db_))));
+  return Outcome::failure(
+      QStringLiteral("Errore del database: %1").arg(archiveErrorText(sqlite3_extended_errcode(db_))));
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {

@@ -48,7 +48,8 @@ Outcome readScript(const QString& schemaFile, QString* script) {
   }
   QFile f(schemaFile);
   if (!f.open(QIODevice::ReadOnly))
-    return Outcome::failure(QStringLiteral("Impossibile leggere la struttura dell'archivio: %1").arg(schemaFile));
+    return Outcome::failure(
+        QStringLiteral("Impossibile leggere la struttura dell'archivio: %1").arg(schemaFile));
   *script = QString::fromUtf8(f.readAll());
   return Outcome::success();
 }
@@ -63,7 +64,8 @@ Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
 Outcome applySchema(QSqlDatabase& db, const QString& script) {
   const QStringList statements = splitSqlStatements(script);
   if (!db.transaction())
-    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
+    return Outcome::failure(
+        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
   QSqlQuery q(db);
   for (const QString& s : statements) {
     if (!q.exec(s)) {
@@ -75,7 +77,8 @@ Outcome applySchema(QSqlDatabase& db, const QString& script) {
   }
   q.finish();
   if (!db.commit())
-    return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
+    return Outcome::failure(
+        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
   return Outcome::success();
 }
 
@@ -89,8 +92,9 @@ QList<SchemaIndex> schemaIndexes(const QString& table) {
     db.setDatabaseName(QStringLiteral(":memory:"));
     if (db.open() && applySchema(db, archiveSchema())) {
       QSqlQuery q(db);
-      q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
-                               "AND tbl_name = ? COLLATE NOCASE ORDER BY rowid"));
+      q.prepare(
+          QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                         "AND tbl_name = ? COLLATE NOCASE ORDER BY rowid"));
       q.addBindValue(table);
       if (q.exec()) {
         while (q.next()) indexes.append({q.value(0).toString(), q.value(1).toString()});

@@ -17,7 +17,8 @@ QStringList TableRepair::tables() {
   bool read = false;
   if (archive_.open()) {
     QSqlQuery q(archive_.database());
-    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))) {
+    if (q.exec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))) {
       while (q.next()) names << q.value(0).toString();
       read = !q.lastError().isValid();
     }

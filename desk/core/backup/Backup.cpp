@@ -103,7 +103,8 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
     }
   }
   if (names.isEmpty()) {
-    messages.error(QStringLiteral("Nessun file dell'archivio da salvare nella cartella %1").arg(settings.archiveFolder));
+    messages.error(
+        QStringLiteral("Nessun file dell'archivio da salvare nella cartella %1").arg(settings.archiveFolder));
     return false;
   }
 
@@ -124,9 +125,9 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
   }
   progress(100);
   messages.notice(QStringLiteral("Salvataggio archivio eseguito con successo.\rTotale files archiviati: ") +
-                           QString::number(names.size()) +
-                           QStringLiteral("\r\rArchivio di salvataggio scaricato in:\r") + target,
-                       QStringLiteral("Salvataggio Archivio"));
+                      QString::number(names.size()) +
+                      QStringLiteral("\r\rArchivio di salvataggio scaricato in:\r") + target,
+                  QStringLiteral("Salvataggio Archivio"));
   log(QStringLiteral("Archivio di salvataggio salvato in:"));
   log(target);
   log(QStringLiteral("Salvataggio terminato con successo."));

@@ -25,8 +25,8 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/zip/SafeUnzip.h"
 #include "desk/core/context/Wait.h"
+#include "desk/core/zip/SafeUnzip.h"
 #include "desk/core/zip/ZipErrorText.h"
 
 namespace pelorin {
@@ -270,8 +270,9 @@ Refusal unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share sh
 
 bool askRestore(Messages& messages) {
   return messages.question(
-      QStringLiteral("Attenzione tutti i dati dell'archivio\rcorrente saranno sostituiti con i dati di backup.\r"
-                     "Continuare con l'operazione di ripristino?"),
+      QStringLiteral(
+          "Attenzione tutti i dati dell'archivio\rcorrente saranno sostituiti con i dati di backup.\r"
+          "Continuare con l'operazione di ripristino?"),
       QStringLiteral("Ripristino archivio di Backup"), Messages::Default::No, Messages::Icon::Warning);
 }
 
@@ -323,11 +324,14 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
       wanted.push_back({index, name, own, st.size});
     }
   }
-  if (wanted.empty()) return fail(QStringLiteral("non contiene l'archivio dei dati (%1)").arg(settings.files.join(u' ')));
+  if (wanted.empty())
+    return fail(QStringLiteral("non contiene l'archivio dei dati (%1)").arg(settings.files.join(u' ')));
 
   progress(0);
   QTemporaryDir work(settings.archiveFolder + QStringLiteral(".ripristino-XXXXXX"));
-  if (!work.isValid()) return fail(QStringLiteral("impossibile creare una cartella di lavoro in %1").arg(settings.archiveFolder));
+  if (!work.isValid())
+    return fail(
+        QStringLiteral("impossibile creare una cartella di lavoro in %1").arg(settings.archiveFolder));
   zip_uint64_t total = 0;
   for (const Wanted& w : wanted) total += w.size;
   zip_uint64_t done = 0;

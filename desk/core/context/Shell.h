@@ -30,8 +30,8 @@ class Shell {
                   std::chrono::milliseconds timeLimit) = 0;
   // As run(), and tells how the program ended and what it wrote on its standard error;
   // a shell that cannot tell more gives run()'s exit code alone.
-  virtual ProgramEnd runToEnd(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                              std::chrono::milliseconds timeLimit) {
+  virtual ProgramEnd runToEnd(const QString& program, const QStringList& arguments,
+                              const QString& workingFolder, std::chrono::milliseconds timeLimit) {
     ProgramEnd end;
     end.exitCode = run(program, arguments, workingFolder, timeLimit);
     end.kind = end.exitCode < 0 ? ProgramEnd::Kind::Unknown : ProgramEnd::Kind::Exited;

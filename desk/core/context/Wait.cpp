@@ -35,7 +35,8 @@ void runAside(const std::function<void(const ProgressSink& reached)>& work, cons
       if (value == last) return;
       last = value;
       latest.store(value);
-      QMetaObject::invokeMethod(&here, [&show, value] { show(value); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &here, [&show, value] { show(value); }, Qt::QueuedConnection);
     };
     try {
       work(reached);

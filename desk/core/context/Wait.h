@@ -17,7 +17,8 @@ void waitSeconds(unsigned seconds);
 // caller keeps its own controls from starting anything meanwhile. An exception of the
 // work is thrown again here.
 using ProgressSink = std::function<void(int)>;
-void runAside(const std::function<void(const ProgressSink& reached)>& work, const ProgressSink& progress = {});
+void runAside(const std::function<void(const ProgressSink& reached)>& work,
+              const ProgressSink& progress = {});
 
 // For long work that has to stay on this thread: called after each step, it processes
 // the pending events whenever `intervalMs` have passed since it last did.

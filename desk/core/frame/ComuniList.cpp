@@ -13,9 +13,9 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   QFile f(csvFile);
   if (!f.open(QIODevice::ReadOnly))
     return Outcome::failure(QStringLiteral("Impossibile leggere l'elenco dei comuni: %1").arg(csvFile));
-  const QStringList lines =
-      QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
-  if (lines.isEmpty()) return Outcome::failure(QStringLiteral("L'elenco dei comuni è vuoto: %1").arg(csvFile));
+  const QStringList lines = QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
+  if (lines.isEmpty())
+    return Outcome::failure(QStringLiteral("L'elenco dei comuni è vuoto: %1").arg(csvFile));
 
   const QStringList header = lines.first().split(u';');
   const qsizetype codice = header.indexOf(QStringLiteral("belfiore"));
@@ -23,11 +23,13 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   const qsizetype prov = header.indexOf(QStringLiteral("sigla"));
   const qsizetype cap = header.indexOf(QStringLiteral("cap"));
   if (codice < 0 || nome < 0 || prov < 0 || cap < 0)
-    return Outcome::failure(QStringLiteral("Intestazione dell'elenco dei comuni non valida: %1").arg(csvFile));
+    return Outcome::failure(
+        QStringLiteral("Intestazione dell'elenco dei comuni non valida: %1").arg(csvFile));
   const qsizetype needed = std::max({codice, nome, prov, cap}) + 1;
 
   if (!db.transaction())
-    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
+    return Outcome::failure(
+        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
   QSqlQuery q(db);
   q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
   int count = 0;
@@ -53,7 +55,8 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   }
   q.finish();
   if (!db.commit())
-    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
+    return Outcome::failure(
+        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
   if (rows) *rows = count;
   return Outcome::success();
 }

@@ -7,8 +7,8 @@
 #include <QSqlQueryModel>
 #include <QString>
 
-#include "desk/core/frame/MunicipalityPick.h"
 #include "desk/core/context/Outcome.h"
+#include "desk/core/frame/MunicipalityPick.h"
 
 namespace pelorin {
 

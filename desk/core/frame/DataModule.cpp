@@ -34,7 +34,8 @@ void DataModule::setClock(ArchiveTables::Clock clock) {
 void DataModule::tellDamage() {
   if (damageTold_) return;
   damageTold_ = true;
-  context_.messages->error(QStringLiteral("L'archivio dei dati risulta danneggiato.\r") + archiveDamageWayOut());
+  context_.messages->error(QStringLiteral("L'archivio dei dati risulta danneggiato.\r") +
+                           archiveDamageWayOut());
 }
 
 bool DataModule::archiveIsWhole() {
@@ -49,9 +50,9 @@ bool DataModule::archiveIsWhole() {
                kept.isEmpty() ? QStringLiteral("Copia non conservata: %1").arg(why)
                               : QStringLiteral("Copia conservata come %1").arg(kept)});
   const QString backup = latestBackup(BackupSettings::forBackup(context_.paths).backupFolder);
-  restoreWanted_ = context_.messages->question(wholeDamageQuestion(archive_->file(), problem, kept, why, backup),
-                                               QStringLiteral("Archivio danneggiato"), Messages::Default::Yes,
-                                               Messages::Icon::Warning);
+  restoreWanted_ = context_.messages->question(
+      wholeDamageQuestion(archive_->file(), problem, kept, why, backup),
+      QStringLiteral("Archivio danneggiato"), Messages::Default::Yes, Messages::Icon::Warning);
   return false;
 }
 

@@ -9,7 +9,8 @@
 namespace pelorin {
 
 QString helpPage(const AppPaths& paths, int context) {
-  const QString name = context == kHelpNormativa ? QStringLiteral("normativa.html") : QStringLiteral("guida.html");
+  const QString name =
+      context == kHelpNormativa ? QStringLiteral("normativa.html") : QStringLiteral("guida.html");
   const QString folder = paths.file(QStringLiteral("help"));
   if (const auto found = common::findNoCase(QFile::encodeName(folder).toStdString(), name.toStdString()))
     return QFile::decodeName(QByteArray::fromStdString(found->string()));
@@ -22,11 +23,13 @@ void openHelp(DeskContext& ctx, int context) {
     ctx.messages->error(QStringLiteral("Guida del programma non trovata:\r%1").arg(page));
     return;
   }
-  if (!ctx.shell->open(page)) ctx.messages->error(QStringLiteral("Impossibile aprire la guida del programma:\r%1").arg(page));
+  if (!ctx.shell->open(page))
+    ctx.messages->error(QStringLiteral("Impossibile aprire la guida del programma:\r%1").arg(page));
 }
 
 void openWebPage(DeskContext& ctx, const QString& address) {
-  if (!ctx.shell->open(address)) ctx.messages->error(QStringLiteral("Impossibile aprire la pagina %1").arg(address));
+  if (!ctx.shell->open(address))
+    ctx.messages->error(QStringLiteral("Impossibile aprire la pagina %1").arg(address));
 }
 
 }  // namespace pelorin

@@ -11,7 +11,7 @@ struct AppPaths;
 struct DeskContext;
 
 // The help contexts the program uses.
-constexpr int kHelpGeneral = 1;    // "Guida"
+constexpr int kHelpGeneral = 1;     // "Guida"
 constexpr int kHelpNormativa = 10;  // "Normativa"
 
 // The page of a help context (contexts without a page of their own show the general one).

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "desk/core/context/AppPaths.h"
 #include "desk/core/backup/Backup.h"
+#include "desk/core/context/AppPaths.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/import/SupplyFolders.h"
 

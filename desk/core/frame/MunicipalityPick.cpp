@@ -15,7 +15,8 @@ MunicipalityPick pickFromComune(const QString& codice, const QString& nome, cons
 
 QStringList checkEnte(const EnteSettings& ente) {
   QStringList problems;
-  if (ente.denominazione.trimmed().isEmpty()) problems << QStringLiteral("Denominazione Ente - campo obbligatorio");
+  if (ente.denominazione.trimmed().isEmpty())
+    problems << QStringLiteral("Denominazione Ente - campo obbligatorio");
   if (ente.indirizzo.trimmed().isEmpty()) problems << QStringLiteral("Indirizzo - campo obbligatorio");
   if (ente.cap.trimmed().isEmpty()) problems << QStringLiteral("CAP - campo obbligatorio");
   if (ente.citta.trimmed().isEmpty()) problems << QStringLiteral("Città - campo obbligatorio");

@@ -228,11 +228,12 @@ bool lockProgramFolder(ProgramFolderLock& lock, Messages& messages) {
   if (place.isEmpty() && taken == ProgramFolderLock::Result::NotWritable)
     place = lock.folder();  // e.g. a full disk: the lock's file could not be made
   if (!place.isEmpty()) {
-    messages.warning(QStringLiteral("Non è possibile scrivere in %1.\r"
-                                    "Le forniture lette, le impostazioni e i salvataggi non potranno essere "
-                                    "salvati: chiedere all'amministratore del computer il permesso di scrittura "
-                                    "sulla cartella del programma.")
-                         .arg(QDir::toNativeSeparators(place)));
+    messages.warning(
+        QStringLiteral("Non è possibile scrivere in %1.\r"
+                       "Le forniture lette, le impostazioni e i salvataggi non potranno essere "
+                       "salvati: chiedere all'amministratore del computer il permesso di scrittura "
+                       "sulla cartella del programma.")
+            .arg(QDir::toNativeSeparators(place)));
   }
   return true;
 }

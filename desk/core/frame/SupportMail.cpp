@@ -36,8 +36,9 @@ void sendSupportMail(DeskContext& ctx, const ServiceAddresses& addresses) {
     return;
   }
   if (!ctx.shell->open(supportMailUrl(addresses.supportAddress, *mail)))
-    ctx.messages->error(QStringLiteral("Impossibile aprire il programma di posta elettronica per scrivere a %1.")
-                            .arg(addresses.supportAddress));
+    ctx.messages->error(
+        QStringLiteral("Impossibile aprire il programma di posta elettronica per scrivere a %1.")
+            .arg(addresses.supportAddress));
 }
 
 }  // namespace pelorin

@@ -34,9 +34,11 @@ QString textFor(void (UpdateCheck::*signal)()) {
     return QStringLiteral("Al momento nessun aggiornamento è disponibile per questo prodotto.");
   if (signal == &UpdateCheck::noInfoFile)
     return QStringLiteral(
-        "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più tardi");
+        "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più "
+        "tardi");
   if (signal == &UpdateCheck::hostUnreachable)
-    return QStringLiteral("Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi");
+    return QStringLiteral(
+        "Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi");
   return QStringLiteral("Operazione di aggiornamento interrotta");
 }
 
@@ -90,12 +92,9 @@ QString reasonFor(const QSslError& error) {
     case QSslError::CertificateRejected:
     case QSslError::PathLengthExceeded:
       return QStringLiteral("non è stato rilasciato da un'autorità di certificazione riconosciuta");
-    case QSslError::CertificateRevoked:
-      return QStringLiteral("è stato revocato");
-    case QSslError::InvalidPurpose:
-      return QStringLiteral("non è rilasciato per un server");
-    default:
-      return QStringLiteral("non può essere verificato");
+    case QSslError::CertificateRevoked: return QStringLiteral("è stato revocato");
+    case QSslError::InvalidPurpose: return QStringLiteral("non è rilasciato per un server");
+    default: return QStringLiteral("non può essere verificato");
   }
 }
 
@@ -127,7 +126,8 @@ QString UpdateCheck::withoutPassword(const QString& address) {
   return address.left(colon) + address.mid(userEnd);
 }
 
-UpdateCheck::UpdateCheck(const QString& server, const QString& downloadFolder, Messages& messages, QObject* parent)
+UpdateCheck::UpdateCheck(const QString& server, const QString& downloadFolder, Messages& messages,
+                         QObject* parent)
     : QObject(parent),
       server_(server),
       downloadFolder_(downloadFolder),
@@ -159,9 +159,12 @@ std::optional<UpdateInfo> UpdateCheck::parseInfo(const QByteArray& text) {
     if (eq <= 0) return std::nullopt;
     const QString key = line.left(eq).trimmed().toUpper();
     const QString value = line.mid(eq + 1).trimmed();
-    if (key == QLatin1String("VERSIONE")) info.version = value;
-    else if (key == QLatin1String("FILE")) info.file = value;
-    else if (key == QLatin1String("SHA256")) info.sha256 = QByteArray::fromHex(value.toLatin1());
+    if (key == QLatin1String("VERSIONE"))
+      info.version = value;
+    else if (key == QLatin1String("FILE"))
+      info.file = value;
+    else if (key == QLatin1String("SHA256"))
+      info.sha256 = QByteArray::fromHex(value.toLatin1());
   }
   if (!compareVersions(info.version, info.version)) return std::nullopt;
   if (!isPlainFileName(info.file) || info.sha256.size() != 32) return std::nullopt;
@@ -193,7 +196,8 @@ std::optional<int> UpdateCheck::compareVersions(const QString& a, const QString&
 void UpdateCheck::start() {
   if (running()) return;
   const QUrl url(server_ + infoPath());
-  if (!url.isValid() || (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && isLocal(url)))) {
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && isLocal(url)))) {
     messages_.error(QStringLiteral("Indirizzo del server degli aggiornamenti non valido: %1\r"
                                    "Il server deve essere raggiunto con https://")
                         .arg(withoutPassword(server_)));
@@ -303,7 +307,8 @@ void UpdateCheck::download(const UpdateInfo& info) {
   }
   hash_.reset();
   const QString infoUrl = server_ + infoPath();
-  const QUrl url(infoUrl.left(infoUrl.lastIndexOf(u'/') + 1) + QString::fromLatin1(QUrl::toPercentEncoding(info.file)));
+  const QUrl url(infoUrl.left(infoUrl.lastIndexOf(u'/') + 1) +
+                 QString::fromLatin1(QUrl::toPercentEncoding(info.file)));
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   updateStarted() = true;
@@ -341,8 +346,8 @@ void UpdateCheck::downloadFinished() {
   else if (hash_.result() != offered_.sha256)
     problem = QStringLiteral("Il file scaricato non corrisponde a quello pubblicato ed è stato eliminato.");
   const QString target = QDir(downloadFolder_).filePath(offered_.file);
-  if (problem.isEmpty() &&
-      std::rename(QFile::encodeName(part_.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+  if (problem.isEmpty() && std::rename(QFile::encodeName(part_.fileName()).constData(),
+                                       QFile::encodeName(target).constData()) != 0)
     problem = QStringLiteral("Impossibile scrivere %1").arg(target);
   if (!problem.isEmpty()) {
     part_.remove();
@@ -351,10 +356,11 @@ void UpdateCheck::downloadFinished() {
   }
   downloaded_ = target;
   emit progress(100);
-  messages_.information(QStringLiteral("L'aggiornamento alla versione %1 è stato scaricato e verificato:\r%2\r\r"
-                                       "Chiudere il programma e installare l'aggiornamento.")
-                            .arg(offered_.version, QDir::toNativeSeparators(target)),
-                        QStringLiteral("Aggiornamento via Internet"));
+  messages_.information(
+      QStringLiteral("L'aggiornamento alla versione %1 è stato scaricato e verificato:\r%2\r\r"
+                     "Chiudere il programma e installare l'aggiornamento.")
+          .arg(offered_.version, QDir::toNativeSeparators(target)),
+      QStringLiteral("Aggiornamento via Internet"));
   emit finished();
 }
 

@@ -43,7 +43,8 @@ struct UpdateInfo {
 class UpdateCheck : public QObject {
   Q_OBJECT
  public:
-  UpdateCheck(const QString& server, const QString& downloadFolder, Messages& messages, QObject* parent = nullptr);
+  UpdateCheck(const QString& server, const QString& downloadFolder, Messages& messages,
+              QObject* parent = nullptr);
   ~UpdateCheck() override;
 
   static QString programVersion() { return QStringLiteral("7.00"); }
@@ -68,14 +69,14 @@ class UpdateCheck : public QObject {
   const QString& downloaded() const { return downloaded_; }
 
  signals:
-  void beginUpgrade();           // a newer version was found
-  void fileStart();              // its download starts
-  void progress(int percent);    // of the download
+  void beginUpgrade();         // a newer version was found
+  void fileStart();            // its download starts
+  void progress(int percent);  // of the download
   void aborted();
   void noUpdateAvailable();
   void noInfoFile();
   void hostUnreachable();
-  void finished();               // after any of the ends
+  void finished();  // after any of the ends
 
  private:
   void infoFinished();

@@ -71,9 +71,11 @@ Outcome moveIntoPlace(const QSqlDatabase& db, const QString& unpacked, const QSt
   if (fs::is_symlink(present)) return linkRefused(supplyFolder);
   if (fs::exists(present)) {
     if (supplyFolderInUse(db, supplyFolder))
-      return Outcome::failure(QStringLiteral("La cartella %1 appartiene a un'altra fornitura").arg(supplyFolder));
+      return Outcome::failure(
+          QStringLiteral("La cartella %1 appartiene a un'altra fornitura").arg(supplyFolder));
     fs::remove_all(target, ec);
-    if (ec) return Outcome::failure(QStringLiteral("Impossibile sostituire la cartella %1").arg(supplyFolder));
+    if (ec)
+      return Outcome::failure(QStringLiteral("Impossibile sostituire la cartella %1").arg(supplyFolder));
   }
   if (!markUnfinished(unpacked))
     return Outcome::failure(QStringLiteral("Impossibile scrivere nella cartella %1").arg(unpacked));

@@ -11,12 +11,12 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/import/PackageUnpacking.h"
-#include "desk/core/zip/SafeUnzip.h"
 #include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyNames.h"
 #include "desk/core/import/SupplyProgress.h"
 #include "desk/core/import/SupplyReaders.h"
 #include "desk/core/import/SupplyRows.h"
+#include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
 
@@ -40,8 +40,7 @@ QVariant sqlDate(const QDate& date) {
 
 }  // namespace
 
-SupplyImport::SupplyImport(DeskContext& context)
-    : context_(context) {}
+SupplyImport::SupplyImport(DeskContext& context) : context_(context) {}
 
 QString SupplyImport::belfiore() const { return context_.ente ? context_.ente->belfiore : QString(); }
 
@@ -67,7 +66,8 @@ QStringList SupplyImport::listSupplies(const QString& folder) const {
   for (const QString& name : names)
     if (matchesSupplyName(name, code, u"_??????_40.zip")) items.append(name);
   for (const QString& name : names)
-    if (matchesSupplyName(name, code, u"_??????_40_1.zip")) items.append(name.left(16) + QStringLiteral(".zip"));
+    if (matchesSupplyName(name, code, u"_??????_40_1.zip"))
+      items.append(name.left(16) + QStringLiteral(".zip"));
   return items;
 }
 
@@ -132,7 +132,8 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   }
   if (!unpacking.temporary.isEmpty()) removeFolder(unpacking.temporary);
   if (result == SupplyResult::Failed) {
-    qWarning().noquote() << QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_);
+    qWarning().noquote()
+        << QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_);
     diskFull = diskFull || unpacking.writeError == ENOSPC || unpacking.writeError == EDQUOT;
     context_.messages->information(diskFull ? kReadError + QLatin1Char('\r') + kDiskFull : kReadError);
   }
@@ -157,15 +158,16 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   // Rows name the supply's own folder; the files are read where they were unpacked.
   const QString forniture = context_.paths.forniture();
   const QString supplyFolder = context_.paths.supplyFolder(stun);
-  const QString onTheWay = firstLink({forniture, supplyFolder, supplyFolder + QStringLiteral("/DOC"),
-                                      supplyFolder + QStringLiteral("/DC"), supplyFolder + QStringLiteral("/PL"),
-                                      supplyFolder + QStringLiteral("/PL/TIFF")});
+  const QString onTheWay = firstLink(
+      {forniture, supplyFolder, supplyFolder + QStringLiteral("/DOC"), supplyFolder + QStringLiteral("/DC"),
+       supplyFolder + QStringLiteral("/PL"), supplyFolder + QStringLiteral("/PL/TIFF")});
   if (!onTheWay.isEmpty()) return linkRefused(onTheWay);
   if (!QDir().mkpath(forniture))
     return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(forniture));
   unpacking.temporary = makeUnpackingFolder(forniture, stun);
   if (unpacking.temporary.isEmpty())
-    return Outcome::failure(QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
+    return Outcome::failure(
+        QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
   const QString unpacked = unpacking.temporary;
   const QString docFolder = unpacked + QStringLiteral("/DOC");
   const QString dcFolder = unpacked + QStringLiteral("/DC");
@@ -173,12 +175,14 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   const QString docFolderKept = supplyFolder + QStringLiteral("/DOC");
   const QString base = QDir(folder).filePath(stun);
   // The plan zip comes out of the metric package.
-  PackageUnpacking packages({
-      {base + QStringLiteral("_40_1"), docFolder},
-      {base + QStringLiteral("_41_1"), dcFolder},
-      {base + QStringLiteral("_42_1"), plFolder},
-      {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
-  }, unpacking.writeError);
+  PackageUnpacking packages(
+      {
+          {base + QStringLiteral("_40_1"), docFolder},
+          {base + QStringLiteral("_41_1"), dcFolder},
+          {base + QStringLiteral("_42_1"), plFolder},
+          {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
+      },
+      unpacking.writeError);
   SupplyProgress part(progress, [&packages] { return packages.permille(); });
   ReadProgress* const reading = progress ? &part : nullptr;
   // Each file is read once its package is unpacked.
@@ -242,11 +246,26 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       "DOC_NUMDOCUMENTI = ?, DC_CODICE_AMM = ?, DC_DATA_ESTRAZIONE = ?, DC_NUMUIU = ?, "
       "PL_CODICE_AMM = ?, PL_DATA_ESTRAZIONE = ?, PL_NUMUIU_DM = ?, PL_NUMUIU_SC = ?, "
       "PL_NUMREC_DM = ?, PL_NUMREC_SC = ?, PL_NUMFILE_PL = ? WHERE ID_PACCHETTO = ?"));
-  const QVariantList values{stun,          anno,           mese,           supplyFolder,
-                            doc.periodoRif, doc.codiceAmm, doc.denominazione, sqlDate(doc.dataEstrazione),
-                            doc.numDocumenti, dc.codiceAmm, sqlDate(dc.dataEstrazione), dc.numUiu,
-                            pl.codiceAmm,  sqlDate(pl.dataEstrazione), pl.numUiuDm, pl.numUiuSc,
-                            pl.numRecDm,   pl.numRecSc,    pl.numFilePl,   supplyId};
+  const QVariantList values{stun,
+                            anno,
+                            mese,
+                            supplyFolder,
+                            doc.periodoRif,
+                            doc.codiceAmm,
+                            doc.denominazione,
+                            sqlDate(doc.dataEstrazione),
+                            doc.numDocumenti,
+                            dc.codiceAmm,
+                            sqlDate(dc.dataEstrazione),
+                            dc.numUiu,
+                            pl.codiceAmm,
+                            sqlDate(pl.dataEstrazione),
+                            pl.numUiuDm,
+                            pl.numUiuSc,
+                            pl.numRecDm,
+                            pl.numRecSc,
+                            pl.numFilePl,
+                            supplyId};
   for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(int(i), values[i]);
   if (!query.exec()) return sqlFailure(query);
   return Outcome::success();

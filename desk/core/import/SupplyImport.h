@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "desk/core/context/DeskContext.h"
-#include "desk/core/import/ImportProgress.h"
 #include "desk/core/context/Outcome.h"
+#include "desk/core/import/ImportProgress.h"
 
 namespace pelorin {
 

@@ -14,17 +14,17 @@ namespace {
 using K = FieldKind;
 
 constexpr std::array<FieldSpec, 34> kCensus{{
-    {"COD_AMM", K::Text},       {"SEZIONE_AMM", K::Text},  {"ID_IMMOBILE", K::Integer},
-    {"PROTOCOLLO", K::Text},    {"DATA_REG", K::Date},     {"ZONA", K::Text},
-    {"CATEGORIA", K::Text},     {"CLASSE", K::Text},       {"CONSISTENZA", K::Number},
-    {"SUPERFICIE", K::Integer}, {"RENDITA", K::Number},    {"PART_SPECIALE", K::Text},
-    {"LOTTO", K::Text},         {"EDIFICIO", K::Text},     {"SCALA", K::Text},
-    {"INT1", K::Text},          {"INT2", K::Text},         {"PIANO1", K::Text},
-    {"PIANO2", K::Text},        {"PIANO3", K::Text},       {"PIANO4", K::Text},
-    {"SEZIONE", K::Text},       {"FOGLIO", K::Text},       {"NUMERO", K::Text},
-    {"DENOMINATORE", K::Text},  {"SUBALTERNO", K::Text},   {"EDIFICIALITA", K::Text},
-    {"FLAG_GRAFFATI", K::Text}, {"TOPONIMO", K::Text},     {"INDIRIZZO", K::Text},
-    {"CIV1", K::Text},          {"CIV2", K::Text},         {"CIV3", K::Text},
+    {"COD_AMM", K::Text},       {"SEZIONE_AMM", K::Text}, {"ID_IMMOBILE", K::Integer},
+    {"PROTOCOLLO", K::Text},    {"DATA_REG", K::Date},    {"ZONA", K::Text},
+    {"CATEGORIA", K::Text},     {"CLASSE", K::Text},      {"CONSISTENZA", K::Number},
+    {"SUPERFICIE", K::Integer}, {"RENDITA", K::Number},   {"PART_SPECIALE", K::Text},
+    {"LOTTO", K::Text},         {"EDIFICIO", K::Text},    {"SCALA", K::Text},
+    {"INT1", K::Text},          {"INT2", K::Text},        {"PIANO1", K::Text},
+    {"PIANO2", K::Text},        {"PIANO3", K::Text},      {"PIANO4", K::Text},
+    {"SEZIONE", K::Text},       {"FOGLIO", K::Text},      {"NUMERO", K::Text},
+    {"DENOMINATORE", K::Text},  {"SUBALTERNO", K::Text},  {"EDIFICIALITA", K::Text},
+    {"FLAG_GRAFFATI", K::Text}, {"TOPONIMO", K::Text},    {"INDIRIZZO", K::Text},
+    {"CIV1", K::Text},          {"CIV2", K::Text},        {"CIV3", K::Text},
     {"FLAG_ULT_IND", K::Text},
 }};
 
@@ -85,21 +85,14 @@ FieldLayout polygonLayout() { return kPolygon; }
 FieldLayout sheetLayout() { return kSheet; }
 FieldLayout metricHeaderLayout() { return kMetricHeader; }
 
-Outcome parseRecord(std::string_view line, FieldLayout layout,
-                    QVariantList& values) {
+Outcome parseRecord(std::string_view line, FieldLayout layout, QVariantList& values) {
   values.clear();
   values.reserve(qsizetype(layout.size()));
   for (const FieldSpec& field : layout) {
     switch (field.kind) {
-      case FieldKind::Text:
-        values.append(fromCp1252(nextField(line)));
-        break;
-      case FieldKind::Integer:
-        values.append(nextFieldInt(line));
-        break;
-      case FieldKind::Number:
-        values.append(nextFieldFloat(line));
-        break;
+      case FieldKind::Text: values.append(fromCp1252(nextField(line))); break;
+      case FieldKind::Integer: values.append(nextFieldInt(line)); break;
+      case FieldKind::Number: values.append(nextFieldFloat(line)); break;
       case FieldKind::Date: {
         const std::string_view text = nextField(line);
         const auto date = parseDateDMY(text);
@@ -120,9 +113,7 @@ QString existingFileNoCase(const QString& path) {
   return QFile::decodeName(QByteArray::fromStdString(found->string()));
 }
 
-QString missingFileText(const QString& path) {
-  return QStringLiteral("File %1 non trovato").arg(path);
-}
+QString missingFileText(const QString& path) { return QStringLiteral("File %1 non trovato").arg(path); }
 
 Outcome readDocumentListLines(TextLineReader& lines, DocumentListHeader& header,
                               const ProtocolSink& onProtocol, ReadProgress* progress) {
@@ -137,10 +128,12 @@ Outcome readDocumentListLines(TextLineReader& lines, DocumentListHeader& header,
     }
     if (listed == 2) {
       const auto date = parseDateDMY(columns(line, 21, 28));
-      if (!date) return Outcome::failure(QStringLiteral("Data di estrazione non valida nell'elenco documenti"));
+      if (!date)
+        return Outcome::failure(QStringLiteral("Data di estrazione non valida nell'elenco documenti"));
       header.dataEstrazione = *date;
       const auto count = parseInteger(columns(line, 58, 65));
-      if (!count) return Outcome::failure(QStringLiteral("Numero di documenti non valido nell'elenco documenti"));
+      if (!count)
+        return Outcome::failure(QStringLiteral("Numero di documenti non valido nell'elenco documenti"));
       header.numDocumenti = *count;
       return Outcome::success();
     }
@@ -200,8 +193,8 @@ Outcome readMetricHeaderLines(TextLineReader& lines, MetricHeader& header) {
   return Outcome::success();
 }
 
-Outcome readRecordLines(TextLineReader& lines, FieldLayout layout,
-                        const RecordSink& onRecord, ReadProgress* progress) {
+Outcome readRecordLines(TextLineReader& lines, FieldLayout layout, const RecordSink& onRecord,
+                        ReadProgress* progress) {
   std::string line;
   QVariantList values;
   int number = 0;
@@ -220,16 +213,16 @@ Outcome readRecordLines(TextLineReader& lines, FieldLayout layout,
   return Outcome::success();
 }
 
-Outcome readDocumentList(const QString& path, DocumentListHeader& header,
-                         const ProtocolSink& onProtocol, ReadProgress* progress) {
+Outcome readDocumentList(const QString& path, DocumentListHeader& header, const ProtocolSink& onProtocol,
+                         ReadProgress* progress) {
   TextLineReader lines(TextLineReader::LineEnds::CarriageReturn);
   QString found;
   if (Outcome opened = openLines(lines, path, &found); !opened) return opened;
   return withFile(readDocumentListLines(lines, header, onProtocol, progress), found);
 }
 
-Outcome readCensusData(const QString& headerPath, CensusHeader& header,
-                       const RecordSink& onUnit, ReadProgress* progress) {
+Outcome readCensusData(const QString& headerPath, CensusHeader& header, const RecordSink& onUnit,
+                       ReadProgress* progress) {
   {
     TextLineReader lines(kPipeLines);
     QString found;
@@ -243,9 +236,8 @@ Outcome readCensusData(const QString& headerPath, CensusHeader& header,
   return withFile(readRecordLines(lines, censusLayout(), onUnit, progress), found);
 }
 
-Outcome readMetricData(const QString& polygonPath, MetricHeader& header,
-                       const RecordSink& onPolygon, const RecordSink& onSheet,
-                       ReadProgress* progress) {
+Outcome readMetricData(const QString& polygonPath, MetricHeader& header, const RecordSink& onPolygon,
+                       const RecordSink& onSheet, ReadProgress* progress) {
   const QString base = polygonPath.left(polygonPath.size() - 7);
   const struct {
     QString path;
@@ -264,8 +256,7 @@ Outcome readMetricData(const QString& polygonPath, MetricHeader& header,
   }
   TextLineReader lines(kPipeLines);
   QString found;
-  if (Outcome opened = openLines(lines, base + QStringLiteral("_DM_PL.LIS"), &found); !opened)
-    return opened;
+  if (Outcome opened = openLines(lines, base + QStringLiteral("_DM_PL.LIS"), &found); !opened) return opened;
   return withFile(readMetricHeaderLines(lines, header), found);
 }
 

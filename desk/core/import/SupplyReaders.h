@@ -35,8 +35,7 @@ FieldLayout metricHeaderLayout();  // _DM_PL.LIS -> PACCHETTI PL_ (7)
 // One '|'-separated record into `values` (texts QString, integers int, numbers double,
 // dates QDate). Missing trailing fields are empty, extra ones ignored, texts kept as
 // read. Fails only on a date that does not parse.
-Outcome parseRecord(std::string_view line, FieldLayout layout,
-                    QVariantList& values);
+Outcome parseRecord(std::string_view line, FieldLayout layout, QVariantList& values);
 
 class ReadProgress {
  public:
@@ -83,21 +82,20 @@ Outcome readDocumentListLines(TextLineReader& lines, DocumentListHeader& header,
                               const ProtocolSink& onProtocol, ReadProgress* progress);
 Outcome readCensusHeaderLines(TextLineReader& lines, CensusHeader& header);
 Outcome readMetricHeaderLines(TextLineReader& lines, MetricHeader& header);
-Outcome readRecordLines(TextLineReader& lines, FieldLayout layout,
-                        const RecordSink& onRecord, ReadProgress* progress);
+Outcome readRecordLines(TextLineReader& lines, FieldLayout layout, const RecordSink& onRecord,
+                        ReadProgress* progress);
 
 // The document list: header fields, then one protocol number per line from line 3.
-Outcome readDocumentList(const QString& path, DocumentListHeader& header,
-                         const ProtocolSink& onProtocol, ReadProgress* progress);
+Outcome readDocumentList(const QString& path, DocumentListHeader& header, const ProtocolSink& onProtocol,
+                         ReadProgress* progress);
 
 // The census header, then the data file beside it (same name, extension .DAT).
-Outcome readCensusData(const QString& headerPath, CensusHeader& header,
-                       const RecordSink& onUnit, ReadProgress* progress);
+Outcome readCensusData(const QString& headerPath, CensusHeader& header, const RecordSink& onUnit,
+                       ReadProgress* progress);
 
 // The polygons (<base>_DM.DAT), the plan sheets (<base>_SC.DAT) and the metric header
 // (<base>_DM_PL.LIS), in that order.
-Outcome readMetricData(const QString& polygonPath, MetricHeader& header,
-                       const RecordSink& onPolygon, const RecordSink& onSheet,
-                       ReadProgress* progress);
+Outcome readMetricData(const QString& polygonPath, MetricHeader& header, const RecordSink& onPolygon,
+                       const RecordSink& onSheet, ReadProgress* progress);
 
 }  // namespace pelorin

@@ -40,7 +40,8 @@ Outcome SupplyRows::prepare() {
   for (const auto& [query, sql] : statements)
     if (!query->prepare(sql)) return sqlFailure(*query);
   sqlite3* handle = sqliteHandle(db_);
-  if (!handle) return Outcome::failure(QStringLiteral("Errore del database: l'archivio non è un database SQLite"));
+  if (!handle)
+    return Outcome::failure(QStringLiteral("Errore del database: l'archivio non è un database SQLite"));
   const std::pair<RowStatement*, QString> rows[] = {
       {&uiu_, insertStatement(QStringLiteral("UIU"), censusLayout())},
       {&dm_, insertStatement(QStringLiteral("DM"), polygonLayout())},

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "desk/core/context/Outcome.h"
 #include "desk/core/archive/RowStatement.h"
+#include "desk/core/context/Outcome.h"
 
 namespace pelorin {
 

@@ -131,8 +131,7 @@ std::optional<int> parseInteger(std::string_view text) {
     if (value > 2147483648LL) return std::nullopt;
   }
   if (negative) value = -value;
-  if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-    return std::nullopt;
+  if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) return std::nullopt;
   return int(value);
 }
 
@@ -193,9 +192,7 @@ std::string_view nextField(std::string_view& line) {
   return field;
 }
 
-int nextFieldInt(std::string_view& line) {
-  return parseInteger(nextField(line)).value_or(0);
-}
+int nextFieldInt(std::string_view& line) { return parseInteger(nextField(line)).value_or(0); }
 
 double nextFieldFloat(std::string_view& line) { return parseDecimal(nextField(line)).value_or(0.0); }
 

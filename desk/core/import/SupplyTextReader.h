@@ -24,7 +24,7 @@ class TextLineReader {
 
   explicit TextLineReader(LineEnds ends);
 
-  bool openFile(const QString& path);    // false when the file cannot be opened
+  bool openFile(const QString& path);  // false when the file cannot be opened
   void openBuffer(const QByteArray& bytes);
 
   // The next line without its line end; false at the end of the text or on a read

@@ -16,15 +16,13 @@ const QString kConferma = QStringLiteral("Conferma");
 
 QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
-QVariant dateOrNull(const QDate& d) {
-  return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
-}
+QVariant dateOrNull(const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
 
 // Columns every incoherence row has, in the order they are bound.
 const QStringList kCommonColumns{
-    QStringLiteral("SEZIONE_AMM"),  QStringLiteral("SEZIONE"),     QStringLiteral("FOGLIO"),
+    QStringLiteral("SEZIONE_AMM"),  QStringLiteral("SEZIONE"),      QStringLiteral("FOGLIO"),
     QStringLiteral("NUMERO"),       QStringLiteral("DENOMINATORE"), QStringLiteral("SUBALTERNO"),
-    QStringLiteral("EDIFICIALITA"), QStringLiteral("SOPRALLUOGO"), QStringLiteral("ULTIMAZ_LAVORI"),
+    QStringLiteral("EDIFICIALITA"), QStringLiteral("SOPRALLUOGO"),  QStringLiteral("ULTIMAZ_LAVORI"),
     QStringLiteral("ALLEGATO"),     QStringLiteral("TIPO_ALLEGATO")};
 const QStringList kUnitColumns{QStringLiteral("FLAG_CONSISTENZA"), QStringLiteral("FLAG_DESTINAZIONE"),
                                QStringLiteral("FLAG_CLASSAMENTO"), QStringLiteral("FLAG_PLANIMETRIA")};
@@ -34,11 +32,18 @@ QStringList columns(IncoherenceKind kind) {
 }
 
 QVariantList values(IncoherenceKind kind, const IncoherenceRow& r) {
-  QVariantList v{r.ref.sezioneAmm,   r.ref.sezione,    r.ref.foglio,
-                 r.ref.numero,       r.ref.denominatore, r.ref.subalterno,
-                 r.ref.edificialita, r.sopralluogo,    dateOrNull(r.ultimazLavori),
-                 r.allegato.data.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.allegato.data),
-                 r.allegato.data.isEmpty() ? QVariant(QString()) : QVariant(r.allegato.kind)};
+  QVariantList v{
+      r.ref.sezioneAmm,
+      r.ref.sezione,
+      r.ref.foglio,
+      r.ref.numero,
+      r.ref.denominatore,
+      r.ref.subalterno,
+      r.ref.edificialita,
+      r.sopralluogo,
+      dateOrNull(r.ultimazLavori),
+      r.allegato.data.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.allegato.data),
+      r.allegato.data.isEmpty() ? QVariant(QString()) : QVariant(r.allegato.kind)};
   if (kind == IncoherenceKind::Unit)
     v << r.flagConsistenza << r.flagDestinazione << r.flagClassamento << r.flagPlanimetria;
   return v;
@@ -48,7 +53,7 @@ IncoherenceRow fromRecord(IncoherenceKind kind, const QSqlRecord& rec) {
   IncoherenceRow r;
   auto s = [&](const char* f) { return rec.value(QLatin1String(f)).toString(); };
   r.id = rec.value(incoherenceKey(kind)).toLongLong();
-  r.ref = {s("SEZIONE_AMM"), s("SEZIONE"),    s("FOGLIO"),      s("NUMERO"),
+  r.ref = {s("SEZIONE_AMM"),  s("SEZIONE"),    s("FOGLIO"),      s("NUMERO"),
            s("DENOMINATORE"), s("SUBALTERNO"), s("EDIFICIALITA")};
   r.sopralluogo = s("SOPRALLUOGO");
   r.ultimazLavori = QDate::fromString(s("ULTIMAZ_LAVORI"), Qt::ISODate);
@@ -95,7 +100,8 @@ QString outcomeProblem(const CheckOutcome& o, int buildingRows, int unitRows) {
 bool confirmSave(CheckOutcome& o, int buildingRows, int unitRows, Messages& messages) {
   const QString problem = outcomeProblem(o, buildingRows, unitRows);
   if (!problem.isEmpty())
-    messages.information(QStringLiteral("Sono stati rilevati i seguenti problemi:") + QLatin1Char('\r') + problem);
+    messages.information(QStringLiteral("Sono stati rilevati i seguenti problemi:") + QLatin1Char('\r') +
+                         problem);
   // Asked even after a problem: the mark is kept in the row being edited.
   if (o.daInviare != QLatin1String("S") &&
       messages.question(QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?"), kConferma,
@@ -156,8 +162,9 @@ bool OutcomeSession::begin(qint64 idOrvel) {
                 ArchiveDamageWatch::toldText(db_.lastError()));
   active_ = true;
   QSqlQuery q(db_);
-  q.prepare(QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, "
-                           "DATA_INVIO from ORVEL where (ID_ORVEL = :id)"));
+  q.prepare(
+      QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, "
+                     "DATA_INVIO from ORVEL where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), idOrvel);
   if (!q.exec() || !q.next()) {
     const QString detail = ArchiveDamageWatch::toldText(q.lastError());
@@ -202,8 +209,9 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
   QStringList marks;
   for (qsizetype i = 0; i <= cols.size(); ++i) marks << QStringLiteral("?");
   QSqlQuery q(db_);
-  q.prepare(QStringLiteral("insert into %1 (ID_ORVEL, %2) values (%3)")
-                .arg(incoherenceTable(kind), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+  q.prepare(
+      QStringLiteral("insert into %1 (ID_ORVEL, %2) values (%3)")
+          .arg(incoherenceTable(kind), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
   q.addBindValue(outcome_.idOrvel);
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
   if (!q.exec())
@@ -256,8 +264,9 @@ bool OutcomeSession::canSave() {
 bool OutcomeSession::commit() {
   if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
   QSqlQuery q(db_);
-  q.prepare(QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
-                           "DA_INVIARE = :inviare where (ID_ORVEL = :id)"));
+  q.prepare(
+      QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
+                     "DA_INVIARE = :inviare where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":esito"), textOrNull(outcome_.esito));
   q.bindValue(QStringLiteral(":tipo"), textOrNull(outcome_.tipoCoerenza));
   q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome_.daInviare));

@@ -30,18 +30,22 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
   setupDetail(documents_, QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), QStringLiteral("PROTOCOLLO"));
   setupDetail(units_, QStringLiteral("UIU"), QStringLiteral("ID_UIU"), QStringLiteral("ID_IMMOBILE"));
   // The units list holds the fields it shows and its link, not the unit's 36 fields.
-  units_.setFields({kIdPacchetto, QStringLiteral("ID_IMMOBILE"), QStringLiteral("SEZIONE"), QStringLiteral("FOGLIO"),
-                    QStringLiteral("NUMERO"), QStringLiteral("SUBALTERNO"), QStringLiteral("TOPONIMO"),
-                    QStringLiteral("INDIRIZZO"), QStringLiteral("SUPERFICIE"), QStringLiteral("RENDITA")});
+  units_.setFields({kIdPacchetto, QStringLiteral("ID_IMMOBILE"), QStringLiteral("SEZIONE"),
+                    QStringLiteral("FOGLIO"), QStringLiteral("NUMERO"), QStringLiteral("SUBALTERNO"),
+                    QStringLiteral("TOPONIMO"), QStringLiteral("INDIRIZZO"), QStringLiteral("SUPERFICIE"),
+                    QStringLiteral("RENDITA")});
 
   // Deleting a supply reads the window again; a new detail row belongs to the
   // current supply, and a new document starts neither marked nor flagged.
   edits_.add(&supplies_, {{}, {}, {}, [this] { reload(); }});
   const auto supply = [this] { return currentSupply_; };
-  edits_.add(&documents_, {kIdPacchetto, supply, [] {
+  edits_.add(&documents_, {kIdPacchetto,
+                           supply,
+                           [] {
                              return FieldValues{{QStringLiteral("DA_INVIARE"), QStringLiteral("N")},
                                                 {QStringLiteral("FLAG"), QStringLiteral("N")}};
-                           }, {}});
+                           },
+                           {}});
   edits_.add(&units_, {kIdPacchetto, supply, {}, {}});
   reload();
 }
@@ -61,8 +65,10 @@ void PackagesModel::reload() {
   const qint64 keep = currentSupply_;
   supplies_.select();
   qint64 next = 0;
-  if (keep && supplyRow(keep) >= 0) next = keep;
-  else if (supplies_.rowCount() > 0) next = supplies_.keyAt(0);
+  if (keep && supplyRow(keep) >= 0)
+    next = keep;
+  else if (supplies_.rowCount() > 0)
+    next = supplies_.keyAt(0);
   currentSupply_ = -1;  // force the detail lists to be read again
   setCurrentSupply(next);
 }
@@ -85,8 +91,8 @@ bool PackagesModel::setCurrentSupply(qint64 idPacchetto) {
   const bool changed = idPacchetto != currentSupply_;
   currentSupply_ = idPacchetto;
   // The key is a number from the archive, never typed text.
-  const QString filter = idPacchetto ? QStringLiteral("ID_PACCHETTO = %1").arg(idPacchetto)
-                                     : QStringLiteral("0 = 1");
+  const QString filter =
+      idPacchetto ? QStringLiteral("ID_PACCHETTO = %1").arg(idPacchetto) : QStringLiteral("0 = 1");
   documents_.setFilter(filter);
   units_.setFilter(filter);
   documents_.select();
@@ -107,7 +113,9 @@ int PackagesModel::supplyRow(qint64 idPacchetto) const {
 
 qint64 PackagesModel::documentId(int row) const { return documents_.keyAt(row); }
 qint64 PackagesModel::unitId(int row) const { return units_.keyAt(row); }
-int PackagesModel::documentRow(qint64 id) const { return const_cast<ArchiveListModel&>(documents_).rowOfKey(id); }
+int PackagesModel::documentRow(qint64 id) const {
+  return const_cast<ArchiveListModel&>(documents_).rowOfKey(id);
+}
 int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel&>(units_).rowOfKey(id); }
 
 void PackagesModel::reloadDocuments() { documents_.select(); }
@@ -127,7 +135,8 @@ bool PackagesModel::toggleSend(int row) {
     if (ctx_.messages) ctx_.messages->information(QStringLiteral("Nessun esito inserito per questa voce"));
     return false;
   }
-  const QString next = q.value(1).toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
+  const QString next =
+      q.value(1).toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
   QSqlQuery u(ctx_.db);
   u.prepare(QStringLiteral("update ORVEL set DA_INVIARE = :v where (ID_ORVEL = :id)"));
   u.bindValue(QStringLiteral(":v"), next);

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "desk/core/archive/ArchiveListModel.h"
-#include "desk/core/context/DeskContext.h"
 #include "desk/core/archive/EditableTables.h"
+#include "desk/core/context/DeskContext.h"
 #include "desk/core/review/UnitSearch.h"
 
 namespace pelorin {
@@ -75,7 +75,8 @@ class PackagesModel : public QObject {
   void currentSupplyChanged(qint64 idPacchetto);
 
  private:
-  void setupDetail(ArchiveListModel& model, const QString& table, const QString& key, const QString& sortField);
+  void setupDetail(ArchiveListModel& model, const QString& table, const QString& key,
+                   const QString& sortField);
   void showError(const QString& text);
 
   DeskContext& ctx_;

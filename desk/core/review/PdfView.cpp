@@ -35,7 +35,8 @@ QString makerFailure(const ProgramEnd& end, const QString& program, std::chrono:
   QStringList lines;
   switch (end.kind) {
     case ProgramEnd::Kind::NotStarted:
-      return QStringLiteral("Impossibile avviare il programma %1: verificare che l'installazione sia completa.")
+      return QStringLiteral(
+                 "Impossibile avviare il programma %1: verificare che l'installazione sia completa.")
           .arg(QDir::toNativeSeparators(program));
     case ProgramEnd::Kind::TimedOut:
       lines << QStringLiteral("Il programma %1 non ha finito entro %2 ed è stato fermato: riprovare.")
@@ -46,8 +47,7 @@ QString makerFailure(const ProgramEnd& end, const QString& program, std::chrono:
                    .arg(QDir::toNativeSeparators(program));
       break;
     case ProgramEnd::Kind::Exited:
-    case ProgramEnd::Kind::Unknown:
-      break;
+    case ProgramEnd::Kind::Unknown: break;
   }
   const QString reason = makerReason(end.standardError);
   if (!reason.isEmpty()) lines << reason;

@@ -21,8 +21,8 @@ QString planFilePath(const QString& supplyFolder, const QString& nomeFilePlan, i
   const QString folder = QDir(supplyFolder).filePath(QStringLiteral("PL/TIFF"));
   const QString name =
       nomeFilePlan + QLatin1Char('.') + QStringLiteral("%1").arg(numScheda, 3, 10, QLatin1Char('0'));
-  const auto found = common::findNoCase(QFile::encodeName(folder).toStdString(),
-                                        QFile::encodeName(name).toStdString());
+  const auto found =
+      common::findNoCase(QFile::encodeName(folder).toStdString(), QFile::encodeName(name).toStdString());
   if (found) return QFile::decodeName(QByteArray::fromStdString(found->string()));
   return QDir(folder).filePath(name);
 }
@@ -31,8 +31,8 @@ QString planCopyPath(const AppPaths& paths) {
   return QDir(paths.temp()).filePath(QStringLiteral("planimetria.tif"));
 }
 
-QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder,
-                        const QString& nomeFilePlan, int numScheda) {
+QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, const QString& nomeFilePlan,
+                        int numScheda) {
   QDir().mkpath(paths.temp());
   const QString copy = planCopyPath(paths);
   if (QFileInfo::exists(copy) && !QFile::remove(copy)) return {};
@@ -53,8 +53,7 @@ QRectF planPrintRect(const QSize& image, double imageDpiX, double imageDpiY, con
     const double dy = imageDpiY > 0 ? imageDpiY : fallbackDpi;
     size = QSizeF(image.width() / dx * printerDpi, image.height() / dy * printerDpi);
   }
-  return QRectF(QPointF((paper.width() - size.width()) / 2, (paper.height() - size.height()) / 2),
-                size);
+  return QRectF(QPointF((paper.width() - size.width()) / 2, (paper.height() - size.height()) / 2), size);
 }
 
 }  // namespace pelorin

@@ -30,9 +30,8 @@ bool ReferenceList::fill(const QSqlDatabase& db, const QString& protocollo) {
   q.bindValue(QStringLiteral(":prot"), protocollo);
   if (!q.exec()) return false;
   while (q.next()) {
-    rows_.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                  q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                  q.value(6).toString()});
+    rows_.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                  q.value(4).toString(), q.value(5).toString(), q.value(6).toString()});
   }
   return true;
 }

@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextDocument>
@@ -82,16 +82,26 @@ ReportTemplate ReportTemplate::parse(const QString& text) {
   for (QString line : lines) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     const QString marker = line.trimmed();
-    if (marker == QLatin1String("[HEADER]")) { band = &t.header_; continue; }
-    if (marker == QLatin1String("[ROW]")) { band = &t.row_; continue; }
-    if (marker == QLatin1String("[FOOTER]")) { band = &t.footer_; continue; }
+    if (marker == QLatin1String("[HEADER]")) {
+      band = &t.header_;
+      continue;
+    }
+    if (marker == QLatin1String("[ROW]")) {
+      band = &t.row_;
+      continue;
+    }
+    if (marker == QLatin1String("[FOOTER]")) {
+      band = &t.footer_;
+      continue;
+    }
     if (!band) continue;  // comments before the first band
     *band += line + QLatin1Char('\n');
   }
   return t;
 }
 
-QString ReportTemplate::render(const QHash<QString, QString>& variables, const QList<QSqlRecord>& rows) const {
+QString ReportTemplate::render(const QHash<QString, QString>& variables,
+                               const QList<QSqlRecord>& rows) const {
   if (isEmpty()) return {};
   QString html = fill(header_, variables, nullptr);
   for (const QSqlRecord& row : rows) html += fill(row_, variables, &row);
@@ -118,10 +128,11 @@ Report unitListReport(const DeskContext& ctx, qint64 idPacchetto) {
 
 Report pendingListReport(const DeskContext& ctx) {
   QSqlQuery q(ctx.db);
-  q.prepare(QStringLiteral("select P.DOC_PERIODO_RIF,P.ANNO, P.MESE, D.PROTOCOLLO from PACCHETTI P\n"
-                           "join ORVEL D on (P.ID_PACCHETTO = D.ID_PACCHETTO)\n"
-                           "where (D.DATA_INVIO < :dal) or (D.DATA_INVIO IS NULL)\n"
-                           "order by P.ANNO, P.MESE"));
+  q.prepare(
+      QStringLiteral("select P.DOC_PERIODO_RIF,P.ANNO, P.MESE, D.PROTOCOLLO from PACCHETTI P\n"
+                     "join ORVEL D on (P.ID_PACCHETTO = D.ID_PACCHETTO)\n"
+                     "where (D.DATA_INVIO < :dal) or (D.DATA_INVIO IS NULL)\n"
+                     "order by P.ANNO, P.MESE"));
   q.bindValue(QStringLiteral(":dal"), QStringLiteral("1980-01-01"));
   const bool ran = q.exec();
   return build(ctx, QStringLiteral("Verifiche pendenti"), QStringLiteral("pendenti.frf"),

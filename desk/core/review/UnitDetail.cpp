@@ -60,8 +60,9 @@ bool UnitDetail::open(qint64 idUiu) {
     model.setQuery(std::move(q));
     return true;
   };
-  if (!rowsOf(polygons_, QStringLiteral("select * from DM where (PROTOCOLLO = :prot) and (ID_IMMOBILE = :id)\n"
-                                        "order by PROG_POLIGONO")) ||
+  if (!rowsOf(polygons_,
+              QStringLiteral("select * from DM where (PROTOCOLLO = :prot) and (ID_IMMOBILE = :id)\n"
+                             "order by PROG_POLIGONO")) ||
       !rowsOf(sheets_, QStringLiteral("select * from SC where (PROTOCOLLO = :prot) and (ID_IMMOBILE = :id)\n"
                                       "order by NUM_SCHEDA")))
     return false;

@@ -7,9 +7,7 @@ namespace {
 const QString kBaseCondition = QStringLiteral("(ID_UIU > 0)");
 const QString kBase = QStringLiteral("select * from UIU where ") + kBaseCondition;
 
-QString digits(int value, int width) {
-  return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
+QString digits(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 // One more condition with its one value.
 void addCondition(UnitSearchQuery& q, const QString& condition, const QString& name, const QVariant& value) {
@@ -18,7 +16,8 @@ void addCondition(UnitSearchQuery& q, const QString& condition, const QString& n
 }
 
 void addSupply(UnitSearchQuery& q, bool onlySupply, qint64 idPacchetto) {
-  if (onlySupply) addCondition(q, QStringLiteral("and (ID_PACCHETTO = :idp)"), QStringLiteral(":idp"), idPacchetto);
+  if (onlySupply)
+    addCondition(q, QStringLiteral("and (ID_PACCHETTO = :idp)"), QStringLiteral(":idp"), idPacchetto);
 }
 
 }  // namespace
@@ -40,9 +39,11 @@ UnitSearchQuery referenceSearch(const ReferenceSearch& in, bool onlySupply, qint
   if (in.numero > 0)
     addCondition(q, QStringLiteral("and (NUMERO = :num)"), QStringLiteral(":num"), digits(in.numero, 5));
   if (in.denominatore > 0)
-    addCondition(q, QStringLiteral("and (DENOMINATORE = :den)"), QStringLiteral(":den"), digits(in.denominatore, 4));
+    addCondition(q, QStringLiteral("and (DENOMINATORE = :den)"), QStringLiteral(":den"),
+                 digits(in.denominatore, 4));
   if (in.subalterno > 0)
-    addCondition(q, QStringLiteral("and (SUBALTERNO = :sub)"), QStringLiteral(":sub"), digits(in.subalterno, 4));
+    addCondition(q, QStringLiteral("and (SUBALTERNO = :sub)"), QStringLiteral(":sub"),
+                 digits(in.subalterno, 4));
   addSupply(q, onlySupply, idPacchetto);
   return q;
 }

@@ -10,8 +10,8 @@
 namespace pelorin {
 
 struct UnitSearchQuery {
-  QStringList lines;                          // the SQL, one condition a line
-  QList<QPair<QString, QVariant>> bindings;   // in the order of the lines
+  QStringList lines;                         // the SQL, one condition a line
+  QList<QPair<QString, QVariant>> bindings;  // in the order of the lines
 
   QString sql() const { return lines.join(QLatin1Char('\n')); }
   // The conditions of the lines on the units table, as a list's filter.

@@ -40,7 +40,8 @@ std::optional<RtfTemplate> RtfTemplate::load(const QString& path) {
   return RtfTemplate(f.readAll());
 }
 
-QByteArray RtfTemplate::fill(const RtfValues& variables, const QString& block, const QList<RtfValues>& rows) const {
+QByteArray RtfTemplate::fill(const RtfValues& variables, const QString& block,
+                             const QList<RtfValues>& rows) const {
   const auto variable = [&](const QString& name) { return variables.value(name); };
   const QByteArray open = "{{#" + block.toLatin1() + "}}";
   const QByteArray close = "{{/" + block.toLatin1() + "}}";
@@ -84,7 +85,8 @@ QByteArray rtfText(const QString& value) {
       out += char(c);
     } else {
       const QByteArray utf8 = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1).toUtf8();
-      const std::string single = common::utf8ToCp1252(std::string_view(utf8.constData(), size_t(utf8.size())), '\0');
+      const std::string single =
+          common::utf8ToCp1252(std::string_view(utf8.constData(), size_t(utf8.size())), '\0');
       if (single.size() == 1 && single[0] != '\0') {
         out += QByteArrayLiteral("\\'") + QByteArray::number(uchar(single[0]), 16).rightJustified(2, '0');
       } else {

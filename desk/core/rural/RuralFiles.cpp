@@ -9,8 +9,8 @@
 #include <string>
 
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/rural/RuralRightCodes.h"
 #include "desk/core/import/SupplyTextReader.h"
+#include "desk/core/rural/RuralRightCodes.h"
 
 namespace pelorin {
 
@@ -35,14 +35,14 @@ QString trimmedCode(const QString& code) {
 }
 
 // The columns of each table in file order, after NOME_FILE.
-const char* const kTerColumns[] = {"COD_TER",    "TIPO_TER",     "PROGRESSIVO", "TR",     "FOGLIO",
-                                   "NUMERO",     "DENOMINATORE", "SUBALTERNO",  "EDIFICIALITA",
-                                   "CLASSE",     "ETTARI",       "ARE",         "CENTIARE"};
-const char* const kTitColumns[] = {"COD_SOG",   "TIPO_SOG",  "COD_TER",   "TIPO_TER",
-                                   "COD_DIRITTO", "DIRITTO", "TITOLO_NC", "QUOTA_NUM",
-                                   "QUOTA_DEN", "REGIME",    "SOGG_RIF"};
-const char* const kSogColumns[] = {"COD_SOG", "TIPO_SOG", "DENOMINAZIONE", "SESSO",
-                                   "NATOIL",  "LUOGONASC", "CF",           "SUPPL"};
+const char* const kTerColumns[] = {"COD_TER", "TIPO_TER",     "PROGRESSIVO", "TR",           "FOGLIO",
+                                   "NUMERO",  "DENOMINATORE", "SUBALTERNO",  "EDIFICIALITA", "CLASSE",
+                                   "ETTARI",  "ARE",          "CENTIARE"};
+const char* const kTitColumns[] = {"COD_SOG",     "TIPO_SOG", "COD_TER",   "TIPO_TER",
+                                   "COD_DIRITTO", "DIRITTO",  "TITOLO_NC", "QUOTA_NUM",
+                                   "QUOTA_DEN",   "REGIME",   "SOGG_RIF"};
+const char* const kSogColumns[] = {"COD_SOG",   "TIPO_SOG", "DENOMINAZIONE", "SESSO", "NATOIL",
+                                   "LUOGONASC", "CF",       "SUPPL"};
 
 template <size_t N>
 QString insertStatement(const QString& table, const char* const (&columns)[N]) {
@@ -54,11 +54,11 @@ QString insertStatement(const QString& table, const char* const (&columns)[N]) {
 
 QVariantList terRow(std::string_view line) {
   QVariantList v;
-  v << integer(line) << textField(line);                                  // COD_TER, TIPO_TER
-  v << integer(line) << integer(line) << integer(line);                   // PROGRESSIVO, TR, FOGLIO
-  v << textField(line) << integer(line);                                  // NUMERO, DENOMINATORE
-  v << textField(line) << textField(line) << textField(line);             // SUBALTERNO, EDIFICIALITA, CLASSE
-  v << integer(line) << integer(line) << integer(line);                   // ETTARI, ARE, CENTIARE
+  v << integer(line) << textField(line);                       // COD_TER, TIPO_TER
+  v << integer(line) << integer(line) << integer(line);        // PROGRESSIVO, TR, FOGLIO
+  v << textField(line) << integer(line);                       // NUMERO, DENOMINATORE
+  v << textField(line) << textField(line) << textField(line);  // SUBALTERNO, EDIFICIALITA, CLASSE
+  v << integer(line) << integer(line) << integer(line);        // ETTARI, ARE, CENTIARE
   return v;
 }
 
@@ -66,9 +66,9 @@ QVariantList titRow(std::string_view line) {
   QVariantList v;
   v << integer(line) << textField(line) << integer(line) << textField(line);  // COD_SOG .. TIPO_TER
   const QString code = textField(line).toString();
-  v << code << rightDescription(trimmedCode(code));                          // COD_DIRITTO, DIRITTO
-  v << textField(line) << integer(line) << integer(line);                    // TITOLO_NC, QUOTA_NUM, QUOTA_DEN
-  v << textField(line) << integer(line);                                     // REGIME, SOGG_RIF
+  v << code << rightDescription(trimmedCode(code));        // COD_DIRITTO, DIRITTO
+  v << textField(line) << integer(line) << integer(line);  // TITOLO_NC, QUOTA_NUM, QUOTA_DEN
+  v << textField(line) << integer(line);                   // REGIME, SOGG_RIF
   return v;
 }
 
@@ -89,7 +89,7 @@ QVariantList sogRow(std::string_view line) {
     v << textField(line) << textField(line) << textField(line);  // LUOGONASC, CF, SUPPL
   } else {
     const QVariant name = textField(line);
-    v << name << none << none;  // a body has no sex nor birth date
+    v << name << none << none;                                   // a body has no sex nor birth date
     v << textField(line) << textField(line) << textField(line);  // seat, CF, SUPPL
   }
   return v;

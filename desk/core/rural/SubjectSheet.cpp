@@ -51,8 +51,9 @@ QString SubjectSheet::municipalityNameByCode(const QString& code) {
 
 SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& data, QString& error) {
   QSqlQuery sog(context_.db);
-  if (!run(sog, QStringLiteral("SELECT COD_SOG, TIPO_SOG, DENOMINAZIONE, CF, LUOGONASC, NATOIL, SUPPL "
-                               "FROM SOG WHERE ID_SOG = ?"),
+  if (!run(sog,
+           QStringLiteral("SELECT COD_SOG, TIPO_SOG, DENOMINAZIONE, CF, LUOGONASC, NATOIL, SUPPL "
+                          "FROM SOG WHERE ID_SOG = ?"),
            idSog, error))
     return Collected::Failed;
   if (!sog.next()) return Collected::NoSubject;
@@ -60,14 +61,16 @@ SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& da
 
   // The subject's rights in the order they were read: a parcel shows its first one.
   QSqlQuery rights(context_.db);
-  if (!run(rights, QStringLiteral("SELECT COD_TER, QUOTA_NUM, QUOTA_DEN, REGIME, DIRITTO, TITOLO_NC "
-                                  "FROM TIT WHERE COD_SOG = ? ORDER BY ID_TIT"),
+  if (!run(rights,
+           QStringLiteral("SELECT COD_TER, QUOTA_NUM, QUOTA_DEN, REGIME, DIRITTO, TITOLO_NC "
+                          "FROM TIT WHERE COD_SOG = ? ORDER BY ID_TIT"),
            codSog, error))
     return Collected::Failed;
   QList<Right> held;
   while (rights.next()) {
     held.append({rights.value(0),
-                 {{QStringLiteral("QUOTA"), QStringLiteral("%1/%2").arg(rights.value(1).toInt()).arg(rights.value(2).toInt())},
+                 {{QStringLiteral("QUOTA"),
+                   QStringLiteral("%1/%2").arg(rights.value(1).toInt()).arg(rights.value(2).toInt())},
                   {QStringLiteral("REGIME"), regimeText(fieldText(rights.value(3)))},
                   {QStringLiteral("DIRITTO"), fieldText(rights.value(4))},
                   {QStringLiteral("TITOLO_NC"), fieldText(rights.value(5))}}});
@@ -83,18 +86,20 @@ SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& da
       {QStringLiteral("DENOMINAZIONE"), fieldText(sog.value(2))},
       {QStringLiteral("CF"), fieldText(sog.value(3))},
       {QStringLiteral("LUOGONASC"), municipalityNameByCode(fieldText(sog.value(4)))},
-      {QStringLiteral("NATOIL"), born.isValid() && born > QDate(1899, 12, 30) ? born.toString(QStringLiteral("dd/MM/yyyy"))
-                                                                           : QString()},
+      {QStringLiteral("NATOIL"), born.isValid() && born > QDate(1899, 12, 30)
+                                     ? born.toString(QStringLiteral("dd/MM/yyyy"))
+                                     : QString()},
       {QStringLiteral("SUPPL"), fieldText(sog.value(6))},
   };
 
   QSqlQuery parcels(context_.db);
-  if (!run(parcels, QStringLiteral("SELECT * FROM TER WHERE COD_TER IN (SELECT COD_TER FROM TIT WHERE COD_SOG = ?) "
-                                   "ORDER BY COD_TER, ID_TER"),
+  if (!run(parcels,
+           QStringLiteral("SELECT * FROM TER WHERE COD_TER IN (SELECT COD_TER FROM TIT WHERE COD_SOG = ?) "
+                          "ORDER BY COD_TER, ID_TER"),
            codSog, error))
     return Collected::Failed;
-  static const QStringList rightFields{QStringLiteral("QUOTA"), QStringLiteral("REGIME"), QStringLiteral("DIRITTO"),
-                                       QStringLiteral("TITOLO_NC")};
+  static const QStringList rightFields{QStringLiteral("QUOTA"), QStringLiteral("REGIME"),
+                                       QStringLiteral("DIRITTO"), QStringLiteral("TITOLO_NC")};
   data.rows.clear();
   while (parcels.next()) {
     RtfValues row;
@@ -117,27 +122,26 @@ QString SubjectSheet::print(qint64 idSog) {
   SubjectSheetData data;
   QString error;
   switch (collect(idSog, data, error)) {
-    case Collected::NoSubject:
-      return {};
-    case Collected::NoUnits:
-      context_.messages->information(kNoUnits);
-      return {};
+    case Collected::NoSubject: return {};
+    case Collected::NoUnits: context_.messages->information(kNoUnits); return {};
     case Collected::Failed:
       context_.messages->error(QStringLiteral("Errore nella lettura dell'archivio: %1").arg(error));
       return {};
-    case Collected::Ready:
-      break;
+    case Collected::Ready: break;
   }
   const QString templateFile = existingFileNoCase(templatePath(context_.paths));
-  const std::optional<RtfTemplate> sheet = templateFile.isEmpty() ? std::nullopt : RtfTemplate::load(templateFile);
+  const std::optional<RtfTemplate> sheet =
+      templateFile.isEmpty() ? std::nullopt : RtfTemplate::load(templateFile);
   if (!sheet) {
-    context_.messages->error(QStringLiteral("Modello della scheda non trovato: %1").arg(templatePath(context_.paths)));
+    context_.messages->error(
+        QStringLiteral("Modello della scheda non trovato: %1").arg(templatePath(context_.paths)));
     return {};
   }
   const QString output = outputPath(context_.paths);
   const QByteArray bytes = sheet->fill(data.variables, QStringLiteral("TER"), data.rows);
   QFile out(output);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+      !out.flush()) {
     context_.messages->error(QStringLiteral("Impossibile scrivere il file %1").arg(output));
     return {};
   }

@@ -14,8 +14,8 @@
 namespace pelorin {
 
 struct SubjectSheetData {
-  RtfValues variables;     // ENTE, PROV, COD_SOG, TIPO_SOG, DENOMINAZIONE, CF, LUOGONASC, NATOIL, SUPPL
-  QList<RtfValues> rows;   // block TER: the parcel's fields, QUOTA, REGIME, DIRITTO, TITOLO_NC
+  RtfValues variables;    // ENTE, PROV, COD_SOG, TIPO_SOG, DENOMINAZIONE, CF, LUOGONASC, NATOIL, SUPPL
+  QList<RtfValues> rows;  // block TER: the parcel's fields, QUOTA, REGIME, DIRITTO, TITOLO_NC
 };
 
 // The text of a right's property regime ("C", "P", "S", "D"); empty for any other.

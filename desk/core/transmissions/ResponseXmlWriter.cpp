@@ -101,8 +101,7 @@ void ResponseXmlWriter::identifiers(const CadastralReference& ref, bool withSuba
   value(QStringLiteral("Numero"), ref.numero);
   if (!ref.denominatore.isEmpty()) value(QStringLiteral("Denominatore"), ref.denominatore);
   if (!ref.edificialita.isEmpty()) value(QStringLiteral("Edificialita"), ref.edificialita);
-  if (withSubalterno && !ref.subalterno.isEmpty())
-    value(QStringLiteral("Subalterno"), ref.subalterno);
+  if (withSubalterno && !ref.subalterno.isEmpty()) value(QStringLiteral("Subalterno"), ref.subalterno);
 }
 
 void ResponseXmlWriter::building(const BuildingIncoherence& row) {

@@ -43,8 +43,8 @@ struct UnitIncoherence {
 
 struct ResponseDocument {
   QString protocollo;
-  QString esitoControllo;  // "DC", "DI", "AI" or anything else (empty outcome)
-  QString tipoCoerenza;    // "C" or "D" for "DC"
+  QString esitoControllo;                      // "DC", "DI", "AI" or anything else (empty outcome)
+  QString tipoCoerenza;                        // "C" or "D" for "DC"
   std::vector<BuildingIncoherence> buildings;  // written for "DI" only
   std::vector<UnitIncoherence> units;
 };

@@ -15,8 +15,8 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/context/DeskContext.h"
-#include "desk/core/transmissions/ResponseXmlWriter.h"
 #include "desk/core/context/Wait.h"
+#include "desk/core/transmissions/ResponseXmlWriter.h"
 #include "desk/core/zip/ZipWriter.h"
 
 namespace pelorin {
@@ -40,7 +40,7 @@ QDate dateOf(const QSqlQuery& q, const char* field) {
 }
 
 CadastralReference referenceOf(const QSqlQuery& q) {
-  return {text(q, "SEZIONE_AMM"), text(q, "SEZIONE"),     text(q, "FOGLIO"),      text(q, "NUMERO"),
+  return {text(q, "SEZIONE_AMM"),  text(q, "SEZIONE"),    text(q, "FOGLIO"),      text(q, "NUMERO"),
           text(q, "DENOMINATORE"), text(q, "SUBALTERNO"), text(q, "EDIFICIALITA")};
 }
 
@@ -51,7 +51,8 @@ QString attachmentName(QChar prefix, qint64 id, const QString& kind) {
 
 Outcome saveBlob(const QString& path, const QByteArray& data) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush()) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
+      !file.flush()) {
     return Outcome::failure(
         QStringLiteral("Impossibile scrivere il file %1: %2").arg(nativePath(path), file.errorString()));
   }
@@ -84,7 +85,8 @@ void removeStaleWork(const QString& trasmissioni) {
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
     const fs::file_status status = it->symlink_status(ec);
-    if ((fs::is_directory(status) && isWorkFolderName(name)) || (fs::is_regular_file(status) && isPartialZipName(name)))
+    if ((fs::is_directory(status) && isWorkFolderName(name)) ||
+        (fs::is_regular_file(status) && isPartialZipName(name)))
       stale.push_back(it->path());
   }
   for (const fs::path& path : stale) fs::remove_all(path, ec);
@@ -163,12 +165,14 @@ Transmissions::Transmissions(DeskContext& ctx, Clock clock) : ctx_(ctx), clock_(
   if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
 }
 
-QString Transmissions::serialText(int seriale) { return QStringLiteral("%1").arg(seriale, 4, 10, QLatin1Char('0')); }
+QString Transmissions::serialText(int seriale) {
+  return QStringLiteral("%1").arg(seriale, 4, 10, QLatin1Char('0'));
+}
 
 QString Transmissions::zipPath(int seriale) const {
   const QString belfiore = ctx_.ente ? ctx_.ente->belfiore : QString();
-  return QDir(ctx_.paths.trasmissioni()).filePath(belfiore + QLatin1Char('_') + serialText(seriale) +
-                                                  QStringLiteral(".zip"));
+  return QDir(ctx_.paths.trasmissioni())
+      .filePath(belfiore + QLatin1Char('_') + serialText(seriale) + QStringLiteral(".zip"));
 }
 
 std::optional<int> Transmissions::nextSerial() const {
@@ -191,7 +195,8 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     if (!q.exec(QStringLiteral("select D.ID_ORVEL, D.PROTOCOLLO, P.DOC_PERIODO_RIF as PERIODO from ORVEL D "
                                "join PACCHETTI P on (D.ID_PACCHETTO = P.ID_PACCHETTO) "
                                "where (D.DA_INVIARE = 'S') order by D.PROTOCOLLO, D.ID_ORVEL"))) {
-      ctx_.messages->error(QStringLiteral("Impossibile leggere gli esiti da trasmettere:\r%1").arg(archiveError(q)));
+      ctx_.messages->error(
+          QStringLiteral("Impossibile leggere gli esiti da trasmettere:\r%1").arg(archiveError(q)));
       return 0;
     }
     while (q.next())
@@ -212,7 +217,8 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   auto failed = [&](const QString& why) -> qint64 {
     db.rollback();
     ctx_.messages->error(
-        QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r%1").arg(why));
+        QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r%1")
+            .arg(why));
     return 0;
   };
   if (!db.transaction())
@@ -235,8 +241,9 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   }
   {
     QSqlQuery detail(db);
-    detail.prepare(QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
-                                  "values (:trasm, :orvel, :prot, :periodo)"));
+    detail.prepare(
+        QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
+                       "values (:trasm, :orvel, :prot, :periodo)"));
     QSqlQuery sent(db);
     sent.prepare(QStringLiteral("update ORVEL set DA_INVIARE = 'N', DATA_INVIO = :di where ID_ORVEL = :id"));
     for (const Pending& p : pending) {
@@ -258,9 +265,10 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   if (!written.outcome) {
     // The transmission is made and its documents are marked sent: say so, and how
     // to get its file once the cause is removed.
-    ctx_.messages->error(QStringLiteral("La trasmissione n. %1 è stata registrata, ma il file di risposta non è "
-                                        "stato creato:\r%2\rIl file potrà essere creato con \"Crea file XML\".")
-                             .arg(serialText(seriale), written.outcome.message));
+    ctx_.messages->error(
+        QStringLiteral("La trasmissione n. %1 è stata registrata, ma il file di risposta non è "
+                       "stato creato:\r%2\rIl file potrà essere creato con \"Crea file XML\".")
+            .arg(serialText(seriale), written.outcome.message));
     return idTrasm;
   }
   report(written.zipPath);
@@ -294,9 +302,10 @@ void Transmissions::showInfo(qint64 idTrasm) {
 }
 
 void Transmissions::report(const QString& zip) {
-  ctx_.messages->information(QStringLiteral("Creazione file terminata in: ") + nativePath(zip) + QLatin1Char('\r') +
-                             QStringLiteral("Adesso sarà aperta una sessione di esplora risorse da dove è possibile "
-                                            "prelevare il file"));
+  ctx_.messages->information(
+      QStringLiteral("Creazione file terminata in: ") + nativePath(zip) + QLatin1Char('\r') +
+      QStringLiteral("Adesso sarà aperta una sessione di esplora risorse da dove è possibile "
+                     "prelevare il file"));
   ctx_.shell->open(QFileInfo(zip).absolutePath());
 }
 
@@ -319,7 +328,8 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
   {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
+    q.prepare(
+        QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
     q.bindValue(QStringLiteral(":id"), idTrasm);
     if (!q.exec()) return {Outcome::failure(archiveError(q)), {}};
     while (q.next()) documents.push_back(q.value(0).toLongLong());
@@ -343,7 +353,8 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
   // Everything below writes in the work folder; whatever happens, it goes at the end.
   auto attempt = [&]() -> Outcome {
     if (!QDir().mkpath(workFolder))
-      return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(nativePath(workFolder)));
+      return Outcome::failure(
+          QStringLiteral("Impossibile creare la cartella %1").arg(nativePath(workFolder)));
     const QString xmlPath = QDir(workFolder).filePath(base + QStringLiteral(".xml"));
     QFile file(xmlPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -362,8 +373,9 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
     DocumentReader reader(db, workFolder, [&] { progress(done, current); });
     for (qint64 idOrvel : documents) {
       QSqlQuery q(db);
-      q.prepare(QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
-                               "where ID_ORVEL = :id"));
+      q.prepare(
+          QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
+                         "where ID_ORVEL = :id"));
       q.bindValue(QStringLiteral(":id"), idOrvel);
       if (!q.exec()) return Outcome::failure(archiveError(q));
       if (!q.next()) continue;  // the document is gone from the archive

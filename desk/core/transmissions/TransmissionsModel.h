@@ -7,8 +7,8 @@
 #include <QSqlTableModel>
 
 #include "desk/core/archive/ArchiveListModel.h"
-#include "desk/core/context/DeskContext.h"
 #include "desk/core/archive/EditableTables.h"
+#include "desk/core/context/DeskContext.h"
 
 namespace pelorin {
 

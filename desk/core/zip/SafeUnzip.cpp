@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "desk/core/zip/ZipErrorText.h"
@@ -34,9 +34,7 @@ constexpr zip_uint32_t kFolder = 0040000;
 
 fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
-QString fromPath(const fs::path& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
+QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
 struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -122,13 +120,9 @@ class ZipWindow {
   static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto* self = static_cast<ZipWindow*>(state);
     switch (command) {
-      case ZIP_SOURCE_OPEN:
-        self->position_ = 0;
-        return 0;
-      case ZIP_SOURCE_READ:
-        return self->read(static_cast<char*>(data), length);
-      case ZIP_SOURCE_CLOSE:
-        return 0;
+      case ZIP_SOURCE_OPEN: self->position_ = 0; return 0;
+      case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), length);
+      case ZIP_SOURCE_CLOSE: return 0;
       case ZIP_SOURCE_STAT: {
         if (length < sizeof(zip_stat_t)) return self->fail(ZIP_ER_INVAL, 0);
         auto* stat = static_cast<zip_stat_t*>(data);
@@ -137,25 +131,21 @@ class ZipWindow {
         stat->valid |= ZIP_STAT_SIZE;
         return sizeof(zip_stat_t);
       }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&self->error_, data, length);
-      case ZIP_SOURCE_FREE:
-        delete self;
-        return 0;
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error_, data, length);
+      case ZIP_SOURCE_FREE: delete self; return 0;
       case ZIP_SOURCE_SEEK: {
-        const zip_int64_t to = zip_source_seek_compute_offset(self->position_, self->size_, data, length, &self->error_);
+        const zip_int64_t to =
+            zip_source_seek_compute_offset(self->position_, self->size_, data, length, &self->error_);
         if (to < 0) return -1;
         self->position_ = zip_uint64_t(to);
         return 0;
       }
-      case ZIP_SOURCE_TELL:
-        return zip_int64_t(self->position_);
+      case ZIP_SOURCE_TELL: return zip_int64_t(self->position_);
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, -1);
-      default:
-        return self->fail(ZIP_ER_OPNOTSUPP, 0);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+      default: return self->fail(ZIP_ER_OPNOTSUPP, 0);
     }
   }
 
@@ -221,8 +211,10 @@ zip_t* openThroughWindow(const char* name) {
   zip_source_t* source = zip_source_function_create(&ZipWindow::callback, window, &error);
   zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
   zip_error_fini(&error);
-  if (!source) delete window;
-  else if (!archive) zip_source_free(source);  // the window goes with it
+  if (!source)
+    delete window;
+  else if (!archive)
+    zip_source_free(source);  // the window goes with it
   return archive;
 }
 
@@ -288,7 +280,8 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   systemError = 0;
   QString reason;
   const ZipReading zip = open(zipPath, reason);
-  if (!zip) return Outcome::failure(QStringLiteral("Impossibile aprire il file zip %1: %2").arg(zipPath, reason));
+  if (!zip)
+    return Outcome::failure(QStringLiteral("Impossibile aprire il file zip %1: %2").arg(zipPath, reason));
 
   // Every entry is checked before anything is written.
   const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
@@ -326,7 +319,8 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     const fs::path folder = entry.folder ? relative : relative.parent_path();
     if (!folder.empty() && foldersReady.insert(folder.native()).second &&
         !makeFolderInside(root, folder, &systemError))
-      return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(fromPath(root / folder)));
+      return Outcome::failure(
+          QStringLiteral("Impossibile creare la cartella %1").arg(fromPath(root / folder)));
     if (entry.folder) continue;
 
     const fs::path destination = root / relative;
@@ -339,7 +333,8 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
       // Whatever is there is replaced, read-only files too; a link is removed, never
       // followed.
       if (fs::is_directory(fs::symlink_status(destination, ec)) || !fs::remove(destination, ec))
-        return Outcome::failure(QStringLiteral("Impossibile sostituire il file %1").arg(fromPath(destination)));
+        return Outcome::failure(
+            QStringLiteral("Impossibile sostituire il file %1").arg(fromPath(destination)));
       file.emplace(destination);
     }
     if (!file->isOpen()) return cannotWrite();
@@ -350,9 +345,9 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     for (;;) {
       const zip_int64_t got = zip_fread(source.get(), buffer.data(), buffer.size());
       if (got < 0)
-        return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
-                                    .arg(entry.relative, zipPath,
-                                         zipErrorText(zip_file_get_error(source.get()))));
+        return Outcome::failure(
+            QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
+                .arg(entry.relative, zipPath, zipErrorText(zip_file_get_error(source.get()))));
       if (got == 0) break;
       if (!file->write(buffer.data(), size_t(got))) return cannotWrite();
     }

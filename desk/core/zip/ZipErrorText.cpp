@@ -82,7 +82,8 @@ QString zipErrorText(const zip_error* error) {
   QString text = zipText(code);
   // zlib's own codes mean nothing to an office; the system's do.
   const int system = zip_error_code_system(error);
-  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0) text += QStringLiteral(": ") + systemText(system);
+  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
+    text += QStringLiteral(": ") + systemText(system);
   return text;
 }
 

@@ -30,7 +30,8 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
   const QByteArray partName = QFile::encodeName(partPath);
   auto fail = [&](const QString& why) {
     if (error)
-      *error = QStringLiteral("Impossibile creare il file compresso %1: %2").arg(QFileInfo(zipPath_).fileName(), why);
+      *error = QStringLiteral("Impossibile creare il file compresso %1: %2")
+                   .arg(QFileInfo(zipPath_).fileName(), why);
     return false;
   };
 
@@ -60,8 +61,9 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
     }
   }
 
-  if (progress) zip_register_progress_callback_with_state(archive, 0.01, reportProgress, nullptr,
-                                                         const_cast<std::function<void(int)>*>(&progress));
+  if (progress)
+    zip_register_progress_callback_with_state(archive, 0.01, reportProgress, nullptr,
+                                              const_cast<std::function<void(int)>*>(&progress));
   // The sources are read here; a file that cannot be read or a full disk fails the close.
   if (zip_close(archive) != 0) {
     const QString why = zipErrorText(zip_get_error(archive));

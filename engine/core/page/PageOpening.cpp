@@ -34,14 +34,12 @@ struct FormTitle {
 // Rows for the title digits '1' to '9'.
 constexpr FormTitle kFormTitles[] = {
     {{"", 500, 2630}, "mod. D1", 1850},
-    {{"DICHIARAZIONE DI FABBRICATO URBANO A DESTINAZIONE ORDINARIA", 400, 2580},
-     "mod. 1NB - parte I", 2000},
-    {{"DICHIARAZIONE DI UNITA'IMMOBILIARE A DESTINAZIONE ORDINARIA", 400, 2580},
-     "mod. 1NB - parte II", 2000},
+    {{"DICHIARAZIONE DI FABBRICATO URBANO A DESTINAZIONE ORDINARIA", 400, 2580}, "mod. 1NB - parte I", 2000},
+    {{"DICHIARAZIONE DI UNITA'IMMOBILIARE A DESTINAZIONE ORDINARIA", 400, 2580}, "mod. 1NB - parte II", 2000},
     {{"DICHIARAZIONE DI IMMOBILI URBANI compresi nell'art.10 della legge 1249/39 ", 400, 2580},
-     "mod. 2NB - parte I", 2000},
-    {{"CONSISTENZA E CARATTERISTICHE DEGLI IMMOBILI DELL'AZIENDA", 450, 2580},
-     "mod. 2NB - parte II", 2000},
+     "mod. 2NB - parte I",
+     2000},
+    {{"CONSISTENZA E CARATTERISTICHE DEGLI IMMOBILI DELL'AZIENDA", 450, 2580}, "mod. 2NB - parte II", 2000},
     {{"ELENCO DEI SUBALTERNI ASSEGNATI", 650, 2580}, "  Elenco Subalterni", 2000},
     {{"", 450, 2580}, "", 2000},
     {{"ACQUISIZIONE DATI METRICI - CALCOLO DELLE SUPERFICI CATASTALI", 450, 2580}, "", 0},
@@ -62,7 +60,8 @@ std::string pageCounter(std::int32_t v) {
 
 std::string logoPath(const PrintJobArea& job) {
   const std::string folder = job.workFolder();
-  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+  const std::filesystem::path dir =
+      folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
   if (auto found = common::findNoCase(dir, std::string(kLogoName))) {
     return folder.empty() ? found->filename().string() : found->string();
   }
@@ -102,16 +101,14 @@ bool Page::openPage() {
     if (api_.PdfClosePage() != 1) return fail(msg::kClosePageFailed);
   }
   h_.setPageNumber(h_.pageNumber() + 1);
-  if (api_.PdfCreatePage(h_.pageNumber(), kPageWidth, kPageHeight) != 1)
-    return fail(msg::kNewPageFailed);
+  if (api_.PdfCreatePage(h_.pageNumber(), kPageWidth, kPageHeight) != 1) return fail(msg::kNewPageFailed);
   if (h_.pageOpen[0] == '0') {
     h_.pageOpen[0] = '1';
     const std::string logo = logoPath(job_);
     char name[200] = {};
     // A path that does not fit is refused rather than cut to another file's name.
-    if (logo.size() >= sizeof name ||
-        (std::memcpy(name, logo.data(), logo.size()),
-         api_.PdfImportTIFF(name, 100, 2700, 0.0f, 0, 0, 0.15f, 0.0f) != 1)) {
+    if (logo.size() >= sizeof name || (std::memcpy(name, logo.data(), logo.size()),
+                                       api_.PdfImportTIFF(name, 100, 2700, 0.0f, 0, 0, 0.15f, 0.0f) != 1)) {
       std::string message(50, ' ');
       message.replace(0, msg::kLogoFailed.size(), msg::kLogoFailed);
       message += logo;
@@ -133,12 +130,10 @@ bool Page::heading(const FormTitle* row) {
   const char digit = h_.titleDigit[0];
   if (digit != '8' && digit != '9') {
     if (titleFlag_ == '1') {
-      if (!regular() ||
-          !text("MODELLO UNICO INFORMATICO DI AGGIORNAMENTO DEGLI ATTI CATASTALI", 400, 2660))
+      if (!regular() || !text("MODELLO UNICO INFORMATICO DI AGGIORNAMENTO DEGLI ATTI CATASTALI", 400, 2660))
         return false;
     }
-    if (!titleFont() || !text("ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA", 450, 2620))
-      return false;
+    if (!titleFont() || !text("ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA", 450, 2620)) return false;
   }
   // With no title row the footer stays in the title font.
   if (!titleFont()) return false;
@@ -157,10 +152,8 @@ bool Page::footer() {
     char time[16];
     std::snprintf(date, sizeof date, "%02d/%02d/%02d:", now.tm_mday % 100, (now.tm_mon + 1) % 100,
                   now.tm_year % 100);
-    std::snprintf(time, sizeof time, "%02d.%02d.%02d", now.tm_hour % 100, now.tm_min % 100,
-                  now.tm_sec % 100);
-    if (!text(fieldView(h_.checkCode), 120, 80) || !text(date, 1800, 80) ||
-        !text(time, 1920, 80))
+    std::snprintf(time, sizeof time, "%02d.%02d.%02d", now.tm_hour % 100, now.tm_min % 100, now.tm_sec % 100);
+    if (!text(fieldView(h_.checkCode), 120, 80) || !text(date, 1800, 80) || !text(time, 1920, 80))
       return false;
   }
   if (!rt::isBlank(fieldView(h_.fiscalCode)) && std::string_view(h_.mode, 2) == "SP") {

@@ -37,8 +37,7 @@ struct DrawingFailures {
 
 class PageWriter {
  public:
-  explicit PageWriter(PrintJobArea& job, DrawingFailures failures = {})
-      : job_(job), failures_(failures) {}
+  explicit PageWriter(PrintJobArea& job, DrawingFailures failures = {}) : job_(job), failures_(failures) {}
 
   bool failed() const { return failed_; }
   // Records `message` unless a failure is recorded already; returns false.
@@ -83,8 +82,7 @@ class PageWriter {
   void boxUntested(const BoxSpec& b);
   // A line whose result is tested, and one whose result is not.
   bool line(std::int32_t value, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
-  void lineUntested(std::int32_t value, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                    std::int32_t y2);
+  void lineUntested(std::int32_t value, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 
   PrintJobArea& job() { return job_; }
 

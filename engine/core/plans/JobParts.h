@@ -23,16 +23,11 @@ inline bool wholeDocumentHas(JobPart part, char kind) {
 // Whether the section digit of a job names the part.
 inline bool sectionDigitNames(JobPart part, char sectionDigit) {
   switch (part) {
-    case JobPart::UnifiedForm:
-      return sectionDigit == '1';
-    case JobPart::BuildingForms:
-      return sectionDigit >= '2' && sectionDigit <= '5';
-    case JobPart::MetricPages:
-      return sectionDigit == '8';
-    case JobPart::PreviousDocuments:
-      return sectionDigit == '9';
-    case JobPart::SubUnitList:
-      return sectionDigit == '6';
+    case JobPart::UnifiedForm: return sectionDigit == '1';
+    case JobPart::BuildingForms: return sectionDigit >= '2' && sectionDigit <= '5';
+    case JobPart::MetricPages: return sectionDigit == '8';
+    case JobPart::PreviousDocuments: return sectionDigit == '9';
+    case JobPart::SubUnitList: return sectionDigit == '6';
   }
   return false;
 }

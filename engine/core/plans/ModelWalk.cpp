@@ -34,7 +34,9 @@ void FormGroupWalk::start(int form) {
   take(0);
 }
 
-void FormGroupWalk::take(int slot) { block_.replace(slot * records::kLength, records::kLength, doc_.record()); }
+void FormGroupWalk::take(int slot) {
+  block_.replace(slot * records::kLength, records::kLength, doc_.record());
+}
 
 bool FormGroupWalk::next() {
   started_ = false;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/core/DocumentReader.h"
+#include "engine/core/WorkFiles.h"
 #include "engine/core/plans/JobParts.h"
 #include "engine/core/plans/MetricRows.h"
 #include "engine/core/plans/ModelWalk.h"
 #include "engine/core/plans/PreviousPagesCount.h"
 #include "engine/core/plans/UnifiedFormPages.h"
-#include "engine/core/WorkFiles.h"
 #include "engine/core/records/Header.h"
 #include "engine/core/records/Notes.h"
 #include "engine/core/records/PreviousDocument.h"
@@ -40,10 +40,16 @@ class Reader : public DocumentReader {
 
 class Counter {
  public:
-  Counter(std::int32_t& total, char (&model)[3], char digit, std::string_view mode,
-          PrintJobArea& job, char& titleFlag, const PrecountScope& scope)
-      : total_(total), model_(model), digit_(digit), sp_(mode == "SP"), job_(job),
-        titleFlag_(titleFlag), scope_(scope), kind_(job.documentKind()) {}
+  Counter(std::int32_t& total, char (&model)[3], char digit, std::string_view mode, PrintJobArea& job,
+          char& titleFlag, const PrecountScope& scope)
+      : total_(total),
+        model_(model),
+        digit_(digit),
+        sp_(mode == "SP"),
+        job_(job),
+        titleFlag_(titleFlag),
+        scope_(scope),
+        kind_(job.documentKind()) {}
 
   void run(const std::string& documentPath);
 
@@ -77,8 +83,10 @@ class Counter {
   // A read inside a unit's records: the end of the file means missing data.
   bool readInGroup(Reader& r) {
     if (r.next()) return true;
-    if (r.atEnd()) failKeep("Dati incompleti");
-    else readError(r);
+    if (r.atEnd())
+      failKeep("Dati incompleti");
+    else
+      readError(r);
     return false;
   }
 
@@ -103,12 +111,14 @@ class Counter {
   std::string documentPath_;
 };
 
-
 bool Counter::unifiedForm(Reader& r) {
   const FormPageCount form = unifiedFormPages(r, kind_);
-  if (form.stop == FormPageCount::Stop::Incomplete) failKeep("Dati incompleti");
-  else if (form.stop == FormPageCount::Stop::ReadFailed) readError(r);
-  else total_ += form.pages;
+  if (form.stop == FormPageCount::Stop::Incomplete)
+    failKeep("Dati incompleti");
+  else if (form.stop == FormPageCount::Stop::ReadFailed)
+    readError(r);
+  else
+    total_ += form.pages;
   return form.stop == FormPageCount::Stop::None;
 }
 
@@ -251,9 +261,9 @@ void Counter::previousDocuments() {
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const std::string group = fieldOf(recs[i], records::frame::GroupKey);
     if (i > 0 && group == fieldOf(recs[i - 1], records::frame::GroupKey)) continue;
-    const bool first = models.empty()
-                           ? fieldOf(recs[i], records::frame::PartLetter)[0] == records::previous::FirstPartLetter
-                           : fieldOf(recs[i], records::frame::Type)[0] == records::previous::FirstRecordType;
+    const bool first =
+        models.empty() ? fieldOf(recs[i], records::frame::PartLetter)[0] == records::previous::FirstPartLetter
+                       : fieldOf(recs[i], records::frame::Type)[0] == records::previous::FirstRecordType;
     if (!first) return;
     models.push_back(i);
   }
@@ -304,8 +314,10 @@ void Counter::run(const std::string& documentPath) {
       if (failed_) return;
       if (!(sp_ && kind_ == 'A' && !r.atEnd())) break;
       // The driver prints the models up to the header's count only.
-      if (printedModels(kind_, headerModelCount()).last <= records::modelNumber(std::string_view(model_, 3))) break;
-      const std::string next = records::modelNumberText(records::modelNumber(std::string_view(model_, 3)) + 1);
+      if (printedModels(kind_, headerModelCount()).last <= records::modelNumber(std::string_view(model_, 3)))
+        break;
+      const std::string next =
+          records::modelNumberText(records::modelNumber(std::string_view(model_, 3)) + 1);
       std::memcpy(model_, next.data(), 3);
     }
   }
@@ -319,8 +331,8 @@ void Counter::run(const std::string& documentPath) {
 }  // namespace
 
 int countDocumentPages(const char (&documentPath)[256], std::int32_t& pageTotal, char (&modelNumber)[3],
-             char sectionDigit, const char (&mode)[2], PrintJobArea& job, char& titleFlag,
-             const PrecountScope& scope) {
+                       char sectionDigit, const char (&mode)[2], PrintJobArea& job, char& titleFlag,
+                       const PrecountScope& scope) {
   std::string_view path(documentPath, sizeof documentPath);
   path = path.substr(0, std::min(path.find(' '), path.find('\0')));
   Counter(pageTotal, modelNumber, sectionDigit, std::string_view(mode, 2), job, titleFlag, scope)

@@ -26,7 +26,7 @@ struct PrecountScope {
 // titleFlag: '1' when a model's header asks for the title line, else '0'.
 // Returns 0.
 int countDocumentPages(const char (&documentPath)[256], std::int32_t& pageTotal, char (&modelNumber)[3],
-             char sectionDigit, const char (&mode)[2], PrintJobArea& job, char& titleFlag,
-             const PrecountScope& scope = PrecountScope{});
+                       char sectionDigit, const char (&mode)[2], PrintJobArea& job, char& titleFlag,
+                       const PrecountScope& scope = PrecountScope{});
 
 }  // namespace engine

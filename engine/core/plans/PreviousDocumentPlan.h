@@ -49,10 +49,14 @@ void planDocument(formrows::SectionRows& rows, Document& doc) {
       const std::string partKey = records::fieldOf(doc.rec(), records::frame::PartKey);
       while (doc.readable() && records::fieldOf(doc.rec(), records::frame::PartKey) == partKey) {
         const char t = recordType();
-        if (t == type::Unit) doc.unitRow();
-        else if (t == type::UnitReferences) doc.references();
-        else if (t == type::UnitUtilities) doc.utilities();
-        else break;
+        if (t == type::Unit)
+          doc.unitRow();
+        else if (t == type::UnitReferences)
+          doc.references();
+        else if (t == type::UnitUtilities)
+          doc.utilities();
+        else
+          break;
         doc.next();
       }
     }
@@ -81,7 +85,8 @@ void planDocument(formrows::SectionRows& rows, Document& doc) {
   doc.checkPageBreak(formrows::kNotesLimit);
   rows.newPage = false;
   doc.notes();
-  if (records::fieldOf(doc.header(), records::frame::KindLetter) == "A" && records::previousnotes::listsDeeds(notes)) {
+  if (records::fieldOf(doc.header(), records::frame::KindLetter) == "A" &&
+      records::previousnotes::listsDeeds(notes)) {
     rows.rowOffset += formrows::kBlockGap;
     doc.checkPageBreak(formrows::kDeedsLimit);
     rows.newPage = false;

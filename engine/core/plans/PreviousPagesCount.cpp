@@ -41,7 +41,8 @@ class PreviousPagesCount : private formrows::SectionRows {
   const std::string& rec() const { return r_[readable() ? i_ : last_]; }
   bool readable() const { return i_ < r_.size(); }
   bool ofDocument() const {
-    return fieldOf(rec(), records::previous::DocumentKey) == fieldOf(*header_, records::previous::DocumentKey);
+    return fieldOf(rec(), records::previous::DocumentKey) ==
+           fieldOf(*header_, records::previous::DocumentKey);
   }
   void next() {
     ++i_;

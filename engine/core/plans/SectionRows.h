@@ -28,7 +28,7 @@ inline constexpr int kBlockGap = 30;
 inline constexpr int kNewPageOffset = 340;  // base y moved up on pages the break opens
 
 // The rows each step takes.
-inline constexpr int kLineRows = 1;  // a unit line, an address line, a common part
+inline constexpr int kLineRows = 1;          // a unit line, an address line, a common part
 inline constexpr int kHoldersStripRows = 1;  // once a page, above its first holder
 inline constexpr int kHolderRows = 4;
 inline constexpr int kUnitsTitleRows = 3;  // the title band with the column headings
@@ -176,7 +176,8 @@ int planCommonParts(SectionRows& rows, Form& form, Current current) {
       if (rows.rowLimit <= rows.rowsUsed) form.commonPartsPageEnd();
       form.checkPageBreak(rows.rowLimit);
       if (rows.newPage) rows.commonPartsHeadingDone = rows.newPage = false;
-      const std::string part = records::entryOf(taken, records::commonpart::Entries, static_cast<std::size_t>(entry));
+      const std::string part =
+          records::entryOf(taken, records::commonpart::Entries, static_cast<std::size_t>(entry));
       if (records::commonpart::isEmpty(part)) {
         ended = true;
         break;

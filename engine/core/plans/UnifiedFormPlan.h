@@ -50,10 +50,14 @@ void planUnifiedForm(SectionRows& rows, Form& form) {
       form.unitsHeading();
       while (form.ok() && fieldOf(form.record(), records::frame::PartKey) == partKey) {
         const char t = form.type();
-        if (t == type::Unit) form.unitLine();
-        else if (t == type::UnitReferences) form.references();
-        else if (t == type::UnitUtilities) form.utilities();
-        else break;
+        if (t == type::Unit)
+          form.unitLine();
+        else if (t == type::UnitReferences)
+          form.references();
+        else if (t == type::UnitUtilities)
+          form.utilities();
+        else
+          break;
         if (!form.nextInUnit()) return;
       }
     }
@@ -69,9 +73,8 @@ void planUnifiedForm(SectionRows& rows, Form& form) {
   // The technician record is keyed after the record where the units stopped.
   const std::string stopKey = fieldOf(form.record(), records::frame::Key);
 
-  const int entry = planCommonParts(rows, form, [&] {
-    return form.type() == type::CommonParts && form.ok() ? &form.record() : nullptr;
-  });
+  const int entry = planCommonParts(
+      rows, form, [&] { return form.type() == type::CommonParts && form.ok() ? &form.record() : nullptr; });
   // The gap below follows the entry the section stopped at, past the last one too.
   rows.afterCommonParts(entry, static_cast<int>(records::commonpart::Entries.count) + 1);
   form.commonPartsEnd();

@@ -86,20 +86,69 @@ inline constexpr SlotRun Facade3{"facade3", 245, 9, 1};
 inline constexpr SlotRun Facade4{"facade4", 254, 9, 1};
 inline constexpr Field OtherExposure{"otherExposure", 263, 18};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {
-      LandSection,      LandSheet,       LandParcel1,     LandDenominator1, LandParcel2,
-      LandDenominator2, UrbanSection,    UrbanSheet,      UrbanParcel1,     UrbanDenominator1,
-      UrbanParcel2,     UrbanDenominator2, BuiltYear,     RenovatedYear,    Position,
-      InComplex,        ComplexBuildings, Dwellings,      Shops,            Storerooms,
-      Workshops,        Offices,         ParkingPlaces,   Garages,          SportsPremises,
-      GroupBUnits,      InnerCourtyard,  Staircases,      Access,           FloorsAbove,
-      FloorsAboveMin,   FloorsAboveMax,  FloorsBelow,     FloorsBelowMin,   FloorsBelowMax,
-      AboveRatio,       AboveRatioDecimals, BelowRatio,   BelowRatioDecimals, Accessory1Above,
-      Accessory1Below,  Accessory2Above, Accessory2Below, Accessory3Above,  Accessory3Below,
-      Accessory4Above,  Accessory4Below, CaretakerLodge,  CaretakerFlat,    MeetingRoom,
-      EntranceHall,     Portico,         Laundry,         CoveredPool,      OtherCoveredUse,
-      Terrace,          Courtyard,       GreenAreas,      CarParking,       TennisCourts,
-      OpenPool,         OtherOpenUse,    OtherExposure};
+  static constexpr Field k[] = {LandSection,
+                                LandSheet,
+                                LandParcel1,
+                                LandDenominator1,
+                                LandParcel2,
+                                LandDenominator2,
+                                UrbanSection,
+                                UrbanSheet,
+                                UrbanParcel1,
+                                UrbanDenominator1,
+                                UrbanParcel2,
+                                UrbanDenominator2,
+                                BuiltYear,
+                                RenovatedYear,
+                                Position,
+                                InComplex,
+                                ComplexBuildings,
+                                Dwellings,
+                                Shops,
+                                Storerooms,
+                                Workshops,
+                                Offices,
+                                ParkingPlaces,
+                                Garages,
+                                SportsPremises,
+                                GroupBUnits,
+                                InnerCourtyard,
+                                Staircases,
+                                Access,
+                                FloorsAbove,
+                                FloorsAboveMin,
+                                FloorsAboveMax,
+                                FloorsBelow,
+                                FloorsBelowMin,
+                                FloorsBelowMax,
+                                AboveRatio,
+                                AboveRatioDecimals,
+                                BelowRatio,
+                                BelowRatioDecimals,
+                                Accessory1Above,
+                                Accessory1Below,
+                                Accessory2Above,
+                                Accessory2Below,
+                                Accessory3Above,
+                                Accessory3Below,
+                                Accessory4Above,
+                                Accessory4Below,
+                                CaretakerLodge,
+                                CaretakerFlat,
+                                MeetingRoom,
+                                EntranceHall,
+                                Portico,
+                                Laundry,
+                                CoveredPool,
+                                OtherCoveredUse,
+                                Terrace,
+                                Courtyard,
+                                GreenAreas,
+                                CarParking,
+                                TennisCourts,
+                                OpenPool,
+                                OtherOpenUse,
+                                OtherExposure};
   return k;
 }
 inline constexpr SlotRun kRuns[] = {Facade1, Facade2, Facade3, Facade4};
@@ -135,14 +184,14 @@ inline constexpr Field OtherFence{"otherFence", 240, 15};
 inline constexpr Field Constraint{"constraint", 256, 1};  // '0' no, '1' yes
 inline constexpr Field ConstraintKind{"constraintKind", 257, 20};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {OtherStructure, OtherInfill, Lift,       Lifts,      OtherService,
-                                AlternativeEnergy, OtherExterior, OtherDoors, Ornamental, OtherFloor,
-                                OtherWalls,     OtherFence,  Constraint, ConstraintKind};
+  static constexpr Field k[] = {OtherStructure,    OtherInfill,   Lift,       Lifts,         OtherService,
+                                AlternativeEnergy, OtherExterior, OtherDoors, Ornamental,    OtherFloor,
+                                OtherWalls,        OtherFence,    Constraint, ConstraintKind};
   return k;
 }
-inline constexpr SlotRun kRuns[] = {Structure, Roof,     Infill,      Services,  ExteriorMain,
-                                    ExteriorOther, DoorsMain, DoorsOther, HallFloor, StairsFloor,
-                                    HallWalls, StairsWalls, Fences};
+inline constexpr SlotRun kRuns[] = {Structure,     Roof,        Infill,     Services,  ExteriorMain,
+                                    ExteriorOther, DoorsMain,   DoorsOther, HallFloor, StairsFloor,
+                                    HallWalls,     StairsWalls, Fences};
 }  // namespace buildingcontinued
 
 // The 'H' record: the unit declaration form (1NB part II), page 1 and the
@@ -198,16 +247,47 @@ inline constexpr Field OtherEquipment{"otherEquipment", 261, 15};
 inline constexpr SlotRun Flooring{"flooring", 295, 21, 1};
 inline constexpr Field OtherFlooring{"otherFlooring", 316, 15};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {
-      BuiltYear,          RenovatedYear,       CategoryGroup,       UnitKind,          MainRooms,
-      MainRoomsSurface,   Baths,               BathsSurface,        Corridors,         CorridorsSurface,
-      GrossSurface,       IndirectAccessories, IndirectSurface,     Dependencies1,     Dependencies2,
-      Uncovered,          OtherUncovered,      OtherUncoveredSurface, ParkingPlaces,   AverageHeight,
-      LowSurface,         FloorsAbove,         FloorsAboveVolume,   FloorsBelow,       FloorsBelowVolume,
-      MainPremises,       DirectPremises,      IndirectPremises1,   IndirectPremises2, GroupCDependencies1,
-      GroupCDependencies2, GroupCUncovered,    GroupCParkingPlaces, VehicleAccess,     GroupCAverageHeight,
-      GroupCLowSurface,   ServiceLift,         GoodsLift,           LiftInstallations, OtherEquipment,
-      OtherFlooring};
+  static constexpr Field k[] = {BuiltYear,
+                                RenovatedYear,
+                                CategoryGroup,
+                                UnitKind,
+                                MainRooms,
+                                MainRoomsSurface,
+                                Baths,
+                                BathsSurface,
+                                Corridors,
+                                CorridorsSurface,
+                                GrossSurface,
+                                IndirectAccessories,
+                                IndirectSurface,
+                                Dependencies1,
+                                Dependencies2,
+                                Uncovered,
+                                OtherUncovered,
+                                OtherUncoveredSurface,
+                                ParkingPlaces,
+                                AverageHeight,
+                                LowSurface,
+                                FloorsAbove,
+                                FloorsAboveVolume,
+                                FloorsBelow,
+                                FloorsBelowVolume,
+                                MainPremises,
+                                DirectPremises,
+                                IndirectPremises1,
+                                IndirectPremises2,
+                                GroupCDependencies1,
+                                GroupCDependencies2,
+                                GroupCUncovered,
+                                GroupCParkingPlaces,
+                                VehicleAccess,
+                                GroupCAverageHeight,
+                                GroupCLowSurface,
+                                ServiceLift,
+                                GoodsLift,
+                                LiftInstallations,
+                                OtherEquipment,
+                                OtherFlooring};
   return k;
 }
 inline constexpr SlotRun kRuns[] = {References, Equipment, Flooring};
@@ -275,13 +355,13 @@ inline constexpr Field YardPaving{"yardPaving", 252, 40};
 inline constexpr Field CarParkPaving{"carParkPaving", 292, 39};
 inline std::span<const Field> fields() {
   static constexpr Field k[] = {
-      LandSection,  LandSheet,       LandParcel1,    LandParcel2,         UrbanSection,
-      UrbanSheet,   UrbanParcel,     UrbanSubUnit,   BuiltYear,           RenovatedYear,
-      Company,      Buildings,       OrdinaryUnits,  RailwaySiding,       Motorway,
-      MotorwayKm,   MotorwayExit,    MainRoads,      MainRoadsKm,         SeaPort,
-      Airport,      OtherLinks,      Weighbridge,    WeighbridgeTonnes,   Purification,
-      OwnPurification, SharedPurification, FumeAbatement, FireProtection, EmergencyExits,
-      EmergencyStairs, IntrusionProtection, IntrusionMeans, OtherPlants,  YardPaving,
+      LandSection,     LandSheet,           LandParcel1,    LandParcel2,       UrbanSection,
+      UrbanSheet,      UrbanParcel,         UrbanSubUnit,   BuiltYear,         RenovatedYear,
+      Company,         Buildings,           OrdinaryUnits,  RailwaySiding,     Motorway,
+      MotorwayKm,      MotorwayExit,        MainRoads,      MainRoadsKm,       SeaPort,
+      Airport,         OtherLinks,          Weighbridge,    WeighbridgeTonnes, Purification,
+      OwnPurification, SharedPurification,  FumeAbatement,  FireProtection,    EmergencyExits,
+      EmergencyStairs, IntrusionProtection, IntrusionMeans, OtherPlants,       YardPaving,
       CarParkPaving};
   return k;
 }
@@ -314,10 +394,10 @@ inline constexpr Field YieldRate{"yieldRate", 283, 5};        // 9V9(4)
 inline constexpr Field ProposedRent{"proposedRent", 288, 9};  // 9(8)V9
 inline constexpr Field RoundedRent{"roundedRent", 297, 13};   // 9(11)V99
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {GreenAreas,  FenceHeight,  FenceMaterial, GuardedAccess, OtherArrangements,
-                                GrossArea,   CoveredArea,  Canopies,      StorageArea,   ManoeuvringArea,
-                                CarParkArea, CarParkPlaces, GreenArea,    Volume,        Figure,
-                                OverallValue, YieldRate,   ProposedRent,  RoundedRent};
+  static constexpr Field k[] = {GreenAreas,   FenceHeight,   FenceMaterial, GuardedAccess, OtherArrangements,
+                                GrossArea,    CoveredArea,   Canopies,      StorageArea,   ManoeuvringArea,
+                                CarParkArea,  CarParkPlaces, GreenArea,     Volume,        Figure,
+                                OverallValue, YieldRate,     ProposedRent,  RoundedRent};
   return k;
 }
 }  // namespace companysitedetail
@@ -388,16 +468,48 @@ inline constexpr Field MeetingArea{"meetingArea", 318, 4};
 inline constexpr Field CaretakerArea{"caretakerArea", 322, 4};
 inline constexpr Field OtherRoomsArea{"otherRoomsArea", 326, 4};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {
-      PlanReference,     PlanNumbers,        Section1,      Sheet1,           Parcel1,
-      SubUnit1,          Section2,           Sheet2,        Parcel2,          SubUnit2,
-      PrincipalUse,      BuiltYear,          RenovatedYear, MasonryStructure, ConcreteStructure,
-      IronStructure,     LightPrefabricated, HeavyPrefabricated, OtherStructure, PitchedRoof,
-      FlatRoof,          ShedRoof,           VaultedRoof,   IronRoof,         ConcreteRoof,
-      BrickRoof,         WoodRoof,           OtherRoof,     Floors,           InfillWalls,
-      Openings,          Flooring,           OuterFinish,   SanitaryServices, ShelterArea,
-      FirstAidArea,      TechnicalArea,      OfficesArea,   CanteenArea,      MeetingArea,
-      CaretakerArea,     OtherRoomsArea};
+  static constexpr Field k[] = {PlanReference,
+                                PlanNumbers,
+                                Section1,
+                                Sheet1,
+                                Parcel1,
+                                SubUnit1,
+                                Section2,
+                                Sheet2,
+                                Parcel2,
+                                SubUnit2,
+                                PrincipalUse,
+                                BuiltYear,
+                                RenovatedYear,
+                                MasonryStructure,
+                                ConcreteStructure,
+                                IronStructure,
+                                LightPrefabricated,
+                                HeavyPrefabricated,
+                                OtherStructure,
+                                PitchedRoof,
+                                FlatRoof,
+                                ShedRoof,
+                                VaultedRoof,
+                                IronRoof,
+                                ConcreteRoof,
+                                BrickRoof,
+                                WoodRoof,
+                                OtherRoof,
+                                Floors,
+                                InfillWalls,
+                                Openings,
+                                Flooring,
+                                OuterFinish,
+                                SanitaryServices,
+                                ShelterArea,
+                                FirstAidArea,
+                                TechnicalArea,
+                                OfficesArea,
+                                CanteenArea,
+                                MeetingArea,
+                                CaretakerArea,
+                                OtherRoomsArea};
   return k;
 }
 }  // namespace buildingbody

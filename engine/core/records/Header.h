@@ -37,17 +37,20 @@ inline constexpr Field TitleFlag = common::documentheader::TitleFlag;
 inline constexpr Field Municipality = common::documentheader::Municipality;
 
 // Six 4-digit counts of attached forms and plans.
-inline constexpr std::array<Field, 6> kAttachmentCounts{{
-    {"AttachmentCount1", 103, 4}, {"AttachmentCount2", 107, 4}, {"AttachmentCount3", 111, 4},
-    {"AttachmentCount4", 115, 4}, {"AttachmentCount5", 119, 4}, {"AttachmentCount6", 123, 4}}};
+inline constexpr std::array<Field, 6> kAttachmentCounts{{{"AttachmentCount1", 103, 4},
+                                                         {"AttachmentCount2", 107, 4},
+                                                         {"AttachmentCount3", 111, 4},
+                                                         {"AttachmentCount4", 115, 4},
+                                                         {"AttachmentCount5", 119, 4},
+                                                         {"AttachmentCount6", 123, 4}}};
 
 inline constexpr std::array kFields{
-    CompletionDate,  DeclarationType,  TipoMappaleNumber, TipoMappaleDate, LegalReferenceFlag,
-    OrdinaryUnits,   SpecialUnits,     CommonPartsCount,  SuppressedUnits, VariedUnits,
-    CreatedUnits,    HolderGroup,      ModelCount,        HolderCount,     PreviousUse,
-    NewUse,          FreeDescription,  RelatedBuilding,   RelatedSection,  RelatedSheet,
-    RelatedParcel,   RelatedDenominator, BuildingStatus,  ExistingIdentifier,
-    ExistingMunicipality, TitleFlag,   Municipality};
+    CompletionDate, DeclarationType,    TipoMappaleNumber, TipoMappaleDate,    LegalReferenceFlag,
+    OrdinaryUnits,  SpecialUnits,       CommonPartsCount,  SuppressedUnits,    VariedUnits,
+    CreatedUnits,   HolderGroup,        ModelCount,        HolderCount,        PreviousUse,
+    NewUse,         FreeDescription,    RelatedBuilding,   RelatedSection,     RelatedSheet,
+    RelatedParcel,  RelatedDenominator, BuildingStatus,    ExistingIdentifier, ExistingMunicipality,
+    TitleFlag,      Municipality};
 }  // namespace header
 
 // Header fields the front block reads beyond the common header layout: the
@@ -73,15 +76,10 @@ inline constexpr Field RelatedOnCourtyard{"relatedOnCourtyard", 71, 1};
 inline constexpr Field RelatedRaised{"relatedRaised", 72, 1};
 inline constexpr Field RelatedOther{"relatedOther", 74, 1};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {RelatedParcel,   UrbanSection,
-                                UrbanSheet,      UrbanParcel,
-                                UrbanSubUnit,    LandSheet,
-                                LandParcel,      LandSubUnit,
-                                Attached1NPart1, Attached1NPart2,
-                                Attached2NPart1, Attached2NPart2,
-                                AttachedPlans,   AttachedPlanPages,
-                                RelatedOnCourtyard, RelatedRaised,
-                                RelatedOther};
+  static constexpr Field k[] = {
+      RelatedParcel, UrbanSection,      UrbanSheet,         UrbanParcel,     UrbanSubUnit,    LandSheet,
+      LandParcel,    LandSubUnit,       Attached1NPart1,    Attached1NPart2, Attached2NPart1, Attached2NPart2,
+      AttachedPlans, AttachedPlanPages, RelatedOnCourtyard, RelatedRaised,   RelatedOther};
   return k;
 }
 }  // namespace frontblock

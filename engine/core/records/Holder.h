@@ -27,11 +27,25 @@ inline constexpr Field ShareNumerator{"shareNumerator", 232, 9};
 inline constexpr Field ShareDenominator{"shareDenominator", 241, 6};
 inline constexpr Field RightCode{"rightCode", 249, 3};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {Number,    CompanyName,    Surname,          FullName,
-                                NameHead,  NameRest,       FirstName,        Place,
-                                Province,  BirthDate,      Sex,              FiscalCode,
-                                CompanyFiscalCode, Regime, ReferredHolder,   TitleText,
-                                ShareNumerator, ShareDenominator, RightCode};
+  static constexpr Field k[] = {Number,
+                                CompanyName,
+                                Surname,
+                                FullName,
+                                NameHead,
+                                NameRest,
+                                FirstName,
+                                Place,
+                                Province,
+                                BirthDate,
+                                Sex,
+                                FiscalCode,
+                                CompanyFiscalCode,
+                                Regime,
+                                ReferredHolder,
+                                TitleText,
+                                ShareNumerator,
+                                ShareDenominator,
+                                RightCode};
   return k;
 }
 }  // namespace holder

@@ -18,7 +18,7 @@ inline constexpr SlotRun Rooms{"rooms", 19, 20, 14};
 inline constexpr Field kFields[] = {UnitKey, ModelNumber, UnitNumber, Category};
 }  // namespace metricdata
 
-namespace room {  // a slot of the run above
+namespace room {                            // a slot of the run above
 inline constexpr Field Type{"type", 0, 1};  // 'A' to 'F', 'H' prints "A2"; blank: none
 inline constexpr Field Surface{"surface", 1, 5};
 inline constexpr Field Height{"height", 6, 4};  // cm

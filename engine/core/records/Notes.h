@@ -29,8 +29,8 @@ inline constexpr Field EffectiveDate{"effectiveDate", 41, 6};
 inline constexpr Field Volume{"volume", 47, 6};
 inline constexpr Field RegistrationDate{"registrationDate", 53, 6};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {FirstUnit, LastUnit, Notary, SeatCode, SeatProvince,
-                                Repertory, Kind, EffectiveDate, Volume, RegistrationDate};
+  static constexpr Field k[] = {FirstUnit, LastUnit, Notary,        SeatCode, SeatProvince,
+                                Repertory, Kind,     EffectiveDate, Volume,   RegistrationDate};
   return k;
 }
 inline bool endsList(std::string_view entry) { return entry.substr(0, 3) == "000"; }

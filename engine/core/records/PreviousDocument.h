@@ -25,10 +25,10 @@ inline constexpr Field PresentationDate{"PresentationDate", 17, 8};  // ddmmyyyy
 inline constexpr Field PresentationDay{"PresentationDay", 17, 2};
 inline constexpr Field TransferCause{"TransferCause", 25, 3};  // V
 inline constexpr Field TipoMappaleNumber{"TipoMappaleNumber", 28, 6};
-inline constexpr Field TipoMappaleDate{"TipoMappaleDate", 34, 8};  // ddmmyyyy
+inline constexpr Field TipoMappaleDate{"TipoMappaleDate", 34, 8};   // ddmmyyyy
 inline constexpr Field DeedDescription{"DeedDescription", 48, 30};  // V
 // Causes of a variation (B): the flags of variation::kCauses, UseChange and OtherVariation.
-inline constexpr Field NewBuildingFlag{"NewBuildingFlag", 69, 1};  // A, '0' = not set
+inline constexpr Field NewBuildingFlag{"NewBuildingFlag", 69, 1};        // A, '0' = not set
 inline constexpr Field WorksCompletedFlag{"WorksCompletedFlag", 70, 1};  // A
 // Causes of attached units (C), '1' = set; the fourth is described by OtherCause.
 inline constexpr SlotRun AttachedCauses{"AttachedCauses", 71, 4, 1};
@@ -38,18 +38,18 @@ inline constexpr Field SuppressedUnits = header::SuppressedUnits;
 inline constexpr Field RepertoryNumber{"RepertoryNumber", 86, 7};  // V
 inline constexpr Field VariedUnits = header::VariedUnits;
 inline constexpr Field CreatedUnits = header::CreatedUnits;
-inline constexpr Field Notary{"Notary", 93, 18};  // V
+inline constexpr Field Notary{"Notary", 93, 18};           // V
 inline constexpr Field GroupNumber = header::HolderGroup;  // A: "Ditta n."
-inline constexpr Field GroupCount{"GroupCount", 97, 3};  // A: "di"
+inline constexpr Field GroupCount{"GroupCount", 97, 3};    // A: "di"
 inline constexpr Field HolderCount = header::HolderCount;
 inline constexpr Field FormerUse = header::PreviousUse;
-inline constexpr Field SeatProvince{"SeatProvince", 136, 2};  // V
-inline constexpr Field TransferUnits{"TransferUnits", 152, 3};  // V
+inline constexpr Field SeatProvince{"SeatProvince", 136, 2};        // V
+inline constexpr Field TransferUnits{"TransferUnits", 152, 3};      // V
 inline constexpr Field TransferHolders{"TransferHolders", 155, 3};  // V
 inline constexpr Field NewUse = header::NewUse;
 inline constexpr Field TransferNumber{"TransferNumber", 164, 3};  // V
-inline constexpr Field TransferCount{"TransferCount", 167, 3};  // V
-inline constexpr Field Seat{"Seat", 171, 25};  // V
+inline constexpr Field TransferCount{"TransferCount", 167, 3};    // V
+inline constexpr Field Seat{"Seat", 171, 25};                     // V
 inline constexpr Field OtherCause = header::FreeDescription;
 // Two references of the urban entity (C, layout F), laid out as reference entries.
 inline constexpr SlotRun UrbanReferences{"UrbanReferences", 232, 2, 20};
@@ -66,32 +66,64 @@ inline constexpr Field LandParcel{"LandParcel", 297, 9};
 inline constexpr Field LandSubUnit{"LandSubUnit", 306, 4};
 inline constexpr Field ProtocolNumber{"ProtocolNumber", 339, 6};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {
-      PresentationDate, PresentationDay, TransferCause, TipoMappaleNumber, TipoMappaleDate,
-      DeedDescription, NewBuildingFlag, WorksCompletedFlag, EffectiveDate, CommonPartsCount,
-      SuppressedUnits, RepertoryNumber, VariedUnits, CreatedUnits, Notary, GroupNumber, GroupCount,
-      HolderCount, FormerUse, SeatProvince, TransferUnits, TransferHolders, NewUse, TransferNumber,
-      TransferCount, Seat, OtherCause, ReferenceKind, ReferenceMunicipality, UrbanSection,
-      UrbanSheet, UrbanParcel, UrbanSubUnit, LandSheet, LandParcel, LandSubUnit, ProtocolNumber};
+  static constexpr Field k[] = {PresentationDate,
+                                PresentationDay,
+                                TransferCause,
+                                TipoMappaleNumber,
+                                TipoMappaleDate,
+                                DeedDescription,
+                                NewBuildingFlag,
+                                WorksCompletedFlag,
+                                EffectiveDate,
+                                CommonPartsCount,
+                                SuppressedUnits,
+                                RepertoryNumber,
+                                VariedUnits,
+                                CreatedUnits,
+                                Notary,
+                                GroupNumber,
+                                GroupCount,
+                                HolderCount,
+                                FormerUse,
+                                SeatProvince,
+                                TransferUnits,
+                                TransferHolders,
+                                NewUse,
+                                TransferNumber,
+                                TransferCount,
+                                Seat,
+                                OtherCause,
+                                ReferenceKind,
+                                ReferenceMunicipality,
+                                UrbanSection,
+                                UrbanSheet,
+                                UrbanParcel,
+                                UrbanSubUnit,
+                                LandSheet,
+                                LandParcel,
+                                LandSubUnit,
+                                ProtocolNumber};
   return k;
 }
 // Flag k (from 1) of a run of one-byte flags.
-inline bool flagSet(std::string_view record, SlotRun run, std::size_t k) { return entryOf(record, run, k) == "1"; }
+inline bool flagSet(std::string_view record, SlotRun run, std::size_t k) {
+  return entryOf(record, run, k) == "1";
+}
 }  // namespace previousheader
 
 // The notes record of a previous document: four pieces of notes, or, with the
 // selector set, the notes line and up to three deeds.
 namespace previousnotes {
-inline constexpr std::array<Field, 4> kPieces{{
-    {"NotesPiece1", 17, 80}, {"NotesPiece2", 97, 80}, {"NotesPiece3", 177, 80}, {"NotesPiece4", 257, 10}}};
+inline constexpr std::array<Field, 4> kPieces{
+    {{"NotesPiece1", 17, 80}, {"NotesPiece2", 97, 80}, {"NotesPiece3", 177, 80}, {"NotesPiece4", 257, 10}}};
 inline constexpr Field LayoutSelector{"LayoutSelector", 268, 1};  // blank: the four pieces
 inline constexpr Field NotesLine = notes::FirstPart;
 inline constexpr Field FirstDeedUnit = notes::DeedsHead;
 inline constexpr SlotRun Deeds = notes::Deeds;
 inline constexpr Field Technician{"Technician", 283, 16};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {kPieces[0], kPieces[1], kPieces[2], kPieces[3],
-                                LayoutSelector, NotesLine, FirstDeedUnit, Technician};
+  static constexpr Field k[] = {kPieces[0],     kPieces[1], kPieces[2],    kPieces[3],
+                                LayoutSelector, NotesLine,  FirstDeedUnit, Technician};
   return k;
 }
 inline bool hasDeedLayout(std::string_view record) { return !isBlank(fieldOf(record, LayoutSelector)); }

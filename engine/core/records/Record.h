@@ -53,18 +53,19 @@ inline constexpr Field DocumentCode = common::documentheader::DocumentCode;
 inline constexpr Field ModelNumber{"ModelNumber", 4, 3};
 inline constexpr Field PartLetter{"PartLetter", 7, 1};
 inline constexpr Field PartNumber{"PartNumber", 8, 3};
-inline constexpr Field PartKey{"PartKey", 7, 4};  // letter and number, "A001" for a header
+inline constexpr Field PartKey{"PartKey", 7, 4};    // letter and number, "A001" for a header
 inline constexpr Field GroupKey{"GroupKey", 0, 7};  // kind letter, code and model
-inline constexpr Field KeyRest{"KeyRest", 11, 5};  // "00000" in records found by key
+inline constexpr Field KeyRest{"KeyRest", 11, 5};   // "00000" in records found by key
 inline constexpr Field Type{"Type", 16, 1};
 inline constexpr Field Body{"Body", 17, 333};
-inline constexpr std::array kFields{Key,     KindLetter, DocumentCode, ModelNumber, PartLetter,
-                                    PartNumber, PartKey, GroupKey,     KeyRest,     Type,
-                                    Body};
+inline constexpr std::array kFields{Key,     KindLetter, DocumentCode, ModelNumber, PartLetter, PartNumber,
+                                    PartKey, GroupKey,   KeyRest,      Type,        Body};
 }  // namespace frame
 
 // Field `f` of a record known to be whole, without a copy.
-inline std::string_view viewOf(std::string_view record, const Field& f) { return record.substr(f.offset, f.width); }
+inline std::string_view viewOf(std::string_view record, const Field& f) {
+  return record.substr(f.offset, f.width);
+}
 
 // The key of an indexed file made of `parts`, in this order.
 inline rt::KeySpec keyOf(std::initializer_list<Field> parts, bool duplicates) {

@@ -34,8 +34,7 @@ inline constexpr Field ParcelNumber{"parcelNumber", 8, 5};
 inline constexpr Field ParcelDenominator{"parcelDenominator", 13, 4};
 inline constexpr Field SubUnit{"subUnit", 17, 4};
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {Operation, Section, Sheet, Parcel, ParcelNumber,
-                                ParcelDenominator, SubUnit};
+  static constexpr Field k[] = {Operation, Section, Sheet, Parcel, ParcelNumber, ParcelDenominator, SubUnit};
   return k;
 }
 inline bool isEmpty(std::string_view entry) { return isEmptyReference(entry, ParcelDenominator); }
@@ -68,7 +67,7 @@ inline constexpr Field Floor2{"floor2", 24, 4};
 inline constexpr Field Floor3{"floor3", 28, 4};
 inline constexpr Field Head{"head", 17, 12};  // all blank: the section ends
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {Section, Sheet, Parcel, ParcelNumber, ParcelDenominator,
+  static constexpr Field k[] = {Section, Sheet,  Parcel, ParcelNumber, ParcelDenominator,
                                 SubUnit, Floor1, Floor2, Floor3};
   return k;
 }

@@ -23,8 +23,7 @@ inline constexpr Field Interior{"interior", 98, 3};
 inline constexpr Field Description{"description", 101, 300};
 inline constexpr Field SurveyNumber{"surveyNumber", 401, 8};
 inline constexpr Field SurveyDate{"surveyDate", 409, 8};  // ddmmyyyy
-inline constexpr Field kFields[] = {ParcelKey, Section,   Sheet,       Parcel,       SubUnit,
-                                    Address,   HouseNumber, Staircase, Interior,     Description,
-                                    SurveyNumber, SurveyDate};
+inline constexpr Field kFields[] = {ParcelKey,   Section,   Sheet,    Parcel,      SubUnit,      Address,
+                                    HouseNumber, Staircase, Interior, Description, SurveyNumber, SurveyDate};
 
 }  // namespace engine::records::subunitlist

@@ -23,10 +23,10 @@ inline constexpr Field RegisterNumber{"RegisterNumber", 195, 5};
 inline constexpr Field RegisterProvince{"RegisterProvince", 200, 2};
 inline constexpr Field DeclarationsLayout{"DeclarationsLayout", 327, 1};  // '1': declarations layout
 
-inline constexpr std::array kFields{DeclarantSurname, DeclarantFirstName, ResidenceTown, ResidenceProvince,
-                                    Street,           HouseNumber,        Postcode,      Surname,
-                                    FirstName,        Name,               FiscalCode,    Qualification,
-                                    RegisterNumber,   RegisterProvince,   DeclarationsLayout};
+inline constexpr std::array kFields{
+    DeclarantSurname, DeclarantFirstName, ResidenceTown,  ResidenceProvince, Street,
+    HouseNumber,      Postcode,           Surname,        FirstName,         Name,
+    FiscalCode,       Qualification,      RegisterNumber, RegisterProvince,  DeclarationsLayout};
 }  // namespace technician
 
 }  // namespace engine::records

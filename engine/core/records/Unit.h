@@ -52,12 +52,42 @@ inline std::string_view addressText(std::string_view address) {
   return address;
 }
 inline std::span<const Field> fields() {
-  static constexpr Field k[] = {
-      Number, SpecialPart, Operation, Section, Sheet, Parcel, ParcelNumber, ParcelDenominator,
-      SubUnit, Address, Civic1, Civic2, Civic3, Floor1, Floor2, Floor3, Staircase, Interior,
-      Plot, Building, UtilityOperation, UtilitySection, UtilitySheet, UtilityParcel,
-      UtilityParcelNumber, UtilitySubUnit, BuildingFormRef, CensusZone, CategoryLetter,
-      CategoryNumber, Class, Consistency, Surface, Rendita, FloorPlanRef, ShowAsR};
+  static constexpr Field k[] = {Number,
+                                SpecialPart,
+                                Operation,
+                                Section,
+                                Sheet,
+                                Parcel,
+                                ParcelNumber,
+                                ParcelDenominator,
+                                SubUnit,
+                                Address,
+                                Civic1,
+                                Civic2,
+                                Civic3,
+                                Floor1,
+                                Floor2,
+                                Floor3,
+                                Staircase,
+                                Interior,
+                                Plot,
+                                Building,
+                                UtilityOperation,
+                                UtilitySection,
+                                UtilitySheet,
+                                UtilityParcel,
+                                UtilityParcelNumber,
+                                UtilitySubUnit,
+                                BuildingFormRef,
+                                CensusZone,
+                                CategoryLetter,
+                                CategoryNumber,
+                                Class,
+                                Consistency,
+                                Surface,
+                                Rendita,
+                                FloorPlanRef,
+                                ShowAsR};
   return k;
 }
 }  // namespace unit

@@ -36,7 +36,11 @@ class Check {
  public:
   Check(rt::IndexedFile& reg, char (&reference)[25], char (&province)[2], char (&nationalCode)[4],
         char (&message)[75], char (&errorFlag)[1])
-      : reg_(reg), reference_(reference), province_(province), national_(nationalCode), message_(message),
+      : reg_(reg),
+        reference_(reference),
+        province_(province),
+        national_(nationalCode),
+        message_(message),
         flag_(errorFlag) {}
 
   void run() {
@@ -54,8 +58,7 @@ class Check {
       case Form::CadastralCode:
         return byCode(kKeyCadastralCode, ref.substr(0, CadastralCode.width), prov, kCadastralWithProvince,
                       kCadastralMissing);
-      case Form::Name:
-        return byName(ref, prov);
+      case Form::Name: return byName(ref, prov);
     }
   }
 
@@ -151,8 +154,8 @@ bool isValidProvince(std::string_view abbreviation) {
   return true;
 }
 
-int crossCheckMunicipality(char (&reference)[25], char (&province)[2], char (&nationalCode)[4], char (&message)[75],
-           char (&errorFlag)[1], const PrintJobArea& area) {
+int crossCheckMunicipality(char (&reference)[25], char (&province)[2], char (&nationalCode)[4],
+                           char (&message)[75], char (&errorFlag)[1], const PrintJobArea& area) {
   errorFlag[0] = '0';
   moveField(message, "");
   moveField(nationalCode, "");

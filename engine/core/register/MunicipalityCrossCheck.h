@@ -31,8 +31,8 @@ inline constexpr std::array<NewProvinceRow, 9> kNewProvinceTable{{
 // errorFlag: '0' no error, '1' the municipality (or its relation to the
 // province) is wrong, '2' the province is wrong; message is one of the texts
 // of the check or blank. Only the area's folder is read. Returns 0.
-int crossCheckMunicipality(char (&reference)[25], char (&province)[2], char (&nationalCode)[4], char (&message)[75],
-           char (&errorFlag)[1], const PrintJobArea& area);
+int crossCheckMunicipality(char (&reference)[25], char (&province)[2], char (&nationalCode)[4],
+                           char (&message)[75], char (&errorFlag)[1], const PrintJobArea& area);
 
 // True for the 103 provinces of the 107-row table other than the former
 // provinces and abroad (FU, ZA, PL, EE).

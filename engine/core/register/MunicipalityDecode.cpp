@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/core/Areas.h"
-#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/register/MunicipalityCrossCheck.h"
+#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/register/ProvinceTable.h"
 #include "engine/core/text/TextRules.h"
 
@@ -21,10 +21,10 @@ enum class Form { CadastralCode, NationalCode, Name };
 
 // Only the first 25 characters count; the first character is never tested.
 Form classify(std::string_view ref) {
-  if (isDigit(ref[1]) && isLetter(ref[2]) && isLetter(ref[3]) && isLetter(ref[4]) && rt::isBlank(ref.substr(5)))
+  if (isDigit(ref[1]) && isLetter(ref[2]) && isLetter(ref[3]) && isLetter(ref[4]) &&
+      rt::isBlank(ref.substr(5)))
     return Form::CadastralCode;
-  if (allDigits(ref.substr(1, 4)) && rt::isBlank(ref.substr(5)))
-    return Form::NationalCode;
+  if (allDigits(ref.substr(1, 4)) && rt::isBlank(ref.substr(5))) return Form::NationalCode;
   return Form::Name;
 }
 
@@ -34,8 +34,13 @@ class Decode {
  public:
   Decode(rt::IndexedFile& reg, char (&reference)[35], char (&secondName)[25], char (&province)[2],
          char (&nationalCode)[4], char (&resultCode)[5], char (&errorFlag)[1])
-      : reg_(reg), ref_(reference), second_(secondName), prov_(province), national_(nationalCode),
-        result_(resultCode), flag_(errorFlag) {}
+      : reg_(reg),
+        ref_(reference),
+        second_(secondName),
+        prov_(province),
+        national_(nationalCode),
+        result_(resultCode),
+        flag_(errorFlag) {}
 
   void run() {
     if (rt::isBlank(fieldView(ref_))) {
@@ -44,12 +49,9 @@ class Decode {
     }
     const std::string ref(fieldView(ref_).substr(0, 25));
     switch (classify(ref)) {
-      case Form::CadastralCode:
-        return byCadastralCode(ref.substr(0, CadastralCode.width));
-      case Form::NationalCode:
-        return byNationalCode(ref.substr(0, NationalCode.width));
-      case Form::Name:
-        return byName(ref);
+      case Form::CadastralCode: return byCadastralCode(ref.substr(0, CadastralCode.width));
+      case Form::NationalCode: return byNationalCode(ref.substr(0, NationalCode.width));
+      case Form::Name: return byName(ref);
     }
   }
 
@@ -75,8 +77,8 @@ class Decode {
     }
     // "NAME - SECOND " over the reference; what lies after it stays.
     std::size_t pos = 0;
-    for (std::string_view part : {firstWord(name), std::string_view(" - "), firstWord(second),
-                                  std::string_view(" ")})
+    for (std::string_view part :
+         {firstWord(name), std::string_view(" - "), firstWord(second), std::string_view(" ")})
       for (char c : part)
         if (pos < sizeof ref_) ref_[pos++] = c;
   }
@@ -129,8 +131,9 @@ class Decode {
 
 }  // namespace
 
-int decodeMunicipality(char (&reference)[35], char (&secondName)[25], char (&province)[2], char (&nationalCode)[4],
-           char (&resultCode)[5], char (&errorFlag)[1], const char* folderArea) {
+int decodeMunicipality(char (&reference)[35], char (&secondName)[25], char (&province)[2],
+                       char (&nationalCode)[4], char (&resultCode)[5], char (&errorFlag)[1],
+                       const char* folderArea) {
   errorFlag[0] = '0';
   moveField(resultCode, "");
   moveField(nationalCode, "");

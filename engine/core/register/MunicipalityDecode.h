@@ -11,7 +11,8 @@ namespace engine {
 // "E0217", "E0218", "E0227". errorFlag (1): '1' when the register cannot be
 // opened, read or closed, or lacks the code or name. folderArea: its first 256
 // characters are the work folder. Returns 0.
-int decodeMunicipality(char (&reference)[35], char (&secondName)[25], char (&province)[2], char (&nationalCode)[4],
-           char (&resultCode)[5], char (&errorFlag)[1], const char* folderArea);
+int decodeMunicipality(char (&reference)[35], char (&secondName)[25], char (&province)[2],
+                       char (&nationalCode)[4], char (&resultCode)[5], char (&errorFlag)[1],
+                       const char* folderArea);
 
 }  // namespace engine

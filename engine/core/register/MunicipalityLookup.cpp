@@ -29,8 +29,9 @@ bool findChiefTown(rt::IndexedFile& reg, std::string_view province, char (&chief
 
 }  // namespace
 
-int lookUpMunicipality(char (&codeName)[25], char (&secondName)[25], char (&province)[2], char (&nationalCode)[4],
-             char (&chiefTown)[25], char (&errorFlag)[1], const PrintJobArea& area) {
+int lookUpMunicipality(char (&codeName)[25], char (&secondName)[25], char (&province)[2],
+                       char (&nationalCode)[4], char (&chiefTown)[25], char (&errorFlag)[1],
+                       const PrintJobArea& area) {
   errorFlag[0] = '0';
   moveField(secondName, "");
   moveField(chiefTown, "");

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/core/Areas.h"
 #include "common/FileStamp.h"
+#include "engine/core/Areas.h"
 #include "engine/runtime/Files.h"
 
 namespace engine {

@@ -29,7 +29,9 @@ class ProvinceTable {
   const ProvinceRow* findByAbbreviation(std::string_view abbreviation) const {
     return find(abbreviation, &ProvinceRow::abbreviation);
   }
-  const ProvinceRow* findByOffice(std::string_view office) const { return find(office, &ProvinceRow::office); }
+  const ProvinceRow* findByOffice(std::string_view office) const {
+    return find(office, &ProvinceRow::office);
+  }
   std::span<const ProvinceRow> rows() const { return rows_; }
   std::size_t size() const { return rows_.size(); }
 

@@ -32,7 +32,9 @@ void put(char (&area)[N], const std::string& text) {
 }
 
 template <std::size_t N>
-std::string_view viewOf(const char (&area)[N]) { return std::string_view(area, N); }
+std::string_view viewOf(const char (&area)[N]) {
+  return std::string_view(area, N);
+}
 
 }  // namespace
 

@@ -12,10 +12,9 @@ using Wide = unsigned __int128;  // 10^17 x 193627 does not fit 64 bits
 
 constexpr int kLireWidth = 15;
 constexpr int kEuroWidth = 17;
-constexpr Wide kRate = 193627;          // 1936.27 with 2 decimals
-constexpr Wide kEuroScale = 100000;     // 5 decimals
+constexpr Wide kRate = 193627;       // 1936.27 with 2 decimals
+constexpr Wide kEuroScale = 100000;  // 5 decimals
 constexpr Wide kRateScale = 100;
-
 
 Wide value(std::string_view s) {
   Wide v = 0;

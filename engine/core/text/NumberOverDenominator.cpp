@@ -10,7 +10,8 @@ namespace {
 // The trailing run of non-blanks of `part`, copied leftwards into `out` ending
 // at `pos`; returns the position left of the last byte copied.
 int copyRightToLeft(std::string_view part, std::string& out, int pos) {
-  for (int i = static_cast<int>(part.size()) - 1; i >= 0 && pos >= 0 && part[i] != ' '; --i) out[pos--] = part[i];
+  for (int i = static_cast<int>(part.size()) - 1; i >= 0 && pos >= 0 && part[i] != ' '; --i)
+    out[pos--] = part[i];
   return pos;
 }
 

@@ -15,8 +15,10 @@ bool allChar(std::string_view s, char c) { return s.find_first_not_of(c) == std:
 std::string blankLeadingZeros(std::string_view field, std::size_t most, bool overBlanks) {
   std::string out(field);
   for (std::size_t i = 0; i < out.size() && i < most; ++i) {
-    if (out[i] == '0') out[i] = ' ';
-    else if (!overBlanks || out[i] != ' ') break;
+    if (out[i] == '0')
+      out[i] = ' ';
+    else if (!overBlanks || out[i] != ' ')
+      break;
   }
   return out;
 }

@@ -45,11 +45,18 @@ std::string registerName(std::string_view utf8) {
   std::string out;
   for (unsigned char c : cp) {
     switch (c) {
-      case 0xE0: case 0xC0: out += "A'"; break;
-      case 0xE8: case 0xC8: case 0xE9: case 0xC9: out += "E'"; break;
-      case 0xEC: case 0xCC: out += "I'"; break;
-      case 0xF2: case 0xD2: out += "O'"; break;
-      case 0xF9: case 0xD9: out += "U'"; break;
+      case 0xE0:
+      case 0xC0: out += "A'"; break;
+      case 0xE8:
+      case 0xC8:
+      case 0xE9:
+      case 0xC9: out += "E'"; break;
+      case 0xEC:
+      case 0xCC: out += "I'"; break;
+      case 0xF2:
+      case 0xD2: out += "O'"; break;
+      case 0xF9:
+      case 0xD9: out += "U'"; break;
       default: out += upper1252(c);
     }
   }
@@ -84,8 +91,8 @@ std::optional<std::string> registerRecord(const MunicipalitySource& m, std::stri
     error = "Codice catastale non valido per il comune " + m.istat;
     return std::nullopt;
   }
-  const std::string digits = std::string(1, char('0' + number / 100)) + char('0' + number / 10 % 10) +
-                             char('0' + number % 10);
+  const std::string digits =
+      std::string(1, char('0' + number / 100)) + char('0' + number / 10 % 10) + char('0' + number % 10);
   std::string rec(kMunicipalityRecordLength, ' ');
   rt::setField(rec, municipality::CadastralCode, std::string(office->office) + digits);
   rt::setField(rec, municipality::Name, registerName(m.name));

@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -26,7 +26,8 @@ bool actingKind(const QWidget* w) {
   if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QScrollArea*>(w)) return false;
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
          qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QSlider*>(w) || qobject_cast<const QTabBar*>(w);
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QSlider*>(w) ||
+         qobject_cast<const QTabBar*>(w);
 }
 
 bool toolBarButton(const QWidget* w) {
@@ -104,8 +105,10 @@ QString describe(const QWidget* w) {
   if (!w) return QStringLiteral("(none)");
   QString text = QString::fromLatin1(w->metaObject()->className());
   if (!w->objectName().isEmpty()) text += u' ' + w->objectName();
-  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text += QStringLiteral(" \"%1\"").arg(b->text());
-  else if (!w->accessibleName().isEmpty()) text += QStringLiteral(" \"%1\"").arg(w->accessibleName());
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+    text += QStringLiteral(" \"%1\"").arg(b->text());
+  else if (!w->accessibleName().isEmpty())
+    text += QStringLiteral(" \"%1\"").arg(w->accessibleName());
   return text;
 }
 

@@ -31,7 +31,8 @@ DeskWindows::DeskWindows() {
   supply = addSupply(t, "H501_202312", 2023, 12);
   document = addDocument(t, supply, "A00000001");
   addDocument(t, supply, "B00000002");
-  unit = addUnit(t, supply, "A00000001", 1, {{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0003"}});
+  unit =
+      addUnit(t, supply, "A00000001", 1, {{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0003"}});
   addUnit(t, supply, "A00000001", 2, {{"FOGLIO", "0012"}, {"NUMERO", "00346"}});
   t.exec("insert into COMUNI (NOME, CODICE, PROV, CAP) values ('ROMA', 'H501', 'RM', '00118')");
   references_.fill(t.db(), QStringLiteral("A00000001"));
@@ -46,12 +47,24 @@ DeskWindows::DeskWindows() {
 DeskWindows::~DeskWindows() = default;
 
 QStringList DeskWindows::names() {
-  return {QStringLiteral("main"),          QStringLiteral("packages"),     QStringLiteral("import"),
-          QStringLiteral("unit detail"),   QStringLiteral("plan viewer"),  QStringLiteral("outcome"),
-          QStringLiteral("building incoherence"), QStringLiteral("unit incoherence"), QStringLiteral("references"),
-          QStringLiteral("transmissions"), QStringLiteral("rural buildings"), QStringLiteral("backup"),
-          QStringLiteral("restore"),       QStringLiteral("repair"),       QStringLiteral("settings"),
-          QStringLiteral("municipality picker"), QStringLiteral("update"), QStringLiteral("about")};
+  return {QStringLiteral("main"),
+          QStringLiteral("packages"),
+          QStringLiteral("import"),
+          QStringLiteral("unit detail"),
+          QStringLiteral("plan viewer"),
+          QStringLiteral("outcome"),
+          QStringLiteral("building incoherence"),
+          QStringLiteral("unit incoherence"),
+          QStringLiteral("references"),
+          QStringLiteral("transmissions"),
+          QStringLiteral("rural buildings"),
+          QStringLiteral("backup"),
+          QStringLiteral("restore"),
+          QStringLiteral("repair"),
+          QStringLiteral("settings"),
+          QStringLiteral("municipality picker"),
+          QStringLiteral("update"),
+          QStringLiteral("about")};
 }
 
 std::unique_ptr<QWidget> DeskWindows::make(const QString& name) {
@@ -69,16 +82,18 @@ std::unique_ptr<QWidget> DeskWindows::make(const QString& name) {
     if (!session_->begin(document)) return nullptr;
     return std::make_unique<TdlgEsito>(ctx, nullptr, *session_);
   }
-  if (name == QLatin1String("building incoherence")) return std::make_unique<TdlgIncFab>(ctx, nullptr, row_, references_);
-  if (name == QLatin1String("unit incoherence")) return std::make_unique<TdlgIncUIU>(ctx, nullptr, row_, references_);
+  if (name == QLatin1String("building incoherence"))
+    return std::make_unique<TdlgIncFab>(ctx, nullptr, row_, references_);
+  if (name == QLatin1String("unit incoherence"))
+    return std::make_unique<TdlgIncUIU>(ctx, nullptr, row_, references_);
   if (name == QLatin1String("references")) return std::make_unique<TdlgRif>(ctx, nullptr, references_);
   if (name == QLatin1String("transmissions")) return std::make_unique<TdlgCreaXML>(ctx);
   if (name == QLatin1String("rural buildings")) return std::make_unique<TdlgEdRurali>(ctx);
   if (name == QLatin1String("backup") || name == QLatin1String("restore")) {
     const bool backup = name == QLatin1String("backup");
     return std::make_unique<TdlgBckRstBox>(backup ? TdlgBckRstBox::Backup : TdlgBckRstBox::Restore,
-                                           backup ? backup_ : restore_, t.messages, t.programFolder(), nullptr,
-                                           QDate(2026, 12, 13));
+                                           backup ? backup_ : restore_, t.messages, t.programFolder(),
+                                           nullptr, QDate(2026, 12, 13));
   }
   if (name == QLatin1String("repair")) {
     auto box = std::make_unique<TdlgRepairBox>(t.archive());
@@ -93,8 +108,8 @@ std::unique_ptr<QWidget> DeskWindows::make(const QString& name) {
     return picker;
   }
   if (name == QLatin1String("update"))
-    return std::make_unique<TdlgUpdateBox>(QStringLiteral("http://127.0.0.1:9"), QDir(t.root()).filePath(QStringLiteral("agg")),
-                                           t.messages);
+    return std::make_unique<TdlgUpdateBox>(QStringLiteral("http://127.0.0.1:9"),
+                                           QDir(t.root()).filePath(QStringLiteral("agg")), t.messages);
   if (name == QLatin1String("about")) return std::make_unique<TdlgAboutBox>(nullptr, true);
   return nullptr;
 }

@@ -36,8 +36,8 @@ QT_END_NAMESPACE
 namespace {
 
 using pelorin::plainCaption;
-using pelorin::test::DeskWindows;
 using pelorin::test::describe;
+using pelorin::test::DeskWindows;
 
 QStringList names(const QList<QWidget*>& widgets) {
   QStringList out;
@@ -131,11 +131,10 @@ TEST_P(EveryWindow, OpensInsideA1024x768ScreenAndHasALeastSizeWhereNothingOverla
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desk, EveryWindow, ::testing::ValuesIn(DeskWindows::names()),
-                         [](const auto& info) {
-                           QString name = info.param;
-                           return name.replace(u' ', u'_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Desk, EveryWindow, ::testing::ValuesIn(DeskWindows::names()), [](const auto& info) {
+  QString name = info.param;
+  return name.replace(u' ', u'_').toStdString();
+});
 
 // Where controls stand apart from the order they are made in, Tab still follows
 // the reading order: these controls come in this order in the walk.
@@ -144,7 +143,8 @@ TEST(Keys, TabFollowsTheReadingOrder) {
       {"backup", {"eTarget", "Sfoglia...", "bsalva", "Includi informazioni della data nel nome del file"}},
       {"restore", {"eSource", "Sfoglia...", "bRipristina"}},
       {"repair", {"SrcList", "IncludeBtn", "IncAllBtn", "DstList", "Uscita"}},
-      {"unit incoherence", {"Scegli da elenco", "E' stato eseguito il sopralluogo", "Consistenza", "Planimetria", "Allega"}},
+      {"unit incoherence",
+       {"Scegli da elenco", "E' stato eseguito il sopralluogo", "Consistenza", "Planimetria", "Allega"}},
       // The boxes first: Enter walks them as Tab does, and "Seleziona..." is no box.
       {"settings", {"edDenominazione", "edRespNome", "AdvGlowButton1", "bSalvaConf", "bAnnullaConf"}}};
   for (const auto& [name, order] : cases) {
@@ -175,8 +175,10 @@ QStringList repeatedOrMissing(const QStringList& captions) {
   QSet<QKeySequence> seen;
   for (const QString& c : captions) {
     const QKeySequence key = QKeySequence::mnemonic(c);
-    if (key.isEmpty()) faults << "none: " + c;
-    else if (seen.contains(key)) faults << "again: " + c;
+    if (key.isEmpty())
+      faults << "none: " + c;
+    else if (seen.contains(key))
+      faults << "again: " + c;
     seen.insert(key);
   }
   return faults;
@@ -197,7 +199,8 @@ TEST(Keys, MainWindowOpensMenusAndSideBarActionsWithAltLetterAndEnter) {
       if (!a->isSeparator()) entries << a->text();
     EXPECT_EQ(repeatedOrMissing(entries), QStringList()) << title->text().toStdString();
   }
-  for (QToolButton* b : main->findChild<QWidget*>("sideBar")->findChildren<QToolButton*>()) windowCaptions << b->text();
+  for (QToolButton* b : main->findChild<QWidget*>("sideBar")->findChildren<QToolButton*>())
+    windowCaptions << b->text();
   EXPECT_EQ(windowCaptions.size(), 14);
   EXPECT_EQ(repeatedOrMissing(windowCaptions), QStringList());
 
@@ -224,12 +227,12 @@ TEST(Keys, MnemonicsTakeAWordsFirstFreeLetterThenAnyFreeLetter) {
   pelorin::Mnemonics letters;
   const QList<std::pair<QString, QString>> cases{
       {"Ente", "&Ente"},
-      {"Edifici Rurali", "Edifici &Rurali"},        // E is taken: the next word's first letter
+      {"Edifici Rurali", "Edifici &Rurali"},  // E is taken: the next word's first letter
       {"Ripristino dati", "Ripristino &dati"},
-      {"Riparazione", "R&iparazione"},              // no free word start: any free letter
-      {"Ente", "&Ente"},                            // the same caption, the same letter
-      {"Salva && esci", "&Salva && esci"},         // a sign '&' stays one
-      {"Cod&ice", "Cod&ice"},                       // its own letter is kept, and taken
+      {"Riparazione", "R&iparazione"},      // no free word start: any free letter
+      {"Ente", "&Ente"},                    // the same caption, the same letter
+      {"Salva && esci", "&Salva && esci"},  // a sign '&' stays one
+      {"Cod&ice", "Cod&ice"},               // its own letter is kept, and taken
       {"Ci", "&Ci"},
       {"?", "&?"}};
   for (const auto& [caption, marked] : cases) {

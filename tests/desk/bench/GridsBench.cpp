@@ -30,8 +30,8 @@
 
 #include "SupplyBuilder.h"
 #include "desk/core/frame/DataModule.h"
-#include "desk/core/review/PackagesModel.h"
 #include "desk/core/import/SupplyImport.h"
+#include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "desk/gui/TdlgCreaXML.h"
 #include "desk/gui/TdlgEdRurali.h"
@@ -76,14 +76,16 @@ bool fillArchive(TestArchive& archive, int units) {
       QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values ('2024-01-10', 'Prima', 1)"),
       QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
                      "select 1, ID_ORVEL, PROTOCOLLO, '01/2023' from ORVEL"),
-      QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                     "insert into TER (NOME_FILE, COD_TER, TIPO_TER, PROGRESSIVO, FOGLIO, NUMERO, CLASSE, ETTARI, "
-                     "ARE, CENTIARE) select 'H501_2009', i, 'T', 1, i % 90 + 1, printf('%05d', i), '2', 1, 20, 30 "
-                     "from n")
+      QStringLiteral(
+          "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+          "insert into TER (NOME_FILE, COD_TER, TIPO_TER, PROGRESSIVO, FOGLIO, NUMERO, CLASSE, ETTARI, "
+          "ARE, CENTIARE) select 'H501_2009', i, 'T', 1, i % 90 + 1, printf('%05d', i), '2', 1, 20, 30 "
+          "from n")
           .arg(units),
-      QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                     "insert into SOG (NOME_FILE, COD_SOG, TIPO_SOG, DENOMINAZIONE, SESSO, NATOIL, LUOGONASC, CF) "
-                     "select 'H501_2009', i, 'P', 'ROSSI MARIO ' || i, '1', '1950-03-05', 'H501', 'CF' from n")
+      QStringLiteral(
+          "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+          "insert into SOG (NOME_FILE, COD_SOG, TIPO_SOG, DENOMINAZIONE, SESSO, NATOIL, LUOGONASC, CF) "
+          "select 'H501_2009', i, 'P', 'ROSSI MARIO ' || i, '1', '1950-03-05', 'H501', 'CF' from n")
           .arg(units)};
   for (const QString& sql : statements)
     if (!archive.exec(sql)) return false;
@@ -151,34 +153,42 @@ int measure(const QString& programFolder) {
       if (then) then(dialog);
     });
   };
-  timedOpen(QStringLiteral("apertura"), [&] { main.JvXPBar2Items0Click(); }, [&](QWidget* dialog) {
-    auto* window = qobject_cast<pelorin::TfrmPacchetti*>(dialog);
-    window->pages()->setCurrentIndex(2);
-    clock.restart();
-    window->searchByAddress();  // nothing typed: every unit
-    window->grab();
-    out.append({QStringLiteral("ricerca_tutte"), clock.nsecsElapsed() / 1e9});
-    clock.restart();
-    window->model().search(pelorin::referenceSearch({QString(), 12, 345, 0, 3}, false, 0));
-    window->grab();
-    out.append({QStringLiteral("ricerca_rif"), clock.nsecsElapsed() / 1e9});
-    out.append({QStringLiteral("picco_apertura_MB"), peakMegabytes()});
-    window->pages()->setCurrentIndex(1);
-    out.append({QStringLiteral("ultima_unita"), reachLastRow(window->unitsList(), units)});
-  });
-  timedOpen(QStringLiteral("riapertura"), [&] { main.JvXPBar2Items0Click(); }, nullptr);
+  timedOpen(
+      QStringLiteral("apertura"), [&] { main.JvXPBar2Items0Click(); },
+      [&](QWidget* dialog) {
+        auto* window = qobject_cast<pelorin::TfrmPacchetti*>(dialog);
+        window->pages()->setCurrentIndex(2);
+        clock.restart();
+        window->searchByAddress();  // nothing typed: every unit
+        window->grab();
+        out.append({QStringLiteral("ricerca_tutte"), clock.nsecsElapsed() / 1e9});
+        clock.restart();
+        window->model().search(pelorin::referenceSearch({QString(), 12, 345, 0, 3}, false, 0));
+        window->grab();
+        out.append({QStringLiteral("ricerca_rif"), clock.nsecsElapsed() / 1e9});
+        out.append({QStringLiteral("picco_apertura_MB"), peakMegabytes()});
+        window->pages()->setCurrentIndex(1);
+        out.append({QStringLiteral("ultima_unita"), reachLastRow(window->unitsList(), units)});
+      });
+  timedOpen(
+      QStringLiteral("riapertura"), [&] { main.JvXPBar2Items0Click(); }, nullptr);
 
-  timedOpen(QStringLiteral("trasmissioni"), [&] { main.filediRisposta(); }, [&](QWidget* dialog) {
-    const QList<QTableView*> grids = dialog->findChildren<QTableView*>();
-    if (grids.size() == 2)
-      out.append({QStringLiteral("ultimo_documento_trasmesso"), reachLastRow(grids.at(1), (units + 3) / 4)});
-  });
+  timedOpen(
+      QStringLiteral("trasmissioni"), [&] { main.filediRisposta(); },
+      [&](QWidget* dialog) {
+        const QList<QTableView*> grids = dialog->findChildren<QTableView*>();
+        if (grids.size() == 2)
+          out.append(
+              {QStringLiteral("ultimo_documento_trasmesso"), reachLastRow(grids.at(1), (units + 3) / 4)});
+      });
 
-  timedOpen(QStringLiteral("rurali"), [&] { main.JvXPBar2Items3Click(); }, [&](QWidget* dialog) {
-    auto* rural = qobject_cast<pelorin::TdlgEdRurali*>(dialog);
-    out.append({QStringLiteral("ultimo_terreno"), reachLastRow(rural->parcelsGrid(), units)});
-    out.append({QStringLiteral("ultimo_soggetto"), reachLastRow(rural->subjectsGrid(), units)});
-  });
+  timedOpen(
+      QStringLiteral("rurali"), [&] { main.JvXPBar2Items3Click(); },
+      [&](QWidget* dialog) {
+        auto* rural = qobject_cast<pelorin::TdlgEdRurali*>(dialog);
+        out.append({QStringLiteral("ultimo_terreno"), reachLastRow(rural->parcelsGrid(), units)});
+        out.append({QStringLiteral("ultimo_soggetto"), reachLastRow(rural->subjectsGrid(), units)});
+      });
   out.append({QStringLiteral("picco_MB"), peakMegabytes()});
   dm.end();
 
@@ -216,7 +226,8 @@ QList<QPair<QString, double>> runMeasure(const QString& programFolder,
     const QStringList parts = pair.split(QLatin1Char('='));
     if (parts.size() == 2) values.append({parts.at(0), parts.at(1).toDouble()});
   }
-  if (child.exitCode() != 0 || values.isEmpty()) std::fprintf(stderr, "misura non riuscita su %s\n", qPrintable(programFolder));
+  if (child.exitCode() != 0 || values.isEmpty())
+    std::fprintf(stderr, "misura non riuscita su %s\n", qPrintable(programFolder));
   return values;
 }
 
@@ -227,7 +238,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc == 3 && qstrcmp(argv[1], "--misura") == 0) return measure(QString::fromLocal8Bit(argv[2]));
-  if (argc == 3 && qstrcmp(argv[1], "--primo-avvio") == 0) return measureFirstStart(QString::fromLocal8Bit(argv[2]));
+  if (argc == 3 && qstrcmp(argv[1], "--primo-avvio") == 0)
+    return measureFirstStart(QString::fromLocal8Bit(argv[2]));
 
   const int large = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int small = argc > 2 ? std::atoi(argv[2]) : 1000;
@@ -238,7 +250,8 @@ int main(int argc, char** argv) {
   TestArchive smallArchive, largeArchive;
   QElapsedTimer clock;
   clock.start();
-  if (!smallArchive.ok() || !largeArchive.ok() || !fillArchive(smallArchive, small) || !fillArchive(largeArchive, large))
+  if (!smallArchive.ok() || !largeArchive.ok() || !fillArchive(smallArchive, small) ||
+      !fillArchive(largeArchive, large))
     return 1;
   std::printf("archivi di %d e %d unità preparati in %.1f s\n", small, large, clock.nsecsElapsed() / 1e9);
   malloc_trim(0);
@@ -257,10 +270,12 @@ int main(int argc, char** argv) {
               qPrintable(QStringLiteral("%1 unità").arg(large)), "x");
   for (qsizetype i = 0; i < largeRuns.size(); ++i) {
     // The small archive's figure: the better of its two runs.
-    const double reference = std::min(smallBefore.at(i).second, smallAfter.value(i, smallBefore.at(i)).second);
+    const double reference =
+        std::min(smallBefore.at(i).second, smallAfter.value(i, smallBefore.at(i)).second);
     const bool memory = largeRuns.at(i).first.endsWith(QLatin1String("_MB"));
     std::printf("%-28s %12.*f %12.*f %8.2f\n", qPrintable(largeRuns.at(i).first), memory ? 1 : 3, reference,
-                memory ? 1 : 3, largeRuns.at(i).second, reference > 0 ? largeRuns.at(i).second / reference : 0.0);
+                memory ? 1 : 3, largeRuns.at(i).second,
+                reference > 0 ? largeRuns.at(i).second / reference : 0.0);
   }
   return 0;
 }

@@ -18,9 +18,9 @@
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/frame/DataModule.h"
-#include "desk/core/context/ProgramLog.h"
 #include "desk/core/archive/TableRepair.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/frame/DataModule.h"
 #include "desk/gui/TdlgRepairBox.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
@@ -34,8 +34,11 @@ namespace {
 
 // A leaf page of an ORVEL index that is not its first: spoiling it loses no row.
 int indexLeafPage(TestArchive& t) {
-  return t.value("SELECT pageno FROM dbstat WHERE name='idx_md_ORVEL' AND pagetype='leaf' "
-                 "ORDER BY pageno LIMIT 1 OFFSET 1").toInt();
+  return t
+      .value(
+          "SELECT pageno FROM dbstat WHERE name='idx_md_ORVEL' AND pagetype='leaf' "
+          "ORDER BY pageno LIMIT 1 OFFSET 1")
+      .toInt();
 }
 
 int rootPage(TestArchive& t, const QString& table) {
@@ -116,7 +119,8 @@ TEST(ArchiveDamage, WholeFileDamageIsToldInOneQuestionThatOffersTheRestore) {
         t.messages.answer(yes);
         EXPECT_FALSE(dm.start());
         EXPECT_EQ(dm.restoreWanted(), yes);
-        for (const QString& table : pelorin::ArchiveTables::mainTables()) EXPECT_FALSE(dm.tables().isOpen(table));
+        for (const QString& table : pelorin::ArchiveTables::mainTables())
+          EXPECT_FALSE(dm.tables().isOpen(table));
         dm.end();
       }
       ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
@@ -152,7 +156,8 @@ TEST(ArchiveDamage, TheSameDamageFoundAgainKeepsOneCopyAndTheLatestBackupIsNamed
   }
   EXPECT_EQ(keptCopies(t).size(), 1);
   ASSERT_EQ(t.messages.boxes().size(), 2);
-  EXPECT_TRUE(t.messages.lastText().contains("Salvataggi/PELORIN_131226.ZIP")) << t.messages.lastText().toStdString();
+  EXPECT_TRUE(t.messages.lastText().contains("Salvataggi/PELORIN_131226.ZIP"))
+      << t.messages.lastText().toStdString();
 }
 
 // After the start's question answered No, "Riparazione archivi" of every table: an
@@ -262,9 +267,10 @@ TEST(ArchiveDamage, ARepairThatLosesRowsSaysSoAtStartAndFromTheMenu) {
     }
     const QStringList kept = keptCopies(t);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(told, QString::fromUtf8("La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:\r"
-                                      "- Tabella ORVEL: righe prima 3, dopo 0\r"
-                                      "L'archivio danneggiato è stato conservato come ") +
+    EXPECT_EQ(told, QString::fromUtf8(
+                        "La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:\r"
+                        "- Tabella ORVEL: righe prima 3, dopo 0\r"
+                        "L'archivio danneggiato è stato conservato come ") +
                         kept[0] +
                         QString::fromUtf8(".\rI dati persi si possono riprendere dall'ultimo salvataggio con "
                                           "\"Ripristino dati\" del menu Utilità."));
@@ -313,9 +319,9 @@ void forgeNote(TestArchive& t, const QDateTime& checkedAt) {
 
 TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStart) {
   ASSERT_TRUE(pelorin::ArchiveDamageWatch::active());
-  const QString damageBox =
-      QString::fromUtf8("L'archivio dei dati risulta danneggiato.\rUsare la funzione \"Riparazione archivi\" del menu "
-                        "Utilità, oppure \"Ripristino dati\" per riprendere i dati dall'ultimo salvataggio.");
+  const QString damageBox = QString::fromUtf8(
+      "L'archivio dei dati risulta danneggiato.\rUsare la funzione \"Riparazione archivi\" del menu "
+      "Utilità, oppure \"Ripristino dati\" per riprendere i dati dall'ultimo salvataggio.");
   // What the window that met the damage does with the error: only a window that
   // shows it in a box spares the clerk the watch's box.
   enum class Window { Swallows, LogsOnly, ShowsABox };

@@ -81,7 +81,8 @@ TEST(ArchiveRepair, SoundTablesOpenWithoutAWord) {
   WaitLog log;
   useFakeWait(tables, log);
   ASSERT_TRUE(tables.openMainTables().ok);
-  for (const QString& name : ArchiveTables::mainTables()) EXPECT_TRUE(tables.isOpen(name)) << name.toStdString();
+  for (const QString& name : ArchiveTables::mainTables())
+    EXPECT_TRUE(tables.isOpen(name)) << name.toStdString();
   EXPECT_EQ(log.made, 0);
   EXPECT_TRUE(t.messages.empty());
   tables.closeTables();
@@ -138,7 +139,8 @@ TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
   // The rows of the spoilt page are gone, and the clerk is told.
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Warning);
-  EXPECT_TRUE(t.messages.lastText().contains(QString("- Tabella ORVEL: righe prima 600, dopo %1\r").arg(kept)))
+  EXPECT_TRUE(
+      t.messages.lastText().contains(QString("- Tabella ORVEL: righe prima 600, dopo %1\r").arg(kept)))
       << t.messages.lastText().toStdString();
   EXPECT_GT(kept, 500);  // all but the rows of the spoilt page
   EXPECT_LT(kept, 600);
@@ -181,10 +183,12 @@ TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
   const pelorin::Outcome r = tables.openTableWithRepair("ORVEL");
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.message.startsWith("Impossibile aprire la tabella ORVEL:\r")) << r.message.toStdString();
-  EXPECT_EQ(t.messages.texts(),
-            QStringList{QString::fromUtf8(
-                "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso da un "
-                "altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per ripristinarla.")});
+  EXPECT_EQ(
+      t.messages.texts(),
+      QStringList{QString::fromUtf8(
+          "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso da un "
+          "altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per "
+          "ripristinarla.")});
   EXPECT_FALSE(tables.isOpen("ORVEL"));
   EXPECT_EQ(log.alive, 0);
   QSqlQuery(other.database()).exec("ROLLBACK");
@@ -297,7 +301,8 @@ TEST(ArchiveRepair, DamageWhileTheProgramWasClosedIsRepairedAtTheNextStart) {
     // The clean end vouches for the file as it is: without damage, no check would run.
     const auto unchanged = pelorin::archiveFileState(file);
     ASSERT_TRUE(unchanged);
-    ASSERT_TRUE(pelorin::ArchiveCheckMark(file).vouchesFor("ORVEL", *unchanged, QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(
+        pelorin::ArchiveCheckMark(file).vouchesFor("ORVEL", *unchanged, QDateTime::currentDateTimeUtc()));
 
     waitForTheNextTick(file);
     c.spoil(file, pages[1]);

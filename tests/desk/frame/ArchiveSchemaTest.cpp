@@ -26,77 +26,181 @@ struct TableSpec {
 // The tables as the office's archive defines them: every field in its order.
 const std::vector<TableSpec>& expectedTables() {
   static const std::vector<TableSpec> tables = {
-      {"COMUNI", {{"CODICE", "TEXT"}, {"NOME", "TEXT"}, {"PROV", "TEXT"}, {"CAP", "TEXT"}, {"ID", "INTEGER"}}, nullptr},
+      {"COMUNI",
+       {{"CODICE", "TEXT"}, {"NOME", "TEXT"}, {"PROV", "TEXT"}, {"CAP", "TEXT"}, {"ID", "INTEGER"}},
+       nullptr},
       {"PACCHETTI",
-       {{"ID_PACCHETTO", "INTEGER"}, {"STUN", "TEXT"}, {"ANNO", "INTEGER"}, {"MESE", "INTEGER"}, {"PATH", "TEXT"},
-        {"DOC_PERIODO_RIF", "TEXT"}, {"DOC_CODICE_AMM", "TEXT"}, {"DOC_DENOMINAZIONE", "TEXT"},
-        {"DOC_DATA_ESTRAZIONE", "TEXT"}, {"DOC_NUMDOCUMENTI", "INTEGER"}, {"DC_CODICE_AMM", "TEXT"},
-        {"DC_DATA_ESTRAZIONE", "TEXT"}, {"DC_NUMUIU", "INTEGER"}, {"PL_CODICE_AMM", "TEXT"},
-        {"PL_DATA_ESTRAZIONE", "TEXT"}, {"PL_NUMUIU_DM", "INTEGER"}, {"PL_NUMUIU_SC", "INTEGER"},
-        {"PL_NUMREC_DM", "INTEGER"}, {"PL_NUMREC_SC", "INTEGER"}, {"PL_NUMFILE_PL", "INTEGER"}},
+       {{"ID_PACCHETTO", "INTEGER"},
+        {"STUN", "TEXT"},
+        {"ANNO", "INTEGER"},
+        {"MESE", "INTEGER"},
+        {"PATH", "TEXT"},
+        {"DOC_PERIODO_RIF", "TEXT"},
+        {"DOC_CODICE_AMM", "TEXT"},
+        {"DOC_DENOMINAZIONE", "TEXT"},
+        {"DOC_DATA_ESTRAZIONE", "TEXT"},
+        {"DOC_NUMDOCUMENTI", "INTEGER"},
+        {"DC_CODICE_AMM", "TEXT"},
+        {"DC_DATA_ESTRAZIONE", "TEXT"},
+        {"DC_NUMUIU", "INTEGER"},
+        {"PL_CODICE_AMM", "TEXT"},
+        {"PL_DATA_ESTRAZIONE", "TEXT"},
+        {"PL_NUMUIU_DM", "INTEGER"},
+        {"PL_NUMUIU_SC", "INTEGER"},
+        {"PL_NUMREC_DM", "INTEGER"},
+        {"PL_NUMREC_SC", "INTEGER"},
+        {"PL_NUMFILE_PL", "INTEGER"}},
        nullptr},
       {"ORVEL",
-       {{"ID_ORVEL", "INTEGER"}, {"ID_PACCHETTO", "INTEGER"}, {"PROTOCOLLO", "TEXT"}, {"DESCRIZIONE", "TEXT"},
-        {"PATH", "TEXT"}, {"DA_INVIARE", "TEXT"}, {"FLAG", "TEXT"}, {"ESITOCONTROLLO", "TEXT"},
-        {"TIPOCOERENZA", "TEXT"}, {"DATA_INVIO", "TEXT"}},
+       {{"ID_ORVEL", "INTEGER"},
+        {"ID_PACCHETTO", "INTEGER"},
+        {"PROTOCOLLO", "TEXT"},
+        {"DESCRIZIONE", "TEXT"},
+        {"PATH", "TEXT"},
+        {"DA_INVIARE", "TEXT"},
+        {"FLAG", "TEXT"},
+        {"ESITOCONTROLLO", "TEXT"},
+        {"TIPOCOERENZA", "TEXT"},
+        {"DATA_INVIO", "TEXT"}},
        "ID_PACCHETTO"},
       {"UIU",
-       {{"ID_UIU", "INTEGER"},      {"ID_PACCHETTO", "INTEGER"}, {"COD_AMM", "TEXT"},      {"SEZIONE_AMM", "TEXT"},
-        {"ID_IMMOBILE", "INTEGER"}, {"PROTOCOLLO", "TEXT"},      {"DATA_REG", "TEXT"},     {"ZONA", "TEXT"},
-        {"CATEGORIA", "TEXT"},      {"CLASSE", "TEXT"},          {"CONSISTENZA", "REAL"},  {"SUPERFICIE", "INTEGER"},
-        {"RENDITA", "REAL"},        {"PART_SPECIALE", "TEXT"},   {"LOTTO", "TEXT"},        {"EDIFICIO", "TEXT"},
-        {"SCALA", "TEXT"},          {"INT1", "TEXT"},            {"INT2", "TEXT"},         {"PIANO1", "TEXT"},
-        {"PIANO2", "TEXT"},         {"PIANO3", "TEXT"},          {"PIANO4", "TEXT"},       {"SEZIONE", "TEXT"},
-        {"FOGLIO", "TEXT"},         {"NUMERO", "TEXT"},          {"DENOMINATORE", "TEXT"}, {"SUBALTERNO", "TEXT"},
-        {"EDIFICIALITA", "TEXT"},   {"FLAG_GRAFFATI", "TEXT"},   {"TOPONIMO", "TEXT"},     {"INDIRIZZO", "TEXT"},
-        {"CIV1", "TEXT"},           {"CIV2", "TEXT"},            {"CIV3", "TEXT"},         {"FLAG_ULT_IND", "TEXT"}},
+       {{"ID_UIU", "INTEGER"},      {"ID_PACCHETTO", "INTEGER"},
+        {"COD_AMM", "TEXT"},        {"SEZIONE_AMM", "TEXT"},
+        {"ID_IMMOBILE", "INTEGER"}, {"PROTOCOLLO", "TEXT"},
+        {"DATA_REG", "TEXT"},       {"ZONA", "TEXT"},
+        {"CATEGORIA", "TEXT"},      {"CLASSE", "TEXT"},
+        {"CONSISTENZA", "REAL"},    {"SUPERFICIE", "INTEGER"},
+        {"RENDITA", "REAL"},        {"PART_SPECIALE", "TEXT"},
+        {"LOTTO", "TEXT"},          {"EDIFICIO", "TEXT"},
+        {"SCALA", "TEXT"},          {"INT1", "TEXT"},
+        {"INT2", "TEXT"},           {"PIANO1", "TEXT"},
+        {"PIANO2", "TEXT"},         {"PIANO3", "TEXT"},
+        {"PIANO4", "TEXT"},         {"SEZIONE", "TEXT"},
+        {"FOGLIO", "TEXT"},         {"NUMERO", "TEXT"},
+        {"DENOMINATORE", "TEXT"},   {"SUBALTERNO", "TEXT"},
+        {"EDIFICIALITA", "TEXT"},   {"FLAG_GRAFFATI", "TEXT"},
+        {"TOPONIMO", "TEXT"},       {"INDIRIZZO", "TEXT"},
+        {"CIV1", "TEXT"},           {"CIV2", "TEXT"},
+        {"CIV3", "TEXT"},           {"FLAG_ULT_IND", "TEXT"}},
        "ID_PACCHETTO"},
       {"DM",
-       {{"ID_DM", "INTEGER"}, {"ID_PACCHETTO", "INTEGER"}, {"COD_AMM", "TEXT"}, {"SEZIONE_AMM", "TEXT"},
-        {"ID_IMMOBILE", "INTEGER"}, {"PROTOCOLLO", "TEXT"}, {"DATA_REG", "TEXT"}, {"PROG_POLIGONO", "INTEGER"},
-        {"SUPERFICIE", "INTEGER"}, {"AMBIENTE", "TEXT"}, {"ALTEZZA", "INTEGER"}, {"ALTEZZA_MAX", "INTEGER"}},
+       {{"ID_DM", "INTEGER"},
+        {"ID_PACCHETTO", "INTEGER"},
+        {"COD_AMM", "TEXT"},
+        {"SEZIONE_AMM", "TEXT"},
+        {"ID_IMMOBILE", "INTEGER"},
+        {"PROTOCOLLO", "TEXT"},
+        {"DATA_REG", "TEXT"},
+        {"PROG_POLIGONO", "INTEGER"},
+        {"SUPERFICIE", "INTEGER"},
+        {"AMBIENTE", "TEXT"},
+        {"ALTEZZA", "INTEGER"},
+        {"ALTEZZA_MAX", "INTEGER"}},
        "ID_PACCHETTO"},
       {"SC",
-       {{"ID_SC", "INTEGER"}, {"ID_PACCHETTO", "INTEGER"}, {"CODICE_AMM", "TEXT"}, {"SEZIONE_AMM", "TEXT"},
-        {"ID_IMMOBILE", "INTEGER"}, {"PROTOCOLLO", "TEXT"}, {"DATA_REG", "TEXT"}, {"NOME_FILE_PLAN", "TEXT"},
-        {"NUM_SCHEDA", "INTEGER"}, {"FORMATO", "TEXT"}, {"SCALA", "INTEGER"}},
+       {{"ID_SC", "INTEGER"},
+        {"ID_PACCHETTO", "INTEGER"},
+        {"CODICE_AMM", "TEXT"},
+        {"SEZIONE_AMM", "TEXT"},
+        {"ID_IMMOBILE", "INTEGER"},
+        {"PROTOCOLLO", "TEXT"},
+        {"DATA_REG", "TEXT"},
+        {"NOME_FILE_PLAN", "TEXT"},
+        {"NUM_SCHEDA", "INTEGER"},
+        {"FORMATO", "TEXT"},
+        {"SCALA", "INTEGER"}},
        "ID_PACCHETTO"},
       {"ESITOFAB",
-       {{"ID_ESITOFAB", "INTEGER"}, {"ID_ORVEL", "INTEGER"}, {"SEZIONE_AMM", "TEXT"}, {"SEZIONE", "TEXT"},
-        {"FOGLIO", "TEXT"}, {"NUMERO", "TEXT"}, {"DENOMINATORE", "TEXT"}, {"SUBALTERNO", "TEXT"},
-        {"EDIFICIALITA", "TEXT"}, {"SOPRALLUOGO", "TEXT"}, {"ULTIMAZ_LAVORI", "TEXT"}, {"ALLEGATO", "BLOB"},
+       {{"ID_ESITOFAB", "INTEGER"},
+        {"ID_ORVEL", "INTEGER"},
+        {"SEZIONE_AMM", "TEXT"},
+        {"SEZIONE", "TEXT"},
+        {"FOGLIO", "TEXT"},
+        {"NUMERO", "TEXT"},
+        {"DENOMINATORE", "TEXT"},
+        {"SUBALTERNO", "TEXT"},
+        {"EDIFICIALITA", "TEXT"},
+        {"SOPRALLUOGO", "TEXT"},
+        {"ULTIMAZ_LAVORI", "TEXT"},
+        {"ALLEGATO", "BLOB"},
         {"TIPO_ALLEGATO", "TEXT"}},
        "ID_ORVEL"},
       {"ESITOUIU",
-       {{"ID_ESITOUIU", "INTEGER"}, {"ID_ORVEL", "INTEGER"}, {"SEZIONE_AMM", "TEXT"}, {"SEZIONE", "TEXT"},
-        {"FOGLIO", "TEXT"}, {"NUMERO", "TEXT"}, {"DENOMINATORE", "TEXT"}, {"SUBALTERNO", "TEXT"},
-        {"EDIFICIALITA", "TEXT"}, {"FLAG_CONSISTENZA", "TEXT"}, {"FLAG_DESTINAZIONE", "TEXT"},
-        {"FLAG_CLASSAMENTO", "TEXT"}, {"FLAG_PLANIMETRIA", "TEXT"}, {"FLAG_ULUIMAZIONALAV", "TEXT"},
-        {"ALLEGATO", "BLOB"}, {"TIPO_ALLEGATO", "TEXT"}, {"ULTIMAZ_LAVORI", "TEXT"}, {"SOPRALLUOGO", "TEXT"}},
+       {{"ID_ESITOUIU", "INTEGER"},
+        {"ID_ORVEL", "INTEGER"},
+        {"SEZIONE_AMM", "TEXT"},
+        {"SEZIONE", "TEXT"},
+        {"FOGLIO", "TEXT"},
+        {"NUMERO", "TEXT"},
+        {"DENOMINATORE", "TEXT"},
+        {"SUBALTERNO", "TEXT"},
+        {"EDIFICIALITA", "TEXT"},
+        {"FLAG_CONSISTENZA", "TEXT"},
+        {"FLAG_DESTINAZIONE", "TEXT"},
+        {"FLAG_CLASSAMENTO", "TEXT"},
+        {"FLAG_PLANIMETRIA", "TEXT"},
+        {"FLAG_ULUIMAZIONALAV", "TEXT"},
+        {"ALLEGATO", "BLOB"},
+        {"TIPO_ALLEGATO", "TEXT"},
+        {"ULTIMAZ_LAVORI", "TEXT"},
+        {"SOPRALLUOGO", "TEXT"}},
        "ID_ORVEL"},
       {"TRASM",
-       {{"ID_TRASM", "INTEGER"}, {"DATA", "TEXT"}, {"DESCRIZIONE", "TEXT"}, {"SERIALE", "INTEGER"},
+       {{"ID_TRASM", "INTEGER"},
+        {"DATA", "TEXT"},
+        {"DESCRIZIONE", "TEXT"},
+        {"SERIALE", "INTEGER"},
         {"ZIPFILE", "TEXT"}},
        nullptr},
       {"TRASM_DETAIL",
-       {{"ID_TRASM_DETAIL", "INTEGER"}, {"ID_TRASM", "INTEGER"}, {"ID_ORVEL", "INTEGER"}, {"PROTOCOLLO", "TEXT"},
+       {{"ID_TRASM_DETAIL", "INTEGER"},
+        {"ID_TRASM", "INTEGER"},
+        {"ID_ORVEL", "INTEGER"},
+        {"PROTOCOLLO", "TEXT"},
         {"PERIODO", "TEXT"}},
        "ID_TRASM"},
       {"TER",
-       {{"ID_TER", "INTEGER"}, {"NOME_FILE", "TEXT"}, {"COD_TER", "INTEGER"}, {"TIPO_TER", "TEXT"},
-        {"PROGRESSIVO", "INTEGER"}, {"TR", "INTEGER"}, {"FOGLIO", "INTEGER"}, {"NUMERO", "TEXT"},
-        {"DENOMINATORE", "INTEGER"}, {"SUBALTERNO", "TEXT"}, {"EDIFICIALITA", "TEXT"}, {"CLASSE", "TEXT"},
-        {"ETTARI", "INTEGER"}, {"ARE", "INTEGER"}, {"CENTIARE", "INTEGER"}},
+       {{"ID_TER", "INTEGER"},
+        {"NOME_FILE", "TEXT"},
+        {"COD_TER", "INTEGER"},
+        {"TIPO_TER", "TEXT"},
+        {"PROGRESSIVO", "INTEGER"},
+        {"TR", "INTEGER"},
+        {"FOGLIO", "INTEGER"},
+        {"NUMERO", "TEXT"},
+        {"DENOMINATORE", "INTEGER"},
+        {"SUBALTERNO", "TEXT"},
+        {"EDIFICIALITA", "TEXT"},
+        {"CLASSE", "TEXT"},
+        {"ETTARI", "INTEGER"},
+        {"ARE", "INTEGER"},
+        {"CENTIARE", "INTEGER"}},
        nullptr},
       {"TIT",
-       {{"ID_TIT", "INTEGER"}, {"NOME_FILE", "TEXT"}, {"COD_SOG", "INTEGER"}, {"TIPO_SOG", "TEXT"},
-        {"COD_TER", "INTEGER"}, {"TIPO_TER", "TEXT"}, {"COD_DIRITTO", "TEXT"}, {"DIRITTO", "TEXT"},
-        {"TITOLO_NC", "TEXT"}, {"QUOTA_NUM", "INTEGER"}, {"QUOTA_DEN", "INTEGER"}, {"REGIME", "TEXT"},
+       {{"ID_TIT", "INTEGER"},
+        {"NOME_FILE", "TEXT"},
+        {"COD_SOG", "INTEGER"},
+        {"TIPO_SOG", "TEXT"},
+        {"COD_TER", "INTEGER"},
+        {"TIPO_TER", "TEXT"},
+        {"COD_DIRITTO", "TEXT"},
+        {"DIRITTO", "TEXT"},
+        {"TITOLO_NC", "TEXT"},
+        {"QUOTA_NUM", "INTEGER"},
+        {"QUOTA_DEN", "INTEGER"},
+        {"REGIME", "TEXT"},
         {"SOGG_RIF", "INTEGER"}},
        nullptr},
       {"SOG",
-       {{"ID_SOG", "INTEGER"}, {"NOME_FILE", "TEXT"}, {"COD_SOG", "INTEGER"}, {"TIPO_SOG", "TEXT"},
-        {"DENOMINAZIONE", "TEXT"}, {"SESSO", "TEXT"}, {"NATOIL", "TEXT"}, {"LUOGONASC", "TEXT"}, {"CF", "TEXT"},
+       {{"ID_SOG", "INTEGER"},
+        {"NOME_FILE", "TEXT"},
+        {"COD_SOG", "INTEGER"},
+        {"TIPO_SOG", "TEXT"},
+        {"DENOMINAZIONE", "TEXT"},
+        {"SESSO", "TEXT"},
+        {"NATOIL", "TEXT"},
+        {"LUOGONASC", "TEXT"},
+        {"CF", "TEXT"},
         {"SUPPL", "TEXT"}},
        nullptr},
   };
@@ -121,7 +225,8 @@ TEST(ArchiveSchema, EveryTableHasEveryFieldInOrderWithItsType) {
   EXPECT_EQ(pelorin::Archive::tableNames(), names);
 
   QSqlQuery tables(t.db());
-  ASSERT_TRUE(tables.exec("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+  ASSERT_TRUE(tables.exec(
+      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
   QStringList found;
   while (tables.next()) found << tables.value(0).toString();
   EXPECT_EQ(found, names);
@@ -184,7 +289,8 @@ TEST(ArchiveSchema, TextKeepsLeadingZerosAndDatesAreIsoText) {
   ASSERT_TRUE(t.exec("INSERT INTO UIU (FOGLIO, NUMERO, SUBALTERNO, DATA_REG) VALUES (?, ?, ?, ?)",
                      {QStringLiteral("0012"), QStringLiteral("00034"), QStringLiteral("0000"),
                       QStringLiteral("2024-02-29")}));
-  EXPECT_EQ(t.value("SELECT FOGLIO || '/' || NUMERO || '/' || SUBALTERNO FROM UIU").toString(), "0012/00034/0000");
+  EXPECT_EQ(t.value("SELECT FOGLIO || '/' || NUMERO || '/' || SUBALTERNO FROM UIU").toString(),
+            "0012/00034/0000");
   EXPECT_EQ(t.value("SELECT typeof(DATA_REG) FROM UIU").toString(), "text");
   // A date in any other form is refused rather than stored.
   QSqlQuery q(t.db());
@@ -201,7 +307,8 @@ TEST(ArchiveSchema, DetailTablesHaveTheirLinkIndex) {
     const QString index = QStringLiteral("idx_md_%1").arg(table.name);
     EXPECT_EQ(t.value("SELECT tbl_name FROM sqlite_master WHERE type='index' AND name=?", {index}).toString(),
               table.name);
-    EXPECT_EQ(t.value(QStringLiteral("SELECT name FROM pragma_index_info('%1') WHERE seqno=0").arg(index)).toString(),
+    EXPECT_EQ(t.value(QStringLiteral("SELECT name FROM pragma_index_info('%1') WHERE seqno=0").arg(index))
+                  .toString(),
               table.link);
   }
   EXPECT_EQ(t.value("SELECT name FROM pragma_index_info('xnome')").toString(), "NOME");
@@ -226,12 +333,14 @@ TEST(ArchiveSchema, ListsAndSearchesReadThroughAnIndex) {
     ASSERT_TRUE(plan.exec("EXPLAIN QUERY PLAN " + sql)) << sql.toStdString();
     QStringList steps;
     while (plan.next()) steps << plan.value(3).toString();
-    EXPECT_FALSE(steps.join('\n').contains("TEMP B-TREE")) << sql.toStdString() << "\n" << steps.join('\n').toStdString();
+    EXPECT_FALSE(steps.join('\n').contains("TEMP B-TREE")) << sql.toStdString() << "\n"
+                                                           << steps.join('\n').toStdString();
   }
   // A search by sheet and parcel goes straight to its units.
   QSqlQuery plan(t.db());
-  ASSERT_TRUE(plan.exec("EXPLAIN QUERY PLAN select * from UIU where (ID_UIU > 0) and (FOGLIO = '0012') "
-                        "and (NUMERO = '00345') order by PROTOCOLLO, ID_IMMOBILE, ID_UIU"));
+  ASSERT_TRUE(
+      plan.exec("EXPLAIN QUERY PLAN select * from UIU where (ID_UIU > 0) and (FOGLIO = '0012') "
+                "and (NUMERO = '00345') order by PROTOCOLLO, ID_IMMOBILE, ID_UIU"));
   QStringList steps;
   while (plan.next()) steps << plan.value(3).toString();
   EXPECT_TRUE(steps.join('\n').contains("USING INDEX idx_UIU_reference (FOGLIO=? AND NUMERO=?)"))
@@ -240,7 +349,8 @@ TEST(ArchiveSchema, ListsAndSearchesReadThroughAnIndex) {
 
 TEST(ArchiveSchema, ScriptSplitterKeepsQuotedSemicolonsAndDropsComments) {
   const QStringList s = pelorin::splitSqlStatements(
-      "-- heading; with a semicolon\nCREATE TABLE A (X TEXT DEFAULT ';--'); -- tail\n\nINSERT INTO A VALUES ('it''s;');");
+      "-- heading; with a semicolon\nCREATE TABLE A (X TEXT DEFAULT ';--'); -- tail\n\nINSERT INTO A VALUES "
+      "('it''s;');");
   ASSERT_EQ(s.size(), 2);
   EXPECT_EQ(s[0], "CREATE TABLE A (X TEXT DEFAULT ';--')");
   EXPECT_EQ(s[1], "INSERT INTO A VALUES ('it''s;')");

@@ -23,7 +23,8 @@
 namespace {
 
 void printBoxes(const pelorin::test::RecordingMessages& messages) {
-  for (QString text : messages.texts()) std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
+  for (QString text : messages.texts())
+    std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
   std::fflush(stdout);
 }
 

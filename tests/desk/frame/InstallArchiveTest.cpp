@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "desk/core/frame/ComuniList.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/frame/ComuniList.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::TestArchive;
@@ -23,10 +23,11 @@ TEST(InstallArchive, MunicipalityRegisterIsFilledFromTheSourceList) {
   const QString csv = dir.filePath("comuni.csv");
   QFile f(csv);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("istat;prov_istat;progressivo;nome;nome_altra_lingua;belfiore;sigla;capoluogo;cap\n"
-          "001001;001;001;Agli\xc3\xa8;;A074;TO;0;10011\n"
-          "021008;021;008;Bolzano;Bozen;A952;BZ;1;39100\n"
-          "058091;058;091;Roma;;H501;RM;1;00118\n");
+  f.write(
+      "istat;prov_istat;progressivo;nome;nome_altra_lingua;belfiore;sigla;capoluogo;cap\n"
+      "001001;001;001;Agli\xc3\xa8;;A074;TO;0;10011\n"
+      "021008;021;008;Bolzano;Bozen;A952;BZ;1;39100\n"
+      "058091;058;091;Roma;;H501;RM;1;00118\n");
   f.close();
   QSqlDatabase db = t.db();
   int rows = 0;

@@ -7,8 +7,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "desk/core/context/AppPaths.h"
 #include "desk/core/archive/Archive.h"
+#include "desk/core/context/AppPaths.h"
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/ServiceAddresses.h"
 #include "support/TestApp.h"
@@ -87,7 +87,8 @@ TEST(InstalledFolder, ServiceAddressesFileIsLaidDownOnlyWhenMissing) {
     f.write(office);
   }
   ASSERT_EQ(installDesk(dir.path()), 0);
-  EXPECT_EQ(QDir(dir.path()).entryList({"*.ini", "*.INI"}, QDir::Files), QStringList({"PELORIN.INI", "servizi.ini"}));
+  EXPECT_EQ(QDir(dir.path()).entryList({"*.ini", "*.INI"}, QDir::Files),
+            QStringList({"PELORIN.INI", "servizi.ini"}));
   QFile f(dir.filePath("servizi.ini"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), office);

@@ -21,7 +21,8 @@ TEST(ItalianLocale, QtsOwnWindowsSpeakItalianUnderTheCLocale) {
   pelorin::useItalianLocale(*qApp);
 
   EXPECT_EQ(QLocale().name().toStdString(), "it_IT");
-  EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QLocale::LongFormat).toStdString(), "lunedì 14 dicembre 2026");
+  EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QLocale::LongFormat).toStdString(),
+            "lunedì 14 dicembre 2026");
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), "Cerca in:");
 
   // Qt's own file chooser, never shown: its detailed list as the user would read it.

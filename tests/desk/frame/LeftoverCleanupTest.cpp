@@ -9,8 +9,8 @@
 
 #include "DeskProcess.h"
 #include "desk/core/backup/Backup.h"
-#include "desk/core/context/ProgramLog.h"
 #include "desk/core/backup/Restore.h"
+#include "desk/core/context/ProgramLog.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 

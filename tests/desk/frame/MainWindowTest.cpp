@@ -3,16 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QGroupBox>
 #include <QToolButton>
 #include <optional>
 
-#include "desk/core/frame/DataModule.h"
 #include "desk/core/context/RunFlags.h"
+#include "desk/core/frame/DataModule.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgImpostazioni.h"
@@ -21,8 +21,8 @@
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;
-using pelorin::TfrmMain;
 using pelorin::plainCaption;
+using pelorin::TfrmMain;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
 
@@ -151,7 +151,8 @@ TEST(MainWindow, EveryEntryIsThereWithItsCaption) {
   QStringList menus;
   for (QAction* m : w.menuBar()->actions()) {
     QStringList items;
-    for (QAction* a : m->menu()->actions()) items << (a->isSeparator() ? QStringLiteral("-") : plainCaption(a->text()));
+    for (QAction* a : m->menu()->actions())
+      items << (a->isSeparator() ? QStringLiteral("-") : plainCaption(a->text()));
     menus << plainCaption(m->text()) + ": " + items.join(", ");
   }
   EXPECT_EQ(menus.join("\n").toStdString(),
@@ -194,7 +195,8 @@ TEST(MainWindow, ShowsItsPanel) {
   w.show();
   const QImage shot = w.grab().toImage();
   EXPECT_EQ(shot.size(), QSize(1024, 700));
-  if (const QByteArray out = qgetenv("PELORIN_SCREENSHOT"); !out.isEmpty()) shot.save(QString::fromLocal8Bit(out));
+  if (const QByteArray out = qgetenv("PELORIN_SCREENSHOT"); !out.isEmpty())
+    shot.save(QString::fromLocal8Bit(out));
 }
 
 TEST(MainWindow, AboutBoxShowsItsCloseButtonOnlyAsADialog) {

@@ -47,7 +47,8 @@ TEST(MovedProgramFolder, ACopyShowsAndMakesItsOwnPdfsAndPlansAndLeavesTheOldFold
   ASSERT_TRUE(copy.ok()) << copy.error().toStdString();
   const QString old = copy.folder(QStringLiteral("vecchia"));  // where the archive was written
   const QString stun = QStringLiteral("H501_202301");
-  for (const QString& root : {old + QStringLiteral("/FORNITURE/") + stun, copy.context().paths.supplyFolder(stun)}) {
+  for (const QString& root :
+       {old + QStringLiteral("/FORNITURE/") + stun, copy.context().paths.supplyFolder(stun)}) {
     ASSERT_TRUE(writeFile(root + QStringLiteral("/DOC/RM0000001.dat"), root.toUtf8()));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/PL/TIFF/P1.001"), root.toUtf8()));
   }

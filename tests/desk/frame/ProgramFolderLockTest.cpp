@@ -39,7 +39,8 @@ class ProgramFolderLockTest : public ::testing::Test {
     ASSERT_TRUE(archive_.ok()) << archive_.error().toStdString();
     QFile ini(QDir(folder()).filePath(QStringLiteral("PELORIN.INI")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[ENTE]\r\nDENOMINAZIONE=COMUNE DI PROVA\r\nBELFIORE=H501\r\n[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
+    ini.write(
+        "[ENTE]\r\nDENOMINAZIONE=COMUNE DI PROVA\r\nBELFIORE=H501\r\n[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
   }
   QString folder() const { return archive_.programFolder(); }
   QString lockFile() const { return QDir(folder()).filePath(ProgramFolderLock::lockFileName()); }
@@ -95,12 +96,13 @@ TEST_F(ProgramFolderLockTest, ALockLeftOnAnotherComputerRefusesAndNamesThatCompu
   Desk second(folder());
   EXPECT_FALSE(second.ready());
   EXPECT_EQ(second.end(), 3);
-  EXPECT_EQ(second.output().toStdString(),
-            QStringLiteral("box: Il programma è già aperto sulla cartella %1 dal computer ufficio-tecnico-2. "
-                           "Chiudere il programma su quel computer e avviarlo di nuovo. Se quel computer "
-                           "è spento o si è bloccato, eliminare il file %1/PELORIN.lock e avviarlo di nuovo.\n")
-                .arg(QFileInfo(folder()).canonicalFilePath())
-                .toStdString());
+  EXPECT_EQ(
+      second.output().toStdString(),
+      QStringLiteral("box: Il programma è già aperto sulla cartella %1 dal computer ufficio-tecnico-2. "
+                     "Chiudere il programma su quel computer e avviarlo di nuovo. Se quel computer "
+                     "è spento o si è bloccato, eliminare il file %1/PELORIN.lock e avviarlo di nuovo.\n")
+          .arg(QFileInfo(folder()).canonicalFilePath())
+          .toStdString());
 }
 
 // A folder this user may not write: told once, whether or not a desk that was killed

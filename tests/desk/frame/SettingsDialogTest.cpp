@@ -163,7 +163,8 @@ TEST_F(SettingsDialog, PastedLineBreaksDoNotSplitTheSettingsFile) {
 
   pelorin::IniFile ini;
   pelorin::saveSettings(ini, s);
-  EXPECT_NE(ini.bytes().indexOf("\r\nINDIRIZZO=VIA ROMA  1 INT. 2\r\nCAP=00186\r\n"), -1) << ini.bytes().toStdString();
+  EXPECT_NE(ini.bytes().indexOf("\r\nINDIRIZZO=VIA ROMA  1 INT. 2\r\nCAP=00186\r\n"), -1)
+      << ini.bytes().toStdString();
 }
 
 TEST_F(SettingsDialog, EnterMovesToTheNextBox) {
@@ -182,8 +183,10 @@ TEST_F(SettingsDialog, EnterMovesToTheNextBox) {
 TEST_F(SettingsDialog, ChosenMunicipalityFillsFiveBoxesOnly) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES "
-                     "('A074', 'Agliè', 'TO', '10011'), ('H501', 'Roma', 'RMX', '001181'), ('A952', 'Bolzano', 'BZ', '39100')"));
+  ASSERT_TRUE(
+      t.exec("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES "
+             "('A074', 'Agliè', 'TO', '10011'), ('H501', 'Roma', 'RMX', '001181'), ('A952', 'Bolzano', 'BZ', "
+             "'39100')"));
   pelorin::TdlgSelezionaComune picker;
   picker.setDatabase(t.db());
 

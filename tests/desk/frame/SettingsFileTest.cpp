@@ -79,7 +79,8 @@ TEST(SettingsFile, OfficeFileIsReadAndWrittenBackUnchanged) {
   s.primaEsecuzione = true;
   pelorin::saveSettings(ini, s);
   const QByteArray changed = ini.bytes();
-  EXPECT_NE(changed.indexOf("denominazione=COMUNE DI CITT\xC0, \"VECCHIA\"\r\n"), -1) << changed.toStdString();
+  EXPECT_NE(changed.indexOf("denominazione=COMUNE DI CITT\xC0, \"VECCHIA\"\r\n"), -1)
+      << changed.toStdString();
   EXPECT_NE(changed.indexOf("INDIRIZZO=\" PIAZZA\"\r\n"), -1);
   EXPECT_NE(changed.indexOf("PrimaEsecuzione=TRUE\r\n"), -1);
   EXPECT_NE(changed.indexOf("NOTE=\"non toccare\";x\r\n"), -1);
@@ -128,18 +129,23 @@ TEST(SettingsFile, BooleanAndQuotingRules) {
     const char* text;
     std::optional<bool> value;
   };
-  const BoolCase bools[] = {{"TRUE", true}, {"yes", true}, {"y", true},   {"False", false}, {"NO", false},
-                            {"n", false},   {"1", true},   {"-3", true},  {"0", false},     {"vero", std::nullopt},
-                            {"", std::nullopt}};
+  const BoolCase bools[] = {{"TRUE", true}, {"yes", true},          {"y", true},       {"False", false},
+                            {"NO", false},  {"n", false},           {"1", true},       {"-3", true},
+                            {"0", false},   {"vero", std::nullopt}, {"", std::nullopt}};
   for (const BoolCase& c : bools) EXPECT_EQ(IniFile::toBool(c.text), c.value) << c.text;
 
   struct QuoteCase {
     const char* value;
     const char* written;
   };
-  const QuoteCase quotes[] = {{"COMUNE DI ", "\"COMUNE DI \""}, {" A", "\" A\""},       {"A B", "A B"},
-                              {"\"X\"", "\"\"X\"\""},          {"\"X", "\"X"},          {"\"", "\"\"\""},
-                              {"", ""},                         {"A;B,C", "A;B,C"}};
+  const QuoteCase quotes[] = {{"COMUNE DI ", "\"COMUNE DI \""},
+                              {" A", "\" A\""},
+                              {"A B", "A B"},
+                              {"\"X\"", "\"\"X\"\""},
+                              {"\"X", "\"X"},
+                              {"\"", "\"\"\""},
+                              {"", ""},
+                              {"A;B,C", "A;B,C"}};
   for (const QuoteCase& c : quotes) {
     EXPECT_EQ(IniFile::quoted(c.value), c.written) << c.value;
     EXPECT_EQ(IniFile::unquoted(IniFile::quoted(c.value)), c.value) << c.value;

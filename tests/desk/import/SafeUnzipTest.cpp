@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "SupplyBuilder.h"
-#include "desk/core/zip/SafeUnzip.h"
 #include "desk/core/import/PackageUnpacking.h"
+#include "desk/core/zip/SafeUnzip.h"
 #include "support/Folders.h"
 
 namespace pelorin {
@@ -119,11 +119,14 @@ TEST_F(SafeUnzipTest, PackagesWholeOrInNumberedParts) {
   const QString target = path(QStringLiteral("target"));
   const QString base = path(QStringLiteral("H501_202301_41_1"));
   // Parts 1 and 2 in turn (2 overwrites 1's copy of shared.txt); 4 is past the gap.
-  zip({{QStringLiteral("one.txt"), "1"}, {QStringLiteral("shared.txt"), "from 1"}}, QStringLiteral("H501_202301_41_1_1.zip"));
-  zip({{QStringLiteral("two.txt"), "2"}, {QStringLiteral("shared.txt"), "from 2"}}, QStringLiteral("H501_202301_41_1_2.ZIP"));
+  zip({{QStringLiteral("one.txt"), "1"}, {QStringLiteral("shared.txt"), "from 1"}},
+      QStringLiteral("H501_202301_41_1_1.zip"));
+  zip({{QStringLiteral("two.txt"), "2"}, {QStringLiteral("shared.txt"), "from 2"}},
+      QStringLiteral("H501_202301_41_1_2.ZIP"));
   zip({{QStringLiteral("four.txt"), "4"}}, QStringLiteral("H501_202301_41_1_4.zip"));
   ASSERT_TRUE(unpackPackage(base, target));
-  EXPECT_EQ(filesBelow(target), (QStringList{QStringLiteral("one.txt"), QStringLiteral("shared.txt"), QStringLiteral("two.txt")}));
+  EXPECT_EQ(filesBelow(target), (QStringList{QStringLiteral("one.txt"), QStringLiteral("shared.txt"),
+                                             QStringLiteral("two.txt")}));
   EXPECT_EQ(readFile(path(QStringLiteral("target/shared.txt"))), "from 2");
 
   // With the whole zip present only that one is unpacked.

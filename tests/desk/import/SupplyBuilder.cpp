@@ -19,7 +19,8 @@ constexpr char kRegistered[] = "15012023";
 
 // Puts `text` at column `column` (counted from 1), padding with blanks.
 void place(QByteArray& line, int column, const QByteArray& text) {
-  if (line.size() < column - 1 + text.size()) line.append(QByteArray(column - 1 + text.size() - line.size(), ' '));
+  if (line.size() < column - 1 + text.size())
+    line.append(QByteArray(column - 1 + text.size() - line.size(), ' '));
   line.replace(column - 1, text.size(), text);
 }
 
@@ -42,7 +43,8 @@ bool writeZip(const QString& path, const QList<ZipEntry>& entries, QString* erro
     if (entry.kind == ZipEntry::Kind::Folder) {
       index = zip_dir_add(zip, name.constData(), ZIP_FL_ENC_UTF_8);
     } else {
-      zip_source_t* source = zip_source_buffer(zip, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+      zip_source_t* source =
+          zip_source_buffer(zip, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
       if (!source) return fail(QString::fromUtf8(zip_strerror(zip)));
       index = zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
       if (index < 0) zip_source_free(source);
@@ -114,13 +116,41 @@ QByteArray SupplyBuilder::censusHeader() const {
 }
 
 QByteArray SupplyBuilder::censusLine(int d, int u) const {
-  const QList<QByteArray> fields{
-      kCode, u % 2 ? "" : "B", number(unitId(d, u)), protocol(d).toLatin1(), kRegistered, "1", "A02", "3",
-      "5,5", "95", "1234,56", "", "", "A", "B", "7", "", "T", "1", "", "", "", "0012", "00345", "0000",
-      QByteArray::number(u + 1).rightJustified(4, '0'), "", "N", "VIA",
-      "DELL\x92"
-      "ARCO DI SAN NICOL\xD2",
-      "12", "", "", "N"};
+  const QList<QByteArray> fields{kCode,
+                                 u % 2 ? "" : "B",
+                                 number(unitId(d, u)),
+                                 protocol(d).toLatin1(),
+                                 kRegistered,
+                                 "1",
+                                 "A02",
+                                 "3",
+                                 "5,5",
+                                 "95",
+                                 "1234,56",
+                                 "",
+                                 "",
+                                 "A",
+                                 "B",
+                                 "7",
+                                 "",
+                                 "T",
+                                 "1",
+                                 "",
+                                 "",
+                                 "",
+                                 "0012",
+                                 "00345",
+                                 "0000",
+                                 QByteArray::number(u + 1).rightJustified(4, '0'),
+                                 "",
+                                 "N",
+                                 "VIA",
+                                 "DELL\x92"
+                                 "ARCO DI SAN NICOL\xD2",
+                                 "12",
+                                 "",
+                                 "",
+                                 "N"};
   return fields.join('|');
 }
 

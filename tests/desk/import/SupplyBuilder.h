@@ -63,8 +63,8 @@ class SupplyBuilder {
   // Writes the three packages into `folder` as <STUN>_40_1.zip, _41_1.zip and _42_1.zip;
   // a package given `parts` > 1 is written as <STUN>_4x_1_1.zip ... _N.zip instead,
   // its entries dealt out in turn.
-  static bool write(const QString& folder, const QString& stun, const SupplyFiles& files,
-                    int censusParts = 1, QString* error = nullptr);
+  static bool write(const QString& folder, const QString& stun, const SupplyFiles& files, int censusParts = 1,
+                    QString* error = nullptr);
 
  private:
   SupplyShape shape_;

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const bool killBeforeCommit = argc == 4 && std::strcmp(argv[3], "--uccidi-prima-del-commit") == 0;
   if (argc != 3 && !killBeforeCommit) {
-    std::fprintf(stderr, "uso: %s <cartella del programma> <cartella delle forniture> [--uccidi-prima-del-commit]\n",
+    std::fprintf(stderr,
+                 "uso: %s <cartella del programma> <cartella delle forniture> [--uccidi-prima-del-commit]\n",
                  argv[0]);
     return 2;
   }
@@ -40,11 +41,13 @@ int main(int argc, char** argv) {
   }
   context.db = archive.database();
   pelorin::SupplyImport import(context);
-  if (killBeforeCommit) import.setBeforeCommit([] { std::raise(SIGKILL); });
-  const QString folder = QString::fromLocal8Bit(argv[2]);
-  QList<pelorin::SupplyItem> items;
-  for (const QString& name : import.listSupplies(folder)) items.append({name, true});
-  import.importSupplies(folder, items, nullptr);
-  for (QString text : messages.texts()) std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
-  return 0;
+  if (killBeforeCommit) import.setBeforeCommit([] { std::raise(SIGKILL);
+});
+const QString folder = QString::fromLocal8Bit(argv[2]);
+QList<pelorin::SupplyItem> items;
+for (const QString& name : import.listSupplies(folder)) items.append({name, true});
+import.importSupplies(folder, items, nullptr);
+for (QString text : messages.texts())
+  std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
+return 0;
 }

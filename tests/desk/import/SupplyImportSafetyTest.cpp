@@ -80,9 +80,11 @@ TEST(SupplyDecimals, CommaAndPointDecimalsAreKeptWhateverTheLocale) {
 
     ASSERT_EQ(importAll(archive, incoming.path()), QList<SupplyResult>{SupplyResult::Imported});
     EXPECT_EQ(archive.count(QStringLiteral("UIU")), 4);
-    EXPECT_EQ(archive.value(QStringLiteral("SELECT count(*) FROM UIU WHERE CONSISTENZA = 5.5 AND RENDITA = 1234.56"))
-                  .toInt(),
-              4);
+    EXPECT_EQ(
+        archive
+            .value(QStringLiteral("SELECT count(*) FROM UIU WHERE CONSISTENZA = 5.5 AND RENDITA = 1234.56"))
+            .toInt(),
+        4);
   }
 }
 
@@ -99,7 +101,8 @@ int filesBelow(const QString& folder) {
 TEST(SupplyImportLinks, ALinkOnTheWayToTheSupplyFolderRefusesTheSupplyBeforeWritingAnything) {
   const QString stun = QStringLiteral("H501_202301");
   const QString cases[] = {QStringLiteral("FORNITURE"), QStringLiteral("FORNITURE/H501_202301"),
-                           QStringLiteral("FORNITURE/H501_202301/DOC"), QStringLiteral("FORNITURE/H501_202301/PL/TIFF")};
+                           QStringLiteral("FORNITURE/H501_202301/DOC"),
+                           QStringLiteral("FORNITURE/H501_202301/PL/TIFF")};
   QTemporaryDir incoming;
   ASSERT_TRUE(SupplyBuilder::write(incoming.path(), stun, SupplyBuilder(SupplyShape{}).files()));
   for (const QString& linked : cases) {
@@ -131,7 +134,9 @@ TEST(SupplyImportLinks, ALinkOnTheWayToTheSupplyFolderRefusesTheSupplyBeforeWrit
 bool damageEntry(QByteArray& bytes, const QString& name) {
   const QByteArray wanted = name.toUtf8();
   for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
-    const auto u16 = [&](qsizetype offset) { return int(uchar(bytes[offset])) | int(uchar(bytes[offset + 1])) << 8; };
+    const auto u16 = [&](qsizetype offset) {
+      return int(uchar(bytes[offset])) | int(uchar(bytes[offset + 1])) << 8;
+    };
     if (bytes.mid(at + 46, u16(at + 28)) != wanted) continue;
     bytes[at + 16] = char(bytes[at + 16] ^ 0x5a);
     return true;
@@ -169,7 +174,8 @@ TEST(SupplyImportUnpacking, TheFirstFailureInOrderIsToldAndNothingIsLeft) {
   using Expected = std::function<QString(const QString& supply, const QString& incoming)>;
   auto unreadablePlan = [&](const QString& plan) -> Expected {
     return [=](const QString& supply, const QString&) {
-      return QStringLiteral("Impossibile leggere %1 dal file zip %2/PL/%3: %4").arg(plan, supply, planZip, crc);
+      return QStringLiteral("Impossibile leggere %1 dal file zip %2/PL/%3: %4")
+          .arg(plan, supply, planZip, crc);
     };
   };
   const struct {
@@ -184,18 +190,30 @@ TEST(SupplyImportUnpacking, TheFirstFailureInOrderIsToldAndNothingIsLeft) {
          damagedPlans({lastPlan})(f);
          f.find(stun + QStringLiteral("_DM.DAT"))->data.replace("15012023", "31022023");
        },
-       {}, unreadablePlan(lastPlan)},
+       {},
+       unreadablePlan(lastPlan)},
       {"two damaged plans", damagedPlans({lastPlan, firstPlan}), {}, unreadablePlan(firstPlan)},
       {"a damaged document and a damaged plan", damagedPlans({firstPlan}), QStringLiteral("RM0000090.dat"),
        [&](const QString&, const QString& incoming) {
-         return QStringLiteral("Impossibile leggere RM0000090.dat dal file zip %1/%2_40_1.zip: %3").arg(incoming, stun, crc);
+         return QStringLiteral("Impossibile leggere RM0000090.dat dal file zip %1/%2_40_1.zip: %3")
+             .arg(incoming, stun, crc);
        }},
       {"a file where a later entry needs a folder",
-       [](SupplyFiles& f) { f.documents.append({{QStringLiteral("x"), "x"}, {QStringLiteral("x/y.txt"), "y"}}); }, {},
-       [](const QString& supply, const QString&) { return QStringLiteral("Impossibile creare la cartella %1/DOC/x").arg(supply); }},
+       [](SupplyFiles& f) {
+         f.documents.append({{QStringLiteral("x"), "x"}, {QStringLiteral("x/y.txt"), "y"}});
+       },
+       {},
+       [](const QString& supply, const QString&) {
+         return QStringLiteral("Impossibile creare la cartella %1/DOC/x").arg(supply);
+       }},
       {"a folder where a later entry is a file",
-       [](SupplyFiles& f) { f.documents.append({{QStringLiteral("x/y.txt"), "y"}, {QStringLiteral("x"), "x"}}); }, {},
-       [](const QString& supply, const QString&) { return QStringLiteral("Impossibile sostituire il file %1/DOC/x").arg(supply); }},
+       [](SupplyFiles& f) {
+         f.documents.append({{QStringLiteral("x/y.txt"), "y"}, {QStringLiteral("x"), "x"}});
+       },
+       {},
+       [](const QString& supply, const QString&) {
+         return QStringLiteral("Impossibile sostituire il file %1/DOC/x").arg(supply);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,12 +267,14 @@ TEST(SupplyImportKilled, AKilledImportLeavesNoSupplyFolderAndTheNextImportCleans
   child.kill();  // SIGKILL
   ASSERT_TRUE(child.waitForFinished());
 
-  EXPECT_FALSE(QFileInfo::exists(archive.context().paths.supplyFolder(shape.stun))) << "part of a supply left";
+  EXPECT_FALSE(QFileInfo::exists(archive.context().paths.supplyFolder(shape.stun)))
+      << "part of a supply left";
   EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
 
   SupplyImport import(archive.context());
-  EXPECT_EQ(import.importSupplies(incoming.path(), {{shape.stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
-            QList<SupplyResult>{SupplyResult::Imported});
+  EXPECT_EQ(
+      import.importSupplies(incoming.path(), {{shape.stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
+      QList<SupplyResult>{SupplyResult::Imported});
   EXPECT_EQ(QDir(forniture)
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                 .join(QLatin1Char('|'))
@@ -299,7 +319,8 @@ TEST(SupplyImportKilled, AFolderWhoseRowsWereNeverCommittedGoesAtTheNextStart) {
   EXPECT_FALSE(QFileInfo::exists(QDir(keptFolder).filePath(unfinishedMarkName())));
 
   EXPECT_EQ(importAll(archive, incoming), QList<SupplyResult>{SupplyResult::Imported});
-  EXPECT_EQ(archive.count(QStringLiteral("UIU")), SupplyBuilder(imported).unitCount() + SupplyBuilder(killed).unitCount());
+  EXPECT_EQ(archive.count(QStringLiteral("UIU")),
+            SupplyBuilder(imported).unitCount() + SupplyBuilder(killed).unitCount());
   EXPECT_EQ(filesBelow(orphan), keptFiles);
   removeUnfinishedSupplies(archive.context());
   EXPECT_EQ(filesBelow(orphan), keptFiles) << "a start removed a committed supply";
@@ -321,10 +342,12 @@ TEST(SupplyImportDiskFull, AFullDiskIsNamedInTheMessageAndNoRowIsKept) {
 
   QProcess child;
   child.setProcessChannelMode(QProcess::SeparateChannels);
-  child.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 77; exec \"$2\" \"$3\" \"$4\""),
-                        QStringLiteral("sh"), forniture, QStringLiteral(SUPPLY_IMPORT_CHILD), archive.programFolder(),
-                        incoming});
+  child.start(
+      unshare,
+      {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+       QStringLiteral("mount -t tmpfs -o size=256k tmpfs \"$1\" || exit 77; exec \"$2\" \"$3\" \"$4\""),
+       QStringLiteral("sh"), forniture, QStringLiteral(SUPPLY_IMPORT_CHILD), archive.programFolder(),
+       incoming});
   ASSERT_TRUE(child.waitForFinished(120000));
   if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0)
     GTEST_SKIP() << "no file system of its own for the child: " << child.readAllStandardError().toStdString();

@@ -61,7 +61,8 @@ void expectRow(const QVariantMap& row, const QVariantMap& expected, const char* 
     ASSERT_TRUE(row.contains(it.key())) << table << "." << it.key().toStdString();
     const QVariant& got = row.value(it.key());
     if (it.value().isNull())
-      EXPECT_TRUE(got.isNull()) << table << "." << it.key().toStdString() << " = " << got.toString().toStdString();
+      EXPECT_TRUE(got.isNull()) << table << "." << it.key().toStdString() << " = "
+                                << got.toString().toStdString();
     else if (it.value().typeId() == QMetaType::Double)
       EXPECT_DOUBLE_EQ(got.toDouble(), it.value().toDouble()) << table << "." << it.key().toStdString();
     else
@@ -78,7 +79,8 @@ class SupplyImportTest : public testing::Test {
     incoming_ = archive_.folder(QStringLiteral("incoming"));
   }
 
-  bool writeSupply(const QString& stun, const std::function<void(SupplyFiles&)>& change = {}, int censusParts = 1) {
+  bool writeSupply(const QString& stun, const std::function<void(SupplyFiles&)>& change = {},
+                   int censusParts = 1) {
     SupplyShape shape;
     shape.stun = stun;
     SupplyFiles files = SupplyBuilder(shape).files();
@@ -107,23 +109,34 @@ TEST_F(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301"), {}, 2));  // census in two numbered parts
   ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
-  EXPECT_EQ(progress_.log, (QStringList{QStringLiteral("start 1"), QStringLiteral("Elaborazione di: H501_202301_40_1.zip"),
-                                        QStringLiteral("advance"), QStringLiteral("finish")}));
+  EXPECT_EQ(progress_.log,
+            (QStringList{QStringLiteral("start 1"), QStringLiteral("Elaborazione di: H501_202301_40_1.zip"),
+                         QStringLiteral("advance"), QStringLiteral("finish")}));
   EXPECT_GE(progress_.rows, 2 + 4 + 8 + 4);
 
   const QSqlDatabase db = archive_.db();
   const QString folder = supplyFolder(QStringLiteral("H501_202301"));
-  const QVariant id = firstRow(db, QStringLiteral("SELECT ID_PACCHETTO FROM PACCHETTI")).value(QStringLiteral("ID_PACCHETTO"));
+  const QVariant id = firstRow(db, QStringLiteral("SELECT ID_PACCHETTO FROM PACCHETTI"))
+                          .value(QStringLiteral("ID_PACCHETTO"));
   expectRow(firstRow(db, QStringLiteral("SELECT * FROM PACCHETTI")),
-            {{"STUN", "H501_202301"},         {"ANNO", 2023},
-             {"MESE", 1},                     {"PATH", folder},
-             {"DOC_PERIODO_RIF", "01/2023"},  {"DOC_CODICE_AMM", "H501"},
-             {"DOC_DENOMINAZIONE", "ROMA"},   {"DOC_DATA_ESTRAZIONE", "2023-02-15"},
-             {"DOC_NUMDOCUMENTI", 2},         {"DC_CODICE_AMM", "H501"},
-             {"DC_DATA_ESTRAZIONE", "2023-02-15"}, {"DC_NUMUIU", 4},
-             {"PL_CODICE_AMM", "H501"},       {"PL_DATA_ESTRAZIONE", "2023-02-15"},
-             {"PL_NUMUIU_DM", 4},             {"PL_NUMUIU_SC", 4},
-             {"PL_NUMREC_DM", 8},             {"PL_NUMREC_SC", 4},
+            {{"STUN", "H501_202301"},
+             {"ANNO", 2023},
+             {"MESE", 1},
+             {"PATH", folder},
+             {"DOC_PERIODO_RIF", "01/2023"},
+             {"DOC_CODICE_AMM", "H501"},
+             {"DOC_DENOMINAZIONE", "ROMA"},
+             {"DOC_DATA_ESTRAZIONE", "2023-02-15"},
+             {"DOC_NUMDOCUMENTI", 2},
+             {"DC_CODICE_AMM", "H501"},
+             {"DC_DATA_ESTRAZIONE", "2023-02-15"},
+             {"DC_NUMUIU", 4},
+             {"PL_CODICE_AMM", "H501"},
+             {"PL_DATA_ESTRAZIONE", "2023-02-15"},
+             {"PL_NUMUIU_DM", 4},
+             {"PL_NUMUIU_SC", 4},
+             {"PL_NUMREC_DM", 8},
+             {"PL_NUMREC_SC", 4},
              {"PL_NUMFILE_PL", 4}},
             "PACCHETTI");
 
@@ -142,41 +155,79 @@ TEST_F(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
 
   EXPECT_EQ(archive_.count(QStringLiteral("UIU")), 4);
   expectRow(firstRow(db, QStringLiteral("SELECT * FROM UIU ORDER BY ID_UIU")),
-            {{"ID_PACCHETTO", id},      {"COD_AMM", "H501"},      {"SEZIONE_AMM", "B"},
-             {"ID_IMMOBILE", 100000},   {"PROTOCOLLO", "RM0000001"}, {"DATA_REG", "2023-01-15"},
-             {"ZONA", "1"},             {"CATEGORIA", "A02"},     {"CLASSE", "3"},
-             {"CONSISTENZA", 5.5},      {"SUPERFICIE", 95},       {"RENDITA", 1234.56},
-             {"PART_SPECIALE", ""},     {"LOTTO", ""},            {"EDIFICIO", "A"},
-             {"SCALA", "B"},            {"INT1", "7"},            {"INT2", ""},
-             {"PIANO1", "T"},           {"PIANO2", "1"},          {"PIANO3", ""},
-             {"PIANO4", ""},            {"SEZIONE", ""},          {"FOGLIO", "0012"},
-             {"NUMERO", "00345"},       {"DENOMINATORE", "0000"}, {"SUBALTERNO", "0001"},
-             {"EDIFICIALITA", ""},      {"FLAG_GRAFFATI", "N"},   {"TOPONIMO", "VIA"},
+            {{"ID_PACCHETTO", id},
+             {"COD_AMM", "H501"},
+             {"SEZIONE_AMM", "B"},
+             {"ID_IMMOBILE", 100000},
+             {"PROTOCOLLO", "RM0000001"},
+             {"DATA_REG", "2023-01-15"},
+             {"ZONA", "1"},
+             {"CATEGORIA", "A02"},
+             {"CLASSE", "3"},
+             {"CONSISTENZA", 5.5},
+             {"SUPERFICIE", 95},
+             {"RENDITA", 1234.56},
+             {"PART_SPECIALE", ""},
+             {"LOTTO", ""},
+             {"EDIFICIO", "A"},
+             {"SCALA", "B"},
+             {"INT1", "7"},
+             {"INT2", ""},
+             {"PIANO1", "T"},
+             {"PIANO2", "1"},
+             {"PIANO3", ""},
+             {"PIANO4", ""},
+             {"SEZIONE", ""},
+             {"FOGLIO", "0012"},
+             {"NUMERO", "00345"},
+             {"DENOMINATORE", "0000"},
+             {"SUBALTERNO", "0001"},
+             {"EDIFICIALITA", ""},
+             {"FLAG_GRAFFATI", "N"},
+             {"TOPONIMO", "VIA"},
              {"INDIRIZZO", QStringLiteral("DELL’ARCO DI SAN NICOLÒ")},
-             {"CIV1", "12"},            {"CIV2", ""},             {"CIV3", ""},
+             {"CIV1", "12"},
+             {"CIV2", ""},
+             {"CIV3", ""},
              {"FLAG_ULT_IND", "N"}},
             "UIU");
-  EXPECT_EQ(firstRow(db, QStringLiteral("SELECT count(*) AS N FROM UIU WHERE SEZIONE_AMM = ''")).value("N"), 2);
+  EXPECT_EQ(firstRow(db, QStringLiteral("SELECT count(*) AS N FROM UIU WHERE SEZIONE_AMM = ''")).value("N"),
+            2);
 
   EXPECT_EQ(archive_.count(QStringLiteral("DM")), 8);
   expectRow(firstRow(db, QStringLiteral("SELECT * FROM DM ORDER BY ID_DM")),
-            {{"ID_PACCHETTO", id}, {"COD_AMM", "H501"},     {"SEZIONE_AMM", "A"},       {"ID_IMMOBILE", 100000},
-             {"PROTOCOLLO", "RM0000001"}, {"DATA_REG", "2023-01-15"}, {"PROG_POLIGONO", 1}, {"SUPERFICIE", 20},
-             {"AMBIENTE", "CAMERA"}, {"ALTEZZA", 270},     {"ALTEZZA_MAX", 300}},
+            {{"ID_PACCHETTO", id},
+             {"COD_AMM", "H501"},
+             {"SEZIONE_AMM", "A"},
+             {"ID_IMMOBILE", 100000},
+             {"PROTOCOLLO", "RM0000001"},
+             {"DATA_REG", "2023-01-15"},
+             {"PROG_POLIGONO", 1},
+             {"SUPERFICIE", 20},
+             {"AMBIENTE", "CAMERA"},
+             {"ALTEZZA", 270},
+             {"ALTEZZA_MAX", 300}},
             "DM");
 
   EXPECT_EQ(archive_.count(QStringLiteral("SC")), 4);
   expectRow(firstRow(db, QStringLiteral("SELECT * FROM SC ORDER BY ID_SC")),
-            {{"ID_PACCHETTO", id}, {"CODICE_AMM", "H501"}, {"SEZIONE_AMM", "A"}, {"ID_IMMOBILE", 100000},
-             {"PROTOCOLLO", "RM0000001"}, {"DATA_REG", "2023-01-15"}, {"NOME_FILE_PLAN", "P100000"},
-             {"NUM_SCHEDA", 1}, {"FORMATO", "A4"}, {"SCALA", 200}},
+            {{"ID_PACCHETTO", id},
+             {"CODICE_AMM", "H501"},
+             {"SEZIONE_AMM", "A"},
+             {"ID_IMMOBILE", 100000},
+             {"PROTOCOLLO", "RM0000001"},
+             {"DATA_REG", "2023-01-15"},
+             {"NOME_FILE_PLAN", "P100000"},
+             {"NUM_SCHEDA", 1},
+             {"FORMATO", "A4"},
+             {"SCALA", 200}},
             "SC");
 
   const QStringList files = filesBelow(folder);
-  for (const char* expected : {"DOC/H501_202301_DOC.LIS", "DOC/RM0000001.dat", "DOC/RM0000002.dat",
-                               "DC/H501_202301_DC.LIS", "DC/H501_202301_DC.DAT", "PL/H501_202301_DM.DAT",
-                               "PL/H501_202301_SC.DAT", "PL/H501_202301_DM_PL.LIS", "PL/H501_202301_PL.zip",
-                               "PL/TIFF/P100000.001", "PL/TIFF/P100101.001"})
+  for (const char* expected :
+       {"DOC/H501_202301_DOC.LIS", "DOC/RM0000001.dat", "DOC/RM0000002.dat", "DC/H501_202301_DC.LIS",
+        "DC/H501_202301_DC.DAT", "PL/H501_202301_DM.DAT", "PL/H501_202301_SC.DAT", "PL/H501_202301_DM_PL.LIS",
+        "PL/H501_202301_PL.zip", "PL/TIFF/P100000.001", "PL/TIFF/P100101.001"})
     EXPECT_TRUE(files.contains(QString::fromLatin1(expected))) << expected;
   const QImage plan(folder + QStringLiteral("/PL/TIFF/P100000.001"), "TIFF");
   EXPECT_EQ(plan.size(), QSize(64, 48));
@@ -185,7 +236,8 @@ TEST_F(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
 TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
   ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
-  const QString list = supplyFolder(QStringLiteral("H501_202301")) + QStringLiteral("/DOC/H501_202301_DOC.LIS");
+  const QString list =
+      supplyFolder(QStringLiteral("H501_202301")) + QStringLiteral("/DOC/H501_202301_DOC.LIS");
   QFile edited(list);
   ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
   edited.write("edited after the import");
@@ -210,8 +262,9 @@ TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
   archive_.messages.clear();
   ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
-  EXPECT_EQ(archive_.value(QStringLiteral("SELECT group_concat(STUN, ' ') FROM PACCHETTI ORDER BY ID_PACCHETTO")),
-            QStringLiteral("H501_202301 h501_202301"));
+  EXPECT_EQ(
+      archive_.value(QStringLiteral("SELECT group_concat(STUN, ' ') FROM PACCHETTI ORDER BY ID_PACCHETTO")),
+      QStringLiteral("H501_202301 h501_202301"));
   EXPECT_EQ(archive_.count(QStringLiteral("ORVEL")), 4);
 }
 
@@ -233,13 +286,19 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
       {"an empty extra line after the census data", "Data non valida nel campo DATA_REG",
        [&](SupplyFiles& f) { f.find(broken + "_DC.DAT")->data += "\r\n"; }},
       {"a missing plan-sheet file", "_SC.DAT non trovato",
-       [&](SupplyFiles& f) { f.metric.removeIf([&](const ZipEntry& e) { return e.name == broken + "_SC.DAT"; }); }},
+       [&](SupplyFiles& f) {
+         f.metric.removeIf([&](const ZipEntry& e) { return e.name == broken + "_SC.DAT"; });
+       }},
       {"a bad registration date in the polygons", "_DM.DAT",
        [&](SupplyFiles& f) { f.find(broken + "_DM.DAT")->data.replace("15012023", "31022023"); }},
       {"an entry leading out of the documents folder", "Voce non ammessa",
-       [&](SupplyFiles& f) { f.documents.append(ZipEntry{"../../evil.txt", "x"}); }},
+       [&](SupplyFiles& f) {
+         f.documents.append(ZipEntry{"../../evil.txt", "x"});
+       }},
       {"a link in the census package", "evil-link",
-       [&](SupplyFiles& f) { f.census.append(ZipEntry{"evil-link", "/etc/passwd", ZipEntry::Kind::Link}); }},
+       [&](SupplyFiles& f) {
+         f.census.append(ZipEntry{"evil-link", "/etc/passwd", ZipEntry::Kind::Link});
+       }},
       {"an entry leading out of the plans folder", "evil.tif",
        [&](SupplyFiles& f) {
          f.plans.append(ZipEntry{"..\\..\\..\\evil.tif", "x"});
@@ -278,7 +337,8 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
       EXPECT_EQ(archive.value(sql, {kept}).toInt(), 0) << table;
     }
     EXPECT_EQ(archive.count(QStringLiteral("UIU")), 4);
-    EXPECT_FALSE(QFileInfo::exists(archive.context().paths.supplyFolder(broken))) << "half-unpacked folder left";
+    EXPECT_FALSE(QFileInfo::exists(archive.context().paths.supplyFolder(broken)))
+        << "half-unpacked folder left";
     EXPECT_TRUE(QFileInfo::exists(archive.context().paths.supplyFolder(QStringLiteral("H501_202302")) +
                                   QStringLiteral("/PL/TIFF/P100000.001")));
     for (const QString& file : filesBelow(archive.root()))
@@ -296,8 +356,9 @@ TEST_F(SupplyImportTest, AProtocolListedTwiceIsOneDocumentOfItsSupplyOnly) {
   ASSERT_EQ(importAll(), (QList<SupplyResult>{SupplyResult::Imported, SupplyResult::Imported}));
   const QSqlDatabase db = archive_.db();
   QSqlQuery query(db);
-  ASSERT_TRUE(query.exec(QStringLiteral(
-      "SELECT P.STUN, O.PROTOCOLLO, O.PATH FROM ORVEL O JOIN PACCHETTI P USING (ID_PACCHETTO) ORDER BY O.ID_ORVEL")));
+  ASSERT_TRUE(
+      query.exec(QStringLiteral("SELECT P.STUN, O.PROTOCOLLO, O.PATH FROM ORVEL O JOIN PACCHETTI P USING "
+                                "(ID_PACCHETTO) ORDER BY O.ID_ORVEL")));
   QStringList rows;
   while (query.next())
     rows.append(query.value(0).toString() + ' ' + query.value(1).toString() + ' ' +
@@ -321,27 +382,39 @@ TEST_F(SupplyImportTest, FieldsMissingAtTheEndOfALineAreEmptyTextsAndZeros) {
     list += "       3\r\n";
   }));
   ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
-  const QStringList texts{"ZONA", "CATEGORIA", "CLASSE", "PART_SPECIALE", "LOTTO", "EDIFICIO", "SCALA",
-                          "INT1", "INT2", "PIANO1", "PIANO2", "PIANO3", "PIANO4", "SEZIONE", "FOGLIO",
-                          "NUMERO", "DENOMINATORE", "SUBALTERNO", "EDIFICIALITA", "FLAG_GRAFFATI",
-                          "TOPONIMO", "INDIRIZZO", "CIV1", "CIV2", "CIV3", "FLAG_ULT_IND"};
+  const QStringList texts{
+      "ZONA",      "CATEGORIA", "CLASSE",       "PART_SPECIALE", "LOTTO",        "EDIFICIO",      "SCALA",
+      "INT1",      "INT2",      "PIANO1",       "PIANO2",        "PIANO3",       "PIANO4",        "SEZIONE",
+      "FOGLIO",    "NUMERO",    "DENOMINATORE", "SUBALTERNO",    "EDIFICIALITA", "FLAG_GRAFFATI", "TOPONIMO",
+      "INDIRIZZO", "CIV1",      "CIV2",         "CIV3",          "FLAG_ULT_IND"};
   for (const QString& column : texts)
-    EXPECT_EQ(archive_.value(QStringLiteral("SELECT %1 = '' FROM UIU WHERE ID_IMMOBILE = 7").arg(column)).toInt(), 1)
+    EXPECT_EQ(
+        archive_.value(QStringLiteral("SELECT %1 = '' FROM UIU WHERE ID_IMMOBILE = 7").arg(column)).toInt(),
+        1)
         << column.toStdString();
-  for (const QString& column : {QStringLiteral("CONSISTENZA"), QStringLiteral("SUPERFICIE"), QStringLiteral("RENDITA")})
-    EXPECT_EQ(archive_.value(QStringLiteral("SELECT %1 = 0 FROM UIU WHERE ID_IMMOBILE = 7").arg(column)).toInt(), 1)
+  for (const QString& column :
+       {QStringLiteral("CONSISTENZA"), QStringLiteral("SUPERFICIE"), QStringLiteral("RENDITA")})
+    EXPECT_EQ(
+        archive_.value(QStringLiteral("SELECT %1 = 0 FROM UIU WHERE ID_IMMOBILE = 7").arg(column)).toInt(), 1)
         << column.toStdString();
-  EXPECT_EQ(archive_.value(QStringLiteral("SELECT AMBIENTE = '' AND PROG_POLIGONO = 0 AND ALTEZZA_MAX = 0 "
-                                          "FROM DM WHERE ID_IMMOBILE = 7")).toInt(), 1);
-  EXPECT_EQ(archive_.value(QStringLiteral("SELECT FORMATO = '' AND NUM_SCHEDA = 0 AND SCALA = 0 "
-                                          "FROM SC WHERE ID_IMMOBILE = 7")).toInt(), 1);
+  EXPECT_EQ(archive_
+                .value(QStringLiteral("SELECT AMBIENTE = '' AND PROG_POLIGONO = 0 AND ALTEZZA_MAX = 0 "
+                                      "FROM DM WHERE ID_IMMOBILE = 7"))
+                .toInt(),
+            1);
+  EXPECT_EQ(archive_
+                .value(QStringLiteral("SELECT FORMATO = '' AND NUM_SCHEDA = 0 AND SCALA = 0 "
+                                      "FROM SC WHERE ID_IMMOBILE = 7"))
+                .toInt(),
+            1);
   EXPECT_EQ(archive_.value(QStringLiteral("SELECT DOC_DENOMINAZIONE = '' FROM PACCHETTI")).toInt(), 1);
   EXPECT_EQ(archive_.value(QStringLiteral("SELECT count(*) FROM ORVEL WHERE PROTOCOLLO = ''")).toInt(), 1);
 }
 
 TEST_F(SupplyImportTest, ListingTakesTheMunicipalitysZipsOnly) {
-  for (const char* name : {"H501_202301_40_1.zip", "h501_202302_40_1.ZIP", "H501_202303_40.zip", "F205_202301_40_1.zip",
-                           "H501_20230_40_1.zip", "H501_202301_41_1.zip", "H501_202304_40_1_1.zip", "XH501_202301_40_1.zip"}) {
+  for (const char* name :
+       {"H501_202301_40_1.zip", "h501_202302_40_1.ZIP", "H501_202303_40.zip", "F205_202301_40_1.zip",
+        "H501_20230_40_1.zip", "H501_202301_41_1.zip", "H501_202304_40_1_1.zip", "XH501_202301_40_1.zip"}) {
     QFile file(QDir(incoming_).filePath(QString::fromLatin1(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }

@@ -37,12 +37,13 @@ class SupplyReaders : public testing::Test {
 
   Outcome readList(const QByteArray& bytes, QStringList* protocols, DocumentListHeader* header = nullptr) {
     DocumentListHeader local;
-    return readDocumentList(write(QStringLiteral("S_DOC.LIS"), bytes), header ? *header : local,
-                            [&](const QString& p) {
-                              protocols->append(p);
-                              return Outcome::success();
-                            },
-                            &progress_);
+    return readDocumentList(
+        write(QStringLiteral("S_DOC.LIS"), bytes), header ? *header : local,
+        [&](const QString& p) {
+          protocols->append(p);
+          return Outcome::success();
+        },
+        &progress_);
   }
 
   QTemporaryDir dir_;
@@ -98,15 +99,17 @@ TEST_F(SupplyReaders, DocumentListFailures) {
 
   DocumentListHeader header;
   const QString missing = dir_.filePath(QStringLiteral("X_DOC.LIS"));
-  const Outcome outcome = readDocumentList(missing, header, [](const QString&) { return Outcome::success(); }, nullptr);
+  const Outcome outcome = readDocumentList(
+      missing, header, [](const QString&) { return Outcome::success(); }, nullptr);
   EXPECT_EQ(outcome.message, QStringLiteral("File %1 non trovato").arg(missing));
 }
 
 TEST_F(SupplyReaders, RecordsTakeTheirFieldsInOrder) {
   QVariantList values;
-  ASSERT_TRUE(parseRecord("H501|A|123|RM0000001|15012023|1|A02|3|5,5|95|1234,56|x|extra|ignored|fields|and|more|"
-                          "|||||||||||||||||||||||",
-                          censusLayout(), values));
+  ASSERT_TRUE(
+      parseRecord("H501|A|123|RM0000001|15012023|1|A02|3|5,5|95|1234,56|x|extra|ignored|fields|and|more|"
+                  "|||||||||||||||||||||||",
+                  censusLayout(), values));
   ASSERT_EQ(values.size(), 34);
   EXPECT_EQ(values[0], QStringLiteral("H501"));
   EXPECT_EQ(values[2], 123);
@@ -131,14 +134,18 @@ TEST_F(SupplyReaders, RecordsTakeTheirFieldsInOrder) {
 }
 
 TEST_F(SupplyReaders, CensusHeaderThenDataBesideIt) {
-  const QString header = write(QStringLiteral("S_DC.LIS"), "H501|15022023|2|anything|else\r\nsecond line\r\n");
+  const QString header =
+      write(QStringLiteral("S_DC.LIS"), "H501|15022023|2|anything|else\r\nsecond line\r\n");
   write(QStringLiteral("S_DC.dat"), "H501|A|1|P1|15012023|1|A02|3|12,5\nH501|B|2|P1|15012023\n");
   CensusHeader read;
   QList<QVariantList> units;
-  const Outcome outcome = readCensusData(header, read, [&](const QVariantList& v) {
-    units.append(v);
-    return Outcome::success();
-  }, &progress_);
+  const Outcome outcome = readCensusData(
+      header, read,
+      [&](const QVariantList& v) {
+        units.append(v);
+        return Outcome::success();
+      },
+      &progress_);
   ASSERT_TRUE(outcome) << outcome.message.toStdString();
   EXPECT_EQ(read.codiceAmm, QStringLiteral("H501"));
   EXPECT_EQ(read.dataEstrazione, QDate(2023, 2, 15));
@@ -157,7 +164,8 @@ TEST_F(SupplyReaders, CensusFailures) {
     write(QStringLiteral("S_DC.LIS"), headerBytes);
     if (dataBytes) write(QStringLiteral("S_DC.DAT"), *dataBytes);
     CensusHeader read;
-    return readCensusData(header, read, [](const QVariantList&) { return Outcome::success(); }, nullptr);
+    return readCensusData(
+        header, read, [](const QVariantList&) { return Outcome::success(); }, nullptr);
   };
   const QByteArray good = "H501|A|1|P1|15012023\r\n";
   EXPECT_TRUE(run("H501|15022023|1\r\n", &good));
@@ -177,14 +185,23 @@ TEST_F(SupplyReaders, CensusFailures) {
 
 TEST_F(SupplyReaders, MetricDataPolygonsSheetsAndHeader) {
   const QString polygons = write(QStringLiteral("S_DM.DAT"), "H501|A|1|P1|15012023|1|20|CAMERA|270|300\r\n");
-  write(QStringLiteral("s_sc.dat"), "H501|A|1|P1|15012023|PLAN|1|A4|200\r\nH501|A|2|P1|15012023|PLAN|2|A4|200\r\n");
+  write(QStringLiteral("s_sc.dat"),
+        "H501|A|1|P1|15012023|PLAN|1|A4|200\r\nH501|A|2|P1|15012023|PLAN|2|A4|200\r\n");
   write(QStringLiteral("S_DM_PL.LIS"), "H501|15022023||x| 3|4 |\r\n");
   MetricHeader header;
   header.numUiuDm = 99;
   int polygonRows = 0, sheetRows = 0;
   const Outcome outcome = readMetricData(
-      polygons, header, [&](const QVariantList&) { ++polygonRows; return Outcome::success(); },
-      [&](const QVariantList&) { ++sheetRows; return Outcome::success(); }, nullptr);
+      polygons, header,
+      [&](const QVariantList&) {
+        ++polygonRows;
+        return Outcome::success();
+      },
+      [&](const QVariantList&) {
+        ++sheetRows;
+        return Outcome::success();
+      },
+      nullptr);
   ASSERT_TRUE(outcome) << outcome.message.toStdString();
   EXPECT_EQ(polygonRows, 1);
   EXPECT_EQ(sheetRows, 2);
@@ -198,13 +215,16 @@ TEST_F(SupplyReaders, MetricDataPolygonsSheetsAndHeader) {
   EXPECT_EQ(header.numFilePl, 0);
 
   QFile::remove(dir_.filePath(QStringLiteral("S_DM_PL.LIS")));
-  const Outcome missing = readMetricData(polygons, header, [](const QVariantList&) { return Outcome::success(); },
-                                         [](const QVariantList&) { return Outcome::success(); }, nullptr);
-  EXPECT_EQ(missing.message, QStringLiteral("File %1 non trovato").arg(dir_.filePath(QStringLiteral("S_DM_PL.LIS"))));
+  const Outcome missing = readMetricData(
+      polygons, header, [](const QVariantList&) { return Outcome::success(); },
+      [](const QVariantList&) { return Outcome::success(); }, nullptr);
+  EXPECT_EQ(missing.message,
+            QStringLiteral("File %1 non trovato").arg(dir_.filePath(QStringLiteral("S_DM_PL.LIS"))));
 }
 
 TEST_F(SupplyReaders, ASinkFailureStopsTheRead) {
-  const QString polygons = write(QStringLiteral("S_DM.DAT"), "H501|A|1|P1|15012023\r\nH501|A|2|P1|15012023\r\n");
+  const QString polygons =
+      write(QStringLiteral("S_DM.DAT"), "H501|A|1|P1|15012023\r\nH501|A|2|P1|15012023\r\n");
   int rows = 0;
   MetricHeader header;
   const Outcome outcome = readMetricData(

@@ -94,10 +94,21 @@ TEST(SupplyFields, IntegersThatDoNotParseAreZero) {
     const char* text;
     int value;
   } cases[] = {
-      {"", 0},          {"42", 42},           {"  42", 42},         {"-7", -7},       {"+7", 7},
-      {"42 ", 0},       {"4 2", 0},           {"x", 0},             {"-", 0},         {"1.5", 0},
-      {"0012", 12},     {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-      {"2147483648", 0}, {"99999999999999999999", 0},
+      {"", 0},
+      {"42", 42},
+      {"  42", 42},
+      {"-7", -7},
+      {"+7", 7},
+      {"42 ", 0},
+      {"4 2", 0},
+      {"x", 0},
+      {"-", 0},
+      {"1.5", 0},
+      {"0012", 12},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", 0},
+      {"99999999999999999999", 0},
   };
   for (const auto& c : cases) {
     std::string_view line = c.text;
@@ -110,10 +121,10 @@ TEST(SupplyFields, NumbersTakeACommaOrAPointWhateverTheLocale) {
     const char* text;
     double value;
   } cases[] = {
-      {"12,5", 12.5},  {"12.5", 12.5},  {" -3,25 ", -3.25}, {"1,5E2", 150.0},  {"1e-2", 0.01},
-      {",5", 0.5},     {".5", 0.5},     {"7", 7.0},         {"7,", 7.0},       {"", 0.0},
-      {"1.234,5", 0.0}, {"1,234.5", 0.0}, {"1,2,3", 0.0},    {"12 5", 0.0},     {"abc", 0.0},
-      {",", 0.0},      {"1e", 0.0},     {"1e999", 0.0},
+      {"12,5", 12.5},   {"12.5", 12.5},   {" -3,25 ", -3.25}, {"1,5E2", 150.0}, {"1e-2", 0.01},
+      {",5", 0.5},      {".5", 0.5},      {"7", 7.0},         {"7,", 7.0},      {"", 0.0},
+      {"1.234,5", 0.0}, {"1,234.5", 0.0}, {"1,2,3", 0.0},     {"12 5", 0.0},    {"abc", 0.0},
+      {",", 0.0},       {"1e", 0.0},      {"1e999", 0.0},
   };
   // The reading must not depend on the C or the Qt locale of the process.
   const std::string before = std::setlocale(LC_ALL, nullptr);
@@ -123,8 +134,8 @@ TEST(SupplyFields, NumbersTakeACommaOrAPointWhateverTheLocale) {
       QLocale::setDefault(qtLocale);
       for (const auto& c : cases) {
         std::string_view line = c.text;
-        EXPECT_DOUBLE_EQ(nextFieldFloat(line), c.value) << '"' << c.text << "\" in " << cLocale << '/'
-                                                        << qtLocale.name().toStdString();
+        EXPECT_DOUBLE_EQ(nextFieldFloat(line), c.value)
+            << '"' << c.text << "\" in " << cLocale << '/' << qtLocale.name().toStdString();
       }
     }
   }
@@ -138,14 +149,16 @@ TEST(SupplyFields, DatesDayMonthYear) {
   EXPECT_EQ(parseDateDMY("0101202"), QDate(202, 1, 1));  // a short year is still a year
   EXPECT_EQ(parseDateDMY(" 1012023"), QDate(2023, 1, 1));
   EXPECT_EQ(parseDateDMY("15022023XYZ"), QDate(2023, 2, 15));
-  for (const char* bad : {"", "29022023", "31042023", "00012023", "15132023", "1502", "AB022023",
-                          "1502ABCD", "152 2023", "15020000"})
+  for (const char* bad : {"", "29022023", "31042023", "00012023", "15132023", "1502", "AB022023", "1502ABCD",
+                          "152 2023", "15020000"})
     EXPECT_FALSE(parseDateDMY(bad).has_value()) << '"' << bad << '"';
 }
 
 TEST(SupplyFields, TextsAreWindows1252) {
   EXPECT_EQ(fromCp1252("NICOL\xD2"), QStringLiteral("NICOLÒ"));
-  EXPECT_EQ(fromCp1252("DELL\x92" "ARCO"), QStringLiteral("DELL’ARCO"));  // not Latin-1
+  EXPECT_EQ(fromCp1252("DELL\x92"
+                       "ARCO"),
+            QStringLiteral("DELL’ARCO"));  // not Latin-1
   EXPECT_EQ(fromCp1252("\x80"), QStringLiteral("€"));
 }
 

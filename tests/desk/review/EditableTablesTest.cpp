@@ -30,8 +30,12 @@ struct Grids {
     detail.setList("TRASM_DETAIL", "ID_TRASM_DETAIL");
     detail.setFilter("ID_TRASM = 7");
     edits.add(&master, {{}, {}, {}, [this] { ++masterDeletes; }});
-    edits.add(&detail, {"ID_TRASM", [this] { return masterKey; },
-                        [] { return FieldValues{{"PERIODO", "01/2024"}}; }, {}});
+    edits.add(&detail, {"ID_TRASM",
+                        [this] { return masterKey; },
+                        [] {
+                          return FieldValues{{"PERIODO", "01/2024"}};
+                        },
+                        {}});
     master.select();
     detail.select();
   }
@@ -56,8 +60,8 @@ TEST(EditableTables, InsertAddsARowOnlyWithAMasterAndAfterThePendingEditsArePost
   struct Case {
     const char* name;
     qint64 masterKey;
-    qint64 edited;        // the master row typed in before Insert, 0 none
-    int row;              // the row added, -1 none
+    qint64 edited;  // the master row typed in before Insert, 0 none
+    int row;        // the row added, -1 none
     QStringList shown;
   };
   const QList<Case> cases{
@@ -81,14 +85,16 @@ TEST(EditableTables, InsertAddsARowOnlyWithAMasterAndAfterThePendingEditsArePost
       // Posted, or kept as typed so that it can be mended.
       EXPECT_EQ(g.master.isDirty(), c.row < 0);
       EXPECT_EQ(typed.data().toString(), "nuovo");
-      EXPECT_EQ(g.t.value("select count(*) from TRASM where DESCRIZIONE = 'nuovo'").toInt(), c.row < 0 ? 0 : 1);
+      EXPECT_EQ(g.t.value("select count(*) from TRASM where DESCRIZIONE = 'nuovo'").toInt(),
+                c.row < 0 ? 0 : 1);
     }
     if (c.row >= 0) {
       // The new row carries its link and its starting values once posted.
       ASSERT_TRUE(g.detail.setData(g.detail.index(c.row, g.detail.fieldIndex("PROTOCOLLO")), "P2"));
       ASSERT_TRUE(g.edits.postEdits());
-      EXPECT_EQ(g.t.value("select ID_TRASM || ' ' || PERIODO from TRASM_DETAIL where PROTOCOLLO = 'P2'").toString(),
-                "7 01/2024");
+      EXPECT_EQ(
+          g.t.value("select ID_TRASM || ' ' || PERIODO from TRASM_DETAIL where PROTOCOLLO = 'P2'").toString(),
+          "7 01/2024");
     }
     EXPECT_EQ(g.t.count("TRASM_DETAIL"), c.row >= 0 ? 2 : 1);
   }

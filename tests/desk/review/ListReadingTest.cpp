@@ -28,13 +28,15 @@ class ListReading : public ::testing::Test {
     supply = addSupply(t, "H501_202312", 2023, 12);
     addUnit(t, other, "P00000001", 1);
     // Units in reverse order of their number; documents whose protocols repeat.
-    ASSERT_TRUE(t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                       "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) "
-                       "select ?, printf('P%08d', i % 97), ? - i, '0012' from n",
-                       {kUnits, supply, kUnits}));
-    ASSERT_TRUE(t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                       "insert into ORVEL (ID_PACCHETTO, PROTOCOLLO) select ?, printf('P%08d', i % 300) from n",
-                       {kUnits, supply}));
+    ASSERT_TRUE(
+        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+               "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) "
+               "select ?, printf('P%08d', i % 97), ? - i, '0012' from n",
+               {kUnits, supply, kUnits}));
+    ASSERT_TRUE(
+        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+               "insert into ORVEL (ID_PACCHETTO, PROTOCOLLO) select ?, printf('P%08d', i % 300) from n",
+               {kUnits, supply}));
   }
   // Every row of a list, read to its end.
   static QList<qint64> allKeys(QSqlTableModel* model, const QString& key) {
@@ -50,7 +52,8 @@ class ListReading : public ::testing::Test {
       QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
       second.setDatabaseName(t.context().paths.archiveFile());
       second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-      written = second.open() && QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1");
+      written =
+          second.open() && QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1");
       second.close();
     }
     QSqlDatabase::removeDatabase("second-writer");
@@ -180,7 +183,8 @@ TEST_F(ListReading, CtrlEndReachesTheLastUnit) {
   QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
   QApplication::sendEvent(list, &end);
   ASSERT_EQ(list->currentIndex().row(), kUnits - 1);
-  EXPECT_EQ(w.model().units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(), kUnits - 1);  // the highest number
+  EXPECT_EQ(w.model().units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(),
+            kUnits - 1);  // the highest number
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <QSqlField>
 
 #include "ReviewFixture.h"
-#include "support/ReviewCopies.h"
 #include "desk/core/review/ReportTemplate.h"
+#include "support/ReviewCopies.h"
 
 namespace pelorin::test {
 namespace {
@@ -98,10 +98,11 @@ TEST(ReportTemplate, BandsVariablesFieldsAndFormats) {
   rec.setValue("DATA", "2023-12-31");
   const QString html = tpl.render({{"ENTE", "Comune & C"}}, {rec, rec});
 
-  EXPECT_EQ(html, "<h1>Comune &amp; C</h1>\n"
-                  "<p>A&lt;b&gt;|€ 1.234.567,89|31/12/2023|</p>\n"
-                  "<p>A&lt;b&gt;|€ 1.234.567,89|31/12/2023|</p>\n"
-                  "fine\n");
+  EXPECT_EQ(html,
+            "<h1>Comune &amp; C</h1>\n"
+            "<p>A&lt;b&gt;|€ 1.234.567,89|31/12/2023|</p>\n"
+            "<p>A&lt;b&gt;|€ 1.234.567,89|31/12/2023|</p>\n"
+            "fine\n");
   EXPECT_TRUE(ReportTemplate::load("/nonexistent/uiu.frf").isEmpty());
 }
 

@@ -14,10 +14,10 @@
 #include <QTableView>
 
 #include "ReviewFixture.h"
-#include "support/ReviewCopies.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/TdlgEsito.h"
+#include "support/ReviewCopies.h"
 
 namespace pelorin::test {
 namespace {
@@ -38,10 +38,26 @@ TEST(OutcomeRules, SaveChecksAndSendQuestion) {
   const QList<Case> cases{
       {"", "", 0, 0, "N", {true}, {kProblems + "Indicare l'esito del controllo", kSendQuestion}, false, "S"},
       {"", "", 0, 0, "S", {}, {kProblems + "Indicare l'esito del controllo"}, false, "S"},
-      {"DC", "", 0, 0, "N", {false}, {kProblems + "Indicare il tipo di coerenza riscontrato", kSendQuestion}, false, "N"},
+      {"DC",
+       "",
+       0,
+       0,
+       "N",
+       {false},
+       {kProblems + "Indicare il tipo di coerenza riscontrato", kSendQuestion},
+       false,
+       "N"},
       {"DC", "C", 2, 1, "N", {false}, {kSendQuestion}, true, "N"},
       {"DC", "D", 0, 0, "S", {}, {}, true, "S"},
-      {"DI", "", 0, 0, "S", {}, {kProblems + "Indicare almeno un elemento nei fabbricati o nelle U.I.U"}, false, "S"},
+      {"DI",
+       "",
+       0,
+       0,
+       "S",
+       {},
+       {kProblems + "Indicare almeno un elemento nei fabbricati o nelle U.I.U"},
+       false,
+       "S"},
       {"DI", "", 0, 1, "", {true}, {kSendQuestion}, true, "S"},
       {"DI", "C", 1, 0, "S", {}, {}, true, "S"},
       {"AI", "", 0, 0, "", {true}, {kSendQuestion}, true, "S"},
@@ -127,17 +143,20 @@ TEST(OutcomeSession, CancelUndoesEveryChangeAndCommitKeepsThem) {
     return false;
   });
   EXPECT_EQ(after, 0);  // back to the supply's first document
-  EXPECT_EQ(t.value("select ESITOCONTROLLO || TIPOCOERENZA || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}),
-            "DCCN");
+  EXPECT_EQ(
+      t.value("select ESITOCONTROLLO || TIPOCOERENZA || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}),
+      "DCCN");
   EXPECT_EQ(t.count("ESITOFAB"), 1);
   EXPECT_EQ(t.value("select ID_ESITOFAB from ESITOFAB"), d.fab);
   EXPECT_EQ(t.value("select FLAG_PLANIMETRIA || coalesce(ULTIMAZ_LAVORI, '-') from ESITOUIU"), "N-");
   EXPECT_TRUE(t.messages.empty());
 
-  EXPECT_EQ(model.enterOutcome(row, [&](OutcomeSession& s) {
-    changeEverything(s, d);
-    return true;
-  }), row);
+  EXPECT_EQ(model.enterOutcome(row,
+                               [&](OutcomeSession& s) {
+                                 changeEverything(s, d);
+                                 return true;
+                               }),
+            row);
   EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}), "DIS");
   EXPECT_EQ(t.value("select FOGLIO || TIPO_ALLEGATO || length(ALLEGATO) from ESITOFAB"), "99PDF4");
   EXPECT_EQ(t.value("select FLAG_PLANIMETRIA || ULTIMAZ_LAVORI from ESITOUIU"), "S2023-06-30");
@@ -154,7 +173,8 @@ TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
   ASSERT_TRUE(s.insert(IncoherenceKind::Unit, r));
   ASSERT_TRUE(s.commit());
   EXPECT_EQ(t.value("select SOPRALLUOGO || FLAG_CONSISTENZA || FLAG_DESTINAZIONE || FLAG_CLASSAMENTO || "
-                    "FLAG_PLANIMETRIA || coalesce(FLAG_ULUIMAZIONALAV, '-') || ID_ORVEL from ESITOUIU where ID_ESITOUIU = ?",
+                    "FLAG_PLANIMETRIA || coalesce(FLAG_ULUIMAZIONALAV, '-') || ID_ORVEL from ESITOUIU where "
+                    "ID_ESITOUIU = ?",
                     {r.id}),
             QStringLiteral("NNNNN-%1").arg(d.first));
 }
@@ -278,7 +298,8 @@ TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
     EXPECT_EQ(dlg.references().size(), 0);
     return dlg.result() == QDialog::Accepted;
   });
-  EXPECT_EQ(t.value("select group_concat(ID_ESITOFAB || ':' || NUMERO) from ESITOFAB"), QStringLiteral("%1:345").arg(d.fab));
+  EXPECT_EQ(t.value("select group_concat(ID_ESITOFAB || ':' || NUMERO) from ESITOFAB"),
+            QStringLiteral("%1:345").arg(d.fab));
   EXPECT_EQ(t.value("select group_concat(ID_ESITOUIU || ':' || coalesce(NUMERO, '')) from ESITOUIU"),
             QStringLiteral("%1:").arg(d.uiu));
   EXPECT_EQ(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {d.doc}), "DC");
@@ -323,7 +344,8 @@ TEST_F(OutcomeDialog, InsertAfterARefusedCellShowsTheRefusal) {
     QTableView* fab = dlg.list(IncoherenceKind::Building);
     int numero = -1;
     for (int c = 0; c < fab->model()->columnCount(); ++c)
-      if (fab->model()->headerData(c, Qt::Horizontal).toString() == "Numero" && !fab->isColumnHidden(c)) numero = c;
+      if (fab->model()->headerData(c, Qt::Horizontal).toString() == "Numero" && !fab->isColumnHidden(c))
+        numero = c;
     EXPECT_TRUE(fab->model()->setData(fab->model()->index(0, numero), "999", Qt::EditRole));
     QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
     QApplication::sendEvent(fab, &insert);
@@ -338,9 +360,10 @@ TEST_F(OutcomeDialog, ListsShowTheirFieldsAndTheUnitBands) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
-    EXPECT_EQ(shownColumns(dlg.list(IncoherenceKind::Building)),
-              QStringList({"S.A.|SEZIONE_AMM", "Sez.|SEZIONE", "Fgl.|FOGLIO", "Numero|NUMERO", "Den.|DENOMINATORE",
-                           "Sub.|SUBALTERNO", "Soprall.|SOPRALLUOGO", "Ultim.lav.|ULTIMAZ_LAVORI"}));
+    EXPECT_EQ(
+        shownColumns(dlg.list(IncoherenceKind::Building)),
+        QStringList({"S.A.|SEZIONE_AMM", "Sez.|SEZIONE", "Fgl.|FOGLIO", "Numero|NUMERO", "Den.|DENOMINATORE",
+                     "Sub.|SUBALTERNO", "Soprall.|SOPRALLUOGO", "Ultim.lav.|ULTIMAZ_LAVORI"}));
     EXPECT_EQ(shownColumns(dlg.list(IncoherenceKind::Unit)),
               QStringList({"Dati UIU|S.A.|SEZIONE_AMM", "Dati UIU|Sez.|SEZIONE", "Dati UIU|Fgl.|FOGLIO",
                            "Dati UIU|Numero|NUMERO", "Dati UIU|Den.|DENOMINATORE", "Dati UIU|Sub.|SUBALTERNO",

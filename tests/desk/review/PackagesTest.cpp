@@ -13,12 +13,12 @@
 #include <QTableView>
 
 #include "ReviewFixture.h"
-#include "support/ReviewCopies.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/TfrmPacchetti.h"
 #include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/TfrmPacchetti.h"
+#include "support/ReviewCopies.h"
 
 namespace pelorin::test {
 namespace {
@@ -38,9 +38,12 @@ TEST(UnitSearch, ReferenceLinesAndBoundValues) {
       {{"  ", 0, 0, 0, 0}, true, {base, "and (ID_PACCHETTO = :idp)"}, {{":idp", 7}}},
       {{"A ", 12, 345, 0, 3},
        false,
-       {base, "and (SEZIONE = :sez)", "and (FOGLIO = :fgl)", "and (NUMERO = :num)", "and (SUBALTERNO = :sub)"},
+       {base, "and (SEZIONE = :sez)", "and (FOGLIO = :fgl)", "and (NUMERO = :num)",
+        "and (SUBALTERNO = :sub)"},
        {{":sez", "A "}, {":fgl", "0012"}, {":num", "00345"}, {":sub", "0003"}}},
-      {{"", 0, 0, 1, 0}, true, {base, "and (DENOMINATORE = :den)", "and (ID_PACCHETTO = :idp)"},
+      {{"", 0, 0, 1, 0},
+       true,
+       {base, "and (DENOMINATORE = :den)", "and (ID_PACCHETTO = :idp)"},
        {{":den", "0001"}, {":idp", 7}}},
   };
   for (const Case& c : cases) {
@@ -53,8 +56,8 @@ TEST(UnitSearch, ReferenceLinesAndBoundValues) {
     }
   }
   const UnitSearchQuery a = addressSearch({"via ", "roma"}, true, 3);
-  EXPECT_EQ(a.lines, QStringList({base, "and (UPPER(TOPONIMO) = :toponimo)", "and (UPPER(INDIRIZZO) LIKE :indirizzo)",
-                                  "and (ID_PACCHETTO = :idp)"}));
+  EXPECT_EQ(a.lines, QStringList({base, "and (UPPER(TOPONIMO) = :toponimo)",
+                                  "and (UPPER(INDIRIZZO) LIKE :indirizzo)", "and (ID_PACCHETTO = :idp)"}));
   EXPECT_EQ(a.bindings.at(0).second.toString(), "VIA ");
   EXPECT_EQ(a.bindings.at(1).second.toString(), "ROMA%");
   EXPECT_EQ(upperAsciiLetters("via Città àz"), "VIA CITTà àZ");
@@ -66,14 +69,20 @@ class Packages : public ::testing::Test {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     s1 = addSupply(t, "H501_202311", 2023, 11, "/forniture/H501_202311", "11/2023");
     s2 = addSupply(t, "H501_202312", 2023, 12, "/forniture/H501_202312", "12/2023");
-    u1 = addUnit(t, s1, "P00000001", 1, {{"SEZIONE", "A "}, {"FOGLIO", "0012"}, {"NUMERO", "00345"},
-                                          {"TOPONIMO", "VIA"}, {"INDIRIZZO", "ROMA 1"}, {"RENDITA", 1234.5}});
+    u1 = addUnit(t, s1, "P00000001", 1,
+                 {{"SEZIONE", "A "},
+                  {"FOGLIO", "0012"},
+                  {"NUMERO", "00345"},
+                  {"TOPONIMO", "VIA"},
+                  {"INDIRIZZO", "ROMA 1"},
+                  {"RENDITA", 1234.5}});
     u2 = addUnit(t, s2, "P00000002", 2, {{"SEZIONE", "A"}, {"FOGLIO", "12"}, {"INDIRIZZO", "Roma nord"}});
     u3 = addUnit(t, s2, "P00000003", 3, {{"FOGLIO", "0012"}, {"INDIRIZZO", "PIAZZA ROMA"}});
   }
   QList<qint64> found(PackagesModel& m) {
     QList<qint64> ids;
-    for (int r = 0; r < m.results()->rowCount(); ++r) ids << m.results()->record(r).value("ID_UIU").toLongLong();
+    for (int r = 0; r < m.results()->rowCount(); ++r)
+      ids << m.results()->record(r).value("ID_UIU").toLongLong();
     std::sort(ids.begin(), ids.end());
     return ids;
   }
@@ -116,7 +125,8 @@ TEST_F(Packages, DetailsFollowTheCurrentSupplyAndNewRowsJoinIt) {
   EXPECT_EQ(t.value("select ID_PACCHETTO || DA_INVIARE || FLAG from ORVEL where PROTOCOLLO = 'P00000009'"),
             QStringLiteral("%1NN").arg(s2));
 
-  const int victim = m.documentRow(t.value("select ID_ORVEL from ORVEL where PROTOCOLLO = 'P00000009'").toLongLong());
+  const int victim =
+      m.documentRow(t.value("select ID_ORVEL from ORVEL where PROTOCOLLO = 'P00000009'").toLongLong());
   t.messages.answer(false);
   EXPECT_FALSE(m.edits().deleteRow(m.documents(), victim));
   EXPECT_EQ(t.count("ORVEL"), 4);
@@ -133,8 +143,11 @@ TEST_F(Packages, SendToggle) {
     QString after;
     bool toggled;
   };
-  const QList<Case> cases{{"", "N", "N", false}, {"DC", "N", "S", true}, {"DI", "S", "N", true},
-                          {"AI", QVariant(), "S", true}, {"AI", "", "S", true}};
+  const QList<Case> cases{{"", "N", "N", false},
+                          {"DC", "N", "S", true},
+                          {"DI", "S", "N", true},
+                          {"AI", QVariant(), "S", true},
+                          {"AI", "", "S", true}};
   for (const Case& c : cases) {
     t.exec("delete from ORVEL");
     const qint64 id = addDocument(t, s1, "P00000001", QString(), c.esito.isEmpty() ? QString() : c.esito);
@@ -177,8 +190,9 @@ TEST_F(Packages, WindowOffscreen) {
   addDocument(t, s1, "P00000002", QString(), "DI");
   addDocument(t, s1, "P00000003");
   addDocument(t, s1, "P00000004", QString(), "AI", "S");
-  t.exec("update PACCHETTI set DOC_DENOMINAZIONE = 'COMUNE DI ROMA', DC_CODICE_AMM = 'H501', "
-         "DOC_DATA_ESTRAZIONE = '2023-12-31', DOC_NUMDOCUMENTI = 4");
+  t.exec(
+      "update PACCHETTI set DOC_DENOMINAZIONE = 'COMUNE DI ROMA', DC_CODICE_AMM = 'H501', "
+      "DOC_DATA_ESTRAZIONE = '2023-12-31', DOC_NUMDOCUMENTI = 4");
   TfrmPacchetti w(t.context());
   w.show();
   EXPECT_EQ(w.windowTitle(), "Pacchetti dati");
@@ -190,7 +204,7 @@ TEST_F(Packages, WindowOffscreen) {
   w.pages()->setCurrentIndex(2);
   w.searchByAddress();
   EXPECT_EQ(w.model().results()->rowCount(), 3);
-  const QStringList unitColumns{"Sez.|SEZIONE", "Fgl.|FOGLIO", "Part.|NUMERO", "Sub.|SUBALTERNO",
+  const QStringList unitColumns{"Sez.|SEZIONE",  "Fgl.|FOGLIO",         "Part.|NUMERO",    "Sub.|SUBALTERNO",
                                 "Top.|TOPONIMO", "Indirizzo|INDIRIZZO", "Sup.|SUPERFICIE", "Rendita|RENDITA"};
   EXPECT_EQ(shownColumns(w.suppliesList()), QStringList({"Anno|ANNO", "Mese|MESE"}));
   EXPECT_EQ(shownColumns(w.documentsList()),
@@ -260,7 +274,7 @@ TEST_F(Packages, CaptionsShowOnAnEmptyList) {
   QTableView view;
   view.setModel(&presentation);
   showColumns(&view, {{QStringLiteral("FOGLIO"), QStringLiteral("Foglio")},
-                               {QStringLiteral("NUMERO"), QStringLiteral("Numero")}});
+                      {QStringLiteral("NUMERO"), QStringLiteral("Numero")}});
   ASSERT_EQ(presentation.rowCount(), 0);
   EXPECT_EQ(presentation.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Foglio");
   EXPECT_EQ(presentation.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Numero");

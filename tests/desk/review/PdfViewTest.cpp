@@ -73,7 +73,8 @@ class PdfView : public ::testing::Test {
 TEST_F(PdfView, RendersOnceWithThePathAsOneArgumentThenReopens) {
   const QString pdf = doc + "/ABC123456.PDF";
   ASSERT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
-  EXPECT_EQ(calls(), QStringList({"argc=2", "arg=" + data, "cwd=" + QDir(t.programFolder()).filePath("OrvelPDF")}));
+  EXPECT_EQ(calls(),
+            QStringList({"argc=2", "arg=" + data, "cwd=" + QDir(t.programFolder()).filePath("OrvelPDF")}));
   EXPECT_EQ(shell.opened, QStringList({pdf}));
 
   ASSERT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
@@ -96,8 +97,9 @@ TEST_F(PdfView, NoPdfAfterTheMakerIsAnError) {
   QFile::remove(maker);  // a maker that cannot start
   t.messages.clear();
   EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
-  EXPECT_EQ(t.messages.texts(), QStringList({"Errore nella creazione del documento PDF\n\nImpossibile avviare il programma " +
-                                             maker + ": verificare che l'installazione sia completa."}));
+  EXPECT_EQ(t.messages.texts(),
+            QStringList({"Errore nella creazione del documento PDF\n\nImpossibile avviare il programma " +
+                         maker + ": verificare che l'installazione sia completa."}));
 }
 
 TEST_F(PdfView, AFailedRunShowsNothingOfItAndTheNextRequestRendersAgain) {
@@ -107,7 +109,8 @@ TEST_F(PdfView, AFailedRunShowsNothingOfItAndTheNextRequestRendersAgain) {
   const std::pair<const char*, QString> modes[] = {
       {"fail", error},
       {"crash", error + "\n\nIl programma " + maker + " si è interrotto in modo anomalo: riprovare."},
-      {"hang", error + "\n\nIl programma " + maker + " non ha finito entro 2 secondi ed è stato fermato: riprovare."}};
+      {"hang", error + "\n\nIl programma " + maker +
+                   " non ha finito entro 2 secondi ed è stato fermato: riprovare."}};
   for (const auto& [mode, message] : modes) {
     SCOPED_TRACE(mode);
     setMode(mode);
@@ -135,13 +138,17 @@ TEST_F(PdfView, TheMakersReasonFollowsTheMessage) {
   const QByteArray process = "\n********* processo " + data.toUtf8() + "******\n";
   const QByteArray out = QDir(t.programFolder()).filePath("OrvelPDF/OUT/").toUtf8();
   const std::pair<QByteArray, QString> cases[] = {
-      {"\nErrore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra directory\n." +
+      {"\nErrore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra "
+       "directory\n." +
            report,
-       "Errore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra directory."},
-      {"\nErrore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di al "
+       "Errore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra "
+       "directory."},
+      {"\nErrore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di "
+       "al "
        "massimo 187 caratteri: occorre installarlo in un'altra directory." +
            report,
-       "Errore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di al massimo "
+       "Errore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di al "
+       "massimo "
        "187 caratteri: occorre installarlo in un'altra directory."},
       {process + "\n[-1] Ritornato da \"QLPRTX\".\nErrore: disco pieno (cartella " + out +
            "). Liberare spazio sul disco e riprovare." + report,
@@ -172,9 +179,10 @@ TEST_F(PdfView, TheRealMakersReasonReachesTheClerk) {
   ASSERT_TRUE(QFile::remove(maker));
   ASSERT_TRUE(QFile::link(elsewhere + "/OrvelPDF", maker));
   EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
-  EXPECT_EQ(t.messages.texts(),
-            QStringList({"Errore nella creazione del documento PDF\n\nErrore: presenza di spazi nel nome completo "
-                         "dell'eseguibile. Occorre installarlo in un'altra directory."}));
+  EXPECT_EQ(
+      t.messages.texts(),
+      QStringList({"Errore nella creazione del documento PDF\n\nErrore: presenza di spazi nel nome completo "
+                   "dell'eseguibile. Occorre installarlo in un'altra directory."}));
 }
 
 TEST_F(PdfView, AFullDiskIsNamedAndOnceSpaceIsFreedTheDocumentRenders) {
@@ -188,9 +196,11 @@ TEST_F(PdfView, AFullDiskIsNamedAndOnceSpaceIsFreedTheDocumentRenders) {
   EXPECT_FALSE(showDocumentPdf(t.context(), "abc123456", data));
   qunsetenv("STANDIN_ENGINE_DISK_FULL");
   qunsetenv("STANDIN_ENGINE_RESULT");
-  EXPECT_EQ(t.messages.texts(),
-            QStringList({"Errore nella creazione del documento PDF\n\n[-1] Ritornato da \"QLPRTX\".\nErrore: disco "
-                         "pieno (cartella " + folder.filePath("OUT") + "/). Liberare spazio sul disco e riprovare."}));
+  EXPECT_EQ(
+      t.messages.texts(),
+      QStringList({"Errore nella creazione del documento PDF\n\n[-1] Ritornato da \"QLPRTX\".\nErrore: disco "
+                   "pieno (cartella " +
+                   folder.filePath("OUT") + "/). Liberare spazio sul disco e riprovare."}));
   EXPECT_TRUE(QDir(folder.filePath("OUT")).isEmpty()) << "no work file left";
 
   t.messages.clear();

@@ -15,7 +15,7 @@ namespace pelorin::test {
 namespace {
 
 TEST(ReferenceList, StripLeadingZeros) {
-  const QList<QPair<QString, QString>> cases{{"0012", "12"}, {"0000", ""}, {"", ""},     {"0", ""},
+  const QList<QPair<QString, QString>> cases{{"0012", "12"}, {"0000", ""},  {"", ""},       {"0", ""},
                                              {"12", "12"},   {"0A0", "A0"}, {" 01", " 01"}, {"1000", "1000"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(stripLeadingZeros(in), out) << in.toStdString();
 }
@@ -55,8 +55,13 @@ TEST(ReferenceList, EditorTakesTheOnlyReferenceAtOnce) {
   ASSERT_TRUE(t.ok());
   const qint64 s = addSupply(t, "H501_202312", 2023, 12);
   addUnit(t, s, "P00000001", 1,
-          {{"SEZIONE_AMM", "0"}, {"SEZIONE", "00A"}, {"FOGLIO", "0012"}, {"NUMERO", "00345"},
-           {"DENOMINATORE", "0000"}, {"SUBALTERNO", "0007"}, {"EDIFICIALITA", "0"}});
+          {{"SEZIONE_AMM", "0"},
+           {"SEZIONE", "00A"},
+           {"FOGLIO", "0012"},
+           {"NUMERO", "00345"},
+           {"DENOMINATORE", "0000"},
+           {"SUBALTERNO", "0007"},
+           {"EDIFICIALITA", "0"}});
   ReferenceList list;
   list.fill(t.db(), "P00000001");
   IncoherenceRow row;
@@ -79,9 +84,14 @@ TEST(ReferenceList, PickerDoesNotCloseOnAnEmptyList) {
 }
 
 TEST(Attachments, OnlyDocAndPdfInAnyCase) {
-  const QList<QPair<QString, QString>> cases{
-      {"/a/b/perizia.pdf", "PDF"}, {"RELAZIONE.PDF", "PDF"}, {"x.Doc", "DOC"}, {"x.docx", ""},
-      {"x.txt", ""},               {"pdf", ""},              {"/a.pdf/x", ""}, {"x.pdf.txt", ""}};
+  const QList<QPair<QString, QString>> cases{{"/a/b/perizia.pdf", "PDF"},
+                                             {"RELAZIONE.PDF", "PDF"},
+                                             {"x.Doc", "DOC"},
+                                             {"x.docx", ""},
+                                             {"x.txt", ""},
+                                             {"pdf", ""},
+                                             {"/a.pdf/x", ""},
+                                             {"x.pdf.txt", ""}};
   for (const auto& [name, kind] : cases) EXPECT_EQ(attachmentKind(name), kind) << name.toStdString();
 }
 

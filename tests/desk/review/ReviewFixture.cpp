@@ -25,31 +25,37 @@ QStringList shownColumns(const QTableView* view) {
   for (int visual = 0; visual < header->count(); ++visual) {
     const int c = header->logicalIndex(visual);
     if (header->isSectionHidden(c)) continue;
-    QString text = model->headerData(c, Qt::Horizontal).toString() + '|' + (sql ? sql->record().fieldName(c) : QString());
+    QString text = model->headerData(c, Qt::Horizontal).toString() + '|' +
+                   (sql ? sql->record().fieldName(c) : QString());
     if (bands) text.prepend(bands->bandOf(c) + '|');
     shown << text;
   }
   return shown;
 }
 
-qint64 addSupply(TestArchive& t, const QString& stun, int anno, int mese, const QString& path, const QString& periodo) {
-  t.exec(QStringLiteral("insert into PACCHETTI (STUN, ANNO, MESE, PATH, DOC_PERIODO_RIF) values (?, ?, ?, ?, ?)"),
+qint64 addSupply(TestArchive& t, const QString& stun, int anno, int mese, const QString& path,
+                 const QString& periodo) {
+  t.exec(QStringLiteral(
+             "insert into PACCHETTI (STUN, ANNO, MESE, PATH, DOC_PERIODO_RIF) values (?, ?, ?, ?, ?)"),
          {stun, anno, mese, path, periodo});
   return lastId(t, QStringLiteral("PACCHETTI"), QStringLiteral("ID_PACCHETTO"));
 }
 
 qint64 addDocument(TestArchive& t, qint64 idPacchetto, const QString& protocollo, const QString& path,
                    const QString& esito, const QString& daInviare, const QVariant& dataInvio) {
-  t.exec(QStringLiteral("insert into ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, PATH, DA_INVIARE, ESITOCONTROLLO, "
-                        "DATA_INVIO) values (?, ?, ?, ?, ?, ?, ?)"),
+  t.exec(QStringLiteral(
+             "insert into ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, PATH, DA_INVIARE, ESITOCONTROLLO, "
+             "DATA_INVIO) values (?, ?, ?, ?, ?, ?, ?)"),
          {idPacchetto, protocollo, QStringLiteral("Fornitura relativa a: 12/2023"), path,
-          daInviare.isNull() ? QVariant() : QVariant(daInviare), esito.isNull() ? QVariant() : QVariant(esito),
-          dataInvio});
+          daInviare.isNull() ? QVariant() : QVariant(daInviare),
+          esito.isNull() ? QVariant() : QVariant(esito), dataInvio});
   return lastId(t, QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"));
 }
 
-qint64 addUnit(TestArchive& t, qint64 idPacchetto, const QString& protocollo, int idImmobile, const QVariantMap& fields) {
-  QStringList cols{QStringLiteral("ID_PACCHETTO"), QStringLiteral("PROTOCOLLO"), QStringLiteral("ID_IMMOBILE")};
+qint64 addUnit(TestArchive& t, qint64 idPacchetto, const QString& protocollo, int idImmobile,
+               const QVariantMap& fields) {
+  QStringList cols{QStringLiteral("ID_PACCHETTO"), QStringLiteral("PROTOCOLLO"),
+                   QStringLiteral("ID_IMMOBILE")};
   QVariantList values{idPacchetto, protocollo, idImmobile};
   QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
   for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -57,7 +63,8 @@ qint64 addUnit(TestArchive& t, qint64 idPacchetto, const QString& protocollo, in
     values << it.value();
     marks << QStringLiteral("?");
   }
-  t.exec(QStringLiteral("insert into UIU (%1) values (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+  t.exec(QStringLiteral("insert into UIU (%1) values (%2)")
+             .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
          values);
   return lastId(t, QStringLiteral("UIU"), QStringLiteral("ID_UIU"));
 }

@@ -13,9 +13,9 @@ namespace pelorin::test {
 
 qint64 addSupply(TestArchive& t, const QString& stun, int anno, int mese, const QString& path = QString(),
                  const QString& periodo = QString());
-qint64 addDocument(TestArchive& t, qint64 idPacchetto, const QString& protocollo, const QString& path = QString(),
-                   const QString& esito = QString(), const QString& daInviare = QStringLiteral("N"),
-                   const QVariant& dataInvio = QVariant());
+qint64 addDocument(TestArchive& t, qint64 idPacchetto, const QString& protocollo,
+                   const QString& path = QString(), const QString& esito = QString(),
+                   const QString& daInviare = QStringLiteral("N"), const QVariant& dataInvio = QVariant());
 // `fields` adds UIU columns by name.
 qint64 addUnit(TestArchive& t, qint64 idPacchetto, const QString& protocollo, int idImmobile,
                const QVariantMap& fields = {});

@@ -10,18 +10,18 @@
 #include <QSqlRecord>
 
 #include "ReviewFixture.h"
-#include "support/ReviewCopies.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/TdlgUIU.h"
 #include "desk/gui/TfrmImage.h"
+#include "support/ReviewCopies.h"
 
 namespace pelorin::test {
 namespace {
 
 TEST(UnitDetail, TextsOfTheUnit) {
-  const QList<QPair<QString, QString>> units{{"A02", "vani"}, {"B01", "metri cubi"}, {"C06", "metri quadri"},
-                                             {"D01", ""},     {"", ""},            {"a02", ""}};
+  const QList<QPair<QString, QString>> units{
+      {"A02", "vani"}, {"B01", "metri cubi"}, {"C06", "metri quadri"}, {"D01", ""}, {"", ""}, {"a02", ""}};
   for (const auto& [cat, unit] : units) EXPECT_EQ(consistencyUnit(cat), unit) << cat.toStdString();
   EXPECT_EQ(specialPartText("A"), "Bene comune non censibile");
   EXPECT_EQ(specialPartText("0"), "Bene comune censibile");
@@ -38,16 +38,19 @@ TEST(UnitDetail, PolygonsAndSheetsOfTheUnitInEverySupply) {
   const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
   const qint64 unit = addUnit(t, s2, "P00000001", 5, {{"CATEGORIA", "A02"}});
   auto dm = [&](qint64 s, const char* prot, int id, int prog) {
-    t.exec("insert into DM (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, PROG_POLIGONO, AMBIENTE) values (?, ?, ?, ?, 'VANO')",
-           {s, prot, id, prog});
+    t.exec(
+        "insert into DM (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, PROG_POLIGONO, AMBIENTE) values (?, ?, ?, ?, "
+        "'VANO')",
+        {s, prot, id, prog});
   };
   dm(s2, "P00000001", 5, 2);
   dm(s1, "P00000001", 5, 1);
   dm(s2, "P00000001", 6, 3);
   dm(s2, "P00000002", 5, 4);
-  t.exec("insert into SC (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, NOME_FILE_PLAN, NUM_SCHEDA) values "
-         "(?, 'P00000001', 5, 'PLAN_B', 2), (?, 'P00000001', 5, 'PLAN_A', 1)",
-         {s2, s1});
+  t.exec(
+      "insert into SC (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, NOME_FILE_PLAN, NUM_SCHEDA) values "
+      "(?, 'P00000001', 5, 'PLAN_B', 2), (?, 'P00000001', 5, 'PLAN_A', 1)",
+      {s2, s1});
   UnitDetail d(t.db());
   ASSERT_TRUE(d.open(unit));
   ASSERT_EQ(d.polygons()->rowCount(), 2);
@@ -84,7 +87,8 @@ TEST_F(Plans, SheetFileAndViewerCopy) {
   EXPECT_EQ(planFilePath(supply, "abc123", 3), plan);
   EXPECT_EQ(planFilePath(supply, "ABC123", 3), plan);  // the name's case does not matter
   EXPECT_EQ(planFilePath(supply, "abc123", 12), supply + "/PL/TIFF/abc123.012");
-  for (const QString& bad : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QString()})
+  for (const QString& bad :
+       {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QString()})
     EXPECT_TRUE(planFilePath(supply, bad, 1).isEmpty()) << bad.toStdString();
 
   const QString copy = preparePlanCopy(t.context().paths, supply, "abc123", 3);
@@ -112,7 +116,8 @@ TEST(PlanPrint, FittedOrRealSizeCentred) {
       {{2000, 1000}, 0, {7000, 9900}, 600, false, {500, 3450, 6000, 3000}},  // no resolution: 200 dpi
       {{4000, 4000}, 100, {4960, 7016}, 600, false, {-9520, -8492, 24000, 24000}},
   };
-  for (const Case& c : cases) EXPECT_EQ(planPrintRect(c.image, c.dpi, c.dpi, c.paper, c.printerDpi, c.fit), c.expected);
+  for (const Case& c : cases)
+    EXPECT_EQ(planPrintRect(c.image, c.dpi, c.dpi, c.paper, c.printerDpi, c.fit), c.expected);
 }
 
 TEST_F(Plans, ViewerZoomsFitsAndPrints) {
@@ -138,7 +143,8 @@ TEST_F(Plans, ViewerZoomsFitsAndPrints) {
   printer.setOutputFileName(QDir(t.programFolder()).filePath("plan.pdf"));
   ASSERT_TRUE(viewer.printOn(printer));
   EXPECT_EQ(t.messages.texts(),
-            QStringList({"Attenzione adattando l'immagine alla pagina le dimensioni reali possono essere alterate"}));
+            QStringList(
+                {"Attenzione adattando l'immagine alla pagina le dimensioni reali possono essere alterate"}));
   EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
   viewer.fitPageTick()->setChecked(false);
   t.messages.clear();
@@ -154,12 +160,15 @@ TEST_F(Plans, UnitDetailDialogFindsThePlanInTheCurrentSupply) {
   const qint64 other = addSupply(t, "H501_202311", 2023, 11);
   const qint64 unit = addUnit(t, addSupply(t, "H501_202312", 2023, 12), "P00000001", 5,
                               {{"CATEGORIA", "C06"}, {"RENDITA", 99.5}, {"PART_SPECIALE", "A"}});
-  t.exec("insert into SC (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, NOME_FILE_PLAN, NUM_SCHEDA) values (?, 'P00000001', 5, 'sheet', 2)",
-         {other});
+  t.exec(
+      "insert into SC (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, NOME_FILE_PLAN, NUM_SCHEDA) values (?, "
+      "'P00000001', 5, 'sheet', 2)",
+      {other});
   TdlgUIU dlg(t.context(), nullptr, unit, supply);
   EXPECT_EQ(dlg.windowTitle(), "Dettaglio Unità Immobiliare Urbana");
-  EXPECT_EQ(shownColumns(dlg.polygonsView()), QStringList({"N.|PROG_POLIGONO", "Ambiente|AMBIENTE", "Sup.|SUPERFICIE",
-                                                           "Altezza|ALTEZZA", "Alt.max|ALTEZZA_MAX"}));
+  EXPECT_EQ(shownColumns(dlg.polygonsView()),
+            QStringList({"N.|PROG_POLIGONO", "Ambiente|AMBIENTE", "Sup.|SUPERFICIE", "Altezza|ALTEZZA",
+                         "Alt.max|ALTEZZA_MAX"}));
   EXPECT_EQ(shownColumns(dlg.sheetsView()),
             QStringList({"File...|NOME_FILE_PLAN", "Scheda|NUM_SCHEDA", "Scala|SCALA", "Fmt|FORMATO"}));
   EXPECT_EQ(dlg.preparePlan(), QDir(t.programFolder()).filePath("temp/planimetria.tif"));

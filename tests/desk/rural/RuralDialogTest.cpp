@@ -46,20 +46,23 @@ void click(QDialog& dialog, const char* name) {
 TEST(RuralDialog, FilesChosenFromTheSideBarFillTheListsAndTheSheetOpens) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  ASSERT_TRUE(QFile::copy(QStringLiteral(RURAL_SHEET_TEMPLATE), SubjectSheet::templatePath(t.context().paths)));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(RURAL_SHEET_TEMPLATE), SubjectSheet::templatePath(t.context().paths)));
   const QString dir = t.programFolder();
   QMap<RuralKind, QString> chosen{
       {RuralKind::Ter, writeCp1252(dir + "/H501_2009.TER", "H501|x|12|T|1|0|5|00123|0|0002||2|1|20|30\r\n")},
       {RuralKind::Tit, writeCp1252(dir + "/H501_2009.TIT", "H501|x|7|P|12|T|10|T1|1|2|C|0\r\n")},
-      {RuralKind::Sog, writeCp1252(dir + "/H501_2009.SOG", "H501|x|7|P|ROSSI|MARIO|1|05031950|H501|CF|à\r\n")}};
+      {RuralKind::Sog,
+       writeCp1252(dir + "/H501_2009.SOG", "H501|x|7|P|ROSSI|MARIO|1|05031950|H501|CF|à\r\n")}};
 
   TdlgEdRurali dialog(t.context());
   dialog.setFileChooser([&](RuralKind kind) { return chosen.value(kind); });
-  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Gestione elenchi edifici che hanno perso caratteristica di ruralità"));
+  EXPECT_EQ(dialog.windowTitle(),
+            QString::fromUtf8("Gestione elenchi edifici che hanno perso caratteristica di ruralità"));
   dialog.show();
   EXPECT_EQ(visibleCaptions(dialog.parcelsGrid()),
-            (QStringList{"Id. catastale", "progr.", "Foglio", "Numero", "Denom.", "Sub.", "Edif.", "Classe", "Ettari",
-                         "Are", "Centiare"}));
+            (QStringList{"Id. catastale", "progr.", "Foglio", "Numero", "Denom.", "Sub.", "Edif.", "Classe",
+                         "Ettari", "Are", "Centiare"}));
   auto* bands = qobject_cast<BandedHeader*>(dialog.parcelsGrid()->horizontalHeader());
   ASSERT_TRUE(bands && bands->isVisible());
   EXPECT_EQ(bands->bandOf(bands->logicalIndex(0)), QStringLiteral("Elenco terreni"));

@@ -60,7 +60,8 @@ void checkRows(test::TestArchive& t) {
     }
     if (q.value(1).toString() != QLatin1String("M") && q.value(1).toString() != QLatin1String("F"))
       broken("a person stored without a sex");
-    if (!q.value(0).isNull() && !(QDate::fromString(q.value(0).toString(), Qt::ISODate) > QDate(1899, 12, 30)))
+    if (!q.value(0).isNull() &&
+        !(QDate::fromString(q.value(0).toString(), Qt::ISODate) > QDate(1899, 12, 30)))
       broken("a person stored with a birth date out of range");
   }
   if (!exec(q, "SELECT count(*) FROM TIT WHERE DIRITTO IS NULL OR DIRITTO = ''") || !q.next() ||
@@ -75,10 +76,12 @@ int ruralFiles(const uint8_t* data, size_t size) {
   const RuralKind kind = RuralKind(data[0] % 3);
   test::TestArchive& t = archive();
   static int n = 0;
-  const QString path = QDir(t.programFolder()).filePath(QStringLiteral("H501_%1.%2").arg(++n).arg(ruralTableName(kind)));
+  const QString path =
+      QDir(t.programFolder()).filePath(QStringLiteral("H501_%1.%2").arg(++n).arg(ruralTableName(kind)));
   {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1)) != qint64(size - 1))
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1)) != qint64(size - 1))
       broken("sample file not written");
   }
   RuralFiles files(t.context());

@@ -45,7 +45,8 @@ TEST(RuralFilesFuzz, SpoiledFilesAreReadWhole) {
     for (int i = 0; i <= 40; ++i) read(kind, i == 0 ? sample : mutate(sample, random));
   const auto seeds = fuzzseeds::read("rural_files");
   EXPECT_FALSE(seeds.empty());
-  for (const std::string& seed : seeds) fuzz::ruralFiles(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+  for (const std::string& seed : seeds)
+    fuzz::ruralFiles(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
   fuzz::removeRuralFuzzArchive();
 }
 

@@ -20,12 +20,14 @@ QString writeFile(const QString& folder, const QString& name, const QStringList&
   QByteArray bytes;
   for (const QString& l : lines) {
     const QByteArray utf8 = l.toUtf8();
-    bytes += QByteArray::fromStdString(common::utf8ToCp1252(std::string_view(utf8.constData(), size_t(utf8.size()))));
+    bytes += QByteArray::fromStdString(
+        common::utf8ToCp1252(std::string_view(utf8.constData(), size_t(utf8.size()))));
     bytes += lineEnd;
   }
   const QString path = QDir(folder).filePath(name);
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    ADD_FAILURE() << "cannot write " << path.toStdString();
   return path;
 }
 
@@ -53,21 +55,36 @@ class RuralFilesTest : public ::testing::Test {
 };
 
 TEST_F(RuralFilesTest, ParcelsAreStoredFieldByFieldAndForeignLinesSkipped) {
-  const QString path = writeFile(folder(), QStringLiteral("H501_2009.TER"), {
-      QStringLiteral("H501|x|12|T |3|1|44|00123| 7|0002 |E|Seminativo à|1|20|30"),
-      QStringLiteral("F205|x|99|T|1|1|1|1|1|1|E|C|1|1|1"),  // another municipality
-      QString(),                                             // empty line
-      QStringLiteral("h501|x| 12|T|12 |-5|2147483648|N|x1|S"),  // too few fields
-  });
+  const QString path =
+      writeFile(folder(), QStringLiteral("H501_2009.TER"),
+                {
+                    QStringLiteral("H501|x|12|T |3|1|44|00123| 7|0002 |E|Seminativo à|1|20|30"),
+                    QStringLiteral("F205|x|99|T|1|1|1|1|1|1|E|C|1|1|1"),      // another municipality
+                    QString(),                                                // empty line
+                    QStringLiteral("h501|x| 12|T|12 |-5|2147483648|N|x1|S"),  // too few fields
+                });
   EXPECT_EQ(read(RuralKind::Ter, path), RuralReadResult::Read);
   EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
   const QList<QVariantList> r = rows(t, QStringLiteral("TER"));
   ASSERT_EQ(r.size(), 2);
-  const QVariantList first{QStringLiteral("H501_2009"), 12, QStringLiteral("T "), 3, 1, 44, QStringLiteral("00123"),
-                           7, QStringLiteral("0002 "), QStringLiteral("E"), QString::fromUtf8("Seminativo à"), 1, 20, 30};
+  const QVariantList first{QStringLiteral("H501_2009"),
+                           12,
+                           QStringLiteral("T "),
+                           3,
+                           1,
+                           44,
+                           QStringLiteral("00123"),
+                           7,
+                           QStringLiteral("0002 "),
+                           QStringLiteral("E"),
+                           QString::fromUtf8("Seminativo à"),
+                           1,
+                           20,
+                           30};
   EXPECT_EQ(r[0], first);
-  const QVariantList second{QStringLiteral("H501_2009"), 12, QStringLiteral("T"), 0, -5, 0, QStringLiteral("N"),
-                            0, QStringLiteral("S"), QString(""), QString(""), 0, 0, 0};
+  const QVariantList second{
+      QStringLiteral("H501_2009"), 12,          QStringLiteral("T"), 0, -5, 0, QStringLiteral("N"), 0,
+      QStringLiteral("S"),         QString(""), QString(""),         0, 0,  0};
   EXPECT_EQ(r[1], second);
 }
 
@@ -86,8 +103,10 @@ TEST_F(RuralFilesTest, RightsTakeTheTextOfTheirTrimmedCaseSensitiveCode) {
       {"", "Assenza di titolo"},
   };
   QStringList lines;
-  for (const auto& c : cases) lines << QStringLiteral("H501|x|7|P|12|T|%1|TIT 1|1|2|C|0").arg(QString::fromUtf8(c.code));
-  ASSERT_EQ(read(RuralKind::Tit, writeFile(folder(), QStringLiteral("H501_A.TIT"), lines)), RuralReadResult::Read);
+  for (const auto& c : cases)
+    lines << QStringLiteral("H501|x|7|P|12|T|%1|TIT 1|1|2|C|0").arg(QString::fromUtf8(c.code));
+  ASSERT_EQ(read(RuralKind::Tit, writeFile(folder(), QStringLiteral("H501_A.TIT"), lines)),
+            RuralReadResult::Read);
   const QList<QVariantList> r = rows(t, QStringLiteral("TIT"));
   ASSERT_EQ(r.size(), qsizetype(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -95,21 +114,32 @@ TEST_F(RuralFilesTest, RightsTakeTheTextOfTheirTrimmedCaseSensitiveCode) {
     EXPECT_EQ(r[i][5].toString(), QString::fromUtf8(cases[i].code));  // stored as read
     EXPECT_EQ(r[i][6].toString(), QString::fromUtf8(cases[i].text));
   }
-  const QVariantList fields{QStringLiteral("H501_A"), 7, QStringLiteral("P"), 12, QStringLiteral("T"),
-                            QStringLiteral("10"), QString::fromUtf8("Proprietà"), QStringLiteral("TIT 1"),
-                            1, 2, QStringLiteral("C"), 0};
+  const QVariantList fields{QStringLiteral("H501_A"),
+                            7,
+                            QStringLiteral("P"),
+                            12,
+                            QStringLiteral("T"),
+                            QStringLiteral("10"),
+                            QString::fromUtf8("Proprietà"),
+                            QStringLiteral("TIT 1"),
+                            1,
+                            2,
+                            QStringLiteral("C"),
+                            0};
   EXPECT_EQ(r[0], fields);
 }
 
 TEST_F(RuralFilesTest, SubjectsArePersonsOnlyForTypeP) {
-  const QString path = writeFile(folder(), QStringLiteral("H501_A.SOG"), {
-      QStringLiteral("H501|x|1|P|ROSSI|MARIO|1|05031950|H501|RSSMRA50C05H501X|nota"),
-      QStringLiteral("H501|x|2|P|BIANCHI|ANNA|2|31022001|F205|BNCNNA|"),
-      QStringLiteral("H501|x|3|P|VERDI|LUCA|M|30121899|H501|VRDLCU|"),
-      QStringLiteral("H501|x|4|P|NERI|GINO|1|31121899|H501|NRIGNI|"),
-      QStringLiteral("H501|x|5|p|SOCIETA' AGRICOLA|H501|01234567890|srl"),
-      QStringLiteral("H501|x|6|G|COMUNE DI ROMA |H501|02438750586|ente"),
-  });
+  const QString path =
+      writeFile(folder(), QStringLiteral("H501_A.SOG"),
+                {
+                    QStringLiteral("H501|x|1|P|ROSSI|MARIO|1|05031950|H501|RSSMRA50C05H501X|nota"),
+                    QStringLiteral("H501|x|2|P|BIANCHI|ANNA|2|31022001|F205|BNCNNA|"),
+                    QStringLiteral("H501|x|3|P|VERDI|LUCA|M|30121899|H501|VRDLCU|"),
+                    QStringLiteral("H501|x|4|P|NERI|GINO|1|31121899|H501|NRIGNI|"),
+                    QStringLiteral("H501|x|5|p|SOCIETA' AGRICOLA|H501|01234567890|srl"),
+                    QStringLiteral("H501|x|6|G|COMUNE DI ROMA |H501|02438750586|ente"),
+                });
   ASSERT_EQ(read(RuralKind::Sog, path), RuralReadResult::Read);
   const QList<QVariantList> r = rows(t, QStringLiteral("SOG"));
   ASSERT_EQ(r.size(), 6);
@@ -136,8 +166,8 @@ TEST_F(RuralFilesTest, SubjectsArePersonsOnlyForTypeP) {
 TEST_F(RuralFilesTest, TheRestOfALineKeepsAThousandCharactersAfterEachField) {
   // After field 1 the rest is "x|5|", 994 x, "|7": the "77" loses its second digit.
   const QString tipo(994, QLatin1Char('x'));
-  const QString path = writeFile(folder(), QStringLiteral("H501_L.TER"),
-                                 {QStringLiteral("H501|x|5|%1|77|6|7").arg(tipo)});
+  const QString path =
+      writeFile(folder(), QStringLiteral("H501_L.TER"), {QStringLiteral("H501|x|5|%1|77|6|7").arg(tipo)});
   ASSERT_EQ(read(RuralKind::Ter, path), RuralReadResult::Read);
   EXPECT_EQ(t.value(QStringLiteral("SELECT TIPO_TER FROM TER")).toString(), tipo);
   EXPECT_EQ(t.value(QStringLiteral("SELECT PROGRESSIVO FROM TER")).toInt(), 7);
@@ -188,19 +218,22 @@ TEST_F(RuralFilesTest, RefusalsComeInTheirOrderAndReadNothing) {
 
 TEST_F(RuralFilesTest, AFileIsReadOncePerTableWhateverTheCaseOfItsName) {
   const QStringList line{QStringLiteral("H501|x|1|P|2|T|10||1|1|C|0|")};
-  ASSERT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_2009.TER"), line)), RuralReadResult::Read);
+  ASSERT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_2009.TER"), line)),
+            RuralReadResult::Read);
   QDir(folder()).mkpath(QStringLiteral("other"));
   const QString again = writeFile(folder() + QStringLiteral("/other"), QStringLiteral("h501_2009.TER"), line);
   EXPECT_EQ(read(RuralKind::Ter, again), RuralReadResult::AlreadyRead);
   EXPECT_EQ(t.messages.texts(), QStringList{QString::fromUtf8("Il file è stato già letto in precedenza")});
   EXPECT_EQ(t.count(QStringLiteral("TER")), 1);
   // The same name in another table is another file.
-  EXPECT_EQ(read(RuralKind::Tit, writeFile(folder(), QStringLiteral("H501_2009.TIT"), line)), RuralReadResult::Read);
+  EXPECT_EQ(read(RuralKind::Tit, writeFile(folder(), QStringLiteral("H501_2009.TIT"), line)),
+            RuralReadResult::Read);
   EXPECT_EQ(t.count(QStringLiteral("TIT")), 1);
 }
 
 TEST_F(RuralFilesTest, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAgain) {
-  const QString path = writeFile(folder(), QStringLiteral("H501_F.SOG"), {QStringLiteral("F205|x|1|P|A|B|1|01011950")});
+  const QString path =
+      writeFile(folder(), QStringLiteral("H501_F.SOG"), {QStringLiteral("F205|x|1|P|A|B|1|01011950")});
   EXPECT_EQ(read(RuralKind::Sog, path), RuralReadResult::Read);
   EXPECT_EQ(read(RuralKind::Sog, path), RuralReadResult::Read);
   EXPECT_TRUE(t.messages.empty());
@@ -209,24 +242,31 @@ TEST_F(RuralFilesTest, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAg
 
 TEST_F(RuralFilesTest, AFailureLeavesNothingOfTheFile) {
   // A row the archive refuses on the hundredth line.
-  ASSERT_TRUE(t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TER WHEN NEW.COD_TER = 100 "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-  ASSERT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK.TER"), {QStringLiteral("H501|x|1")})),
-            RuralReadResult::Read);
+  ASSERT_TRUE(
+      t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TER WHEN NEW.COD_TER = 100 "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+  ASSERT_EQ(
+      read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK.TER"), {QStringLiteral("H501|x|1")})),
+      RuralReadResult::Read);
   QStringList lines;
   for (int i = 1; i <= 120; ++i) lines << QStringLiteral("H501|x|%1|T").arg(i);
-  EXPECT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_KO.TER"), lines)), RuralReadResult::Failed);
-  EXPECT_EQ(t.messages.texts(), QStringList{QString::fromUtf8("Si è verificato un errore nella lettura del file")});
+  EXPECT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_KO.TER"), lines)),
+            RuralReadResult::Failed);
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{QString::fromUtf8("Si è verificato un errore nella lettura del file")});
   EXPECT_EQ(t.count(QStringLiteral("TER")), 1);
   EXPECT_FALSE(files.lastError().isEmpty());
 
   // A file that cannot be opened.
   t.messages.clear();
-  EXPECT_EQ(read(RuralKind::Ter, QDir(folder()).filePath(QStringLiteral("H501_NONE.TER"))), RuralReadResult::Failed);
-  EXPECT_EQ(t.messages.texts(), QStringList{QString::fromUtf8("Si è verificato un errore nella lettura del file")});
+  EXPECT_EQ(read(RuralKind::Ter, QDir(folder()).filePath(QStringLiteral("H501_NONE.TER"))),
+            RuralReadResult::Failed);
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{QString::fromUtf8("Si è verificato un errore nella lettura del file")});
   // The archive is free for the next file.
-  EXPECT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK2.TER"), {QStringLiteral("H501|x|2")})),
-            RuralReadResult::Read);
+  EXPECT_EQ(
+      read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK2.TER"), {QStringLiteral("H501|x|2")})),
+      RuralReadResult::Read);
   EXPECT_EQ(t.count(QStringLiteral("TER")), 2);
 }
 

@@ -13,11 +13,12 @@ TEST(RuralInstall, TheSubjectSheetTemplateIsInTheProgramFolder) {
   EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
   const qsizetype open = rtf.indexOf("{{#TER}}"), close = rtf.indexOf("{{/TER}}");
   ASSERT_TRUE(open > 0 && close > open);
-  for (const char* name : {"ENTE", "PROV", "COD_SOG", "TIPO_SOG", "DENOMINAZIONE", "CF", "LUOGONASC", "NATOIL", "SUPPL"})
+  for (const char* name :
+       {"ENTE", "PROV", "COD_SOG", "TIPO_SOG", "DENOMINAZIONE", "CF", "LUOGONASC", "NATOIL", "SUPPL"})
     EXPECT_TRUE(rtf.left(open).contains(QByteArray("{{") + name + "}}")) << name;
   const QByteArray row = rtf.mid(open, close - open);
-  for (const char* name : {"COD_TER", "FOGLIO", "NUMERO", "DENOMINATORE", "SUBALTERNO", "QUOTA", "REGIME", "DIRITTO",
-                           "TITOLO_NC"})
+  for (const char* name : {"COD_TER", "FOGLIO", "NUMERO", "DENOMINATORE", "SUBALTERNO", "QUOTA", "REGIME",
+                           "DIRITTO", "TITOLO_NC"})
     EXPECT_TRUE(row.contains(QByteArray("{{") + name + "}}")) << name;
 }
 

@@ -30,26 +30,33 @@ class SubjectSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RURAL_SHEET_TEMPLATE), SubjectSheet::templatePath(t.context().paths)));
-    t.exec(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES ('H501', 'ROMA', 'RM', '00100')"));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(RURAL_SHEET_TEMPLATE), SubjectSheet::templatePath(t.context().paths)));
+    t.exec(QStringLiteral(
+        "INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES ('H501', 'ROMA', 'RM', '00100')"));
   }
   qint64 subject(int codSog, const QString& denominazione, const QVariant& natoil, const QString& luogo) {
-    t.exec(QStringLiteral("INSERT INTO SOG (NOME_FILE, COD_SOG, TIPO_SOG, DENOMINAZIONE, SESSO, NATOIL, LUOGONASC, CF, "
-                          "SUPPL) VALUES ('H501_A', ?, 'P', ?, 'M', ?, ?, 'RSSMRA50C05H501X', 'nota')"),
+    t.exec(QStringLiteral(
+               "INSERT INTO SOG (NOME_FILE, COD_SOG, TIPO_SOG, DENOMINAZIONE, SESSO, NATOIL, LUOGONASC, CF, "
+               "SUPPL) VALUES ('H501_A', ?, 'P', ?, 'M', ?, ?, 'RSSMRA50C05H501X', 'nota')"),
            {codSog, denominazione, natoil, luogo});
     return t.value(QStringLiteral("SELECT max(ID_SOG) FROM SOG")).toLongLong();
   }
   void right(int codSog, int codTer, int num, int den, const QString& regime, const QString& diritto) {
-    t.exec(QStringLiteral("INSERT INTO TIT (NOME_FILE, COD_SOG, TIPO_SOG, COD_TER, TIPO_TER, COD_DIRITTO, DIRITTO, "
-                          "TITOLO_NC, QUOTA_NUM, QUOTA_DEN, REGIME, SOGG_RIF) VALUES ('H501_A', ?, 'P', ?, 'T', '10', ?, "
-                          "?, ?, ?, ?, 0)"),
-           {codSog, codTer, diritto, QStringLiteral("TIT-%1").arg(codTer), num, den, regime});
+    t.exec(
+        QStringLiteral(
+            "INSERT INTO TIT (NOME_FILE, COD_SOG, TIPO_SOG, COD_TER, TIPO_TER, COD_DIRITTO, DIRITTO, "
+            "TITOLO_NC, QUOTA_NUM, QUOTA_DEN, REGIME, SOGG_RIF) VALUES ('H501_A', ?, 'P', ?, 'T', '10', ?, "
+            "?, ?, ?, ?, 0)"),
+        {codSog, codTer, diritto, QStringLiteral("TIT-%1").arg(codTer), num, den, regime});
   }
   void parcel(int codTer, int foglio, const QString& numero) {
-    t.exec(QStringLiteral("INSERT INTO TER (NOME_FILE, COD_TER, TIPO_TER, PROGRESSIVO, TR, FOGLIO, NUMERO, DENOMINATORE, "
-                          "SUBALTERNO, EDIFICIALITA, CLASSE, ETTARI, ARE, CENTIARE) "
-                          "VALUES ('H501_A', ?, 'T', 1, 0, ?, ?, 0, '', '', '2', 1, 20, 30)"),
-           {codTer, foglio, numero});
+    t.exec(
+        QStringLiteral(
+            "INSERT INTO TER (NOME_FILE, COD_TER, TIPO_TER, PROGRESSIVO, TR, FOGLIO, NUMERO, DENOMINATORE, "
+            "SUBALTERNO, EDIFICIALITA, CLASSE, ETTARI, ARE, CENTIARE) "
+            "VALUES ('H501_A', ?, 'T', 1, 0, ?, ?, 0, '', '', '2', 1, 20, 30)"),
+        {codTer, foglio, numero});
   }
 
   TestArchive t;
@@ -61,7 +68,7 @@ TEST_F(SubjectSheetTest, TheSheetHoldsTheSubjectAndItsParcelsInCodeOrderAsEscape
   const qint64 id = subject(7, name, QStringLiteral("1950-03-05"), QStringLiteral("h501"));
   right(7, 40, 1, 2, QStringLiteral("C"), QString::fromUtf8("Proprietà"));
   right(7, 12, 1, 3, QStringLiteral("c"), QStringLiteral("Abitazione"));
-  right(7, 40, 2, 3, QStringLiteral("P"), QStringLiteral("Nuda"));  // a second right on parcel 40
+  right(7, 40, 2, 3, QStringLiteral("P"), QStringLiteral("Nuda"));   // a second right on parcel 40
   right(8, 99, 1, 1, QStringLiteral("S"), QStringLiteral("Altro"));  // another subject's
   parcel(40, 5, QStringLiteral("00123"));
   parcel(12, 6, QStringLiteral("00007"));
@@ -71,14 +78,15 @@ TEST_F(SubjectSheetTest, TheSheetHoldsTheSubjectAndItsParcelsInCodeOrderAsEscape
   SubjectSheetData data;
   QString error;
   ASSERT_EQ(sheet.collect(id, data, error), SubjectSheet::Collected::Ready) << error.toStdString();
-  const RtfValues expected{{"ENTE", "COMUNE DI ROMA"}, {"PROV", "RM"},      {"COD_SOG", "7"},
-                           {"TIPO_SOG", "P"},          {"DENOMINAZIONE", name}, {"CF", "RSSMRA50C05H501X"},
+  const RtfValues expected{{"ENTE", "COMUNE DI ROMA"}, {"PROV", "RM"},           {"COD_SOG", "7"},
+                           {"TIPO_SOG", "P"},          {"DENOMINAZIONE", name},  {"CF", "RSSMRA50C05H501X"},
                            {"LUOGONASC", "ROMA"},      {"NATOIL", "05/03/1950"}, {"SUPPL", "nota"}};
   EXPECT_EQ(data.variables, expected);
   ASSERT_EQ(data.rows.size(), 3);
   const struct {
     const char *codTer, *foglio, *quota, *regime, *diritto;
-  } rows[] = {{"12", "6", "1/3", "", "Abitazione"}, {"40", "5", "1/2", "comunione", "Proprietà"},
+  } rows[] = {{"12", "6", "1/3", "", "Abitazione"},
+              {"40", "5", "1/2", "comunione", "Proprietà"},
               {"40", "8", "1/2", "comunione", "Proprietà"}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -116,7 +124,8 @@ TEST_F(SubjectSheetTest, ASubjectWithoutRightsGetsTheMessageAndNoSheet) {
   right(8, 12, 1, 1, QStringLiteral("C"), QStringLiteral("Abitazione"));
   parcel(12, 6, QStringLiteral("00007"));
   EXPECT_TRUE(sheet.print(id).isEmpty());
-  EXPECT_EQ(t.messages.texts(), QStringList{QString::fromUtf8("Non vi sono unità catastali per questo soggetto")});
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{QString::fromUtf8("Non vi sono unità catastali per questo soggetto")});
   EXPECT_TRUE(t.shell.opened.isEmpty());
   EXPECT_FALSE(QFile::exists(SubjectSheet::outputPath(t.context().paths)));
 
@@ -163,7 +172,8 @@ TEST(RtfTemplate, ValuesStayTextAndMarkersAreFilled) {
       "{\\rtf1 {{A}} {{NONE}} {{\\field x}} {{a}}\n{{#R}}[{{B}}/{{A}}]{{/R}}\n{{#R}}<{{B}}>{{/R}}}");
   EXPECT_EQ(tpl.fill({{"A", "1"}, {"B", "v"}}, QStringLiteral("R"), {{{"B", "x"}}, {{"B", "}"}, {"A", "2"}}}),
             QByteArray("{\\rtf1 1  {{\\field x}} {{a}}\n[x/1][\\}/2]\n<x><\\}>}"));
-  EXPECT_EQ(tpl.fill({{"A", "1"}}, QStringLiteral("R"), {}), QByteArray("{\\rtf1 1  {{\\field x}} {{a}}\n\n}"));
+  EXPECT_EQ(tpl.fill({{"A", "1"}}, QStringLiteral("R"), {}),
+            QByteArray("{\\rtf1 1  {{\\field x}} {{a}}\n\n}"));
 }
 
 }  // namespace

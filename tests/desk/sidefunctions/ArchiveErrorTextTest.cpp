@@ -58,16 +58,21 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
       {SQLITE_CORRUPT, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
       {SQLITE_CORRUPT_INDEX, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
       {SQLITE_NOTADB,
-       QString::fromUtf8("il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") +
+       QString::fromUtf8(
+           "il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") +
            wayOut},
-      {SQLITE_READONLY, QString::fromUtf8("l'archivio dei dati è in sola lettura: verificare di poter scrivere nella "
-                                          "cartella dati del programma.")},
+      {SQLITE_READONLY,
+       QString::fromUtf8("l'archivio dei dati è in sola lettura: verificare di poter scrivere nella "
+                         "cartella dati del programma.")},
       {SQLITE_FULL, "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione."},
-      {SQLITE_IOERR_SHORT_READ, "errore di lettura o scrittura del disco dell'archivio dei dati: verificare il disco e "
-                                "ripetere l'operazione."},
-      {SQLITE_BUSY, QString::fromUtf8("l'archivio dei dati è in uso da un altro programma: riprovare più tardi.")},
-      {SQLITE_CANTOPEN, "impossibile aprire il file dell'archivio dei dati: verificare che la cartella dati esista e "
-                        "sia accessibile."},
+      {SQLITE_IOERR_SHORT_READ,
+       "errore di lettura o scrittura del disco dell'archivio dei dati: verificare il disco e "
+       "ripetere l'operazione."},
+      {SQLITE_BUSY,
+       QString::fromUtf8("l'archivio dei dati è in uso da un altro programma: riprovare più tardi.")},
+      {SQLITE_CANTOPEN,
+       "impossibile aprire il file dell'archivio dei dati: verificare che la cartella dati esista e "
+       "sia accessibile."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -105,8 +110,8 @@ TEST(ArchiveErrorText, RealErrorsOfTheDriverAreTold) {
   } cases[] = {
       {"file is not a database", errorOf(text, "SELECT * FROM sqlite_master"), SQLITE_NOTADB},
       {"database disk image is malformed", errorOf(cut, "SELECT * FROM ORVEL"), SQLITE_CORRUPT},
-      {"attempt to write a readonly database",
-       errorOf(archive, "DELETE FROM ORVEL", "QSQLITE_OPEN_READONLY"), SQLITE_READONLY},
+      {"attempt to write a readonly database", errorOf(archive, "DELETE FROM ORVEL", "QSQLITE_OPEN_READONLY"),
+       SQLITE_READONLY},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

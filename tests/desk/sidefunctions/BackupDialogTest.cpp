@@ -64,7 +64,8 @@ TEST(BackupDialog, TheBarMovesAndTheDialogStaysWhileALargeArchiveIsSaved) {
   EXPECT_EQ(seen.last(), 0);  // cleared at the end
   seen.removeLast();
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }), 10) << seen.size();
+  EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }), 10)
+      << seen.size();
   EXPECT_EQ(seen.last(), 100);
   EXPECT_GT(ticks, 0);
   EXPECT_FALSE(actionOffered);

@@ -176,27 +176,30 @@ TEST_F(BackupRestore, BackupZipsTheArchiveAtTheTopWithTheMessagesAsGiven) {
   EXPECT_EQ(t.messages.boxes()[1].caption, "Salvataggio Archivio");
   EXPECT_EQ(t.messages.boxes()[1].text,
             "Salvataggio archivio eseguito con successo.\rTotale files archiviati: 1\r\r"
-            "Archivio di salvataggio scaricato in:\r" + target);
-  EXPECT_EQ(logged.lines, QStringList({"Inserimento file...archivio.db", "Archivio di salvataggio salvato in:", target,
-                                       "Salvataggio terminato con successo."}));
+            "Archivio di salvataggio scaricato in:\r" +
+                target);
+  EXPECT_EQ(logged.lines,
+            QStringList({"Inserimento file...archivio.db", "Archivio di salvataggio salvato in:", target,
+                         "Salvataggio terminato con successo."}));
   EXPECT_EQ(logged.percents.last(), 100);
 
   QList<zip_uint16_t> methods;
   EXPECT_EQ(zipNames(target, &methods), QStringList{"archivio.db"});
   EXPECT_EQ(methods, QList<zip_uint16_t>{ZIP_CM_DEFLATE});
-  EXPECT_EQ(QDir(t.programFolder() + "/Salvataggi").entryList(QDir::Files), QStringList{"PELORIN_131226.ZIP"});
+  EXPECT_EQ(QDir(t.programFolder() + "/Salvataggi").entryList(QDir::Files),
+            QStringList{"PELORIN_131226.ZIP"});
 }
 
 TEST_F(BackupRestore, TheProgressFollowsTheFilesGoingIn) {
   BackupSettings several = backup;
   several.files = QStringList{"*.dat"};
-  for (const char* name : {"A.dat", "B.dat", "C.dat", "D.dat"}) writeFile(backup.archiveFolder + name, QByteArray(4096, 'x'));
+  for (const char* name : {"A.dat", "B.dat", "C.dat", "D.dat"})
+    writeFile(backup.archiveFolder + name, QByteArray(4096, 'x'));
   QDir(t.programFolder()).mkpath("Salvataggi");
   Logged logged;
   ASSERT_TRUE(pelorin::runBackup(several, backup.backupFolder + "PELORIN.ZIP", t.messages, logged.report()));
-  EXPECT_EQ(logged.lines.mid(0, 4),
-            QStringList({"Inserimento file...A.dat", "Inserimento file...B.dat", "Inserimento file...C.dat",
-                         "Inserimento file...D.dat"}));
+  EXPECT_EQ(logged.lines.mid(0, 4), QStringList({"Inserimento file...A.dat", "Inserimento file...B.dat",
+                                                 "Inserimento file...C.dat", "Inserimento file...D.dat"}));
   ASSERT_FALSE(logged.percents.isEmpty());
   EXPECT_EQ(logged.percents.first(), 0);
   EXPECT_EQ(logged.percents.last(), 100);
@@ -257,7 +260,8 @@ TEST_F(BackupRestore, AFailingDiskKeepsTheEarlierBackup) {
   EXPECT_FALSE(written);
   EXPECT_EQ(t.messages.boxes().last().kind, RecordingMessages::Kind::Error);
   EXPECT_EQ(readAll(target), "il salvataggio di ieri");
-  EXPECT_EQ(QDir(backup.backupFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"PELORIN_131226.ZIP"});
+  EXPECT_EQ(QDir(backup.backupFolder).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"PELORIN_131226.ZIP"});
 }
 
 TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZipAndKeepsTheReplacedOne) {
@@ -458,12 +462,14 @@ TEST_F(BackupRestore, RestoreRefusesUnsafeEntriesAndDamagedArchivesLeavingTheArc
     EXPECT_FALSE(t.messages.lastText().contains("Riparazione archivi"))
         << t.messages.lastText().toStdString();
     EXPECT_EQ(readAll(archiveFile), good);
-    EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"archivio.db"});
+    EXPECT_EQ(
+        QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"archivio.db"});
   }
   // No entry reached past the archive folder, near or far.
   EXPECT_TRUE(pelorin::test::holdsNothing(sibling));
-  EXPECT_EQ(pelorin::test::filesBelow(t.root()).filter("archivio.db"), QStringList{"PELORIN/dati/archivio.db"});
+  EXPECT_EQ(pelorin::test::filesBelow(t.root()).filter("archivio.db"),
+            QStringList{"PELORIN/dati/archivio.db"});
 }
 
 TEST_F(BackupRestore, RestoreAsksFirstAndNamesAMissingFile) {

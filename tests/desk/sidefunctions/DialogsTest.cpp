@@ -4,10 +4,10 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QFile>
-#include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTimer>
 
 #include "desk/core/frame/DataModule.h"
@@ -44,7 +44,8 @@ TEST(SideDialogs, BackupTargetFollowsTheDateBox) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   const auto settings = pelorin::BackupSettings::forBackup(t.context().paths);
-  TdlgBckRstBox box(TdlgBckRstBox::Backup, settings, t.messages, t.programFolder(), nullptr, QDate(2026, 12, 13));
+  TdlgBckRstBox box(TdlgBckRstBox::Backup, settings, t.messages, t.programFolder(), nullptr,
+                    QDate(2026, 12, 13));
   EXPECT_EQ(box.windowTitle(), "Utilità");
   EXPECT_EQ(box.target()->text(), t.programFolder() + "/Salvataggi/PELORIN_131226.ZIP");
   box.includeDate()->setChecked(false);
@@ -91,7 +92,8 @@ TEST(SideDialogs, ARepairThatLosesRowsLogsThemAndTellsTheClerk) {
   box.available()->findItems("ORVEL", Qt::MatchExactly).first()->setSelected(true);
   box.IncludeBtnClick();
   box.btnRepairClick();
-  EXPECT_EQ(box.log()->toPlainText(), "\nTabella ORVEL: Riparata con perdita di dati (righe prima 3, dopo 0).");
+  EXPECT_EQ(box.log()->toPlainText(),
+            "\nTabella ORVEL: Riparata con perdita di dati (righe prima 3, dopo 0).");
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, pelorin::test::RecordingMessages::Kind::Warning);
   EXPECT_TRUE(t.messages.lastText().contains("- Tabella ORVEL: righe prima 3, dopo 0\r"))
@@ -137,7 +139,9 @@ TEST(SideDialogs, UnreachableUpdateServerLeavesNoHourglass) {
   EXPECT_NE(QApplication::overrideCursor(), nullptr);
   loop.exec();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(messages.texts(),
-            QStringList{"Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi"});
+  EXPECT_EQ(
+      messages.texts(),
+      QStringList{
+          "Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi"});
   EXPECT_EQ(box.progressBar()->value(), 0);
 }

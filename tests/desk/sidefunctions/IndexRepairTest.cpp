@@ -19,8 +19,9 @@ namespace {
 std::string archiveIndexes(TestArchive& t) {
   QStringList indexes;
   QSqlQuery q(t.db());
-  EXPECT_TRUE(q.exec("SELECT name || ': ' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
-                     "ORDER BY name"));
+  EXPECT_TRUE(
+      q.exec("SELECT name || ': ' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+             "ORDER BY name"));
   while (q.next()) indexes << q.value(0).toString();
   return indexes.join('\n').toStdString();
 }

@@ -22,7 +22,8 @@ TEST(SupportMail, SubjectAndBodyAsGivenWithAndWithoutThePersonInCharge) {
   ASSERT_TRUE(mail);
   EXPECT_EQ(mail->subject, "Messaggio da :COMUNE DI ROMA & C.");
   EXPECT_EQ(mail->body,
-            "Prodotto: FELDRO\r\nVersione: 7.00\r\nCliente: COMUNE DI ROMA & C.\r\nResponsabile: ROSSI MARIO\r\n\r\n"
+            "Prodotto: FELDRO\r\nVersione: 7.00\r\nCliente: COMUNE DI ROMA & C.\r\nResponsabile: ROSSI "
+            "MARIO\r\n\r\n"
             "Inserire qui di seguito i Vostri commenti .......\r\n");
 
   // The link carries both exactly, whatever characters they hold.
@@ -79,13 +80,14 @@ TEST(HelpAndWebPage, ContextsOpenTheirPagesAndTheAddressesComeFromTheSettings) {
   }
   pelorin::openHelp(t.context(), pelorin::kHelpGeneral);
   pelorin::openHelp(t.context(), pelorin::kHelpNormativa);
-  EXPECT_EQ(t.shell.opened,
-            QStringList({t.programFolder() + "/help/guida.html", t.programFolder() + "/help/NORMATIVA.HTML"}));
+  EXPECT_EQ(t.shell.opened, QStringList({t.programFolder() + "/help/guida.html",
+                                         t.programFolder() + "/help/NORMATIVA.HTML"}));
   EXPECT_TRUE(t.messages.empty());
 
   pelorin::IniFile ini;
-  ini.setBytes("[ENTE]\r\nBELFIORE=H501\r\n[SERVIZI]\r\nSITOWEB=https://www.comune.example\r\n"
-               "SERVERAGGIORNAMENTI=https://agg.example/\r\n");
+  ini.setBytes(
+      "[ENTE]\r\nBELFIORE=H501\r\n[SERVIZI]\r\nSITOWEB=https://www.comune.example\r\n"
+      "SERVERAGGIORNAMENTI=https://agg.example/\r\n");
   const pelorin::ServiceAddresses a = pelorin::ServiceAddresses::fromIni(ini);
   EXPECT_EQ(a.webPage, "https://www.comune.example");
   EXPECT_EQ(a.updateServer, "https://agg.example");

@@ -79,8 +79,8 @@ class TinyHttp : public QTcpServer {
 const QByteArray kFolder = "/qrv/informatica/zul/updates/pelorin/";
 
 QByteArray info(const QByteArray& version, const QByteArray& file, const QByteArray& package) {
-  return "# PELORIN\r\nVERSIONE=" + version + "\r\nFILE=" + file + "\r\nSHA256=" +
-         QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() + "\r\n";
+  return "# PELORIN\r\nVERSIONE=" + version + "\r\nFILE=" + file +
+         "\r\nSHA256=" + QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() + "\r\n";
 }
 
 QString readAll(const QString& path) {
@@ -134,17 +134,22 @@ TEST_F(Update, EachEndOfACheckWithoutDownloadShowsItsMessage) {
     const char* signal;
     QString text;
   } cases[] = {
-      {"no information file", {}, "noInfoFile",
-       "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più tardi"},
+      {"no information file",
+       {},
+       "noInfoFile",
+       "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più "
+       "tardi"},
       {"same version", info("7.00", "p.deb", "x"), "noUpdate",
        "Al momento nessun aggiornamento è disponibile per questo prodotto."},
       {"older version", info("6.99", "p.deb", "x"), "noUpdate",
        "Al momento nessun aggiornamento è disponibile per questo prodotto."},
       {"not an information file", "<html>pagina</html>", "noInfoFile",
-       "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più tardi"},
+       "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più "
+       "tardi"},
       // The server was reached: a page far too long is no information file either.
       {"a huge page", QByteArray(200 * 1024, '#'), "noInfoFile",
-       "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più tardi"},
+       "Nessuna informazione di aggiornamento è stata trovata sul server. Si consiglia di riprovare più "
+       "tardi"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,8 +168,10 @@ TEST_F(Update, EachEndOfACheckWithoutDownloadShowsItsMessage) {
   messages.clear();
   const CheckRun run = check(gone.url(), folder(), messages);
   EXPECT_EQ(run.events, QStringList{"unreachable"});
-  EXPECT_EQ(messages.texts(),
-            QStringList{"Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi"});
+  EXPECT_EQ(
+      messages.texts(),
+      QStringList{
+          "Impossibile connettersi al server degli aggiornamenti. Si consiglia di riprovare più tardi"});
   EXPECT_FALSE(QDir(folder()).exists());
 }
 

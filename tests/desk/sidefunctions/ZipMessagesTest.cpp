@@ -62,10 +62,13 @@ TEST(ZipMessages, RestoreImportAndWritingNameTheFaultInItalian) {
   }
 
   t.archive().close();
-  EXPECT_FALSE(pelorin::runRestore(pelorin::BackupSettings::forRestore(t.context().paths), notZip, t.messages));
+  EXPECT_FALSE(
+      pelorin::runRestore(pelorin::BackupSettings::forRestore(t.context().paths), notZip, t.messages));
   EXPECT_EQ(t.messages.lastText().toStdString(),
             ("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
-             "File di salvataggio " + notZip + ":\rnon è un file zip").toStdString());
+             "File di salvataggio " +
+             notZip + ":\rnon è un file zip")
+                .toStdString());
 
   const pelorin::Outcome unpacked = pelorin::SafeUnzip::extract(notZip, t.programFolder() + "/fornitura");
   EXPECT_EQ(unpacked.message.toStdString(),

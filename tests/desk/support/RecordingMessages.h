@@ -33,14 +33,19 @@ class RecordingMessages : public Messages {
                 Icon icon = Icon::Question) override;
 
   void answer(bool yes) { answers_.append(yes); }
-  void answers(std::initializer_list<bool> list) { for (bool a : list) answers_.append(a); }
+  void answers(std::initializer_list<bool> list) {
+    for (bool a : list) answers_.append(a);
+  }
   int pendingAnswers() const { return int(answers_.size()); }
 
   const QList<Box>& boxes() const { return boxes_; }
   QStringList texts() const;
   QString lastText() const { return boxes_.isEmpty() ? QString() : boxes_.last().text; }
   bool empty() const { return boxes_.isEmpty(); }
-  void clear() { boxes_.clear(); answers_.clear(); }
+  void clear() {
+    boxes_.clear();
+    answers_.clear();
+  }
 
  private:
   QList<Box> boxes_;

@@ -30,7 +30,10 @@ class FailingDevice : public QIODevice {
 TEST(ResponseXmlWriter, DropsWhatXmlForbids) {
   const QChar pair[] = {QChar(0xD83D), QChar(0xDE00)};
   const std::pair<QString, QString> cases[] = {
-      {QString::fromLatin1("a\x01" "b\x1F" "c\x0B"), "abc"},
+      {QString::fromLatin1("a\x01"
+                           "b\x1F"
+                           "c\x0B"),
+       "abc"},
       {QString::fromLatin1("t\tn\nr\r"), QString::fromLatin1("t\tn\nr\r")},
       {QString(QChar(0xFFFE)) + "x" + QChar(0xFFFF), "x"},
       {QString(pair, 2), QString(pair, 2)},
@@ -43,7 +46,9 @@ TEST(ResponseXmlWriter, DropsWhatXmlForbids) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   ResponseXmlWriter w(&buffer);
-  w.begin(QString::fromLatin1("H5\x02" "01"));
+  w.begin(
+      QString::fromLatin1("H5\x02"
+                          "01"));
   w.end(0);
   EXPECT_FALSE(w.hasError());
   EXPECT_TRUE(bytes.contains("<Comune>H501</Comune>\r\n"));

@@ -31,7 +31,8 @@ class TransmissionListsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     t.exec("insert into PACCHETTI (ID_PACCHETTO, DOC_PERIODO_RIF) values (1, '01/2024')");
-    t.exec("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO) values (1, 1, 'P1', 'AI')");
+    t.exec(
+        "insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO) values (1, 1, 'P1', 'AI')");
     t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (7, '2024-02-01', 'b', 2)");
     t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (3, '2024-01-01', 'a', 1)");
     t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (7, 1, 'P1')");
@@ -65,7 +66,8 @@ TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
   EXPECT_TRUE(m.edits().deleteRow(m.transmissions(), m.transmissionRow(7)));
   EXPECT_EQ(t.count("TRASM"), 1);
   EXPECT_EQ(m.currentTransmission(), 3);
-  EXPECT_EQ(t.messages.texts(), QStringList({"Eliminare il record selezionato?", "Eliminare il record selezionato?"}));
+  EXPECT_EQ(t.messages.texts(),
+            QStringList({"Eliminare il record selezionato?", "Eliminare il record selezionato?"}));
 }
 
 // Choosing another transmission posts the documents typed in place; a refusal is shown.
@@ -143,8 +145,10 @@ TEST(TransmissionDialogProgress, TheBarMovesAndTheDialogStaysWhileALargeFileIsWr
     t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (1, ?, ?)", {id, protocol});
     QByteArray bytes(32 * 1024, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    t.exec("insert into ESITOFAB (ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) values (?, '1', '2', ?, 'PDF')",
-           {id, bytes});
+    t.exec(
+        "insert into ESITOFAB (ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) values (?, '1', '2', ?, "
+        "'PDF')",
+        {id, bytes});
   }
   t.db().commit();
 

@@ -98,16 +98,19 @@ class TransmissionsTest : public ::testing::Test {
 
   void addDocument(int id, int pacchetto, const QString& prot, const QVariant& esito, const QVariant& tipo,
                    const QString& daInviare) {
-    t.exec(QStringLiteral("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, "
-                          "DA_INVIARE) values (?, ?, ?, ?, ?, ?)"),
-           {id, pacchetto, prot, esito, tipo, daInviare});
+    t.exec(
+        QStringLiteral("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, "
+                       "DA_INVIARE) values (?, ?, ?, ?, ?, ?)"),
+        {id, pacchetto, prot, esito, tipo, daInviare});
   }
 
   // Documents of each outcome from two supplies, inserted out of protocol order.
   void seed() {
     const QVariant null;
-    t.exec("insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (1, 'H501_202301', '01/2023')");
-    t.exec("insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (2, 'H501_202302', '02/2023')");
+    t.exec(
+        "insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (1, 'H501_202301', '01/2023')");
+    t.exec(
+        "insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (2, 'H501_202302', '02/2023')");
     addDocument(1, 1, "000000005", "AI", null, "S");
     addDocument(2, 1, "000000001", "DC", "C", "S");
     addDocument(3, 2, "000000002", "DC", "D", "S");
@@ -117,23 +120,28 @@ class TransmissionsTest : public ::testing::Test {
     addDocument(7, 1, "000000007", "DC", "C", "N");
     addDocument(8, 99, "000000008", "AI", null, "S");  // its supply row was deleted
 
-    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
-           "SUBALTERNO, EDIFICIALITA, SOPRALLUOGO, ULTIMAZ_LAVORI, ALLEGATO, TIPO_ALLEGATO) "
-           "values (12, 5, 'A', 'B', ' 12 ', '00345', '1', '0007', 'E', 'S', '2023-05-06', ?, 'PDF')",
-           {pdf});
-    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
-           "EDIFICIALITA, SOPRALLUOGO, ALLEGATO) values (13, 5, '', null, null, '', '', null, 'N', ?)",
-           {QByteArray()});
+    t.exec(
+        "insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
+        "SUBALTERNO, EDIFICIALITA, SOPRALLUOGO, ULTIMAZ_LAVORI, ALLEGATO, TIPO_ALLEGATO) "
+        "values (12, 5, 'A', 'B', ' 12 ', '00345', '1', '0007', 'E', 'S', '2023-05-06', ?, 'PDF')",
+        {pdf});
+    t.exec(
+        "insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
+        "EDIFICIALITA, SOPRALLUOGO, ALLEGATO) values (13, 5, '', null, null, '', '', null, 'N', ?)",
+        {QByteArray()});
     // Left over from an earlier "DI": a coherent document carries no incoherences.
-    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) "
-           "values (14, 2, '1', '2', 'x', 'DOC')");
-    t.exec("insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, SUBALTERNO, "
-           "ULTIMAZ_LAVORI, SOPRALLUOGO, ALLEGATO, TIPO_ALLEGATO) "
-           "values (3, 5, ?, '7', '8', '2', '3', '2022-12-31', 'S', ?, 'DOC')",
-           {QString::fromUtf8("R&à"), doc});
-    t.exec("insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, FOGLIO, NUMERO, FLAG_CONSISTENZA, FLAG_CLASSAMENTO) "
-           "values (4, 5, ?, 'a<b>', 'S', 'S')",
-           {QString::fromLatin1(" 1\x01")});
+    t.exec(
+        "insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) "
+        "values (14, 2, '1', '2', 'x', 'DOC')");
+    t.exec(
+        "insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, SUBALTERNO, "
+        "ULTIMAZ_LAVORI, SOPRALLUOGO, ALLEGATO, TIPO_ALLEGATO) "
+        "values (3, 5, ?, '7', '8', '2', '3', '2022-12-31', 'S', ?, 'DOC')",
+        {QString::fromUtf8("R&à"), doc});
+    t.exec(
+        "insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, FOGLIO, NUMERO, FLAG_CONSISTENZA, FLAG_CLASSAMENTO) "
+        "values (4, 5, ?, 'a<b>', 'S', 'S')",
+        {QString::fromLatin1(" 1\x01")});
   }
 
   TestArchive t;
@@ -153,18 +161,21 @@ TEST_F(TransmissionsTest, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
 
   // The transmission and its documents, in protocol order; the document without a
   // supply and the unmarked one are not carried.
-  EXPECT_EQ(t.value("select DATA || '|' || DESCRIZIONE || '|' || SERIALE || '|' || ZIPFILE from TRASM").toString(),
-            QStringLiteral("2024-03-07|Invio di marzo|1|") + zip1());
+  EXPECT_EQ(
+      t.value("select DATA || '|' || DESCRIZIONE || '|' || SERIALE || '|' || ZIPFILE from TRASM").toString(),
+      QStringLiteral("2024-03-07|Invio di marzo|1|") + zip1());
   QStringList details;
   QSqlQuery q(t.db());
   q.exec("select ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO from TRASM_DETAIL order by ID_TRASM_DETAIL");
   while (q.next())
-    details << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toLongLong()).arg(q.value(1).toInt())
+    details << QStringLiteral("%1 %2 %3 %4")
+                   .arg(q.value(0).toLongLong())
+                   .arg(q.value(1).toInt())
                    .arg(q.value(2).toString(), q.value(3).toString());
   const QString i = QString::number(id);
-  EXPECT_EQ(details, QStringList({i + " 2 000000001 01/2023", i + " 3 000000002 02/2023", i + " 4 000000003 02/2023",
-                                  i + " 5 000000004 01/2023", i + " 1 000000005 01/2023",
-                                  i + " 6 000000006 01/2023"}));
+  EXPECT_EQ(details, QStringList({i + " 2 000000001 01/2023", i + " 3 000000002 02/2023",
+                                  i + " 4 000000003 02/2023", i + " 5 000000004 01/2023",
+                                  i + " 1 000000005 01/2023", i + " 6 000000006 01/2023"}));
 
   // Only what was carried is marked sent.
   for (int doc : {1, 2, 3, 4, 5, 6}) {
@@ -226,7 +237,9 @@ TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurre
   const qint64 second = create();
   ASSERT_GT(second, 0);
   EXPECT_EQ(t.value("select SERIALE from TRASM where ID_TRASM = ?", {second}).toInt(), 2);
-  EXPECT_EQ(t.value("select group_concat(ID_ORVEL) from TRASM_DETAIL where ID_TRASM = ?", {second}).toString(), "7");
+  EXPECT_EQ(
+      t.value("select group_concat(ID_ORVEL) from TRASM_DETAIL where ID_TRASM = ?", {second}).toString(),
+      "7");
   const ZipContent zip2 = readZip(QDir(trasmissioni()).filePath("H501_0002.zip"));
   EXPECT_EQ(keys(zip2), std::vector<QString>({"H501_0002.xml"}));
   EXPECT_TRUE(zip2.entries.begin()->second.contains("<TotaleAllegati>0</TotaleAllegati>"));
@@ -241,8 +254,9 @@ TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurre
   const ZipContent rewritten = readZip(zip1());
   EXPECT_EQ(keys(rewritten), std::vector<QString>({"H501_0001.xml"}));
   const QByteArray xml = rewritten.entries.begin()->second;
-  EXPECT_TRUE(xml.contains("<ProtocolloRegistrazione>000000004</ProtocolloRegistrazione>\r\n<EsitoControllo>\r\n"
-                           "<AssenzaInformazioni>true</AssenzaInformazioni>"));
+  EXPECT_TRUE(
+      xml.contains("<ProtocolloRegistrazione>000000004</ProtocolloRegistrazione>\r\n<EsitoControllo>\r\n"
+                   "<AssenzaInformazioni>true</AssenzaInformazioni>"));
   EXPECT_TRUE(xml.contains("<TotaleAllegati>0</TotaleAllegati>"));
   EXPECT_TRUE(xml.contains("<ProtocolloRegistrazione>000000005</ProtocolloRegistrazione>"));
   EXPECT_FALSE(xml.contains("000000006"));
@@ -263,7 +277,11 @@ TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurre
 TEST_F(TransmissionsTest, NothingMarkedOrCancelledChangesNothing) {
   t.exec("update ORVEL set DA_INVIARE = 'N' where ID_PACCHETTO <> 99");
   bool asked = false;
-  EXPECT_EQ(service.createNew([&](const QString&) { asked = true; return std::optional<QString>("x"); }), 0);
+  EXPECT_EQ(service.createNew([&](const QString&) {
+    asked = true;
+    return std::optional<QString>("x");
+  }),
+            0);
   EXPECT_FALSE(asked);
   EXPECT_EQ(t.messages.texts(), QStringList({"Al momento non vi sono esiti da trasmettere"}));
 
@@ -280,8 +298,9 @@ TEST_F(TransmissionsTest, NothingMarkedOrCancelledChangesNothing) {
 }
 
 TEST_F(TransmissionsTest, ArchiveFailureMidwayRollsEverythingBack) {
-  t.exec("create trigger fail_detail before insert on TRASM_DETAIL when NEW.PROTOCOLLO = '000000004' "
-         "begin select raise(abort, 'disco pieno'); end");
+  t.exec(
+      "create trigger fail_detail before insert on TRASM_DETAIL when NEW.PROTOCOLLO = '000000004' "
+      "begin select raise(abort, 'disco pieno'); end");
   EXPECT_EQ(create(), 0);
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
@@ -366,7 +385,8 @@ TEST_F(TransmissionsTest, InfoAndRewriteWithoutTransmission) {
 
   t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (5, '2024-01-02', 'x', 3)");
   service.showInfo(5);
-  EXPECT_EQ(t.messages.lastText(), "Nessuna informazione disponibile sul file creato per questa trasmissione");
+  EXPECT_EQ(t.messages.lastText(),
+            "Nessuna informazione disponibile sul file creato per questa trasmissione");
   t.exec("update TRASM set ZIPFILE = '/x/H501_0003.zip'");
   service.showInfo(5);
   EXPECT_EQ(t.messages.lastText(), "File nella posizione: /x/H501_0003.zip");
@@ -387,9 +407,10 @@ TEST_F(TransmissionsTest, LargeTransmissionShowsProgressWhileTheWindowStaysAlive
     QByteArray bytes(24 * 1024, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     attachments.push_back(bytes);
-    t.exec("insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) "
-           "values (?, ?, '1', '2', ?, 'PDF')",
-           {id, id, bytes});
+    t.exec(
+        "insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) "
+        "values (?, ?, '1', '2', ?, 'PDF')",
+        {id, id, bytes});
   }
   t.db().commit();
 
@@ -434,7 +455,8 @@ TEST_F(TransmissionsTest, LargeTransmissionShowsProgressWhileTheWindowStaysAlive
   const ZipContent zip = readZip(zip1());
   ASSERT_EQ(zip.entries.size(), size_t(kDocuments + 1));
   for (int i = 0; i < kDocuments; ++i)
-    ASSERT_EQ(zip.entries.at(QStringLiteral("F%1.PDF").arg(1000 + i, 7, 10, QLatin1Char('0'))), attachments[size_t(i)]);
+    ASSERT_EQ(zip.entries.at(QStringLiteral("F%1.PDF").arg(1000 + i, 7, 10, QLatin1Char('0'))),
+              attachments[size_t(i)]);
   const QByteArray xml = zip.entries.at("H501_0001.xml");
   EXPECT_EQ(xml.count("<Segnalazione>"), kDocuments);
   EXPECT_TRUE(xml.contains("<TotaleAllegati>300</TotaleAllegati>"));

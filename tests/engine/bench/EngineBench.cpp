@@ -18,10 +18,9 @@
 // It prints the medians: documents/s, pages/s and peak memory of the batch,
 // the processor time of each kind of run, and the ratios full register / cut
 // register and maker / bare libharu, of processor time. The disk is synced
-// between runs, so no run is charged for another's writes. Each ratio is taken within its round, whose runs follow one
-// another (in the opposite order every other round), so a change in the
-// machine's load between rounds moves both sides; the median of the rounds'
-// ratios is printed with their lowest and highest.
+// between runs, so no run is charged for another's writes. Each ratio is taken within its round, whose runs
+// follow one another (in the opposite order every other round), so a change in the machine's load between
+// rounds moves both sides; the median of the rounds' ratios is printed with their lowest and highest.
 
 #include <hpdf.h>
 #include <sys/resource.h>
@@ -109,7 +108,8 @@ int pageCount(const fs::path& pdf) {
 void copyMaker(const fs::path& from, const fs::path& to) {
   fs::create_directories(to / "OUT");
   for (const auto& e : fs::directory_iterator(from))
-    if (e.is_regular_file()) fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (e.is_regular_file())
+      fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
 // Replaces the copy's register with the records of the provinces of `codes`.
@@ -231,10 +231,11 @@ bool writeBareList(const std::vector<Document>& docs, const fs::path& list) {
         name.erase(name.find_last_not_of(' ') + 1);
         out << "F " << c.real(1) << ' ' << name << '\n';
       } else if (c.name == "PdfInsertTxt") {
-        out << "T " << c.integer(1) << ' ' << c.integer(2) << ' ' << c.text(0).size() << '\n' << c.text(0) << '\n';
+        out << "T " << c.integer(1) << ' ' << c.integer(2) << ' ' << c.text(0).size() << '\n'
+            << c.text(0) << '\n';
       } else if (c.name == "PdfLine") {
-        out << "L " << c.integer(0) << ' ' << c.integer(1) << ' ' << c.integer(2) << ' ' << c.integer(3) << ' '
-            << c.integer(4) << '\n';
+        out << "L " << c.integer(0) << ' ' << c.integer(1) << ' ' << c.integer(2) << ' ' << c.integer(3)
+            << ' ' << c.integer(4) << '\n';
       }
     }
   }
@@ -368,14 +369,16 @@ int main(int argc, char** argv) {
   };
   std::printf("batch         processor ms: full %.1f, cut %.1f, bare program %.1f, drawing only %.1f\n",
               1000 * median(series(batchRounds, &Sums::full)), 1000 * median(series(batchRounds, &Sums::cut)),
-              1000 * median(series(batchRounds, &Sums::bareProgram)), 1000 * median(series(batchRounds, &Sums::bare)));
+              1000 * median(series(batchRounds, &Sums::bareProgram)),
+              1000 * median(series(batchRounds, &Sums::bare)));
   ratios("batch        ", batchRounds);
-  std::printf("one document  %d pages, %zu words, one maker process each; processor ms: full %.1f, cut %.1f, "
-              "bare program %.1f, drawing only %.1f\n",
-              singlePages, wordCount(singleDocs), 1000 * median(series(singleRounds, &Sums::full)) / kSingleRuns,
-              1000 * median(series(singleRounds, &Sums::cut)) / kSingleRuns,
-              1000 * median(series(singleRounds, &Sums::bareProgram)) / kSingleRuns,
-              1000 * median(series(singleRounds, &Sums::bare)) / kSingleRuns);
+  std::printf(
+      "one document  %d pages, %zu words, one maker process each; processor ms: full %.1f, cut %.1f, "
+      "bare program %.1f, drawing only %.1f\n",
+      singlePages, wordCount(singleDocs), 1000 * median(series(singleRounds, &Sums::full)) / kSingleRuns,
+      1000 * median(series(singleRounds, &Sums::cut)) / kSingleRuns,
+      1000 * median(series(singleRounds, &Sums::bareProgram)) / kSingleRuns,
+      1000 * median(series(singleRounds, &Sums::bare)) / kSingleRuns);
   ratios("one document ", singleRounds);
   fs::remove_all(work);
   return 0;

@@ -26,18 +26,34 @@ class Form1NBPart1Test : public FrameTest {
 
 TEST_F(Form1NBPart1Test, TablesHoldEachPageOfTheForm) {
   const auto layout = engine::forms::form1NBPart1Layout();
-  expectLayoutCounts(layout, {.regular = 231, .regularOnFirstPage = 125, .bold = 11, .boldOnFirstPage = 5,
-                              .boxes = 24, .boxesOnFirstPage = 10, .checkBoxes = 152, .checkBoxesOnFirstPage = 69});
+  expectLayoutCounts(layout, {.regular = 231,
+                              .regularOnFirstPage = 125,
+                              .bold = 11,
+                              .boldOnFirstPage = 5,
+                              .boxes = 24,
+                              .boxesOnFirstPage = 10,
+                              .checkBoxes = 152,
+                              .checkBoxesOnFirstPage = 69});
   for (const auto& t : layout.regular) EXPECT_LE(t.item.text.size(), 149u) << t.item.text;
 }
 
 // Each check box of the form is the place of a tick of some field value.
 TEST_F(Form1NBPart1Test, EveryCheckBoxHasItsTick) {
   const std::vector<std::pair<std::string, std::string>> blocks = {
-      {makeRecord({{75, "1"}, {76, "0"}, {102, "0"}, {106, "1"}, {149, "11"}, {176, "ALTRO"},
-                   {217, "ALTRO"}, {227, std::string(36, '1')}}),
-       makeRecord({{17, std::string(28, '1')}, {60, std::string(15, '1')}, {107, std::string(48, '1')},
-                   {179, std::string(41, '1')}, {235, "11111"}, {256, "0"}})},
+      {makeRecord({{75, "1"},
+                   {76, "0"},
+                   {102, "0"},
+                   {106, "1"},
+                   {149, "11"},
+                   {176, "ALTRO"},
+                   {217, "ALTRO"},
+                   {227, std::string(36, '1')}}),
+       makeRecord({{17, std::string(28, '1')},
+                   {60, std::string(15, '1')},
+                   {107, std::string(48, '1')},
+                   {179, std::string(41, '1')},
+                   {235, "11111"},
+                   {256, "0"}})},
       {makeRecord({{75, "2"}, {76, "1"}, {102, "1"}, {106, "2"}}), makeRecord({{256, "1"}})},
       {makeRecord({{75, "3"}, {106, "3"}}), makeRecord({})},
   };
@@ -55,7 +71,8 @@ TEST_F(Form1NBPart1Test, BlankFormShowsOnlyTheStaticContent) {
   // Page 2 ends with its last check box: (1890, 550) and its shadow.
   const auto all = lines();
   EXPECT_EQ(all.back(), (Line{1, 1923, 544, 1923, 574}));
-  EXPECT_EQ(textsAt(1050, 250, 2), std::vector<std::string>{" L'incaricato_____________________________________________"});
+  EXPECT_EQ(textsAt(1050, 250, 2),
+            std::vector<std::string>{" L'incaricato_____________________________________________"});
   EXPECT_EQ(textsAt(1400, 1200, 1).size(), 0u);
   EXPECT_EQ(textsAt(1500, 2300, 1), std::vector<std::string>{" (m\xB2 ______)"});
 }
@@ -69,7 +86,7 @@ TEST_F(Form1NBPart1Test, FirstPageFieldsFollowTheirFormats) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::size_t, std::string>> fields;
-    std::vector<Expect> printed;   // texts at these places (X: a tick of the box there)
+    std::vector<Expect> printed;             // texts at these places (X: a tick of the box there)
     std::vector<std::pair<int, int>> empty;  // nothing at these places
   };
   const std::vector<Case> cases = {
@@ -85,19 +102,29 @@ TEST_F(Form1NBPart1Test, FirstPageFieldsFollowTheirFormats) {
       {"dwellings 012", {{81, "012"}}, {{180, 1650, "X"}, {450, 1650, " 12"}}, {}},
       {"section A", {{17, "A  "}, {20, "0007"}}, {{280, 2450, "A"}, {470, 2450, "   7"}}, {}},
       {"section 007", {{42, "007"}, {45, "0000"}}, {{280, 2400, "  7"}}, {{470, 2400}}},
-      {"parcel", {{24, "00123"}, {29, "0004"}, {33, "00000"}, {38, "0001"}},
-       {{640, 2450, "     123/4"}}, {{850, 2450}}},
-      {"ratio 01,50", {{125, "0150"}, {129, "0050"}},
-       {{910, 700, " 1"}, {950, 700, ","}, {960, 700, "50"}, {910, 650, "00"}, {960, 650, "50"}}, {}},
+      {"parcel",
+       {{24, "00123"}, {29, "0004"}, {33, "00000"}, {38, "0001"}},
+       {{640, 2450, "     123/4"}},
+       {{850, 2450}}},
+      {"ratio 01,50",
+       {{125, "0150"}, {129, "0050"}},
+       {{910, 700, " 1"}, {950, 700, ","}, {960, 700, "50"}, {910, 650, "00"}, {960, 650, "50"}},
+       {}},
       {"ratio 00,00", {{125, "0000"}, {129, "0000"}}, {}, {{950, 700}, {950, 650}}},
       {"staircases 003", {{103, "003"}}, {{720, 1300, "  3"}}, {}},
       {"staircases 000", {{103, "000"}}, {}, {{720, 1300}}},
-      {"meeting room", {{157, "0040"}, {161, "000"}}, {{1850, 2300, "X"}, {1580, 2300, "  40"}},
+      {"meeting room",
+       {{157, "0040"}, {161, "000"}},
+       {{1850, 2300, "X"}, {1580, 2300, "  40"}},
        {{1850, 2250}, {1580, 2250}}},
-      {"other use", {{176, "SOFFITTA  "}, {217, "0000000000"}},
-       {{1850, 2050, "X"}, {1450, 2050, "SOFFITTA"}}, {{1850, 1600}, {1450, 1600}}},
+      {"other use",
+       {{176, "SOFFITTA  "}, {217, "0000000000"}},
+       {{1850, 2050, "X"}, {1450, 2050, "SOFFITTA"}},
+       {{1850, 1600}, {1450, 1600}}},
       {"lodge", {{149, "1"}, {150, "2"}}, {{1850, 2400, "X"}}, {{1850, 2350}}},
-      {"floors", {{107, "003"}, {110, "000"}, {133, "01"}}, {{400, 950, "  3"}, {520, 450, " 1"}},
+      {"floors",
+       {{107, "003"}, {110, "000"}, {133, "01"}},
+       {{400, 950, "  3"}, {520, 450, " 1"}},
        {{700, 950}}},
   };
   for (const auto& c : cases) {
@@ -169,7 +196,7 @@ TEST_F(Form1NBPart1Test, SecondPageFieldsFromTheNextRecordWhateverItsType) {
                                  {239, "1"}});
   print(makeRecord({{16, "B"}}), rec2);
   EXPECT_EQ(status(), "0000");
-  const std::vector<std::pair<int, int>> ticks = {{900, 2350}, {900, 2200}, {900, 1000}, {1760, 2020},
+  const std::vector<std::pair<int, int>> ticks = {{900, 2350},  {900, 2200},  {900, 1000}, {1760, 2020},
                                                   {1890, 2020}, {1890, 1790}, {1890, 550}, {900, 480}};
   for (const auto& [x, y] : ticks) EXPECT_TRUE(ticked(x, y, 2)) << x << "," << y;
   EXPECT_EQ(tickCount(2), static_cast<int>(ticks.size()));

@@ -25,9 +25,14 @@ class Form1NBPart2Test : public FrameTest {
 };
 
 TEST_F(Form1NBPart2Test, TablesHoldEachPageOfTheForm) {
-  expectLayoutCounts(engine::forms::form1NBPart2Layout(),
-                     {.regular = 218, .regularOnFirstPage = 162, .bold = 7, .boldOnFirstPage = 5, .boxes = 16,
-                      .boxesOnFirstPage = 10, .checkBoxes = 43, .checkBoxesOnFirstPage = 14});
+  expectLayoutCounts(engine::forms::form1NBPart2Layout(), {.regular = 218,
+                                                           .regularOnFirstPage = 162,
+                                                           .bold = 7,
+                                                           .boldOnFirstPage = 5,
+                                                           .boxes = 16,
+                                                           .boxesOnFirstPage = 10,
+                                                           .checkBoxes = 43,
+                                                           .checkBoxesOnFirstPage = 14});
 }
 
 // Each check box of the form is the place of a tick of some field value.
@@ -68,7 +73,10 @@ TEST_F(Form1NBPart2Test, ObservationsBreakIntoLinesOfAtMost47) {
   const std::vector<Case> cases = {
       {"long word", word60, {std::string(47, 'W'), std::string(13, 'W') + std::string(34, ' ')}, 0},
       {"blank at 48", blank48, {std::string(47, 'a'), "bbb" + std::string(44, ' ')}, 0},
-      {"last blank", std::string(45, 'c') + " dd" + " ee", {std::string(45, 'c') + " ", "dd ee" + std::string(42, ' ')}, 0},
+      {"last blank",
+       std::string(45, 'c') + " dd" + " ee",
+       {std::string(45, 'c') + " ", "dd ee" + std::string(42, ' ')},
+       0},
       {"600 letters", std::string(600, 'z'), {}, 13},
   };
   for (const auto& c : cases) {
@@ -98,28 +106,63 @@ TEST_F(Form1NBPart2Test, FirstPageFieldsFollowTheirRules) {
   const std::vector<Case> cases = {
       {"references",
        {{17, "A  0012000450003   7"}, {37, "00012A 000000003007 "}, {57, "   0000         0007"}},
-       {{115, 2400, "A"}, {400, 2400, "  12"}, {580, 2400, "      45/3"}, {830, 2400, "   7"},
-        {400, 2350, "12A"}, {830, 2350, "007"}, {830, 2300, "   7"}},
+       {{115, 2400, "A"},
+        {400, 2400, "  12"},
+        {580, 2400, "      45/3"},
+        {830, 2400, "   7"},
+        {400, 2350, "12A"},
+        {830, 2350, "007"},
+        {830, 2300, "   7"}},
        {{115, 2350}, {580, 2350}, {115, 2300}, {400, 2300}, {580, 2300}}},
       {"year 1900", {{97, "1900"}, {101, "0000"}}, {{330, 2050, "antec. 1942"}}, {{370, 2050}, {870, 2050}}},
       {"year 1975", {{97, "1975"}, {101, "1990"}}, {{370, 2050, "1975"}, {870, 2050, "1990"}}, {{330, 2050}}},
       {"group AB",
-       {{105, "0"}, {106, "00005"}, {111, "00000"}, {144, "00012"}, {149, "00030"}, {159, "PISCINA"},
-        {189, "270"}, {203, "000120"}},
-       {{180, 1800, "X"}, {550, 1600, "    5"}, {870, 1000, "        42"}, {350, 800, "PISCINA"},
-        {900, 600, "270"}, {870, 300, "   120"}},
+       {{105, "0"},
+        {106, "00005"},
+        {111, "00000"},
+        {144, "00012"},
+        {149, "00030"},
+        {159, "PISCINA"},
+        {189, "270"},
+        {203, "000120"}},
+       {{180, 1800, "X"},
+        {550, 1600, "    5"},
+        {870, 1000, "        42"},
+        {350, 800, "PISCINA"},
+        {900, 600, "270"},
+        {870, 300, "   120"}},
        {{880, 1600}, {180, 1750}, {1835, 1780}}},
-      {"group AB kind 2", {{105, "2"}, {144, "00000"}, {149, "     "}}, {}, {{180, 1800}, {180, 1750}, {870, 1000}}},
+      {"group AB kind 2",
+       {{105, "2"}, {144, "00000"}, {149, "     "}},
+       {},
+       {{180, 1800}, {180, 1750}, {870, 1000}}},
       {"group C",
-       {{246, "C"}, {105, "0000012000000"}, {131, "   0003000020"}, {157, "S1 0004000040"},
-        {183, "00012"}, {188, "00030"}, {218, "0002"}, {228, "1"}, {230, "   "}},
-       {{1200, 2220, "  0"}, {1475, 2220, "  120"}, {1475, 2090, "   30"}, {1835, 2090, "   20"},
-        {1200, 1960, "S1"}, {1835, 1780, "        42"}, {1835, 1600, "   2"}, {1780, 1470, "X"}},
+       {{246, "C"},
+        {105, "0000012000000"},
+        {131, "   0003000020"},
+        {157, "S1 0004000040"},
+        {183, "00012"},
+        {188, "00030"},
+        {218, "0002"},
+        {228, "1"},
+        {230, "   "}},
+       {{1200, 2220, "  0"},
+        {1475, 2220, "  120"},
+        {1475, 2090, "   30"},
+        {1835, 2090, "   20"},
+        {1200, 1960, "S1"},
+        {1835, 1780, "        42"},
+        {1835, 1600, "   2"},
+        {1780, 1470, "X"}},
        {{1835, 2220}, {1200, 2090}, {550, 1600}, {1835, 1340}, {1910, 1470}}},
       {"group C blank sums", {{246, "C"}, {228, "0"}}, {{1835, 1780, "         0"}, {1910, 1470, "X"}}, {}},
       {"equipment",
        {{249, "111111111002"}, {261, "PANNELLI"}},
-       {{1910, 920, "X"}, {1910, 500, "X"}, {1910, 360, "X"}, {1430, 500, "  2"}, {1910, 290, "X"},
+       {{1910, 920, "X"},
+        {1910, 500, "X"},
+        {1910, 360, "X"},
+        {1430, 500, "  2"},
+        {1910, 290, "X"},
         {1200, 290, "PANNELLI"}},
        {}},
   };
@@ -151,14 +194,15 @@ TEST_F(Form1NBPart2Test, AllBlankBlockShowsNoData) {
   EXPECT_EQ(tickCount(1) + tickCount(2), 0);
   // Only blanks for the C/1 fields and the lift count: nothing visible.
   for (int page : {1, 2})
-    for (const auto& t : dataTexts(page)) EXPECT_EQ(t.text.find_first_not_of(' '), std::string::npos) << t.text;
+    for (const auto& t : dataTexts(page))
+      EXPECT_EQ(t.text.find_first_not_of(' '), std::string::npos) << t.text;
   EXPECT_FALSE(dataTexts(1).empty());
 }
 
 TEST_F(Form1NBPart2Test, SecondPageFinishesUseAndObservations) {
   const std::string unit = makeRecord({{16, "H"}, {295, "1"}, {309, "1"}, {301, "2"}, {316, "COTTO"}});
-  const std::string next = makeRecord({{16, "Q"}, {44, "1"}, {51, "1"}, {52, "VETRO"},
-                                       {198, std::string(50, 'U')}});
+  const std::string next =
+      makeRecord({{16, "Q"}, {44, "1"}, {51, "1"}, {52, "VETRO"}, {198, std::string(50, 'U')}});
   const std::string notes4 = makeRecord({{16, "L"}, {17, "VALORE CONGRUO"}});
   print({unit, next, makeRecord({{16, "L"}}), notes4});
   EXPECT_EQ(status(), "0000");

@@ -72,8 +72,10 @@ TEST(Form2NBPart1Layout, TextsAreTheFormsOwnBytes) {
       if (t.item.text == text && t.item.x == x && t.item.y == y) return true;
     return false;
   };
-  EXPECT_TRUE(has(" (1) ove i fabbricati siano stati edificati in epoche diverse, i singoli riferimenti "
-                  "temporali devono esseri indicati nella parte II del modello", 105, 340));
+  EXPECT_TRUE(
+      has(" (1) ove i fabbricati siano stati edificati in epoche diverse, i singoli riferimenti "
+          "temporali devono esseri indicati nella parte II del modello",
+          105, 340));
   EXPECT_TRUE(has(" Scalo aereoportuale", 180, 1240));
   EXPECT_TRUE(has(" unit\xE0 a destinazione ordinaria", 450, 1800));
   EXPECT_TRUE(has(" m\xB3.", 1700, 420));
@@ -121,43 +123,54 @@ TEST_F(Form2NBPart1Test, CompanySiteFieldsPrintAtTheirPlaces) {
       std::string(15, 'A') + " " + std::string(30, 'B') + " " + std::string(13, 'C');  // 60
   setRecord(1, RecordBuilder()
                    .type('M')
-                   .at(17, "012").at(20, "0042").at(24, "001230045").at(33, "000000012")
-                   .at(42, "A12").at(45, "0007").at(58, "0003")
-                   .at(62, "1975").at(66, "0000")
+                   .at(17, "012")
+                   .at(20, "0042")
+                   .at(24, "001230045")
+                   .at(33, "000000012")
+                   .at(42, "A12")
+                   .at(45, "0007")
+                   .at(58, "0003")
+                   .at(62, "1975")
+                   .at(66, "0000")
                    .at(70, company)
-                   .at(130, "03").at(132, "000")
-                   .at(135, "1").at(136, "X").at(137, "05").at(139, "2").at(140, "1").at(141, "00")
+                   .at(130, "03")
+                   .at(132, "000")
+                   .at(135, "1")
+                   .at(136, "X")
+                   .at(137, "05")
+                   .at(139, "2")
+                   .at(140, "1")
+                   .at(141, "00")
                    .at(145, "ELIPORTO")
-                   .at(185, " ").at(186, "040")
-                   .at(189, "1").at(197, "TELECAMERE")
+                   .at(185, " ")
+                   .at(186, "040")
+                   .at(189, "1")
+                   .at(197, "TELECAMERE")
                    .at(252, "ASFALTO"));
   setRecord(2, RecordBuilder()
                    .type('O')
-                   .at(57, "0250").at(61, "RETE METALLICA")
-                   .at(201, "001234").at(207, "000000").at(231, "012000").at(237, "045"));
+                   .at(57, "0250")
+                   .at(61, "RETE METALLICA")
+                   .at(201, "001234")
+                   .at(207, "000000")
+                   .at(231, "012000")
+                   .at(237, "045"));
   EXPECT_EQ(print(), "0000");
 
   struct Case {
     int x, y;
     std::string text;
   } cases[] = {
-      {280, 2450, " 12"},        // section of digits keeps its blank
-      {480 + 26, 2450, "42"},    // sheet right-aligned in 4
-      {630 + 52, 2450, "123/45"},
-      {280, 2400, "A12"},
-      {480 + 39, 2400, "7"},
-      {910 + 39, 2400, "3"},
-      {350, 2200, "1975"},
-      {400 + 13, 1850, "3"},
-      {700 + 13, 1460, "5"},
-      {270, 1180, "ELIPORTO"},
-      {700, 920, " 40"},         // weighbridge flag blank: capacity printed, no tick
-      {550, 570, "TELECAMERE"},
-      {1230, 2340, "ASFALTO"},
-      {1830, 1780, " 250"},
-      {1230, 1720, "RETE METALLICA"},
-      {1830 + 26, 1020, "1.234"},
-      {1560 + 13, 600, "12.000"},
+      {280, 2450, " 12"},      // section of digits keeps its blank
+      {480 + 26, 2450, "42"},  // sheet right-aligned in 4
+      {630 + 52, 2450, "123/45"}, {280, 2400, "A12"},
+      {480 + 39, 2400, "7"},      {910 + 39, 2400, "3"},
+      {350, 2200, "1975"},        {400 + 13, 1850, "3"},
+      {700 + 13, 1460, "5"},      {270, 1180, "ELIPORTO"},
+      {700, 920, " 40"},  // weighbridge flag blank: capacity printed, no tick
+      {550, 570, "TELECAMERE"},   {1230, 2340, "ASFALTO"},
+      {1830, 1780, " 250"},       {1230, 1720, "RETE METALLICA"},
+      {1830 + 26, 1020, "1.234"}, {1560 + 13, 600, "12.000"},
       {1830 + 13, 600, "45"},
   };
   for (const auto& c : cases)
@@ -204,11 +217,16 @@ TEST_F(Form2NBPart1Test, WeighbridgeFlagZeroHidesTheCapacity) {
 TEST_F(Form2NBPart1Test, EstimateValuesAndTableRowsPrintOnPageTwo) {
   setRecord(2, RecordBuilder()
                    .type('O')
-                   .at(252, "0000").at(274, "000123456").at(283, "00200")
-                   .at(288, "000006172").at(297, "0000000012345"));
+                   .at(252, "0000")
+                   .at(274, "000123456")
+                   .at(283, "00200")
+                   .at(288, "000006172")
+                   .at(297, "0000000012345"));
   // Rows only in the second estimate record: rows 7 to 12.
   setRecord(3, RecordBuilder().type('O').at(17, "0"));
-  const std::string row = "012CAPANNONPRODUZIONE          0015000012345" "00012345";
+  const std::string row =
+      "012CAPANNONPRODUZIONE          0015000012345"
+      "00012345";
   setRecord(4, RecordBuilder().type('O').at(17, "1").at(18, row).at(18 + 52, "A1 "));
   setRecord(5, RecordBuilder().type('O').at(17, "1").at(18, "TESTO CHE NON VA STAMPATO"));
   EXPECT_EQ(print(), "0000");
@@ -217,18 +235,10 @@ TEST_F(Form2NBPart1Test, EstimateValuesAndTableRowsPrintOnPageTwo) {
     int x, y;
     std::string text;
   } cases[] = {
-      {1000 + 52, 810, "12.345,6"},
-      {450 + 52, 605, "12.345,6"},
-      {790, 605, "0,0200"},
-      {1070 + 91, 605, "617,2"},
-      {1550 + 11 * 13, 605, "123,45"},
-      {130, 1957, " 12"},
-      {250, 1957, "CAPANNON"},
-      {450, 1957, "PRODUZIONE"},
-      {1150 + 26, 1957, "1.500"},
-      {1360 + 39, 1957, "123,45"},
-      {1650 + 52, 1957, "12.345"},
-      {130, 1907, "A1"},
+      {1000 + 52, 810, "12.345,6"}, {450 + 52, 605, "12.345,6"},     {790, 605, "0,0200"},
+      {1070 + 91, 605, "617,2"},    {1550 + 11 * 13, 605, "123,45"}, {130, 1957, " 12"},
+      {250, 1957, "CAPANNON"},      {450, 1957, "PRODUZIONE"},       {1150 + 26, 1957, "1.500"},
+      {1360 + 39, 1957, "123,45"},  {1650 + 52, 1957, "12.345"},     {130, 1907, "A1"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(textsAt(c.x, c.y, 2), std::vector<std::string>{c.text}) << c.x << "," << c.y;

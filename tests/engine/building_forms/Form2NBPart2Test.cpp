@@ -87,16 +87,31 @@ TEST_F(Form2NBPart2Test, BlankRecordsPrintOnePageOfStaticLayout) {
 TEST_F(Form2NBPart2Test, BuildingBodyFieldsPrintByTheirFormats) {
   setRecord(1, RecordBuilder()
                    .type('P')
-                   .at(17, "00012").at(22, "0A0000000000012")
-                   .at(37, "000").at(40, "0042").at(44, "001230045").at(53, "    ")
-                   .at(57, "A01").at(64, "000001234")
+                   .at(17, "00012")
+                   .at(22, "0A0000000000012")
+                   .at(37, "000")
+                   .at(40, "0042")
+                   .at(44, "001230045")
+                   .at(53, "    ")
+                   .at(57, "A01")
+                   .at(64, "000001234")
                    .at(77, "CAPANNONE INDUSTRIALE")
-                   .at(107, "0000").at(111, "    ")
-                   .at(115, "1").at(116, " ").at(117, "S").at(118, "0").at(119, "1")
+                   .at(107, "0000")
+                   .at(111, "    ")
+                   .at(115, "1")
+                   .at(116, " ")
+                   .at(117, "S")
+                   .at(118, "0")
+                   .at(119, "1")
                    .at(120, "LAMIERA GRECATA")
-                   .at(145, "1").at(148, "000000000000000000000000000000")
-                   .at(178, "LATEROCEMENTO").at(278, "00000000000000000005")
-                   .at(298, "    ").at(302, "0012").at(306, "0000").at(326, "A001"));
+                   .at(145, "1")
+                   .at(148, "000000000000000000000000000000")
+                   .at(178, "LATEROCEMENTO")
+                   .at(278, "00000000000000000005")
+                   .at(298, "    ")
+                   .at(302, "0012")
+                   .at(306, "0000")
+                   .at(326, "A001"));
   setRecord(2, RecordBuilder().type('P').at(17, "003").at(20, "01").at(22, "000000").at(34, "0012500"));
   EXPECT_EQ(print(), "0000");
 
@@ -104,19 +119,19 @@ TEST_F(Form2NBPart2Test, BuildingBodyFieldsPrintByTheirFormats) {
     int x, y;
     std::string text;
   } cases[] = {
-      {110 + 39, 2400, "12"},               // digits right-aligned
-      {110, 2300, "0A0000000000012"},       // a letter: as it stands
+      {110 + 39, 2400, "12"},          // digits right-aligned
+      {110, 2300, "0A0000000000012"},  // a letter: as it stands
       {400 + 26, 2130, "42"},
       {660 + 52, 2130, "123/45"},
       {160, 2080, "A01"},
       {110, 1900, "CAPANNONE INDUSTRIALE"},
-      {870, 1650, " "},                     // a blank year goes out as one blank
+      {870, 1650, " "},  // a blank year goes out as one blank
       {1630, 2290, "LAMIERA GRECATA"},
       {1510, 1800, "LATEROCEMENTO"},
       {1510, 1550, std::string(19, ' ') + "5"},
-      {1480 + 52, 1360, " "},               // a blank area is not skipped
+      {1480 + 52, 1360, " "},  // a blank area is not skipped
       {1480 + 26, 1310, "12"},
-      {1870, 1210, "A001"},                 // not tested for digits
+      {1870, 1210, "A001"},  // not tested for digits
       {1870 + 26, 1050, "3"},
       {1875 + 13, 1000, "1"},
       {1870 + 26, 850, "12500"},

@@ -10,12 +10,12 @@ namespace {
 
 using engine::forms::FormFrame;
 using engine::forms::FormLayout;
+using engine::forms::FormTextItem;
 using engine::forms::PageBoxItem;
 using engine::forms::PageCheckBoxItem;
-using engine::forms::FormTextItem;
 
-constexpr FormTextItem kRegular[] = {{{" uno", 100, 2500}, '1'}, {{"due ", 200, 2400}, '1'},
-                                     {{" tre", 300, 2300}, '2'}};
+constexpr FormTextItem kRegular[] = {
+    {{" uno", 100, 2500}, '1'}, {{"due ", 200, 2400}, '1'}, {{" tre", 300, 2300}, '2'}};
 constexpr FormTextItem kBold[] = {{{"A | Titolo", 105, 2500}, '1'}};  // none on page 2
 constexpr PageBoxItem kBoxes[] = {{{1, 100, 2540, 1040, 2490}, '1'}, {{1, 50, 60, 50, 90}, '2'}};
 constexpr PageCheckBoxItem kChecks[] = {{1080, 2430, '2'}};
@@ -37,9 +37,10 @@ TEST_F(FormFrameTest, TablesAreDrawnPageByPageResumingWhereThePreviousStopped) {
   for (const auto& t : texts())
     if (t.text == " uno" || t.text == "due " || t.text == " tre" || t.text == "A | Titolo")
       drawn.push_back(t);
-  const std::vector<PlacedText> expected = {
-      {" uno", 100, 2500, 1, "Times-Roman", 9}, {"due ", 200, 2400, 1, "Times-Roman", 9},
-      {"A | Titolo", 105, 2500, 1, "Times-Bold", 9}, {" tre", 300, 2300, 2, "Times-Roman", 9}};
+  const std::vector<PlacedText> expected = {{" uno", 100, 2500, 1, "Times-Roman", 9},
+                                            {"due ", 200, 2400, 1, "Times-Roman", 9},
+                                            {"A | Titolo", 105, 2500, 1, "Times-Bold", 9},
+                                            {" tre", 300, 2300, 2, "Times-Roman", 9}};
   EXPECT_EQ(drawn, expected);
   EXPECT_GT(texts().size(), before);
 
@@ -53,11 +54,11 @@ TEST_F(FormFrameTest, TablesAreDrawnPageByPageResumingWhereThePreviousStopped) {
   // (1080, 2430) with its shadow.
   const std::vector<Line> all = lines();
   const std::vector<Line> tail(all.end() - 10, all.end());
-  const std::vector<Line> expectedLines = {
-      {1, 50, 60, 50, 90},         {1, 50, 90, 50, 90},         {1, 50, 90, 50, 60},
-      {1, 50, 60, 50, 60},         {0, 1080, 2427, 1080, 2457}, {0, 1080, 2457, 1110, 2457},
-      {0, 1110, 2457, 1110, 2427}, {0, 1110, 2427, 1080, 2427}, {1, 1083, 2424, 1113, 2424},
-      {1, 1113, 2424, 1113, 2454}};
+  const std::vector<Line> expectedLines = {{1, 50, 60, 50, 90},         {1, 50, 90, 50, 90},
+                                           {1, 50, 90, 50, 60},         {1, 50, 60, 50, 60},
+                                           {0, 1080, 2427, 1080, 2457}, {0, 1080, 2457, 1110, 2457},
+                                           {0, 1110, 2457, 1110, 2427}, {0, 1110, 2427, 1080, 2427},
+                                           {1, 1083, 2424, 1113, 2424}, {1, 1113, 2424, 1113, 2454}};
   EXPECT_EQ(tail, expectedLines);
 }
 
@@ -69,17 +70,22 @@ TEST_F(FormFrameTest, TextsAndNumbersGoOutCutAfterTheirLastNonBlank) {
     int x;
   };
   const std::vector<Case> cases = {
-      {"          ", 0, " ", 500},       {"AB        ", 0, "AB", 500},
-      {"  7  ", 0, "  7", 500},          {"   12", 5, "12", 539},
-      {"12345", 5, "12345", 500},        {"     ", 5, " ", 565},
+      {"          ", 0, " ", 500},
+      {"AB        ", 0, "AB", 500},
+      {"  7  ", 0, "  7", 500},
+      {"   12", 5, "12", 539},
+      {"12345", 5, "12345", 500},
+      {"     ", 5, " ", 565},
       {std::string(160, 'w'), 0, std::string(150, 'w'), 500},
   };
   FormFrame frame(job_, heading_, kLayout);
   ASSERT_TRUE(frame.openPage());
   int y = 100;
   for (const auto& c : cases) {
-    if (c.width == 0) frame.putText(c.field, 500, y);
-    else frame.putNumber(c.field, c.width, 500, y);
+    if (c.width == 0)
+      frame.putText(c.field, 500, y);
+    else
+      frame.putNumber(c.field, c.width, 500, y);
     const auto sent = texts().back();
     EXPECT_EQ(sent.text, c.sent) << c.field;
     EXPECT_EQ(sent.x, c.x) << c.field;

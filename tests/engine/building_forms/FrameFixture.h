@@ -101,7 +101,8 @@ class FrameTest : public enginetest::RecordingJobTest {
 // Every check box of a two-page layout is among `ticks`, and `onPage` of them
 // stand on each page.
 template <class Layout>
-void expectEveryCheckBoxTicked(const Layout& layout, const std::array<std::set<std::pair<int, int>>, 2>& ticks,
+void expectEveryCheckBoxTicked(const Layout& layout,
+                               const std::array<std::set<std::pair<int, int>>, 2>& ticks,
                                std::array<std::size_t, 2> onPage) {
   std::array<std::set<std::pair<int, int>>, 2> boxes;
   for (const auto& c : layout.checkBoxes) boxes[c.page - '1'].insert({c.x, c.y});

@@ -49,17 +49,17 @@ class ArchiveConversion : public ::testing::Test {
   void history(const std::string& code, std::string_view first, std::string_view second) {
     rt::IndexedFile f(dir_ / "NZSB10.DAT", 149, {rt::KeySpec{{{0, 6}}, false}, rt::KeySpec{{{6, 30}}, true}});
     ASSERT_EQ(f.open(rt::OpenMode::Output), rt::status::Ok);
-    ASSERT_TRUE(f.write(makeRecord({{0, code}, {6, "STORICO"}, {52, first}, {59, second}, {75, "ST20250101"}}, 149))
-                    .successful());
+    ASSERT_TRUE(
+        f.write(makeRecord({{0, code}, {6, "STORICO"}, {52, first}, {59, second}, {75, "ST20250101"}}, 149))
+            .successful());
     ASSERT_EQ(f.close(), rt::status::Ok);
   }
   // The usual archive: documents out of key order by date, one dated at 78.
   void standardFiles(const std::string& code = "ABX042", const std::string& name = "NCU042.DAT") {
     archive(name, {header("0AAA001", "01012025"), rec("0AAA001", "L00000001", 'L'),
                    header("0BBB002", "31122024"), rec("0BBB002", "L00000001", 'L'),
-                   rec("0BBB002", "N00000001"),
-                   header("DCCC003", "99999999", "01012025"), rec("DCCC003", "N00000001"),
-                   rec("0EEE005", "N00000001")});
+                   rec("0BBB002", "N00000001"), header("DCCC003", "99999999", "01012025"),
+                   rec("DCCC003", "N00000001"), rec("0EEE005", "N00000001")});
     history(code, "COMP001", "SECONDO VALORE 1");
   }
 
@@ -77,7 +77,8 @@ class ArchiveConversion : public ::testing::Test {
     rt::moveField(second, "DEFAULT SECONDO");
     rt::moveField(folder, dir_.string() + "/");
     engine::convertArchive(nullptr, control, out, hist, message, first, second, folder);
-    return {std::string(control, sizeof control), std::string(message, sizeof message), std::string(hist, 10)};
+    return {std::string(control, sizeof control), std::string(message, sizeof message),
+            std::string(hist, 10)};
   }
   std::vector<std::string> lines() const {
     std::ifstream in(output_, std::ios::binary);
@@ -116,8 +117,8 @@ TEST_F(ArchiveConversion, WritesTheDocumentsInDateOrderWithTheLRecordsCompleted)
 }
 
 TEST_F(ArchiveConversion, ArchivesAreNamedByTheirCodeAndDefaultsFillBlankHistory) {
-  const std::pair<const char*, const char*> names[] = {{"ABP042", "ABP042.DAT"}, {"XYQ123", "XYQ123.DAT"},
-                                                       {"ZZZ042", "NCU042.DAT"}};
+  const std::pair<const char*, const char*> names[] = {
+      {"ABP042", "ABP042.DAT"}, {"XYQ123", "XYQ123.DAT"}, {"ZZZ042", "NCU042.DAT"}};
   for (const auto& [code, name] : names) {
     fs::remove_all(dir_ / "DOC");
     fs::create_directories(dir_ / "DOC");
@@ -165,8 +166,8 @@ TEST_F(ArchiveConversion, EachFailureIsReportedWithItsMessageAndStatus) {
          t.history("ABX042", "C", "S");
        },
        "", " ML-070      Errore start    NCU00W   ", "23"},
-      {"output folder missing", [](ArchiveConversion& t) { t.standardFiles(); }, "/nonexistent/folder/out.txt",
-       " ML-080      Errore open out USCITA   ", nullptr},
+      {"output folder missing", [](ArchiveConversion& t) { t.standardFiles(); },
+       "/nonexistent/folder/out.txt", " ML-080      Errore open out USCITA   ", nullptr},
       {"output device full at its close", [](ArchiveConversion& t) { t.standardFiles(); }, "/dev/full",
        " ML-150      Errore close    USCITA   ", "30"},
       {"output device full while writing",
@@ -186,8 +187,10 @@ TEST_F(ArchiveConversion, EachFailureIsReportedWithItsMessageAndStatus) {
     EXPECT_EQ(r.control.substr(36, 1), "1") << c.what;
     EXPECT_EQ(r.message.substr(0, 38), c.message) << c.what;
     EXPECT_EQ(r.message.substr(38, 11), std::string(11, '.')) << c.what;
-    if (c.status) EXPECT_EQ(r.message.substr(49, 2), c.status) << c.what;
-    else EXPECT_NE(r.message.substr(49, 2), "..") << c.what;
+    if (c.status)
+      EXPECT_EQ(r.message.substr(49, 2), c.status) << c.what;
+    else
+      EXPECT_NE(r.message.substr(49, 2), "..") << c.what;
   }
 }
 

@@ -18,21 +18,17 @@ namespace {
 
 class CheckCode : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testsupport::freshTestFolder("checkcode_");
-  }
+  void SetUp() override { dir_ = testsupport::freshTestFolder("checkcode_"); }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::string write(const std::string& name, const std::vector<std::string>& lines,
-                    const char* eol = "\n") {
+  std::string write(const std::string& name, const std::vector<std::string>& lines, const char* eol = "\n") {
     const fs::path p = dir_ / name;
     std::ofstream out(p, std::ios::binary);
     for (const auto& l : lines) out << l << eol;
     return p.string();
   }
 
-  engine::CheckCodeRequest run(const std::string& path, bool carry = false,
-                               std::uint64_t total = 0) {
+  engine::CheckCodeRequest run(const std::string& path, bool carry = false, std::uint64_t total = 0) {
     engine::CheckCodeRequest r;
     std::memset(&r, ' ', sizeof r);
     std::memcpy(r.path, path.data(), path.size());
@@ -77,8 +73,8 @@ TEST_F(CheckCode, SumsTheSpanWithBlanksForMissingPositions) {
 TEST_F(CheckCode, TotalsAddUpAcrossFilesAndIgnoreAStaleTotalWithoutCarry) {
   const auto a = write("a.dat", {"0001001A0010000A", "0001001I0010000 2ROSSI"});
   const auto b = write("b.dat", {"0001001M0010000 7TECNICO"});
-  const auto both = write("ab.dat", {"0001001A0010000A", "0001001I0010000 2ROSSI",
-                                     "0001001M0010000 7TECNICO"});
+  const auto both =
+      write("ab.dat", {"0001001A0010000A", "0001001I0010000 2ROSSI", "0001001M0010000 7TECNICO"});
   const auto first = run(a, false, 999999);
   const auto second = run(b, true, first.total());
   const auto whole = run(both);

@@ -30,8 +30,8 @@ int watchedForm(engine::PrintJobArea& job, engine::PageHeading& heading, const c
   totalsGiven.push_back(heading.pageTotal());
   return engine::builtInPrinters().buildingForm[Form](job, heading, block);
 }
-int watchedMetric(const char* mode, engine::PrintJobArea& job, engine::PageHeading& heading, const char* table,
-                  const char* model) {
+int watchedMetric(const char* mode, engine::PrintJobArea& job, engine::PageHeading& heading,
+                  const char* table, const char* model) {
   totalsGiven.push_back(heading.pageTotal());
   return engine::builtInPrinters().metricPages(mode, job, heading, table, model);
 }
@@ -72,7 +72,15 @@ class BlankSection : public ::testing::Test {
     std::memcpy(screenError_, "0000", 4);
     std::memset(counts, '0', sizeof counts);
     testing::internal::CaptureStderr();
-    const int r = engine::runPrintJob({m, folder, prefix, kind, code, reserved, message_, status_, screenError_,
+    const int r = engine::runPrintJob({m,
+                                       folder,
+                                       prefix,
+                                       kind,
+                                       code,
+                                       reserved,
+                                       message_,
+                                       status_,
+                                       screenError_,
                                        {counts[0], counts[1], counts[2], counts[3], counts[4]}},
                                       printers_);
     stderr_ = testing::internal::GetCapturedStderr();

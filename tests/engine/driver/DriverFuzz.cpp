@@ -18,9 +18,9 @@
 
 #include <unistd.h>
 
-#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/page/PageOpening.h"
 #include "engine/core/page/PdfSession.h"
+#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/driver/PrintDriver.h"
 
 namespace {
@@ -40,8 +40,8 @@ int page(engine::PrintJobArea& job, engine::PageHeading& heading) {
   engine::openFormPage(job, heading, '1');
   return 0;
 }
-int unifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading,
-                const char* counts, const char* titleFlag) {
+int unifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading, const char* counts,
+                const char* titleFlag) {
   touch(modelKey, 7);
   touch(counts, 10);
   touch(titleFlag, 1);
@@ -52,8 +52,8 @@ int buildingForm(engine::PrintJobArea& job, engine::PageHeading& heading, const 
   touch(block, Records * 350);
   return page(job, heading);
 }
-int metricPages(const char* mode, engine::PrintJobArea& job, engine::PageHeading& heading,
-                const char* table, const char* model) {
+int metricPages(const char* mode, engine::PrintJobArea& job, engine::PageHeading& heading, const char* table,
+                const char* model) {
   touch(mode, 3);
   touch(table, 999 * 27);
   touch(model, 3);
@@ -160,14 +160,15 @@ bool fuzzDriver(const std::uint8_t* bytes, std::size_t size) {
   engine::PdfSession::instance().setLibraryPath(RECORDING_PDF);
 
   char mode[3] = {'S', 'P', '0'}, folder[256], prefix[3], kindField[1] = {kind}, code[3] = {'0', '4', '2'},
-       reserved[1] = {' '}, message[170], status[4] = {'0', '0', '0', '0'}, screenError[4] = {'0', '0', '0', '0'},
-       counts[5][2];
+       reserved[1] = {' '}, message[170], status[4] = {'0', '0', '0', '0'},
+       screenError[4] = {'0', '0', '0', '0'}, counts[5][2];
   engine::moveField(folder, dir.string() + "/");
   std::memset(prefix, ' ', sizeof prefix);
   std::memset(message, ' ', sizeof message);
   std::memset(counts, '0', sizeof counts);
-  const engine::DriverParams params{mode,    folder, prefix, kindField, code, reserved, message, status,
-                                    screenError, {counts[0], counts[1], counts[2], counts[3], counts[4]}};
+  const engine::DriverParams params{
+      mode,     folder,  prefix, kindField,   code,
+      reserved, message, status, screenError, {counts[0], counts[1], counts[2], counts[3], counts[4]}};
   static const engine::PagePrinters printers = standIns();
   const int result = engine::runPrintJob(params, printers);
   ::unsetenv("PDFUTIL_RECORD");

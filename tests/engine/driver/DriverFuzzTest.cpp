@@ -20,7 +20,9 @@ class Generator {
 
   int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
   template <typename T>
-  const T& pick(const std::vector<T>& v) { return v[below(static_cast<int>(v.size()))]; }
+  const T& pick(const std::vector<T>& v) {
+    return v[below(static_cast<int>(v.size()))];
+  }
 
   std::string record(char kindLetter = '0') {
     std::string r(350, ' ');
@@ -35,7 +37,8 @@ class Generator {
     if (below(3) == 0) put(18, "XYZ");
     if (below(3) == 0) r[24] = 'S';
     if (below(2) == 0) {  // slots of '4', '5', '6', '8' and metric rooms: filled or empty
-      for (int i = 0; i < 10; ++i) put(17 + i * 20, below(2) ? "A  12   00010000    " : "            0000    ");
+      for (int i = 0; i < 10; ++i)
+        put(17 + i * 20, below(2) ? "A  12   00010000    " : "            0000    ");
     }
     if (below(3) == 0) put(85, pick(std::vector<std::string>{"000", "   ", "005"}));
     if (below(2) == 0) put(97, pick(counts_));
@@ -67,10 +70,10 @@ class Generator {
         break;
       case 2:  // lines of any length
         s.clear();
-        for (int i = 0, n = below(12); i < n; ++i) s += std::string(below(700), static_cast<char>('0' + below(75))) + "\n";
+        for (int i = 0, n = below(12); i < n; ++i)
+          s += std::string(below(700), static_cast<char>('0' + below(75))) + "\n";
         break;
-      default:
-        break;
+      default: break;
     }
     return s;
   }
@@ -103,8 +106,8 @@ class Generator {
 };
 
 TEST(DriverFuzzSamples, BadDocumentsEndCleanly) {
-  const std::vector<std::string> fixed = {"", "A", "A\n", "V\n\n\n", std::string("P\0\0\0", 4),
-                                          std::string(1, 'A') + std::string(5000, 'x')};
+  const std::vector<std::string> fixed = {
+      "", "A", "A\n", "V\n\n\n", std::string("P\0\0\0", 4), std::string(1, 'A') + std::string(5000, 'x')};
   testing::internal::CaptureStderr();
   for (const std::string& s : fixed)
     EXPECT_TRUE(fuzzDriver(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())) << s.size();

@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
-#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/core/CheckCode.h"
 #include "engine/core/page/PageOpening.h"
 #include "engine/core/page/PdfSession.h"
+#include "engine/core/register/MunicipalityRegister.h"
 #include "engine/driver/PrintDriver.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
@@ -63,8 +63,8 @@ struct Seen {
 };
 Seen seen;
 
-int fakeUnifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading,
-                    const char*, const char* titleFlag) {
+int fakeUnifiedForm(char* modelKey, engine::PrintJobArea& job, engine::PageHeading& heading, const char*,
+                    const char* titleFlag) {
   seen.modelKeys.emplace_back(modelKey, 7);
   engine::openFormPage(job, heading, titleFlag[0]);
   seen.headings.push_back(heading);
@@ -86,8 +86,7 @@ int fakeBuildingForm(engine::PrintJobArea&, engine::PageHeading& heading, const 
   return 0;
 }
 
-int fakeMetric(const char*, engine::PrintJobArea&, engine::PageHeading&, const char* table,
-               const char*) {
+int fakeMetric(const char*, engine::PrintJobArea&, engine::PageHeading&, const char* table, const char*) {
   seen.unitTable.assign(table, 3 * 27);
   return 0;
 }
@@ -146,8 +145,8 @@ struct Entry {
     std::memset(counts, '0', sizeof counts);
   }
   engine::DriverParams params() {
-    return {mode, folder, prefix, kind, code, reserved, message, status, screenError,
-            {counts[0], counts[1], counts[2], counts[3], counts[4]}};
+    return {mode,     folder,  prefix, kind,        code,
+            reserved, message, status, screenError, {counts[0], counts[1], counts[2], counts[3], counts[4]}};
   }
   std::string messageText() const {
     std::string m(message, 170);
@@ -165,10 +164,10 @@ class Driver : public enginetest::RecordingFolderTest {
     printers_.unifiedForm = &fakeUnifiedForm;
     rt::IndexedFile reg = engine::registerFile(dir_ / "COMUNI.DAT");
     ASSERT_EQ(reg.open(rt::OpenMode::Output), rt::status::Ok);
-    for (const auto& r : {testsupport::makeRecord({{0, "A1001"}, {5, "TORINO"}, {55, "L219"}, {59, "TO"},
-                                                   {61, "1"}}, 70),
-                          testsupport::makeRecord({{0, "A1002"}, {5, "MONCALIERI"}, {30, "BORGO SAN PIETRO"},
-                                                   {55, "F335"}, {59, "TO"}}, 70)})
+    for (const auto& r :
+         {testsupport::makeRecord({{0, "A1001"}, {5, "TORINO"}, {55, "L219"}, {59, "TO"}, {61, "1"}}, 70),
+          testsupport::makeRecord(
+              {{0, "A1002"}, {5, "MONCALIERI"}, {30, "BORGO SAN PIETRO"}, {55, "F335"}, {59, "TO"}}, 70)})
       ASSERT_TRUE(reg.write(r).successful());
     ASSERT_EQ(reg.close(), rt::status::Ok);
   }
@@ -189,13 +188,13 @@ class Driver : public enginetest::RecordingFolderTest {
 std::string text(const char* f, std::size_t n) { return std::string(f, n); }
 
 TEST_F(Driver, PrintsEveryModelWithTheHeadingOfTheDocument) {
-  const std::vector<std::string> doc = {header("001", "002"), rec("001", 'I', "001", '2'),
-                                        rec("001", 'U', "001", '3'), rec("001", 'N', "001", '9'),
-                                        technician("001", "BNCLCU80A01L219X"),
-                                        header("002", "002"), rec("002", 'N', "001", '9')};
+  const std::vector<std::string> doc = {
+      header("001", "002"),        rec("001", 'I', "001", '2'),           rec("001", 'U', "001", '3'),
+      rec("001", 'N', "001", '9'), technician("001", "BNCLCU80A01L219X"), header("002", "002"),
+      rec("002", 'N', "001", '9')};
   document('A', doc);
-  std::ofstream(dir_ / "OUT" / "nmA042.dat") << "0042001U001\n";  // metric data join the check code
-  std::ofstream(dir_ / "OUT" / "NCSTEP.DAT") << std::string(2000, 'X');   // a longer trace left before
+  std::ofstream(dir_ / "OUT" / "nmA042.dat") << "0042001U001\n";         // metric data join the check code
+  std::ofstream(dir_ / "OUT" / "NCSTEP.DAT") << std::string(2000, 'X');  // a longer trace left before
 
   auto e = entry('A');
   ASSERT_EQ(run(e), 0) << stderr_;
@@ -267,10 +266,16 @@ TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
   const std::vector<std::string> good = {header("001", "001"), rec("001", 'N', "001", '9')};
   const Case cases[] = {
       {"no document", {}, "SP0", kCode, nullptr, false, "W001  ERRORE LETTURA DOCUMENTO", false, false},
-      {"empty document", {""}, "SP0", kCode, nullptr, false, "W002  ERRORE LETTURA DOCUMENTO", false,
-       false},
-      {"header only", {header("001", "001")}, "SP0", kCode, nullptr, false,
-       "Errore di lettura su file - Retcode:10", false, true},
+      {"empty document", {""}, "SP0", kCode, nullptr, false, "W002  ERRORE LETTURA DOCUMENTO", false, false},
+      {"header only",
+       {header("001", "001")},
+       "SP0",
+       kCode,
+       nullptr,
+       false,
+       "Errore di lettura su file - Retcode:10",
+       false,
+       true},
       {"document cannot be created", good, "SP0", kCode, "PdfCreateDoc", false,
        "ERRORE NELLA INIZIALIZZAZIONE\\CREAZIONE", false, true},
       {"printer fails", good, "SP0", kCode, nullptr, true, "DATI DEL MODELLO INCOMPLETI", true, true},
@@ -286,10 +291,14 @@ TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
   for (const auto& c : cases) {
     fs::remove(record_);
     fs::remove(dir_ / "OUT" / "NCA042.DAT");
-    if (c.records.size() == 1 && c.records[0].empty()) std::ofstream(dir_ / "OUT" / "NCA042.DAT");
-    else if (!c.records.empty()) document('A', c.records);
-    if (c.pdfFail) ::setenv("PDFUTIL_FAIL", c.pdfFail, 1);
-    else ::unsetenv("PDFUTIL_FAIL");
+    if (c.records.size() == 1 && c.records[0].empty())
+      std::ofstream(dir_ / "OUT" / "NCA042.DAT");
+    else if (!c.records.empty())
+      document('A', c.records);
+    if (c.pdfFail)
+      ::setenv("PDFUTIL_FAIL", c.pdfFail, 1);
+    else
+      ::unsetenv("PDFUTIL_FAIL");
     seen.failUnifiedForm = c.failPrinter;
     auto e = entry('A', c.mode);
     std::memcpy(e.code, c.code, 3);
@@ -298,8 +307,8 @@ TEST_F(Driver, FailuresAreNeverReportedAsSuccess) {
     EXPECT_EQ(e.messageText(), c.message) << c.what;
     EXPECT_EQ(recordedpdf::only(calls(), "PdfCloseDoc").size(), c.documentClosed ? 1u : 0u) << c.what;
     EXPECT_EQ(stderr_.find("Errore : ") != std::string::npos, c.consoleLines) << c.what << ": " << stderr_;
-    EXPECT_EQ(stderr_.find("Modello Vuoto - Stampa non effettuata") != std::string::npos, !c.documentClosed &&
-                                                                                          !c.consoleLines)
+    EXPECT_EQ(stderr_.find("Modello Vuoto - Stampa non effettuata") != std::string::npos,
+              !c.documentClosed && !c.consoleLines)
         << c.what << ": " << stderr_;
   }
 }
@@ -348,8 +357,9 @@ TEST_F(Driver, BuildingFormGroupsTakeTheirRecordsByPosition) {
         r('P', "p1"), r('X', "p2"), r('X', "p3"), r('M', "n1"), r('X', "n2"), r('X', "n3", "XYZ"),
         r('X', "n4"), r('X', "n5"), r('P', "q1"), r('X', "q2"), r('X', "q3")},
        {"M4:m1,m2,o1,o2,", "P5:p1,p2,p3", "M4:n1,n2,n3,n4,n5", "P5:q1,q2,q3"}},
-      {"an H after an M is left out", {r('M', "m1"), r('X', "m2"), r('X', "m3", "XYZ"), r('X', "m4"),
-                                       r('X', "m5"), r('H', "h1"), r('X', "h2")},
+      {"an H after an M is left out",
+       {r('M', "m1"), r('X', "m2"), r('X', "m3", "XYZ"), r('X', "m4"), r('X', "m5"), r('H', "h1"),
+        r('X', "h2")},
        {"M4:m1,m2,m3,m4,m5"}},
   };
   for (const auto& c : cases) {
@@ -379,8 +389,12 @@ TEST_F(Driver, MetricPagesGetTheModelsUnits) {
   auto e = entry('A');
   run(e);
   EXPECT_EQ(text(e.status, 4), "0000") << e.messageText();
-  EXPECT_EQ(seen.unitTable, "001U001" "SUB001.............." "001U005" "SUB005.............." +
-                                std::string(27, ' '));
+  EXPECT_EQ(seen.unitTable,
+            "001U001"
+            "SUB001.............."
+            "001U005"
+            "SUB005.............." +
+                std::string(27, ' '));
 }
 
 TEST_F(Driver, SubUnitListGetsTheTechnicianAndACopyOfTheHeading) {

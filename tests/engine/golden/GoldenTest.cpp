@@ -75,7 +75,8 @@ Job blankForm(const char* mode) {
 // one room each, which runs over a page of its own.
 std::vector<std::string> metricUnits(const std::string& code) {
   std::vector<std::string> metric;
-  for (int u = 1; u <= 7; ++u) metric.push_back(testsupport::metricUnit(code, threeDigits(u).c_str(), 1 + u % 4));
+  for (int u = 1; u <= 7; ++u)
+    metric.push_back(testsupport::metricUnit(code, threeDigits(u).c_str(), 1 + u % 4));
   for (int r = 0; r < 40; ++r) metric.push_back(testsupport::metricUnit(code, "008", 1));
   return metric;
 }
@@ -140,7 +141,10 @@ const Case kCases[] = {
 // comes back from pdftotext as two words, and its second one is kept out of the
 // files' text as the engine's source keeps it (two adjacent literals). The name
 // stands for that exact word only, so any change to it still shows.
-const std::pair<std::string, std::string> kNamedWords[] = {{"sp" "ec.", "[Part.~2]"}};
+const std::pair<std::string, std::string> kNamedWords[] = {
+    {"sp"
+     "ec.",
+     "[Part.~2]"}};
 
 std::string goldenWord(const std::string& word) {
   for (const auto& [printed, name] : kNamedWords)
@@ -159,7 +163,8 @@ std::string goldenText(const std::vector<pdftext::Page>& pages) {
     out += "page " + std::to_string(p + 1) + "\n";
     for (const auto& w : pages[p]) {
       std::string text = w.text;
-      if (pdftext::onLine(w, 80)) text = std::regex_replace(std::regex_replace(text, date, "dd/mm/yy:"), time, "hh.mm.ss");
+      if (pdftext::onLine(w, 80))
+        text = std::regex_replace(std::regex_replace(text, date, "dd/mm/yy:"), time, "hh.mm.ss");
       std::snprintf(place, sizeof place, "%.1f %.1f ", w.xMin, w.yMax);
       out += place + goldenWord(text) + "\n";
     }
@@ -177,7 +182,8 @@ std::vector<std::string> linesOf(const std::string& s) {
 class Golden : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("golden_" + std::string(GetParam().name) + "_" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() /
+           ("golden_" + std::string(GetParam().name) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "OUT");
     for (const char* f : {"COMUNI.DAT", "COMUNI.IDX", "Kalvero.tif"})
@@ -233,14 +239,16 @@ TEST_P(Golden, PrintsAsTheGoldenFileHoldsIt) {
     const std::string e = i < expected.size() ? expected[i] : "(none)";
     const std::string g = i < got.size() ? got[i] : "(none)";
     if (e == g) continue;
-    ADD_FAILURE() << golden.filename().string() << " line " << i + 1 << ": expected \"" << e << "\", printed \"" << g
-                  << "\"";
+    ADD_FAILURE() << golden.filename().string() << " line " << i + 1 << ": expected \"" << e
+                  << "\", printed \"" << g << "\"";
     ++shown;
   }
   EXPECT_EQ(got.size(), expected.size()) << "lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Golden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -44,7 +44,8 @@ class PreviousEndToEnd : public enginetest::EngineTest {
   std::string message_;
 };
 
-RecordBuilder rec(char kind, const char* code, char letter, const char* number, char type, const char* rest = "00000") {
+RecordBuilder rec(char kind, const char* code, char letter, const char* number, char type,
+                  const char* rest = "00000") {
   return RecordBuilder().key(code, "001", letter, number, kind).type(type).at(11, rest);
 }
 
@@ -52,22 +53,39 @@ TEST_F(PreviousEndToEnd, TwoPreviousDocumentsNewestFirstAndEveryFooterTotalIsThe
   testsupport::writeRecords(dir_ / "OUT" / "NCV777.DAT", testsupport::document("777", true, 1, "000"));
   std::vector<std::string> archive;
   // A new building of 2018: holders enough for a second page, deeds, technician.
-  archive.push_back(rec('A', "500", 'A', "001", '1').at(17, "10052018").at(28, "000120").at(69, "1")
-                        .at(100, "012").at(286, "0"));
+  archive.push_back(rec('A', "500", 'A', "001", '1')
+                        .at(17, "10052018")
+                        .at(28, "000120")
+                        .at(69, "1")
+                        .at(100, "012")
+                        .at(286, "0"));
   for (int i = 1; i <= 12; ++i) {
     char n[4];
     std::snprintf(n, sizeof n, "%03d", i);
-    archive.push_back(rec('A', "500", 'B', n, '2').at(24, "BIANCHI").at(74, "LUCA").at(159, "M")
-                          .at(179, "000").at(249, "01 "));
+    archive.push_back(rec('A', "500", 'B', n, '2')
+                          .at(24, "BIANCHI")
+                          .at(74, "LUCA")
+                          .at(159, "M")
+                          .at(179, "000")
+                          .at(249, "01 "));
   }
   archive.push_back(rec('A', "500", 'C', "001", '3').at(28, "0012").at(32, "000450000"));
-  archive.push_back(rec('A', "500", 'Z', "001", '9').at(17, "NOTE A").at(268, "X")
-                        .at(85, "001001NOTAIO VERDI        A952BZ000777ATC010520180000010105" "18")
-                        .at(144, "000").at(283, "ING. NERI"));
+  archive.push_back(rec('A', "500", 'Z', "001", '9')
+                        .at(17, "NOTE A")
+                        .at(268, "X")
+                        .at(85,
+                            "001001NOTAIO VERDI        A952BZ000777ATC010520180000010105"
+                            "18")
+                        .at(144, "000")
+                        .at(283, "ING. NERI"));
   // A variation of 2021 with one holder and one unit with references.
   archive.push_back(rec('V', "600", 'A', "001", '1').at(17, "20062021").at(56, "1").at(85, "001"));
-  archive.push_back(rec('V', "600", 'B', "001", '2').at(24, "ROSSI").at(74, "ANNA").at(159, "F")
-                        .at(179, "000").at(249, "01 "));
+  archive.push_back(rec('V', "600", 'B', "001", '2')
+                        .at(24, "ROSSI")
+                        .at(74, "ANNA")
+                        .at(159, "F")
+                        .at(179, "000")
+                        .at(249, "01 "));
   archive.push_back(rec('V', "600", 'C', "001", '3').at(28, "0007").at(32, "000880000"));
   archive.push_back(rec('V', "600", 'C', "001", '4', "00001").at(17, "   0007000890000    "));
   archive.push_back(rec('V', "600", 'Z', "001", '9').at(17, "NOTE V").at(283, "GEOM. ROSSI"));

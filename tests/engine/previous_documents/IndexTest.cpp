@@ -3,8 +3,8 @@
 
 #include "engine/previous_documents/PreviousArchiveIndex.h"
 #include "engine/previous_documents/PreviousFiles.h"
-#include "engine/runtime/IndexedFile.h"
 #include "engine/previous_documents/PreviousFixture.h"
+#include "engine/runtime/IndexedFile.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST_F(IndexTest, SortsTheArchiveInPlaceByByteOrderAndLoadsTheIndex) {
   const auto b = rec('V', "200", "001", 'B', "001", '2');
   const auto c = rec('A', "100", "001", 'A', "001", '1');
   std::string high = rec('A', "100", "001", 'A', "001", '3');
-  high[11] = '\xE0';  // above every digit as an unsigned byte
+  high[11] = '\xE0';                            // above every digit as an unsigned byte
   writeArchive({b, high, a, c.substr(0, 40)});  // a short line is padded
   engine::indexPreviousArchive(job_);
   EXPECT_EQ(status(), "0000");

@@ -47,7 +47,8 @@ class PassLog {
   }
   void close() {
     if (!column_) return;
-    put(std::string(1, column_) + std::to_string(first_) + (last_ > first_ ? "-" + std::to_string(last_) : ""));
+    put(std::string(1, column_) + std::to_string(first_) +
+        (last_ > first_ ? "-" + std::to_string(last_) : ""));
     column_ = 0;
   }
   void put(const std::string& token) {
@@ -155,9 +156,9 @@ TEST(PreviousPagePlan, FurtherAddressTakesARowOnlyWhenItsTextIsNotBlank) {
       {"VIA ROMA", "", true},
       {"", "000012", true},
       {"", std::string(18, '0'), false},  // zeros edited away
-      {"", "  0 12", true},                 // not all digits: as it stands
-      {"  VIA ROMA", "000000", false},      // the street stops at its first double blank
-      {"#1234567", "", false},              // prefix only
+      {"", "  0 12", true},               // not all digits: as it stands
+      {"  VIA ROMA", "000000", false},    // the street stops at its first double blank
+      {"#1234567", "", false},            // prefix only
       {"#1234567VIA ROMA", "", true},
       {"*12345", "", false},
       {"*12345VIA ROMA", "", true},

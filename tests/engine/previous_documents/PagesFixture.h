@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/previous_documents/PreviousDocumentsList.h"
 #include "engine/previous_documents/PreviousArchiveIndex.h"
+#include "engine/previous_documents/PreviousDocumentsList.h"
 #include "engine/unified_form/FormFixture.h"
 
 namespace pdtest {
@@ -38,9 +38,18 @@ class PagesTest : public formtest::FormTest {
   }
   static RecordBuilder person(char kind, const char* code, const char* number, const char* surname,
                               const char* name) {
-    return part(kind, code, 'B', number, '2').at(24, surname).at(74, name).at(124, "ROMA").at(149, "RM")
-        .at(151, "01021970").at(159, "M").at(160, "RSSMRA70B01H501X").at(179, "000").at(249, "01 ")
-        .at(232, "000000001").at(241, "000001");
+    return part(kind, code, 'B', number, '2')
+        .at(24, surname)
+        .at(74, name)
+        .at(124, "ROMA")
+        .at(149, "RM")
+        .at(151, "01021970")
+        .at(159, "M")
+        .at(160, "RSSMRA70B01H501X")
+        .at(179, "000")
+        .at(249, "01 ")
+        .at(232, "000000001")
+        .at(241, "000001");
   }
   static RecordBuilder unit(char kind, const char* code, const char* number) {
     return part(kind, code, 'C', number, '3').at(24, "C").at(28, "0012").at(32, "001230000").at(41, "0003");

@@ -8,8 +8,8 @@
 
 namespace {
 
-using pdtest::PagesTest;
 using formtest::Line;
+using pdtest::PagesTest;
 
 TEST(DocumentListTest, NewestFirstThenKindAndCodeUndatedKindsFirst) {
   std::vector<std::string> list = {
@@ -177,8 +177,7 @@ TEST_F(PagesTest, ArchiveFailuresStopWithTheirMessages) {
 
   // The first document without notes is incomplete.
   job_.setOk();
-  writeArchive({header('V', "456"), person('V', "456", "001", "ROSSI", "MARIO"),
-                unit('V', "456", "001")});
+  writeArchive({header('V', "456"), person('V', "456", "001", "ROSSI", "MARIO"), unit('V', "456", "001")});
   EXPECT_EQ(run(), "0001");
   EXPECT_EQ(message(), "DATI DEL MODELLO INCOMPLETI");
 }
@@ -205,9 +204,14 @@ using pdtest::PagesTest;
 TEST_F(PagesTest, CompanyNameCutWithDotsAndCommonHolderWithoutFiscalCode) {
   writeArchive({
       header('V', "456"),
-      part('V', "456", 'B', "001", '2').at(24, std::string(86, 'X') + "ABCD").at(160, "     12345678901")
+      part('V', "456", 'B', "001", '2')
+          .at(24, std::string(86, 'X') + "ABCD")
+          .at(160, "     12345678901")
           .at(179, "000"),
-      part('V', "456", 'B', "002", '2').at(24, "BENI COMUNI CENSIBILI").at(160, "     12345678901").at(179, "000"),
+      part('V', "456", 'B', "002", '2')
+          .at(24, "BENI COMUNI CENSIBILI")
+          .at(160, "     12345678901")
+          .at(179, "000"),
       notesRecord('V', "456"),
   });
   ASSERT_EQ(run(), "0000") << message();
@@ -222,8 +226,13 @@ TEST_F(PagesTest, CompanyNameCutWithDotsAndCommonHolderWithoutFiscalCode) {
 TEST_F(PagesTest, HolderTitleLineHoldsItsWidth) {
   writeArchive({
       header('V', "456"),
-      part('V', "456", 'B', "001", '2').at(24, "ROSSI").at(159, "M").at(178, "C").at(179, "000")
-          .at(182, std::string(50, 'T')).at(249, "01 "),
+      part('V', "456", 'B', "001", '2')
+          .at(24, "ROSSI")
+          .at(159, "M")
+          .at(178, "C")
+          .at(179, "000")
+          .at(182, std::string(50, 'T'))
+          .at(249, "01 "),
       notesRecord('V', "456"),
   });
   ASSERT_EQ(run(), "0000") << message();
@@ -244,8 +253,13 @@ TEST_F(PagesTest, TechnicianBoxThatWouldRunIntoTheFooterGoesToTheNextPage) {
     std::snprintf(n, sizeof n, "%03d", i);
     recs.push_back(person('V', "456", n, "ROSSI", "MARIO"));
   }
-  recs.push_back(part('V', "456", 'D', "001", '8').at(17, "A01").at(29, "0000").at(49, "A02").at(61, "0000")
-                     .at(81, "A03").at(93, "0000"));
+  recs.push_back(part('V', "456", 'D', "001", '8')
+                     .at(17, "A01")
+                     .at(29, "0000")
+                     .at(49, "A02")
+                     .at(61, "0000")
+                     .at(81, "A03")
+                     .at(93, "0000"));
   recs.push_back(notesRecord('V', "456"));
   writeArchive(recs);
   ASSERT_EQ(run(), "0000") << message();

@@ -19,12 +19,13 @@ bool hasLine(const std::vector<Line>& lines, const Line& l) {
 TEST_F(PagesTest, CommonPartsNotesDeedsAndTechnicianFollowEachOther) {
   writeArchive({
       header('A', "456"),
-      part('A', "456", 'D', "001", '8')
-          .at(17, "A01001200123000000011T  ").at(49, "   0013000010000    "),
+      part('A', "456", 'D', "001", '8').at(17, "A01001200123000000011T  ").at(49, "   0013000010000    "),
       part('A', "456", 'Z', "001", '9')
-          .at(17, "NOTE   DEL  DOCUMENTO").at(268, "X")
+          .at(17, "NOTE   DEL  DOCUMENTO")
+          .at(268, "X")
           .at(85, "001002NOTAIO ROSSI        Z999RM000123ATC010120000012030220")
-          .at(144, "000").at(283, "GEOM. BIANCHI"),
+          .at(144, "000")
+          .at(283, "GEOM. BIANCHI"),
   });
   ASSERT_EQ(run(), "0000") << message();
   // Common parts from row offset 100: band, title, headings 30 below their table y.
@@ -64,8 +65,7 @@ TEST_F(PagesTest, CommonPartsNotesDeedsAndTechnicianFollowEachOther) {
 TEST_F(PagesTest, NotesPiecesAreNormalisedAndDeedsOnlyPrintForNewBuildings) {
   writeArchive({
       header('V', "456"),
-      part('V', "456", 'Z', "001", '9')
-          .at(17, "  PRIMA   RIGA").at(97, "  42").at(268, " "),
+      part('V', "456", 'Z', "001", '9').at(17, "  PRIMA   RIGA").at(97, "  42").at(268, " "),
   });
   ASSERT_EQ(run(), "0000") << message();
   // No holders; the empty unit block and the notes title take 100 below the front block.

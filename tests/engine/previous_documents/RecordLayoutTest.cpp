@@ -15,8 +15,8 @@ TEST(PreviousRecordLayout, EveryFieldAndRunLiesInsideTheRecord) {
   check(r::previousheader::fields());
   check(r::previousnotes::fields());
   check(r::holder::fields());
-  for (const r::SlotRun& run : {r::previousheader::AttachedCauses,
-                                r::previousheader::UrbanReferences, r::previousnotes::Deeds})
+  for (const r::SlotRun& run :
+       {r::previousheader::AttachedCauses, r::previousheader::UrbanReferences, r::previousnotes::Deeds})
     EXPECT_LE(run.first + run.count * run.width, r::kLength) << run.name;
   // The variation causes end where Quadro A's own flags begin.
   for (const auto& cause : r::variation::kCauses) {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "TempFolder.h"
 #include "engine/runtime/Files.h"
 #include "engine/runtime/IndexedFile.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -37,14 +37,15 @@ class Indexed : public TempFolderTest {
   // Reads next until the end, collecting (first 3 characters, status).
   static std::vector<std::pair<std::string, std::string>> drain(IndexedFile& f) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (rt::FileStatus s; (s = f.readNext()).successful();) out.emplace_back(f.record().substr(0, 3), s.str());
+    for (rt::FileStatus s; (s = f.readNext()).successful();)
+      out.emplace_back(f.record().substr(0, 3), s.str());
     EXPECT_EQ(f.lastStatus(), st::AtEnd);
     return out;
   }
   using Reads = std::vector<std::pair<std::string, std::string>>;
 
-  const std::vector<std::string> towns_ = {
-      "C01ROMA0RM", "A02MILA1MI", "B03ROMA1RM", "D04ALBA0CN", "E05ROMA0RM"};
+  const std::vector<std::string> towns_ = {"C01ROMA0RM", "A02MILA1MI", "B03ROMA1RM", "D04ALBA0CN",
+                                           "E05ROMA0RM"};
 };
 
 TEST_F(Indexed, MissingFileGives35AndFirstReadOnEmptyFileGives10) {
@@ -199,7 +200,9 @@ TEST_F(Indexed, EveryKeyOrdersLikeAStableSortOfALargeFile) {
   const std::vector<KeySpec> keys = {KeySpec{{{0, 3}}, false}, KeySpec{{{8, 2}}, true},
                                      KeySpec{{{8, 2}, {3, 1}}, true}, KeySpec{{{3, 7}, {0, 2}}, true}};
   std::mt19937 random(7);
-  const auto letter = [&](int n) { return static_cast<char>('A' + std::uniform_int_distribution<>(0, n - 1)(random)); };
+  const auto letter = [&](int n) {
+    return static_cast<char>('A' + std::uniform_int_distribution<>(0, n - 1)(random));
+  };
   std::vector<std::string> records;
   for (int i = 0; i < 36 * 36 * 5; ++i) {
     const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -298,7 +301,8 @@ TEST_F(Indexed, HandlesOpenedOverAnImageReadAsAnInputOpenWithTheirOwnPositions) 
   EXPECT_EQ(second.open(image), st::AlreadyOpen);
   EXPECT_EQ(second.recordCount(), towns_.size());
   // Starts as a fresh open: the primary key's order from the first record.
-  EXPECT_EQ(drain(second), (Reads{{"A02", "00"}, {"B03", "00"}, {"C01", "00"}, {"D04", "00"}, {"E05", "00"}}));
+  EXPECT_EQ(drain(second),
+            (Reads{{"A02", "00"}, {"B03", "00"}, {"C01", "00"}, {"D04", "00"}, {"E05", "00"}}));
   // The first handle goes on from where it was.
   EXPECT_EQ(drain(first), (Reads{{"B03", "02"}, {"E05", "00"}}));
   EXPECT_EQ(second.write("F06ROMA0RM"), st::NotOpenOutput);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/LineSequentialFile.h"
 #include "TempFolder.h"
+#include "engine/runtime/LineSequentialFile.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // Built as a plain test over sample inputs; with -DPELORIN_LIBFUZZER it is a
 // libFuzzer target.
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "engine/runtime/IndexedFile.h"
 #include "engine/runtime/LineSequentialFile.h"
@@ -23,19 +23,20 @@ int fuzzRecordFiles(const std::uint8_t* bytes, std::size_t size) {
   std::ofstream(dir / "F.DAT", std::ios::binary | std::ios::trunc)
       << (cut == std::string_view::npos ? std::string_view() : in.substr(cut + 1));
 
-  for (std::size_t length : {4u, 8u}) for (const bool lookups : {false, true}) {
-    rt::IndexedFile f(dir / "F.DAT", length, {});
-    if ((lookups ? f.openForLookups() : f.open(rt::OpenMode::Input)) == rt::status::Ok) {
-      for (int i = 0; i < 64 && f.readNext().successful(); ++i) {
+  for (std::size_t length : {4u, 8u})
+    for (const bool lookups : {false, true}) {
+      rt::IndexedFile f(dir / "F.DAT", length, {});
+      if ((lookups ? f.openForLookups() : f.open(rt::OpenMode::Input)) == rt::status::Ok) {
+        for (int i = 0; i < 64 && f.readNext().successful(); ++i) {
+        }
+        for (std::size_t k = 0; k < f.keys().size(); ++k) {
+          f.start(k, rt::StartCondition::NotLess, "");
+          f.readNext();
+          f.readByKey(k, f.record());
+        }
+        f.close();
       }
-      for (std::size_t k = 0; k < f.keys().size(); ++k) {
-        f.start(k, rt::StartCondition::NotLess, "");
-        f.readNext();
-        f.readByKey(k, f.record());
-      }
-      f.close();
     }
-  }
   rt::LineSequentialFile ls(dir / "F.DAT", 8);
   if (ls.open(rt::OpenMode::Input) == rt::status::Ok)
     while (ls.readNext().successful()) {

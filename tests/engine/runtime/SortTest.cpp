@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/Files.h"
+#include "TempFolder.h"
 #include "common/FileNames.h"
+#include "engine/runtime/Files.h"
 #include "engine/runtime/IndexedFile.h"
 #include "engine/runtime/LineSequentialFile.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -14,9 +14,13 @@ class Sort : public TempFolderTest {};
 
 TEST_F(Sort, InPlaceByKeyRangeStableInUnsignedByteOrder) {
   // Key = characters 1-2. "\xE0" (a-grave) sorts after every ASCII letter.
-  writeText("P.DAT", "1BB first\r\n2\xE0" "A\n3AA\n4BB second\n5AZ\n");
+  writeText("P.DAT",
+            "1BB first\r\n2\xE0"
+            "A\n3AA\n4BB second\n5AZ\n");
   ASSERT_EQ(rt::sortFile(file("P.DAT"), file("P.DAT"), 9, {{1, 2}}), st::Ok);
-  EXPECT_EQ(readText("P.DAT"), "3AA      \n5AZ      \n1BB first\n4BB secon\n2\xE0" "A      \n");
+  EXPECT_EQ(readText("P.DAT"),
+            "3AA      \n5AZ      \n1BB first\n4BB secon\n2\xE0"
+            "A      \n");
 }
 
 TEST_F(Sort, EmptyOrMissingInput) {

@@ -11,9 +11,7 @@
 
 class TempFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testsupport::freshTestFolder("rt_");
-  }
+  void SetUp() override { dir_ = testsupport::freshTestFolder("rt_"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path file(const std::string& name) const { return dir_ / name; }

@@ -27,8 +27,8 @@ struct Word {
 using Page = std::vector<Word>;
 
 inline std::string unescapeXml(std::string s) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}};
+  const std::pair<const char*, const char*> entities[] = {{"&amp;", "&"},   {"&lt;", "<"},   {"&gt;", ">"},
+                                                          {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}};
   for (const auto& [from, to] : entities)
     for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
   return s;
@@ -52,7 +52,8 @@ inline std::vector<Page> readWords(const std::filesystem::path& pdf) {
       R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   for (std::sregex_iterator it(s.begin(), s.end(), tag), end; it != end; ++it) {
     const auto& m = *it;
-    if (m.str(0) == "<page ") pages.emplace_back();
+    if (m.str(0) == "<page ")
+      pages.emplace_back();
     else if (!pages.empty())
       pages.back().push_back({std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
                               std::stod(m.str(4)), unescapeXml(m.str(5))});
@@ -86,15 +87,16 @@ inline bool onLine(const Word& w, int y) {
 
 // The word `text` set at (x, y); `shift` moves the expected x right, in
 // points (leading blanks of a right-justified field).
-inline ::testing::AssertionResult at(const Page& page, const std::string& text, int x, int y, double shift = 0) {
+inline ::testing::AssertionResult at(const Page& page, const std::string& text, int x, int y,
+                                     double shift = 0) {
   std::string near;
   for (const Word& w : page) {
     if (w.text != text) continue;
     if (std::fabs(w.xMin - (px(x) + shift)) < 1.0 && onLine(w, y)) return ::testing::AssertionSuccess();
     near += " (" + std::to_string(w.xMin) + "," + std::to_string(w.yMax) + ")";
   }
-  return ::testing::AssertionFailure() << "\"" << text << "\" not at (" << px(x) + shift << ", " << baseline(y)
-                                       << ") pt; found at:" << near;
+  return ::testing::AssertionFailure() << "\"" << text << "\" not at (" << px(x) + shift << ", "
+                                       << baseline(y) << ") pt; found at:" << near;
 }
 
 // The same on page `page` (from 1) of a document.

@@ -63,9 +63,11 @@ class RecordBuilder {
 
 // A unit's list record of type '4' (ten slots of 20) or '5' (nine of 21);
 // unused slots carry a denominator "0000", as filed.
-inline RecordBuilder listRecord(std::string_view code, std::string_view model, std::string_view unit, char type) {
+inline RecordBuilder listRecord(std::string_view code, std::string_view model, std::string_view unit,
+                                char type) {
   RecordBuilder r = RecordBuilder().key(code, model, 'U', unit).type(type);
-  const int entries = type == '4' ? 10 : 9, width = type == '4' ? 20 : 21, denominator = type == '4' ? 12 : 13;
+  const int entries = type == '4' ? 10 : 9, width = type == '4' ? 20 : 21,
+            denominator = type == '4' ? 12 : 13;
   for (int k = 0; k < entries; ++k) r.at(17 + width * k + denominator, "0000");
   return r;
 }

@@ -62,9 +62,12 @@ inline std::vector<PdfCall> readPdfCalls(const std::filesystem::path& file) {
     bool first = true;
     do {
       tab = line.find('\t', start);
-      const std::string field = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-      if (first) call.name = field;
-      else call.args.push_back(unescape(field));
+      const std::string field =
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      if (first)
+        call.name = field;
+      else
+        call.args.push_back(unescape(field));
       first = false;
       start = tab + 1;
     } while (tab != std::string::npos);

@@ -135,8 +135,8 @@ class RecordingJobTest : public RecordingFolderTest {
     const auto all = find(text);
     for (const auto& t : all)
       if (t.x == x && t.y == y && t.page == page) return ::testing::AssertionSuccess();
-    auto r = ::testing::AssertionFailure() << "\"" << text << "\" not at " << x << "," << y << " p" << page
-                                           << "; found:";
+    auto r = ::testing::AssertionFailure()
+             << "\"" << text << "\" not at " << x << "," << y << " p" << page << "; found:";
     for (const auto& t : all) r << " (" << t.x << "," << t.y << " p" << t.page << ")";
     return r;
   }

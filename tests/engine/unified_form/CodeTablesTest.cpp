@@ -34,7 +34,8 @@ TEST(CodeTables, RegisterLineByQualificationAndProvinceOffice) {
     const char *qualification, *province, *number, *abbreviation, *text;
   } cases[] = {
       {"03", "TO", "01234", "Geom.", "ALBO DEI GEOMETRI DELLA PROVINCIA DI TORINO n. 01234"},
-      {"06", "CM", "00007", "Per. Agr", "ALBO DEI PERITI AGRARI DEL CIRCONDARIO DI CASALE MONFERRATO n. 00007"},
+      {"06", "CM", "00007", "Per. Agr",
+       "ALBO DEI PERITI AGRARI DEL CIRCONDARIO DI CASALE MONFERRATO n. 00007"},
       {"02", "  ", "12 4 ", "Ing.", "ALBO DEGLI INGEGNERI DELLA PROVINCIA DI  n. 12040"},
       {"01", "XX", "00001", "Arch.", "ALBO DEGLI ARCHITETTI DELLA PROVINCIA DI  n. 00001"},
       {"12", "RM", "00001", "Per. Agr",

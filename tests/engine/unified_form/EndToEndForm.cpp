@@ -27,36 +27,90 @@ class FormEndToEnd : public enginetest::MakerTest {
   FormEndToEnd() : MakerTest("UF_KEEP_CALLS") {}  // kept for a look at the PDF
 };
 
-RecordBuilder technician(const char* code, const char* model) { return testsupport::formTechnician(code, model); }
+RecordBuilder technician(const char* code, const char* model) {
+  return testsupport::formTechnician(code, model);
+}
 
 TEST_F(FormEndToEnd, NewBuildingWithHoldersUnitsCommonPartsNotesAndDeeds) {
   const char* c = "901";
   const char* m = "001";
   const std::vector<std::string> recs{
-      RecordBuilder().key(c, m, 'A', "001").type('A')
-          .at(17, "01022024").at(25, "NC ").at(71, "0").at(72, "0").at(74, "0").at(76, "002")
-          .at(91, "002").at(94, "001").at(97, "001").at(100, "002").at(248, "0").at(334, "E2008"),
-      RecordBuilder().key(c, m, 'I', "001").type('2')
-          .at(24, "ROSSI").at(74, "MARIO").at(124, "ROMA").at(149, "RM").at(151, "01011970")
-          .at(159, "M").at(160, "RSSMRA70A01H501U").at(178, "C").at(179, "002")
-          .at(232, "000000001").at(241, "000002").at(249, "01 "),
-      RecordBuilder().key(c, m, 'I', "002").type('2')
-          .at(24, "EDILIZIA SRL").at(124, "MILANO").at(149, "MI").at(165, "01234567890")
-          .at(179, "000").at(232, "000000001").at(241, "000002").at(249, "01 "),
-      RecordBuilder().key(c, m, 'U', "001").type('3')
-          .at(24, "C").at(28, "0012").at(32, "000340001").at(41, "0001").at(45, "VIA ROMA")
-          .at(95, "000012").at(113, "T").at(162, "A02").at(165, "03").at(167, "    5.5")
-          .at(174, "00095").at(179, "0000123456"),
+      RecordBuilder()
+          .key(c, m, 'A', "001")
+          .type('A')
+          .at(17, "01022024")
+          .at(25, "NC ")
+          .at(71, "0")
+          .at(72, "0")
+          .at(74, "0")
+          .at(76, "002")
+          .at(91, "002")
+          .at(94, "001")
+          .at(97, "001")
+          .at(100, "002")
+          .at(248, "0")
+          .at(334, "E2008"),
+      RecordBuilder()
+          .key(c, m, 'I', "001")
+          .type('2')
+          .at(24, "ROSSI")
+          .at(74, "MARIO")
+          .at(124, "ROMA")
+          .at(149, "RM")
+          .at(151, "01011970")
+          .at(159, "M")
+          .at(160, "RSSMRA70A01H501U")
+          .at(178, "C")
+          .at(179, "002")
+          .at(232, "000000001")
+          .at(241, "000002")
+          .at(249, "01 "),
+      RecordBuilder()
+          .key(c, m, 'I', "002")
+          .type('2')
+          .at(24, "EDILIZIA SRL")
+          .at(124, "MILANO")
+          .at(149, "MI")
+          .at(165, "01234567890")
+          .at(179, "000")
+          .at(232, "000000001")
+          .at(241, "000002")
+          .at(249, "01 "),
+      RecordBuilder()
+          .key(c, m, 'U', "001")
+          .type('3')
+          .at(24, "C")
+          .at(28, "0012")
+          .at(32, "000340001")
+          .at(41, "0001")
+          .at(45, "VIA ROMA")
+          .at(95, "000012")
+          .at(113, "T")
+          .at(162, "A02")
+          .at(165, "03")
+          .at(167, "    5.5")
+          .at(174, "00095")
+          .at(179, "0000123456"),
       listRecord(c, m, "001", '4').at(17, "   0012000350001REFA").at(37, "   0012000360001REFB"),
       listRecord(c, m, "001", '5').at(17, "C   0012000370001UTLA"),
-      RecordBuilder().key(c, m, 'U', "002").type('3')
-          .at(24, "C").at(28, "0012").at(32, "000340001").at(41, "0002").at(45, "VIA MILANO")
+      RecordBuilder()
+          .key(c, m, 'U', "002")
+          .type('3')
+          .at(24, "C")
+          .at(28, "0012")
+          .at(32, "000340001")
+          .at(41, "0002")
+          .at(45, "VIA MILANO")
           .at(162, "C06"),
       listRecord(c, m, "002", '4').at(17, "   0012000350002REFC"),
       listRecord(c, m, "002", '5').at(17, "C   0012000370002UTLB"),
       RecordBuilder().key(c, m, 'D', "001").type('8').at(17, "   0012000340001CORT"),
-      RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "NOTE DI PROVA")
-          .at(85, "001002MARIO ROSSI         H501RM012345IST010203000123040506").at(144, "000"),
+      RecordBuilder()
+          .key(c, m, 'N', "001")
+          .type('9')
+          .at(17, "NOTE DI PROVA")
+          .at(85, "001002MARIO ROSSI         H501RM012345IST010203000123040506")
+          .at(144, "000"),
       technician(c, m),
   };
   const auto pages = render("A0000901.dat", recs);
@@ -100,14 +154,38 @@ TEST_F(FormEndToEnd, VariationWithQuadroB) {
   const char* c = "902";
   const char* m = "000";
   const std::vector<std::string> recs{
-      RecordBuilder().key(c, m, 'A', "001").type('A')
-          .at(17, "01022024").at(25, "VAR").at(56, "1").at(59, "1").at(71, "0").at(72, "0")
-          .at(74, "0").at(85, "001").at(88, "001").at(97, "000").at(248, "0").at(334, "E2008"),
-      RecordBuilder().key(c, m, 'I', "001").type('2')
-          .at(24, "ROSSI").at(74, "MARIO").at(159, "M").at(160, "RSSMRA70A01H501U").at(179, "000")
+      RecordBuilder()
+          .key(c, m, 'A', "001")
+          .type('A')
+          .at(17, "01022024")
+          .at(25, "VAR")
+          .at(56, "1")
+          .at(59, "1")
+          .at(71, "0")
+          .at(72, "0")
+          .at(74, "0")
+          .at(85, "001")
+          .at(88, "001")
+          .at(97, "000")
+          .at(248, "0")
+          .at(334, "E2008"),
+      RecordBuilder()
+          .key(c, m, 'I', "001")
+          .type('2')
+          .at(24, "ROSSI")
+          .at(74, "MARIO")
+          .at(159, "M")
+          .at(160, "RSSMRA70A01H501U")
+          .at(179, "000")
           .at(249, "01 "),
-      RecordBuilder().key(c, m, 'U', "001").type('3')
-          .at(24, "V").at(28, "0012").at(32, "000340001").at(41, "0001").at(45, "VIA ROMA")
+      RecordBuilder()
+          .key(c, m, 'U', "001")
+          .type('3')
+          .at(24, "V")
+          .at(28, "0012")
+          .at(32, "000340001")
+          .at(41, "0001")
+          .at(45, "VIA ROMA")
           .at(162, "A02"),
       RecordBuilder().key(c, m, 'N', "001").type('9').at(17, "VARIAZIONE"),
       technician(c, m).at(327, "1"),
@@ -134,14 +212,29 @@ TEST_F(FormEndToEnd, HolderFiledTwiceUnderOneKeyPrintsOnce) {
   const char* c = "903";
   const char* m = "001";
   auto holder = [&](const char* number, const char* surname, const char* referred) {
-    return RecordBuilder().key(c, m, 'I', number).type('2')
-        .at(24, surname).at(74, "MARIO").at(159, "M").at(160, "RSSMRA70A01H501U").at(178, "C")
-        .at(179, referred).at(249, "01 ");
+    return RecordBuilder()
+        .key(c, m, 'I', number)
+        .type('2')
+        .at(24, surname)
+        .at(74, "MARIO")
+        .at(159, "M")
+        .at(160, "RSSMRA70A01H501U")
+        .at(178, "C")
+        .at(179, referred)
+        .at(249, "01 ");
   };
   const std::vector<std::string> recs{
-      RecordBuilder().key(c, m, 'A', "001").type('A')
-          .at(17, "01022024").at(25, "NC ").at(71, "0").at(72, "0").at(74, "0").at(97, "001")
-          .at(248, "0").at(334, "E2008"),
+      RecordBuilder()
+          .key(c, m, 'A', "001")
+          .type('A')
+          .at(17, "01022024")
+          .at(25, "NC ")
+          .at(71, "0")
+          .at(72, "0")
+          .at(74, "0")
+          .at(97, "001")
+          .at(248, "0")
+          .at(334, "E2008"),
       holder("001", "ROSSI", "000"),
       holder("001", "BRUNI", "002"),
       holder("002", "NERI", "000"),
@@ -168,7 +261,7 @@ namespace {
 struct Shape {
   const char* code;
   char kind;
-  int models;      // kind 'V': the header's model count (the form prints once per model from "000")
+  int models;  // kind 'V': the header's model count (the form prints once per model from "000")
   int holders;
   int units;
   int references;  // of each unit
@@ -188,13 +281,23 @@ std::vector<std::string> document(const Shape& s) {
   for (int model = first; model <= last; ++model) {
     const std::string m = three(model);
     const char* c = s.code;
-    RecordBuilder header = RecordBuilder().key(c, m, 'A', "001").type('A').at(17, "01022024").at(71, "00")
-                               .at(74, "0").at(97, three(s.models)).at(248, "0").at(334, "E2008");
-    if (s.kind == 'A') header.at(25, "NC ");
-    else header.at(25, "VAR").at(56, "1").at(59, "1").at(85, "001").at(88, "001");
+    RecordBuilder header = RecordBuilder()
+                               .key(c, m, 'A', "001")
+                               .type('A')
+                               .at(17, "01022024")
+                               .at(71, "00")
+                               .at(74, "0")
+                               .at(97, three(s.models))
+                               .at(248, "0")
+                               .at(334, "E2008");
+    if (s.kind == 'A')
+      header.at(25, "NC ");
+    else
+      header.at(25, "VAR").at(56, "1").at(59, "1").at(85, "001").at(88, "001");
     recs.push_back(header);
     for (int h = 1; h <= s.holders; ++h)
-      recs.push_back(RecordBuilder().key(c, m, 'I', three(h)).type('2').at(24, "ROSSI").at(159, "M").at(179, "000"));
+      recs.push_back(
+          RecordBuilder().key(c, m, 'I', three(h)).type('2').at(24, "ROSSI").at(159, "M").at(179, "000"));
     for (int u = 1; u <= s.units; ++u) {
       const std::string n = three(u);
       recs.push_back(RecordBuilder().key(c, m, 'U', n).type('3').at(28, "0001").at(45, "VIA ROMA"));
@@ -205,7 +308,8 @@ std::vector<std::string> document(const Shape& s) {
       }
       for (int k0 = 0; k0 < s.utilities; k0 += 9) {
         RecordBuilder utilities = listRecord(c, m.c_str(), n.c_str(), '5');
-        for (int k = 0; k < 9 && k0 + k < s.utilities; ++k) utilities.at(17 + 21 * k, "C   0012000370001UTLA");
+        for (int k = 0; k < 9 && k0 + k < s.utilities; ++k)
+          utilities.at(17 + 21 * k, "C   0012000370001UTLA");
         recs.push_back(utilities);
       }
     }
@@ -218,8 +322,11 @@ std::vector<std::string> document(const Shape& s) {
     if (s.deeds) notes.at(85, "001002MARIO ROSSI         H501RM012345IST010203000123040506").at(144, "000");
     recs.push_back(notes);
     if (s.longNotes)
-      recs.push_back(RecordBuilder().key(c, m, 'N', "002").type('9')
-                         .at(17, "CONTINUAZIONE DELLE NOTE CHE OCCUPA PIU' RIGHE DEL RIQUADRO").at(300, "FINE"));
+      recs.push_back(RecordBuilder()
+                         .key(c, m, 'N', "002")
+                         .type('9')
+                         .at(17, "CONTINUAZIONE DELLE NOTE CHE OCCUPA PIU' RIGHE DEL RIQUADRO")
+                         .at(300, "FINE"));
     RecordBuilder tech = technician(c, m.c_str());
     if (s.declarationsLayout) tech.at(327, "1");
     recs.push_back(tech);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/SampleDocuments.h"
 #include "engine/core/Areas.h"
 #include "engine/core/plans/PagePreCount.h"
-#include "engine/SampleDocuments.h"
 #include "engine/support/RecordBuilder.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
@@ -53,8 +53,7 @@ class FormTest : public enginetest::RecordingJobTest {
     testsupport::writeRecords(documentPath(job_.kind[0]), records);
   }
   // Runs the form of one model; returns the status.
-  std::string print(const char* model = "001", const char* counts = "0000000000",
-                    char titleFlag = '0') {
+  std::string print(const char* model = "001", const char* counts = "0000000000", char titleFlag = '0') {
     std::string key = std::string(model) + "A001";
     modelKey_ = key;
     engine::printUnifiedForm(modelKey_.data(), job_, heading_, counts, &titleFlag);
@@ -93,13 +92,21 @@ class FormTest : public enginetest::RecordingJobTest {
 
   // Records of a small model.
   static RecordBuilder header(const char* model = "001") {
-    return RecordBuilder().key(kCode, model, 'A', "001").type('A').at(17, "01022024").at(
-        71, "0").at(72, "0").at(74, "0").at(248, "0");
+    return RecordBuilder()
+        .key(kCode, model, 'A', "001")
+        .type('A')
+        .at(17, "01022024")
+        .at(71, "0")
+        .at(72, "0")
+        .at(74, "0")
+        .at(248, "0");
   }
   static RecordBuilder notes(const char* model = "001") {
     return RecordBuilder().key(kCode, model, 'N', "001").type('9');
   }
-  static RecordBuilder technician(const char* model = "001") { return testsupport::formTechnician(kCode, model); }
+  static RecordBuilder technician(const char* model = "001") {
+    return testsupport::formTechnician(kCode, model);
+  }
 
   std::string modelKey_;
 };

@@ -42,8 +42,11 @@ TEST_F(FormFlow, FailuresLeaveTheirMessage) {
     int pages;
   } cases[] = {
       {"no notes record", {header("001"), technician("001")}, "001", "DATI DEL MODELLO INCOMPLETI", 1},
-      {"model not in the file", {header("001"), notes("001"), technician("001")}, "003",
-       "DATI DEL MODELLO INCOMPLETI", 1},
+      {"model not in the file",
+       {header("001"), notes("001"), technician("001")},
+       "003",
+       "DATI DEL MODELLO INCOMPLETI",
+       1},
       {"no technician", {header("001"), notes("001")}, "001", "DATI DEL MODELLO INCOMPLETI", 1},
   };
   setKind('A');

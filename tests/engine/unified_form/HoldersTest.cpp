@@ -15,15 +15,28 @@ class Holders : public FormTest {
   }
   static RecordBuilder person(const char* number) {
     return RecordBuilder()
-        .key(kCode, "001", 'I', number).type('2')
-        .at(24, "ROSSI").at(74, "MARIO").at(124, "ROMA").at(149, "RM").at(151, "01011970")
-        .at(159, "M").at(160, "RSSMRA70A01H501U").at(179, "000").at(249, "01 ");
+        .key(kCode, "001", 'I', number)
+        .type('2')
+        .at(24, "ROSSI")
+        .at(74, "MARIO")
+        .at(124, "ROMA")
+        .at(149, "RM")
+        .at(151, "01011970")
+        .at(159, "M")
+        .at(160, "RSSMRA70A01H501U")
+        .at(179, "000")
+        .at(249, "01 ");
   }
   static RecordBuilder company(const char* number) {
     return RecordBuilder()
-        .key(kCode, "001", 'I', number).type('2')
-        .at(24, "EDILIZIA SRL").at(124, "MILANO").at(149, "MI").at(165, "01234567890")
-        .at(179, "000").at(249, "02 ");
+        .key(kCode, "001", 'I', number)
+        .type('2')
+        .at(24, "EDILIZIA SRL")
+        .at(124, "MILANO")
+        .at(149, "MI")
+        .at(165, "01234567890")
+        .at(179, "000")
+        .at(249, "02 ");
   }
   // Ten holder blocks: one more than the first page holds.
   static std::vector<std::string> tenHolders() {
@@ -45,9 +58,9 @@ class Holders : public FormTest {
 };
 
 TEST_F(Holders, PersonAndCompanyBlocksUnderTheStrip) {
-  writeDocument(model({person("001").at(178, "C").at(179, "002").at(182, "PER ATTO")
-                           .at(232, "000000001").at(241, "000002"),
-                       company("002")}));
+  writeDocument(model(
+      {person("001").at(178, "C").at(179, "002").at(182, "PER ATTO").at(232, "000000001").at(241, "000002"),
+       company("002")}));
   ASSERT_EQ(print(), "0000") << message();
   // First block: strip at 2110, then everything 50 lower.
   EXPECT_TRUE(hasBox(100, 2150, 2000, 2100));
@@ -60,10 +73,16 @@ TEST_F(Holders, PersonAndCompanyBlocksUnderTheStrip) {
     const char* text;
     int x, y;
   } first[] = {
-      {"Rossi", 105, 2010},       {"Mario", 545, 2010},   {"Roma", 980, 2010},
-      {"RM", 1360, 2010},         {"01/01/1970", 1430, 2010}, {"M", 1610, 2010},
+      {"Rossi", 105, 2010},
+      {"Mario", 545, 2010},
+      {"Roma", 980, 2010},
+      {"RM", 1360, 2010},
+      {"01/01/1970", 1430, 2010},
+      {"M", 1610, 2010},
       {"RSSMRA70A01H501U", 1660, 2010},
-      {"  1", 105, 1910},         {"01", 175, 1910},      {"C", 255, 1910},
+      {"  1", 105, 1910},
+      {"01", 175, 1910},
+      {"C", 255, 1910},
       {"  2", 315, 1910},
       {"Propriet\xE0 in comunione legale con EDILIZIA PER ATTO", 375, 1910},
       {"        1/     2", 1785, 1910},
@@ -78,8 +97,8 @@ TEST_F(Holders, PersonAndCompanyBlocksUnderTheStrip) {
   EXPECT_TRUE(drawnAt("Denominazione", 105, 1860));
   EXPECT_TRUE(drawnAt("Sede legale", 1350, 1860));
   struct Case second[] = {
-      {"Edilizia Srl", 105, 1810}, {"Milano", 1350, 1810}, {"MI", 1740, 1810},
-      {"01234567890", 1810, 1810}, {"  2", 105, 1710},     {"-", 315, 1710},
+      {"Edilizia Srl", 105, 1810},      {"Milano", 1350, 1810}, {"MI", 1740, 1810},
+      {"01234567890", 1810, 1810},      {"  2", 105, 1710},     {"-", 315, 1710},
       {"Nuda Propriet\xE0", 375, 1710},
   };
   for (const auto& c : second) EXPECT_TRUE(drawnAt(c.text, c.x, c.y));
@@ -114,8 +133,7 @@ TEST_F(Holders, NamesFiscalCodesAndTitlesInTheirSpecialCases) {
   const std::string longName(90, 'X');
   std::string nearlyLong = std::string(86, 'Y') + " ZZZ";
   writeDocument(model({
-      company("001").at(24, "BENI COMUNI CENSIBILI").at(165, "99999999999"),
-      company("002").at(24, longName),
+      company("001").at(24, "BENI COMUNI CENSIBILI").at(165, "99999999999"), company("002").at(24, longName),
       company("003").at(24, nearlyLong),
       person("004").at(178, "C").at(179, "009"),  // refers to a holder not in the file
       person("005").at(178, "S").at(179, "001"),  // separation: the name is never printed

@@ -33,7 +33,9 @@ class QuadroD : public FormTest {
 
 TEST_F(QuadroD, CommonPartsRowsUnderTheirHeading) {
   writeModel({commonParts()
-                  .at(17, "B  0012000340005000" "2T   1       ")
+                  .at(17,
+                      "B  0012000340005000"
+                      "2T   1       ")
                   .at(49, "                    S1          ")},
              {notes(), technician()});
   ASSERT_EQ(print(), "0000") << message();
@@ -91,11 +93,20 @@ TEST_F(QuadroD, NotesRunOnIntoTheSecondRecordAndDeedsListTheirTitles) {
     const char* text;
     int x, y;
   } cases[] = {
-      {"001", 125, 1450},        {"002", 185, 1450},       {"Istrumento", 245, 1450},
-      {"01/02/03", 625, 1450},   {"012345", 755, 1450},    {"Mario Rossi", 870, 1450},
-      {"Roma (RM)", 1175, 1450}, {"000123", 1695, 1450},   {"04/05/06", 1865, 1450},
-      {"003", 125, 1400},        {"Causale Errata", 245, 1400}, {"Notaio Bianchi", 870, 1400},
-      {"Z999 (MI)", 1175, 1400}, {"  /  /", 625, 1400},
+      {"001", 125, 1450},
+      {"002", 185, 1450},
+      {"Istrumento", 245, 1450},
+      {"01/02/03", 625, 1450},
+      {"012345", 755, 1450},
+      {"Mario Rossi", 870, 1450},
+      {"Roma (RM)", 1175, 1450},
+      {"000123", 1695, 1450},
+      {"04/05/06", 1865, 1450},
+      {"003", 125, 1400},
+      {"Causale Errata", 245, 1400},
+      {"Notaio Bianchi", 870, 1400},
+      {"Z999 (MI)", 1175, 1400},
+      {"  /  /", 625, 1400},
   };
   for (const auto& c : cases) EXPECT_TRUE(drawnAt(c.text, c.x, c.y)) << c.text;
   // Three rows whatever was printed, then the declarations.
@@ -111,8 +122,8 @@ TEST_F(QuadroD, DeclarationsInBothLayoutsWithTheRegisterLine) {
     const char* firstStatic;
     const char* registerText;
   } cases[] = {
-      {"plain", ' ', "RM", 360, 2060, 360, 2010, 1810, "Il Dichiarante:",
-       "ALBO DEI GEOMETRI DELLA PROVINCIA DI ROMA n. 01234"},
+      {"plain", ' ', "RM", 360, 2060, 360, 2010, 1810,
+       "Il Dichiarante:", "ALBO DEI GEOMETRI DELLA PROVINCIA DI ROMA n. 01234"},
       {"declarations", '1', "CM", 360, 1970, 620, 1920, 1730,
        "- Dichiaro di non essere nella condizione di sospensione o revoca dell'esercizio della "
        "professione.",
@@ -127,13 +138,14 @@ TEST_F(QuadroD, DeclarationsInBothLayoutsWithTheRegisterLine) {
     ASSERT_EQ(print(), "0000") << message();
     EXPECT_TRUE(drawnAt(c.firstStatic, 160, 2060 - down));
     EXPECT_TRUE(drawnAt("BIANCHI LUCIA", c.declarantX, c.declarantY - down));
-    EXPECT_TRUE(drawnAt("ROMA (RM) - VIA NAZIONALE n. 12    c.a.p. 00184", c.residenceX,
-                        c.residenceY - down));
+    EXPECT_TRUE(
+        drawnAt("ROMA (RM) - VIA NAZIONALE n. 12    c.a.p. 00184", c.residenceX, c.residenceY - down));
     EXPECT_TRUE(drawnAt(c.registerText, 160, c.registerY - down));
     EXPECT_EQ(one("Geom. VERDI PAOLO")->font, "Times-Bold");
     EXPECT_EQ(find("Il Dichiarante:").size(), c.layout == '1' ? 0u : 1u);
     EXPECT_EQ(find("- Dichiaro che il presente modello unico informatico di aggiornamento degli "
-                   "atti catastali \xE8 conforme ai documenti cartacei in originale").size(),
+                   "atti catastali \xE8 conforme ai documenti cartacei in originale")
+                  .size(),
               c.layout == '1' ? 1u : 0u);
     // The office box 480 + 30 below the declarations' frame.
     EXPECT_TRUE(drawnAt(" Riservato all'Ufficio", 160, 2060 - 940));
@@ -144,16 +156,18 @@ TEST_F(QuadroD, DeclarationsInBothLayoutsWithTheRegisterLine) {
 TEST_F(QuadroD, PublicEmployeeWordingIsWhole) {
   writeModel({}, {notes(), technician().at(193, "11")});
   ASSERT_EQ(print(), "0000") << message();
-  EXPECT_TRUE(drawnAt("IN QUALITA' DI DOTTORE AGRONOMO O FORESTALE DIPENDENTE DELLA PUBBLICA "
-                      "AMMINISTRAZIONE", 160, 1810 - 460));
+  EXPECT_TRUE(
+      drawnAt("IN QUALITA' DI DOTTORE AGRONOMO O FORESTALE DIPENDENTE DELLA PUBBLICA "
+              "AMMINISTRAZIONE",
+              160, 1810 - 460));
   EXPECT_TRUE(drawnAt("Dott. VERDI PAOLO", 360, 1860 - 460));
 }
 
 TEST_F(QuadroD, NotesThatFindThePageFullStartANewPage) {
   std::vector<std::string> holders;
   for (int i = 1; i <= 8; ++i)
-    holders.push_back(RecordBuilder().key(kCode, "001", 'I', num(i)).type('2').at(24, "ROSSI")
-                          .at(159, "M").at(179, "000"));
+    holders.push_back(
+        RecordBuilder().key(kCode, "001", 'I', num(i)).type('2').at(24, "ROSSI").at(159, "M").at(179, "000"));
   writeModel(holders, {notes().at(17, "UNA NOTA"), technician()});
   ASSERT_EQ(print(), "0000") << message();
   EXPECT_EQ(pages(), 2);

@@ -22,7 +22,11 @@ class Units : public FormTest {
     return r;
   }
   static RecordBuilder holder(int n) {
-    return RecordBuilder().key(kCode, "001", 'I', num(n)).type('2').at(24, "ROSSI").at(159, "M")
+    return RecordBuilder()
+        .key(kCode, "001", 'I', num(n))
+        .type('2')
+        .at(24, "ROSSI")
+        .at(159, "M")
         .at(179, "000");
   }
   void writeModel(std::vector<std::string> body) {
@@ -47,21 +51,46 @@ class Units : public FormTest {
 
 TEST_F(Units, HeadingUnitLineListsAndAddresses) {
   writeModel({
-      unit(1).at(17, "A      ").at(24, "C").at(25, "B  ").at(28, "0012").at(32, "001230045")
-          .at(41, "0003").at(45, "VIA ROMA").at(95, "000012").at(113, "T   ").at(117, "1   ")
-          .at(125, "A ").at(127, "005").at(130, "01").at(132, "02")
-          .at(134, "U").at(138, "0012").at(142, "001230007").at(151, "0002")
-          .at(155, "0001").at(159, "001").at(162, "A02").at(165, "03").at(167, "    5.5")
-          .at(174, "00095").at(179, "0000123456").at(220, "0000001"),
-      unit(1, '4').at(17, "A  0012000560001    ").at(37, "            0000    ")
+      unit(1)
+          .at(17, "A      ")
+          .at(24, "C")
+          .at(25, "B  ")
+          .at(28, "0012")
+          .at(32, "001230045")
+          .at(41, "0003")
+          .at(45, "VIA ROMA")
+          .at(95, "000012")
+          .at(113, "T   ")
+          .at(117, "1   ")
+          .at(125, "A ")
+          .at(127, "005")
+          .at(130, "01")
+          .at(132, "02")
+          .at(134, "U")
+          .at(138, "0012")
+          .at(142, "001230007")
+          .at(151, "0002")
+          .at(155, "0001")
+          .at(159, "001")
+          .at(162, "A02")
+          .at(165, "03")
+          .at(167, "    5.5")
+          .at(174, "00095")
+          .at(179, "0000123456")
+          .at(220, "0000001"),
+      unit(1, '4')
+          .at(17, "A  0012000560001    ")
+          .at(37, "            0000    ")
           .at(57, "   P*01000123456    "),
       unit(1, '5').at(17, "C   00070001000020001"),
       unit(1, '6').at(17, "#1234567VIA MILANO").at(67, "000003"),
   });
   ASSERT_EQ(print(), "0000") << message();
   // Heading under the front block.
-  const std::vector<Line> frame{{1, 100, 2150, 2000, 2150}, {0, 100, 2050, 2000, 2050},
-                                {1, 100, 2150, 100, 2050}, {1, 2000, 2150, 2000, 2050}};
+  const std::vector<Line> frame{{1, 100, 2150, 2000, 2150},
+                                {0, 100, 2050, 2000, 2050},
+                                {1, 100, 2150, 100, 2050},
+                                {1, 2000, 2150, 2000, 2050}};
   const auto l = lines();
   EXPECT_NE(std::search(l.begin(), l.end(), frame.begin(), frame.end()), l.end());
   EXPECT_TRUE(drawnAt(" Quadro U | ", 105, 2110));
@@ -75,18 +104,37 @@ TEST_F(Units, HeadingUnitLineListsAndAddresses) {
     int x, y;
   } cases[] = {
       // unit line, 100 below the heading's top texts
-      {"  1", 105, 1910}, {"BCNC", 160, 1910}, {"C", 320, 1910}, {"B", 390, 1910},
-      {"123/45", 530 + 4 * 13, 1910}, {"U", 800, 1910}, {"123/7", 1000 + 5 * 13, 1910},
-      {"2", 1140 + 3 * 13, 1910}, {"001", 1230, 1910}, {"A/", 1310, 1910},
-      {"3", 1370 + 13, 1910}, {"5.5", 1410 + 4 * 13, 1910}, {"95", 1530 + 3 * 13, 1910},
-      {"     1.234,56", 1630, 1910}, {"SI", 1850, 1910}, {"SI", 1930, 1910},
+      {"  1", 105, 1910},
+      {"BCNC", 160, 1910},
+      {"C", 320, 1910},
+      {"B", 390, 1910},
+      {"123/45", 530 + 4 * 13, 1910},
+      {"U", 800, 1910},
+      {"123/7", 1000 + 5 * 13, 1910},
+      {"2", 1140 + 3 * 13, 1910},
+      {"001", 1230, 1910},
+      {"A/", 1310, 1910},
+      {"3", 1370 + 13, 1910},
+      {"5.5", 1410 + 4 * 13, 1910},
+      {"95", 1530 + 3 * 13, 1910},
+      {"     1.234,56", 1630, 1910},
+      {"SI", 1850, 1910},
+      {"SI", 1930, 1910},
       // further references (left) and utilities (right), from 50 below the line
-      {"A", 390, 1860}, {"56/1", 530 + 6 * 13, 1860}, {"P*01", 460, 1810},
+      {"A", 390, 1860},
+      {"56/1", 530 + 6 * 13, 1860},
+      {"P*01", 460, 1810},
       {"123456", 530 + 3 * 13, 1810},
-      {"7", 930 + 3 * 13, 1860}, {"10/2", 1000 + 6 * 13, 1860}, {"1", 1140 + 3 * 13, 1860},
+      {"7", 930 + 3 * 13, 1860},
+      {"10/2", 1000 + 6 * 13, 1860},
+      {"1", 1140 + 3 * 13, 1860},
       // address row below the two rows, then the further address
-      {"VIA ROMA     12", 160, 1770}, {"T 1", 1340, 1770}, {"A", 1530, 1770},
-      {"  5", 1610, 1770}, {" 1", 1760, 1770}, {" 2", 1910, 1770},
+      {"VIA ROMA     12", 160, 1770},
+      {"T 1", 1340, 1770},
+      {"A", 1530, 1770},
+      {"  5", 1610, 1770},
+      {" 1", 1760, 1770},
+      {" 2", 1910, 1770},
       {"VIA MILANO       3", 160, 1710},
   };
   for (const auto& c : cases) EXPECT_TRUE(drawnAt(c.text, c.x, c.y)) << c.text;
@@ -156,8 +204,8 @@ TEST_F(Units, ListsOfAUnitThatFindsThePageFullStartOnTheNextPage) {
       EXPECT_EQ(row[0].page, 2);
       EXPECT_EQ(row[0].y, 2250 - 50 * (k - 1));
     }
-    EXPECT_TRUE(drawnAt("segue n." + std::string(3 - std::to_string(n).size(), ' ') + std::to_string(n),
-                        105, 2250, 2));
+    EXPECT_TRUE(drawnAt("segue n." + std::string(3 - std::to_string(n).size(), ' ') + std::to_string(n), 105,
+                        2250, 2));
   }
 }
 

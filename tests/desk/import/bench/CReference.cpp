@@ -89,8 +89,8 @@ void bindDate(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, iso, 10, SQLITE_TRANSIENT);
 }
 
-bool insertRecords(sqlite3* db, sqlite3_stmt* stmt, sqlite3_int64 supply, FieldLayout layout, std::string_view text,
-                   std::string* error) {
+bool insertRecords(sqlite3* db, sqlite3_stmt* stmt, sqlite3_int64 supply, FieldLayout layout,
+                   std::string_view text, std::string* error) {
   std::string scratch, number;
   bool ok = true;
   lines(text, [&](std::string_view line) {
@@ -100,9 +100,7 @@ bool insertRecords(sqlite3* db, sqlite3_stmt* stmt, sqlite3_int64 supply, FieldL
     for (const FieldSpec& column : layout) {
       const std::string_view value = field(line);
       switch (column.kind) {
-        case FieldKind::Text:
-          bindText(stmt, index, value, scratch);
-          break;
+        case FieldKind::Text: bindText(stmt, index, value, scratch); break;
         case FieldKind::Integer:
           number.assign(value);
           sqlite3_bind_int(stmt, index, std::atoi(number.c_str()));
@@ -113,9 +111,7 @@ bool insertRecords(sqlite3* db, sqlite3_stmt* stmt, sqlite3_int64 supply, FieldL
             if (c == ',') c = '.';
           sqlite3_bind_double(stmt, index, std::strtod(number.c_str(), nullptr));
           break;
-        case FieldKind::Date:
-          bindDate(stmt, index, value);
-          break;
+        case FieldKind::Date: bindDate(stmt, index, value); break;
       }
       ++index;
     }
@@ -169,12 +165,14 @@ bool referenceImport(sqlite3* db, const ReferenceRun& run, std::string* error) {
 
   std::string docList, censusHeader, census, polygons, sheets, metricHeader, plans;
   auto keepText = [&](std::string_view name, const std::vector<char>& data) {
-    const std::string_view tails[] = {"_DOC.LIS", "_DC.LIS", "_DC.DAT", "_DM.DAT", "_SC.DAT", "_DM_PL.LIS", "_PL.zip"};
+    const std::string_view tails[] = {"_DOC.LIS", "_DC.LIS",    "_DC.DAT", "_DM.DAT",
+                                      "_SC.DAT",  "_DM_PL.LIS", "_PL.zip"};
     std::string* into[] = {&docList, &censusHeader, &census, &polygons, &sheets, &metricHeader, &plans};
     for (size_t i = 0; i < std::size(tails); ++i)
       if (endsWith(name, tails[i])) into[i]->assign(data.data(), data.size());
   };
-  const std::pair<const char*, const char*> packages[] = {{"_40_1.zip", "/DOC"}, {"_41_1.zip", "/DC"}, {"_42_1.zip", "/PL"}};
+  const std::pair<const char*, const char*> packages[] = {
+      {"_40_1.zip", "/DOC"}, {"_41_1.zip", "/DC"}, {"_42_1.zip", "/PL"}};
   for (const auto& [suffix, sub] : packages) {
     const std::string path = std::string(run.incoming) + '/' + stun + suffix;
     int code = 0;
@@ -193,14 +191,16 @@ bool referenceImport(sqlite3* db, const ReferenceRun& run, std::string* error) {
       if (source) zip_source_free(source);
       return fail(error, "cannot open the plan zip");
     }
-    const bool ok = unpack(archive, folder + "/PL/TIFF", run.writeFiles, [](std::string_view, const std::vector<char>&) {},
-                           error);
+    const bool ok = unpack(
+        archive, folder + "/PL/TIFF", run.writeFiles, [](std::string_view, const std::vector<char>&) {},
+        error);
     zip_discard(archive);
     if (!ok) return false;
   }
 
   Statement orvel, uiu, dm, sc, header;
-  if (!prepare(db, "INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, PATH) VALUES (?, ?, ?, ?)", orvel, error) ||
+  if (!prepare(db, "INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, PATH) VALUES (?, ?, ?, ?)",
+               orvel, error) ||
       !prepare(db, insertSql("UIU", censusLayout()), uiu, error) ||
       !prepare(db, insertSql("DM", polygonLayout()), dm, error) ||
       !prepare(db, insertSql("SC", sheetLayout()), sc, error))
@@ -234,7 +234,8 @@ bool referenceImport(sqlite3* db, const ReferenceRun& run, std::string* error) {
       !insertRecords(db, sc.stmt, supply, sheetLayout(), sheets, error))
     return false;
 
-  if (!prepare(db, "UPDATE PACCHETTI SET STUN = ?, PATH = ?, DOC_PERIODO_RIF = ? WHERE ID_PACCHETTO = ?", header, error))
+  if (!prepare(db, "UPDATE PACCHETTI SET STUN = ?, PATH = ?, DOC_PERIODO_RIF = ? WHERE ID_PACCHETTO = ?",
+               header, error))
     return false;
   sqlite3_bind_text(header.stmt, 1, stun.data(), int(stun.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(header.stmt, 2, folder.data(), int(folder.size()), SQLITE_TRANSIENT);

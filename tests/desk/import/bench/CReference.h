@@ -10,10 +10,10 @@
 namespace pelorin::bench {
 
 struct ReferenceRun {
-  const char* incoming;       // the folder holding <stun>_40_1.zip, _41_1.zip, _42_1.zip
+  const char* incoming;  // the folder holding <stun>_40_1.zip, _41_1.zip, _42_1.zip
   const char* stun;
-  const char* supplyFolder;   // where the files go (made here)
-  bool writeFiles;            // false: entries are only inflated
+  const char* supplyFolder;  // where the files go (made here)
+  bool writeFiles;           // false: entries are only inflated
 };
 
 // One supply into `db`; false with the reason in `error`.

@@ -72,12 +72,13 @@ bool dumpRows(pelorin::test::TestArchive& archive, const QString& path) {
     while (columns.next()) quoted.append(QStringLiteral("quote(%1)").arg(columns.value(1).toString()));
     QSqlQuery rows(archive.db());
     rows.setForwardOnly(true);
-    if (!rows.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(QStringLiteral(" || '|' || ")),
-                                                                          QLatin1String(table))))
+    if (!rows.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                       .arg(quoted.join(QStringLiteral(" || '|' || ")), QLatin1String(table))))
       return false;
     out.write(QByteArray("== ") + table + '\n');
     while (rows.next())
-      out.write(rows.value(0).toString().replace(archive.programFolder(), QStringLiteral("<P>")).toUtf8() + '\n');
+      out.write(rows.value(0).toString().replace(archive.programFolder(), QStringLiteral("<P>")).toUtf8() +
+                '\n');
   }
   return out.error() == QFileDevice::NoError;
 }
@@ -269,9 +270,9 @@ int main(int argc, char** argv) {
       }
       if (run == 0) {
         peakAfterFirst = statusKilobytes("VmHWM");
-        std::printf("documenti %d, unità %d, poligoni %d, schede %d\n", archive.count(QStringLiteral("ORVEL")),
-                    archive.count(QStringLiteral("UIU")), archive.count(QStringLiteral("DM")),
-                    archive.count(QStringLiteral("SC")));
+        std::printf("documenti %d, unità %d, poligoni %d, schede %d\n",
+                    archive.count(QStringLiteral("ORVEL")), archive.count(QStringLiteral("UIU")),
+                    archive.count(QStringLiteral("DM")), archive.count(QStringLiteral("SC")));
         if (!dump.isEmpty() && !dumpRows(archive, dump)) {
           std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(dump));
           return 1;
@@ -282,8 +283,8 @@ int main(int argc, char** argv) {
     for (const bool writeFiles : {true, false}) {
       pelorin::test::TestArchive archive;
       sqlite3* db = nullptr;
-      if (!archive.ok() ||
-          sqlite3_open(QFile::encodeName(archive.context().paths.archiveFile()).constData(), &db) != SQLITE_OK) {
+      if (!archive.ok() || sqlite3_open(QFile::encodeName(archive.context().paths.archiveFile()).constData(),
+                                        &db) != SQLITE_OK) {
         std::fprintf(stderr, "archivio di riferimento non disponibile\n");
         return 1;
       }
@@ -305,16 +306,17 @@ int main(int argc, char** argv) {
   }
 
   if (solo) {
-    std::printf("importazione: mediana %.3f s di %d; memoria: picco %.1f MB, %.1f MB prima\n", median(ours), runs,
-                peakAfterFirst / 1024.0, peakBefore / 1024.0);
+    std::printf("importazione: mediana %.3f s di %d; memoria: picco %.1f MB, %.1f MB prima\n", median(ours),
+                runs, peakAfterFirst / 1024.0, peakBefore / 1024.0);
     return 0;
   }
   const double mOurs = median(ours), mFiles = median(withFiles), mInflate = median(inflateOnly);
   std::printf("mediane di %d ripetizioni alternate:\n", runs);
   std::printf("  importazione               %.3f s (%.0f unità/s)\n", mOurs, documents * units / mOurs);
   std::printf("  riferimento C, con i file  %.3f s  -> rapporto %.2f\n", mFiles, mOurs / mFiles);
-  std::printf("  riferimento C, solo inflate e insert %.3f s  -> rapporto %.2f\n", mInflate, mOurs / mInflate);
-  std::printf("memoria: picco %.1f MB durante la prima importazione, %.1f MB prima\n", peakAfterFirst / 1024.0,
-              peakBefore / 1024.0);
+  std::printf("  riferimento C, solo inflate e insert %.3f s  -> rapporto %.2f\n", mInflate,
+              mOurs / mInflate);
+  std::printf("memoria: picco %.1f MB durante la prima importazione, %.1f MB prima\n",
+              peakAfterFirst / 1024.0, peakBefore / 1024.0);
   return 0;
 }

@@ -51,7 +51,9 @@ TEST(ReaderFuzz, DocumentList) {
   const auto supply = sampleSupply();
   QByteArray lfOnly = supply.documentList();
   lfOnly.replace("\r\n", "\n");
-  run(fuzz::documentList, {supply.documentList(), lfOnly, QByteArray(), QByteArray("\x1a"), QByteArray(100, '\n')}, 2000, "document_list");
+  run(fuzz::documentList,
+      {supply.documentList(), lfOnly, QByteArray(), QByteArray("\x1a"), QByteArray(100, '\n')}, 2000,
+      "document_list");
 }
 
 TEST(ReaderFuzz, PipeRecords) {

@@ -24,14 +24,18 @@ int safeUnzip(const uint8_t* data, size_t size) {
   }
   if (!QDir(root.path()).mkpath(QStringLiteral("target/inner"))) return 0;
   SafeUnzip::extract(zip, root.filePath(QStringLiteral("target/inner")));
-  const QStringList top = QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  const QStringList below = QDir(root.filePath(QStringLiteral("target"))).entryList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  if (top != QStringList{QStringLiteral("in.zip"), QStringLiteral("target")} || below != QStringList{QStringLiteral("inner")}) {
+  const QStringList top =
+      QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const QStringList below =
+      QDir(root.filePath(QStringLiteral("target")))
+          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  if (top != QStringList{QStringLiteral("in.zip"), QStringLiteral("target")} ||
+      below != QStringList{QStringLiteral("inner")}) {
     std::fprintf(stderr, "an entry was written outside its target\n");
     std::abort();
   }
-  QDirIterator it(root.filePath(QStringLiteral("target")), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+  QDirIterator it(root.filePath(QStringLiteral("target")),
+                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     if (it.nextFileInfo().isSymLink()) {

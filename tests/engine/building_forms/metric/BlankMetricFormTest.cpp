@@ -44,8 +44,10 @@ TEST_F(BlankMetricForm, SixtyOneRecordsAndThreeEmptyLines) {
   const std::string border = " +" + std::string(125, '-') + "+     ";
   int empty = 0;
   for (const auto& l : lines) {
-    if (l.empty()) ++empty;
-    else EXPECT_EQ(l.size(), 133u) << l;
+    if (l.empty())
+      ++empty;
+    else
+      EXPECT_EQ(l.size(), 133u) << l;
   }
   EXPECT_EQ(empty, 3);
   EXPECT_TRUE(lines[4].empty() && lines[47].empty() && lines[49].empty());

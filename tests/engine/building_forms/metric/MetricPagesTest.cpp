@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/building_forms/MetricPages.h"
-#include "engine/core/records/Metric.h"
 #include "engine/building_forms/sublist/RecordingFixture.h"
+#include "engine/core/records/Metric.h"
 
 namespace listtest {
 namespace {
@@ -47,7 +47,8 @@ class MetricPages : public RecordingTest {
   }
   void setTable(const std::vector<std::string>& entries) {
     table_.assign(entry::kEntries * entry::kLength, ' ');
-    for (std::size_t i = 0; i < entries.size(); ++i) table_.replace(entry::kLength * i, entry::kLength, entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      table_.replace(entry::kLength * i, entry::kLength, entries[i]);
   }
   struct At {
     const char* text;
@@ -68,7 +69,9 @@ TEST_F(MetricPages, UnitsWithTheirIdentificationAndRooms) {
                       {room('A', "00120", "0270"), room('H', "00035", "0149"), room('B', "00000", "0150"),
                        room('C', "01000", "0000")}),
                metric("001", "006", "C1", {})});
-  setTable({unitEntry("005", "A  0012001230000" "0007")});
+  setTable({unitEntry("005",
+                      "A  0012001230000"
+                      "0007")});
   ASSERT_EQ(print(), "0000") << message();
   EXPECT_EQ(pages(), 1);
   EXPECT_EQ(heading_.kind[0], 'M');
@@ -97,7 +100,7 @@ TEST_F(MetricPages, UnitsWithTheirIdentificationAndRooms) {
                {"C", 150, 2250},
                {"1000", 413, 2250}});
   EXPECT_EQ(find("A1")[0].font, "Times-Roman");
-  EXPECT_EQ(find("SI").size(), 1u);  // heights 0150 and 0000 print nothing
+  EXPECT_EQ(find("SI").size(), 1u);     // heights 0150 and 0000 print nothing
   EXPECT_TRUE(row(2300).size() == 6u);  // a surface of zeros prints nothing
 
   // The box of the unit: from its top edge to its last room row.
@@ -234,7 +237,9 @@ TEST_F(MetricPages, DamagedRecordsPrintWithoutAFault) {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  setTable({unitEntry("001", "A\xE8" "1X012?00123AB000000Z7")});
+  setTable({unitEntry("001",
+                      "A\xE8"
+                      "1X012?00123AB000000Z7")});
   for (int f = 0; f < 8; ++f) {
     SCOPED_TRACE(f);
     std::vector<std::string> recs;

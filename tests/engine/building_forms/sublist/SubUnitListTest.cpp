@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/building_forms/AssignedSubUnitsPageCount.h"
 #include "engine/building_forms/AssignedSubUnits.h"
+#include "engine/building_forms/AssignedSubUnitsPageCount.h"
 #include "engine/building_forms/sublist/RecordingFixture.h"
 
 namespace listtest {
@@ -22,9 +22,20 @@ struct Entry {
   std::string line() const {
     return RecordBuilder(500)
         .at(0, "001")
-        .at(8, section).at(11, sheet).at(15, parcel).at(24, sub).at(28, address).at(78, house)
-        .at(84, floors[0]).at(88, floors[1]).at(92, floors[2]).at(96, stair).at(98, interior)
-        .at(101, description).at(401, survey).at(409, date)
+        .at(8, section)
+        .at(11, sheet)
+        .at(15, parcel)
+        .at(24, sub)
+        .at(28, address)
+        .at(78, house)
+        .at(84, floors[0])
+        .at(88, floors[1])
+        .at(92, floors[2])
+        .at(96, stair)
+        .at(98, interior)
+        .at(101, description)
+        .at(401, survey)
+        .at(409, date)
         .line();
   }
 };
@@ -49,11 +60,11 @@ class SubUnitList : public RecordingTest {
     std::memcpy(qualification_, qualification, 2);
     std::memcpy(province_, province, 2);
     std::memcpy(number_, number, 5);
-    engine::printAssignedSubUnits(job_.folder, job_.screenSetPrefix, job_.kind, job_.code, job_.reserved, job_.message,
-                   job_.status, job_.errorNumber, heading_.municipality, heading_.province,
-                   heading_.pageNumberBytes, heading_.pageTotalBytes, heading_.section, heading_.kind,
-                   heading_.titleDigit, heading_.checkCode, heading_.fiscalCode, heading_.mode,
-                   heading_.pageOpen, name_, qualification_, number_, province_);
+    engine::printAssignedSubUnits(
+        job_.folder, job_.screenSetPrefix, job_.kind, job_.code, job_.reserved, job_.message, job_.status,
+        job_.errorNumber, heading_.municipality, heading_.province, heading_.pageNumberBytes,
+        heading_.pageTotalBytes, heading_.section, heading_.kind, heading_.titleDigit, heading_.checkCode,
+        heading_.fiscalCode, heading_.mode, heading_.pageOpen, name_, qualification_, number_, province_);
     return status();
   }
   std::int32_t count() {
@@ -88,13 +99,20 @@ TEST_F(SubUnitList, OneSubUnitFillsOnePageWithItsGroupLineAndTechnician) {
   EXPECT_EQ(heading_.pageOpen[0], '1');
 
   // Heading block at 2450, group values at 2400, column labels at 2350.
-  for (auto [text, x] : std::vector<std::pair<const char*, int>>{
-           {" Comune", 50}, {" Sezione", 900}, {" Foglio", 1100}, {" Particella", 1300},
-           {" Tipo mappale", 1550}, {" del:", 1850}})
+  for (auto [text, x] : std::vector<std::pair<const char*, int>>{{" Comune", 50},
+                                                                 {" Sezione", 900},
+                                                                 {" Foglio", 1100},
+                                                                 {" Particella", 1300},
+                                                                 {" Tipo mappale", 1550},
+                                                                 {" del:", 1850}})
     EXPECT_TRUE(drawnAt(text, x, 2450));
-  for (auto [text, x] : std::vector<std::pair<const char*, int>>{
-           {" Sub.", 55}, {" UBICAZIONE via/piazza", 130}, {" n\xB0 civ", 975}, {" Piani", 1150},
-           {" Scala", 1310}, {" Int.", 1405}, {" DESCRIZIONE", 1700}})
+  for (auto [text, x] : std::vector<std::pair<const char*, int>>{{" Sub.", 55},
+                                                                 {" UBICAZIONE via/piazza", 130},
+                                                                 {" n\xB0 civ", 975},
+                                                                 {" Piani", 1150},
+                                                                 {" Scala", 1310},
+                                                                 {" Int.", 1405},
+                                                                 {" DESCRIZIONE", 1700}})
     EXPECT_TRUE(drawnAt(text, x, 2350));
   EXPECT_TRUE(drawnAt("ROMA", 70, 2400));
   EXPECT_TRUE(drawnAt("7", 982, 2400));
@@ -167,17 +185,36 @@ TEST_F(SubUnitList, LineFieldsKeepTheirFormats) {
     change(e);
     cases.push_back({what, e, text, x});
   };
-  add("long address", [](Entry& e) { e.address = std::string(50, 'V'); }, std::string(42, 'V') + "...", 135);
-  add("address ending at 45", [](Entry& e) { e.address = std::string(45, 'W'); }, std::string(45, 'W'), 135);
-  add("house number with a letter", [](Entry& e) { e.house = "12/A  "; }, "12/A", 975);
-  add("floors blank then 3", [](Entry& e) { e.floors[0] = "    "; e.floors[1] = "0003"; e.floors[2] = "    "; },
+  add(
+      "long address", [](Entry& e) { e.address = std::string(50, 'V'); }, std::string(42, 'V') + "...", 135);
+  add(
+      "address ending at 45", [](Entry& e) { e.address = std::string(45, 'W'); }, std::string(45, 'W'), 135);
+  add(
+      "house number with a letter", [](Entry& e) { e.house = "12/A  "; }, "12/A", 975);
+  add(
+      "floors blank then 3",
+      [](Entry& e) {
+        e.floors[0] = "    ";
+        e.floors[1] = "0003";
+        e.floors[2] = "    ";
+      },
       "-3", 1100);
-  add("floors 1 and 2", [](Entry& e) { e.floors[0] = "0001"; e.floors[1] = "0002"; e.floors[2] = "    "; },
+  add(
+      "floors 1 and 2",
+      [](Entry& e) {
+        e.floors[0] = "0001";
+        e.floors[1] = "0002";
+        e.floors[2] = "    ";
+      },
       "1-2", 1100);
-  add("sub-unit of zeros", [](Entry& e) { e.sub = "0000"; }, "0", 93);
-  add("sub-unit with a letter", [](Entry& e) { e.sub = "12A "; }, "12A", 45);
-  add("staircase letter", [](Entry& e) { e.stair = "B "; }, "B", 1325);
-  add("interior with a letter", [](Entry& e) { e.interior = "B12"; }, "B12", 1412);
+  add(
+      "sub-unit of zeros", [](Entry& e) { e.sub = "0000"; }, "0", 93);
+  add(
+      "sub-unit with a letter", [](Entry& e) { e.sub = "12A "; }, "12A", 45);
+  add(
+      "staircase letter", [](Entry& e) { e.stair = "B "; }, "B", 1325);
+  add(
+      "interior with a letter", [](Entry& e) { e.interior = "B12"; }, "B12", 1412);
   std::vector<Entry> entries;
   for (const auto& c : cases) entries.push_back(c.e);
   writeList(entries);
@@ -259,7 +296,7 @@ TEST_F(SubUnitList, NewGroupsGetTheirOwnHeadingBlock) {
   EXPECT_TRUE(drawnAt("8", 982, 2200));
   EXPECT_TRUE(drawnAt("3", 93, 2100));
   EXPECT_TRUE(hasLine({1, 50, 2290, 2050, 2290}));  // the rule above an inner block
-  EXPECT_TRUE(find("n.       42").size() == 1u);  // a survey number of zeros prints nothing
+  EXPECT_TRUE(find("n.       42").size() == 1u);    // a survey number of zeros prints nothing
 
   // Below 600: a new page showing the new group's values only.
   std::vector<Entry> entries(35, first);
@@ -323,7 +360,8 @@ TEST_F(SubUnitList, TechnicianLinesByQualificationAndRegister) {
   };
   const Case cases[] = {
       {"02", "TO", "01234", "Ing. VERDI PAOLO", "ALBO DEGLI INGEGNERI DELLA PROVINCIA DI  TORINO n.  1234"},
-      {"01", "MD", "00007", "Arch. VERDI PAOLO", "ALBO DEGLI ARCHITETTI DEL CIRCONDARIO DI  MONDOVI' n.     7"},
+      {"01", "MD", "00007", "Arch. VERDI PAOLO",
+       "ALBO DEGLI ARCHITETTI DEL CIRCONDARIO DI  MONDOVI' n.     7"},
       {"06", "  ", "00012", "Per. Agr VERDI PAOLO", "ALBO DEI PERITI AGRARI DELLA PROVINCIA DI   n.    12"},
       {"04", "XX", "12345", "Per. Ed. VERDI PAOLO", "ALBO DEI PERITI EDILI DELLA PROVINCIA DI   n. 12345"},
       {"09", "RM", "01234", "Geom. VERDI PAOLO",
@@ -437,7 +475,8 @@ TEST_F(SubUnitList, DamagedLinesPrintAsManyPagesAsCounted) {
         if (c == '\n' || c == '\r') c = '0';
         l[next() % l.size()] = c;
       }
-      if (next() % 3 == 0 && l.size() > 401) l.replace(101, 300, std::string(300, static_cast<char>('a' + next() % 3)));
+      if (next() % 3 == 0 && l.size() > 401)
+        l.replace(101, 300, std::string(300, static_cast<char>('a' + next() % 3)));
       lines.push_back(l);
     }
     testsupport::writeRecords(out("EPA123.DAT"), lines);

@@ -11,11 +11,10 @@
 
 #include <unistd.h>
 
+#include "engine/core/page/BoxDrawing.h"
 #include "engine/core/page/DocumentCreation.h"
 #include "engine/core/page/PageOpening.h"
-#include "engine/core/page/BoxDrawing.h"
 #include "engine/core/page/PdfSession.h"
-#include "engine/core/page/BoxDrawing.h"
 #include "engine/support/RecordedPdf.h"
 #include "engine/support/RecordingSession.h"
 #include "engine/support/TestFolder.h"
@@ -75,7 +74,10 @@ TEST_F(PageServices, DocumentIsCreatedWithItsLimits) {
 }
 
 TEST_F(PageServices, DocumentCreationFailuresAreReported) {
-  struct Case { const char* fail; const char* message; };
+  struct Case {
+    const char* fail;
+    const char* message;
+  };
   const Case cases[] = {
       {"PdfSetDocumentLimits", "ERRORE NEI LIMITI DEL DOCUMENTO"},
       {"PdfCreateDoc", "ERRORE NELLA INIZIALIZZAZIONE\\CREAZIONE"},
@@ -114,8 +116,8 @@ TEST_F(PageServices, FirstPageCarriesLogoHeadingFooterAndBox) {
   EXPECT_EQ(c[0].name, "PdfCreatePage");
   EXPECT_EQ(c[0].args, (std::vector<std::string>{"1", "2100", "2950"}));
   EXPECT_EQ(c[1].name, "PdfImportTIFF");
-  EXPECT_EQ(c[1].args, (std::vector<std::string>{(dir_ / "work" / "KALVERO.TIF").string(), "100",
-                                                 "2700", "0", "0", "0", "0.15", "0"}));
+  EXPECT_EQ(c[1].args, (std::vector<std::string>{(dir_ / "work" / "KALVERO.TIF").string(), "100", "2700", "0",
+                                                 "0", "0", "0.15", "0"}));
   EXPECT_EQ(c[2].name, "PdfCreateObjTxt");
 
   const std::string R = "Times-Roman", B = "Times-Bold";
@@ -160,8 +162,7 @@ TEST_F(PageServices, NextPageClosesTheOpenOneAndHasNoLogo) {
   const auto n = names(calls());
   ASSERT_GE(n.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(n.begin(), n.begin() + 4),
-            (std::vector<std::string>{"PdfAddObjTxt", "PdfClosePage", "PdfCreatePage",
-                                      "PdfCreateObjTxt"}));
+            (std::vector<std::string>{"PdfAddObjTxt", "PdfClosePage", "PdfCreatePage", "PdfCreateObjTxt"}));
   EXPECT_EQ(calls()[2].integer(0), 12);
   bool numberFound = false;
   for (const auto& t : texts()) {
@@ -183,24 +184,45 @@ TEST_F(PageServices, HeadingItemsFollowTitleDigitAndMode) {
     const char* footerFont;
   };
   const Case cases[] = {
-      {'0', "SP", true, {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA", "pag."},
-       {"mod. D1"}, 0, "Times-Bold"},
-      {'2', "SP", true,
+      {'0',
+       "SP",
+       true,
+       {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA", "pag."},
+       {"mod. D1"},
+       0,
+       "Times-Bold"},
+      {'2',
+       "SP",
+       true,
        {"DICHIARAZIONE DI FABBRICATO URBANO A DESTINAZIONE ORDINARIA", "mod. 1NB - parte I"},
-       {}, 2000, "Times-Roman"},
-      {'6', "SP", true, {"ELENCO DEI SUBALTERNI ASSEGNATI", "  Elenco Subalterni"}, {}, 2000,
+       {},
+       2000,
        "Times-Roman"},
-      {'7', "SP", true, {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA"}, {"mod. D1"}, 2000,
+      {'6', "SP", true, {"ELENCO DEI SUBALTERNI ASSEGNATI", "  Elenco Subalterni"}, {}, 2000, "Times-Roman"},
+      {'7',
+       "SP",
+       true,
+       {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA"},
+       {"mod. D1"},
+       2000,
        "Times-Roman"},
-      {'8', "SP", true, {"ACQUISIZIONE DATI METRICI - CALCOLO DELLE SUPERFICI CATASTALI"},
-       {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA"}, 0, "Times-Roman"},
-      {'9', "SP", true, {"DOCUMENTO DI PREALLINEAMENTO", "mod. D1"},
-       {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA"}, 1850, "Times-Roman"},
+      {'8',
+       "SP",
+       true,
+       {"ACQUISIZIONE DATI METRICI - CALCOLO DELLE SUPERFICI CATASTALI"},
+       {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA"},
+       0,
+       "Times-Roman"},
+      {'9',
+       "SP",
+       true,
+       {"DOCUMENTO DI PREALLINEAMENTO", "mod. D1"},
+       {"ACCERTAMENTO DELLA PROPRIETA' IMMOBILIARE URBANA"},
+       1850,
+       "Times-Roman"},
       {'1', "  ", true, {"pag.", "12H4M6W8Z"}, {"RSSMRA70A01H501U"}, 1850, "Times-Roman"},
-      {'1', "SP", false, {"pag.", "RSSMRA70A01H501U"}, {"12H4M6W8Z", "07.08.09"}, 1850,
-       "Times-Roman"},
-      {'1', "SA", true, {"Ufficio Provinciale di", "12H4M6W8Z"}, {"pag.", "di"}, 1850,
-       "Times-Roman"},
+      {'1', "SP", false, {"pag.", "RSSMRA70A01H501U"}, {"12H4M6W8Z", "07.08.09"}, 1850, "Times-Roman"},
+      {'1', "SA", true, {"Ufficio Provinciale di", "12H4M6W8Z"}, {"pag.", "di"}, 1850, "Times-Roman"},
   };
   for (const auto& c : cases) {
     fs::remove(record_);
@@ -218,9 +240,7 @@ TEST_F(PageServices, HeadingItemsFollowTitleDigitAndMode) {
       shown.push_back(t.text);
       if (t.y == 40 && t.x == 1850) footerFont = t.font;
     }
-    auto has = [&](const std::string& s) {
-      return std::find(shown.begin(), shown.end(), s) != shown.end();
-    };
+    auto has = [&](const std::string& s) { return std::find(shown.begin(), shown.end(), s) != shown.end(); };
     for (const auto& s : c.present) EXPECT_TRUE(has(s)) << c.digit << c.mode << " lacks " << s;
     for (const auto& s : c.absent) EXPECT_FALSE(has(s)) << c.digit << c.mode << " shows " << s;
     EXPECT_FALSE(has("MODELLO UNICO INFORMATICO DI AGGIORNAMENTO DEGLI ATTI CATASTALI"));
@@ -242,14 +262,17 @@ TEST_F(PageServices, MetricTitleAloneInSingleSectionMode) {
   heading_.titleDigit[0] = '8';
   engine::openFormPage(job_, heading_, '1');
   const std::vector<PlacedText> expected = {
-      {"ACQUISIZIONE DATI METRICI - CALCOLO DELLE SUPERFICI CATASTALI", 450, 2580, 1,
-       "Times-Roman", 9}};
+      {"ACQUISIZIONE DATI METRICI - CALCOLO DELLE SUPERFICI CATASTALI", 450, 2580, 1, "Times-Roman", 9}};
   EXPECT_EQ(texts(), expected);
   EXPECT_TRUE(recordedpdf::only(calls(), "PdfLine").empty());
 }
 
 TEST_F(PageServices, PageFailuresStopWithTheirMessage) {
-  struct Case { const char* fail; bool secondPage; std::string message; };
+  struct Case {
+    const char* fail;
+    bool secondPage;
+    std::string message;
+  };
   const std::string logo = (dir_ / "work").string() + "/Kalvero.tif";
   const Case cases[] = {
       {"PdfAddObjTxt", true, "ERRORE NELLA PDFADDOBJTXT"},

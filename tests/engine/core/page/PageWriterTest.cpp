@@ -20,7 +20,7 @@ TEST(BlankShift, LeadingBlanksMoveXByTheStepGiven) {
     int x;
   } cases[] = {
       {"  12", 13, "12", 126}, {"12  ", 13, "12  ", 100}, {"    ", 13, "", 152},
-      {"  1", 16, "1", 132},   {"", 13, "", 100},          {" 1 2", 13, "1 2", 113},
+      {"  1", 16, "1", 132},   {"", 13, "", 100},         {" 1 2", 13, "1 2", 113},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);

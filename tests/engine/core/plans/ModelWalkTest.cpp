@@ -69,8 +69,10 @@ TEST(ModelWalk, GroupsAsTheDriverTakesThem) {
     bool cutShort = false;
     for (;;) {
       const bool whole = walk.next();
-      if (whole) forms.push_back(walk.form());
-      else cutShort = walk.started();
+      if (whole)
+        forms.push_back(walk.form());
+      else
+        cutShort = walk.started();
       if (!whole) break;
     }
     EXPECT_EQ(forms, c.forms) << c.what;

@@ -36,13 +36,15 @@ std::string technician(const char* model) { return rec(model, 'M', "001", '7'); 
 std::string references(const char* model, const char* n, int filled) {
   RecordBuilder r;
   r.key(kCode, model, 'U', n).type('4');
-  for (int i = 0; i < 10; ++i) r.at(17 + i * 20, i < filled ? "A  12   00010000    " : "            0000    ");
+  for (int i = 0; i < 10; ++i)
+    r.at(17 + i * 20, i < filled ? "A  12   00010000    " : "            0000    ");
   return r;
 }
 std::string utilities(const char* model, const char* n, int filled) {
   RecordBuilder r;
   r.key(kCode, model, 'U', n).type('5');
-  for (int i = 0; i < 9; ++i) r.at(17 + i * 21, i < filled ? "A   12   00010000    " : "             0000    ");
+  for (int i = 0; i < 9; ++i)
+    r.at(17 + i * 21, i < filled ? "A   12   00010000    " : "             0000    ");
   return r;
 }
 
@@ -63,8 +65,8 @@ class PageCount : public ::testing::Test {
 
   fs::path file(const std::string& name) const { return dir_ / "OUT" / name; }
 
-  Outcome count(char kind, const std::vector<std::string>& document,
-                const engine::PrecountScope& scope = {}, char messageFill = ' ') {
+  Outcome count(char kind, const std::vector<std::string>& document, const engine::PrecountScope& scope = {},
+                char messageFill = ' ') {
     const fs::path doc = file(std::string("NC") + kind + kCode + ".DAT");
     if (!document.empty()) testsupport::writeRecords(doc, document);
     engine::PrintJobArea job;
@@ -122,63 +124,94 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
 
   const Case cases[] = {
       {"units overflowing twice", 'A', longLists, 3, '0'},
-      {"a B form as the last record", 'A', {header("001"), notes("001"), rec("001", 'B', "001", 'B')}, 1 + 2,
+      {"a B form as the last record",
+       'A',
+       {header("001"), notes("001"), rec("001", 'B', "001", 'B')},
+       1 + 2,
        '0'},
-      {"one model", 'A', {header("001"), holder("001"), unit("001"), notes("001"), technician("001")}, 1, '0'},
-      {"kind V", 'V', {header("000", "000"), holder("000"), unit("000"), notes("000"), technician("000")}, 1, '0'},
+      {"one model",
+       'A',
+       {header("001"), holder("001"), unit("001"), notes("001"), technician("001")},
+       1,
+       '0'},
+      {"kind V",
+       'V',
+       {header("000", "000"), holder("000"), unit("000"), notes("000"), technician("000")},
+       1,
+       '0'},
       // The driver prints the form of a variation once per model, from "000".
       {"kind V, models up to 002", 'V', {header("000", "002"), holder("000"), notes("000")}, 3, '0'},
-      {"two models, no forms", 'A',
+      {"two models, no forms",
+       'A',
        {header("001", "002"), holder("001"), notes("001"), technician("001"), header("002", "002", true),
         holder("002"), notes("002")},
-       2, '1'},
+       2,
+       '1'},
       {"ten holders break the page", 'A', tenHolders, 2, '0'},
       {"twenty units break the page", 'A', twentyUnits, 2, '0'},
-      {"references and utilities of a unit count the larger list", 'A',
-       {header("001"), unit("001"), references("001", "001", 3), utilities("001", "001", 5), notes("001")}, 1,
+      {"references and utilities of a unit count the larger list",
+       'A',
+       {header("001"), unit("001"), references("001", "001", 3), utilities("001", "001", 5), notes("001")},
+       1,
        '0'},
-      {"building forms B, H, M, P", 'A',
+      {"building forms B, H, M, P",
+       'A',
        {header("001"), holder("001"), notes("001"), rec("001", 'B', "001", 'B'), rec("001", 'B', "001", 'X'),
         rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X'), rec("001", 'M', "001", 'M'),
         rec("001", 'M', "001", 'X'), estimate, estimate, estimate, rec("001", 'P', "001", 'P'),
         rec("001", 'P', "001", 'X'), rec("001", 'P', "001", 'X')},
-       1 + 2 + 2 + 2 + 1, '0'},
+       1 + 2 + 2 + 2 + 1,
+       '0'},
       // A group takes its records whatever their type, as the driver does.
-      {"a 'P' group whose followers are of type 'P'", 'A',
+      {"a 'P' group whose followers are of type 'P'",
+       'A',
        {header("001"), notes("001"), rec("001", 'P', "001", 'P'), rec("001", 'P', "001", 'P'),
         rec("001", 'P', "001", 'P'), rec("001", 'P', "002", 'P'), rec("001", 'P', "002", 'X'),
         rec("001", 'P', "002", 'X')},
-       1 + 1 + 1, '0'},
-      {"an 'M' group's detail of type 'P'", 'A',
+       1 + 1 + 1,
+       '0'},
+      {"an 'M' group's detail of type 'P'",
+       'A',
        {header("001"), notes("001"), rec("001", 'M', "001", 'M'), rec("001", 'P', "001", 'P'), estimate,
         estimate, estimate},
-       1 + 2, '0'},
+       1 + 2,
+       '0'},
       // The driver prints no 'H' group after an 'M' group, nor a group after
       // a record of no group.
-      {"an 'H' group after an 'M' group", 'A',
+      {"an 'H' group after an 'M' group",
+       'A',
        {header("001"), notes("001"), rec("001", 'M', "001", 'M'), rec("001", 'M', "001", 'X'), estimate,
         estimate, estimate, rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X')},
-       1 + 2, '0'},
+       1 + 2,
+       '0'},
       // The driver looks for each later model's forms of a variation from
       // the top of the file.
-      {"kind V, forms of a later model", 'V',
+      {"kind V, forms of a later model",
+       'V',
        {header("000", "001"), holder("000"), notes("000"), rec("001", 'P', "001", 'P'),
         rec("001", 'P', "001", 'X'), rec("001", 'P', "001", 'X')},
-       2 + 1, '0'},
+       2 + 1,
+       '0'},
       // The driver prints the models up to the header's count only.
-      {"a model past the header's count", 'A',
+      {"a model past the header's count",
+       'A',
        {header("001", "001"), notes("001"), header("002", "001"), notes("002"), rec("002", 'P', "001", 'P'),
         rec("002", 'P', "001", 'X'), rec("002", 'P', "001", 'X')},
-       1, '0'},
-      {"a record of no group between the groups", 'A',
+       1,
+       '0'},
+      {"a record of no group between the groups",
+       'A',
        {header("001"), notes("001"), rec("001", 'H', "001", 'H'), rec("001", 'H', "001", 'X'),
         rec("001", 'N', "002", '9'), rec("001", 'P', "001", 'P'), rec("001", 'P', "001", 'X'),
         rec("001", 'P', "001", 'X')},
-       1 + 2, '0'},
-      {"forms of two models", 'A',
+       1 + 2,
+       '0'},
+      {"forms of two models",
+       'A',
        {header("001", "002"), notes("001"), rec("001", 'H', "001", 'H'), header("002", "002"), notes("002"),
         rec("002", 'P', "001", 'P')},
-       1 + 2 + 1 + 1, '0'},
+       1 + 2 + 1 + 1,
+       '0'},
   };
   for (const auto& c : cases) {
     const auto o = count(c.kind, c.records);
@@ -189,8 +222,11 @@ TEST_F(PageCount, UnifiedFormsAndBuildingForms) {
 }
 
 TEST_F(PageCount, PrintersThatAreNotThereAddNoPages) {
-  const std::vector<std::string> doc = {header("001"), holder("001"), notes("001"),
-                                        rec("001", 'B', "001", 'B'), rec("001", 'B', "001", 'X'),
+  const std::vector<std::string> doc = {header("001"),
+                                        holder("001"),
+                                        notes("001"),
+                                        rec("001", 'B', "001", 'B'),
+                                        rec("001", 'B', "001", 'X'),
                                         rec("001", 'P', "001", 'P')};
   engine::PrecountScope none;
   none.buildingForm[0] = none.buildingForm[1] = none.buildingForm[2] = none.buildingForm[3] = false;
@@ -211,8 +247,8 @@ TEST_F(PageCount, MetricPagesCountRoomsAndModels) {
     return r.str();
   };
   const std::vector<std::string> doc = {header("001"), notes("001")};
-  testsupport::writeRecords(file("nmA123.dat"), {metric("001", "001"), metric("001", "002"),
-                                                 metric("001", "003")});
+  testsupport::writeRecords(file("nmA123.dat"),
+                            {metric("001", "001"), metric("001", "002"), metric("001", "003")});
   EXPECT_EQ(count('A', doc).pages, 1 + 2);
   // The driver prints the models up to the header's count, each from its own
   // page and only the first run of its records.
@@ -221,9 +257,8 @@ TEST_F(PageCount, MetricPagesCountRoomsAndModels) {
   const std::vector<std::string> twoModels = {header("001", "002"), notes("001"), header("002", "002"),
                                               notes("002")};
   EXPECT_EQ(count('A', twoModels).pages, 2 + 1 + 1);
-  testsupport::writeRecords(file("nmA123.dat"),
-                            {metric("001", "001"), metric("002", "001"), metric("001", "002"),
-                             metric("003", "001")});
+  testsupport::writeRecords(file("nmA123.dat"), {metric("001", "001"), metric("002", "001"),
+                                                 metric("001", "002"), metric("003", "001")});
   EXPECT_EQ(count('A', twoModels).pages, 2 + 1 + 1);
   testsupport::writeRecords(file("nmA123.dat"), {metric("002", "001")});
   EXPECT_EQ(count('A', twoModels).pages, 2 + 1);
@@ -250,9 +285,9 @@ TEST_F(PageCount, PreviousDocumentsOnlyForVariations) {
   auto prev = [](char kind, const char* model, char letter, char type) {
     return RecordBuilder().key(kCode, model, letter, "001", kind).type(type).str();
   };
-  testsupport::writeRecords(file("NCP123.DAT"),
-                            {prev('A', "001", 'A', '1'), prev('A', "001", 'I', '2'), prev('A', "001", 'N', '9'),
-                             prev('V', "002", 'A', '1'), prev('V', "002", 'U', '3'), prev('V', "002", 'N', '9')});
+  testsupport::writeRecords(file("NCP123.DAT"), {prev('A', "001", 'A', '1'), prev('A', "001", 'I', '2'),
+                                                 prev('A', "001", 'N', '9'), prev('V', "002", 'A', '1'),
+                                                 prev('V', "002", 'U', '3'), prev('V', "002", 'N', '9')});
   const std::vector<std::string> v = {header("000", "000"), holder("000"), notes("000")};
   EXPECT_EQ(count('V', v).pages, 1 + 2);
   const std::vector<std::string> a = {header("001"), holder("001"), notes("001")};

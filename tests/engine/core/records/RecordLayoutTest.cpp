@@ -22,8 +22,7 @@ using testsupport::RecordBuilder;
 
 TEST(DocumentRecordLayout, EveryTableFieldLiesInsideTheRecord) {
   auto check = [](const auto& table) {
-    for (const rt::Field& f : table)
-      EXPECT_LE(f.offset + f.width, records::kLength) << f.name;
+    for (const rt::Field& f : table) EXPECT_LE(f.offset + f.width, records::kLength) << f.name;
   };
   check(frame::kFields);
   check(header::kFields);
@@ -108,8 +107,8 @@ TEST(DocumentRecordLayout, TechnicianRecordAndItsKeyByKind) {
       {technician::RegisterNumber, 195, "01234"},
       {technician::RegisterProvince, 200, "RM"},
   };
-  const std::string t =
-      writtenAt(RecordBuilder().key("123", "000", 'M', "001").type('7').at(133, "ROSSI").at(157, "MARIO"), fields);
+  const std::string t = writtenAt(
+      RecordBuilder().key("123", "000", 'M', "001").type('7').at(133, "ROSSI").at(157, "MARIO"), fields);
   EXPECT_EQ(rt::fieldOf(t, frame::Key), technicianKey("123", 'V'));
   EXPECT_EQ(rt::fieldOf(t, technician::Name), "ROSSI                   MARIO               ");
   expectReadBack(t, fields);
@@ -156,10 +155,8 @@ TEST(RecordRules, EmptyReferenceIsBlankButAZeroDenominator) {
     bool commonPart;
   };
   const Case cases[] = {
-      {"            0000    ", true, true},
-      {"                    ", false, true},
-      {"A01         0000    ", false, false},
-      {"            0001    ", false, false},
+      {"            0000    ", true, true},   {"                    ", false, true},
+      {"A01         0000    ", false, false}, {"            0001    ", false, false},
       {"            0000   1", false, false},
   };
   for (const Case& c : cases) {
@@ -173,11 +170,14 @@ TEST(RecordRules, EmptyReferenceIsBlankButAZeroDenominator) {
 // A unit's address loses its marked prefix: 6 bytes after '*', 8 after '#'.
 TEST(RecordRules, AddressTextDropsItsMarkedPrefix) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"*12345VIA ROMA", "VIA ROMA"}, {"#1234567PIAZZA DANTE", "PIAZZA DANTE"},
-      {"VIA *ROMA", "VIA *ROMA"},     {"*123", ""},
+      {"*12345VIA ROMA", "VIA ROMA"},
+      {"#1234567PIAZZA DANTE", "PIAZZA DANTE"},
+      {"VIA *ROMA", "VIA *ROMA"},
+      {"*123", ""},
       {"", ""},
   };
-  for (const auto& [address, text] : cases) EXPECT_EQ(engine::records::unit::addressText(address), text) << address;
+  for (const auto& [address, text] : cases)
+    EXPECT_EQ(engine::records::unit::addressText(address), text) << address;
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ class MunicipalityCheck : public RegisterFolderTest {
   }
 };
 
-
 TEST_F(MunicipalityCheck, ClassifiesChecksAndCompletesTheReference) {
   struct Case {
     std::string_view reference, province;
@@ -94,7 +93,8 @@ TEST(ValidProvinces, AreTheTableRowsLessFormerProvincesAndAbroad) {
   int valid = 0;
   for (const auto& r : engine::provinceTable107().rows()) valid += engine::isValidProvince(r.abbreviation);
   EXPECT_EQ(valid, 103);
-  for (std::string_view p : {"FU", "ZA", "PL", "EE", "FC", "  "}) EXPECT_FALSE(engine::isValidProvince(p)) << p;
+  for (std::string_view p : {"FU", "ZA", "PL", "EE", "FC", "  "})
+    EXPECT_FALSE(engine::isValidProvince(p)) << p;
 }
 
 }  // namespace

@@ -50,12 +50,14 @@ TEST_F(MunicipalityLookup, FindsByCodeWithChiefTownOfItsProvince) {
     std::string_view code, name, second, province, national, chief;
   };
   const Case cases[] = {
-      {"M1091", "ROMA", "", "RM", "H501", "ROMA"},            // its own flag: no second search
-      {"M1001", "AFFILE", "", "RM", "A062", "ROMA"},          // found by the province key
+      {"M1091", "ROMA", "", "RM", "H501", "ROMA"},                // its own flag: no second search
+      {"M1001", "AFFILE", "", "RM", "A062", "ROMA"},              // found by the province key
       {"A5001", "AGRATE CONTURBIA", "", "NO", "A088", "NOVARA"},  // first flagged in write order
-      {"C2001", "ALBINO", "ALBINO SEC", "BG", "A163", ""},    // no flagged town: blank, no error
-      {"a1001", "MINUSCOLO", "", "TO", "B111", "MINUSCOLO"},  // lower case passes, compared exactly
-      {"M1091" "                    ", "ROMA", "", "RM", "H501", "ROMA"},
+      {"C2001", "ALBINO", "ALBINO SEC", "BG", "A163", ""},        // no flagged town: blank, no error
+      {"a1001", "MINUSCOLO", "", "TO", "B111", "MINUSCOLO"},      // lower case passes, compared exactly
+      {"M1091"
+       "                    ",
+       "ROMA", "", "RM", "H501", "ROMA"},
   };
   for (const Case& c : cases) {
     const Result r = lookup(c.code);
@@ -69,11 +71,12 @@ TEST_F(MunicipalityLookup, FindsByCodeWithChiefTownOfItsProvince) {
 }
 
 TEST_F(MunicipalityLookup, BadOrUnknownCodeGivesOnlyTheErrorFlag) {
-  for (std::string_view code : {"", "     ", " M109", "1A091", "AA091", "M1091X", "M1091    x", "A1001", "M1   "}) {
+  for (std::string_view code :
+       {"", "     ", " M109", "1A091", "AA091", "M1091X", "M1091    x", "A1001", "M1   "}) {
     const Result r = lookup(code);
     EXPECT_EQ(r.flag, '1') << "'" << code << "'";
     EXPECT_EQ(r.codeName, padded<25>(code)) << code;  // the code stays as given
-    EXPECT_EQ(r.province, "ZZ");                    // unchanged
+    EXPECT_EQ(r.province, "ZZ");                      // unchanged
     EXPECT_EQ(r.secondName, padded<25>(""));
     EXPECT_EQ(r.national, "    ");
     EXPECT_EQ(r.chiefTown, padded<25>(""));

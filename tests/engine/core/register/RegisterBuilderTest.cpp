@@ -22,7 +22,9 @@ TEST(RegisterBuilder, NamesInTheRegisterStyle) {
       {"Sant'Angelo", "SANT'ANGELO"},
       {"Eppan an der Weinstraße", "EPPAN AN DER WEINSTRASSE"},
       {"Völs am Schlern", "V\xD6LS AM SCHLERN"},
-      {"Števerjan", "\x8A" "TEVERJAN"},
+      {"Števerjan",
+       "\x8A"
+       "TEVERJAN"},
       {"Devin Nabrežina", "DEVIN NABRE\x8EINA"},
       {"Appiano sulla strada del vino", "APPIANO SULLA STRADA DEL "},  // cut at 25
       {"", ""},
@@ -36,7 +38,7 @@ TEST(RegisterBuilder, OfficesOfProvincesAndOfNewerProvinces) {
     int offset;
   };
   const Case cases[] = {
-      {"RM", "M1", "RM", 0},  {"FC", "H3", "FO", 0},   {"PU", "K4", "PS", 0},   {"VB", "A5", "VB", 300},
+      {"RM", "M1", "RM", 0},   {"FC", "H3", "FO", 0},   {"PU", "K4", "PS", 0},   {"VB", "A5", "VB", 300},
       {"MB", "C1", "MB", 400}, {"LO", "C1", "LO", 300}, {"SU", "V1", "SU", 300}, {"BT", "R1", "BT", 300},
   };
   for (const Case& c : cases) {
@@ -91,7 +93,9 @@ class RegisterWriting : public RegisterFolderTest {};
 
 TEST_F(RegisterWriting, WrittenRegisterIsReadByTheLookup) {
   std::string error;
-  ASSERT_TRUE(engine::tools::writeRegister(dir_, {municipalityRecord("M1091", "ROMA", "", "H501", "RM", "1")}, error)) << error;
+  ASSERT_TRUE(
+      engine::tools::writeRegister(dir_, {municipalityRecord("M1091", "ROMA", "", "H501", "RM", "1")}, error))
+      << error;
   char codeName[25], second[25], province[2], national[4], chief[25], flag[1];
   engine::moveField(codeName, "M1091");
   engine::lookUpMunicipality(codeName, second, province, national, chief, flag, area_);
@@ -102,9 +106,9 @@ TEST_F(RegisterWriting, WrittenRegisterIsReadByTheLookup) {
 TEST_F(RegisterWriting, RepeatedCodeLeavesNoRegister) {
   std::string error;
   EXPECT_FALSE(engine::tools::writeRegister(dir_,
-                             {municipalityRecord("M1091", "ROMA", "", "H501", "RM", "1"),
-                              municipalityRecord("M1091", "ALTRA", "", "H502", "RM", "0")},
-                             error));
+                                            {municipalityRecord("M1091", "ROMA", "", "H501", "RM", "1"),
+                                             municipalityRecord("M1091", "ALTRA", "", "H502", "RM", "0")},
+                                            error));
   EXPECT_NE(error.find("M1091"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "COMUNI.DAT"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "COMUNI.IDX"));

@@ -15,9 +15,11 @@
 
 // code, name, second name, national code, province, chief-town flag
 inline std::string municipalityRecord(std::string_view code, std::string_view name, std::string_view second,
-                                      std::string_view national, std::string_view province, std::string_view flag) {
-  return testsupport::makeRecord({{0, code}, {5, name}, {30, second}, {55, national}, {59, province}, {61, flag}},
-                                 engine::kMunicipalityRecordLength);
+                                      std::string_view national, std::string_view province,
+                                      std::string_view flag) {
+  return testsupport::makeRecord(
+      {{0, code}, {5, name}, {30, second}, {55, national}, {59, province}, {61, flag}},
+      engine::kMunicipalityRecordLength);
 }
 
 class RegisterFolderTest : public ::testing::Test {

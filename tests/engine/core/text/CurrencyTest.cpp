@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/text/LireEuro.h"
 #include "engine/core/UserNotice.h"
+#include "engine/core/text/LireEuro.h"
 
 namespace {
 

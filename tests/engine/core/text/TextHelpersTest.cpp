@@ -21,7 +21,9 @@ void fill(char (&dst)[N], const std::string& src, char pad = ' ') {
 }
 
 template <std::size_t N>
-std::string str(const char (&f)[N]) { return std::string(f, N); }
+std::string str(const char (&f)[N]) {
+  return std::string(f, N);
+}
 
 std::string padTo(std::string s, std::size_t n) {
   s.resize(n, ' ');
@@ -29,7 +31,11 @@ std::string padTo(std::string s, std::size_t n) {
 }
 
 TEST(NumberFormat, NumberJustificationRightJustifiesAndBlanksLeadingZeros) {
-  struct Case { std::string in; const char* len; std::string out; };
+  struct Case {
+    std::string in;
+    const char* len;
+    std::string out;
+  };
   const Case cases[] = {
       {"000120", "06", "   120"},
       {"12 345", "06", " 12345"},
@@ -50,10 +56,14 @@ TEST(NumberFormat, NumberJustificationRightJustifiesAndBlanksLeadingZeros) {
 }
 
 TEST(NumberFormat, NumberOverDenominatorBuildsNumberOverDenominator) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"001230045", "    123/45"},
-      {"001230000", "  123     "},  // a zero denominator leaves the number ending at byte 5
+      {"001230000", "  123     "},  // a zero denominator leaves the number
+                                    // ending at byte 5
       {"000000012", "       /12"},
       {"000000000", "          "},
       {"00123    ", "      123/"},
@@ -90,44 +100,46 @@ void expectTextCases(Helper helper, std::initializer_list<TextCase> cases) {
 TEST(TextHelpers, BlankSqueezeSqueezesBlanksAndClearsTheRest) {
   const auto helper = [](const auto& len, auto& text) { engine::exported::squeezeBlanks(text, len); };
   expectTextCases<400>(helper, {
-      {"014", "  VIA   ROMA  ", "VIA ROMA"},
-      {"010", "  VIA   ROMA  ", "VIA RO"},
-      {"003", "   ABC", ""},
-      {"000", "  A  B", "  A  B"},
-      {"401", "  A  B", "  A  B"},
-      {"4A0", "  A  B", "  A  B"},
-      {"400", std::string(400, ' '), ""},
-  });
+                                   {"014", "  VIA   ROMA  ", "VIA ROMA"},
+                                   {"010", "  VIA   ROMA  ", "VIA RO"},
+                                   {"003", "   ABC", ""},
+                                   {"000", "  A  B", "  A  B"},
+                                   {"401", "  A  B", "  A  B"},
+                                   {"4A0", "  A  B", "  A  B"},
+                                   {"400", std::string(400, ' '), ""},
+                               });
 }
 
 TEST(TextHelpers, FieldNormalisationZeroFillsOneNumberAndKeepsBytesPastTheLength) {
   const auto helper = [](const auto& len, auto& text) { engine::exported::normaliseField(len, text); };
   expectTextCases<400>(helper, {
-      {"005", "  12 ", "00012"},
-      {"005", " 1 2 ", "1 2  "},
-      {"005", "A12  ", "A12  "},
-      {"004", "    XYZ", "    XYZ"},
-      {"005", "  42 -TAIL", "00042-TAIL"},
-      {"003", "1234", "1234"},
-      {"000", " 7", " 7"},
-  });
+                                   {"005", "  12 ", "00012"},
+                                   {"005", " 1 2 ", "1 2  "},
+                                   {"005", "A12  ", "A12  "},
+                                   {"004", "    XYZ", "    XYZ"},
+                                   {"005", "  42 -TAIL", "00042-TAIL"},
+                                   {"003", "1234", "1234"},
+                                   {"000", " 7", " 7"},
+                               });
 }
 
 TEST(TextHelpers, InitialCapitalsCapitalisesWords) {
   const auto helper = [](const auto& len, auto& text) { engine::exported::capitaliseWords(len, text); };
   expectTextCases<800>(helper, {
-      {"012", "ROSSI MARIO ", "Rossi Mario "},
-      {"009", "D'ANGELO ", "D'angelo "},
-      {"006", " ROSSI", " rossi"},
-      {"002", "ABCD", "AbCD"},
-      {"801", "ABCD", "ABCD"},
-      {"012", "NICOL\xC0 \xC8LIA", "Nicol\xE0 \xC8lia"},  // Windows-1252 accents
-  });
+                                   {"012", "ROSSI MARIO ", "Rossi Mario "},
+                                   {"009", "D'ANGELO ", "D'angelo "},
+                                   {"006", " ROSSI", " rossi"},
+                                   {"002", "ABCD", "AbCD"},
+                                   {"801", "ABCD", "ABCD"},
+                                   {"012", "NICOL\xC0 \xC8LIA", "Nicol\xE0 \xC8lia"},  // Windows-1252 accents
+                               });
 }
 
 // The printers' zero rules differ only in how far they go: all of them are one rule.
 TEST(TextRules, LeadingZerosBecomeBlanksAsFarAsEachRuleGoes) {
-  struct Case { std::string out, expected; };
+  struct Case {
+    std::string out, expected;
+  };
   const Case cases[] = {
       {engine::blankLeadingZeros("000120"), "   120"},
       {engine::blankLeadingZeros("0000"), "    "},
