@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages needed to build, run and test the system.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-14-dev
+  build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev
   qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n libsqlite3-dev
   libzip-dev libhpdf-dev libtiff-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
