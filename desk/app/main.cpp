@@ -9,7 +9,6 @@
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/LeftoverCleanup.h"
 #include "desk/core/frame/ProgramFolderLock.h"
-#include "desk/core/import/SupplyFolders.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"
 #include "desk/gui/ItalianLocale.h"
@@ -63,10 +62,8 @@ int main(int argc, char** argv) {
   pelorin::TfrmMain main(dm);
   messages.setParent(&main);
   if (dm.start()) pelorin::applyHintBehaviour(app);
-  // What a killed import left; safe only under the lock, once the archive can tell.
-  pelorin::removeUnfinishedSupplies(dm.context());
-  // What a killed restore or backup left; safe only under the lock.
-  if (lock.held()) pelorin::removeLeftovers(dm.context().paths);
+  // What killed work left; once the archive can tell.
+  pelorin::removeKilledWork(lock, dm.context());
   main.createLongLivedWindows();
 
   main.setSplash(splash);

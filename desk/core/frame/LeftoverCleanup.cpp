@@ -6,7 +6,9 @@
 
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/AppPaths.h"
+#include "desk/core/context/DeskContext.h"
 #include "desk/core/context/ProgramLog.h"
+#include "desk/core/frame/ProgramFolderLock.h"
 #include "desk/core/import/SupplyFolders.h"
 
 namespace pelorin {
@@ -55,6 +57,12 @@ QStringList removeLeftovers(const AppPaths& paths) {
     ProgramLog(ProgramLog::fileIn(paths.programFolder)).append(lines);
   }
   return removed;
+}
+
+void removeKilledWork(const ProgramFolderLock& lock, const DeskContext& context) {
+  if (!lock.held()) return;
+  removeUnfinishedSupplies(context);
+  removeLeftovers(context.paths);
 }
 
 }  // namespace pelorin

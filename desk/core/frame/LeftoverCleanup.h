@@ -12,10 +12,16 @@
 namespace pelorin {
 
 struct AppPaths;
+struct DeskContext;
+class ProgramFolderLock;
 
 // Removes those left in the archive folder (a restore's work folders, never a link)
 // and in the backup folder (the temporary files of PELORIN_ddmmyy.ZIP and PELORIN.ZIP).
 // The paths removed, also written to the program's log.
 QStringList removeLeftovers(const AppPaths& paths);
+
+// The start's clean-up of killed work: a killed import's folders, then a killed restore's
+// or backup's files. Only while this desk holds the folder's lock.
+void removeKilledWork(const ProgramFolderLock& lock, const DeskContext& context);
 
 }  // namespace pelorin

@@ -16,7 +16,6 @@
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/LeftoverCleanup.h"
 #include "desk/core/frame/ProgramFolderLock.h"
-#include "desk/core/import/SupplyFolders.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 
@@ -46,8 +45,7 @@ int main(int argc, char** argv) {
   }
   pelorin::DataModule dm(folder, messages, shell);
   dm.start();
-  pelorin::removeUnfinishedSupplies(dm.context());
-  if (lock.held()) pelorin::removeLeftovers(dm.context().paths);
+  pelorin::removeKilledWork(lock, dm.context());
   printBoxes(messages);
   messages.clear();
   std::printf("pronto\n");
