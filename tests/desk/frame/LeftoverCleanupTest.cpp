@@ -42,17 +42,24 @@ TEST(LeftoverCleanup, AKilledRestoresAndBackupsFilesGoAtTheNextStartThatHoldsThe
   const QString dati = t.context().paths.dati();
   const QString salvataggi = t.context().paths.salvataggi();
 
-  // The work names of a real backup and restore, seen while they run.
+  // The work names of a real backup and restore, seen while they run. Progress reaches
+  // this thread queued from the zip's worker, so a loaded machine may deliver it only
+  // after the work file is gone: each is run again until its name has been seen.
   const BackupSettings backup = BackupSettings::forBackup(t.context().paths);
   const QString target = backupTarget(backup, QDate(2026, 12, 15), true);
   QStringList backupWork;
   t.messages.answer(true);  // the backup folder is made
-  ASSERT_TRUE(runBackup(backup, target, t.messages,
-                        {{}, [&](int) { backupWork << entriesWith(salvataggi, QStringLiteral(".tmp.")); }}));
+  for (int run = 0; run < 20 && backupWork.isEmpty(); ++run) {
+    ASSERT_TRUE(
+        runBackup(backup, target, t.messages,
+                  {{}, [&](int) { backupWork << entriesWith(salvataggi, QStringLiteral(".tmp.")); }}));
+  }
   QStringList restoreWork;
-  ASSERT_TRUE(runRestore(
-      BackupSettings::forRestore(t.context().paths), target, t.messages,
-      {[&](const QString&) { restoreWork << entriesWith(dati, QStringLiteral("ripristino")); }, {}}));
+  for (int run = 0; run < 20 && restoreWork.isEmpty(); ++run) {
+    ASSERT_TRUE(runRestore(
+        BackupSettings::forRestore(t.context().paths), target, t.messages,
+        {[&](const QString&) { restoreWork << entriesWith(dati, QStringLiteral("ripristino")); }, {}}));
+  }
   backupWork.removeDuplicates();
   restoreWork.removeDuplicates();
   ASSERT_EQ(backupWork.size(), 1) << backupWork.join(u' ').toStdString();
