@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -51,8 +52,13 @@ Outcome Archive::open() {
         QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
             .arg(QDir::toNativeSeparators(file_), ArchiveDamageWatch::toldText(db_.lastError())));
   }
+  makeCommitsDurable(db_);
   ArchiveDamageWatch::watch(file_);
   return Outcome::success();
+}
+
+void makeCommitsDurable(const QSqlDatabase& db) {
+  QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=EXTRA"));
 }
 
 void Archive::close() {

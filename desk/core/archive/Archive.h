@@ -28,7 +28,6 @@ class Archive {
 
   QSqlDatabase database() const { return db_; }
   const QString& file() const { return file_; }
-  const QString& connectionName() const { return connection_; }
 
   // The archive's tables, in the order the installation defines them.
   static const QStringList& tableNames();
@@ -38,5 +37,9 @@ class Archive {
   QString connection_;
   QSqlDatabase db_;
 };
+
+// Every connection that writes the archive syncs the folder too when a commit deletes
+// its journal: a commit that returned survives a power cut.
+void makeCommitsDurable(const QSqlDatabase& db);
 
 }  // namespace pelorin

@@ -1,6 +1,7 @@
 #include "desk/core/archive/ArchiveCheckMark.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtGlobal>
 #include <algorithm>
@@ -8,6 +9,8 @@
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #endif
+
+#include "desk/core/context/DiskSync.h"
 
 namespace pelorin {
 
@@ -92,7 +95,7 @@ void ArchiveCheckMark::write(const Note& note) const {
   if (!f.open(QIODevice::WriteOnly)) return;
   f.write(stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n' +
           QByteArray::number(note.checkedAtMs) + '\n');
-  f.commit();
+  if (f.commit()) disk::syncFolder(QFileInfo(mark_).absolutePath());
 }
 
 std::optional<QDateTime> ArchiveCheckMark::vouchesFor(const QString& table, const ArchiveFileState& now,

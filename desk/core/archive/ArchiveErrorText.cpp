@@ -2,29 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-
 namespace pelorin {
 
 QString archiveDamageWayOut() {
   return QStringLiteral(
       "Usare la funzione \"Riparazione archivi\" del menu Utilità, oppure \"Ripristino dati\" per riprendere "
-      "i "
-      "dati dall'ultimo salvataggio.");
-}
-
-QString fileWriteErrorText(int systemError) {
-  switch (systemError) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:  // the file may not grow: to the office, a disk that is full
-      return QStringLiteral("spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione");
-    case EROFS: return QStringLiteral("il disco è in sola lettura");
-    case EACCES:
-    case EPERM: return QStringLiteral("permesso negato");
-    case EIO: return QStringLiteral("errore del disco");
-    default: return QStringLiteral("errore di scrittura sul disco (errore di sistema %1)").arg(systemError);
-  }
+      "i dati dall'ultimo salvataggio.");
 }
 
 bool isArchiveDamage(int sqliteCode) {

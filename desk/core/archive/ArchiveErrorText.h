@@ -19,9 +19,6 @@ int archiveErrorCode(const QSqlError& error);
 // Whether the code says the file is damaged (malformed, or not a database).
 bool isArchiveDamage(int sqliteCode);
 
-// The Italian text of a system error (errno) met writing a file, such as a full disk.
-QString fileWriteErrorText(int systemError);
-
 // The way out of damage, as every damage text ends.
 QString archiveDamageWayOut();
 

@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -117,7 +120,8 @@ Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QS
   {
     QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     to.setDatabaseName(freshFile);
-    if (!to.open() || !to.transaction()) {
+    if (to.open()) makeCommitsDurable(to);
+    if (!to.isOpen() || !to.transaction()) {
       result = Outcome::failure(archiveErrorText(to.lastError()));
     } else {
       QStringList known;
@@ -298,21 +302,38 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
       info.dir().filePath(info.completeBaseName() +
                           QStringLiteral("-danneggiato-%1.db")
                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
-  if (!QFile::rename(archive.file(), kept)) {
+  // The archive's name stays on a whole file at every step: the damaged file takes a
+  // second name first, then the rebuilt one replaces it in one step.
+  const auto given = [&] {
+    if (disk::linkFile(archive.file(), kept) == 0) return true;
+    return QFile::copy(archive.file(), kept) && disk::syncFile(kept) == 0 &&
+           disk::syncFolder(info.absolutePath()) == 0;
+  };
+  if (!given()) {
+    QFile::remove(kept);
     QFile::remove(fresh);
     archive.open();
     return Outcome::failure(
-        failureText(table, QStringLiteral("impossibile rinominare %1").arg(archive.file())));
+        failureText(table, QStringLiteral("impossibile conservare una copia di %1").arg(archive.file())));
   }
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    const QString side = archive.file() + QLatin1String(suffix);
-    if (QFile::exists(side)) QFile::rename(side, kept + QLatin1String(suffix));
-  }
-  if (!QFile::rename(fresh, archive.file())) {
-    QFile::rename(kept, archive.file());
-    archive.open();
-    return Outcome::failure(
-        failureText(table, QStringLiteral("impossibile sostituire %1").arg(archive.file())));
+  // A journal goes with the file it belongs to, never played into the rebuilt one.
+  const auto moveSides = [&](const QString& from, const QString& to) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      const QString side = from + QLatin1String(suffix);
+      if (QFile::exists(side)) disk::renameFile(side, to + QLatin1String(suffix));
+    }
+  };
+  moveSides(archive.file(), kept);
+  if (const int error = disk::replaceFile(fresh, archive.file())) {
+    if (QFileInfo::exists(fresh)) {  // not renamed: the damaged archive is still in place
+      moveSides(kept, archive.file());
+      QFile::remove(kept);
+      QFile::remove(fresh);
+      archive.open();
+      return Outcome::failure(failureText(
+          table,
+          QStringLiteral("impossibile sostituire %1 (%2)").arg(archive.file(), systemErrorText(error))));
+    }
   }
   said.keptCopy = kept;
   const Outcome reopened = archive.open();

@@ -8,8 +8,11 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <zip.h>
+
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
 
@@ -74,9 +77,15 @@ QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QStrin
 }
 
 QString latestBackup(const QString& backupFolder) {
-  const QFileInfoList zips =
-      QDir(backupFolder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files, QDir::Time);
-  return zips.isEmpty() ? QString() : zips.first().filePath();
+  // A backup cut short (empty after a power cut, or not a zip) is never the one offered.
+  for (const QFileInfo& zip :
+       QDir(backupFolder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files, QDir::Time)) {
+    if (zip.size() == 0) continue;
+    QString why;
+    const ZipReading opened = SafeUnzip::open(zip.filePath(), why);
+    if (opened && zip_get_num_entries(opened.get(), 0) > 0) return zip.filePath();
+  }
+  return {};
 }
 
 QString wholeDamageRepairText(const QString& archiveFile, const QString& problem) {

@@ -21,7 +21,8 @@ QString wholeArchiveProblem(Archive& archive);
 // when no copy could be made.
 QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QString& why);
 
-// The newest zip in the backup folder; empty when there is none.
+// The newest zip in the backup folder that opens as a zip with entries; empty when
+// there is none.
 QString latestBackup(const QString& backupFolder);
 
 // The refusal of a repair of such an archive: what is wrong and the way back.

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
@@ -119,6 +120,7 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile)
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
                                     .arg(archiveFile, archiveErrorText(db.lastError())));
     } else {
+      makeCommitsDurable(db);
       result = applySchemaFile(db, schemaFile);
       db.close();
     }

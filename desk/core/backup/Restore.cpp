@@ -16,15 +16,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
 #include "desk/core/zip/SafeUnzip.h"
 #include "desk/core/zip/ZipErrorText.h"
@@ -206,12 +205,10 @@ QString keepReplacedArchive(const QString& archiveFile, QString& why) {
   const QString kept =
       info.dir().filePath(next == 0 ? name + QStringLiteral(".db")
                                     : name + QStringLiteral("-%1.db").arg(next, 2, 10, QLatin1Char('0')));
-  std::error_code linkError;
-  std::filesystem::create_hard_link(QFile::encodeName(archiveFile).toStdString(),
-                                    QFile::encodeName(kept).toStdString(), linkError);
-  if (!linkError) return kept;
+  if (disk::linkFile(archiveFile, kept) == 0) return kept;
   QFile from(archiveFile);
-  if (from.copy(kept)) return kept;
+  if (from.copy(kept) && disk::syncFile(kept) == 0 && disk::syncFolder(info.absolutePath()) == 0) return kept;
+  QFile::remove(kept);
   why = QStringLiteral(
             "Non è stato possibile conservarne una copia nella cartella %1 (disco pieno o senza "
             "permessi): liberare spazio sul disco e ripetere il ripristino.")
@@ -228,7 +225,10 @@ void pruneReplacedArchives(const QString& archiveFile, int keep) {
   std::sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
     return QFileInfo(a).completeBaseName() < QFileInfo(b).completeBaseName();
   });
-  for (qsizetype i = 0; i + keep < kept.size(); ++i) dir.remove(kept.at(i));
+  for (qsizetype i = 0; i + keep < kept.size(); ++i) {
+    dir.remove(kept.at(i));
+    for (const char* side : {"-journal", "-wal", "-shm"}) dir.remove(kept.at(i) + QLatin1String(side));
+  }
 }
 
 struct Share {
@@ -365,11 +365,12 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
   // The archive replaced stays beside the restored one: a wrong or older backup can be
   // undone.
   QStringList kept;
+  std::vector<QString> keptFor(wanted.size());
   const auto forget = [&kept] {
     for (const QString& copy : kept) QFile::remove(copy);
   };
-  for (const Wanted& w : wanted) {
-    const QString current = settings.archiveFolder + w.fileName;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const QString current = settings.archiveFolder + wanted[i].fileName;
     if (!QFileInfo::exists(current)) continue;
     QString why;
     const QString copy = keepReplacedArchive(current, why);
@@ -380,18 +381,33 @@ bool runRestore(const BackupSettings& settings, const QString& source, Messages&
       return false;
     }
     kept << copy;
+    keptFor[i] = copy;
   }
 
-  // The checked files take the place of the current ones, each in one step.
-  for (const Wanted& w : wanted) {
-    const QString from = work.filePath(w.fileName);
-    const QString to = settings.archiveFolder + w.fileName;
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-      forget();
-      return fail(QStringLiteral("impossibile sostituire %1").arg(to));
+  // The checked files take the place of the current ones, each in one step once its
+  // bytes are on the disk; success is said only once the new names are there too.
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const QString from = work.filePath(wanted[i].fileName);
+    const QString to = settings.archiveFolder + wanted[i].fileName;
+    // A journal of the replaced file goes with it, never played into the restored one.
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+      const QString journal = to + QLatin1String(side);
+      if (!QFileInfo::exists(journal)) continue;
+      if (keptFor[i].isEmpty())
+        QFile::remove(journal);
+      else
+        disk::renameFile(journal, keptFor[i] + QLatin1String(side));
     }
-    // A journal of the replaced file must never be played into the restored one.
-    for (const char* side : {"-journal", "-wal", "-shm"}) QFile::remove(to + QLatin1String(side));
+    if (const int error = disk::replaceFile(from, to)) {
+      if (QFileInfo::exists(from)) {  // not renamed: the current archive is still there
+        forget();
+        return fail(QStringLiteral("impossibile sostituire %1: %2").arg(to, fileWriteErrorText(error)));
+      }
+      messages.error(QStringLiteral("Il ripristino di %1 non è stato registrato sul disco: %2.\r"
+                                    "Ripetere il ripristino.")
+                         .arg(QDir::toNativeSeparators(to), fileWriteErrorText(error)));
+      return false;
+    }
     pruneReplacedArchives(to, kReplacedArchivesKept);
   }
   progress(100);

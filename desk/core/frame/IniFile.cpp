@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 
 #include "common/Cp1252.h"
-#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -70,6 +72,11 @@ Outcome IniFile::save(const QString& path) const {
   if (written && !f.commit()) {
     written = false;
     why = errno;
+  }
+  // The commit synced the bytes before the rename; the new name is synced here.
+  if (written) {
+    why = disk::syncFolder(QFileInfo(path).absolutePath());
+    written = why == 0;
   }
   if (!written)  // an uncommitted file goes with its temporary name
     return Outcome::failure(

@@ -9,10 +9,11 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
 
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/RunFlags.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -346,9 +347,11 @@ void UpdateCheck::downloadFinished() {
   else if (hash_.result() != offered_.sha256)
     problem = QStringLiteral("Il file scaricato non corrisponde a quello pubblicato ed è stato eliminato.");
   const QString target = QDir(downloadFolder_).filePath(offered_.file);
-  if (problem.isEmpty() && std::rename(QFile::encodeName(part_.fileName()).constData(),
-                                       QFile::encodeName(target).constData()) != 0)
-    problem = QStringLiteral("Impossibile scrivere %1").arg(target);
+  // On the disk before it takes the name the office installs from.
+  if (problem.isEmpty()) {
+    if (const int error = disk::replaceFile(part_.fileName(), target))
+      problem = QStringLiteral("Impossibile scrivere %1: %2").arg(target, fileWriteErrorText(error));
+  }
   if (!problem.isEmpty()) {
     part_.remove();
     abort(problem);

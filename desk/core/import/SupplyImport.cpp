@@ -10,6 +10,8 @@
 
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/PackageUnpacking.h"
 #include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyNames.h"
@@ -114,7 +116,8 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     lastError_ = archiveErrorText(context_.db.lastError());
     result = SupplyResult::Failed;
   } else {
-    const Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
+    Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
+    if (outcome) outcome = onTheDisk(context_.paths.supplyFolder(stun));
     if (outcome && beforeCommit_) beforeCommit_();
     if (outcome && context_.db.commit()) {
       if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
@@ -142,6 +145,16 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     progress->rowRead();
   }
   return result;
+}
+
+// The rows about to be committed point to the supply's files: those files and the
+// folders' new names are on the disk first. One sync of the file system serves the
+// thousands of files of a supply.
+Outcome SupplyImport::onTheDisk(const QString& supplyFolder) {
+  if (const int error = disk::syncFileSystem(supplyFolder))
+    return Outcome::failure(QStringLiteral("Impossibile registrare sul disco i file della cartella %1: %2")
+                                .arg(QDir::toNativeSeparators(supplyFolder), fileWriteErrorText(error)));
+  return Outcome::success();
 }
 
 Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,

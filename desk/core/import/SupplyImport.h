@@ -69,6 +69,7 @@ class SupplyImport {
     bool inPlace = false;
     int writeError = 0;  // the system's, of a file that could not be unpacked
   };
+  static Outcome onTheDisk(const QString& supplyFolder);
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);
   QString belfiore() const;

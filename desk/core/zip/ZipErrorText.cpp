@@ -2,7 +2,7 @@
 
 #include <zip.h>
 
-#include <cerrno>
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -53,27 +53,6 @@ QString zipText(int code) {
   }
 }
 
-// The reasons a disk or folder gives that an office can act on.
-QString systemText(int code) {
-  switch (code) {
-    case ENOENT: return QStringLiteral("file o cartella inesistente");
-    case EACCES:
-    case EPERM: return QStringLiteral("permesso negato");
-    case ENOSPC: return QStringLiteral("spazio su disco esaurito");
-    case EDQUOT: return QStringLiteral("spazio disponibile all'utente esaurito");
-    case EROFS: return QStringLiteral("disco in sola lettura");
-    case EIO: return QStringLiteral("errore del disco");
-    case EISDIR: return QStringLiteral("è una cartella");
-    case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
-    case ENAMETOOLONG: return QStringLiteral("nome troppo lungo");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("troppi file aperti");
-    case EBUSY: return QStringLiteral("file in uso");
-    case EFBIG: return QStringLiteral("file troppo grande");
-    default: return QStringLiteral("errore di sistema %1").arg(code);
-  }
-}
-
 }  // namespace
 
 QString zipErrorText(const zip_error* error) {
@@ -83,7 +62,7 @@ QString zipErrorText(const zip_error* error) {
   // zlib's own codes mean nothing to an office; the system's do.
   const int system = zip_error_code_system(error);
   if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
-    text += QStringLiteral(": ") + systemText(system);
+    text += QStringLiteral(": ") + systemErrorText(system);
   return text;
 }
 

@@ -5,8 +5,8 @@
 
 #include <zip.h>
 
-#include <cstdio>
-
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/ZipErrorText.h"
 
 namespace pelorin {
@@ -71,11 +71,20 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
     QFile::remove(partPath);
     return fail(why);
   }
-  // rename() replaces the earlier zip in one step.
-  if (std::rename(partName.constData(), QFile::encodeName(zipPath_).constData()) != 0) {
+  // On the disk before it takes its name, which replaces the earlier zip in one step;
+  // success is said only once the name is on the disk too.
+  const auto unsaved = [&](int error) {
+    return fail(QStringLiteral("impossibile registrare il file sul disco (%1)").arg(systemErrorText(error)));
+  };
+  if (const int error = disk::syncFile(partPath)) {
     QFile::remove(partPath);
-    return fail(QStringLiteral("impossibile sostituire il file esistente"));
+    return unsaved(error);
   }
+  if (const int error = disk::renameFile(partPath, zipPath_)) {
+    QFile::remove(partPath);
+    return fail(QStringLiteral("impossibile sostituire il file esistente (%1)").arg(systemErrorText(error)));
+  }
+  if (const int error = disk::syncFolder(QFileInfo(zipPath_).absolutePath())) return unsaved(error);
   return true;
 }
 

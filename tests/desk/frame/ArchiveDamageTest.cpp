@@ -18,10 +18,13 @@
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/frame/DataModule.h"
+#include "desk/core/zip/ZipWriter.h"
 #include "desk/gui/TdlgRepairBox.h"
+#include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 
@@ -141,11 +144,22 @@ TEST(ArchiveDamage, WholeFileDamageIsToldInOneQuestionThatOffersTheRestore) {
   }
 }
 
+// A backup written by the program, dated `age` seconds ago.
+void writeBackup(const QString& path, const QString& source, int age) {
+  pelorin::ZipWriter zip(path);
+  zip.addFile(source, "archivio.db");
+  QString error;
+  ASSERT_TRUE(zip.write(&error)) << error.toStdString();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+}
+
 TEST(ArchiveDamage, TheSameDamageFoundAgainKeepsOneCopyAndTheLatestBackupIsNamed) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   QDir(t.programFolder()).mkpath("Salvataggi");
-  QFile(t.programFolder() + "/Salvataggi/PELORIN_131226.ZIP").open(QIODevice::WriteOnly);
+  writeBackup(t.programFolder() + "/Salvataggi/PELORIN_131226.ZIP", t.context().paths.archiveFile(), 60);
   t.archive().close();
   ASSERT_TRUE(QFile(t.context().paths.archiveFile()).resize(0));
   for (int run = 0; run < 2; ++run) {
@@ -158,6 +172,35 @@ TEST(ArchiveDamage, TheSameDamageFoundAgainKeepsOneCopyAndTheLatestBackupIsNamed
   ASSERT_EQ(t.messages.boxes().size(), 2);
   EXPECT_TRUE(t.messages.lastText().contains("Salvataggi/PELORIN_131226.ZIP"))
       << t.messages.lastText().toStdString();
+}
+
+// A backup cut short by a power cut (empty, or not a zip at all) is never offered as
+// the one to restore: the newest sound one is, or none.
+TEST(ArchiveDamage, ABackupThatIsNotAWholeZipIsNeverTheLatest) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString folder = t.programFolder() + "/Salvataggi";
+  QDir(t.programFolder()).mkpath("Salvataggi");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } broken[] = {{"empty", ""},
+                {"a text file", "non è uno zip\r\n"},
+                {"cut short", QByteArray("PK\x03\x04", 4) + QByteArray(300, 'x')}};
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.name);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    EXPECT_EQ(pelorin::latestBackup(folder), QString());
+    writeBackup(folder + "/PELORIN_121226.ZIP", t.context().paths.archiveFile(), 3600);
+    QFile newest(folder + "/PELORIN_131226.ZIP");
+    ASSERT_TRUE(newest.open(QIODevice::WriteOnly));
+    newest.write(c.bytes);
+    newest.close();
+    EXPECT_EQ(pelorin::latestBackup(folder), folder + "/PELORIN_121226.ZIP");
+    QFile::remove(folder + "/PELORIN_121226.ZIP");
+    EXPECT_EQ(pelorin::latestBackup(folder), QString());
+  }
 }
 
 // After the start's question answered No, "Riparazione archivi" of every table: an
@@ -316,6 +359,16 @@ void forgeNote(TestArchive& t, const QDateTime& checkedAt) {
 }
 
 }  // namespace
+
+// The note is replaced whole, and its new name is on the disk.
+TEST(ArchiveDamage, TheCheckNoteIsReplacedOnTheDisk) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  pelorin::test::DiskSteps steps(t.programFolder());
+  forgeNote(t, QDateTime::currentDateTimeUtc());
+  EXPECT_EQ(steps.lines(), QStringList{"folder ~/dati"});
+  EXPECT_TRUE(QFile::exists(pelorin::ArchiveCheckMark::markFile(t.context().paths.archiveFile())));
+}
 
 TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStart) {
   ASSERT_TRUE(pelorin::ArchiveDamageWatch::active());

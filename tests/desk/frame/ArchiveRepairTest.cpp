@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/frame/DataModule.h"
+#include "support/DiskSteps.h"
 #include "support/TestArchive.h"
 
 using pelorin::ArchiveTables;
@@ -156,6 +158,44 @@ TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
       QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
   EXPECT_EQ(kept_files.size(), 1);
   EXPECT_FALSE(QFile::exists(t.context().paths.dati() + "/archivio-riparazione.db"));
+}
+
+// A power cut during the swap must find a whole archive under the archive's name: the
+// damaged file takes its second name first, the rebuilt one replaces it in one step,
+// and both names are on the disk before the clerk is told.
+TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(600, 3);
+  const QList<int> pages = leafPages(t, "ORVEL");
+  ASSERT_GT(pages.size(), 4);
+  spoilPage(t, pages[pages.size() / 2]);
+
+  ArchiveTables tables(t.archive(), t.messages);
+  WaitLog log;
+  useFakeWait(tables, log);
+  pelorin::test::DiskSteps steps(t.programFolder());
+  steps.noteBoxes(t.messages);
+  const QString archiveFile = t.context().paths.archiveFile();
+  QStringList missing;
+  steps.afterStep = [&](pelorin::disk::Step, const QString& path) {
+    if (!QFileInfo(archiveFile).isFile() || QFileInfo(archiveFile).size() == 0) missing << path;
+  };
+  ASSERT_TRUE(tables.openTableWithRepair("ORVEL").ok);
+
+  QStringList lines = steps.lines();
+  lines.replaceInStrings(QRegularExpression("danneggiato-[0-9]{14}"), "danneggiato-*");
+  const int swap = int(lines.indexOf("link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db"));
+  ASSERT_GE(swap, 0) << lines.join("\n").toStdString();
+  EXPECT_EQ(
+      lines.mid(swap, 6),
+      QStringList({"link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db", "folder ~/dati",
+                   "file ~/dati/archivio-riparazione.db",
+                   "rename ~/dati/archivio-riparazione.db -> ~/dati/archivio.db", "folder ~/dati",
+                   "box La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:"}))
+      << lines.join("\n").toStdString();
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" ").toStdString();
+  EXPECT_EQ(QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files).size(), 1);
 }
 
 TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {

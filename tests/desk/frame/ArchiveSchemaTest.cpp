@@ -376,3 +376,12 @@ TEST(Archive, CreatingOverAnExistingFileIsRefused) {
   EXPECT_FALSE(pelorin::createArchiveFile(t.context().paths.archiveFile(), pelorin::test::schemaFile()).ok);
   EXPECT_EQ(t.count("COMUNI"), 1);
 }
+
+// A commit that returned survives a power cut: in rollback-journal mode the folder is
+// synced too when the journal is deleted (synchronous EXTRA, 3).
+TEST(Archive, CommitsAreDurableWhenTheyReturn) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  EXPECT_EQ(t.value("PRAGMA synchronous").toInt(), 3);
+  EXPECT_EQ(t.value("PRAGMA journal_mode").toString(), "delete");
+}

@@ -5,6 +5,7 @@
 
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/IniFile.h"
+#include "support/DiskSteps.h"
 
 using pelorin::DeskSettings;
 using pelorin::IniFile;
@@ -163,4 +164,15 @@ TEST(SettingsFile, ValueThatIsNoNumberKeepsTheDefaultWithAWarning) {
   EXPECT_TRUE(s.primaEsecuzione);
   EXPECT_EQ(s.provaUpdate, 0);
   EXPECT_EQ(s.ente.belfiore, "H501");  // the rest is still read
+}
+
+// A file replaced by its new version: the bytes are synced before the rename, and the
+// new name is synced after it, before the caller is told it is saved.
+TEST(SettingsFile, TheSavedFileAndItsNameAreOnTheDisk) {
+  QTemporaryDir dir;
+  pelorin::test::DiskSteps steps(dir.path());
+  IniFile ini;
+  ini.setBytes("[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
+  ASSERT_TRUE(ini.save(dir.filePath("PELORIN.INI")).ok);
+  EXPECT_EQ(steps.lines(), QStringList{"folder ~"});
 }

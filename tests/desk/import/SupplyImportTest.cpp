@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -15,6 +17,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/import/SupplyImport.h"
+#include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 
@@ -232,6 +235,49 @@ TEST_F(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
   const QImage plan(folder + QStringLiteral("/PL/TIFF/P100000.001"), "TIFF");
   EXPECT_EQ(plan.size(), QSize(64, 48));
 }
+
+// The rows committed point to the supply's files: after a power cut they must find
+// them whole. So the files and the folders' new names are on the disk before the commit.
+TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
+  const QString stun = QStringLiteral("H501_202301");
+  ASSERT_TRUE(writeSupply(stun));
+  test::DiskSteps steps(archive_.programFolder());
+  steps.noteBoxes(archive_.messages);
+  QStringList filesAtSync;
+  QStringList emptyAtSync;
+  QString committedAtSync;
+  steps.afterStep = [&](disk::Step step, const QString&) {
+    if (step != disk::Step::FileSystem) return;
+    filesAtSync = filesBelow(supplyFolder(stun));
+    for (const QString& file : filesAtSync) {
+      if (QFileInfo(supplyFolder(stun) + u'/' + file).size() == 0) emptyAtSync << file;
+    }
+    // What another connection sees is what a power cut now would leave.
+    {
+      QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("onlooker"));
+      other.setDatabaseName(archive_.context().paths.archiveFile());
+      QSqlQuery count(other.open() ? other : QSqlDatabase());
+      count.exec(QStringLiteral("SELECT count(*) FROM PACCHETTI"));
+      committedAtSync = count.next() ? count.value(0).toString() : QStringLiteral("unreadable");
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("onlooker"));
+  };
+  SupplyImport import(archive_.context());
+  import.setBeforeCommit([&] { steps.note(QStringLiteral("commit"));
+});
+ASSERT_EQ(import.importSupplies(incoming_, {{import.listSupplies(incoming_).value(0), true}}, &progress_),
+          QList<SupplyResult>{SupplyResult::Imported});
+
+EXPECT_EQ(steps.lines(), (QStringList{QStringLiteral("filesystem ~/FORNITURE/H501_202301"),
+                                      QStringLiteral("commit"), QStringLiteral("box ") + kDone}));
+EXPECT_EQ(committedAtSync, QStringLiteral("0"));
+// Every file is in place at the sync, whole; only the mark of an unfinished import is empty.
+filesAtSync.removeOne(QStringLiteral(".lettura-non-terminata"));
+QStringList now = filesBelow(supplyFolder(stun));
+EXPECT_EQ(filesAtSync, now);
+EXPECT_EQ(emptyAtSync, QStringList{QStringLiteral(".lettura-non-terminata")});
+EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 1);
+}  // namespace
 
 TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
@@ -553,5 +599,5 @@ TEST_F(ImportCheckNoteTest, DamageMetBeforeOrAfterTheImportLeavesNoNoteForDmAndS
   }
 }
 
-}  // namespace
+}  // namespace pelorin
 }  // namespace pelorin

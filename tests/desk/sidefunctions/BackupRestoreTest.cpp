@@ -14,12 +14,14 @@
 
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
+#include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::BackupReport;
 using pelorin::BackupSettings;
+using pelorin::test::DiskSteps;
 using pelorin::test::readAll;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
@@ -295,6 +297,46 @@ TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZipAndKeep
   EXPECT_EQ(logged.lines, QStringList({"Dati/archivio.db", "Archivio ripristinato :" + saved,
                                        "Archivio sostituito conservato come " + dati() + "/" + kept[0],
                                        "Ripristino avvenuto con successo."}));
+}
+
+// What a power cut could take: the zip's bytes are on the disk before it takes its
+// name, and the name before success is said.
+TEST_F(BackupRestore, ABackupIsOnTheDiskBeforeItsSuccessIsSaid) {
+  QDir(t.programFolder()).mkpath("Salvataggi");
+  const QString target = pelorin::backupTarget(backup, QDate(2026, 12, 13), true);
+  DiskSteps steps(t.programFolder());
+  steps.noteBoxes(t.messages);
+  ASSERT_TRUE(pelorin::runBackup(backup, target, t.messages));
+  EXPECT_EQ(steps.lines(),
+            QStringList({"file ~/Salvataggi/PELORIN_131226.ZIP.tmp",
+                         "rename ~/Salvataggi/PELORIN_131226.ZIP.tmp -> "
+                         "~/Salvataggi/PELORIN_131226.ZIP",
+                         "folder ~/Salvataggi", "box Salvataggio archivio eseguito con successo."}));
+}
+
+// The restored archive and its name are on the disk before success is said, and a
+// journal left by the replaced archive goes with it: played into the restored file it
+// would mix the two.
+TEST_F(BackupRestore, ARestoreIsOnTheDiskBeforeItsSuccessAndTheOldJournalGoesWithTheReplacedArchive) {
+  const QString saved = t.programFolder() + "/salvato.zip";
+  makeZip(saved, {{"archivio.db", readAll(archiveFile)}});
+  writeFile(archiveFile + "-journal", "giornale dell'archivio sostituito");
+  DiskSteps steps(t.programFolder());
+  steps.noteBoxes(t.messages);
+  ASSERT_TRUE(pelorin::runRestore(restore, saved, t.messages));
+  const QStringList kept = replacedCopies();
+  ASSERT_EQ(kept.size(), 1);
+  const QString copy = "~/dati/" + kept[0];
+  QStringList lines = steps.lines();
+  lines.replaceInStrings(QRegularExpression("\\.ripristino-[^/]+/"), ".ripristino-*/");
+  EXPECT_EQ(lines, QStringList({"link ~/dati/archivio.db -> " + copy, "folder ~/dati",
+                                "rename ~/dati/archivio.db-journal -> " + copy + "-journal",
+                                "file ~/dati/.ripristino-*/archivio.db",
+                                "rename ~/dati/.ripristino-*/archivio.db -> ~/dati/archivio.db",
+                                "folder ~/dati", "box Riristino archivio eseguito con successo."}));
+  EXPECT_FALSE(QFile::exists(archiveFile + "-journal"));
+  EXPECT_EQ(readAll(dati() + "/" + kept[0] + "-journal"), "giornale dell'archivio sostituito");
+  EXPECT_EQ(packages(), 1);
 }
 
 // Each restore keeps the archive it replaced; only the newest few stay.

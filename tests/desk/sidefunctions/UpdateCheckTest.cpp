@@ -15,6 +15,7 @@
 #include "TestCertificates.h"
 #include "desk/core/context/RunFlags.h"
 #include "desk/core/frame/UpdateCheck.h"
+#include "support/DiskSteps.h"
 #include "support/RecordingMessages.h"
 #include "support/RefusingPort.h"
 
@@ -180,8 +181,17 @@ TEST_F(Update, ANewerVersionIsDownloadedVerifiedAndKeptNeverRun) {
   server.files[kFolder + "release.inf"] = info("7.01", "pelorin_7.01.deb", package);
   server.files[kFolder + "pelorin_7.01.deb"] = package;
   messages.answer(true);
+  pelorin::test::DiskSteps steps(dir.path());
+  steps.noteBoxes(messages);
   const CheckRun run = check(server.base() + "/", folder(), messages);
   EXPECT_EQ(run.events, QStringList({"begin", "fileStart"}));
+  // On the disk, by its bytes and its name, before the clerk is told to install it.
+  EXPECT_EQ(steps.lines().mid(1), QStringList({"file ~/aggiornamenti/pelorin_7.01.deb.part",
+                                               "rename ~/aggiornamenti/pelorin_7.01.deb.part -> "
+                                               "~/aggiornamenti/pelorin_7.01.deb",
+                                               "folder ~/aggiornamenti",
+                                               "box L'aggiornamento alla versione 7.01 è stato scaricato e "
+                                               "verificato:"}));
   EXPECT_TRUE(pelorin::updateStarted());
   EXPECT_EQ(run.lastPercent, 100);
   QFile kept(QDir(folder()).filePath("pelorin_7.01.deb"));

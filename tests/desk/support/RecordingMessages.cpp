@@ -5,19 +5,19 @@
 namespace pelorin::test {
 
 void RecordingMessages::information(const QString& text, const QString& caption) {
-  boxes_.append({Kind::Information, text, caption});
+  record({Kind::Information, text, caption});
 }
 
 void RecordingMessages::notice(const QString& text, const QString& caption) {
-  boxes_.append({Kind::Information, text, caption, Default::Yes, Icon::Information});
+  record({Kind::Information, text, caption, Default::Yes, Icon::Information});
 }
 
 void RecordingMessages::warning(const QString& text, const QString& caption) {
-  boxes_.append({Kind::Warning, text, caption});
+  record({Kind::Warning, text, caption});
 }
 
 void RecordingMessages::error(const QString& text, const QString& caption) {
-  boxes_.append({Kind::Error, text, caption});
+  record({Kind::Error, text, caption});
 }
 
 bool RecordingMessages::question(const QString& text, const QString& caption) {
@@ -25,12 +25,17 @@ bool RecordingMessages::question(const QString& text, const QString& caption) {
 }
 
 bool RecordingMessages::question(const QString& text, const QString& caption, Default byDefault, Icon icon) {
-  boxes_.append({Kind::Question, text, caption, byDefault, icon});
+  record({Kind::Question, text, caption, byDefault, icon});
   if (answers_.isEmpty()) {
     ADD_FAILURE() << "unexpected question: " << text.toStdString();
     return false;
   }
   return answers_.takeFirst();
+}
+
+void RecordingMessages::record(const Box& box) {
+  boxes_.append(box);
+  if (onBox) onBox(box);
 }
 
 QStringList RecordingMessages::texts() const {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "desk/core/context/Messages.h"
 
 namespace pelorin::test {
@@ -47,7 +49,11 @@ class RecordingMessages : public Messages {
     answers_.clear();
   }
 
+  // Hears every box as it is shown (a test notes when it came among other steps).
+  std::function<void(const Box&)> onBox;
+
  private:
+  void record(const Box& box);
   QList<Box> boxes_;
   QList<bool> answers_;
 };

@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include "desk/core/transmissions/Transmissions.h"
+#include "support/DiskSteps.h"
 #include "support/TestArchive.h"
 
 using pelorin::Transmissions;
@@ -227,6 +228,17 @@ TEST_F(TransmissionsTest, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
                       std::make_tuple(4, 6, QStringLiteral("Elaborazione di 000000004"))),
             progress.end());
   EXPECT_EQ(progress.back(), std::make_tuple(0, 6, QString()));
+}
+
+// The response file is on the disk, by its bytes and its name, before the clerk is
+// told it is made and sends it.
+TEST_F(TransmissionsTest, TheResponseFileIsOnTheDiskBeforeItIsSaidMade) {
+  pelorin::test::DiskSteps steps(trasmissioni());
+  steps.noteBoxes(t.messages);
+  ASSERT_GT(create(), 0);
+  EXPECT_EQ(steps.lines(),
+            QStringList({"file ~/H501_0001.zip.tmp", "rename ~/H501_0001.zip.tmp -> ~/H501_0001.zip",
+                         "folder ~", "box Creazione file terminata in: " + zip1()}));
 }
 
 TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {

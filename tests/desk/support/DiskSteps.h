@@ -1,0 +1,48 @@
+#pragma once
+// The disk's sync steps as the program takes them, one line each, with what the test
+// notes between them (a box shown, a commit about to run), so that a test can check
+// their order: the file synced, then named, then its folder synced, then success said.
+// Paths below `root` are written from "~".
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+#include "desk/core/context/DiskSync.h"
+
+namespace pelorin::test {
+
+class RecordingMessages;
+
+class DiskSteps {
+ public:
+  explicit DiskSteps(QString root);
+  ~DiskSteps();
+  DiskSteps(const DiskSteps&) = delete;
+  DiskSteps& operator=(const DiskSteps&) = delete;
+
+  // "file ~/a", "folder ~/dati", "filesystem ~/FORNITURE/X", "rename ~/a -> ~/b", "link ~/a -> ~/b".
+  QStringList lines() const;
+  void note(const QString& line);
+  // Notes every box as "box <its first line>".
+  void noteBoxes(RecordingMessages& messages);
+  // Runs after each step is recorded, on the thread that took it.
+  std::function<void(disk::Step, const QString& path)> afterStep;
+
+  // Where `line` stands; -1 when it is not there.
+  int at(const QString& line) const;
+  // Whether the lines hold `expected` in this order, other lines between them allowed.
+  bool inOrder(const QStringList& expected) const;
+
+ private:
+  QString shown(const QString& path) const;
+
+  QString root_;
+  mutable std::mutex lock_;
+  QStringList lines_;
+  disk::StepObserver replaced_;
+};
+
+}  // namespace pelorin::test
