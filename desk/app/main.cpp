@@ -5,10 +5,10 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <exception>
+#include <memory>
 
 #include "desk/core/frame/DataModule.h"
-#include "desk/core/frame/LeftoverCleanup.h"
-#include "desk/core/frame/ProgramFolderLock.h"
+#include "desk/core/frame/DeskStart.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"
 #include "desk/gui/ItalianLocale.h"
@@ -46,24 +46,24 @@ int main(int argc, char** argv) {
   pelorin::useItalianLocale(app);
 
   pelorin::WidgetMessages messages;
-  // Before anything of the folder is read or written.
-  pelorin::ProgramFolderLock lock(QCoreApplication::applicationDirPath());
-  if (!pelorin::lockProgramFolder(lock, messages)) return 1;
+  pelorin::DesktopShell shell;
+  pelorin::DeskStart desk(QCoreApplication::applicationDirPath(), messages, shell);
+  if (!desk.lockFolder()) return 1;
 
   auto* splash = new pelorin::TdlgAboutBox(nullptr, false);
   splash->show();
   splash->repaint();
   QApplication::processEvents();
 
-  pelorin::DesktopShell shell;
-  pelorin::DataModule dm(QCoreApplication::applicationDirPath(), messages, shell);
-  dm.tables().setWaitWindowFactory([] { return std::make_unique<pelorin::WaitWindow>(); });
-
-  pelorin::TfrmMain main(dm);
-  messages.setParent(&main);
-  if (dm.start()) pelorin::applyHintBehaviour(app);
-  // What killed work left; once the archive can tell.
-  pelorin::removeKilledWork(lock, dm.context());
+  std::unique_ptr<pelorin::TfrmMain> window;
+  const bool started = desk.start([&](pelorin::DataModule& dm) {
+    dm.tables().setWaitWindowFactory([] { return std::make_unique<pelorin::WaitWindow>(); });
+    window = std::make_unique<pelorin::TfrmMain>(dm);
+    messages.setParent(window.get());
+  });
+  if (started) pelorin::applyHintBehaviour(app);
+  pelorin::DataModule& dm = desk.dataModule();
+  pelorin::TfrmMain& main = *window;
   main.createLongLivedWindows();
 
   main.setSplash(splash);

@@ -13,21 +13,12 @@
 #include <iostream>
 #include <string>
 
+#include "ChildBoxes.h"
 #include "desk/core/frame/DataModule.h"
-#include "desk/core/frame/LeftoverCleanup.h"
-#include "desk/core/frame/ProgramFolderLock.h"
-#include "support/RecordingMessages.h"
+#include "desk/core/frame/DeskStart.h"
 #include "support/RecordingShell.h"
 
-namespace {
-
-void printBoxes(const pelorin::test::RecordingMessages& messages) {
-  for (QString text : messages.texts())
-    std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
-  std::fflush(stdout);
-}
-
-}  // namespace
+using pelorin::test::printBoxes;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -38,22 +29,19 @@ int main(int argc, char** argv) {
   const QString folder = QFile::decodeName(argv[1]);
   pelorin::test::RecordingMessages messages;
   pelorin::test::RecordingShell shell;
-  pelorin::ProgramFolderLock lock(folder);
-  if (!pelorin::lockProgramFolder(lock, messages)) {
+  pelorin::DeskStart desk(folder, messages, shell);
+  if (!desk.lockFolder()) {
     printBoxes(messages);
     return 3;
   }
-  pelorin::DataModule dm(folder, messages, shell);
-  dm.start();
-  pelorin::removeKilledWork(lock, dm.context());
+  desk.start();
   printBoxes(messages);
-  messages.clear();
   std::printf("pronto\n");
   std::fflush(stdout);
   std::string line;
   while (std::getline(std::cin, line)) {
   }
-  dm.end();
+  desk.dataModule().end();
   printBoxes(messages);
   return 0;
 }

@@ -15,24 +15,16 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "ChildBoxes.h"
 #include "desk/core/frame/DataModule.h"
-#include "desk/core/frame/ProgramFolderLock.h"
+#include "desk/core/frame/DeskStart.h"
 #include "desk/gui/TfrmMain.h"
-#include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 
-namespace {
-
-void printBoxes(pelorin::test::RecordingMessages& messages) {
-  for (QString text : messages.texts())
-    std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
-  std::fflush(stdout);
-  messages.clear();
-}
-
-}  // namespace
+using pelorin::test::printBoxes;
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -44,14 +36,14 @@ int main(int argc, char** argv) {
   const QString folder = QFile::decodeName(argv[1]);
   pelorin::test::RecordingMessages messages;
   pelorin::test::RecordingShell shell;
-  pelorin::ProgramFolderLock lock(folder);
-  if (!pelorin::lockProgramFolder(lock, messages)) {
+  pelorin::DeskStart desk(folder, messages, shell);
+  if (!desk.lockFolder()) {
     printBoxes(messages);
     return 3;
   }
-  pelorin::DataModule dm(folder, messages, shell);
-  dm.start();
-  pelorin::TfrmMain main(dm);
+  std::unique_ptr<pelorin::TfrmMain> window;
+  desk.start([&](pelorin::DataModule& dm) { window = std::make_unique<pelorin::TfrmMain>(dm); });
+  pelorin::TfrmMain& main = *window;
   main.createLongLivedWindows();
   main.setStartPause(0);
 
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
   }
-  dm.end();
+  desk.dataModule().end();
   printBoxes(messages);
   return 0;
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The desk's start, one sequence for the program and for the tests that start a desk:
+// the program folder locked before anything of it is read or written, the data module
+// made and started, then the clean-up of what killed work left, once the archive can
+// tell and only under the lock.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pelorin {
+
+class DataModule;
+class Messages;
+class ProgramFolderLock;
+class Shell;
+
+class DeskStart {
+ public:
+  DeskStart(QString programFolder, Messages& messages, Shell& shell);
+  ~DeskStart();
+  DeskStart(const DeskStart&) = delete;
+  DeskStart& operator=(const DeskStart&) = delete;
+
+  // False when another desk holds the folder (the clerk was told): the desk goes no further.
+  bool lockFolder();
+
+  // Makes the data module, hands it to `beforeStart` (what must be there when the start
+  // speaks: the main window, the wait window), starts it and cleans up killed work.
+  // What DataModule::start() answers. Only after lockFolder() said yes.
+  bool start(const std::function<void(DataModule&)>& beforeStart = {});
+
+  DataModule& dataModule() { return *dataModule_; }
+
+ private:
+  QString programFolder_;
+  Messages& messages_;
+  Shell& shell_;
+  std::unique_ptr<ProgramFolderLock> lock_;
+  std::unique_ptr<DataModule> dataModule_;
+};
+
+}  // namespace pelorin
