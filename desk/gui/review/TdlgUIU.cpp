@@ -1,4 +1,4 @@
-#include "desk/gui/TdlgUIU.h"
+#include "desk/gui/review/TdlgUIU.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,9 +19,9 @@
 #include "desk/core/review/PlanFiles.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
-#include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/ScreenFit.h"
-#include "desk/gui/TfrmImage.h"
+#include "desk/gui/review/ReviewWidgets.h"
+#include "desk/gui/review/TfrmImage.h"
 
 namespace pelorin {
 
