@@ -28,8 +28,6 @@ class TdlgBckRstBox : public QDialog {
   QLineEdit* target() const { return target_; }
   QLineEdit* source() const { return source_; }
   QCheckBox* includeDate() const { return ceIncludiData_; }
-  QPlainTextEdit* backupLog() const { return backupLog_; }
-  QPlainTextEdit* restoreLog() const { return restoreLog_; }
   bool isBusy() const { return busy_; }
 
  public slots:

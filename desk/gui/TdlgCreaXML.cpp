@@ -17,7 +17,7 @@
 #include "desk/core/context/DeskContext.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/review/ReviewWidgets.h"
 
 namespace pelorin {
 

@@ -31,6 +31,8 @@ class TdlgCreaXML : public QDialog {
   void showInfo();
   void setBusy(bool busy);
   void showProgress(int value, int maximum, const QString& text);
+  // Shows the model's current transmission in the list again once the list was read anew:
+  // at the start, after a new transmission and after a deletion, done or refused.
   void selectTransmission(qint64 idTrasm);
 
   DeskContext& ctx_;

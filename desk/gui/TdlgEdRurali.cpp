@@ -19,7 +19,7 @@
 #include "desk/core/rural/SubjectSheet.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/review/ReviewWidgets.h"
 
 namespace pelorin {
 

@@ -29,7 +29,7 @@
 #include "desk/gui/TdlgRepairBox.h"
 #include "desk/gui/TdlgSelezionaComune.h"
 #include "desk/gui/TdlgUpdateBox.h"
-#include "desk/gui/TfrmPacchetti.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 
 namespace pelorin {
 

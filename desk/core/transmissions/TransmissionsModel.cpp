@@ -33,7 +33,6 @@ bool TransmissionsModel::setCurrentTransmission(qint64 idTrasm) {
   // The key is ours (read from the archive), never typed text.
   details_.setFilter(idTrasm > 0 ? QStringLiteral("ID_TRASM = %1").arg(idTrasm) : QStringLiteral("0 = 1"));
   details_.select();
-  emit currentTransmissionChanged(idTrasm);
   return true;
 }
 

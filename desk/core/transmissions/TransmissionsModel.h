@@ -31,9 +31,6 @@ class TransmissionsModel : public QObject {
   qint64 transmissionId(int row) const;
   int transmissionRow(qint64 idTrasm) const;
 
- signals:
-  void currentTransmissionChanged(qint64 idTrasm);
-
  private:
   ArchiveListModel transmissions_;
   ArchiveListModel details_;

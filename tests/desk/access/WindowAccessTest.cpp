@@ -22,11 +22,11 @@
 #include "DeskWindows.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/ScreenFit.h"
-#include "desk/gui/TdlgEsito.h"
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TdlgSelezionaComune.h"
 #include "desk/gui/TfrmMain.h"
-#include "desk/gui/TfrmPacchetti.h"
+#include "desk/gui/review/TdlgEsito.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 
 // Test names show the window's name.
 QT_BEGIN_NAMESPACE

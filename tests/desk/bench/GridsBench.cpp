@@ -36,7 +36,7 @@
 #include "desk/gui/TdlgCreaXML.h"
 #include "desk/gui/TdlgEdRurali.h"
 #include "desk/gui/TfrmMain.h"
-#include "desk/gui/TfrmPacchetti.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 #include "support/TestArchive.h"
 
 namespace {

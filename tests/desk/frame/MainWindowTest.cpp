@@ -17,7 +17,7 @@
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TfrmMain.h"
-#include "desk/gui/TfrmPacchetti.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;

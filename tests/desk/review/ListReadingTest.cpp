@@ -13,7 +13,7 @@
 #include "ReviewFixture.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
-#include "desk/gui/TfrmPacchetti.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 
 namespace pelorin::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "ReviewFixture.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
-#include "desk/gui/TdlgEsito.h"
+#include "desk/gui/review/TdlgEsito.h"
 #include "support/ReviewCopies.h"
 
 namespace pelorin::test {

@@ -16,8 +16,8 @@
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/ReviewWidgets.h"
-#include "desk/gui/TfrmPacchetti.h"
+#include "desk/gui/review/ReviewWidgets.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 #include "support/ReviewCopies.h"
 
 namespace pelorin::test {

@@ -138,18 +138,18 @@ TEST_F(PdfView, TheMakersReasonFollowsTheMessage) {
   const QByteArray process = "\n********* processo " + data.toUtf8() + "******\n";
   const QByteArray out = QDir(t.programFolder()).filePath("OrvelPDF/OUT/").toUtf8();
   const std::pair<QByteArray, QString> cases[] = {
-      {"\nErrore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra "
-       "directory\n." +
+      {"\nErrore: presenza di spazi nel nome completo dell'eseguibile. "
+       "Occorre installarlo in un'altra directory\n." +
            report,
-       "Errore: presenza di spazi nel nome completo dell'eseguibile. Occorre installarlo in un'altra "
-       "directory."},
-      {"\nErrore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di "
-       "al "
-       "massimo 187 caratteri: occorre installarlo in un'altra directory." +
+       "Errore: presenza di spazi nel nome completo dell'eseguibile. "
+       "Occorre installarlo in un'altra directory."},
+      {"\nErrore: percorso troppo lungo: /x/OrvelPDF/\n"
+       "La cartella del programma deve avere un percorso di al massimo 187 caratteri: "
+       "occorre installarlo in un'altra directory." +
            report,
-       "Errore: percorso troppo lungo: /x/OrvelPDF/\nLa cartella del programma deve avere un percorso di al "
-       "massimo "
-       "187 caratteri: occorre installarlo in un'altra directory."},
+       "Errore: percorso troppo lungo: /x/OrvelPDF/\n"
+       "La cartella del programma deve avere un percorso di al massimo 187 caratteri: "
+       "occorre installarlo in un'altra directory."},
       {process + "\n[-1] Ritornato da \"QLPRTX\".\nErrore: disco pieno (cartella " + out +
            "). Liberare spazio sul disco e riprovare." + report,
        "[-1] Ritornato da \"QLPRTX\".\nErrore: disco pieno (cartella " + QString::fromUtf8(out) +

@@ -8,8 +8,8 @@
 #include "ReviewFixture.h"
 #include "desk/core/review/Attachments.h"
 #include "desk/core/review/ReferenceList.h"
-#include "desk/gui/TdlgIncUIU.h"
-#include "desk/gui/TdlgRif.h"
+#include "desk/gui/review/TdlgIncUIU.h"
+#include "desk/gui/review/TdlgRif.h"
 
 namespace pelorin::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 
-#include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/review/ReviewWidgets.h"
 
 namespace pelorin::test {
 

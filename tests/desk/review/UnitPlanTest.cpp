@@ -12,8 +12,8 @@
 #include "ReviewFixture.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/UnitDetail.h"
-#include "desk/gui/TdlgUIU.h"
-#include "desk/gui/TfrmImage.h"
+#include "desk/gui/review/TdlgUIU.h"
+#include "desk/gui/review/TfrmImage.h"
 #include "support/ReviewCopies.h"
 
 namespace pelorin::test {

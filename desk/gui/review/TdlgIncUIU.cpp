@@ -1,4 +1,4 @@
-#include "desk/gui/TdlgIncUIU.h"
+#include "desk/gui/review/TdlgIncUIU.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "desk/gui/ReportPreview.h"
+#include "desk/gui/review/ReportPreview.h"
 
 #include <QAction>
 #include <QFileDialog>

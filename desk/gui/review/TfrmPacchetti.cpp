@@ -1,4 +1,4 @@
-#include "desk/gui/TfrmPacchetti.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,12 +23,12 @@
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/ReportPreview.h"
-#include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/RunImport.h"
 #include "desk/gui/ScreenFit.h"
-#include "desk/gui/TdlgEsito.h"
-#include "desk/gui/TdlgUIU.h"
+#include "desk/gui/review/ReportPreview.h"
+#include "desk/gui/review/ReviewWidgets.h"
+#include "desk/gui/review/TdlgEsito.h"
+#include "desk/gui/review/TdlgUIU.h"
 
 namespace pelorin {
 

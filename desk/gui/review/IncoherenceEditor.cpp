@@ -1,4 +1,4 @@
-#include "desk/gui/IncoherenceEditor.h"
+#include "desk/gui/review/IncoherenceEditor.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -14,7 +14,7 @@
 
 #include "desk/core/review/Attachments.h"
 #include "desk/gui/KeyboardAccess.h"
-#include "desk/gui/TdlgRif.h"
+#include "desk/gui/review/TdlgRif.h"
 
 namespace pelorin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The building incoherence editor.
 
-#include "desk/gui/IncoherenceEditor.h"
+#include "desk/gui/review/IncoherenceEditor.h"
 
 namespace pelorin {
 

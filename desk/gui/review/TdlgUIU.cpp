@@ -1,4 +1,4 @@
-#include "desk/gui/TdlgUIU.h"
+#include "desk/gui/review/TdlgUIU.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,9 +19,9 @@
 #include "desk/core/review/PlanFiles.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
-#include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/ScreenFit.h"
-#include "desk/gui/TfrmImage.h"
+#include "desk/gui/review/ReviewWidgets.h"
+#include "desk/gui/review/TfrmImage.h"
 
 namespace pelorin {
 
@@ -62,42 +62,68 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   QApplication::setOverrideCursor(Qt::WaitCursor);
   detail_.open(idUiu);
   QApplication::restoreOverrideCursor();
-  const QSqlRecord& u = detail_.unit();
-  auto t = [&u](const char* f) { return u.value(QLatin1String(f)).toString(); };
 
+  // The parts are built top to bottom, so Tab goes through them in the order they are seen.
   auto* layout = new QVBoxLayout(this);
-  auto* head = new QFormLayout;
-  head->addRow(QStringLiteral("Protocollo documento ORVEL:"), valueBox(t("PROTOCOLLO"), this, 120));
-  head->addRow(QStringLiteral("Data resistraz. documento ORVEL:"),
-               valueBox(formatDate(u.value(QStringLiteral("DATA_REG"))), this, 120));
-  layout->addLayout(head);
+  layout->addLayout(documentPart());
+  layout->addLayout(censusPart());
+  auto* lists = new QHBoxLayout;
+  lists->addWidget(polygonsPart(), 1);
+  lists->addWidget(planSheetsPart(), 1);
+  layout->addLayout(lists, 1);
+  layout->addLayout(closeButton());
+  KeyboardAccess::prepare(this);
+  fitToScreen(this, QSize(900, 680));
+}
 
+QString TdlgUIU::field(const char* name) const {
+  return detail_.unit().value(QLatin1String(name)).toString();
+}
+
+QLayout* TdlgUIU::documentPart() {
+  auto* head = new QFormLayout;
+  head->addRow(QStringLiteral("Protocollo documento ORVEL:"), valueBox(field("PROTOCOLLO"), this, 120));
+  head->addRow(QStringLiteral("Data resistraz. documento ORVEL:"),
+               valueBox(formatDate(detail_.unit().value(QStringLiteral("DATA_REG"))), this, 120));
+  return head;
+}
+
+QLayout* TdlgUIU::censusPart() {
   auto* columns = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   auto* right = new QVBoxLayout;
   columns->addLayout(left, 1);
   columns->addLayout(right, 1);
-  layout->addLayout(columns);
+  left->addWidget(classificationBox());
+  left->addWidget(locationBox());
+  right->addWidget(identifiersBox());
+  right->addWidget(addressBox());
+  return columns;
+}
 
+QGroupBox* TdlgUIU::classificationBox() {
+  const QSqlRecord& u = detail_.unit();
   auto* cls = new QGroupBox(QStringLiteral("Dati relativi al classamento della U.I.U."), this);
   auto* clsForm = new QGridLayout(cls);
   clsForm->addWidget(new QLabel(QStringLiteral("Zona:"), cls), 0, 0);
-  clsForm->addWidget(valueBox(t("ZONA"), cls, 60), 0, 1);
+  clsForm->addWidget(valueBox(field("ZONA"), cls, 60), 0, 1);
   clsForm->addWidget(new QLabel(QStringLiteral("Categoria:"), cls), 0, 2);
-  clsForm->addWidget(valueBox(t("CATEGORIA"), cls, 60), 0, 3);
+  clsForm->addWidget(valueBox(field("CATEGORIA"), cls, 60), 0, 3);
   clsForm->addWidget(new QLabel(QStringLiteral("Classe:"), cls), 0, 4);
-  clsForm->addWidget(valueBox(t("CLASSE"), cls, 60), 0, 5);
+  clsForm->addWidget(valueBox(field("CLASSE"), cls, 60), 0, 5);
   clsForm->addWidget(new QLabel(QStringLiteral("Consistenza:"), cls), 1, 0);
   clsForm->addWidget(valueBox(formatConsistency(u.value(QStringLiteral("CONSISTENZA"))), cls, 90), 1, 1);
-  clsForm->addWidget(new QLabel(consistencyUnit(t("CATEGORIA")), cls), 1, 2, 1, 2);
+  clsForm->addWidget(new QLabel(consistencyUnit(field("CATEGORIA")), cls), 1, 2, 1, 2);
   clsForm->addWidget(new QLabel(QStringLiteral("Superficie:"), cls), 2, 0);
-  clsForm->addWidget(valueBox(t("SUPERFICIE"), cls, 90), 2, 1);
+  clsForm->addWidget(valueBox(field("SUPERFICIE"), cls, 90), 2, 1);
   clsForm->addWidget(new QLabel(QStringLiteral("Rendita:"), cls), 2, 2);
   clsForm->addWidget(valueBox(formatEuro(u.value(QStringLiteral("RENDITA")), 3), cls, 130), 2, 3, 1, 3);
   clsForm->addWidget(new QLabel(QStringLiteral("Partita speciale:"), cls), 3, 0);
-  clsForm->addWidget(valueBox(specialPartText(t("PART_SPECIALE")), cls), 3, 1, 1, 5);
-  left->addWidget(cls);
+  clsForm->addWidget(valueBox(specialPartText(field("PART_SPECIALE")), cls), 3, 1, 1, 5);
+  return cls;
+}
 
+QGroupBox* TdlgUIU::locationBox() {
   auto* ubi = new QGroupBox(QStringLiteral("Dati relativi all'ubicazione dell'immobile"), this);
   auto* ubiForm = new QGridLayout(ubi);
   const QList<QPair<QString, const char*>> ubiFields{{QStringLiteral("Lotto:"), "LOTTO"},
@@ -107,15 +133,18 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
                                                      {QStringLiteral("Interno 2:"), "INT2"}};
   for (int i = 0; i < ubiFields.size(); ++i) {
     ubiForm->addWidget(new QLabel(ubiFields[i].first, ubi), i / 3, (i % 3) * 2);
-    ubiForm->addWidget(valueBox(t(ubiFields[i].second), ubi, 60), i / 3, (i % 3) * 2 + 1);
+    ubiForm->addWidget(valueBox(field(ubiFields[i].second), ubi, 60), i / 3, (i % 3) * 2 + 1);
   }
   auto* piani = new QHBoxLayout;
-  for (const char* f : {"PIANO1", "PIANO2", "PIANO3", "PIANO4"}) piani->addWidget(valueBox(t(f), ubi, 50));
+  for (const char* f : {"PIANO1", "PIANO2", "PIANO3", "PIANO4"})
+    piani->addWidget(valueBox(field(f), ubi, 50));
   piani->addStretch();
   ubiForm->addWidget(new QLabel(QStringLiteral("Piani:"), ubi), 2, 0);
   ubiForm->addLayout(piani, 2, 1, 1, 5);
-  left->addWidget(ubi);
+  return ubi;
+}
 
+QGroupBox* TdlgUIU::identifiersBox() {
   auto* ids = new QGroupBox(QStringLiteral("Identificativi catastali"), this);
   auto* idsForm = new QGridLayout(ids);
   const QList<QPair<QString, const char*>> idFields{
@@ -124,29 +153,32 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
       {QStringLiteral("Sub."), "SUBALTERNO"}, {QStringLiteral("Edificialità:"), "EDIFICIALITA"}};
   for (int i = 0; i < idFields.size(); ++i) {
     idsForm->addWidget(new QLabel(idFields[i].first, ids), i / 3, (i % 3) * 2);
-    idsForm->addWidget(valueBox(t(idFields[i].second), ids, 60), i / 3, (i % 3) * 2 + 1);
+    idsForm->addWidget(valueBox(field(idFields[i].second), ids, 60), i / 3, (i % 3) * 2 + 1);
   }
   auto* graffati = flagBox(QStringLiteral("Presenza di altri identificativi"),
-                           t("FLAG_GRAFFATI") == QLatin1String("S"), ids);
+                           field("FLAG_GRAFFATI") == QLatin1String("S"), ids);
   idsForm->addWidget(graffati, 2, 0, 1, 6);
-  right->addWidget(ids);
+  return ids;
+}
 
+QGroupBox* TdlgUIU::addressBox() {
   auto* addr = new QGroupBox(QStringLiteral("Indirizzo dell'unità immobiliare"), this);
   auto* addrForm = new QGridLayout(addr);
   addrForm->addWidget(new QLabel(QStringLiteral("Toponimo:"), addr), 0, 0);
-  addrForm->addWidget(valueBox(t("TOPONIMO"), addr), 0, 1, 1, 3);
+  addrForm->addWidget(valueBox(field("TOPONIMO"), addr), 0, 1, 1, 3);
   addrForm->addWidget(new QLabel(QStringLiteral("Indirizzo:"), addr), 1, 0);
-  addrForm->addWidget(valueBox(t("INDIRIZZO"), addr), 1, 1, 1, 3);
+  addrForm->addWidget(valueBox(field("INDIRIZZO"), addr), 1, 1, 1, 3);
   addrForm->addWidget(new QLabel(QStringLiteral("Numeri:"), addr), 2, 0);
-  addrForm->addWidget(valueBox(t("CIV1"), addr, 60), 2, 1);
-  addrForm->addWidget(valueBox(t("CIV2"), addr, 60), 2, 2);
-  addrForm->addWidget(valueBox(t("CIV3"), addr, 60), 2, 3);
-  auto* altri =
-      flagBox(QStringLiteral("Presenza di altri indirizzi"), t("FLAG_ULT_IND") == QLatin1String("S"), addr);
+  addrForm->addWidget(valueBox(field("CIV1"), addr, 60), 2, 1);
+  addrForm->addWidget(valueBox(field("CIV2"), addr, 60), 2, 2);
+  addrForm->addWidget(valueBox(field("CIV3"), addr, 60), 2, 3);
+  auto* altri = flagBox(QStringLiteral("Presenza di altri indirizzi"),
+                        field("FLAG_ULT_IND") == QLatin1String("S"), addr);
   addrForm->addWidget(altri, 3, 0, 1, 4);
-  right->addWidget(addr);
+  return addr;
+}
 
-  auto* lists = new QHBoxLayout;
+QGroupBox* TdlgUIU::polygonsPart() {
   auto* dm = new QGroupBox(QStringLiteral("Dati metrici (Poligoni)"), this);
   auto* dmLayout = new QVBoxLayout(dm);
   polygonsView_ = makeList(dm);
@@ -160,8 +192,10 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
     polygonsView_->setColumnWidth(detail_.polygons()->record().indexOf(QLatin1String(f)), 62);
   polygonsView_->setColumnWidth(detail_.polygons()->record().indexOf(QStringLiteral("AMBIENTE")), 120);
   dmLayout->addWidget(polygonsView_);
-  lists->addWidget(dm, 1);
+  return dm;
+}
 
+QGroupBox* TdlgUIU::planSheetsPart() {
   auto* sc = new QGroupBox(QStringLiteral("Planimetrie"), this);
   auto* scLayout = new QVBoxLayout(sc);
   sheetsView_ = makeList(sc);
@@ -183,14 +217,13 @@ TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString&
   scButtons->addStretch();
   scButtons->addWidget(visualizza);
   scLayout->addLayout(scButtons);
-  lists->addWidget(sc, 1);
-  layout->addLayout(lists, 1);
+  return sc;
+}
 
+QLayout* TdlgUIU::closeButton() {
   auto* close = new QPushButton(QStringLiteral("Chiudi"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  layout->addLayout(buttonRow({close}));
-  KeyboardAccess::prepare(this);
-  fitToScreen(this, QSize(900, 680));
+  return buttonRow({close});
 }
 
 TdlgUIU::~TdlgUIU() { detail_.close(); }

@@ -1,4 +1,4 @@
-#include "desk/gui/TfrmImage.h"
+#include "desk/gui/review/TfrmImage.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "desk/gui/TdlgIncFab.h"
+#include "desk/gui/review/TdlgIncFab.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/gui/ReviewWidgets.h"
+#include "desk/gui/review/ReviewWidgets.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>

@@ -7,6 +7,8 @@
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/review/UnitDetail.h"
 
+class QGroupBox;
+class QLayout;
 class QTableView;
 class QSortFilterProxyModel;
 
@@ -30,6 +32,20 @@ class TdlgUIU : public QDialog {
   QString preparePlan();
 
  private:
+  // The window's parts, top to bottom: the document, the unit's census data in two
+  // columns of boxes, its room polygons beside its plan sheets, then "Chiudi".
+  QLayout* documentPart();
+  QLayout* censusPart();
+  QGroupBox* classificationBox();
+  QGroupBox* locationBox();
+  QGroupBox* identifiersBox();
+  QGroupBox* addressBox();
+  QGroupBox* polygonsPart();
+  QGroupBox* planSheetsPart();
+  QLayout* closeButton();
+  // The unit's field as text.
+  QString field(const char* name) const;
+
   DeskContext& ctx_;
   QString supplyFolder_;
   UnitDetail detail_;

@@ -1,4 +1,4 @@
-#include "desk/gui/TdlgEsito.h"
+#include "desk/gui/review/TdlgEsito.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,10 +21,10 @@
 #include "desk/core/archive/EditableTables.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/KeyboardAccess.h"
-#include "desk/gui/ReviewWidgets.h"
 #include "desk/gui/ScreenFit.h"
-#include "desk/gui/TdlgIncFab.h"
-#include "desk/gui/TdlgIncUIU.h"
+#include "desk/gui/review/ReviewWidgets.h"
+#include "desk/gui/review/TdlgIncFab.h"
+#include "desk/gui/review/TdlgIncUIU.h"
 
 namespace pelorin {
 

@@ -1,4 +1,4 @@
-#include "desk/gui/TdlgRif.h"
+#include "desk/gui/review/TdlgRif.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 // The unit incoherence editor: the building editor plus the four reasons.
 
-#include "desk/gui/IncoherenceEditor.h"
+#include "desk/gui/review/IncoherenceEditor.h"
 
 class QCheckBox;
 
