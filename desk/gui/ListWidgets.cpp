@@ -1,4 +1,4 @@
-#include "desk/gui/review/ReviewWidgets.h"
+#include "desk/gui/ListWidgets.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>

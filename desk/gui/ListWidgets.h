@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the review windows share: the outcome icons, lists that show chosen
+// Small pieces the lists of the desk's windows share: the outcome icons, lists that show chosen
 // fields of an archive table with their captions, S/N fields as ticks, dates and
 // amounts in Italian form, and the grid keys (Insert adds, Ctrl+Delete deletes).
 

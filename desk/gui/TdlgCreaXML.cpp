@@ -16,8 +16,8 @@
 
 #include "desk/core/context/DeskContext.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/review/ReviewWidgets.h"
 
 namespace pelorin {
 

@@ -18,8 +18,8 @@
 #include "desk/core/archive/EditableTables.h"
 #include "desk/core/rural/SubjectSheet.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/review/ReviewWidgets.h"
 
 namespace pelorin {
 

@@ -21,8 +21,8 @@
 #include "desk/core/archive/EditableTables.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ListWidgets.h"
 #include "desk/gui/ScreenFit.h"
-#include "desk/gui/review/ReviewWidgets.h"
 #include "desk/gui/review/TdlgIncFab.h"
 #include "desk/gui/review/TdlgIncUIU.h"
 

@@ -19,8 +19,8 @@
 #include "desk/core/review/PlanFiles.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ListWidgets.h"
 #include "desk/gui/ScreenFit.h"
-#include "desk/gui/review/ReviewWidgets.h"
 #include "desk/gui/review/TfrmImage.h"
 
 namespace pelorin {

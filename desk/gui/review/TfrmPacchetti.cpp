@@ -22,11 +22,11 @@
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/RunImport.h"
 #include "desk/gui/ScreenFit.h"
 #include "desk/gui/review/ReportPreview.h"
-#include "desk/gui/review/ReviewWidgets.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "desk/gui/review/TdlgUIU.h"
 

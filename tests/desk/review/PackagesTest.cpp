@@ -15,8 +15,8 @@
 #include "ReviewFixture.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
+#include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/review/ReviewWidgets.h"
 #include "desk/gui/review/TfrmPacchetti.h"
 #include "support/ReviewCopies.h"
 

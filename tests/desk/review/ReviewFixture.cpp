@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 
-#include "desk/gui/review/ReviewWidgets.h"
+#include "desk/gui/ListWidgets.h"
 
 namespace pelorin::test {
 

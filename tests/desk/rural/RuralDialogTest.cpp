@@ -9,8 +9,8 @@
 
 #include "common/Cp1252.h"
 #include "desk/core/rural/SubjectSheet.h"
+#include "desk/gui/ListWidgets.h"
 #include "desk/gui/TdlgEdRurali.h"
-#include "desk/gui/review/ReviewWidgets.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
