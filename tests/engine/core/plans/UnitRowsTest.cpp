@@ -62,7 +62,7 @@ class PassLog {
   int first_ = 0, last_ = 0;
 };
 
-TEST(PreviousPagePlan, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
+TEST(UnitListWalk, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
   struct Case {
     const char* what;
     int rowsUsed, references, utilities;
@@ -94,7 +94,7 @@ TEST(PreviousPagePlan, ReferencePassesPlaceEachEntryOnceAndTheAddressLineOnce) {
 
 // The same walk under the unified form's rules: a lone utility is listed, and
 // the address row waits for both lists.
-TEST(PreviousPagePlan, UnifiedFormListsTakeTheSameWalkWithTheirOwnRules) {
+TEST(UnitListWalk, UnifiedFormListsTakeTheSameWalkWithTheirOwnRules) {
   struct Steps {
     SectionRows& rows;
     PassLog& log;
@@ -147,7 +147,7 @@ TEST(PreviousPagePlan, UnifiedFormListsTakeTheSameWalkWithTheirOwnRules) {
 }
 
 // An entry of a unit's further addresses: street (50) and three numbers (6 each).
-TEST(PreviousPagePlan, FurtherAddressTakesARowOnlyWhenItsTextIsNotBlank) {
+TEST(FurtherAddressRows, AnEntryTakesARowOnlyWhenItsTextIsNotBlank) {
   struct Case {
     std::string street, numbers;
     bool row;
