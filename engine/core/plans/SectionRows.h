@@ -33,12 +33,9 @@ inline constexpr int kHoldersStripRows = 1;  // once a page, above its first hol
 inline constexpr int kHolderRows = 4;
 inline constexpr int kUnitsTitleRows = 3;  // the title band with the column headings
 inline constexpr int kUnitsAddressHeadingRows = 1;
-inline constexpr int kUnitsHeadingRows = kUnitsTitleRows + kUnitsAddressHeadingRows;
 inline constexpr int kCommonPartsHeadingRows = 2;
-inline constexpr int kBlockTitleRows = 1;  // the notes' or the deeds' title
 inline constexpr int kDeedsHeadingRows = 2;
 inline constexpr int kDeedRows = 3;  // whatever the deeds print
-inline constexpr int kDeedsRows = kBlockTitleRows + kDeedsHeadingRows + kDeedRows;
 
 // An entry of a unit's further addresses takes a row unless its street, past
 // its prefix and up to its first double blank, and its three numbers, leading
