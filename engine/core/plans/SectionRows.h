@@ -153,6 +153,15 @@ class SectionRows {
   bool newPage = false;
 };
 
+// The page break of a block that prints no note of a continued list (the notes
+// and the blocks after them): taken at once, nothing is left pending for a
+// list's note. `form` gives checkPageBreak(limit).
+template <typename Form>
+void blockBreak(SectionRows& rows, Form& form, int limit) {
+  form.checkPageBreak(limit);
+  rows.newPage = false;
+}
+
 // Common parts, entry by entry until the first empty one; a record whose
 // first reference is blank ends them at once. `current()` is the record the
 // section takes next, or nullptr once the section's records end; `form` gives
