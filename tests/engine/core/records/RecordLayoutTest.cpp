@@ -6,7 +6,7 @@
 #include "engine/core/Areas.h"
 #include "engine/core/DocumentKeys.h"
 #include "engine/core/WorkFiles.h"
-#include "engine/core/records/ArchiveConversion.h"
+#include "engine/core/records/ArchiveRecords.h"
 #include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Metric.h"
 #include "engine/core/records/Reference.h"
