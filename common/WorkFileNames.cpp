@@ -25,7 +25,6 @@ std::filesystem::path WorkFileNames::subUnitList() const {
 std::filesystem::path WorkFileNames::outputPdf() const { return out(std::string(workfiles::kEnginePdf)); }
 std::filesystem::path WorkFileNames::callTrace() const { return out("NCSTEP.DAT"); }
 std::filesystem::path WorkFileNames::registerData() const { return folder_ / workfiles::kRegisterData; }
-std::filesystem::path WorkFileNames::registerIndex() const { return folder_ / workfiles::kRegisterIndex; }
 
 bool isSafeNamePart(std::string_view part) {
   if (part.empty()) return false;

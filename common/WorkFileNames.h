@@ -14,7 +14,6 @@ namespace workfiles {
 inline constexpr std::string_view kOutFolder = "OUT";
 inline constexpr std::string_view kEnginePdf = "Orvel.PDF";
 inline constexpr std::string_view kRegisterData = "COMUNI.DAT";
-inline constexpr std::string_view kRegisterIndex = "COMUNI.IDX";
 inline constexpr std::string_view kLogo = "Kalvero.tif";  // opened by its bare name
 // The longest path the engine builds behind the work folder, "OUT/NCA000.DAT".
 inline constexpr std::size_t kLongestOutPath = kOutFolder.size() + std::string_view("/NCA000.DAT").size();
@@ -36,7 +35,6 @@ class WorkFileNames {
   std::filesystem::path outputPdf() const;                 // OUT/Orvel.PDF
   std::filesystem::path callTrace() const;                 // OUT/NCSTEP.DAT
   std::filesystem::path registerData() const;              // <folder>/COMUNI.DAT
-  std::filesystem::path registerIndex() const;             // <folder>/COMUNI.IDX
 
   const std::filesystem::path& folder() const { return folder_; }
   char kind() const { return kind_; }

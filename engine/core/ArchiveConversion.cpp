@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/records/ArchiveConversion.h"
+#include "engine/core/records/ArchiveRecords.h"
 #include "engine/core/text/TextRules.h"
 #include "engine/runtime/Field.h"
 #include "engine/runtime/Files.h"

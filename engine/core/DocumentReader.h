@@ -70,7 +70,6 @@ class DocumentReader {
   std::string_view key() const { return view(records::frame::Key); }
   std::string_view model() const { return view(records::frame::ModelNumber); }
   std::string_view partKey() const { return view(records::frame::PartKey); }
-  std::string_view groupKey() const { return view(records::frame::GroupKey); }
 
  private:
   std::string_view view(const records::Field& f) const {

@@ -416,7 +416,6 @@ int Job::closeDocument() {
   const std::string p = pdf_.string();
   std::memcpy(path, p.data(), p.size());
   const int closed = pdf().PdfCloseDoc(path);
-  PdfSession::instance().setDocumentOpen(false);
   if (closed == 1) return -1;
   fail(
       "Errore durante la preparazione della stampa. Terminare la visualizzazione Acrobat Reader e "

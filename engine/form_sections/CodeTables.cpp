@@ -87,7 +87,6 @@ constexpr TechnicianQualification kQualifications[] = {
 
 std::span<const RightRow> rightsTable() { return kRights; }
 std::span<const DeedTitleRow> deedTitleTable() { return kDeedTitles; }
-std::span<const TechnicianQualification> technicianQualifications() { return kQualifications; }
 
 std::string_view rightDescription(std::string_view code3) {
   for (const auto& row : kRights)

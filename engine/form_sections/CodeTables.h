@@ -37,7 +37,6 @@ struct TechnicianQualification {
   std::string_view publicEmployee;    // codes 07-12
 };
 
-std::span<const TechnicianQualification> technicianQualifications();
 // Row of a qualification code, nullptr for any other code.
 const TechnicianQualification* findTechnicianQualification(std::string_view code2);
 

@@ -27,14 +27,6 @@ class SectionPage : public SectionDrawing, public formrows::SectionRows {
   void checkPageBreak(int limit) {
     if (breakPage(limit)) openPage();
   }
-  // checkPageBreak for a block that prints no continuation note: the break is
-  // taken at once. True when a new page was opened.
-  bool takePageBreak(int limit) {
-    checkPageBreak(limit);
-    const bool broken = newPage;
-    newPage = false;
-    return broken;
-  }
 
   const std::string& rec() const { return file.record(); }
   char type() const { return rec()[records::frame::Type.offset]; }

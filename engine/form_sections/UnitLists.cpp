@@ -1,5 +1,5 @@
 // A unit's two lists side by side and its address row, through the page
-// plans' walks: the unified form's and the previous documents'.
+// plans' walk, under the unified form's rules and the previous documents'.
 #include <algorithm>
 
 #include "engine/core/plans/PreviousDocumentRows.h"
@@ -65,44 +65,47 @@ void UnitsSection::printUnitAddress() {
   p_.row();
 }
 
-// The drawing of the previous documents' reference passes, which their page
-// plan runs. The walk gives each entry's row in its pass; where the rows
-// stand is this form's own: a reference below the rows taken so far (below an
-// address line that opened the page too), a common utility below the unit's
-// row or the heading, and the frame from the row's foot.
-class UnitsSection::ListPages {
- public:
-  explicit ListPages(UnitsSection& units) : s_(units), p_(units.p_) {}
-  void checkPageBreak(int limit) { p_.checkPageBreak(limit); }
-  void pageOpened() {
-    s_.printHeading();
-    s_.listsY_ = p_.at(2010);
-    p_.bold9();
-  }
-  void reference(int k, int drop) {
-    s_.printListed(s_.references_.at(static_cast<std::size_t>(k)), kReferenceColumns, p_.at(2010) - drop);
-  }
-  void utility(int k, int drop) {
-    s_.printListed(s_.utilities_.at(static_cast<std::size_t>(k)), kUtilityColumns, s_.listsY_ - drop);
-  }
-  void openFrame() { frameTop_ = p_.at(2050); }
-  void closeFrame() {
-    p_.verticalLine(1, 100, frameTop_, p_.at(2000));
-    p_.verticalLine(1, 2000, frameTop_, p_.at(2000));
-  }
-  void addressLine() { s_.address_.print(p_); }
-  void closingLine() { p_.closingLine(); }
-
- private:
-  UnitsSection& s_;
-  SectionPage& p_;
-  int frameTop_ = 0;
-};
-
+// The previous documents' walk over the lists, with the address line. The
+// walk gives each entry's row in its pass; where the rows stand is this form's
+// own: a reference below the rows taken so far (below an address line that
+// opened the page too), a common utility below the unit's row or the heading,
+// and the frame from the row's foot.
 void UnitsSection::printReferenceBlock() {
-  ListPages pages(*this);
-  previous::referencePasses(p_, pages, lists_.references, lists_.utilities, lists_.nextReference,
-                            lists_.nextUtility);
+  struct Steps {
+    UnitsSection& u;
+    SectionPage& p;
+    previous::ListPassDrop drop;
+    void entry(bool reference, int k, int row) {
+      const int down = row * formrows::kRowHeight;
+      if (reference)
+        u.printListed(u.references_.at(static_cast<std::size_t>(k)), kReferenceColumns, p.at(2010) - down);
+      else
+        u.printListed(u.utilities_.at(static_cast<std::size_t>(k)), kUtilityColumns, u.listsY_ - down);
+      drop.entry(row);
+    }
+    void closeRows(bool addressFollows) {
+      const int top = p.at(2050);
+      drop.close(p);
+      p.verticalLine(1, 100, top, p.at(2000));
+      p.verticalLine(1, 2000, top, p.at(2000));
+      if (!addressFollows) p.closingLine();
+    }
+    void putOff() { p.closingLine(); }
+    void address() {
+      u.address_.print(p);
+      p.row();
+    }
+    bool pageBreak() {
+      p.checkPageBreak(p.rowLimit);
+      return p.newPage;
+    }
+    void heading() {
+      u.printHeading();
+      u.listsY_ = p.at(2010);
+      p.bold9();
+    }
+  } steps{*this, p_, {}};
+  walkUnitLists(p_, lists_, kPreviousDocumentLists, steps);
   clearUnit();
 }
 

@@ -67,7 +67,6 @@ class UnitsSection {
   void printReferenceBlock();
 
  private:
-  class ListPages;
   void line(const FrameLine& l, int raise = 0);
   void resetLists();
   bool noParcel(std::string_view number, std::string_view parcel9) const;

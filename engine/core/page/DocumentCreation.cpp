@@ -18,7 +18,6 @@ int createJobDocument(PrintJobArea& job) {
     job.fail("ERRORE NELLA INIZIALIZZAZIONE\\CREAZIONE");
     return 1;
   }
-  session.setDocumentOpen(true);
   return 0;
 }
 

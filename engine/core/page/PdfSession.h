@@ -27,10 +27,6 @@ class PdfSession {
   // Loads the library unless the same one is loaded already.
   bool loadLibrary(std::string* error = nullptr);
 
-  // Set between a successful PdfCreateDoc and the closing of the document.
-  bool documentOpen() const { return documentOpen_; }
-  void setDocumentOpen(bool open) { documentOpen_ = open; }
-
   // Date and time printed in the page footer; tests pin them.
   using Clock = std::function<std::tm()>;
   void setClock(Clock clock) { clock_ = std::move(clock); }
@@ -41,7 +37,6 @@ class PdfSession {
   pdfutil::PdfApi api_;
   std::string libraryPath_;
   std::string loadedPath_;
-  bool documentOpen_ = false;
   Clock clock_;
 };
 

@@ -80,16 +80,6 @@ class Counter {
     return false;
   }
 
-  // A read inside a unit's records: the end of the file means missing data.
-  bool readInGroup(Reader& r) {
-    if (r.next()) return true;
-    if (r.atEnd())
-      failKeep("Dati incompleti");
-    else
-      readError(r);
-    return false;
-  }
-
   bool takes(JobPart part) const { return jobTakesPart(part, sp_, digit_, kind_); }
   bool unifiedForm(Reader& r);
   void buildingForms(Reader& r);

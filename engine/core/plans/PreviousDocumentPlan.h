@@ -81,15 +81,12 @@ void planDocument(formrows::SectionRows& rows, Document& doc) {
   while (recordType() != type::Notes && doc.readable() && doc.ofDocument()) doc.next();
   if (!of(type::Notes)) return doc.notesMissing();
   const std::string notes = doc.rec();
-  // Notes and deeds print no note of a continued list: their breaks are taken at once.
-  doc.checkPageBreak(formrows::kNotesLimit);
-  rows.newPage = false;
+  formrows::blockBreak(rows, doc, formrows::kNotesLimit);
   doc.notes();
   if (records::fieldOf(doc.header(), records::frame::KindLetter) == "A" &&
       records::previousnotes::listsDeeds(notes)) {
     rows.rowOffset += formrows::kBlockGap;
-    doc.checkPageBreak(formrows::kDeedsLimit);
-    rows.newPage = false;
+    formrows::blockBreak(rows, doc, formrows::kDeedsLimit);
     doc.deeds();
   }
   const std::string technician = records::fieldOf(notes, records::previousnotes::Technician);

@@ -4,6 +4,7 @@
 
 #include "engine/core/plans/PreviousDocumentPlan.h"
 #include "engine/core/plans/PreviousDocumentRows.h"
+#include "engine/core/plans/ReferenceColumns.h"
 #include "engine/core/records/PreviousDocument.h"
 #include "engine/core/records/Record.h"
 #include "engine/core/records/Reference.h"
@@ -57,24 +58,14 @@ class PreviousPagesCount : private formrows::SectionRows {
   void holder() { holderRows(); }
   void startUnitGroup() {}
   void unitsHeading() { unitsHeadingRows(); }
+  // The unit line; its lists start anew.
   void unitRow() {
     row();
-    references_ = utilities_ = 0;
-    nextReference_ = nextUtility_ = 0;
+    lists_ = {};
   }
-  // A column starts at 1 once a record of its type was read, even one whose
-  // entries were all empty.
-  void references() {
-    references_ += records::reference::filledCount(rec());
-    nextReference_ = 1;
-  }
-  void utilities() {
-    utilities_ += records::utility::filledCount(rec());
-    nextUtility_ = 1;
-  }
-  void referenceBlock() {
-    previous::referencePasses(*this, *this, references_, utilities_, nextReference_, nextUtility_);
-  }
+  void references() { lists_.addReferences(records::reference::filledCount(rec())); }
+  void utilities() { lists_.addUtilities(records::utility::filledCount(rec())); }
+  void referenceBlock();
   void addressRecord() {
     for (std::size_t i = 1; i <= records::address::Entries.count; ++i) {
       const std::string entry = records::entryOf(rec(), records::address::Entries, i);
@@ -93,23 +84,32 @@ class PreviousPagesCount : private formrows::SectionRows {
   void deeds() { deedsRows(); }
   void technician(const std::string&, bool) {}
 
-  // The reference passes.
-  void pageOpened() { unitsHeadingRows(); }
-  void reference(int, int) {}
-  void utility(int, int) {}
-  void openFrame() {}
-  void closeFrame() {}
-  void addressLine() {}
-  void closingLine() {}
-
  private:
   const std::vector<std::string>& r_;
   const std::string* header_ = nullptr;
   std::size_t i_ = 0, last_ = 0;
   int pages_ = 0;
-  int references_ = 0, utilities_ = 0;
-  int nextReference_ = 0, nextUtility_ = 0;
+  UnitLists lists_;
 };
+
+// A unit's two lists side by side and its address line, counted through the
+// printer's walk.
+void PreviousPagesCount::referenceBlock() {
+  struct Steps {
+    PreviousPagesCount& c;
+    previous::ListPassDrop drop;
+    void entry(bool, int, int row) { drop.entry(row); }
+    void closeRows(bool) { drop.close(c); }
+    void putOff() {}
+    void address() { c.row(); }
+    bool pageBreak() {
+      c.checkPageBreak(c.rowLimit);
+      return c.newPage;
+    }
+    void heading() { c.unitsHeadingRows(); }
+  } steps{*this, {}};
+  walkUnitLists(*this, lists_, kPreviousDocumentLists, steps);
+}
 
 }  // namespace
 

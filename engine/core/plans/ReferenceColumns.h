@@ -42,6 +42,13 @@ struct UnitListRules {
 inline constexpr UnitListRules kUnifiedFormLists{true, false};
 // The previous documents leave a lone utility out and put the address line
 // on the new page between the end of one list and the rest of the other.
+// A one-entry list that starts on a full page prints at that page's foot,
+// where a longer list goes to the next page: a pass takes a list whole when
+// its span from the next entry stays within the row limit. One entry on a full
+// page spans rowsUsed + count - next = limit + 1 - 1 = limit, within it, so the
+// quota (`cap`) is the list's count and its row prints one past the limit;
+// n > 1 entries span limit + n - 1, past it, so the quota is the rows left,
+// none, and the list is put off.
 inline constexpr UnitListRules kPreviousDocumentLists{false, true};
 
 struct ListPass {
@@ -51,11 +58,13 @@ struct ListPass {
   bool putOff;
 };
 
-// One pass over a list: as many rows as the page still takes. A pass that
-// cannot print them all prints one row more than it grants, and `next` moves
-// one on past that row. When the page is already full nothing is printed and
-// the list is put off: the page breaks first, so no row is printed twice or
-// below the row limit. Nothing when the list is empty or done.
+// One pass over a list: as many rows as the page still takes. A row prints
+// past the row limit by design in two cases: a pass that cannot print them all
+// prints one row more than it grants (`next` moves one on past that row), and
+// a list whose span from `next` stays within the limit is taken whole, even on
+// a full page (a one-entry list, see kPreviousDocumentLists). Otherwise a full
+// page prints nothing and puts the list off: the page breaks first, so no row
+// is printed twice. Nothing when the list is empty or done.
 inline std::optional<ListPass> unitListPass(int count, int& next, int rowsUsed, int rowLimit) {
   if (count <= 0 || next > count) return std::nullopt;
   int cap;

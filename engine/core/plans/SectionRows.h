@@ -33,12 +33,9 @@ inline constexpr int kHoldersStripRows = 1;  // once a page, above its first hol
 inline constexpr int kHolderRows = 4;
 inline constexpr int kUnitsTitleRows = 3;  // the title band with the column headings
 inline constexpr int kUnitsAddressHeadingRows = 1;
-inline constexpr int kUnitsHeadingRows = kUnitsTitleRows + kUnitsAddressHeadingRows;
 inline constexpr int kCommonPartsHeadingRows = 2;
-inline constexpr int kBlockTitleRows = 1;  // the notes' or the deeds' title
 inline constexpr int kDeedsHeadingRows = 2;
 inline constexpr int kDeedRows = 3;  // whatever the deeds print
-inline constexpr int kDeedsRows = kBlockTitleRows + kDeedsHeadingRows + kDeedRows;
 
 // An entry of a unit's further addresses takes a row unless its street, past
 // its prefix and up to its first double blank, and its three numbers, leading
@@ -155,6 +152,15 @@ class SectionRows {
   bool commonPartsHeadingDone = false;
   bool newPage = false;
 };
+
+// The page break of a block that prints no note of a continued list (the notes
+// and the blocks after them): taken at once, nothing is left pending for a
+// list's note. `form` gives checkPageBreak(limit).
+template <typename Form>
+void blockBreak(SectionRows& rows, Form& form, int limit) {
+  form.checkPageBreak(limit);
+  rows.newPage = false;
+}
 
 // Common parts, entry by entry until the first empty one; a record whose
 // first reference is blank ends them at once. `current()` is the record the

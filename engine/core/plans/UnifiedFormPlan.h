@@ -88,26 +88,20 @@ void planUnifiedForm(SectionRows& rows, Form& form) {
   while (form.ok() && form.type() != type::Notes) form.next();
   if (!form.ok()) return form.notesMissing();
 
-  // Notes and the blocks after them print no note of a continued list: their
-  // breaks are taken at once.
-  auto blockBreak = [&](int limit) {
-    form.checkPageBreak(limit);
-    rows.newPage = false;
-  };
   const std::string deedsHead = fieldOf(form.record(), records::notes::DeedsHead);
-  blockBreak(kNotesLimit);
+  blockBreak(rows, form, kNotesLimit);
   form.notes();
   if (!records::isBlank(deedsHead) && deedsHead != "000") {
     rows.rowOffset += kBlockGap;
-    blockBreak(kDeedsLimit);
+    blockBreak(rows, form, kDeedsLimit);
     form.deeds();
   }
   if (form.stopped()) return;
   rows.rowOffset += kBlockGap;
-  blockBreak(kDeclarationsLimit);
+  blockBreak(rows, form, kDeclarationsLimit);
   form.declarations(stopKey);
   rows.rowOffset += kBlockGap;
-  blockBreak(kOfficeBoxLimit);
+  blockBreak(rows, form, kOfficeBoxLimit);
   form.officeBox();
 }
 

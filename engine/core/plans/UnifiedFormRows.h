@@ -20,7 +20,6 @@ inline void startBelowFrontBlock(SectionRows& rows, char kind) {
   if (kind != 'A') rows.rowOffset += kVariationFrontBlockDrop;
 }
 inline constexpr int kNotesLines = 5;  // the notes frame, whatever the notes fill
-inline constexpr int kNotesRows = kBlockTitleRows + kNotesLines;
 inline constexpr int kDeclarationsRows = 9;
 
 }  // namespace engine::formrows

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Areas.h"
 #include "engine/runtime/Field.h"
 
 namespace {
@@ -15,9 +14,6 @@ TEST(FixedFieldMove, PadsCutsAndLeftJustifies) {
     char f[5];
     rt::moveField(f, c.src);
     EXPECT_EQ(std::string_view(f, 5), c.expected) << "from '" << c.src << "'";
-    char g[5];
-    engine::moveField(g, c.src);  // the parameter areas use the same move
-    EXPECT_EQ(std::string_view(g, 5), c.expected);
   }
 }
 

@@ -83,28 +83,25 @@ TEST_F(PageFlow, OneListEmptyBesideALongOne) {
   };
   for (const Shape& s : shapes) {
     for (int entries = 30; entries <= 80; ++entries) {
-      {
-        const int commonParts = s.commonParts;
-        SCOPED_TRACE(std::string(s.what) + ", " + std::to_string(entries) + " entries, " +
-                     std::to_string(commonParts) + " common parts");
-        std::vector<std::string> recs{header(),
-                                      RecordBuilder().key(kCode, "001", 'U', "001").type('3').at(28, "0001")};
-        const char emptyList = s.longList == '4' ? '5' : '4';
-        if (s.emptyRecord && emptyList == '4') recs.push_back(listRecord('4', 0, 0));
-        const int slots = s.longList == '4' ? 10 : 9;
-        for (int first = 0; first < entries; first += slots)
-          recs.push_back(listRecord(s.longList, first, entries));
-        if (s.emptyRecord && emptyList == '5') recs.push_back(listRecord('5', 0, 0));
-        for (int first = 0; first < commonParts; first += 7) {
-          RecordBuilder r = RecordBuilder().key(kCode, "001", 'D', threeDigits(first / 7 + 1)).type('8');
-          for (int k = 0; k < 7; ++k)
-            r.at(17 + 32 * k, first + k < commonParts ? "   0012000340001CORT" : "            0000");
-          recs.push_back(r);
-        }
-        recs.push_back(notes());
-        recs.push_back(technician());
-        EXPECT_TRUE(countedIsPrinted('A', recs));
+      SCOPED_TRACE(std::string(s.what) + ", " + std::to_string(entries) + " entries, " +
+                   std::to_string(s.commonParts) + " common parts");
+      std::vector<std::string> recs{header(),
+                                    RecordBuilder().key(kCode, "001", 'U', "001").type('3').at(28, "0001")};
+      const char emptyList = s.longList == '4' ? '5' : '4';
+      if (s.emptyRecord && emptyList == '4') recs.push_back(listRecord('4', 0, 0));
+      const int slots = s.longList == '4' ? 10 : 9;
+      for (int first = 0; first < entries; first += slots)
+        recs.push_back(listRecord(s.longList, first, entries));
+      if (s.emptyRecord && emptyList == '5') recs.push_back(listRecord('5', 0, 0));
+      for (int first = 0; first < s.commonParts; first += 7) {
+        RecordBuilder r = RecordBuilder().key(kCode, "001", 'D', threeDigits(first / 7 + 1)).type('8');
+        for (int k = 0; k < 7; ++k)
+          r.at(17 + 32 * k, first + k < s.commonParts ? "   0012000340001CORT" : "            0000");
+        recs.push_back(r);
       }
+      recs.push_back(notes());
+      recs.push_back(technician());
+      EXPECT_TRUE(countedIsPrinted('A', recs));
     }
   }
 }

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <initializer_list>
 
-#include "engine/core/Areas.h"
 #include "engine/core/DocumentKeys.h"
-#include "engine/core/WorkFiles.h"
-#include "engine/core/records/ArchiveConversion.h"
+#include "engine/core/records/ArchiveRecords.h"
 #include "engine/core/records/BuildingForm.h"
 #include "engine/core/records/Metric.h"
 #include "engine/core/records/Reference.h"
@@ -112,23 +109,6 @@ TEST(DocumentRecordLayout, TechnicianRecordAndItsKeyByKind) {
   EXPECT_EQ(rt::fieldOf(t, frame::Key), technicianKey("123", 'V'));
   EXPECT_EQ(rt::fieldOf(t, technician::Name), "ROSSI                   MARIO               ");
   expectReadBack(t, fields);
-}
-
-TEST(WorkFileNames, BelowTheOutFolderOfTheJob) {
-  PrintJobArea area;
-  area.clear();
-  moveField(area.folder, "/prog/OrvelPDF/ and the rest");
-  area.kind[0] = 'V';
-  std::memcpy(area.code, "042", 3);
-  const WorkFiles w(area);
-  EXPECT_EQ(w.document(), "/prog/OrvelPDF/OUT/NCV042.DAT");
-  EXPECT_EQ(w.previousDocuments(), "/prog/OrvelPDF/OUT/NCP042.DAT");
-  EXPECT_EQ(w.previousDocumentsIndex(), "/prog/OrvelPDF/OUT/NCP042.ARW");
-  EXPECT_EQ(w.metricData(), "/prog/OrvelPDF/OUT/NMV042.DAT");
-  EXPECT_EQ(w.subUnitList(), "/prog/OrvelPDF/OUT/EPV042.DAT");
-  EXPECT_EQ(w.outputPdf(), "/prog/OrvelPDF/OUT/Orvel.PDF");
-  EXPECT_EQ(WorkFiles("/w", 'A', "001").document(), "/w/OUT/NCA001.DAT");
-  EXPECT_EQ(WorkFiles("/w", 'A', "001").registerData(), "/w/COMUNI.DAT");
 }
 
 }  // namespace

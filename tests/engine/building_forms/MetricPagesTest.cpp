@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/building_forms/MetricPages.h"
-#include "engine/building_forms/sublist/RecordingFixture.h"
+#include "engine/building_forms/RecordingFixture.h"
 #include "engine/core/records/Metric.h"
 
 namespace listtest {

@@ -6,7 +6,7 @@
 
 #include "engine/building_forms/AssignedSubUnits.h"
 #include "engine/building_forms/AssignedSubUnitsPageCount.h"
-#include "engine/building_forms/sublist/RecordingFixture.h"
+#include "engine/building_forms/RecordingFixture.h"
 
 namespace listtest {
 namespace {
