@@ -220,6 +220,52 @@ TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
   return {};
 }
 
+namespace {
+
+// Puts the rebuilt file `fresh` in the archive's place and keeps the damaged one beside
+// it as <name>-danneggiato-<time>.db, whose name it gives back; empty, with `why`, when
+// the archive is left as it was. The archive's name stays on a whole file at every
+// step: the damaged file takes a second name first, then the rebuilt one replaces it in
+// one step.
+QString swapInRebuilt(const QString& archiveFile, const QString& fresh, QString& why) {
+  const QFileInfo info(archiveFile);
+  const QString kept =
+      info.dir().filePath(info.completeBaseName() +
+                          QStringLiteral("-danneggiato-%1.db")
+                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
+  const auto given = [&] {
+    if (disk::linkFile(archiveFile, kept) == 0) return true;
+    return QFile::copy(archiveFile, kept) && disk::syncFile(kept) == 0 &&
+           disk::syncFolder(info.absolutePath()) == 0;
+  };
+  if (!given()) {
+    QFile::remove(kept);
+    QFile::remove(fresh);
+    why = QStringLiteral("impossibile conservare una copia di %1").arg(archiveFile);
+    return {};
+  }
+  // A journal goes with the file it belongs to, never played into the rebuilt one.
+  const auto moveSides = [](const QString& from, const QString& to) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      const QString side = from + QLatin1String(suffix);
+      if (QFile::exists(side)) disk::renameFile(side, to + QLatin1String(suffix));
+    }
+  };
+  moveSides(archiveFile, kept);
+  if (const int error = disk::replaceFile(fresh, archiveFile)) {
+    if (QFileInfo::exists(fresh)) {  // not renamed: the damaged archive is still in place
+      moveSides(kept, archiveFile);
+      QFile::remove(kept);
+      QFile::remove(fresh);
+      why = QStringLiteral("impossibile sostituire %1 (%2)").arg(archiveFile, systemErrorText(error));
+      return {};
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
 Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress, RepairReport* rows) {
   const ArchiveDamageWatch::Expected expected;
   RepairReport ignored;
@@ -298,42 +344,11 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
 
   // Swap the files; the damaged one stays beside the archive.
   archive.close();
-  const QString kept =
-      info.dir().filePath(info.completeBaseName() +
-                          QStringLiteral("-danneggiato-%1.db")
-                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
-  // The archive's name stays on a whole file at every step: the damaged file takes a
-  // second name first, then the rebuilt one replaces it in one step.
-  const auto given = [&] {
-    if (disk::linkFile(archive.file(), kept) == 0) return true;
-    return QFile::copy(archive.file(), kept) && disk::syncFile(kept) == 0 &&
-           disk::syncFolder(info.absolutePath()) == 0;
-  };
-  if (!given()) {
-    QFile::remove(kept);
-    QFile::remove(fresh);
+  QString swapError;
+  const QString kept = swapInRebuilt(archive.file(), fresh, swapError);
+  if (kept.isEmpty()) {
     archive.open();
-    return Outcome::failure(
-        failureText(table, QStringLiteral("impossibile conservare una copia di %1").arg(archive.file())));
-  }
-  // A journal goes with the file it belongs to, never played into the rebuilt one.
-  const auto moveSides = [&](const QString& from, const QString& to) {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-      const QString side = from + QLatin1String(suffix);
-      if (QFile::exists(side)) disk::renameFile(side, to + QLatin1String(suffix));
-    }
-  };
-  moveSides(archive.file(), kept);
-  if (const int error = disk::replaceFile(fresh, archive.file())) {
-    if (QFileInfo::exists(fresh)) {  // not renamed: the damaged archive is still in place
-      moveSides(kept, archive.file());
-      QFile::remove(kept);
-      QFile::remove(fresh);
-      archive.open();
-      return Outcome::failure(failureText(
-          table,
-          QStringLiteral("impossibile sostituire %1 (%2)").arg(archive.file(), systemErrorText(error))));
-    }
+    return Outcome::failure(failureText(table, swapError));
   }
   said.keptCopy = kept;
   const Outcome reopened = archive.open();

@@ -236,10 +236,10 @@ struct Share {
   zip_uint64_t total;   // bytes of all the entries to unpack
 };
 
-// Unpacks one entry into `path` and checks it, telling the percentage reached (the
-// unpacking takes the bar to 90). Empty when done, else why not.
-Refusal unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share share,
-                      const ProgressSink& reached) {
+// Unpacks one entry into `path`, telling the percentage reached (the unpacking takes
+// the bar to 90). Empty when done, else why not.
+Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share share,
+                    const ProgressSink& reached) {
   QFile out(path);
   // Unbuffered: the reason of a failed write is the one the system gave for it.
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -260,10 +260,7 @@ Refusal unpackChecked(zip_t* zip, const Wanted& w, const QString& path, Share sh
   if (!out.flush())
     return {QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString())};
   out.close();
-  Refusal refusal = checkArchiveFile(out.fileName(), w.entryName);
-  if (refusal && !refusal.damaged)
-    refusal.why = QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, refusal.why);
-  return refusal;
+  return {};
 }
 
 }  // namespace
@@ -276,151 +273,211 @@ bool askRestore(Messages& messages) {
       QStringLiteral("Ripristino archivio di Backup"), Messages::Default::No, Messages::Icon::Warning);
 }
 
-bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
-                const BackupReport& report) {
-  const BackupReport said = silentWhereEmpty(report);
-  const auto& log = said.log;
-  const auto& progress = said.progress;
-  if (!QFileInfo(source).isFile()) {
-    messages.error(QStringLiteral("Attenzione il file ") + source + QStringLiteral(" non esiste."),
-                   QStringLiteral("Attenzione"));
+namespace {
+
+// One restore, step by step; each step tells the clerk why it stops.
+class RestoreRun {
+ public:
+  RestoreRun(const BackupSettings& settings, const QString& source, Messages& messages,
+             const BackupReport& report)
+      : settings_(settings), source_(source), messages_(messages), said_(silentWhereEmpty(report)) {}
+
+  bool run() {
+    if (!QFileInfo(source_).isFile()) {
+      messages_.error(QStringLiteral("Attenzione il file ") + source_ + QStringLiteral(" non esiste."),
+                      QStringLiteral("Attenzione"));
+      return false;
+    }
+    QString why;
+    const ZipReading zip = SafeUnzip::open(source_, why);
+    if (!zip) return fail(why);
+    if (!inspectEntries(zip.get())) return false;
+    said_.progress(0);
+    QTemporaryDir work(settings_.archiveFolder + QStringLiteral(".ripristino-XXXXXX"));
+    if (!work.isValid())
+      return fail(
+          QStringLiteral("impossibile creare una cartella di lavoro in %1").arg(settings_.archiveFolder));
+    return unpack(zip.get(), work) && checkArchives(work) && municipalityAgreed(work) && keepReplaced() &&
+           replace(work) && reportDone();
+  }
+
+ private:
+  bool fail(const QString& why) {
+    messages_.error(QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
+                                   "File di salvataggio %1:\r%2")
+                        .arg(source_, why));
     return false;
   }
-  const auto fail = [&messages, &source](const QString& why) {
-    messages.error(QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
-                                  "File di salvataggio %1:\r%2")
-                       .arg(source, why));
+
+  // The backup itself is at fault: another one must be chosen.
+  bool damaged(const QString& why) {
+    messages_.error(QStringLiteral("Ripristino non eseguito: il salvataggio %1 è danneggiato (%2).\r"
+                                   "L'archivio corrente non è stato modificato.\r"
+                                   "Scegliere un altro salvataggio.")
+                        .arg(source_, why));
     return false;
-  };
+  }
 
-  QString why;
-  const ZipReading zip = SafeUnzip::open(source, why);
-  if (!zip) return fail(why);
-
-  // Every entry is looked at before anything is written.
-  std::vector<Wanted> wanted;
-  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const zip_uint64_t index = zip_uint64_t(i);
-    const char* raw = zip_get_name(zip.get(), index, ZIP_FL_ENC_GUESS);
-    if (!raw) return fail(QStringLiteral("file zip danneggiato"));
-    const QString name = QString::fromUtf8(raw);
-    const auto refuse = [&] { return fail(QStringLiteral("voce non ammessa: ") + name); };
-    const auto entry = SafeUnzip::checkEntry(zip.get(), index, name);
-    if (!entry) return refuse();
-    if (entry->folder) continue;
-    // Folders stored in the zip are not recreated: the base name is what counts.
-    const QString base = entry->relative.section(u'/', -1);
-    if (!isPlainFileName(base)) return refuse();
-    for (const QString& own : settings.files) {
-      if (base.compare(own, Qt::CaseInsensitive) != 0) continue;
-      for (const Wanted& w : wanted) {
-        if (w.fileName == own) return fail(QStringLiteral("il file %1 vi compare più volte").arg(own));
+  // Every entry is looked at before anything is written; the archive's own files are
+  // the ones wanted.
+  bool inspectEntries(zip_t* zip) {
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const zip_uint64_t index = zip_uint64_t(i);
+      const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+      if (!raw) return fail(QStringLiteral("file zip danneggiato"));
+      const QString name = QString::fromUtf8(raw);
+      const auto refuse = [&] { return fail(QStringLiteral("voce non ammessa: ") + name); };
+      const auto entry = SafeUnzip::checkEntry(zip, index, name);
+      if (!entry) return refuse();
+      if (entry->folder) continue;
+      // Folders stored in the zip are not recreated: the base name is what counts.
+      const QString base = entry->relative.section(u'/', -1);
+      if (!isPlainFileName(base)) return refuse();
+      for (const QString& own : settings_.files) {
+        if (base.compare(own, Qt::CaseInsensitive) != 0) continue;
+        for (const Wanted& w : wanted_) {
+          if (w.fileName == own) return fail(QStringLiteral("il file %1 vi compare più volte").arg(own));
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+          return fail(QStringLiteral("file zip danneggiato"));
+        wanted_.push_back({index, name, own, st.size});
       }
-      zip_stat_t st;
-      zip_stat_init(&st);
-      if (zip_stat_index(zip.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return fail(QStringLiteral("file zip danneggiato"));
-      wanted.push_back({index, name, own, st.size});
     }
-  }
-  if (wanted.empty())
-    return fail(QStringLiteral("non contiene l'archivio dei dati (%1)").arg(settings.files.join(u' ')));
-
-  progress(0);
-  QTemporaryDir work(settings.archiveFolder + QStringLiteral(".ripristino-XXXXXX"));
-  if (!work.isValid())
-    return fail(
-        QStringLiteral("impossibile creare una cartella di lavoro in %1").arg(settings.archiveFolder));
-  zip_uint64_t total = 0;
-  for (const Wanted& w : wanted) total += w.size;
-  zip_uint64_t done = 0;
-  for (const Wanted& w : wanted) {
-    log(w.entryName);
-    // Unpacked and checked on a thread of its own: the window goes on painting.
-    Refusal refusal;
-    runAside(
-        [&](const ProgressSink& reached) {
-          refusal = unpackChecked(zip.get(), w, work.filePath(w.fileName), {done, total}, reached);
-        },
-        progress);
-    if (refusal.damaged) {
-      messages.error(QStringLiteral("Ripristino non eseguito: il salvataggio %1 è danneggiato (%2).\r"
-                                    "L'archivio corrente non è stato modificato.\r"
-                                    "Scegliere un altro salvataggio.")
-                         .arg(source, refusal.why));
-      return false;
-    }
-    if (refusal) return fail(refusal.why);
-    done += w.size;
+    if (wanted_.empty())
+      return fail(QStringLiteral("non contiene l'archivio dei dati (%1)").arg(settings_.files.join(u' ')));
+    return true;
   }
 
-  for (const Wanted& w : wanted) {
-    if (!otherMunicipalityAgreed(work.filePath(w.fileName), settings.belfiore, messages)) {
-      log(QStringLiteral("Ripristino annullato: l'archivio corrente non è stato modificato."));
-      return false;
+  // Into the work folder, on a thread of its own: the window goes on painting.
+  bool unpack(zip_t* zip, const QTemporaryDir& work) {
+    zip_uint64_t total = 0;
+    for (const Wanted& w : wanted_) total += w.size;
+    zip_uint64_t done = 0;
+    for (const Wanted& w : wanted_) {
+      said_.log(w.entryName);
+      Refusal refusal;
+      runAside(
+          [&](const ProgressSink& reached) {
+            refusal = unpackEntry(zip, w, work.filePath(w.fileName), {done, total}, reached);
+          },
+          said_.progress);
+      if (refusal) return fail(refusal.why);
+      done += w.size;
     }
+    return true;
+  }
+
+  // Each unpacked file must be a sound archive holding the archive's tables; checked
+  // aside too, as a large archive takes a while.
+  bool checkArchives(const QTemporaryDir& work) {
+    for (const Wanted& w : wanted_) {
+      Refusal refusal;
+      runAside(
+          [&](const ProgressSink&) { refusal = checkArchiveFile(work.filePath(w.fileName), w.entryName); });
+      if (refusal.damaged) return damaged(refusal.why);
+      if (refusal)
+        return fail(QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, refusal.why));
+    }
+    return true;
+  }
+
+  bool municipalityAgreed(const QTemporaryDir& work) {
+    for (const Wanted& w : wanted_) {
+      if (!otherMunicipalityAgreed(work.filePath(w.fileName), settings_.belfiore, messages_)) {
+        said_.log(QStringLiteral("Ripristino annullato: l'archivio corrente non è stato modificato."));
+        return false;
+      }
+    }
+    return true;
   }
 
   // The archive replaced stays beside the restored one: a wrong or older backup can be
   // undone.
-  QStringList kept;
-  std::vector<QString> keptFor(wanted.size());
-  const auto forget = [&kept] {
-    for (const QString& copy : kept) QFile::remove(copy);
-  };
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    const QString current = settings.archiveFolder + wanted[i].fileName;
-    if (!QFileInfo::exists(current)) continue;
-    QString why;
-    const QString copy = keepReplacedArchive(current, why);
-    if (copy.isEmpty()) {
-      forget();
-      messages.error(
-          QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r") + why);
-      return false;
+  bool keepReplaced() {
+    keptFor_.assign(wanted_.size(), QString());
+    for (size_t i = 0; i < wanted_.size(); ++i) {
+      const QString current = settings_.archiveFolder + wanted_[i].fileName;
+      if (!QFileInfo::exists(current)) continue;
+      QString why;
+      keptFor_[i] = keepReplacedArchive(current, why);
+      if (keptFor_[i].isEmpty()) {
+        forgetKept();
+        messages_.error(
+            QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r") + why);
+        return false;
+      }
     }
-    kept << copy;
-    keptFor[i] = copy;
+    return true;
+  }
+
+  void forgetKept() {
+    for (const QString& copy : keptFor_)
+      if (!copy.isEmpty()) QFile::remove(copy);
   }
 
   // The checked files take the place of the current ones, each in one step once its
   // bytes are on the disk; success is said only once the new names are there too.
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    const QString from = work.filePath(wanted[i].fileName);
-    const QString to = settings.archiveFolder + wanted[i].fileName;
-    // A journal of the replaced file goes with it, never played into the restored one.
-    for (const char* side : {"-journal", "-wal", "-shm"}) {
-      const QString journal = to + QLatin1String(side);
-      if (!QFileInfo::exists(journal)) continue;
-      if (keptFor[i].isEmpty())
-        QFile::remove(journal);
-      else
-        disk::renameFile(journal, keptFor[i] + QLatin1String(side));
-    }
-    if (const int error = disk::replaceFile(from, to)) {
-      if (QFileInfo::exists(from)) {  // not renamed: the current archive is still there
-        forget();
-        return fail(QStringLiteral("impossibile sostituire %1: %2").arg(to, fileWriteErrorText(error)));
+  bool replace(const QTemporaryDir& work) {
+    for (size_t i = 0; i < wanted_.size(); ++i) {
+      const QString from = work.filePath(wanted_[i].fileName);
+      const QString to = settings_.archiveFolder + wanted_[i].fileName;
+      // A journal of the replaced file goes with it, never played into the restored one.
+      for (const char* side : {"-journal", "-wal", "-shm"}) {
+        const QString journal = to + QLatin1String(side);
+        if (!QFileInfo::exists(journal)) continue;
+        if (keptFor_[i].isEmpty())
+          QFile::remove(journal);
+        else
+          disk::renameFile(journal, keptFor_[i] + QLatin1String(side));
       }
-      messages.error(QStringLiteral("Il ripristino di %1 non è stato registrato sul disco: %2.\r"
-                                    "Ripetere il ripristino.")
-                         .arg(QDir::toNativeSeparators(to), fileWriteErrorText(error)));
-      return false;
+      if (const int error = disk::replaceFile(from, to)) {
+        if (QFileInfo::exists(from)) {  // not renamed: the current archive is still there
+          forgetKept();
+          return fail(QStringLiteral("impossibile sostituire %1: %2").arg(to, fileWriteErrorText(error)));
+        }
+        messages_.error(QStringLiteral("Il ripristino di %1 non è stato registrato sul disco: %2.\r"
+                                       "Ripetere il ripristino.")
+                            .arg(QDir::toNativeSeparators(to), fileWriteErrorText(error)));
+        return false;
+      }
+      pruneReplacedArchives(to, kReplacedArchivesKept);
     }
-    pruneReplacedArchives(to, kReplacedArchivesKept);
+    return true;
   }
-  progress(100);
-  QString text = QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
-                 QString::number(wanted.size());
-  for (const QString& copy : kept)
-    text += QStringLiteral("\rL'archivio sostituito è stato conservato come %1")
-                .arg(QDir::toNativeSeparators(copy));
-  messages.notice(text, QStringLiteral("Ripristino Archivio"));
-  log(QStringLiteral("Archivio ripristinato :") + source);
-  for (const QString& copy : kept) log(QStringLiteral("Archivio sostituito conservato come ") + copy);
-  log(QStringLiteral("Ripristino avvenuto con successo."));
-  return true;
+
+  bool reportDone() {
+    said_.progress(100);
+    QString text = QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
+                   QString::number(wanted_.size());
+    QStringList kept;
+    for (const QString& copy : keptFor_)
+      if (!copy.isEmpty()) kept << copy;
+    for (const QString& copy : kept)
+      text += QStringLiteral("\rL'archivio sostituito è stato conservato come %1")
+                  .arg(QDir::toNativeSeparators(copy));
+    messages_.notice(text, QStringLiteral("Ripristino Archivio"));
+    said_.log(QStringLiteral("Archivio ripristinato :") + source_);
+    for (const QString& copy : kept) said_.log(QStringLiteral("Archivio sostituito conservato come ") + copy);
+    said_.log(QStringLiteral("Ripristino avvenuto con successo."));
+    return true;
+  }
+
+  const BackupSettings& settings_;
+  const QString& source_;
+  Messages& messages_;
+  const BackupReport said_;
+  std::vector<Wanted> wanted_;
+  std::vector<QString> keptFor_;  // per wanted file, the copy of the archive it replaces
+};
+
+}  // namespace
+
+bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
+                const BackupReport& report) {
+  return RestoreRun(settings, source, messages, report).run();
 }
 
 }  // namespace pelorin

@@ -157,18 +157,34 @@ Outcome SupplyImport::onTheDisk(const QString& supplyFolder) {
   return Outcome::success();
 }
 
+// What the three lists' headers say of the supply.
+struct SupplyImport::SupplyHeaders {
+  DocumentListHeader doc;
+  CensusHeader dc;
+  MetricHeader pl;
+};
+
 Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,
                                           ImportProgress* progress, Unpacking& unpacking) {
   QSqlQuery query(context_.db);
   if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES"))) return sqlFailure(query);
   const qint64 supplyId = query.lastInsertId().toLongLong();
-
   if (!validStun(stun, belfiore()))
     return Outcome::failure(QStringLiteral("Identificativo di fornitura non valido: %1").arg(stun));
-  const int anno = stun.mid(5, 4).toInt();
-  const int mese = stun.mid(9, 2).toInt();
 
-  // Rows name the supply's own folder; the files are read where they were unpacked.
+  if (Outcome made = makeFolders(stun, unpacking); !made) return made;
+  SupplyHeaders headers;
+  if (Outcome read = unpackAndRead(folder, stun, supplyId, progress, unpacking, headers); !read) return read;
+  // Marked until the commit: a kill before it leaves a folder the next start removes.
+  const QString supplyFolder = context_.paths.supplyFolder(stun);
+  if (Outcome moved = moveIntoPlace(context_.db, unpacking.temporary, supplyFolder); !moved) return moved;
+  unpacking.temporary.clear();
+  unpacking.inPlace = true;
+  return recordSupply(supplyId, stun, supplyFolder, headers);
+}
+
+// The supply is unpacked beside its own folder, on a way without links.
+Outcome SupplyImport::makeFolders(const QString& stun, Unpacking& unpacking) {
   const QString forniture = context_.paths.forniture();
   const QString supplyFolder = context_.paths.supplyFolder(stun);
   const QString onTheWay = firstLink(
@@ -181,11 +197,19 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
   if (unpacking.temporary.isEmpty())
     return Outcome::failure(
         QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
+  return Outcome::success();
+}
+
+// The packages are unpacked aside while the three lists are read into rows, each once
+// its package is there. Rows name the supply's own folder; the files are read where
+// they were unpacked.
+Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, qint64 supplyId,
+                                    ImportProgress* progress, Unpacking& unpacking, SupplyHeaders& headers) {
   const QString unpacked = unpacking.temporary;
   const QString docFolder = unpacked + QStringLiteral("/DOC");
   const QString dcFolder = unpacked + QStringLiteral("/DC");
   const QString plFolder = unpacked + QStringLiteral("/PL");
-  const QString docFolderKept = supplyFolder + QStringLiteral("/DOC");
+  const QString docFolderKept = context_.paths.supplyFolder(stun) + QStringLiteral("/DOC");
   const QString base = QDir(folder).filePath(stun);
   // The plan zip comes out of the metric package.
   PackageUnpacking packages(
@@ -198,16 +222,15 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       unpacking.writeError);
   SupplyProgress part(progress, [&packages] { return packages.permille(); });
   ReadProgress* const reading = progress ? &part : nullptr;
-  // Each file is read once its package is unpacked.
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };
   auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, reading); };
 
   SupplyRows rows(context_.db, supplyId);
   if (Outcome prepared = rows.prepare(); !prepared) return failed(prepared);
 
-  if (Outcome unpacked = packages.waitFor(kDocuments, reading); !unpacked) return unpacked;
+  if (Outcome unpackedDoc = packages.waitFor(kDocuments, reading); !unpackedDoc) return unpackedDoc;
   int documents = 0, units = 0;
-  DocumentListHeader doc;
+  DocumentListHeader& doc = headers.doc;
   Outcome read = readDocumentList(
       docFolder + QLatin1Char('/') + stun + QStringLiteral("_DOC.LIS"), doc,
       [&](const QString& protocol) {
@@ -221,8 +244,8 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kCensus, reading); !unpacked) return unpacked;
-  CensusHeader dc;
+  if (Outcome unpackedDc = packages.waitFor(kCensus, reading); !unpackedDc) return unpackedDc;
+  CensusHeader& dc = headers.dc;
   read = readCensusData(
       dcFolder + QLatin1Char('/') + stun + QStringLiteral("_DC.LIS"), dc,
       [&](const QVariantList& values) {
@@ -232,11 +255,10 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kMetric, reading); !unpacked) return unpacked;
-  MetricHeader pl;
+  if (Outcome unpackedPl = packages.waitFor(kMetric, reading); !unpackedPl) return unpackedPl;
   constexpr int kPlanName = 5, kSheetNumber = 6;
   read = readMetricData(
-      plFolder + QLatin1Char('/') + stun + QStringLiteral("_DM.DAT"), pl,
+      plFolder + QLatin1Char('/') + stun + QStringLiteral("_DM.DAT"), headers.pl,
       [&](const QVariantList& values) { return rows.polygon(values); },
       [&](const QVariantList& values) {
         const QString plan = values[kPlanName].toString() + QLatin1Char('.') +
@@ -248,11 +270,16 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       reading);
   if (!read) return failed(read);
 
-  if (Outcome unpacked = packages.waitFor(kAll, reading); !unpacked) return unpacked;
-  // Marked until the commit: a kill before it leaves a folder the next start removes.
-  if (Outcome moved = moveIntoPlace(context_.db, unpacking.temporary, supplyFolder); !moved) return moved;
-  unpacking.temporary.clear();
-  unpacking.inPlace = true;
+  return packages.waitFor(kAll, reading);
+}
+
+// The supply's own row, with what the three lists' headers say.
+Outcome SupplyImport::recordSupply(qint64 supplyId, const QString& stun, const QString& supplyFolder,
+                                   const SupplyHeaders& headers) {
+  const DocumentListHeader& doc = headers.doc;
+  const CensusHeader& dc = headers.dc;
+  const MetricHeader& pl = headers.pl;
+  QSqlQuery query(context_.db);
   query.prepare(QStringLiteral(
       "UPDATE PACCHETTI SET STUN = ?, ANNO = ?, MESE = ?, PATH = ?, "
       "DOC_PERIODO_RIF = ?, DOC_CODICE_AMM = ?, DOC_DENOMINAZIONE = ?, DOC_DATA_ESTRAZIONE = ?, "
@@ -260,8 +287,8 @@ Outcome SupplyImport::importInTransaction(const QString& folder, const QString& 
       "PL_CODICE_AMM = ?, PL_DATA_ESTRAZIONE = ?, PL_NUMUIU_DM = ?, PL_NUMUIU_SC = ?, "
       "PL_NUMREC_DM = ?, PL_NUMREC_SC = ?, PL_NUMFILE_PL = ? WHERE ID_PACCHETTO = ?"));
   const QVariantList values{stun,
-                            anno,
-                            mese,
+                            stun.mid(5, 4).toInt(),
+                            stun.mid(9, 2).toInt(),
                             supplyFolder,
                             doc.periodoRif,
                             doc.codiceAmm,

@@ -69,9 +69,15 @@ class SupplyImport {
     bool inPlace = false;
     int writeError = 0;  // the system's, of a file that could not be unpacked
   };
+  struct SupplyHeaders;
   static Outcome onTheDisk(const QString& supplyFolder);
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);
+  Outcome makeFolders(const QString& stun, Unpacking& unpacking);
+  Outcome unpackAndRead(const QString& folder, const QString& stun, qint64 supplyId, ImportProgress* progress,
+                        Unpacking& unpacking, SupplyHeaders& headers);
+  Outcome recordSupply(qint64 supplyId, const QString& stun, const QString& supplyFolder,
+                       const SupplyHeaders& headers);
   QString belfiore() const;
 
   DeskContext& context_;
