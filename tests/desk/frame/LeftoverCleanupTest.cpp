@@ -48,8 +48,8 @@ TEST(LeftoverCleanup, AKilledRestoresAndBackupsFilesGoAtTheNextStartThatHoldsThe
   const BackupSettings backup = BackupSettings::forBackup(t.context().paths);
   const QString target = backupTarget(backup, QDate(2026, 12, 15), true);
   QStringList backupWork;
-  t.messages.answer(true);  // the backup folder is made
   for (int run = 0; run < 20 && backupWork.isEmpty(); ++run) {
+    t.messages.answer(true);  // the backup folder is made, then the earlier zip replaced
     ASSERT_TRUE(
         runBackup(backup, target, t.messages,
                   {{}, [&](int) { backupWork << entriesWith(salvataggi, QStringLiteral(".tmp.")); }}));
