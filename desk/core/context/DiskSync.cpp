@@ -61,6 +61,8 @@ int syncFileSystem(const QString& path) {
   return error;
 }
 
+int writeAhead(const QString& path) { return syncOpened(path, O_RDONLY, Sync::FileSystem); }
+
 int renameFile(const QString& from, const QString& to) {
   if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return errno;
   told(Step::Rename, from, to);

@@ -19,6 +19,10 @@ int syncFolder(const QString& folder);
 // the thousands of files of a supply.
 int syncFileSystem(const QString& path);
 
+// Writes to the disk what is waiting on the file system that holds `path`, as early
+// work that nothing vouches on yet (a later sync does): not told to the observer.
+int writeAhead(const QString& path);
+
 // `from` takes the name `to` in one step once its bytes are on the disk; the folder of
 // `to` is synced after. A file already named `to` is replaced.
 int replaceFile(const QString& from, const QString& to);

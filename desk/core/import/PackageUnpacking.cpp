@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
 #include <chrono>
 #include <system_error>
 
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -54,10 +56,30 @@ PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& writeErro
   } catch (const std::system_error&) {
     run();  // no thread to spare: unpacked here and now
   }
+  // The files must be on the disk before the supply's rows are committed: written there
+  // while the unpacking goes on, the sync before the commit finds little left to do.
+  if (!packages_.empty()) {
+    try {
+      const QString folder = QFileInfo(packages_.front().target).absolutePath();
+      writer_ = std::thread([this, folder] { writeAheadWhileUnpacking(folder); });
+    } catch (const std::system_error&) {
+    }
+  }
 }
 
 PackageUnpacking::~PackageUnpacking() {
   if (thread_.joinable()) thread_.join();
+  if (writer_.joinable()) writer_.join();
+}
+
+void PackageUnpacking::writeAheadWhileUnpacking(const QString& folder) {
+  std::unique_lock lock(mutex_);
+  while (!finished_) {
+    changed_.wait_for(lock, std::chrono::milliseconds(100));
+    lock.unlock();
+    disk::writeAhead(folder);
+    lock.lock();
+  }
 }
 
 Outcome PackageUnpacking::waitFor(size_t count, ReadProgress* progress) {
@@ -86,6 +108,11 @@ int PackageUnpacking::permille() const {
 }
 
 void PackageUnpacking::run() {
+  const auto finish = qScopeGuard([this] {
+    const std::lock_guard lock(mutex_);
+    finished_ = true;
+    changed_.notify_all();
+  });
   for (size_t index = 0; index < packages_.size(); ++index) {
     Outcome outcome = Outcome::success();
     int writeError = 0;

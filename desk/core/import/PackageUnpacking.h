@@ -53,6 +53,7 @@ class PackageUnpacking {
 
  private:
   void run();
+  void writeAheadWhileUnpacking(const QString& folder);
   Outcome unpack(size_t package, const QString& zip, int& writeError);
   void report(ReadProgress* progress);
 
@@ -69,8 +70,10 @@ class PackageUnpacking {
   std::condition_variable changed_;
   size_t unpacked_ = 0;
   std::optional<Outcome> failure_;
+  bool finished_ = false;
   int& writeError_;
   std::thread thread_;
+  std::thread writer_;
 };
 
 }  // namespace pelorin

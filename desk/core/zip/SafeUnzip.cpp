@@ -66,13 +66,8 @@ class NewFile {
     return true;
   }
 
-  // The file's writing to the disk starts now, without waiting for it: the sync that
-  // must come before anything vouches for the file then finds little left to do.
   bool close() {
     const int fd = std::exchange(fd_, -1);
-#ifdef __linux__
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
     return ::close(fd) == 0;
   }
 
