@@ -9,10 +9,10 @@
 #include <random>
 #include <string_view>
 
-#include "../SupplyBuilder.h"
 #include "FuzzSeeds.h"
 #include "FuzzTargets.h"
 #include "support/ByteMutations.h"
+#include "support/SupplyBuilder.h"
 
 namespace pelorin {
 namespace {

@@ -10,10 +10,10 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "desk/gui/review/TfrmPacchetti.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {

@@ -13,11 +13,11 @@
 #include <QSqlTableModel>
 #include <QTableView>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "support/ReviewCopies.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {

@@ -12,13 +12,13 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/review/TfrmPacchetti.h"
 #include "support/ReviewCopies.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {

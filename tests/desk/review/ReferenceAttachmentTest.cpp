@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/Attachments.h"
 #include "desk/core/review/ReferenceList.h"
 #include "desk/gui/review/TdlgIncUIU.h"
 #include "desk/gui/review/TdlgRif.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {

@@ -9,12 +9,12 @@
 #include <QSlider>
 #include <QSqlRecord>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/review/TdlgUIU.h"
 #include "desk/gui/review/TfrmImage.h"
 #include "support/ReviewCopies.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {

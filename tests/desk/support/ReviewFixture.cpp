@@ -1,4 +1,4 @@
-#include "ReviewFixture.h"
+#include "support/ReviewFixture.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>

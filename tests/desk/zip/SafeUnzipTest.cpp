@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "SupplyBuilder.h"
 #include "desk/core/import/PackageUnpacking.h"
 #include "desk/core/zip/SafeUnzip.h"
 #include "support/Folders.h"
+#include "support/SupplyBuilder.h"
 
 namespace pelorin {
 namespace {
