@@ -3,8 +3,10 @@
 # builds the whole tree with clang too (nothing run: it only has to build, warnings-free).
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
-# An unformatted file fails at once, before the long build.
+# An unformatted file, or a test placed against the tests' map, fails at once, before the
+# long build.
 bash "$root/scripts/check-format.sh"
+bash "$root/scripts/check-test-layout.sh"
 build="$root/build/test"
 build_tree "$build" -DCMAKE_BUILD_TYPE=Debug -DPELORIN_SANITIZE=ON
 export QT_QPA_PLATFORM=offscreen

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "SupplyBuilder.h"
 #include "common/Cp1252.h"
 #include "engine/support/RecordBuilder.h"
+#include "support/SupplyBuilder.h"
 
 namespace pelorin::test::office {
 

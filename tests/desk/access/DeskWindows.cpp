@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include "ReviewFixture.h"
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/TdlgCreaXML.h"
@@ -23,6 +22,7 @@
 #include "desk/gui/review/TdlgUIU.h"
 #include "desk/gui/review/TfrmImage.h"
 #include "desk/gui/review/TfrmPacchetti.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 

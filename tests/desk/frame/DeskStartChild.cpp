@@ -13,9 +13,9 @@
 #include <iostream>
 #include <string>
 
-#include "ChildBoxes.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
+#include "support/ChildBoxes.h"
 #include "support/RecordingShell.h"
 
 using pelorin::test::printBoxes;

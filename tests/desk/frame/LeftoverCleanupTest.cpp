@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "DeskProcess.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/ProgramLog.h"
+#include "support/DeskProcess.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 

@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
-#include "DeskProcess.h"
 #include "desk/core/frame/ProgramFolderLock.h"
+#include "support/DeskProcess.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

@@ -19,9 +19,9 @@
 #include <functional>
 #include <string>
 
-#include "SupplyBuilder.h"
 #include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyImport.h"
+#include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

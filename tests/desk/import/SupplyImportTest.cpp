@@ -12,13 +12,13 @@
 #include <functional>
 #include <optional>
 
-#include "SupplyBuilder.h"
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
+#include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

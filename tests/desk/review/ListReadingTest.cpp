@@ -3,17 +3,12 @@
 // the archive changed.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTabWidget>
-#include <QTableView>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
-#include "desk/gui/review/TfrmPacchetti.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -170,21 +165,6 @@ TEST_F(ListReading, SearchResultsLetOtherProgramsWrite) {
   while (m.results()->canFetchMore()) m.results()->fetchMore();
   ASSERT_EQ(m.results()->rowCount(), kUnits);
   EXPECT_EQ(m.results()->record(kUnits - 1).value("ID_PACCHETTO").toLongLong(), supply);
-}
-
-TEST_F(ListReading, CtrlEndReachesTheLastUnit) {
-  TfrmPacchetti w(t.context());
-  w.show();
-  w.model().setCurrentSupply(supply);
-  w.pages()->setCurrentIndex(1);
-  QTableView* list = w.unitsList();
-  list->setFocus();
-  list->setCurrentIndex(list->model()->index(0, w.model().units()->fieldIndex("ID_IMMOBILE")));
-  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-  QApplication::sendEvent(list, &end);
-  ASSERT_EQ(list->currentIndex().row(), kUnits - 1);
-  EXPECT_EQ(w.model().units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(),
-            kUnits - 1);  // the highest number
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QSqlField>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/ReportTemplate.h"
 #include "support/ReviewCopies.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {

@@ -1,24 +1,13 @@
 // The packages window's data: supplies and their lists, the unit search, the send
-// toggle, opening a found unit; and the window itself offscreen.
+// toggle, opening a found unit.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QLineEdit>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
-#include <QTabWidget>
-#include <QTableView>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
-#include "desk/gui/ListWidgets.h"
-#include "desk/gui/Mnemonics.h"
-#include "desk/gui/review/TfrmPacchetti.h"
-#include "support/ReviewCopies.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -183,102 +172,6 @@ TEST_F(Packages, FoundUnitOfAnotherSupplyBecomesCurrent) {
     EXPECT_EQ(t.messages.texts(), expected);
     EXPECT_EQ(got, id == u3 ? u3 : 0);
   }
-}
-
-TEST_F(Packages, WindowOffscreen) {
-  addDocument(t, s1, "P00000001", QString(), "DC", "S", "2024-01-15");
-  addDocument(t, s1, "P00000002", QString(), "DI");
-  addDocument(t, s1, "P00000003");
-  addDocument(t, s1, "P00000004", QString(), "AI", "S");
-  t.exec(
-      "update PACCHETTI set DOC_DENOMINAZIONE = 'COMUNE DI ROMA', DC_CODICE_AMM = 'H501', "
-      "DOC_DATA_ESTRAZIONE = '2023-12-31', DOC_NUMDOCUMENTI = 4");
-  TfrmPacchetti w(t.context());
-  w.show();
-  EXPECT_EQ(w.windowTitle(), "Pacchetti dati");
-  EXPECT_EQ(w.pages()->currentIndex(), 0);
-  EXPECT_EQ(pelorin::plainCaption(w.pages()->tabText(2)), "Ricerca documenti");
-  keepForReview(w, "pacchetti.png");
-  w.pages()->setCurrentIndex(1);
-  keepForReview(w, "pacchetti-uiu.png");
-  w.pages()->setCurrentIndex(2);
-  w.searchByAddress();
-  EXPECT_EQ(w.model().results()->rowCount(), 3);
-  const QStringList unitColumns{"Sez.|SEZIONE",  "Fgl.|FOGLIO",         "Part.|NUMERO",    "Sub.|SUBALTERNO",
-                                "Top.|TOPONIMO", "Indirizzo|INDIRIZZO", "Sup.|SUPERFICIE", "Rendita|RENDITA"};
-  EXPECT_EQ(shownColumns(w.suppliesList()), QStringList({"Anno|ANNO", "Mese|MESE"}));
-  EXPECT_EQ(shownColumns(w.documentsList()),
-            QStringList({"Numero protocollo|PROTOCOLLO", "Descrizione|DESCRIZIONE", "Esito|ESITOCONTROLLO",
-                         "Inviato il|DATA_INVIO", "Da inviare|DA_INVIARE"}));
-  EXPECT_EQ(shownColumns(w.unitsList()), QStringList({"Id.|ID_IMMOBILE"}) + unitColumns);
-  EXPECT_EQ(shownColumns(w.resultsList()), QStringList({"Protocollo|PROTOCOLLO"}) + unitColumns);
-  keepForReview(w, "pacchetti-ricerca.png");
-  w.accept();
-  EXPECT_EQ(w.model().results()->rowCount(), 0);  // each showing starts without results
-}
-
-TEST_F(Packages, DocumentOutcomeChangesInPlace) {
-  const qint64 none = addDocument(t, s1, "P00000001");
-  const qint64 coherent = addDocument(t, s1, "P00000002", QString(), "DC");
-  TfrmPacchetti w(t.context());
-  w.show();
-  QTableView* list = w.documentsList();
-  const int esito = w.model().documents()->fieldIndex("ESITOCONTROLLO");
-  const QModelIndex cell = list->model()->index(0, esito);
-  ASSERT_TRUE(list->model()->flags(cell) & Qt::ItemIsEditable);
-
-  // The cell offers the four outcomes with their icons, as the legend shows them.
-  list->setCurrentIndex(cell);
-  list->edit(cell);
-  auto* editor = list->findChild<QComboBox*>();
-  ASSERT_NE(editor, nullptr);
-  QStringList offered;
-  for (int i = 0; i < editor->count(); ++i)
-    offered << editor->itemText(i) + '=' + editor->itemData(i).toString();
-  EXPECT_EQ(offered, QStringList({"=", "Dichiarazione Coerente=DC", "Dichiarazione Incoerente=DI",
-                                  "Assenza Informazioni=AI"}));
-  EXPECT_FALSE(editor->itemIcon(0).isNull());
-  EXPECT_EQ(editor->currentIndex(), 0);
-  keepForReview(w, "pacchetti-esito.png");
-  editor->setCurrentIndex(2);
-  emit editor->activated(2);
-  list->setCurrentIndex(list->model()->index(1, esito));  // posted when another row is chosen
-  EXPECT_EQ(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {none}), "DI");
-
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the first editor is gone
-  list->setCurrentIndex(list->model()->index(1, esito));
-  list->edit(list->currentIndex());
-  editor = list->findChild<QComboBox*>();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->currentIndex(), 1);
-  editor->setCurrentIndex(0);
-  emit editor->activated(0);
-  list->setCurrentIndex(list->model()->index(0, esito));
-  EXPECT_TRUE(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {coherent}).isNull());
-  EXPECT_FALSE(list->model()->setData(list->model()->index(0, esito), "XX"));
-
-  // A protocol typed in place stops at its nine characters.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  list->edit(list->model()->index(0, w.model().documents()->fieldIndex("PROTOCOLLO")));
-  auto* typed = list->findChild<QLineEdit*>();
-  ASSERT_NE(typed, nullptr);
-  EXPECT_EQ(typed->maxLength(), 9);
-}
-
-// Captions are set through the presentation proxy; an empty list must still show them.
-TEST_F(Packages, CaptionsShowOnAnEmptyList) {
-  QSqlQueryModel source;
-  source.setQuery(QSqlQuery("SELECT ID_UIU, FOGLIO, NUMERO FROM UIU WHERE 0", t.db()));
-  FieldPresentation presentation;
-  presentation.setSourceModel(&source);
-  QTableView view;
-  view.setModel(&presentation);
-  showColumns(&view, {{QStringLiteral("FOGLIO"), QStringLiteral("Foglio")},
-                      {QStringLiteral("NUMERO"), QStringLiteral("Numero")}});
-  ASSERT_EQ(presentation.rowCount(), 0);
-  EXPECT_EQ(presentation.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Foglio");
-  EXPECT_EQ(presentation.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Numero");
-  EXPECT_TRUE(view.isColumnHidden(0));
 }
 
 }  // namespace

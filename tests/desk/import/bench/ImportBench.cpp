@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "CReference.h"
-#include "SupplyBuilder.h"
 #include "desk/core/import/SupplyImport.h"
+#include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
 namespace {

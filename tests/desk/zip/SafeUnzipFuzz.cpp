@@ -3,10 +3,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "FuzzTargets.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin::fuzz {

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
@@ -246,27 +245,6 @@ TEST(ArchiveRepair, OtherErrorsLeaveTheTableClosedSilently) {
   EXPECT_TRUE(tables.isOpen("ORVEL"));
   EXPECT_FALSE(tables.isOpen("UIU"));
   EXPECT_TRUE(t.messages.empty());
-}
-
-TEST(DataModule, MissingArchiveIsReportedAndSettingsAreStillWrittenAtTheEnd) {
-  pelorin::test::ensureApplication();
-  QTemporaryDir dir;
-  RecordingMessages messages;
-  pelorin::test::RecordingShell shell;
-  {
-    pelorin::DataModule dm(dir.path(), messages, shell);
-    EXPECT_FALSE(dm.start());
-    EXPECT_TRUE(dm.settings().primaEsecuzione);
-    dm.settings().primaEsecuzione = false;
-    dm.end();
-  }
-  ASSERT_EQ(messages.boxes().size(), 1);
-  EXPECT_EQ(messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-  EXPECT_TRUE(messages.boxes()[0].text.startsWith("Archivio dei dati non trovato:\r"));
-  EXPECT_FALSE(QFile::exists(dir.filePath("dati/archivio.db")));
-  QFile ini(dir.filePath("PELORIN.INI"));
-  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(ini.readAll().contains("\r\nPRIMAESECUZIONE=FALSE\r\n"));
 }
 
 namespace {

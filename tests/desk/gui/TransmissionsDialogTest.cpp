@@ -1,5 +1,5 @@
-// The transmissions dialog's lists: the documents follow the current transmission,
-// rows are added and deleted in place, and the dialog drives the service.
+// The transmissions dialog: it drives the service, its lists look as the program's other
+// grids, and its bar moves while a large file is written.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,9 @@
 #include <algorithm>
 #include <set>
 
-#include "desk/core/transmissions/TransmissionsModel.h"
 #include "desk/gui/TdlgCreaXML.h"
 #include "support/TestArchive.h"
 
-using pelorin::TransmissionsModel;
 using pelorin::test::TestArchive;
 
 namespace {
@@ -41,47 +39,6 @@ class TransmissionListsTest : public ::testing::Test {
   }
   TestArchive t;
 };
-
-TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
-  TransmissionsModel m(t.context());
-  m.reload();
-  EXPECT_EQ(m.currentTransmission(), 3);  // the oldest comes first
-  EXPECT_EQ(m.details()->rowCount(), 2);
-  ASSERT_TRUE(m.setCurrentTransmission(7));
-  EXPECT_EQ(m.details()->rowCount(), 1);
-
-  // A document row added in place belongs to the current transmission.
-  const int row = m.edits().addRow(m.details());
-  ASSERT_GE(row, 0);
-  m.details()->setData(m.details()->index(row, m.details()->fieldIndex("PROTOCOLLO")), "P9");
-  ASSERT_TRUE(m.edits().postEdits());
-  EXPECT_EQ(t.value("select ID_TRASM from TRASM_DETAIL where PROTOCOLLO = 'P9'").toInt(), 7);
-
-  // Ctrl+Delete asks first (Enter answers No); No keeps the row.
-  t.messages.answer(false);
-  EXPECT_FALSE(m.edits().deleteRow(m.transmissions(), m.transmissionRow(7)));
-  ASSERT_FALSE(t.messages.empty());
-  EXPECT_EQ(t.messages.boxes().last().byDefault, pelorin::Messages::Default::No);
-  t.messages.answer(true);
-  EXPECT_TRUE(m.edits().deleteRow(m.transmissions(), m.transmissionRow(7)));
-  EXPECT_EQ(t.count("TRASM"), 1);
-  EXPECT_EQ(m.currentTransmission(), 3);
-  EXPECT_EQ(t.messages.texts(),
-            QStringList({"Eliminare il record selezionato?", "Eliminare il record selezionato?"}));
-}
-
-// Choosing another transmission posts the documents typed in place; a refusal is shown.
-TEST_F(TransmissionListsTest, ARefusedDocumentEditIsShownWhenAnotherTransmissionIsChosen) {
-  t.exec("create trigger refuse before update on TRASM_DETAIL begin select raise(abort, 'rifiutato'); end");
-  TransmissionsModel m(t.context());
-  m.reload();
-  ASSERT_EQ(m.currentTransmission(), 3);
-  ASSERT_TRUE(m.details()->setData(m.details()->index(0, m.details()->fieldIndex("PROTOCOLLO")), "P9"));
-  ASSERT_TRUE(m.setCurrentTransmission(7));
-  ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(t.messages.boxes().first().kind, pelorin::test::RecordingMessages::Kind::Error);
-  EXPECT_TRUE(t.messages.lastText().startsWith("rifiutato"));
-}
 
 TEST_F(TransmissionListsTest, DialogWritesTheSelectedTransmissionsFile) {
   pelorin::TdlgCreaXML dialog(t.context());

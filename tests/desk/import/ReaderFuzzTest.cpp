@@ -2,17 +2,13 @@
 // mutations of it (bytes flipped, cut, repeated), so every run sees the same inputs.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <random>
 #include <string_view>
 
-#include "../SupplyBuilder.h"
 #include "FuzzSeeds.h"
 #include "FuzzTargets.h"
 #include "support/ByteMutations.h"
+#include "support/SupplyBuilder.h"
 
 namespace pelorin {
 namespace {
@@ -62,26 +58,6 @@ TEST(ReaderFuzz, PipeRecords) {
       {supply.censusHeader(), supply.censusData(), supply.polygons(), supply.sheets(), supply.metricHeader(),
        QByteArray("||||||||||||||||||||||||||||||||||||||||"), QByteArray("H501|A|1|P|29022024|1,5e3|-0|+|")},
       2000, "pipe_records");
-}
-
-TEST(ReaderFuzz, SafeUnzip) {
-  QTemporaryDir dir;
-  QList<QByteArray> samples;
-  const QList<QList<test::ZipEntry>> zips = {
-      {{QStringLiteral("a.txt"), "a"}, {QStringLiteral("sub/b.txt"), "b"}},
-      {{QStringLiteral("..\\x.txt"), "x"}},
-      {{QStringLiteral("a/../../x.txt"), "x"}},
-      {{QStringLiteral("link"), "/tmp", test::ZipEntry::Kind::Link}},
-      {{QStringLiteral("C:/x.txt"), "x"}, {QStringLiteral("folder/"), {}, test::ZipEntry::Kind::Folder}},
-  };
-  for (const auto& entries : zips) {
-    const QString path = dir.filePath(QStringLiteral("sample.zip"));
-    ASSERT_TRUE(test::writeZip(path, entries));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    samples.append(file.readAll());
-  }
-  run(fuzz::safeUnzip, samples, 150, "safe_unzip");
 }
 
 }  // namespace

@@ -1,36 +1,9 @@
-#include "ReviewFixture.h"
-
-#include <QAbstractProxyModel>
-#include <QHeaderView>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
-#include <QTableView>
-
-#include "desk/gui/ListWidgets.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 
 qint64 lastId(TestArchive& t, const QString& table, const QString& key) {
   return t.value(QStringLiteral("select max(%1) from %2").arg(key, table)).toLongLong();
-}
-
-QStringList shownColumns(const QTableView* view) {
-  const QAbstractItemModel* model = view->model();
-  const QAbstractItemModel* source = model;
-  while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(source)) source = proxy->sourceModel();
-  const auto* sql = qobject_cast<const QSqlQueryModel*>(source);
-  const QHeaderView* header = view->horizontalHeader();
-  const auto* bands = qobject_cast<const BandedHeader*>(header);
-  QStringList shown;
-  for (int visual = 0; visual < header->count(); ++visual) {
-    const int c = header->logicalIndex(visual);
-    if (header->isSectionHidden(c)) continue;
-    QString text = model->headerData(c, Qt::Horizontal).toString() + '|' +
-                   (sql ? sql->record().fieldName(c) : QString());
-    if (bands) text.prepend(bands->bandOf(c) + '|');
-    shown << text;
-  }
-  return shown;
 }
 
 qint64 addSupply(TestArchive& t, const QString& stun, int anno, int mese, const QString& path,

@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "ChildBoxes.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
 #include "desk/gui/TfrmMain.h"
+#include "support/ChildBoxes.h"
 #include "support/RecordingShell.h"
 
 using pelorin::test::printBoxes;

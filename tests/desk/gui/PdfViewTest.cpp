@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QWidget>
 
-#include "ReviewFixture.h"
 #include "desk/core/review/PdfView.h"
 #include "desk/gui/DesktopShell.h"
+#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {

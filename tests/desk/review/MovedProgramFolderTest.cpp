@@ -14,28 +14,6 @@
 namespace pelorin {
 namespace {
 
-TEST(MovedProgramFolder, StoredSupplyPathsAreReadBelowThisInstallationsSupplies) {
-  AppPaths paths{QStringLiteral("/srv/nuovo/PELORIN")};
-  const QString own = QStringLiteral("/srv/nuovo/PELORIN/FORNITURE");
-  const struct {
-    QString stored, expected;
-  } cases[] = {
-      {own + "/H501_202301/DOC/RM1.dat", own + "/H501_202301/DOC/RM1.dat"},
-      {own + "/H501_202301", own + "/H501_202301"},
-      {"/opt/PELORIN/FORNITURE/H501_202301", own + "/H501_202301"},
-      {"/opt/PELORIN/FORNITURE/H501_202301/DOC/RM1.dat", own + "/H501_202301/DOC/RM1.dat"},
-      {"/home/a/FORNITURE/PELORIN/FORNITURE/H501_202301/", own + "/H501_202301"},
-      {"C:\\PELORIN\\forniture\\H501_202301\\DOC\\RM1.dat", own + "/H501_202301/DOC/RM1.dat"},
-      // Nothing that names no supply, nor anything outside this FORNITURE.
-      {"/opt/PELORIN/FORNITURE", ""},
-      {"/opt/PELORIN/dati/archivio.db", ""},
-      {own + "/../dati/archivio.db", ""},
-      {"/opt/PELORIN/FORNITURE/../../../etc/passwd", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(paths.supplyPath(c.stored), c.expected) << c.stored.toStdString();
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
   QFile file(path);

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "SupplyBuilder.h"
 #include "desk/gui/RunImport.h"
 #include "desk/gui/TdlgLettura.h"
+#include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {

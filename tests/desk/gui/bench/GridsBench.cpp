@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "SupplyBuilder.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/import/SupplyImport.h"
 #include "desk/core/review/PackagesModel.h"
@@ -37,6 +36,7 @@
 #include "desk/gui/TdlgEdRurali.h"
 #include "desk/gui/TfrmMain.h"
 #include "desk/gui/review/TfrmPacchetti.h"
+#include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
 namespace {

@@ -1,20 +1,16 @@
+// The municipality register of the archive laid down at install, filled from the
+// source list.
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/frame/ComuniList.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::TestArchive;
-
-TEST(InstallArchive, BuiltInStructureIsTheShippedScript) {
-  QFile f(pelorin::test::schemaFile());
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(pelorin::archiveSchema(), QString::fromUtf8(f.readAll()));
-}
 
 TEST(InstallArchive, MunicipalityRegisterIsFilledFromTheSourceList) {
   TestArchive t;

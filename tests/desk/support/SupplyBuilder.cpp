@@ -1,4 +1,4 @@
-#include "SupplyBuilder.h"
+#include "support/SupplyBuilder.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include "DeskProcess.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/IniFile.h"
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TfrmMain.h"
+#include "support/DeskProcess.h"
 #include "support/Folders.h"
 #include "support/FullDisk.h"
 #include "support/TestArchive.h"

@@ -7,8 +7,6 @@
 
 #include "support/TestArchive.h"
 
-class QTableView;
-
 namespace pelorin::test {
 
 qint64 addSupply(TestArchive& t, const QString& stun, int anno, int mese, const QString& path = QString(),
@@ -20,9 +18,5 @@ qint64 addDocument(TestArchive& t, qint64 idPacchetto, const QString& protocollo
 qint64 addUnit(TestArchive& t, qint64 idPacchetto, const QString& protocollo, int idImmobile,
                const QVariantMap& fields = {});
 qint64 lastId(TestArchive& t, const QString& table, const QString& key);
-
-// The shown columns of a list from left to right, each as "caption|FIELD", or
-// "band|caption|FIELD" under a banded header.
-QStringList shownColumns(const QTableView* view);
 
 }  // namespace pelorin::test

@@ -11,6 +11,5 @@ namespace pelorin::fuzz {
 
 int documentList(const uint8_t* data, size_t size);
 int pipeRecords(const uint8_t* data, size_t size);
-int safeUnzip(const uint8_t* data, size_t size);
 
 }  // namespace pelorin::fuzz

@@ -1,0 +1,250 @@
+// The check outcome's dialog driven offscreen: "Salva", "Annulla", the lists edited in
+// place.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlTableModel>
+#include <QTableView>
+
+#include "ShownColumns.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/PackagesModel.h"
+#include "desk/gui/review/TdlgEsito.h"
+#include "support/ReviewCopies.h"
+#include "support/ReviewFixture.h"
+
+namespace pelorin::test {
+namespace {
+
+const QString kProblems = QStringLiteral("Sono stati rilevati i seguenti problemi:\r");
+const QString kSendQuestion = QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?");
+
+struct Document {
+  qint64 supply, first, doc, fab, uiu;
+};
+
+// Supply with two documents; the second has one building and one unit row.
+Document makeDocument(TestArchive& t) {
+  Document d;
+  d.supply = addSupply(t, "H501_202312", 2023, 12);
+  d.first = addDocument(t, d.supply, "A00000001");
+  d.doc = addDocument(t, d.supply, "B00000002", QString(), "DC", "N");
+  t.exec("update ORVEL set TIPOCOERENZA = 'C' where ID_ORVEL = ?", {d.doc});
+  t.exec("insert into ESITOFAB (ID_ORVEL, FOGLIO, NUMERO) values (?, '12', '345')", {d.doc});
+  d.fab = lastId(t, "ESITOFAB", "ID_ESITOFAB");
+  t.exec("insert into ESITOUIU (ID_ORVEL, FOGLIO, SUBALTERNO) values (?, '7', '3')", {d.doc});
+  d.uiu = lastId(t, "ESITOUIU", "ID_ESITOUIU");
+  addUnit(t, d.supply, "B00000002", 1, {{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0003"}});
+  return d;
+}
+
+class OutcomeDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    d = makeDocument(t);
+  }
+  TestArchive t;
+  Document d;
+};
+
+TEST_F(OutcomeDialog, SaveKeepsTheDialogOpenOnAProblem) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.first), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    EXPECT_EQ(dlg.windowTitle(), "Esito verifica");
+    EXPECT_FALSE(dlg.coherentBox()->isEnabled());
+    EXPECT_FALSE(dlg.incoherentBox()->isEnabled());
+    t.messages.answer(true);
+    dlg.save();
+    EXPECT_EQ(t.messages.texts(), QStringList({kProblems + "Indicare l'esito del controllo", kSendQuestion}));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(dlg.sendTick()->isChecked());  // the answer is kept in the row being edited
+
+    dlg.setOutcome("DI");
+    EXPECT_TRUE(dlg.incoherentBox()->isEnabled());
+    EXPECT_FALSE(dlg.coherentBox()->isEnabled());
+    dlg.setEditorRunner([](IncoherenceKind kind, IncoherenceRow& row) {
+      EXPECT_EQ(kind, IncoherenceKind::Unit);
+      row.ref.foglio = "5";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Unit);
+    EXPECT_EQ(dlg.list(IncoherenceKind::Unit)->model()->rowCount(), 1);
+    t.messages.clear();
+    dlg.save();  // marked already: no question
+    EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.first}), "DIS");
+  EXPECT_EQ(t.value("select count(*) from ESITOUIU where ID_ORVEL = ? and FOGLIO = '5'", {d.first}), 1);
+}
+
+// An archive that cannot be written (a read-only folder or disk): "Salva" says so
+// first and asks nothing about an outcome that cannot be kept.
+TEST_F(OutcomeDialog, SaveOnAnArchiveThatCannotBeWrittenSaysSoBeforeAnyQuestion) {
+  {
+    QSqlDatabase readOnly = QSqlDatabase::addDatabase("QSQLITE", "sola-lettura");
+    readOnly.setDatabaseName(t.context().paths.archiveFile());
+    readOnly.setConnectOptions("QSQLITE_OPEN_READONLY");
+    ASSERT_TRUE(readOnly.open());
+    DeskContext ctx = t.context();
+    ctx.db = readOnly;
+    PackagesModel model(ctx);
+    model.enterOutcome(model.documentRow(d.first), [&](OutcomeSession& s) {
+      TdlgEsito dlg(ctx, nullptr, s);
+      dlg.setOutcome("AI");
+      dlg.save();
+      EXPECT_EQ(t.messages.texts(),
+                QStringList{QString::fromUtf8(
+                    "L'esito non può essere salvato\rl'archivio dei dati è in sola lettura: "
+                    "verificare di poter scrivere nella cartella dati del programma.")});
+      EXPECT_EQ(t.messages.boxes().first().kind, RecordingMessages::Kind::Error);
+      EXPECT_NE(dlg.result(), QDialog::Accepted);
+      t.messages.answer(true);
+      dlg.reject();
+      return dlg.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(t.messages.pendingAnswers(), 0);
+  }
+  QSqlDatabase::removeDatabase("sola-lettura");
+  EXPECT_EQ(
+      t.value("select ESITOCONTROLLO is null and DA_INVIARE = 'N' from ORVEL where ID_ORVEL = ?", {d.first}),
+      1);
+}
+
+TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    dlg.show();
+    EXPECT_EQ(dlg.references().size(), 1);
+    dlg.setOutcome("DI");
+    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
+      row.ref.numero = "777";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Building);
+    dlg.editRow(IncoherenceKind::Unit);
+
+    // In place: Insert adds a row that belongs to the document, Ctrl+Delete removes one.
+    QTableView* uiu = dlg.list(IncoherenceKind::Unit);
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(uiu, &insert);
+    EXPECT_EQ(uiu->model()->rowCount(), 2);
+
+    QTableView* fab = dlg.list(IncoherenceKind::Building);
+    fab->setCurrentIndex(fab->model()->index(0, 3));
+    t.messages.answer(true);
+    dlg.deleteRow(IncoherenceKind::Building);
+    EXPECT_EQ(t.messages.lastText(), "Si vuole eliminare la voce selezionata?");
+    EXPECT_EQ(t.messages.boxes().last().caption, "Conferma");
+    EXPECT_EQ(s.count(IncoherenceKind::Building), 1);
+    EXPECT_EQ(s.count(IncoherenceKind::Unit), 2);
+
+    t.messages.answer(false);
+    dlg.reject();
+    EXPECT_EQ(t.messages.lastText(), "Annullare l'operazione?");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.references().size(), 1);  // still offered after No
+
+    keepForReview(dlg, "esito.png");
+
+    t.messages.answer(true);
+    dlg.reject();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.references().size(), 0);
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select group_concat(ID_ESITOFAB || ':' || NUMERO) from ESITOFAB"),
+            QStringLiteral("%1:345").arg(d.fab));
+  EXPECT_EQ(t.value("select group_concat(ID_ESITOUIU || ':' || coalesce(NUMERO, '')) from ESITOUIU"),
+            QStringLiteral("%1:").arg(d.uiu));
+  EXPECT_EQ(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {d.doc}), "DC");
+  EXPECT_EQ(t.messages.pendingAnswers(), 0);
+}
+
+TEST_F(OutcomeDialog, ListCellsChangeInPlace) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
+    auto cell = [&](const char* field) {
+      for (int c = 0; c < fab->columnCount(); ++c)
+        if (!dlg.list(IncoherenceKind::Building)->isColumnHidden(c) &&
+            fab->headerData(c, Qt::Horizontal).toString() == QLatin1String(field))
+          return fab->index(0, c);
+      return QModelIndex();
+    };
+    EXPECT_FALSE(fab->setData(cell("Ultim.lav."), "31/02/2023", Qt::EditRole));
+    EXPECT_TRUE(fab->setData(cell("Ultim.lav."), "31/12/2023", Qt::EditRole));
+    EXPECT_EQ(fab->data(cell("Ultim.lav."), Qt::DisplayRole).toString(), "31/12/2023");
+    EXPECT_TRUE(fab->setData(cell("Soprall."), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(fab->setData(cell("Fgl."), "0013", Qt::EditRole));
+    EXPECT_FALSE(fab->setData(cell("Numero"), "123456", Qt::EditRole));  // NUMERO holds 5
+    dlg.list(IncoherenceKind::Building)->edit(cell("Den."));
+    auto* typed = dlg.list(IncoherenceKind::Building)->findChild<QLineEdit*>();
+    EXPECT_EQ(typed ? typed->maxLength() : -1, 4);
+    t.messages.answer(false);
+    dlg.save();  // "DC" with its kind: only the send question
+    EXPECT_EQ(t.messages.texts(), QStringList({kSendQuestion}));
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select FOGLIO || SOPRALLUOGO || ULTIMAZ_LAVORI from ESITOFAB"), "0013S2023-12-31");
+}
+
+// Insert posts the row typed in place first; a refusal is shown and no row is added.
+TEST_F(OutcomeDialog, InsertAfterARefusedCellShowsTheRefusal) {
+  t.exec("create trigger refuse before update on ESITOFAB begin select raise(abort, 'rifiutato'); end");
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    QTableView* fab = dlg.list(IncoherenceKind::Building);
+    int numero = -1;
+    for (int c = 0; c < fab->model()->columnCount(); ++c)
+      if (fab->model()->headerData(c, Qt::Horizontal).toString() == "Numero" && !fab->isColumnHidden(c))
+        numero = c;
+    EXPECT_TRUE(fab->model()->setData(fab->model()->index(0, numero), "999", Qt::EditRole));
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(fab, &insert);
+    EXPECT_EQ(fab->model()->rowCount(), 1);
+    EXPECT_EQ(t.messages.boxes().size(), 1);
+    EXPECT_TRUE(t.messages.lastText().startsWith("rifiutato"));
+    return false;
+  });
+}
+
+TEST_F(OutcomeDialog, ListsShowTheirFieldsAndTheUnitBands) {
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    EXPECT_EQ(
+        shownColumns(dlg.list(IncoherenceKind::Building)),
+        QStringList({"S.A.|SEZIONE_AMM", "Sez.|SEZIONE", "Fgl.|FOGLIO", "Numero|NUMERO", "Den.|DENOMINATORE",
+                     "Sub.|SUBALTERNO", "Soprall.|SOPRALLUOGO", "Ultim.lav.|ULTIMAZ_LAVORI"}));
+    EXPECT_EQ(shownColumns(dlg.list(IncoherenceKind::Unit)),
+              QStringList({"Dati UIU|S.A.|SEZIONE_AMM", "Dati UIU|Sez.|SEZIONE", "Dati UIU|Fgl.|FOGLIO",
+                           "Dati UIU|Numero|NUMERO", "Dati UIU|Den.|DENOMINATORE", "Dati UIU|Sub.|SUBALTERNO",
+                           "Dati UIU|Soprall.|SOPRALLUOGO", "Incoerenze|Consist.|FLAG_CONSISTENZA",
+                           "Incoerenze|Destin.|FLAG_DESTINAZIONE", "Incoerenze|Classam.|FLAG_CLASSAMENTO",
+                           "Incoerenze|Planim.|FLAG_PLANIMETRIA", "Incoerenze|Ultim.lav.|ULTIMAZ_LAVORI"}));
+    dlg.setOutcome("DI");
+    dlg.show();
+    // The bands take a row of their own above the captions.
+    EXPECT_GT(dlg.list(IncoherenceKind::Unit)->horizontalHeader()->height(),
+              dlg.list(IncoherenceKind::Building)->horizontalHeader()->height() * 3 / 2);
+    keepForReview(dlg, "esito-bande.png");
+    return false;
+  });
+}
+
+}  // namespace
+}  // namespace pelorin::test

@@ -1,0 +1,72 @@
+// A supply's package unpacked whole or from its numbered parts.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "desk/core/import/PackageUnpacking.h"
+#include "support/Folders.h"
+#include "support/SupplyBuilder.h"
+
+namespace pelorin {
+namespace {
+
+using test::filesBelow;
+using test::ZipEntry;
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class SafeUnzipTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("target")));
+    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("outside")));
+  }
+  QString path(const QString& relative) const { return root_.filePath(relative); }
+  QString zip(const QList<ZipEntry>& entries, const QString& name = QStringLiteral("in.zip")) {
+    QString error;
+    EXPECT_TRUE(test::writeZip(path(name), entries, &error)) << error.toStdString();
+    return path(name);
+  }
+
+  QTemporaryDir root_;
+};
+
+// One package as the import unpacks it.
+Outcome unpackPackage(const QString& base, const QString& target) {
+  int writeError = 0;
+  PackageUnpacking unpacking({{base, target}}, writeError);
+  return unpacking.waitFor(1, nullptr);
+}
+
+TEST_F(SafeUnzipTest, PackagesWholeOrInNumberedParts) {
+  const QString target = path(QStringLiteral("target"));
+  const QString base = path(QStringLiteral("H501_202301_41_1"));
+  // Parts 1 and 2 in turn (2 overwrites 1's copy of shared.txt); 4 is past the gap.
+  zip({{QStringLiteral("one.txt"), "1"}, {QStringLiteral("shared.txt"), "from 1"}},
+      QStringLiteral("H501_202301_41_1_1.zip"));
+  zip({{QStringLiteral("two.txt"), "2"}, {QStringLiteral("shared.txt"), "from 2"}},
+      QStringLiteral("H501_202301_41_1_2.ZIP"));
+  zip({{QStringLiteral("four.txt"), "4"}}, QStringLiteral("H501_202301_41_1_4.zip"));
+  ASSERT_TRUE(unpackPackage(base, target));
+  EXPECT_EQ(filesBelow(target), (QStringList{QStringLiteral("one.txt"), QStringLiteral("shared.txt"),
+                                             QStringLiteral("two.txt")}));
+  EXPECT_EQ(readFile(path(QStringLiteral("target/shared.txt"))), "from 2");
+
+  // With the whole zip present only that one is unpacked.
+  QDir(target).removeRecursively();
+  zip({{QStringLiteral("whole.txt"), "w"}}, QStringLiteral("H501_202301_41_1.zip"));
+  ASSERT_TRUE(unpackPackage(base, target));
+  EXPECT_EQ(filesBelow(target), QStringList{QStringLiteral("whole.txt")});
+
+  // Neither: nothing, and no error here.
+  EXPECT_TRUE(unpackPackage(path(QStringLiteral("H501_202301_42_1")), path(QStringLiteral("empty"))));
+}
+
+}  // namespace
+}  // namespace pelorin
