@@ -75,7 +75,7 @@ PackageUnpacking::~PackageUnpacking() {
 void PackageUnpacking::writeAheadWhileUnpacking(const QString& folder) {
   std::unique_lock lock(mutex_);
   while (!finished_) {
-    changed_.wait_for(lock, std::chrono::milliseconds(100));
+    changed_.wait_for(lock, std::chrono::milliseconds(250));
     lock.unlock();
     disk::writeAhead(folder);
     lock.lock();
