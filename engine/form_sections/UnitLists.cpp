@@ -25,11 +25,24 @@ int UnitsSection::closeRows() {
   return y2;
 }
 
+// The walk's steps both forms take alike: a page break, and the lists' heading.
+struct UnitsSection::SharedListSteps {
+  UnitsSection& u;
+  SectionPage& p;
+  bool pageBreak() {
+    p.checkPageBreak(p.rowLimit);
+    return p.newPage;
+  }
+  void heading() {
+    u.printHeading();
+    u.listsY_ = p.at(2010);
+    p.bold9();
+  }
+};
+
 void UnitsSection::printUnitRows() {
   if (p_.file.atEnd()) return p_.fail(msg::kModelIncomplete);
-  struct Steps {
-    UnitsSection& u;
-    SectionPage& p;
+  struct Steps : SharedListSteps {
     void entry(bool reference, int k, int row) {
       const int drop = row * formrows::kRowHeight;
       if (reference) {
@@ -46,16 +59,7 @@ void UnitsSection::printUnitRows() {
     }
     void putOff() { closeRows(false); }
     void address() { u.printUnitAddress(); }
-    bool pageBreak() {
-      p.checkPageBreak(p.rowLimit);
-      return p.newPage;
-    }
-    void heading() {
-      u.printHeading();
-      u.listsY_ = p.at(2010);
-      p.bold9();
-    }
-  } steps{*this, p_};
+  } steps{{*this, p_}};
   walkUnitLists(p_, lists_, kUnifiedFormLists, steps);
 }
 
@@ -71,9 +75,7 @@ void UnitsSection::printUnitAddress() {
 // opened the page too), a common utility below the unit's row or the heading,
 // and the frame from the row's foot.
 void UnitsSection::printReferenceBlock() {
-  struct Steps {
-    UnitsSection& u;
-    SectionPage& p;
+  struct Steps : SharedListSteps {
     previous::ListPassDrop drop;
     void entry(bool reference, int k, int row) {
       const int down = row * formrows::kRowHeight;
@@ -95,16 +97,7 @@ void UnitsSection::printReferenceBlock() {
       u.address_.print(p);
       p.row();
     }
-    bool pageBreak() {
-      p.checkPageBreak(p.rowLimit);
-      return p.newPage;
-    }
-    void heading() {
-      u.printHeading();
-      u.listsY_ = p.at(2010);
-      p.bold9();
-    }
-  } steps{*this, p_, {}};
+  } steps{{*this, p_}, {}};
   walkUnitLists(p_, lists_, kPreviousDocumentLists, steps);
   clearUnit();
 }

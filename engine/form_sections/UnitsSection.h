@@ -67,6 +67,7 @@ class UnitsSection {
   void printReferenceBlock();
 
  private:
+  struct SharedListSteps;
   void line(const FrameLine& l, int raise = 0);
   void resetLists();
   bool noParcel(std::string_view number, std::string_view parcel9) const;
