@@ -6,33 +6,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "ReviewSupplies.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
-#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {
 
-constexpr int kUnits = 1000;
-
-class ListReading : public ::testing::Test {
+class ListReading : public LargeSupply {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    other = addSupply(t, "H501_202311", 2023, 11);
-    supply = addSupply(t, "H501_202312", 2023, 12);
-    addUnit(t, other, "P00000001", 1);
-    // Units in reverse order of their number; documents whose protocols repeat.
-    ASSERT_TRUE(
-        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-               "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) "
-               "select ?, printf('P%08d', i % 97), ? - i, '0012' from n",
-               {kUnits, supply, kUnits}));
-    ASSERT_TRUE(
-        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-               "insert into ORVEL (ID_PACCHETTO, PROTOCOLLO) select ?, printf('P%08d', i % 300) from n",
-               {kUnits, supply}));
-  }
   // Every row of a list, read to its end.
   static QList<qint64> allKeys(QSqlTableModel* model, const QString& key) {
     while (model->canFetchMore()) model->fetchMore();
@@ -54,8 +36,6 @@ class ListReading : public ::testing::Test {
     QSqlDatabase::removeDatabase("second-writer");
     return written;
   }
-  TestArchive t;
-  qint64 other = 0, supply = 0;
 };
 
 TEST_F(ListReading, ListsAndResultsReadOnlyTheirFirstRows) {

@@ -3,9 +3,9 @@
 
 #include <QSqlTableModel>
 
+#include "ReviewSupplies.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
-#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -80,25 +80,6 @@ TEST(OutcomeRules, GroupsFollowTheOutcome) {
     EXPECT_FALSE(outcomeGroups(e).coherent);
     EXPECT_FALSE(outcomeGroups(e).incoherent);
   }
-}
-
-struct Document {
-  qint64 supply, first, doc, fab, uiu;
-};
-
-// Supply with two documents; the second has one building and one unit row.
-Document makeDocument(TestArchive& t) {
-  Document d;
-  d.supply = addSupply(t, "H501_202312", 2023, 12);
-  d.first = addDocument(t, d.supply, "A00000001");
-  d.doc = addDocument(t, d.supply, "B00000002", QString(), "DC", "N");
-  t.exec("update ORVEL set TIPOCOERENZA = 'C' where ID_ORVEL = ?", {d.doc});
-  t.exec("insert into ESITOFAB (ID_ORVEL, FOGLIO, NUMERO) values (?, '12', '345')", {d.doc});
-  d.fab = lastId(t, "ESITOFAB", "ID_ESITOFAB");
-  t.exec("insert into ESITOUIU (ID_ORVEL, FOGLIO, SUBALTERNO) values (?, '7', '3')", {d.doc});
-  d.uiu = lastId(t, "ESITOUIU", "ID_ESITOUIU");
-  addUnit(t, d.supply, "B00000002", 1, {{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0003"}});
-  return d;
 }
 
 // Every kind of change the dialog can make, on the document of `d`.

@@ -5,9 +5,9 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include "ReviewSupplies.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
-#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -52,22 +52,8 @@ TEST(UnitSearch, ReferenceLinesAndBoundValues) {
   EXPECT_EQ(upperAsciiLetters("via Città àz"), "VIA CITTà àZ");
 }
 
-class Packages : public ::testing::Test {
+class Packages : public TwoSupplies {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    s1 = addSupply(t, "H501_202311", 2023, 11, "/forniture/H501_202311", "11/2023");
-    s2 = addSupply(t, "H501_202312", 2023, 12, "/forniture/H501_202312", "12/2023");
-    u1 = addUnit(t, s1, "P00000001", 1,
-                 {{"SEZIONE", "A "},
-                  {"FOGLIO", "0012"},
-                  {"NUMERO", "00345"},
-                  {"TOPONIMO", "VIA"},
-                  {"INDIRIZZO", "ROMA 1"},
-                  {"RENDITA", 1234.5}});
-    u2 = addUnit(t, s2, "P00000002", 2, {{"SEZIONE", "A"}, {"FOGLIO", "12"}, {"INDIRIZZO", "Roma nord"}});
-    u3 = addUnit(t, s2, "P00000003", 3, {{"FOGLIO", "0012"}, {"INDIRIZZO", "PIAZZA ROMA"}});
-  }
   QList<qint64> found(PackagesModel& m) {
     QList<qint64> ids;
     for (int r = 0; r < m.results()->rowCount(); ++r)
@@ -75,8 +61,6 @@ class Packages : public ::testing::Test {
     std::sort(ids.begin(), ids.end());
     return ids;
   }
-  TestArchive t;
-  qint64 s1 = 0, s2 = 0, u1 = 0, u2 = 0, u3 = 0;
 };
 
 TEST_F(Packages, SearchMatchesStoredDigitsSectionAndAddress) {

@@ -10,34 +10,12 @@
 
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TfrmPacchetti.h"
-#include "support/ReviewFixture.h"
+#include "review/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {
 
-constexpr int kUnits = 1000;
-
-class ListReading : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    other = addSupply(t, "H501_202311", 2023, 11);
-    supply = addSupply(t, "H501_202312", 2023, 12);
-    addUnit(t, other, "P00000001", 1);
-    // Units in reverse order of their number; documents whose protocols repeat.
-    ASSERT_TRUE(
-        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-               "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) "
-               "select ?, printf('P%08d', i % 97), ? - i, '0012' from n",
-               {kUnits, supply, kUnits}));
-    ASSERT_TRUE(
-        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-               "insert into ORVEL (ID_PACCHETTO, PROTOCOLLO) select ?, printf('P%08d', i % 300) from n",
-               {kUnits, supply}));
-  }
-  TestArchive t;
-  qint64 other = 0, supply = 0;
-};
+using ListReading = LargeSupply;
 
 TEST_F(ListReading, CtrlEndReachesTheLastUnit) {
   TfrmPacchetti w(t.context());

@@ -15,31 +15,13 @@
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/review/TfrmPacchetti.h"
+#include "review/ReviewSupplies.h"
 #include "support/ReviewCopies.h"
-#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {
 
-class Packages : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    s1 = addSupply(t, "H501_202311", 2023, 11, "/forniture/H501_202311", "11/2023");
-    s2 = addSupply(t, "H501_202312", 2023, 12, "/forniture/H501_202312", "12/2023");
-    u1 = addUnit(t, s1, "P00000001", 1,
-                 {{"SEZIONE", "A "},
-                  {"FOGLIO", "0012"},
-                  {"NUMERO", "00345"},
-                  {"TOPONIMO", "VIA"},
-                  {"INDIRIZZO", "ROMA 1"},
-                  {"RENDITA", 1234.5}});
-    u2 = addUnit(t, s2, "P00000002", 2, {{"SEZIONE", "A"}, {"FOGLIO", "12"}, {"INDIRIZZO", "Roma nord"}});
-    u3 = addUnit(t, s2, "P00000003", 3, {{"FOGLIO", "0012"}, {"INDIRIZZO", "PIAZZA ROMA"}});
-  }
-  TestArchive t;
-  qint64 s1 = 0, s2 = 0, u1 = 0, u2 = 0, u3 = 0;
-};
+using Packages = TwoSupplies;
 
 TEST_F(Packages, WindowOffscreen) {
   addDocument(t, s1, "P00000001", QString(), "DC", "S", "2024-01-15");

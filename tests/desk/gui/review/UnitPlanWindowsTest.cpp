@@ -12,32 +12,11 @@
 #include "ShownColumns.h"
 #include "desk/gui/review/TdlgUIU.h"
 #include "desk/gui/review/TfrmImage.h"
+#include "review/ReviewSupplies.h"
 #include "support/ReviewCopies.h"
-#include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 namespace {
-
-class Plans : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(t.ok());
-    supply = QDir(t.programFolder()).filePath("FORNITURE/H501_202312");
-    ASSERT_TRUE(QDir().mkpath(supply + "/PL/TIFF"));
-  }
-  QString writePlan(const QString& name, int width) {
-    QImage img(width, width / 2, QImage::Format_Mono);
-    img.fill(1);
-    for (int x = 0; x < width; ++x) img.setPixel(x, x / 2, 0);
-    img.setDotsPerMeterX(7874);  // 200 dpi
-    img.setDotsPerMeterY(7874);
-    const QString path = supply + "/PL/TIFF/" + name;
-    EXPECT_TRUE(img.save(path, "TIFF"));
-    return path;
-  }
-  TestArchive t;
-  QString supply;
-};
 
 TEST_F(Plans, ViewerZoomsFitsAndPrints) {
   const QString plan = writePlan("abc123.001", 800);
