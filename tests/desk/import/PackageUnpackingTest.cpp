@@ -3,39 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "desk/core/import/PackageUnpacking.h"
 #include "support/Folders.h"
 #include "support/SupplyBuilder.h"
+#include "support/UnzipFolder.h"
 
 namespace pelorin {
 namespace {
 
 using test::filesBelow;
+using test::SafeUnzipTest;
 using test::ZipEntry;
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-class SafeUnzipTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("target")));
-    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("outside")));
-  }
-  QString path(const QString& relative) const { return root_.filePath(relative); }
-  QString zip(const QList<ZipEntry>& entries, const QString& name = QStringLiteral("in.zip")) {
-    QString error;
-    EXPECT_TRUE(test::writeZip(path(name), entries, &error)) << error.toStdString();
-    return path(name);
-  }
-
-  QTemporaryDir root_;
-};
 
 // One package as the import unpacks it.
 Outcome unpackPackage(const QString& base, const QString& target) {
