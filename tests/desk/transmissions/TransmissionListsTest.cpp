@@ -3,29 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TwoTransmissions.h"
 #include "desk/core/transmissions/TransmissionsModel.h"
-#include "support/TestArchive.h"
 
 using pelorin::TransmissionsModel;
-using pelorin::test::TestArchive;
 
 namespace {
 
-class TransmissionListsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    t.exec("insert into PACCHETTI (ID_PACCHETTO, DOC_PERIODO_RIF) values (1, '01/2024')");
-    t.exec(
-        "insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO) values (1, 1, 'P1', 'AI')");
-    t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (7, '2024-02-01', 'b', 2)");
-    t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (3, '2024-01-01', 'a', 1)");
-    t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (7, 1, 'P1')");
-    t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (3, 1, 'P1')");
-    t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (3, 2, 'P2')");
-  }
-  TestArchive t;
-};
+using pelorin::test::TransmissionListsTest;
 
 TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
   TransmissionsModel m(t.context());
