@@ -7,11 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <random>
-#include <string_view>
-
-#include "FuzzSeeds.h"
-#include "support/ByteMutations.h"
+#include "support/ReaderFuzzing.h"
 #include "support/SupplyBuilder.h"
 
 namespace pelorin {
@@ -21,29 +17,7 @@ int safeUnzip(const uint8_t* data, size_t size);
 
 namespace {
 
-using Harness = int (*)(const uint8_t*, size_t);
-
-// Bytes the readers treat specially.
-constexpr char kInteresting[] = {'|', '\r', '\n', '\x1a', '\0', '.', '/', '\\', ',', '-', ' ', '9', '\xff'};
-
-QByteArray mutate(const QByteArray& sample, std::mt19937& random) {
-  return test::mutate(sample, random, std::string_view(kInteresting, sizeof kInteresting), 64);
-}
-
-// The samples, each followed by its mutations, then the fuzzer's committed seeds as they are.
-void run(Harness harness, const QList<QByteArray>& samples, int mutations, const char* fuzzer) {
-  std::mt19937 random(20230115);
-  for (const QByteArray& sample : samples) {
-    harness(reinterpret_cast<const uint8_t*>(sample.constData()), size_t(sample.size()));
-    for (int i = 0; i < mutations; ++i) {
-      const QByteArray input = mutate(sample, random);
-      harness(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
-    }
-  }
-  const auto seeds = fuzzseeds::read(fuzzer);
-  EXPECT_FALSE(seeds.empty()) << fuzzer;
-  for (const std::string& seed : seeds) harness(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
-}
+using test::fuzzing::run;
 
 TEST(ReaderFuzz, SafeUnzip) {
   QTemporaryDir dir;
