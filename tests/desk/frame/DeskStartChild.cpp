@@ -10,15 +10,13 @@
 #include <QFile>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
-#include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
-#include "support/ChildBoxes.h"
+#include "support/ChildDesk.h"
 #include "support/RecordingShell.h"
 
-using pelorin::test::printBoxes;
+using pelorin::test::lockOrTell;
+using pelorin::test::sayThenEndWhenInputCloses;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -30,18 +28,8 @@ int main(int argc, char** argv) {
   pelorin::test::RecordingMessages messages;
   pelorin::test::RecordingShell shell;
   pelorin::DeskStart desk(folder, messages, shell);
-  if (!desk.lockFolder()) {
-    printBoxes(messages);
-    return 3;
-  }
+  if (!lockOrTell(desk, messages)) return 3;
   desk.start();
-  printBoxes(messages);
-  std::printf("pronto\n");
-  std::fflush(stdout);
-  std::string line;
-  while (std::getline(std::cin, line)) {
-  }
-  desk.dataModule().end();
-  printBoxes(messages);
+  sayThenEndWhenInputCloses(desk, messages, "pronto");
   return 0;
 }

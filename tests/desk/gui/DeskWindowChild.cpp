@@ -14,17 +14,16 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
-#include <string>
 
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
 #include "desk/gui/TfrmMain.h"
-#include "support/ChildBoxes.h"
+#include "support/ChildDesk.h"
 #include "support/RecordingShell.h"
 
-using pelorin::test::printBoxes;
+using pelorin::test::lockOrTell;
+using pelorin::test::sayThenEndWhenInputCloses;
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -37,10 +36,7 @@ int main(int argc, char** argv) {
   pelorin::test::RecordingMessages messages;
   pelorin::test::RecordingShell shell;
   pelorin::DeskStart desk(folder, messages, shell);
-  if (!desk.lockFolder()) {
-    printBoxes(messages);
-    return 3;
-  }
+  if (!lockOrTell(desk, messages)) return 3;
   std::unique_ptr<pelorin::TfrmMain> window;
   desk.start([&](pelorin::DataModule& dm) { window = std::make_unique<pelorin::TfrmMain>(dm); });
   pelorin::TfrmMain& main = *window;
@@ -62,14 +58,6 @@ int main(int argc, char** argv) {
   });
   poll.start(10);
   main.formShow();
-  printBoxes(messages);
-  std::printf("salvato\n");
-  std::fflush(stdout);
-
-  std::string line;
-  while (std::getline(std::cin, line)) {
-  }
-  desk.dataModule().end();
-  printBoxes(messages);
+  sayThenEndWhenInputCloses(desk, messages, "salvato");
   return 0;
 }
