@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <filesystem>
 
+#include "DamagedArchives.h"
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -25,6 +26,8 @@
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;
+using pelorin::test::addSupply;
+using pelorin::test::keptCopies;
 using pelorin::test::readAll;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
@@ -58,22 +61,12 @@ void spoilPage(const QString& file, int page) {
   std::filesystem::last_write_time(path, modified);
 }
 
-QStringList keptCopies(TestArchive& t) {
-  return QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
-}
-
 QString logText(TestArchive& t) { return QString::fromUtf8(readAll(t.programFolder() + "/pelorin.log")); }
 
 bool hasEnglish(const QString& text) {
   for (const char* w : {"database", "malformed", "disk image", "not a", "readonly", "no such", "error"})
     if (text.contains(QLatin1String(w), Qt::CaseInsensitive)) return true;
   return false;
-}
-
-// Three documents of one supply, as the clerk left them.
-void addSupply(TestArchive& t) {
-  ASSERT_TRUE(t.exec("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202601')"));
-  t.addDocuments(3);
 }
 
 }  // namespace

@@ -9,29 +9,18 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "archive/DamagedArchives.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/gui/TdlgRepairBox.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 
 using pelorin::DataModule;
+using pelorin::test::addSupply;
+using pelorin::test::keptCopies;
 using pelorin::test::readAll;
 using pelorin::test::RecordingMessages;
 using pelorin::test::TestArchive;
-
-namespace {
-
-QStringList keptCopies(TestArchive& t) {
-  return QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
-}
-
-// Three documents of one supply, as the clerk left them.
-void addSupply(TestArchive& t) {
-  ASSERT_TRUE(t.exec("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202601')"));
-  t.addDocuments(3);
-}
-
-}  // namespace
 
 // After the start's question answered No, "Riparazione archivi" of every table: an
 // archive empty or unreadable as a whole is never rebuilt empty table by table and
