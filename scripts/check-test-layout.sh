@@ -6,7 +6,9 @@
 # The desk's tests go by desk/core's features: a folder of tests/desk that holds code
 # mirrors a folder of desk/core, or tests/desk/gui and its folders mirror desk/gui's
 # (access, support and the benches are folders of their own); a file in a feature's
-# folder includes no window (desk/gui/), and a test under tests/desk/gui drives one.
+# folder includes no window (desk/gui/), and a test under tests/desk/gui drives one. What
+# the tests of two desk folders share lives in tests/desk/support: no test includes a
+# header of another desk test folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -62,6 +64,14 @@ if [ -d tests/desk ]; then
       failed=1
     fi
   done < <(find tests/desk -mindepth 2 -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+
+  for folder in $(find tests/desk -mindepth 1 -maxdepth 1 -type d ! -name support -printf '%f\n' | sort); do
+    while IFS= read -r file; do
+      echo "desk test includes a header of another test folder (shared fixtures live in tests/desk/support): $file"
+      failed=1
+    done < <(grep -rlE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$folder/" tests/desk --include='*.cpp' --include='*.h' |
+      grep -v "^tests/desk/$folder/" | sort)
+  done
 
   if [ -d tests/desk/gui ]; then
     while IFS= read -r file; do

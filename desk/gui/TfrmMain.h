@@ -36,8 +36,6 @@ class TfrmMain : public QMainWindow {
   // the settings at the first run and clears the first-run flag.
   void formShow();
 
-  TdlgImpostazioni* dlgImpostazioni() const { return dlgImpostazioni_; }
-  TdlgSelezionaComune* dlgSelezionaComune() const { return dlgSelezionaComune_; }
   TdlgEdRurali* dlgEdRurali() const { return dlgEdRurali_; }  // null until first opened
 
  public slots:

@@ -357,7 +357,6 @@ void UpdateCheck::downloadFinished() {
     abort(problem);
     return;
   }
-  downloaded_ = target;
   emit progress(100);
   messages_.information(
       QStringLiteral("L'aggiornamento alla versione %1 è stato scaricato e verificato:\r%2\r\r"

@@ -65,8 +65,6 @@ class UpdateCheck : public QObject {
   // Starts a check (nothing while one runs).
   void start();
   bool running() const { return reply_ != nullptr; }
-  // Where the last verified package was kept.
-  const QString& downloaded() const { return downloaded_; }
 
  signals:
   void beginUpgrade();         // a newer version was found
@@ -98,7 +96,6 @@ class UpdateCheck : public QObject {
   UpdateInfo offered_;
   QFile part_;
   QCryptographicHash hash_{QCryptographicHash::Sha256};
-  QString downloaded_;
   bool infoTooLong_ = false;
   QString logFile_;
   QList<QSslError> sslErrors_;  // of the current reply

@@ -1,7 +1,7 @@
 #pragma once
-// The engine's one PDF library and the state of the document it holds open.
-// Every page printer draws through this session; it is the only library-level
-// state of the engine besides the driver's own.
+// The engine's one PDF library, where it is loaded from, and the clock the page
+// footer prints. Every page printer draws through this session; the document being
+// printed is the library's own business.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,6 @@ class PdfSession {
   PdfSession() = default;
   pdfutil::PdfApi api_;
   std::string libraryPath_;
-  std::string loadedPath_;
   Clock clock_;
 };
 

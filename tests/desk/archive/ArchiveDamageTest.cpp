@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <filesystem>
 
-#include "DamagedArchives.h"
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -21,6 +20,7 @@
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/zip/ZipWriter.h"
+#include "support/DamagedArchives.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"

@@ -9,9 +9,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "archive/DamagedArchives.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/gui/TdlgRepairBox.h"
+#include "support/DamagedArchives.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 

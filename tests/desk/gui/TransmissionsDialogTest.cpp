@@ -19,7 +19,7 @@
 
 #include "desk/gui/TdlgCreaXML.h"
 #include "support/TestArchive.h"
-#include "transmissions/TwoTransmissions.h"
+#include "support/TwoTransmissions.h"
 
 using pelorin::test::TestArchive;
 

@@ -40,14 +40,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   context.db = archive.database();
-  pelorin::SupplyImport import(context);
-  if (killBeforeCommit) import.setBeforeCommit([] { std::raise(SIGKILL);
-});
-const QString folder = QString::fromLocal8Bit(argv[2]);
-QList<pelorin::SupplyItem> items;
-for (const QString& name : import.listSupplies(folder)) items.append({name, true});
-import.importSupplies(folder, items, nullptr);
-for (QString text : messages.texts())
-  std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
-return 0;
+  pelorin::SupplyImport supplyImport(context);
+  if (killBeforeCommit) supplyImport.setBeforeCommit([] { std::raise(SIGKILL); });
+  const QString folder = QString::fromLocal8Bit(argv[2]);
+  QList<pelorin::SupplyItem> items;
+  for (const QString& name : supplyImport.listSupplies(folder)) items.append({name, true});
+  supplyImport.importSupplies(folder, items, nullptr);
+  for (QString text : messages.texts())
+    std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\r'), u' ')));
+  return 0;
 }

@@ -6,9 +6,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "ReviewSupplies.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {

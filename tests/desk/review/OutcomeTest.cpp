@@ -3,9 +3,9 @@
 
 #include <QSqlTableModel>
 
-#include "ReviewSupplies.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
-#include "ReviewSupplies.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {

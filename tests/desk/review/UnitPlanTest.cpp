@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QSqlRecord>
 
-#include "ReviewSupplies.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/UnitDetail.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TwoTransmissions.h"
 #include "desk/core/transmissions/TransmissionsModel.h"
+#include "support/TwoTransmissions.h"
 
 using pelorin::TransmissionsModel;
 

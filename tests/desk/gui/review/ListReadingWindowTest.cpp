@@ -10,7 +10,7 @@
 
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TfrmPacchetti.h"
-#include "review/ReviewSupplies.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {

@@ -17,8 +17,8 @@
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
-#include "review/ReviewSupplies.h"
 #include "support/ReviewCopies.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {

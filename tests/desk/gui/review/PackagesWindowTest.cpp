@@ -15,8 +15,8 @@
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/review/TfrmPacchetti.h"
-#include "review/ReviewSupplies.h"
 #include "support/ReviewCopies.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "ShownColumns.h"
 #include "desk/gui/review/TdlgUIU.h"
 #include "desk/gui/review/TfrmImage.h"
-#include "review/ReviewSupplies.h"
 #include "support/ReviewCopies.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {
