@@ -248,7 +248,7 @@ QString swapInRebuilt(const QString& archiveFile, const QString& fresh, QString&
   const auto moveSides = [](const QString& from, const QString& to) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
       const QString side = from + QLatin1String(suffix);
-      if (QFile::exists(side)) disk::renameFile(side, to + QLatin1String(suffix));
+      if (QFile::exists(side)) disk::renameUnsynced(side, to + QLatin1String(suffix));
     }
   };
   moveSides(archiveFile, kept);

@@ -431,7 +431,7 @@ class RestoreRun {
         if (keptFor_[i].isEmpty())
           QFile::remove(journal);
         else
-          disk::renameFile(journal, keptFor_[i] + QLatin1String(side));
+          disk::renameUnsynced(journal, keptFor_[i] + QLatin1String(side));
       }
       if (const int error = disk::replaceFile(from, to)) {
         if (QFileInfo::exists(from)) {  // not renamed: the current archive is still there

@@ -5,22 +5,46 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <vector>
+
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin::disk {
 
 namespace {
 
-std::mutex observerLock;
+std::mutex hooksLock;
 StepObserver observer;
+StepGate gate;
+QString logFile;
+std::set<dev_t> toldCannotSync;
 
 void told(Step step, const QString& path, const QString& to = QString()) {
-  std::lock_guard<std::mutex> hold(observerLock);
+  std::lock_guard<std::mutex> hold(hooksLock);
   if (observer) observer(step, path, to);
+}
+
+// The error a test makes the step fail with; 0 to take it.
+int refused(Step step, const QString& path, const QString& to = QString()) {
+  std::lock_guard<std::mutex> hold(hooksLock);
+  return gate ? gate(step, path, to) : 0;
+}
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+int openRetrying(const QString& path, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::open(native(path).constData(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 int closeKeeping(int fd, int error) {
@@ -28,62 +52,166 @@ int closeKeeping(int fd, int error) {
   return error;
 }
 
-enum class Sync { Data, FileSystem };
-
-int syncOpened(const QString& path, int flags, Sync how) {
-  int fd;
-  do fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+int fsyncOpened(const QString& path, int flags) {
+  const int fd = openRetrying(path, flags);
   if (fd < 0) return errno;
-  const int done = how == Sync::Data ? ::fsync(fd) : ::syncfs(fd);
-  return closeKeeping(fd, done == 0 ? 0 : errno);
+  return closeKeeping(fd, ::fsync(fd) == 0 ? 0 : errno);
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
+// A folder's sync refused by a file system that has none.
+bool cannotSyncFolders(int error) { return error == EINVAL || error == ENOTSUP || error == ENOSYS; }
+
+// Said once for each file system met that way.
+void tellCannotSync(const QString& folder, int error) {
+  struct stat st {};
+  const dev_t device = ::stat(native(folder).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+  QString file;
+  {
+    std::lock_guard<std::mutex> hold(hooksLock);
+    if (!toldCannotSync.insert(device).second) return;
+    file = logFile;
+  }
+  if (file.isEmpty()) return;
+  ProgramLog(file).append(
+      {QStringLiteral("Il disco della cartella %1 non consente di registrarvi le cartelle (%2): i nomi dei "
+                      "file vi sono registrati quando il sistema lo decide.")
+           .arg(QDir::toNativeSeparators(folder), systemErrorText(error))});
+}
+
+// Writes all of `size` bytes to `fd`.
+int writeWhole(int fd, const char* data, ssize_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size_t(size));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : EIO;
+    data += put;
+    size -= put;
+  }
+  return 0;
+}
+
+int copyBytes(int in, int out) {
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    if (const int error = writeWhole(out, buffer.data(), got)) return error;
+  }
+}
+
 }  // namespace
 
+void setLogFile(const QString& file) {
+  std::lock_guard<std::mutex> hold(hooksLock);
+  logFile = file;
+  toldCannotSync.clear();  // a new log hears it again
+}
+
 int syncFile(const QString& path) {
-  const int error = syncOpened(path, O_RDONLY, Sync::Data);
+  if (const int error = refused(Step::File, path)) return error;
+  int error = fsyncOpened(path, O_WRONLY);
+  if (error == EACCES || error == EPERM || error == EROFS || error == EISDIR || error == ETXTBSY)
+    error = fsyncOpened(path, O_RDONLY);
   if (error == 0) told(Step::File, path);
   return error;
 }
 
 int syncFolder(const QString& folder) {
-  const int error = syncOpened(folder, O_RDONLY | O_DIRECTORY, Sync::Data);
-  if (error == 0) told(Step::Folder, QDir::cleanPath(folder));
+  const QString clean = QDir::cleanPath(folder);
+  int error = refused(Step::Folder, clean);
+  if (error == 0) error = fsyncOpened(folder, O_RDONLY | O_DIRECTORY);
+  if (cannotSyncFolders(error)) {
+    tellCannotSync(clean, error);
+    error = 0;
+  }
+  if (error == 0) told(Step::Folder, clean);
   return error;
 }
 
-int syncFileSystem(const QString& path) {
-  const int error = syncOpened(path, O_RDONLY, Sync::FileSystem);
-  if (error == 0) told(Step::FileSystem, path);
-  return error;
+bool syncsFolders(const QString& folder) {
+  int error = refused(Step::Folder, QDir::cleanPath(folder));
+  if (error == 0) error = fsyncOpened(folder, O_RDONLY | O_DIRECTORY);
+  if (!cannotSyncFolders(error)) return true;
+  tellCannotSync(QDir::cleanPath(folder), error);
+  return false;
 }
 
-int writeAhead(const QString& path) { return syncOpened(path, O_RDONLY, Sync::FileSystem); }
+FileSystemSync::FileSystemSync(const QString& folder) : folder_(QDir::cleanPath(folder)) {
+  fd_ = openRetrying(folder_, O_RDONLY | O_DIRECTORY);
+  if (fd_ < 0) openError_ = errno;
+}
 
-int renameFile(const QString& from, const QString& to) {
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return errno;
+FileSystemSync::~FileSystemSync() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int FileSystemSync::sync() { return syncBy(true); }
+
+int FileSystemSync::writeAhead() { return syncBy(false); }
+
+int FileSystemSync::syncBy(bool toldDone) {
+  if (fd_ < 0) return openError_;
+  if (const int error = refused(toldDone ? Step::FileSystem : Step::WriteAhead, folder_)) return error;
+  if (::syncfs(fd_) != 0) return errno;
+  if (toldDone) told(Step::FileSystem, folder_);
+  return 0;
+}
+
+int renameUnsynced(const QString& from, const QString& to) {
+  if (const int error = refused(Step::Rename, from, to)) return error;
+  if (std::rename(native(from).constData(), native(to).constData()) != 0) return errno;
   told(Step::Rename, from, to);
   return 0;
 }
 
 int replaceFile(const QString& from, const QString& to) {
   if (const int error = syncFile(from)) return error;
-  if (const int error = renameFile(from, to)) return error;
+  if (const int error = renameUnsynced(from, to)) return error;
   return syncFolder(folderOf(to));
 }
 
 int linkFile(const QString& from, const QString& to) {
-  if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return errno;
+  if (const int error = refused(Step::Link, from, to)) return error;
+  if (::link(native(from).constData(), native(to).constData()) != 0) return errno;
   told(Step::Link, from, to);
-  return syncFolder(folderOf(to));
+  if (const int error = syncFolder(folderOf(to))) {
+    ::unlink(native(to).constData());
+    return error;
+  }
+  return 0;
+}
+
+int copyFile(const QString& from, const QString& to) {
+  if (const int error = refused(Step::Copy, from, to)) return error;
+  const int in = openRetrying(from, O_RDONLY);
+  if (in < 0) return errno;
+  const int out = openRetrying(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (out < 0) return closeKeeping(in, errno);
+  int error = copyBytes(in, out);
+  ::close(in);
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    told(Step::Copy, from, to);
+    error = syncFile(to);
+  }
+  if (error == 0) error = syncFolder(folderOf(to));
+  if (error != 0) ::unlink(native(to).constData());  // made here: nobody else's
+  return error;
 }
 
 StepObserver observeSteps(StepObserver next) {
-  std::lock_guard<std::mutex> hold(observerLock);
+  std::lock_guard<std::mutex> hold(hooksLock);
   std::swap(observer, next);
+  return next;
+}
+
+StepGate gateSteps(StepGate next) {
+  std::lock_guard<std::mutex> hold(hooksLock);
+  std::swap(gate, next);
   return next;
 }
 

@@ -4,8 +4,14 @@
 // name may stay in memory while its folder is not synced. So every such step goes
 // through here: a file's bytes are synced, then it is given its name, then the folder
 // that gained the name is synced; only then may a row point to it or success be said.
+// Two files are written through QSaveFile instead, which syncs their bytes before it
+// renames them: the settings file and the archive's check note; their callers sync the
+// folder after.
 //
-// Each function gives 0 when done, otherwise the system's error (errno).
+// Each function gives 0 when done, otherwise the system's error (errno). A file system
+// that cannot sync a folder at all (it refuses with EINVAL, ENOTSUP or ENOSYS: some
+// shared and FUSE folders) is taken as it is: the folder's sync counts as done, and the
+// program's log says so once for that file system.
 
 #include <QString>
 
@@ -13,29 +19,68 @@
 
 namespace pelorin::disk {
 
+// Where the one line about a file system that cannot sync folders goes (pelorin.log);
+// nowhere until it is set. Each file system is told once to each log.
+void setLogFile(const QString& file);
+
+// Opened for writing where allowed: a share's client asks its server to flush only
+// through a handle open for writing.
 int syncFile(const QString& path);
 int syncFolder(const QString& folder);
-// Every file and folder written on the file system that holds `path`: one call for
-// the thousands of files of a supply.
-int syncFileSystem(const QString& path);
+// Whether the file system of `folder` syncs folders: one sync is tried.
+bool syncsFolders(const QString& folder);
 
-// Writes to the disk what is waiting on the file system that holds `path`, as early
-// work that nothing vouches on yet (a later sync does): not told to the observer.
-int writeAhead(const QString& path);
+// A descriptor held on a folder of the file system that a batch of files is written to,
+// opened before the first of them. Linux tells a failed write-back to each descriptor
+// open when it failed, once, and to none opened later: a sync through this one sees
+// every failure since it was opened, whoever else synced meanwhile.
+class FileSystemSync {
+ public:
+  explicit FileSystemSync(const QString& folder);
+  ~FileSystemSync();
+  FileSystemSync(const FileSystemSync&) = delete;
+  FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+  // Every file and folder written on the file system since the descriptor was opened:
+  // one call for the thousands of files of a supply.
+  int sync();
+  // The same as early work that nothing vouches on yet (a later sync does); its errors
+  // count all the same.
+  int writeAhead();
+
+ private:
+  int syncBy(bool told);
+  QString folder_;
+  int fd_ = -1;
+  int openError_ = 0;
+};
 
 // `from` takes the name `to` in one step once its bytes are on the disk; the folder of
 // `to` is synced after. A file already named `to` is replaced.
 int replaceFile(const QString& from, const QString& to);
 // A second name `to` for the file `from` (a hard link); the folder of `to` is synced.
+// A name already taken gives EEXIST. Should the folder's sync fail, the name is taken
+// back.
 int linkFile(const QString& from, const QString& to);
-// Renames without syncing: for a step that another, synced later, makes durable.
-int renameFile(const QString& from, const QString& to);
+// A new file `to` holding the bytes of `from`, synced with its folder; a name already
+// taken gives EEXIST. Nothing is left at `to` when it fails.
+int copyFile(const QString& from, const QString& to);
+// Renames, replacing any file named `to`, without syncing: for a step that another,
+// synced later, makes durable.
+int renameUnsynced(const QString& from, const QString& to);
 
 // The steps as they are taken, for tests that check their order. The observer is
-// called on whichever thread takes the step, after the step succeeded.
-enum class Step { File, Folder, FileSystem, Rename, Link };
+// called on whichever thread takes the step, after the step succeeded; an early write
+// (WriteAhead) is not told.
+enum class Step { File, Folder, FileSystem, WriteAhead, Rename, Link, Copy };
 using StepObserver = std::function<void(Step step, const QString& path, const QString& to)>;
 // Installs `observer` (empty to remove it); returns the one it replaces.
 StepObserver observeSteps(StepObserver observer);
+
+// For tests: asked before each step is taken; a non-zero error fails the step with that
+// errno as if the system had given it (EINVAL for a folder's sync: a file system that
+// cannot). Installs `gate` (empty to remove it); returns the one it replaces.
+using StepGate = std::function<int(Step step, const QString& path, const QString& to)>;
+StepGate gateSteps(StepGate gate);
 
 }  // namespace pelorin::disk

@@ -24,6 +24,29 @@ std::optional<QString> knownReason(int code) {
     case ENFILE: return QStringLiteral("troppi file aperti");
     case EBUSY: return QStringLiteral("file in uso");
     case EFBIG: return QStringLiteral("file troppo grande");
+    case EINVAL: return QStringLiteral("operazione non ammessa su questo disco");
+    case ENOTSUP:
+    case ENOSYS: return QStringLiteral("operazione non supportata da questo disco");
+    case EEXIST: return QStringLiteral("esiste già un file con lo stesso nome");
+    case ENOTEMPTY: return QStringLiteral("la cartella non è vuota");
+    case EXDEV: return QStringLiteral("i file si trovano su dischi diversi");
+    case EMLINK: return QStringLiteral("troppi collegamenti al file");
+    case ELOOP: return QStringLiteral("troppi collegamenti simbolici nel percorso");
+    case ETXTBSY: return QStringLiteral("file in uso");
+    case EAGAIN: return QStringLiteral("risorsa momentaneamente non disponibile");
+    case EINTR: return QStringLiteral("operazione interrotta");
+    case ENOMEM: return QStringLiteral("memoria insufficiente");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("disco non disponibile (scollegato?)");
+    case ESTALE: return QStringLiteral("il file non è più disponibile nella cartella di rete");
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENOLINK: return QStringLiteral("la cartella di rete non risponde");
     default: return std::nullopt;
   }
 }

@@ -8,6 +8,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/backup/Backup.h"
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
@@ -22,6 +23,7 @@ DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& 
   context_.db = archive_->database();
   context_.tables = tables_.get();
   tables_->setLogFile(ProgramLog::fileIn(context_.paths.programFolder));
+  disk::setLogFile(ProgramLog::fileIn(context_.paths.programFolder));
   damageListener_ = std::make_unique<QObject>();
   ArchiveDamageWatch::listen(damageListener_.get(), [this] { tellDamage(); });
 }

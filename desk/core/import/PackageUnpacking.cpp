@@ -44,13 +44,15 @@ bool isZipOf(const QString& file, const QString& base) {
 
 }  // namespace
 
-PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& writeError)
-    : packages_(std::move(packages)), writeError_(writeError) {
+PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& writeError, int& syncError)
+    : packages_(std::move(packages)), writeError_(writeError), syncError_(syncError) {
   for (const Package& package : packages_)
     for (const QString& zip : packageZips(package.base)) {
       atStart_.insert(key(zip));
       totalBytes_ += QFileInfo(zip).size();
     }
+  if (!packages_.empty())
+    ahead_ = std::make_unique<disk::FileSystemSync>(QFileInfo(packages_.front().target).absolutePath());
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -58,10 +60,9 @@ PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& writeErro
   }
   // The files must be on the disk before the supply's rows are committed: written there
   // while the unpacking goes on, the sync before the commit finds little left to do.
-  if (!packages_.empty()) {
+  if (ahead_) {
     try {
-      const QString folder = QFileInfo(packages_.front().target).absolutePath();
-      writer_ = std::thread([this, folder] { writeAheadWhileUnpacking(folder); });
+      writer_ = std::thread([this] { writeAheadWhileUnpacking(); });
     } catch (const std::system_error&) {
     }
   }
@@ -72,13 +73,19 @@ PackageUnpacking::~PackageUnpacking() {
   if (writer_.joinable()) writer_.join();
 }
 
-void PackageUnpacking::writeAheadWhileUnpacking(const QString& folder) {
+// Once more after the last file is written. The first error met is kept: it fails the
+// import whatever the sync before the commit is told.
+void PackageUnpacking::writeAheadWhileUnpacking() {
   std::unique_lock lock(mutex_);
-  while (!finished_) {
-    changed_.wait_for(lock, std::chrono::milliseconds(250));
+  for (;;) {
+    if (!finished_) changed_.wait_for(lock, std::chrono::milliseconds(250));
+    // Read after the wait: a write begun once the last file is written covers them all.
+    const bool last = finished_;
     lock.unlock();
-    disk::writeAhead(folder);
+    const int error = ahead_->writeAhead();
     lock.lock();
+    if (error != 0 && syncError_ == 0) syncError_ = error;
+    if (last) return;
   }
 }
 

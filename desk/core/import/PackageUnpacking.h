@@ -16,11 +16,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/Outcome.h"
 #include "desk/core/import/SupplyReaders.h"
 
@@ -33,9 +35,9 @@ class PackageUnpacking {
     QString target;
   };
 
-  // `writeError` receives the system's error of a write that failed (read it once
-  // this object is gone).
-  PackageUnpacking(std::vector<Package> packages, int& writeError);
+  // `writeError` receives the system's error of a write that failed, `syncError` the
+  // first error the early writes to the disk met (read them once this object is gone).
+  PackageUnpacking(std::vector<Package> packages, int& writeError, int& syncError);
   PackageUnpacking(const PackageUnpacking&) = delete;
   PackageUnpacking& operator=(const PackageUnpacking&) = delete;
   ~PackageUnpacking();
@@ -53,7 +55,7 @@ class PackageUnpacking {
 
  private:
   void run();
-  void writeAheadWhileUnpacking(const QString& folder);
+  void writeAheadWhileUnpacking();
   Outcome unpack(size_t package, const QString& zip, int& writeError);
   void report(ReadProgress* progress);
 
@@ -72,6 +74,9 @@ class PackageUnpacking {
   std::optional<Outcome> failure_;
   bool finished_ = false;
   int& writeError_;
+  int& syncError_;
+  // Opened before the first file is written, so that its syncs see every failed write.
+  std::unique_ptr<disk::FileSystemSync> ahead_;
   std::thread thread_;
   std::thread writer_;
 };

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/SupplyNames.h"
 
 namespace pelorin {
@@ -79,8 +81,10 @@ Outcome moveIntoPlace(const QSqlDatabase& db, const QString& unpacked, const QSt
   }
   if (!markUnfinished(unpacked))
     return Outcome::failure(QStringLiteral("Impossibile scrivere nella cartella %1").arg(unpacked));
-  fs::rename(toPath(unpacked), target, ec);
-  if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(supplyFolder));
+  // Made durable by the sync of the file system before the commit.
+  if (const int error = disk::renameUnsynced(unpacked, supplyFolder))
+    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2")
+                                .arg(QDir::toNativeSeparators(supplyFolder), systemErrorText(error)));
   return Outcome::success();
 }
 

@@ -44,6 +44,9 @@ QVariant sqlDate(const QDate& date) {
 
 SupplyImport::SupplyImport(DeskContext& context) : context_(context) {}
 
+SupplyImport::Unpacking::Unpacking() = default;
+SupplyImport::Unpacking::~Unpacking() = default;
+
 QString SupplyImport::belfiore() const { return context_.ente ? context_.ente->belfiore : QString(); }
 
 Outcome SupplyImport::openTables() {
@@ -117,7 +120,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     result = SupplyResult::Failed;
   } else {
     Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
-    if (outcome) outcome = onTheDisk(context_.paths.supplyFolder(stun));
+    if (outcome) outcome = onTheDisk(unpacking);
     if (outcome && beforeCommit_) beforeCommit_();
     if (outcome && context_.db.commit()) {
       if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
@@ -149,11 +152,14 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 
 // The rows about to be committed point to the supply's files: those files and the
 // folders' new names are on the disk first. One sync of the file system serves the
-// thousands of files of a supply.
-Outcome SupplyImport::onTheDisk(const QString& supplyFolder) {
-  if (const int error = disk::syncFileSystem(supplyFolder))
-    return Outcome::failure(QStringLiteral("Impossibile registrare sul disco i file della cartella %1: %2")
-                                .arg(QDir::toNativeSeparators(supplyFolder), fileWriteErrorText(error)));
+// thousands of files of a supply; it goes through the descriptor opened before the
+// first of them was written, so a write that failed meanwhile is told to it.
+Outcome SupplyImport::onTheDisk(Unpacking& unpacking) {
+  if (unpacking.syncError == 0) unpacking.syncError = unpacking.sync ? unpacking.sync->sync() : EIO;
+  if (const int error = unpacking.syncError)
+    return Outcome::failure(
+        QStringLiteral("Impossibile registrare sul disco i file della cartella %1: %2")
+            .arg(QDir::toNativeSeparators(context_.paths.forniture()), fileWriteErrorText(error)));
   return Outcome::success();
 }
 
@@ -197,6 +203,7 @@ Outcome SupplyImport::makeFolders(const QString& stun, Unpacking& unpacking) {
   if (unpacking.temporary.isEmpty())
     return Outcome::failure(
         QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
+  unpacking.sync = std::make_unique<disk::FileSystemSync>(forniture);
   return Outcome::success();
 }
 
@@ -219,7 +226,7 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
           {base + QStringLiteral("_42_1"), plFolder},
           {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
       },
-      unpacking.writeError);
+      unpacking.writeError, unpacking.syncError);
   SupplyProgress part(progress, [&packages] { return packages.permille(); });
   ReadProgress* const reading = progress ? &part : nullptr;
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };

@@ -14,12 +14,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/Outcome.h"
 #include "desk/core/import/ImportProgress.h"
 
 namespace pelorin {
+
+namespace disk {
+class FileSystemSync;
+}
 
 struct SupplyItem {
   QString name;  // as listed: the zip's name
@@ -65,12 +70,17 @@ class SupplyImport {
  private:
   // Where the supply being imported is unpacked, and whether it is already in place.
   struct Unpacking {
+    Unpacking();
+    ~Unpacking();
     QString temporary;
     bool inPlace = false;
     int writeError = 0;  // the system's, of a file that could not be unpacked
+    int syncError = 0;   // the system's, of a sync of the unpacked files
+    // Held on FORNITURE from before the first file is unpacked.
+    std::unique_ptr<disk::FileSystemSync> sync;
   };
   struct SupplyHeaders;
-  static Outcome onTheDisk(const QString& supplyFolder);
+  Outcome onTheDisk(Unpacking& unpacking);
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);
   Outcome makeFolders(const QString& stun, Unpacking& unpacking);

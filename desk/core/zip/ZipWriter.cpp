@@ -80,7 +80,7 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
     QFile::remove(partPath);
     return unsaved(error);
   }
-  if (const int error = disk::renameFile(partPath, zipPath_)) {
+  if (const int error = disk::renameUnsynced(partPath, zipPath_)) {
     QFile::remove(partPath);
     return fail(QStringLiteral("impossibile sostituire il file esistente (%1)").arg(systemErrorText(error)));
   }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -95,10 +96,10 @@ class SupplyImportTest : public testing::Test {
   }
 
   QList<SupplyResult> importAll() {
-    SupplyImport import(archive_.context());
+    SupplyImport supplyImport(archive_.context());
     QList<SupplyItem> items;
-    for (const QString& name : import.listSupplies(incoming_)) items.append({name, true});
-    return import.importSupplies(incoming_, items, &progress_);
+    for (const QString& name : supplyImport.listSupplies(incoming_)) items.append({name, true});
+    return supplyImport.importSupplies(incoming_, items, &progress_);
   }
 
   QString supplyFolder(const QString& stun) { return archive_.context().paths.supplyFolder(stun); }
@@ -262,22 +263,29 @@ TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("onlooker"));
   };
-  SupplyImport import(archive_.context());
-  import.setBeforeCommit([&] { steps.note(QStringLiteral("commit"));
-});
-ASSERT_EQ(import.importSupplies(incoming_, {{import.listSupplies(incoming_).value(0), true}}, &progress_),
-          QList<SupplyResult>{SupplyResult::Imported});
+  SupplyImport supplyImport(archive_.context());
+  supplyImport.setBeforeCommit([&] { steps.note(QStringLiteral("commit")); });
+  ASSERT_EQ(supplyImport.importSupplies(incoming_, {{supplyImport.listSupplies(incoming_).value(0), true}},
+                                        &progress_),
+            QList<SupplyResult>{SupplyResult::Imported});
 
-EXPECT_EQ(steps.lines(), (QStringList{QStringLiteral("filesystem ~/FORNITURE/H501_202301"),
-                                      QStringLiteral("commit"), QStringLiteral("box ") + kDone}));
-EXPECT_EQ(committedAtSync, QStringLiteral("0"));
-// Every file is in place at the sync, whole; only the mark of an unfinished import is empty.
-filesAtSync.removeOne(QStringLiteral(".lettura-non-terminata"));
-QStringList now = filesBelow(supplyFolder(stun));
-EXPECT_EQ(filesAtSync, now);
-EXPECT_EQ(emptyAtSync, QStringList{QStringLiteral(".lettura-non-terminata")});
-EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 1);
-}  // namespace
+  // The move into place is one rename, made durable by the sync after it.
+  QStringList lines = steps.lines();
+  ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^rename ~/FORNITURE/\\.H501_202301\\.part-\\w+ -> "
+                                                "~/FORNITURE/H501_202301$"))
+                  .match(lines.takeFirst())
+                  .hasMatch());
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("filesystem ~/FORNITURE"), QStringLiteral("commit"),
+                                QStringLiteral("box ") + kDone}));
+  EXPECT_EQ(committedAtSync, QStringLiteral("0"));
+  // Every file is in place at the sync, whole; only the mark of an unfinished import is empty.
+  filesAtSync.removeOne(QStringLiteral(".lettura-non-terminata"));
+  QStringList now = filesBelow(supplyFolder(stun));
+  EXPECT_EQ(filesAtSync, now);
+  EXPECT_EQ(emptyAtSync, QStringList{QStringLiteral(".lettura-non-terminata")});
+  EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 1);
+}
 
 TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
@@ -366,14 +374,15 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
     ASSERT_TRUE(writeSupply(broken, c.breakIt));
     ASSERT_TRUE(writeSupply(QStringLiteral("H501_202302")));
 
-    SupplyImport import(archive.context());
+    SupplyImport supplyImport(archive.context());
     QList<SupplyItem> items;
-    for (const QString& name : import.listSupplies(incoming_)) items.append({name, true});
+    for (const QString& name : supplyImport.listSupplies(incoming_)) items.append({name, true});
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(import.importSupplies(incoming_, items, nullptr),
+    EXPECT_EQ(supplyImport.importSupplies(incoming_, items, nullptr),
               (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Imported}));
     EXPECT_EQ(archive.messages.texts(), (QStringList{kReadError, kDone}));
-    EXPECT_TRUE(import.lastError().contains(QString::fromUtf8(c.reason))) << import.lastError().toStdString();
+    EXPECT_TRUE(supplyImport.lastError().contains(QString::fromUtf8(c.reason)))
+        << supplyImport.lastError().toStdString();
 
     EXPECT_EQ(archive.value(QStringLiteral("SELECT group_concat(STUN) FROM PACCHETTI")).toString(),
               QStringLiteral("H501_202302"));
@@ -464,43 +473,44 @@ TEST_F(SupplyImportTest, ListingTakesTheMunicipalitysZipsOnly) {
     QFile file(QDir(incoming_).filePath(QString::fromLatin1(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  SupplyImport import(archive_.context());
-  EXPECT_EQ(import.listSupplies(incoming_),
+  SupplyImport supplyImport(archive_.context());
+  EXPECT_EQ(supplyImport.listSupplies(incoming_),
             (QStringList{QStringLiteral("H501_202303_40.zip"), QStringLiteral("H501_202301_40_1.zip"),
                          QStringLiteral("h501_202302_40_1.zip")}));
 
   // The code is a literal, never a pattern.
   archive_.ente.belfiore = QStringLiteral("H5?1");
-  EXPECT_TRUE(import.listSupplies(incoming_).isEmpty());
+  EXPECT_TRUE(supplyImport.listSupplies(incoming_).isEmpty());
   archive_.ente.belfiore = QStringLiteral("*");
-  EXPECT_TRUE(import.listSupplies(incoming_).isEmpty());
+  EXPECT_TRUE(supplyImport.listSupplies(incoming_).isEmpty());
 
   archive_.ente.belfiore = QStringLiteral("H50");
-  EXPECT_FALSE(import.belfioreReady());
+  EXPECT_FALSE(supplyImport.belfioreReady());
   EXPECT_EQ(archive_.messages.texts(),
             QStringList{QStringLiteral("Codice Ente non ancora impostato nella scheda impostazioni")});
   archive_.ente.belfiore = QStringLiteral("H501");
-  EXPECT_TRUE(import.belfioreReady());
+  EXPECT_TRUE(supplyImport.belfioreReady());
 }
 
 TEST_F(SupplyImportTest, EmptyUntickedAndUnnamedItems) {
-  SupplyImport import(archive_.context());
-  EXPECT_TRUE(import.importSupplies(incoming_, {}, &progress_).isEmpty());
+  SupplyImport supplyImport(archive_.context());
+  EXPECT_TRUE(supplyImport.importSupplies(incoming_, {}, &progress_).isEmpty());
   EXPECT_EQ(archive_.messages.texts(), QStringList{QStringLiteral("Non vi sono elementi da importare")});
 
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
   archive_.messages.clear();
-  EXPECT_EQ(import.importSupplies(incoming_, {{QStringLiteral("H501_202301_40_1.zip"), false}}, &progress_),
-            QList<SupplyResult>{SupplyResult::NotTicked});
+  EXPECT_EQ(
+      supplyImport.importSupplies(incoming_, {{QStringLiteral("H501_202301_40_1.zip"), false}}, &progress_),
+      QList<SupplyResult>{SupplyResult::NotTicked});
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
   EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
 
   // An identifier that is not year and month, or whose packages are missing, fails.
   archive_.messages.clear();
-  EXPECT_EQ(import.importSupplies(incoming_,
-                                  {{QStringLiteral("H501_2023AB_40_1.zip"), true},
-                                   {QStringLiteral("H501_202309_40.zip"), true}},
-                                  nullptr),
+  EXPECT_EQ(supplyImport.importSupplies(incoming_,
+                                        {{QStringLiteral("H501_2023AB_40_1.zip"), true},
+                                         {QStringLiteral("H501_202309_40.zip"), true}},
+                                        nullptr),
             (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Failed}));
   EXPECT_EQ(archive_.messages.texts(), (QStringList{kReadError, kReadError, kDone}));
   EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
@@ -519,12 +529,12 @@ class ImportCheckNoteTest : public SupplyImportTest {
   // `afterOpening` runs once DM and SC are open, before the supply is read.
   void importAsTheDesk(const QString& stun, const std::function<void()>& afterOpening = {}) {
     ASSERT_TRUE(writeSupply(stun));
-    SupplyImport import(archive_.context());
-    ASSERT_TRUE(import.openTables());
+    SupplyImport supplyImport(archive_.context());
+    ASSERT_TRUE(supplyImport.openTables());
     if (afterOpening) afterOpening();
-    ASSERT_EQ(import.importSupplies(incoming_, {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
+    ASSERT_EQ(supplyImport.importSupplies(incoming_, {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
               QList<SupplyResult>{SupplyResult::Imported})
-        << import.lastError().toStdString();
+        << supplyImport.lastError().toStdString();
   }
 
   // Since when the note vouches for `table` with the archive file as it is now.
@@ -599,5 +609,5 @@ TEST_F(ImportCheckNoteTest, DamageMetBeforeOrAfterTheImportLeavesNoNoteForDmAndS
   }
 }
 
-}  // namespace pelorin
+}  // namespace
 }  // namespace pelorin

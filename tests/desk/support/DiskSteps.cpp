@@ -8,20 +8,51 @@ namespace pelorin::test {
 
 DiskSteps::DiskSteps(QString root) : root_(QDir::cleanPath(std::move(root))) {
   replaced_ = disk::observeSteps([this](disk::Step step, const QString& path, const QString& to) {
-    QString line;
-    switch (step) {
-      case disk::Step::File: line = QStringLiteral("file ") + shown(path); break;
-      case disk::Step::Folder: line = QStringLiteral("folder ") + shown(path); break;
-      case disk::Step::FileSystem: line = QStringLiteral("filesystem ") + shown(path); break;
-      case disk::Step::Rename: line = QStringLiteral("rename %1 -> %2").arg(shown(path), shown(to)); break;
-      case disk::Step::Link: line = QStringLiteral("link %1 -> %2").arg(shown(path), shown(to)); break;
-    }
-    note(line);
+    note(line(step, path, to));
     if (afterStep) afterStep(step, path);
   });
+  replacedGate_ = disk::gateSteps(
+      [this](disk::Step step, const QString& path, const QString& to) { return refusal(step, path, to); });
 }
 
-DiskSteps::~DiskSteps() { disk::observeSteps(std::move(replaced_)); }
+DiskSteps::~DiskSteps() {
+  disk::gateSteps(std::move(replacedGate_));
+  disk::observeSteps(std::move(replaced_));
+}
+
+QString DiskSteps::line(disk::Step step, const QString& path, const QString& to) const {
+  switch (step) {
+    case disk::Step::File: return QStringLiteral("file ") + shown(path);
+    case disk::Step::Folder: return QStringLiteral("folder ") + shown(path);
+    case disk::Step::FileSystem: return QStringLiteral("filesystem ") + shown(path);
+    case disk::Step::WriteAhead: return QStringLiteral("writeahead ") + shown(path);
+    case disk::Step::Rename: return QStringLiteral("rename %1 -> %2").arg(shown(path), shown(to));
+    case disk::Step::Link: return QStringLiteral("link %1 -> %2").arg(shown(path), shown(to));
+    case disk::Step::Copy: return QStringLiteral("copy %1 -> %2").arg(shown(path), shown(to));
+  }
+  return {};
+}
+
+void DiskSteps::failStep(disk::Step step, int error, const QString& where, int times) {
+  std::lock_guard<std::mutex> hold(lock_);
+  faults_.push_back({step, error, where, times});
+}
+
+int DiskSteps::refusal(disk::Step step, const QString& path, const QString& to) {
+  int error = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (Fault& fault : faults_) {
+      if (fault.step != step || fault.times == 0) continue;
+      if (!fault.where.isEmpty() && !path.contains(fault.where) && !to.contains(fault.where)) continue;
+      if (fault.times > 0) --fault.times;
+      error = fault.error;
+      break;
+    }
+  }
+  if (error != 0) note(QStringLiteral("failed ") + line(step, path, to));
+  return error;
+}
 
 QString DiskSteps::shown(const QString& path) const {
   const QString clean = QDir::cleanPath(path);

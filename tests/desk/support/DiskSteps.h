@@ -2,13 +2,14 @@
 // The disk's sync steps as the program takes them, one line each, with what the test
 // notes between them (a box shown, a commit about to run), so that a test can check
 // their order: the file synced, then named, then its folder synced, then success said.
-// Paths below `root` are written from "~".
+// Paths below `root` are written from "~". It can also make a step fail, as a disk would.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "desk/core/context/DiskSync.h"
 
@@ -31,6 +32,11 @@ class DiskSteps {
   // Runs after each step is recorded, on the thread that took it.
   std::function<void(disk::Step, const QString& path)> afterStep;
 
+  // The next `times` steps of kind `step` whose path or target holds `where` (any,
+  // when empty) fail with `error` instead of being taken; -1 times for all of them.
+  // Each is recorded as "failed <its line>".
+  void failStep(disk::Step step, int error, const QString& where = QString(), int times = 1);
+
   // Where `line` stands; -1 when it is not there.
   int at(const QString& line) const;
   // Whether the lines hold `expected` in this order, other lines between them allowed.
@@ -38,11 +44,22 @@ class DiskSteps {
 
  private:
   QString shown(const QString& path) const;
+  QString line(disk::Step step, const QString& path, const QString& to) const;
+  int refusal(disk::Step step, const QString& path, const QString& to);
+
+  struct Fault {
+    disk::Step step;
+    int error;
+    QString where;
+    int times;
+  };
 
   QString root_;
   mutable std::mutex lock_;
   QStringList lines_;
+  std::vector<Fault> faults_;
   disk::StepObserver replaced_;
+  disk::StepGate replacedGate_;
 };
 
 }  // namespace pelorin::test
