@@ -216,8 +216,10 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
                     const ProgressSink& reached) {
   QFile out(path);
   // Unbuffered: the reason of a failed write is the one the system gave for it.
+  errno = 0;
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-    return {QStringLiteral("impossibile scrivere %1").arg(out.fileName())};
+    return {QStringLiteral("impossibile scrivere %1: %2")
+                .arg(out.fileName(), fileWriteErrorText(errno == 0 ? EIO : errno))};
   std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, w.index, 0));
   if (!in) return {zipErrorText(zip_get_error(zip))};
   std::vector<char> buffer(256 * 1024);
@@ -231,8 +233,10 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
     done += zip_uint64_t(got);
     if (share.total > 0) reached(int(done * 90 / share.total));
   }
+  errno = 0;
   if (!out.flush())
-    return {QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString())};
+    return {QStringLiteral("impossibile scrivere %1: %2")
+                .arg(out.fileName(), fileWriteErrorText(errno == 0 ? EIO : errno))};
   out.close();
   return {};
 }
