@@ -15,10 +15,9 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
-#include "desk/core/context/DiskSync.h"
-#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -220,52 +219,6 @@ TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
   return {};
 }
 
-namespace {
-
-// Puts the rebuilt file `fresh` in the archive's place and keeps the damaged one beside
-// it as <name>-danneggiato-<time>.db, whose name it gives back; empty, with `why`, when
-// the archive is left as it was. The archive's name stays on a whole file at every
-// step: the damaged file takes a second name first, then the rebuilt one replaces it in
-// one step.
-QString swapInRebuilt(const QString& archiveFile, const QString& fresh, QString& why) {
-  const QFileInfo info(archiveFile);
-  const QString kept =
-      info.dir().filePath(info.completeBaseName() +
-                          QStringLiteral("-danneggiato-%1.db")
-                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
-  const auto given = [&] {
-    if (disk::linkFile(archiveFile, kept) == 0) return true;
-    return QFile::copy(archiveFile, kept) && disk::syncFile(kept) == 0 &&
-           disk::syncFolder(info.absolutePath()) == 0;
-  };
-  if (!given()) {
-    QFile::remove(kept);
-    QFile::remove(fresh);
-    why = QStringLiteral("impossibile conservare una copia di %1").arg(archiveFile);
-    return {};
-  }
-  // A journal goes with the file it belongs to, never played into the rebuilt one.
-  const auto moveSides = [](const QString& from, const QString& to) {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-      const QString side = from + QLatin1String(suffix);
-      if (QFile::exists(side)) disk::renameUnsynced(side, to + QLatin1String(suffix));
-    }
-  };
-  moveSides(archiveFile, kept);
-  if (const int error = disk::replaceFile(fresh, archiveFile)) {
-    if (QFileInfo::exists(fresh)) {  // not renamed: the damaged archive is still in place
-      moveSides(kept, archiveFile);
-      QFile::remove(kept);
-      QFile::remove(fresh);
-      why = QStringLiteral("impossibile sostituire %1 (%2)").arg(archiveFile, systemErrorText(error));
-      return {};
-    }
-  }
-  return kept;
-}
-
-}  // namespace
-
 Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress, RepairReport* rows) {
   const ArchiveDamageWatch::Expected expected;
   RepairReport ignored;
@@ -342,15 +295,37 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
     return result;
   }
 
-  // Swap the files; the damaged one stays beside the archive.
+  // Swap the files; the damaged one stays beside the archive as
+  // <name>-danneggiato-<time>.db. The archive's name stays on a whole file at every
+  // step: the damaged file takes a second name first, then the rebuilt one replaces it
+  // in one step.
   archive.close();
-  QString swapError;
-  const QString kept = swapInRebuilt(archive.file(), fresh, swapError);
-  if (kept.isEmpty()) {
+  ArchiveReplacement swap(archive.file(), QStringLiteral("danneggiato"),
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+  if (!swap.keep()) {
+    QFile::remove(fresh);
     archive.open();
-    return Outcome::failure(failureText(table, swapError));
+    return Outcome::failure(failureText(table, swap.why()));
   }
-  said.keptCopy = kept;
+  switch (swap.replaceBy(fresh)) {
+    case ArchiveReplacement::Result::Replaced: break;
+    case ArchiveReplacement::Result::NotRecorded:
+      // The rebuilt archive is in use, but a power cut could still bring the damaged one back.
+      said.keptCopy = swap.kept();
+      archive.open();
+      return Outcome::failure(QStringLiteral("La riparazione di %1 non è stata registrata sul disco: %2.\r"
+                                             "Ripetere la riparazione.")
+                                  .arg(QDir::toNativeSeparators(archive.file()), swap.why()));
+    case ArchiveReplacement::Result::Unchanged:
+      QFile::remove(fresh);
+      archive.open();
+      return Outcome::failure(failureText(table, swap.why()));
+    case ArchiveReplacement::Result::Stranded:
+      // Not connected again: the archive's journal may lie beside the kept name.
+      QFile::remove(fresh);
+      return Outcome::failure(failureText(table, swap.why()));
+  }
+  said.keptCopy = swap.kept();
   const Outcome reopened = archive.open();
   if (reopened) countAfter(archive.database(), said);
   report(100);

@@ -52,7 +52,9 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table);
 
 // Repairs `table` of the open archive. Takes the archive for itself while it works;
 // a failure (e.g. another program holds the archive, or nothing can be read)
-// leaves the archive file as it was. The archive is connected again afterwards.
+// leaves the archive file as it was, save a rebuilt archive whose new name the disk
+// could not record (the failure says so). The archive is connected again afterwards,
+// unless a file moved aside could not be put back beside it.
 // `report`, when given, receives the rows of each table before and after. An archive
 // damaged or empty as a whole is refused, `report` saying why (wholeDamage).
 Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress,

@@ -46,7 +46,7 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
     // Damage of the whole archive is the caller's one message, with the way back.
     if (!repaired && !report.wholeDamage.isEmpty()) return repaired;
     if (!repaired)
-      messages_.information(damagedText(table));
+      messages_.information(damagedText(table) + u'\r' + repaired.message);
     else
       tellRepair(report);
   }

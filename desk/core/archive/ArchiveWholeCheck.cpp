@@ -12,6 +12,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -23,6 +24,13 @@ QByteArray digestOf(const QString& path) {
   if (!f.open(QIODevice::ReadOnly)) return {};
   QCryptographicHash hash(QCryptographicHash::Sha256);
   return hash.addData(&f) ? hash.result() : QByteArray();
+}
+
+// The archive's digest, then each side file's (empty where there is none).
+QList<QByteArray> digestsOf(const QString& archiveFile) {
+  QList<QByteArray> digests{digestOf(archiveFile)};
+  for (const QString& side : archiveSideSuffixes()) digests << digestOf(archiveFile + side);
+  return digests;
 }
 
 }  // namespace
@@ -53,27 +61,16 @@ QString wholeArchiveProblem(Archive& archive) {
 
 QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QString& why) {
   const QFileInfo info(archiveFile);
-  const QDir dir = info.dir();
   const QString prefix = info.completeBaseName() + QStringLiteral("-danneggiato-");
   // The same damage found again at the next start keeps its first copy.
-  const QByteArray digest = digestOf(archiveFile);
-  for (const QFileInfo& kept :
-       dir.entryInfoList({prefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
-    if (kept.size() == info.size() && digestOf(kept.filePath()) == digest) return kept.filePath();
+  const QList<QByteArray> digests = digestsOf(archiveFile);
+  if (!digests.first().isEmpty()) {
+    for (const QFileInfo& kept :
+         info.dir().entryInfoList({prefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+      if (kept.size() == info.size() && digestsOf(kept.filePath()) == digests) return kept.filePath();
+    }
   }
-  const QString copy = dir.filePath(prefix + stamp + QStringLiteral(".db"));
-  QFile::remove(copy);
-  QFile from(archiveFile);
-  if (!from.copy(copy)) {
-    why = from.error() == QFileDevice::CopyError || from.error() == QFileDevice::WriteError ||
-                  from.error() == QFileDevice::ResourceError
-              ? QStringLiteral("scrittura non riuscita nella cartella %1 (disco pieno o senza permessi)")
-                    .arg(QDir::toNativeSeparators(dir.path()))
-              : QStringLiteral("lettura del file non riuscita");
-    QFile::remove(copy);
-    return {};
-  }
-  return copy;
+  return copyArchive(archiveFile, QStringLiteral("danneggiato"), stamp, why);
 }
 
 QString latestBackup(const QString& backupFolder) {

@@ -16,9 +16,9 @@ namespace pelorin {
 // tables' own open.
 QString wholeArchiveProblem(Archive& archive);
 
-// Keeps a copy of the damaged file beside it (<name>-danneggiato-<time>.db); an
-// identical copy kept earlier is named instead of a new one. Empty, with `why`,
-// when no copy could be made.
+// Keeps a copy of the damaged file and of its side files beside it
+// (<name>-danneggiato-<time>.db, copyArchive); an identical copy kept earlier is named
+// instead of a new one. Empty, with `why`, when no copy could be made.
 QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QString& why);
 
 // The newest zip in the backup folder that opens as a zip with entries; empty when

@@ -42,7 +42,9 @@ QString TableRepair::repair(const QString& table, RepairProgress* progress) {
   }
   if (!repaired) {
     last_ = {};
-    return QStringLiteral("Tabella ") + table + QStringLiteral(": Errore durante la riparazione.");
+    // The cause follows, on lines of its own.
+    return QStringLiteral("Tabella ") + table + QStringLiteral(": Errore durante la riparazione.\n") +
+           QString(repaired.message).replace(u'\r', u'\n');
   }
   ProgramLog(logFile_).append(last_.logLines());
   return repairLogLine(table, last_);

@@ -1,8 +1,8 @@
 #pragma once
 // "Riparazione archivi": the user picks tables of the archive and has them repaired
-// one by one with the repair used on open, one log line per table. The archive is
-// disconnected while the dialog is open (ArchiveOffline); each repair connects it
-// for its own time only.
+// one by one with the repair used on open, one log line per table (a failure's cause
+// below it). The archive is disconnected while the dialog is open (ArchiveOffline);
+// each repair connects it for its own time only.
 
 #include <QList>
 #include <QString>
@@ -22,8 +22,9 @@ class TableRepair {
   QStringList tables();
 
   // Repairs one table; the log line of the outcome: "Tabella X: Riparata." only when
-  // no row was lost, the rows before and after when some were. An archive damaged or
-  // empty as a whole is not repaired: the line says so (lastReport().wholeDamage).
+  // no row was lost, the rows before and after when some were; a failure's line is
+  // followed by its cause. An archive damaged or empty as a whole is not repaired: the
+  // line says so (lastReport().wholeDamage).
   QString repair(const QString& table, RepairProgress* progress);
   // After a repair refused for damage of the whole archive: a copy of the damaged file
   // is kept beside it, and the question that offers the restore (as at start) names

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
@@ -188,34 +190,6 @@ QString replacedPrefix(const QFileInfo& archive) {
   return archive.completeBaseName() + QStringLiteral("-sostituito-");
 }
 
-// Keeps the archive about to be replaced beside it as <name>-sostituito-<stamp>.db:
-// a second name of the same file where the disk allows it, else a copy. Empty, with
-// `why`, when none could be kept.
-QString keepReplacedArchive(const QString& archiveFile, QString& why) {
-  const QFileInfo info(archiveFile);
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-  const QString name = replacedPrefix(info) + stamp;
-  // Restores within one second are numbered after the last one, so that the names
-  // still sort by age.
-  int next = 0;
-  for (const QString& same : info.dir().entryList({name + QStringLiteral("*.db")}, QDir::Files)) {
-    const QString tail = QFileInfo(same).completeBaseName().mid(name.size());
-    next = std::max(next, tail.isEmpty() ? 2 : tail.mid(1).toInt() + 1);
-  }
-  const QString kept =
-      info.dir().filePath(next == 0 ? name + QStringLiteral(".db")
-                                    : name + QStringLiteral("-%1.db").arg(next, 2, 10, QLatin1Char('0')));
-  if (disk::linkFile(archiveFile, kept) == 0) return kept;
-  QFile from(archiveFile);
-  if (from.copy(kept) && disk::syncFile(kept) == 0 && disk::syncFolder(info.absolutePath()) == 0) return kept;
-  QFile::remove(kept);
-  why = QStringLiteral(
-            "Non è stato possibile conservarne una copia nella cartella %1 (disco pieno o senza "
-            "permessi): liberare spazio sul disco e ripetere il ripristino.")
-            .arg(QDir::toNativeSeparators(info.path()));
-  return {};
-}
-
 // Only the newest `keep` replaced archives stay.
 void pruneReplacedArchives(const QString& archiveFile, int keep) {
   const QFileInfo info(archiveFile);
@@ -242,8 +216,10 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
                     const ProgressSink& reached) {
   QFile out(path);
   // Unbuffered: the reason of a failed write is the one the system gave for it.
+  errno = 0;
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-    return {QStringLiteral("impossibile scrivere %1").arg(out.fileName())};
+    return {QStringLiteral("impossibile scrivere %1: %2")
+                .arg(out.fileName(), fileWriteErrorText(errno == 0 ? EIO : errno))};
   std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, w.index, 0));
   if (!in) return {zipErrorText(zip_get_error(zip))};
   std::vector<char> buffer(256 * 1024);
@@ -257,8 +233,10 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
     done += zip_uint64_t(got);
     if (share.total > 0) reached(int(done * 90 / share.total));
   }
+  errno = 0;
   if (!out.flush())
-    return {QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), out.errorString())};
+    return {QStringLiteral("impossibile scrivere %1: %2")
+                .arg(out.fileName(), fileWriteErrorText(errno == 0 ? EIO : errno))};
   out.close();
   return {};
 }
@@ -397,55 +375,74 @@ class RestoreRun {
   // The archive replaced stays beside the restored one: a wrong or older backup can be
   // undone.
   bool keepReplaced() {
-    keptFor_.assign(wanted_.size(), QString());
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    replacements_.resize(wanted_.size());
     for (size_t i = 0; i < wanted_.size(); ++i) {
       const QString current = settings_.archiveFolder + wanted_[i].fileName;
       if (!QFileInfo::exists(current)) continue;
-      QString why;
-      keptFor_[i] = keepReplacedArchive(current, why);
-      if (keptFor_[i].isEmpty()) {
-        forgetKept();
-        messages_.error(
-            QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r") + why);
-        return false;
+      replacements_[i] = std::make_unique<ArchiveReplacement>(current, QStringLiteral("sostituito"), stamp);
+      if (!replacements_[i]->keep()) {
+        const QString why = replacements_[i]->why();
+        replacements_[i].reset();
+        forgetKept(0);
+        return fail(why);
       }
     }
     return true;
   }
 
-  void forgetKept() {
-    for (const QString& copy : keptFor_)
-      if (!copy.isEmpty()) QFile::remove(copy);
+  // The kept names of the files from `first` on, whose replace is not going to come.
+  void forgetKept(size_t first) {
+    for (size_t i = first; i < replacements_.size(); ++i)
+      if (replacements_[i]) replacements_[i]->forget();
   }
 
   // The checked files take the place of the current ones, each in one step once its
   // bytes are on the disk; success is said only once the new names are there too.
   bool replace(const QTemporaryDir& work) {
+    using Result = ArchiveReplacement::Result;
     for (size_t i = 0; i < wanted_.size(); ++i) {
       const QString from = work.filePath(wanted_[i].fileName);
       const QString to = settings_.archiveFolder + wanted_[i].fileName;
-      // A journal of the replaced file goes with it, never played into the restored one.
-      for (const char* side : {"-journal", "-wal", "-shm"}) {
-        const QString journal = to + QLatin1String(side);
-        if (!QFileInfo::exists(journal)) continue;
-        if (keptFor_[i].isEmpty())
-          QFile::remove(journal);
-        else
-          disk::renameUnsynced(journal, keptFor_[i] + QLatin1String(side));
-      }
-      if (const int error = disk::replaceFile(from, to)) {
-        if (QFileInfo::exists(from)) {  // not renamed: the current archive is still there
-          forgetKept();
-          return fail(QStringLiteral("impossibile sostituire %1: %2").arg(to, fileWriteErrorText(error)));
-        }
-        messages_.error(QStringLiteral("Il ripristino di %1 non è stato registrato sul disco: %2.\r"
-                                       "Ripetere il ripristino.")
-                            .arg(QDir::toNativeSeparators(to), fileWriteErrorText(error)));
-        return false;
+      QString why;
+      const Result result = replacements_[i] ? replacements_[i]->replaceBy(from) : putInPlace(from, to, why);
+      if (replacements_[i]) why = replacements_[i]->why();
+      if (result != Result::Replaced) forgetKept(i + 1);
+      switch (result) {
+        case Result::Replaced: break;
+        case Result::Unchanged: return fail(why);
+        case Result::NotRecorded:
+          messages_.error(QStringLiteral("Il ripristino di %1 non è stato registrato sul disco: %2.\r"
+                                         "Ripetere il ripristino.")
+                              .arg(QDir::toNativeSeparators(to), why));
+          return false;
+        case Result::Stranded:
+          messages_.error(QStringLiteral("Ripristino non eseguito: %1.").arg(why));
+          return false;
       }
       pruneReplacedArchives(to, kReplacedArchivesKept);
     }
     return true;
+  }
+
+  // Where there was no archive: journals left without it would be played into the
+  // restored one.
+  static ArchiveReplacement::Result putInPlace(const QString& from, const QString& to, QString& why) {
+    for (const QString& side : archiveSideSuffixes()) {
+      const QString orphan = to + side;
+      if (::unlink(QFile::encodeName(orphan).constData()) != 0 && errno != ENOENT) {
+        why = QStringLiteral("impossibile eliminare %1: %2").arg(orphan, fileWriteErrorText(errno));
+        return ArchiveReplacement::Result::Unchanged;
+      }
+    }
+    const int error = disk::replaceFile(from, to);
+    if (error == 0) return ArchiveReplacement::Result::Replaced;
+    if (!QFileInfo::exists(from)) {
+      why = fileWriteErrorText(error);
+      return ArchiveReplacement::Result::NotRecorded;
+    }
+    why = QStringLiteral("impossibile sostituire %1: %2").arg(to, fileWriteErrorText(error));
+    return ArchiveReplacement::Result::Unchanged;
   }
 
   bool reportDone() {
@@ -453,8 +450,8 @@ class RestoreRun {
     QString text = QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
                    QString::number(wanted_.size());
     QStringList kept;
-    for (const QString& copy : keptFor_)
-      if (!copy.isEmpty()) kept << copy;
+    for (const auto& replaced : replacements_)
+      if (replaced) kept << replaced->kept();
     for (const QString& copy : kept)
       text += QStringLiteral("\rL'archivio sostituito è stato conservato come %1")
                   .arg(QDir::toNativeSeparators(copy));
@@ -470,7 +467,8 @@ class RestoreRun {
   Messages& messages_;
   const BackupReport said_;
   std::vector<Wanted> wanted_;
-  std::vector<QString> keptFor_;  // per wanted file, the copy of the archive it replaces
+  // Per wanted file, the archive it replaces kept by a second name (none when there was none).
+  std::vector<std::unique_ptr<ArchiveReplacement>> replacements_;
 };
 
 }  // namespace

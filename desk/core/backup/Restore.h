@@ -6,8 +6,9 @@
 // (integrity and tables); only then do they replace the current files, each by one
 // rename. A refused or failed restore leaves the current archive as it was.
 // A backup holding another municipality's data than the desk's own is restored only
-// when the clerk says so. The archive replaced is kept beside the restored one
-// (archivio-sostituito-<time>.db), the newest kReplacedArchivesKept of them.
+// when the clerk says so. The archive replaced is kept beside the restored one, with
+// its journal (archivio-sostituito-<time>.db, ArchiveReplacement), the newest
+// kReplacedArchivesKept of them.
 // The caller disconnects the archive first (ArchiveOffline).
 
 #include <QString>

@@ -9,10 +9,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "desk/core/archive/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/TableRepair.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/frame/DataModule.h"
 #include "support/DiskSteps.h"
+#include "support/Folders.h"
 #include "support/TestArchive.h"
 
 using pelorin::ArchiveTables;
@@ -71,6 +77,12 @@ void spoilPage(TestArchive& t, int page) {
   f.write(QByteArray(4096, '\xA5'));
   f.close();
   ASSERT_TRUE(t.archive().open().ok);
+}
+
+void writeSide(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
 }
 
 }  // namespace
@@ -197,6 +209,96 @@ TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
   EXPECT_EQ(QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files).size(), 1);
 }
 
+// The swap of a rebuilt archive on a failing disk, from the menu: wherever the disk
+// fails before the rebuilt file holds the archive's name, the damaged archive and its
+// side file stay as they were and nothing is kept beside them; where only the last
+// folder sync fails, the repair says that it is not on the disk. Each names its cause,
+// none says "Riparata".
+TEST(ArchiveRepair, AFailingDiskDuringTheSwapIsToldAndLeavesTheArchiveAsItWas) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(600, 3);
+  const QList<int> pages = leafPages(t, "ORVEL");
+  ASSERT_GT(pages.size(), 4);
+  spoilPage(t, pages[pages.size() / 2]);
+  t.archive().close();
+  const QString dati = QDir::cleanPath(t.context().paths.dati());
+  const QString archiveFile = t.context().paths.archiveFile();
+  // A side file that SQLite leaves alone in this journal mode, carried all the same.
+  writeSide(archiveFile + "-shm", "memoria condivisa");
+  const QByteArray damaged = pelorin::test::readAll(archiveFile);
+  using pelorin::disk::Step;
+  struct Fault {
+    Step step;
+    int error;
+    const char* where;
+  };
+  const struct {
+    const char* what;
+    QList<Fault> faults;
+    bool afterTheRename;  // the faults strike once the rebuilt file holds the archive's name
+    QString cause;
+  } cases[] = {
+      {"link", {{Step::Link, EIO, ""}}, false, "errore del disco"},
+      {"copy where links are refused",
+       {{Step::Link, EPERM, ""}, {Step::Copy, ENOSPC, ""}},
+       false,
+       pelorin::fileWriteErrorText(ENOSPC)},
+      {"side file's move", {{Step::Rename, EIO, "-shm"}}, false, "errore del disco"},
+      {"rebuilt file's sync", {{Step::File, EIO, "riparazione"}}, false, "errore del disco"},
+      {"rebuilt file's rename", {{Step::Rename, EIO, "riparazione"}}, false, "errore del disco"},
+      {"folder after the rename", {{Step::Folder, EIO, "dati"}}, true, "errore del disco"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : QDir(dati).entryList({"archivio-*"}, QDir::Files))
+      QFile::remove(dati + "/" + name);
+    writeSide(archiveFile, damaged);
+    writeSide(archiveFile + "-shm", "memoria condivisa");
+    QString line;
+    {
+      pelorin::test::DiskSteps steps(t.programFolder());
+      const auto arm = [&] {
+        for (const Fault& f : c.faults) steps.failStep(f.step, f.error, f.where);
+      };
+      if (c.afterTheRename) {
+        steps.afterStep = [&](Step step, const QString& path) {
+          if (step == Step::Rename && path.endsWith("archivio-riparazione.db")) arm();
+        };
+      } else {
+        arm();
+      }
+      pelorin::TableRepair repair(t.archive());
+      line = repair.repair("ORVEL", nullptr);
+      EXPECT_EQ(steps.lines().filter("failed ").size(), c.faults.size())
+          << steps.lines().join("\n").toStdString();
+      EXPECT_TRUE(repair.lastReport().tables.isEmpty());
+    }
+    EXPECT_TRUE(line.startsWith("Tabella ORVEL: Errore durante la riparazione.\n")) << line.toStdString();
+    EXPECT_TRUE(line.contains(c.cause)) << line.toStdString();
+    EXPECT_FALSE(line.contains("Riparata")) << line.toStdString();
+    const QStringList kept = QDir(dati).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
+    if (c.afterTheRename) {
+      EXPECT_EQ(
+          line.section(u'\n', 1),
+          QString::fromUtf8("La riparazione di %1/archivio.db non è stata registrata sul disco: errore del "
+                            "disco.\nRipetere la riparazione.")
+              .arg(dati));
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_TRUE(pelorin::test::readAll(dati + "/" + kept[0]) == damaged);
+      EXPECT_EQ(pelorin::test::readAll(dati + "/" + kept[0] + "-shm"), "memoria condivisa");
+      ASSERT_TRUE(t.archive().open().ok);
+      EXPECT_EQ(pelorin::checkTable(t.db(), "ORVEL").state, pelorin::TableState::Sound);
+      t.archive().close();
+      continue;
+    }
+    EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
+    EXPECT_FALSE(QFile::exists(dati + "/archivio-riparazione.db"));
+    EXPECT_TRUE(pelorin::test::readAll(archiveFile) == damaged);
+    EXPECT_EQ(pelorin::test::readAll(archiveFile + "-shm"), "memoria condivisa");
+  }
+}
+
 TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
@@ -222,12 +324,15 @@ TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
   const pelorin::Outcome r = tables.openTableWithRepair("ORVEL");
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.message.startsWith("Impossibile aprire la tabella ORVEL:\r")) << r.message.toStdString();
+  // The box's own text, then why the repair failed.
   EXPECT_EQ(
       t.messages.texts(),
-      QStringList{QString::fromUtf8(
-          "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso da un "
-          "altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per "
-          "ripristinarla.")});
+      QStringList{
+          QString::fromUtf8(
+              "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso "
+              "da un altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per "
+              "ripristinarla.\rRiparazione della tabella ORVEL non riuscita: ") +
+          pelorin::archiveErrorText(SQLITE_BUSY)});
   EXPECT_FALSE(tables.isOpen("ORVEL"));
   EXPECT_EQ(log.alive, 0);
   QSqlQuery(other.database()).exec("ROLLBACK");

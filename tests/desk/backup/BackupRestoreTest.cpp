@@ -14,6 +14,8 @@
 
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
+#include "desk/core/context/SystemErrorText.h"
+#include "support/DamagedArchives.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/FullDisk.h"
@@ -337,6 +339,96 @@ TEST_F(BackupRestore, ARestoreIsOnTheDiskBeforeItsSuccessAndTheOldJournalGoesWit
   EXPECT_FALSE(QFile::exists(archiveFile + "-journal"));
   EXPECT_EQ(readAll(dati() + "/" + kept[0] + "-journal"), "giornale dell'archivio sostituito");
   EXPECT_EQ(packages(), 1);
+}
+
+// A commit that died half way left its journal beside the archive. Wherever the disk
+// fails before the archive's name is taken, the archive and its journal stay as they
+// were, byte for byte, so that the dead commit is still taken back; where only the
+// last folder sync fails, the restore says that it is not on the disk. Every failure
+// is told with its cause, none as success.
+TEST_F(BackupRestore, AFailingDiskLeavesTheArchiveAndItsHotJournalAsTheyWere) {
+  const QString saved = t.programFolder() + "/salvato.zip";
+  const QByteArray restored = readAll(archiveFile);
+  makeZip(saved, {{"archivio.db", restored}});
+  pelorin::test::dieHalfWayThroughACommit(archiveFile);
+  const QByteArray archive = readAll(archiveFile);
+  const QByteArray journal = readAll(archiveFile + "-journal");
+  const QString unchanged =
+      QString::fromUtf8("Ripristino non eseguito: l'archivio corrente non è stato modificato.");
+  using pelorin::disk::Step;
+  struct Fault {
+    Step step;
+    int error;
+    const char* where;
+  };
+  const struct {
+    const char* what;
+    QList<Fault> faults;
+    bool afterTheRename;  // the faults strike once the restored file holds the archive's name
+    QString cause;
+  } cases[] = {
+      {"link", {{Step::Link, EIO, ""}}, false, "errore del disco"},
+      {"link's folder", {{Step::Folder, EIO, "dati"}}, false, "errore del disco"},
+      {"copy where links are refused",
+       {{Step::Link, EPERM, ""}, {Step::Copy, ENOSPC, ""}},
+       false,
+       pelorin::fileWriteErrorText(ENOSPC)},
+      {"journal's move", {{Step::Rename, EIO, "-journal"}}, false, "errore del disco"},
+      {"restored file's sync", {{Step::File, EIO, ".ripristino"}}, false, "errore del disco"},
+      {"restored file's rename", {{Step::Rename, EIO, ".ripristino"}}, false, "errore del disco"},
+      {"folder after the rename", {{Step::Folder, EIO, "dati"}}, true, "errore del disco"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : QDir(dati()).entryList(QDir::Files | QDir::Hidden))
+      QFile::remove(dati() + "/" + name);
+    writeFile(archiveFile, archive);
+    writeFile(archiveFile + "-journal", journal);
+    t.messages.clear();
+    {
+      DiskSteps steps(t.programFolder());
+      const auto arm = [&] {
+        for (const Fault& f : c.faults) steps.failStep(f.step, f.error, f.where);
+      };
+      if (c.afterTheRename) {
+        steps.afterStep = [&](Step step, const QString& path) {
+          if (step == Step::Rename && path.contains(".ripristino")) arm();
+        };
+      } else {
+        arm();
+      }
+      EXPECT_FALSE(pelorin::runRestore(restore, saved, t.messages));
+      EXPECT_TRUE(steps.lines().filter("failed ").size() == c.faults.size())
+          << steps.lines().join("\n").toStdString();
+    }
+    ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+    const QString told = t.messages.lastText();
+    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    EXPECT_TRUE(told.contains(c.cause)) << told.toStdString();
+    EXPECT_FALSE(told.contains("successo")) << told.toStdString();
+    if (c.afterTheRename) {
+      EXPECT_EQ(told, QString::fromUtf8("Il ripristino di %1/archivio.db non è stato registrato sul disco: "
+                                        "errore del disco.\rRipetere il ripristino.")
+                          .arg(dati()));
+      EXPECT_EQ(readAll(archiveFile), restored);
+      // The replaced archive and its journal went together to the kept name.
+      const QStringList kept = replacedCopies();
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(readAll(dati() + "/" + kept[0]), archive);
+      EXPECT_EQ(readAll(dati() + "/" + kept[0] + "-journal"), journal);
+      EXPECT_FALSE(QFile::exists(archiveFile + "-journal"));
+      continue;
+    }
+    EXPECT_TRUE(told.startsWith(unchanged)) << told.toStdString();
+    EXPECT_EQ(QDir(dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"archivio.db", "archivio.db-journal"}));
+    EXPECT_TRUE(readAll(archiveFile) == archive);
+    EXPECT_TRUE(readAll(archiveFile + "-journal") == journal);
+    // Opened, the archive takes the dead commit back whole.
+    const pelorin::test::ArchiveLook look = pelorin::test::lookInto(archiveFile);
+    EXPECT_EQ(look.integrity, QStringList{"ok"}) << look.integrity.join("|").toStdString();
+    EXPECT_EQ(look.documents, 0);
+  }
 }
 
 // Each restore keeps the archive it replaced; only the newest few stay.

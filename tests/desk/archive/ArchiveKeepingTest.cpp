@@ -1,0 +1,190 @@
+// An archive kept under a second name: names that never take another file's place,
+// a copy only where the disk gives no links, the side files carried along.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/context/SystemErrorText.h"
+#include "support/DamagedArchives.h"
+#include "support/DiskSteps.h"
+#include "support/Folders.h"
+
+using pelorin::ArchiveReplacement;
+using pelorin::disk::Step;
+using pelorin::test::DiskSteps;
+using pelorin::test::readAll;
+
+namespace {
+
+constexpr const char* kStamp = "20261215093000";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList filesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// The fixture of the restore's tests: the dead commit's rows are in the file, and only
+// its journal takes them back.
+TEST(ArchiveKeeping, ACommitThatDiedHalfWayNeedsItsJournal) {
+  pelorin::test::TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(30);
+  t.archive().close();
+  const QString file = t.context().paths.archiveFile();
+  pelorin::test::dieHalfWayThroughACommit(file);
+  const QString bare = t.folder("senza") + "/archivio.db";
+  ASSERT_TRUE(QFile::copy(file, bare));
+  const pelorin::test::ArchiveLook without = pelorin::test::lookInto(bare);
+  EXPECT_TRUE(without.integrity != QStringList{"ok"} || without.documents > 30)
+      << without.integrity.join("|").toStdString() << " / " << without.documents;
+  const pelorin::test::ArchiveLook with = pelorin::test::lookInto(file);
+  EXPECT_EQ(with.integrity, QStringList{"ok"}) << with.integrity.join("|").toStdString();
+  EXPECT_EQ(with.documents, 30);
+}
+
+// Keeps within one second each take a name of their own, numbered in the order they
+// came, past any name another file holds, a journal left alone included; nothing
+// that was there is touched.
+TEST(ArchiveKeeping, KeepsWithinOneSecondAllSurviveAndSortByAge) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString archive = dir.filePath("archivio.db");
+  const QString stem = dir.filePath(QString("archivio-danneggiato-") + kStamp);
+  writeFile(archive, "primo");
+  QStringList kept;
+  for (const char* next : {"secondo", "terzo", "quarto"}) {
+    ArchiveReplacement keeping(archive, "danneggiato", kStamp);
+    ASSERT_TRUE(keeping.keep()) << keeping.why().toStdString();
+    writeFile(dir.filePath("nuovo.db"), next);
+    ASSERT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Replaced);
+    kept << keeping.kept();
+    // A journal of someone else's under the next name: that name is not free.
+    if (kept.size() == 1) writeFile(stem + "-02.db-journal", "giornale di un altro");
+  }
+  QString why;
+  kept << pelorin::copyArchive(archive, "danneggiato", kStamp, why);
+  EXPECT_EQ(kept, QStringList({stem + ".db", stem + "-03.db", stem + "-04.db", stem + "-05.db"}))
+      << kept.join(" ").toStdString() << why.toStdString();
+  EXPECT_EQ(readAll(kept[0]), "primo");
+  EXPECT_EQ(readAll(kept[1]), "secondo");
+  EXPECT_EQ(readAll(kept[2]), "terzo");
+  EXPECT_EQ(readAll(kept[3]), "quarto");
+  EXPECT_EQ(readAll(archive), "quarto");
+  EXPECT_EQ(readAll(stem + "-02.db-journal"), "giornale di un altro");
+  EXPECT_EQ(filesIn(dir.path()).size(), 6);
+}
+
+// A second name where the disk gives links; a synced copy where it refuses them; any
+// other error stops the keeping with its cause, leaving nothing behind.
+TEST(ArchiveKeeping, ACopyIsKeptOnlyWhereLinksAreRefused) {
+  enum Kept { Linked, Copied, None };
+  const struct {
+    int error;  // the link's
+    Kept kept;
+  } cases[] = {{0, Linked},       {EPERM, Copied}, {EXDEV, Copied}, {EMLINK, Copied},
+               {ENOTSUP, Copied}, {EIO, None},     {ENOSPC, None},  {EACCES, None}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archive = dir.filePath("archivio.db");
+    writeFile(archive, "archivio");
+    DiskSteps steps(dir.path());
+    if (c.error != 0) steps.failStep(Step::Link, c.error);
+    ArchiveReplacement keeping(archive, "sostituito", kStamp);
+    const bool kept = keeping.keep();
+    if (c.kept == None) {
+      EXPECT_FALSE(kept);
+      EXPECT_TRUE(keeping.why().endsWith(pelorin::fileWriteErrorText(c.error)))
+          << keeping.why().toStdString();
+      EXPECT_EQ(filesIn(dir.path()), QStringList{"archivio.db"});
+      continue;
+    }
+    ASSERT_TRUE(kept) << keeping.why().toStdString();
+    EXPECT_EQ(readAll(keeping.kept()), "archivio");
+    EXPECT_EQ(inodeOf(keeping.kept()) == inodeOf(archive), c.kept == Linked);
+    EXPECT_EQ(steps.lines().filter("copy ").size(), c.kept == Copied ? 1 : 0)
+        << steps.lines().join("\n").toStdString();
+  }
+}
+
+// The damage check's copy: the archive stays in use, so its bytes and its side files'
+// are copied, never linked; the same files found again name the copy kept earlier,
+// and a copy that fails leaves nothing of itself.
+TEST(ArchiveKeeping, TheDamagedArchivesCopyTakesItsSideFilesAndIsMadeOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString archive = dir.filePath("archivio.db");
+  writeFile(archive, "archivio danneggiato");
+  writeFile(archive + "-wal", "pagine ancora da riportare");
+  DiskSteps steps(dir.path());
+  QString why;
+  const QString kept = pelorin::keepDamagedCopy(archive, kStamp, why);
+  ASSERT_FALSE(kept.isEmpty()) << why.toStdString();
+  EXPECT_EQ(readAll(kept), "archivio danneggiato");
+  EXPECT_EQ(readAll(kept + "-wal"), "pagine ancora da riportare");
+  EXPECT_NE(inodeOf(kept), inodeOf(archive));
+  EXPECT_TRUE(steps.lines().filter("link ").isEmpty());
+  EXPECT_EQ(pelorin::keepDamagedCopy(archive, "20261215093100", why), kept);
+
+  // The side file changed: a new copy, and this one fails on the side file.
+  writeFile(archive + "-wal", "altre pagine");
+  steps.failStep(Step::Copy, ENOSPC, "-wal");
+  EXPECT_EQ(pelorin::keepDamagedCopy(archive, kStamp, why), QString());
+  EXPECT_TRUE(why.endsWith(pelorin::fileWriteErrorText(ENOSPC))) << why.toStdString();
+  EXPECT_EQ(filesIn(dir.path()),
+            QStringList({"archivio-danneggiato-20261215093000.db",
+                         "archivio-danneggiato-20261215093000.db-wal", "archivio.db", "archivio.db-wal"}));
+}
+
+// The replace fails and the journal cannot go back beside the archive: the kept name
+// stays, holding the archive with its journal, and the failure says where; nothing
+// claims the archive is as it was.
+TEST(ArchiveKeeping, AJournalThatCannotGoBackKeepsTheKeptName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString archive = dir.filePath("archivio.db");
+  writeFile(archive, "archivio");
+  writeFile(archive + "-journal", "giornale");
+  writeFile(dir.filePath("nuovo.db"), "nuovo");
+  DiskSteps steps(dir.path());
+  steps.afterStep = [&](Step step, const QString& path) {
+    if (step != Step::Rename || !path.endsWith("archivio.db-journal")) return;
+    steps.failStep(Step::Rename, EIO, "nuovo.db");
+    steps.failStep(Step::Rename, EACCES, "-journal");
+  };
+  ArchiveReplacement keeping(archive, "sostituito", kStamp);
+  ASSERT_TRUE(keeping.keep());
+  EXPECT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Stranded);
+  const QString kept = dir.filePath(QString("archivio-sostituito-") + kStamp + ".db");
+  EXPECT_EQ(keeping.why(),
+            QString::fromUtf8("impossibile sostituire %1: errore del disco.\rNon è stato possibile rimettere "
+                              "accanto all'archivio %2-journal (permesso negato): l'archivio corrente è "
+                              "conservato con essi come %2")
+                .arg(archive, kept));
+  EXPECT_EQ(readAll(kept), "archivio");
+  EXPECT_EQ(readAll(kept + "-journal"), "giornale");
+  EXPECT_EQ(readAll(archive), "archivio");
+  EXPECT_EQ(readAll(dir.filePath("nuovo.db")), "nuovo");
+}
