@@ -5,16 +5,22 @@
 #include <QSqlRecord>
 
 #include <cerrno>
+#include <optional>
 
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/DiskLog.h"
 #include "support/DiskSteps.h"
+#include "support/Folders.h"
+#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::DiskLog;
 using pelorin::test::DiskSteps;
+using pelorin::test::FullDisk;
+using pelorin::test::readAll;
 using pelorin::test::TestArchive;
 
 namespace {
@@ -454,4 +460,51 @@ TEST(Archive, ALevelThatCannotBeSetRefusesTheOpenUnlessTheFileIsDamaged) {
   damaged.close();
   EXPECT_TRUE(t.archive().open().ok);
   EXPECT_TRUE(t.archive().isOpen());
+}
+
+// A note of the tables found sound lets the next start skip their checks: one that a
+// failing disk may not have kept vouches for nothing, and the log says why.
+TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
+  const struct {
+    const char* what;
+    bool fullDisk;
+    int folderError;
+    const char* logged;  // nullptr: the log cannot be written either
+  } cases[] = {
+      {"the folder's sync fails", false, EIO, "errore del disco"},
+      {"the disk is full", true, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    const QString file = t.context().paths.archiveFile();
+    const QString log = t.programFolder() + "/pelorin.log";
+    t.archive().close();
+    const auto state = pelorin::archiveFileState(file);
+    ASSERT_TRUE(state);
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    pelorin::ArchiveCheckMark mark(file, log);
+    mark.noteSound("ORVEL", *state, at);
+    ASSERT_TRUE(mark.vouchesFor("ORVEL", *state, at));
+
+    {
+      DiskSteps steps(t.programFolder());
+      if (c.folderError != 0) steps.failStep(pelorin::disk::Step::Folder, c.folderError, "dati");
+      std::optional<FullDisk> full;
+      if (c.fullDisk) {
+        ASSERT_TRUE(full.emplace(16).ok());
+      }
+      mark.noteSound("UIU", *state, at);
+    }
+    EXPECT_FALSE(QFile::exists(pelorin::ArchiveCheckMark::markFile(file)));
+    EXPECT_FALSE(mark.vouchesFor("ORVEL", *state, at));
+    if (c.logged) {
+      const QString logText = QString::fromUtf8(readAll(log));
+      EXPECT_EQ(logText.count('\n'), 1) << logText.toStdString();
+      EXPECT_TRUE(logText.contains("Nota dei controlli dell'archivio non registrata sul disco"))
+          << logText.toStdString();
+      EXPECT_TRUE(logText.contains(c.logged)) << logText.toStdString();
+    }
+  }
 }
