@@ -19,6 +19,7 @@
 
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/DiskSteps.h"
+#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::Transmissions;
@@ -429,6 +430,28 @@ TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
                              "file compresso %1: %2")
                   .arg(QFileInfo(zip).fileName(), c.cause));
   }
+}
+
+// A full disk while the response file and its attachments are written: the reason is
+// the system's, in Italian, and the earlier zip stays.
+TEST_F(TransmissionsTest, AFullDiskWhileTheFileIsWrittenNamesTheCause) {
+  const qint64 id = create();
+  ASSERT_GT(id, 0);
+  const QByteArray earlier = readFile(zip1());
+  t.messages.clear();
+  {
+    const pelorin::test::FullDisk full(10);
+    ASSERT_TRUE(full.ok());
+    EXPECT_FALSE(service.writeResponseFile(id));
+  }
+  EXPECT_TRUE(t.messages.lastText().startsWith(
+      "Impossibile creare il file di risposta:\rImpossibile scrivere il file "))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(t.messages.lastText().endsWith(
+      "F0000012.PDF: spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione"))
+      << t.messages.lastText().toStdString();
+  EXPECT_EQ(readFile(zip1()), earlier);
+  EXPECT_EQ(folderEntries(), QStringList{"H501_0001.zip"});
 }
 
 TEST_F(TransmissionsTest, TheNextTransmissionRemovesWhatAKilledOneLeft) {
