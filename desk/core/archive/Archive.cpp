@@ -8,6 +8,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/context/DiskSync.h"
 
 namespace pelorin {
 
@@ -52,13 +53,27 @@ Outcome Archive::open() {
         QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
             .arg(QDir::toNativeSeparators(file_), ArchiveDamageWatch::toldText(db_.lastError())));
   }
-  makeCommitsDurable(db_);
+  // A damaged file refuses the level too, and is opened all the same: nothing can be
+  // written through a schema that cannot be read, and the checks that follow tell the
+  // clerk what to do. Anything else, a lock held past the wait above all, refuses the
+  // open: the connection never writes below the level.
+  if (const QSqlError error = makeCommitsDurable(db_);
+      error.isValid() && !isArchiveDamage(archiveErrorCode(error))) {
+    db_.close();
+    return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
+                                .arg(QDir::toNativeSeparators(file_), ArchiveDamageWatch::toldText(error)));
+  }
   ArchiveDamageWatch::watch(file_);
   return Outcome::success();
 }
 
-void makeCommitsDurable(const QSqlDatabase& db) {
-  QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=EXTRA"));
+QSqlError makeCommitsDurable(const QSqlDatabase& db) {
+  const bool syncsFolders = disk::syncsFolders(QFileInfo(db.databaseName()).absolutePath());
+  QSqlQuery q(db);
+  if (q.exec(syncsFolders ? QStringLiteral("PRAGMA synchronous=EXTRA")
+                          : QStringLiteral("PRAGMA synchronous=FULL")))
+    return QSqlError();
+  return q.lastError();
 }
 
 void Archive::close() {

@@ -3,6 +3,7 @@
 // connection. The program never creates tables; the install step makes the file.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -39,7 +40,11 @@ class Archive {
 };
 
 // Every connection that writes the archive syncs the folder too when a commit deletes
-// its journal: a commit that returned survives a power cut.
-void makeCommitsDurable(const QSqlDatabase& db);
+// its journal (synchronous EXTRA): a commit that returned survives a power cut. On a
+// file system that cannot sync a folder, SQLite would fail every commit at EXTRA
+// although each took effect: there the level is FULL, and the log says why. Gives
+// SQLite's error when the level could not be set (the pragma reads the schema: a file
+// locked past the wait, or damaged); no error when done.
+QSqlError makeCommitsDurable(const QSqlDatabase& db);
 
 }  // namespace pelorin

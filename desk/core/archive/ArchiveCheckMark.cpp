@@ -5,12 +5,15 @@
 #include <QSaveFile>
 #include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #endif
 
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -70,8 +73,8 @@ std::optional<ArchiveFileState> archiveFileState(const QString& archiveFile) {
 #endif
 }
 
-ArchiveCheckMark::ArchiveCheckMark(const QString& archiveFile)
-    : archive_(archiveFile), mark_(markFile(archiveFile)) {}
+ArchiveCheckMark::ArchiveCheckMark(const QString& archiveFile, QString logFile)
+    : archive_(archiveFile), mark_(markFile(archiveFile)), logFile_(std::move(logFile)) {}
 
 QString ArchiveCheckMark::markFile(const QString& archiveFile) {
   return archiveFile + QStringLiteral(".controllo");
@@ -90,12 +93,30 @@ std::optional<ArchiveCheckMark::Note> ArchiveCheckMark::read() const {
 }
 
 void ArchiveCheckMark::write(const Note& note) const {
-  // Whole or not at all: a note cut short vouches for nothing.
+  // Whole or not at all: a note cut short vouches for nothing. Unbuffered, so that a
+  // write cut short by a full disk is seen: a buffered QSaveFile would commit what fitted.
+  const QByteArray text = stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n' +
+                          QByteArray::number(note.checkedAtMs) + '\n';
   QSaveFile f(mark_);
-  if (!f.open(QIODevice::WriteOnly)) return;
-  f.write(stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n' +
-          QByteArray::number(note.checkedAtMs) + '\n');
-  if (f.commit()) disk::syncFolder(QFileInfo(mark_).absolutePath());
+  errno = 0;
+  bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  for (qsizetype done = 0; written && done < text.size();) {
+    const qint64 n = f.write(text.constData() + done, text.size() - done);
+    written = n > 0;
+    done += n;
+  }
+  int error = 0;
+  if (!written || !f.commit())
+    error = errno != 0 ? errno : EIO;
+  else
+    error = disk::syncFolder(QFileInfo(mark_).absolutePath());
+  if (error == 0) return;
+  // The earlier note goes too: the disk that failed here may have failed it as well.
+  QFile::remove(mark_);
+  ProgramLog(logFile_).append(
+      {QStringLiteral("Nota dei controlli dell'archivio non registrata sul disco (%1): al prossimo avvio "
+                      "tutte le tabelle saranno controllate.")
+           .arg(fileWriteErrorText(error))});
 }
 
 std::optional<QDateTime> ArchiveCheckMark::vouchesFor(const QString& table, const ArchiveFileState& now,

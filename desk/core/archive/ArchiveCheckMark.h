@@ -35,7 +35,9 @@ std::optional<ArchiveFileState> archiveFileState(const QString& archiveFile);
 
 class ArchiveCheckMark {
  public:
-  explicit ArchiveCheckMark(const QString& archiveFile);
+  // A note that could not be written is dropped, with a line in `logFile` (none when
+  // empty): a note not surely on the disk vouches for nothing, so the next check is full.
+  explicit ArchiveCheckMark(const QString& archiveFile, QString logFile = QString());
 
   static constexpr int kFullCheckDays = 7;
 
@@ -67,6 +69,7 @@ class ArchiveCheckMark {
 
   QString archive_;
   QString mark_;
+  QString logFile_;
 };
 
 }  // namespace pelorin

@@ -119,8 +119,11 @@ Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QS
   {
     QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     to.setDatabaseName(freshFile);
-    if (to.open()) makeCommitsDurable(to);
-    if (!to.isOpen() || !to.transaction()) {
+    QSqlError durable;
+    if (to.open()) durable = makeCommitsDurable(to);
+    if (durable.isValid()) {
+      result = Outcome::failure(archiveErrorText(durable));
+    } else if (!to.isOpen() || !to.transaction()) {
       result = Outcome::failure(archiveErrorText(to.lastError()));
     } else {
       QStringList known;

@@ -82,7 +82,7 @@ TableCheck ArchiveTables::checkOrProbe(const QString& table, Sound& sound) {
   sound = {at, ArchiveDamageWatch::reports()};
   // Noted only when nothing wrote to the file while it was checked.
   if (check.state == TableState::Sound && before && archiveFileState(archive_.file()) == before)
-    ArchiveCheckMark(archive_.file()).noteSound(table, *before, at);
+    ArchiveCheckMark(archive_.file(), logFile_).noteSound(table, *before, at);
   return check;
 }
 
@@ -97,7 +97,7 @@ void ArchiveTables::noteSoundOnClose() {
     sound << table;
     if (!oldest.isValid() || it->checkedAt < oldest) oldest = it->checkedAt;
   }
-  ArchiveCheckMark(archive_.file()).noteClosed(sound, oldest);
+  ArchiveCheckMark(archive_.file(), logFile_).noteClosed(sound, oldest);
 }
 
 void ArchiveTables::noteSoundAfterCommit(const QStringList& tables) {
@@ -112,7 +112,7 @@ void ArchiveTables::noteSoundAfterCommit(const QStringList& tables) {
   }
   // The note keeps the oldest check it stands on: the oldest goes first.
   std::sort(sound.begin(), sound.end());
-  ArchiveCheckMark mark(archive_.file());
+  ArchiveCheckMark mark(archive_.file(), logFile_);
   for (const auto& [checkedAt, table] : sound) mark.noteSound(table, *now, checkedAt);
 }
 

@@ -119,8 +119,11 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile)
     if (!db.open()) {
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
                                     .arg(archiveFile, archiveErrorText(db.lastError())));
+    } else if (const QSqlError error = makeCommitsDurable(db); error.isValid()) {
+      result = Outcome::failure(
+          QStringLiteral("Impossibile creare l'archivio %1: %2").arg(archiveFile, archiveErrorText(error)));
+      db.close();
     } else {
-      makeCommitsDurable(db);
       result = applySchemaFile(db, schemaFile);
       db.close();
     }

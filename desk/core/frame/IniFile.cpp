@@ -50,8 +50,13 @@ Outcome IniFile::load(const QString& path) {
     lines_.clear();
     return Outcome::success();
   }
-  if (!f.open(QIODevice::ReadOnly))
-    return Outcome::failure(QStringLiteral("Impossibile leggere il file %1: %2").arg(path, f.errorString()));
+  errno = 0;
+  if (!f.open(QIODevice::ReadOnly)) {
+    // Qt opens a folder and refuses it itself, leaving errno as it was.
+    const int why = QFileInfo(path).isDir() ? EISDIR : errno != 0 ? errno : EIO;
+    return Outcome::failure(
+        QStringLiteral("Impossibile leggere il file %1: %2").arg(path, systemErrorText(why)));
+  }
   setBytes(f.readAll());
   return Outcome::success();
 }
@@ -81,7 +86,7 @@ Outcome IniFile::save(const QString& path) const {
   if (!written)  // an uncommitted file goes with its temporary name
     return Outcome::failure(
         QStringLiteral("Impossibile scrivere il file %1: %2")
-            .arg(QDir::toNativeSeparators(path), why ? fileWriteErrorText(why) : f.errorString()));
+            .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why != 0 ? why : EIO)));
   return Outcome::success();
 }
 

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/RunFlags.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -347,10 +347,12 @@ void UpdateCheck::downloadFinished() {
   else if (hash_.result() != offered_.sha256)
     problem = QStringLiteral("Il file scaricato non corrisponde a quello pubblicato ed è stato eliminato.");
   const QString target = QDir(downloadFolder_).filePath(offered_.file);
-  // On the disk before it takes the name the office installs from.
+  // On the disk, by its bytes and its name, before the office is told to install it: a
+  // name its folder could not keep is taken back, so no package is offered that a
+  // power cut may undo.
   if (problem.isEmpty()) {
-    if (const int error = disk::replaceFile(part_.fileName(), target))
-      problem = QStringLiteral("Impossibile scrivere %1: %2").arg(target, fileWriteErrorText(error));
+    if (const disk::HandOver done = disk::handOver(part_.fileName(), target); !done)
+      problem = QStringLiteral("Impossibile scrivere %1: %2").arg(target, fileWriteErrorText(done.error));
   }
   if (!problem.isEmpty()) {
     part_.remove();

@@ -1,9 +1,12 @@
 #include "desk/core/review/ReportTemplate.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -11,8 +14,12 @@
 #include <QSqlQuery>
 #include <QTextDocument>
 
+#include <cerrno>
+
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/FileHandOver.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/review/UnitDetail.h"
 
 namespace pelorin {
@@ -148,15 +155,84 @@ void setReportPage(QTextDocument& doc, const QPageLayout& page) {
   doc.setDocumentMargin(0);
 }
 
-bool writeReportPdf(const QString& html, const QString& pdfPath) {
-  QPdfWriter writer(pdfPath);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-  QTextDocument doc;
-  doc.setHtml(html);
-  setReportPage(doc, writer.pageLayout());
-  doc.print(&writer);
-  return QFile::exists(pdfPath);
+namespace {
+
+// The PDF's file, keeping the system's reason for the first write it refused: the
+// painting goes on after that, and the calls it makes may set errno again.
+class PdfFile : public QFile {
+ public:
+  using QFile::QFile;
+  int refused = 0;
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    errno = 0;
+    const qint64 put = QFile::writeData(data, size);
+    if (put != size && refused == 0) refused = errno != 0 ? errno : EIO;
+    return put;
+  }
+};
+
+// As QTextDocument::print draws a document laid out in pages, but with the end of the
+// painting seen: the writer's last bytes go out there.
+bool paintPages(const QTextDocument& doc, QPdfWriter& writer) {
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  const QSizeF page = doc.pageSize();
+  painter.scale(writer.width() / page.width(), writer.height() / page.height());
+  bool ok = true;
+  for (int i = 0; ok && i < doc.pageCount(); ++i) {
+    if (i > 0 && !writer.newPage()) ok = false;
+    const QRectF view(0, i * page.height(), page.width(), page.height());
+    painter.save();
+    painter.translate(0, -view.top());
+    painter.setClipRect(view);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
+  return painter.end() && ok;
+}
+
+}  // namespace
+
+Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
+  // Written beside the chosen name, which it takes only once whole and on the disk.
+  const QString partPath = pdfPath + QStringLiteral(".tmp");
+  const auto failed = [&](int error, const QString& keptAs = QString()) {
+    QFile::remove(partPath);
+    QString text = QStringLiteral("Impossibile scrivere il file %1: %2")
+                       .arg(QDir::toNativeSeparators(pdfPath), fileWriteErrorText(error));
+    if (!keptAs.isEmpty())
+      text +=
+          QStringLiteral("\rIl file precedente è conservato come %1").arg(QDir::toNativeSeparators(keptAs));
+    return Outcome::failure(text);
+  };
+  PdfFile file(partPath);
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(errno != 0 ? errno : EIO);
+  bool painted = false;
+  {
+    QPdfWriter writer(&file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    QTextDocument doc;
+    doc.setHtml(html);
+    setReportPage(doc, writer.pageLayout());
+    painted = paintPages(doc, writer);
+  }
+  // A write the disk refused shows in the file, at the last flush at the latest.
+  errno = 0;
+  if (!file.flush() && file.refused == 0) file.refused = errno != 0 ? errno : EIO;
+  file.close();
+  if (file.refused == 0 && file.error() != QFileDevice::NoError) file.refused = EIO;
+  if (file.refused != 0) return failed(file.refused);
+  if (!painted) return failed(EIO);
+  if (const disk::HandOver done = disk::handOver(partPath, pdfPath); !done)
+    return failed(done.error, done.earlierKeptAs);
+  return Outcome::success();
 }
 
 }  // namespace pelorin

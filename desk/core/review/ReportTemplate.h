@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include "desk/core/context/Outcome.h"
+
 class QPageLayout;
 class QTextDocument;
 
@@ -45,7 +47,9 @@ Report pendingListReport(const DeskContext& ctx);
 // Lays `doc` out for the printable area of `page`.
 void setReportPage(QTextDocument& doc, const QPageLayout& page);
 
-// Lays the report out on A4 pages into a PDF file.
-bool writeReportPdf(const QString& html, const QString& pdfPath);
+// Lays the report out on A4 pages into a PDF file, handed over as every finished file:
+// written beside its name, then synced and named (disk::handOver). On failure an
+// earlier file of that name is kept and the message names the cause.
+Outcome writeReportPdf(const QString& html, const QString& pdfPath);
 
 }  // namespace pelorin

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -15,6 +16,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
 #include "desk/core/transmissions/ResponseXmlWriter.h"
 #include "desk/core/zip/ZipWriter.h"
@@ -49,12 +51,17 @@ QString attachmentName(QChar prefix, qint64 id, const QString& kind) {
   return QString(prefix) + QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')) + QLatin1Char('.') + kind;
 }
 
+// The reason the system gave for the open or write that just failed; callers clear
+// errno before it.
+int failedCall() { return errno != 0 ? errno : EIO; }
+
 Outcome saveBlob(const QString& path, const QByteArray& data) {
   QFile file(path);
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
       !file.flush()) {
-    return Outcome::failure(
-        QStringLiteral("Impossibile scrivere il file %1: %2").arg(nativePath(path), file.errorString()));
+    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                .arg(nativePath(path), fileWriteErrorText(failedCall())));
   }
   file.close();
   return Outcome::success();
@@ -357,12 +364,13 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
           QStringLiteral("Impossibile creare la cartella %1").arg(nativePath(workFolder)));
     const QString xmlPath = QDir(workFolder).filePath(base + QStringLiteral(".xml"));
     QFile file(xmlPath);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      return Outcome::failure(
-          QStringLiteral("Impossibile creare il file %1: %2").arg(nativePath(xmlPath), file.errorString()));
+      return Outcome::failure(QStringLiteral("Impossibile creare il file %1: %2")
+                                  .arg(nativePath(xmlPath), systemErrorText(failedCall())));
     auto writeFailed = [&] {
-      return Outcome::failure(
-          QStringLiteral("Impossibile scrivere il file %1: %2").arg(nativePath(xmlPath), file.errorString()));
+      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                  .arg(nativePath(xmlPath), fileWriteErrorText(failedCall())));
     };
 
     ResponseXmlWriter xml(&file);
@@ -389,9 +397,11 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
         if (Outcome r = reader.readBuildings(idOrvel, doc.buildings); !r) return r;
         if (Outcome r = reader.readUnits(idOrvel, doc.units); !r) return r;
       }
+      errno = 0;
       xml.writeDocument(doc);
       if (xml.hasError()) return writeFailed();
     }
+    errno = 0;
     xml.end(reader.attachments);
     if (xml.hasError() || !file.flush()) return writeFailed();
     file.close();

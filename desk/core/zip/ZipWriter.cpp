@@ -5,7 +5,7 @@
 
 #include <zip.h>
 
-#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/ZipErrorText.h"
 
@@ -71,21 +71,18 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
     QFile::remove(partPath);
     return fail(why);
   }
-  // On the disk before it takes its name, which replaces the earlier zip in one step;
-  // success is said only once the name is on the disk too.
-  const auto unsaved = [&](int error) {
-    return fail(QStringLiteral("impossibile registrare il file sul disco (%1)").arg(systemErrorText(error)));
-  };
-  if (const int error = disk::syncFile(partPath)) {
-    QFile::remove(partPath);
-    return unsaved(error);
-  }
-  if (const int error = disk::renameUnsynced(partPath, zipPath_)) {
-    QFile::remove(partPath);
-    return fail(QStringLiteral("impossibile sostituire il file esistente (%1)").arg(systemErrorText(error)));
-  }
-  if (const int error = disk::syncFolder(QFileInfo(zipPath_).absolutePath())) return unsaved(error);
-  return true;
+  // On the disk by its bytes and its name before success is said; an earlier zip of
+  // that name is kept until then.
+  const disk::HandOver done = disk::handOver(partPath, zipPath_);
+  if (done) return true;
+  QString why = done.failed == disk::Step::Rename
+                    ? QStringLiteral("impossibile sostituire il file esistente (%1)")
+                    : QStringLiteral("impossibile registrare il file sul disco (%1)");
+  why = why.arg(systemErrorText(done.error));
+  if (!done.earlierKeptAs.isEmpty())
+    why += QStringLiteral("; il file precedente è conservato come %1")
+               .arg(QFileInfo(done.earlierKeptAs).fileName());
+  return fail(why);
 }
 
 }  // namespace pelorin

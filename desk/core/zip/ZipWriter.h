@@ -1,7 +1,8 @@
 #pragma once
 // Writes a new zip from files on disk, each stored under a plain name at the top level
 // and deflated at the highest level. The zip appears under its name only once it is
-// complete: an earlier zip of that name is kept when writing fails.
+// complete and on the disk: an earlier zip of that name is kept when a step fails
+// (disk::handOver).
 
 #include <QString>
 

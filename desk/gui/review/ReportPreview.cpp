@@ -35,9 +35,9 @@ ReportPreview::ReportPreview(DeskContext& ctx, QWidget* parent, const Report& re
 ReportPreview::~ReportPreview() = default;
 
 bool ReportPreview::savePdf(const QString& path) {
-  if (writeReportPdf(report_.html, path)) return true;
-  if (ctx_.messages) ctx_.messages->error(QStringLiteral("Impossibile scrivere il file %1").arg(path));
-  return false;
+  const Outcome written = writeReportPdf(report_.html, path);
+  if (!written && ctx_.messages) ctx_.messages->error(written.message);
+  return written.ok;
 }
 
 void showReportPreview(DeskContext& ctx, QWidget* parent, const Report& report) {

@@ -4,10 +4,23 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <optional>
+
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveCheckMark.h"
+#include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "support/DiskLog.h"
+#include "support/DiskSteps.h"
+#include "support/Folders.h"
+#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
+using pelorin::test::DiskLog;
+using pelorin::test::DiskSteps;
+using pelorin::test::FullDisk;
+using pelorin::test::readAll;
 using pelorin::test::TestArchive;
 
 namespace {
@@ -384,4 +397,114 @@ TEST(Archive, CommitsAreDurableWhenTheyReturn) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   EXPECT_EQ(t.value("PRAGMA synchronous").toInt(), 3);
   EXPECT_EQ(t.value("PRAGMA journal_mode").toString(), "delete");
+}
+
+// Where a folder cannot be synced SQLite would fail every commit at EXTRA, although
+// each took effect: the archive keeps FULL there, and the log says why once. A folder
+// whose sync fails for a disk error is no such excuse.
+TEST(Archive, AFolderThatCannotBeSyncedKeepsCommitsAtFullAndTheLogSaysSoOnce) {
+  const struct {
+    int error;
+    int level;
+    int logLines;
+  } cases[] = {{EINVAL, 2, 1}, {EIO, 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    const DiskLog log(t.programFolder() + "/pelorin.log");
+    DiskSteps steps(t.programFolder());
+    steps.failStep(pelorin::disk::Step::Folder, c.error, "dati", -1);
+    for (int open = 0; open < 2; ++open) {
+      t.archive().close();
+      ASSERT_TRUE(t.archive().open().ok);
+      EXPECT_EQ(t.value("PRAGMA synchronous").toInt(), c.level);
+    }
+    ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'ROMA')"));
+    EXPECT_EQ(log.cannotSyncLines(), c.logLines);
+  }
+}
+
+// The level is read with the schema: a file another program holds locked past the wait
+// refuses the open rather than leave the connection below it; a damaged one still
+// opens, so that the checks that follow find the damage and offer the way out.
+TEST(Archive, ALevelThatCannotBeSetRefusesTheOpenUnlessTheFileIsDamaged) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString file = t.context().paths.archiveFile();
+  t.archive().close();
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+    other.setDatabaseName(file);
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    t.archive().setBusyTimeout(50);
+    const pelorin::Outcome locked = t.archive().open();
+    EXPECT_FALSE(locked.ok);
+    EXPECT_FALSE(t.archive().isOpen());
+    EXPECT_TRUE(locked.message.startsWith("Impossibile aprire l'archivio dei dati"))
+        << locked.message.toStdString();
+    EXPECT_TRUE(locked.message.contains("in uso da un altro programma")) << locked.message.toStdString();
+    ASSERT_TRUE(QSqlQuery(other).exec("COMMIT"));
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-program");
+  ASSERT_TRUE(t.archive().open().ok);
+  EXPECT_EQ(t.value("PRAGMA synchronous").toInt(), 3);
+  t.archive().close();
+
+  const pelorin::ArchiveDamageWatch::Expected damageExpected;
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write(QByteArray(4096, 'x'));
+  damaged.close();
+  EXPECT_TRUE(t.archive().open().ok);
+  EXPECT_TRUE(t.archive().isOpen());
+}
+
+// A note of the tables found sound lets the next start skip their checks: one that a
+// failing disk may not have kept vouches for nothing, and the log says why.
+TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
+  const struct {
+    const char* what;
+    bool fullDisk;
+    int folderError;
+    const char* logged;  // nullptr: the log cannot be written either
+  } cases[] = {
+      {"the folder's sync fails", false, EIO, "errore del disco"},
+      {"the disk is full", true, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    const QString file = t.context().paths.archiveFile();
+    const QString log = t.programFolder() + "/pelorin.log";
+    t.archive().close();
+    const auto state = pelorin::archiveFileState(file);
+    ASSERT_TRUE(state);
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    pelorin::ArchiveCheckMark mark(file, log);
+    mark.noteSound("ORVEL", *state, at);
+    ASSERT_TRUE(mark.vouchesFor("ORVEL", *state, at));
+
+    {
+      DiskSteps steps(t.programFolder());
+      if (c.folderError != 0) steps.failStep(pelorin::disk::Step::Folder, c.folderError, "dati");
+      std::optional<FullDisk> full;
+      if (c.fullDisk) {
+        ASSERT_TRUE(full.emplace(16).ok());
+      }
+      mark.noteSound("UIU", *state, at);
+    }
+    EXPECT_FALSE(QFile::exists(pelorin::ArchiveCheckMark::markFile(file)));
+    EXPECT_FALSE(mark.vouchesFor("ORVEL", *state, at));
+    if (c.logged) {
+      const QString logText = QString::fromUtf8(readAll(log));
+      EXPECT_EQ(logText.count('\n'), 1) << logText.toStdString();
+      EXPECT_TRUE(logText.contains("Nota dei controlli dell'archivio non registrata sul disco"))
+          << logText.toStdString();
+      EXPECT_TRUE(logText.contains(c.logged)) << logText.toStdString();
+    }
+  }
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/IniFile.h"
+#include "support/DiskLog.h"
 #include "support/DiskSteps.h"
+#include "support/Folders.h"
 
 using pelorin::DeskSettings;
 using pelorin::IniFile;
@@ -175,4 +180,44 @@ TEST(SettingsFile, TheSavedFileAndItsNameAreOnTheDisk) {
   ini.setBytes("[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
   ASSERT_TRUE(ini.save(dir.filePath("PELORIN.INI")).ok);
   EXPECT_EQ(steps.lines(), QStringList{"folder ~"});
+}
+
+// The new name's folder sync fails: a disk error is told with its cause, while a disk
+// that cannot sync a folder at all is excused and the log says so. Either way the file
+// holds the settings just saved.
+TEST(SettingsFile, AFailedFolderSyncIsToldUnlessTheDiskCannotSyncFolders) {
+  const struct {
+    int error;
+    bool saved;
+    int logLines;
+  } cases[] = {{EIO, false, 0}, {EINVAL, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    QTemporaryDir dir;
+    const pelorin::test::DiskLog log(dir.filePath("pelorin.log"));
+    pelorin::test::DiskSteps steps(dir.path());
+    steps.failStep(pelorin::disk::Step::Folder, c.error);
+    const QString path = dir.filePath("PELORIN.INI");
+    IniFile ini;
+    ini.setBytes("[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
+    const pelorin::Outcome saved = ini.save(path);
+    EXPECT_EQ(saved.ok, c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(saved.message.toStdString(),
+                "Impossibile scrivere il file " + path.toStdString() + ": errore del disco");
+    }
+    EXPECT_EQ(pelorin::test::readAll(path), ini.bytes());
+    EXPECT_EQ(log.cannotSyncLines(), c.logLines);
+  }
+}
+
+TEST(SettingsFile, AFileThatCannotBeReadIsNamedWithTheCause) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("PELORIN.INI");
+  ASSERT_TRUE(QDir().mkdir(path));
+  IniFile ini;
+  const pelorin::Outcome read = ini.load(path);
+  EXPECT_FALSE(read.ok);
+  EXPECT_EQ(read.message.toStdString(),
+            "Impossibile leggere il file " + path.toStdString() + ": è una cartella");
 }

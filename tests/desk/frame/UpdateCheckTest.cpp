@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
+
 #include "TestCertificates.h"
 #include "desk/core/context/RunFlags.h"
 #include "desk/core/frame/UpdateCheck.h"
@@ -220,6 +222,39 @@ TEST_F(Update, ATamperedDownloadIsDeletedAndTheUpgradeAborted) {
   messages.answer(false);
   EXPECT_EQ(check(server.base(), folder(), messages).events, QStringList({"begin", "aborted"}));
   EXPECT_EQ(server.requested, QList<QByteArray>{kFolder + "release.inf"});
+}
+
+// The verified package is handed over as every finished file: a sync or a rename the
+// disk fails is told with its cause, and no package is left under its name.
+TEST_F(Update, AFailedDiskStepIsToldAndLeavesNoPackage) {
+  const QByteArray package(3000, 'p');
+  server.files[kFolder + "release.inf"] = info("7.01", "pelorin_7.01.deb", package);
+  server.files[kFolder + "pelorin_7.01.deb"] = package;
+  const QString target = QDir(folder()).filePath("pelorin_7.01.deb");
+  const struct {
+    const char* what;
+    pelorin::disk::Step step;
+    const char* where;
+  } cases[] = {
+      {"the package's sync", pelorin::disk::Step::File, ".part"},
+      {"its rename", pelorin::disk::Step::Rename, ".part"},
+      {"the folder's sync", pelorin::disk::Step::Folder, "aggiornamenti"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    messages.answer(true);
+    pelorin::test::DiskSteps steps(dir.path());
+    steps.failStep(c.step, EIO, c.where);
+    const CheckRun run = check(server.base(), folder(), messages);
+    EXPECT_EQ(run.events, QStringList({"begin", "fileStart", "aborted"}));
+    ASSERT_EQ(messages.boxes().size(), 3);
+    EXPECT_EQ(messages.boxes()[1].kind, RecordingMessages::Kind::Error);
+    EXPECT_EQ(messages.boxes()[1].text.toStdString(),
+              "Impossibile scrivere " + target.toStdString() + ": errore del disco");
+    EXPECT_EQ(messages.lastText(), "Operazione di aggiornamento interrotta");
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
 }
 
 TEST(UpdateInfo, VersionsCompareByNumberAndUnsafeInformationIsRefused) {

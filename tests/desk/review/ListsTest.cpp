@@ -6,7 +6,13 @@
 #include <QProcess>
 #include <QSqlField>
 
+#include <cerrno>
+#include <optional>
+
 #include "desk/core/review/ReportTemplate.h"
+#include "support/DiskSteps.h"
+#include "support/Folders.h"
+#include "support/FullDisk.h"
 #include "support/ReviewCopies.h"
 #include "support/ReviewFixture.h"
 
@@ -85,6 +91,54 @@ TEST_F(Lists, MissingTemplateGivesAnEmptyReport) {
   EXPECT_TRUE(t.messages.empty());
   ASSERT_TRUE(writeReportPdf(r.html, pdf));
   EXPECT_FALSE(pdfText(pdf).contains("EARLY0001"));
+}
+
+// "Salva PDF" on a failing disk: no success, nothing cut short under the chosen name,
+// an earlier file of that name kept, and the cause named.
+TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
+  addDocument(t, addSupply(t, "H501_202311", 2023, 11), "EARLY0001");
+  const Report r = pendingListReport(t.context());
+  ASSERT_TRUE(r.error.isEmpty());
+  const QString full = "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione";
+  const struct {
+    const char* what;
+    bool fullDisk;
+    disk::Step step;
+    const char* where;
+    QString cause;
+  } cases[] = {
+      {"a full disk", true, disk::Step::File, nullptr, full},
+      {"the file's sync", false, disk::Step::File, ".pdf.tmp", "errore del disco"},
+      {"its rename", false, disk::Step::Rename, ".pdf.tmp", "errore del disco"},
+      {"the folder's sync", false, disk::Step::Folder, "", "errore del disco"},
+  };
+  for (const auto& c : cases) {
+    for (const bool earlier : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier file" : ""));
+      QFile::remove(pdf);
+      if (earlier) {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("il PDF di ieri");
+      }
+      const QStringList before = QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden);
+      Outcome written;
+      {
+        DiskSteps steps(t.programFolder());
+        std::optional<FullDisk> limit;
+        if (c.fullDisk) {
+          ASSERT_TRUE(limit.emplace(4096).ok());
+        } else {
+          steps.failStep(c.step, EIO, c.where);
+        }
+        written = writeReportPdf(r.html, pdf);
+      }
+      EXPECT_FALSE(written.ok);
+      EXPECT_EQ(written.message, "Impossibile scrivere il file " + pdf + ": " + c.cause);
+      EXPECT_EQ(readAll(pdf), earlier ? QByteArray("il PDF di ieri") : QByteArray());
+      EXPECT_EQ(QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+  }
 }
 
 TEST(ReportTemplate, BandsVariablesFieldsAndFormats) {

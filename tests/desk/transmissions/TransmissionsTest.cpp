@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <map>
 #include <optional>
 
@@ -18,6 +19,7 @@
 
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/DiskSteps.h"
+#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::Transmissions;
@@ -366,6 +368,90 @@ TEST_F(TransmissionsTest, FailedRewriteKeepsTheEarlierZip) {
   EXPECT_EQ(readFile(zip1()), earlier);
   EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), zip1());
   EXPECT_EQ(folderEntries(), QStringList({"H501_0001.zip", "H501_0001.zip.tmp"}));
+}
+
+// A disk that fails the zip's sync, its rename or its folder's sync: the new
+// transmission stays registered with no zip recorded nor left under its name; a
+// rewrite keeps the earlier zip and the zip recorded; each failure names its cause.
+TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
+  const struct {
+    const char* what;
+    pelorin::disk::Step step;
+    const char* where;
+    const char* cause;
+  } cases[] = {
+      {"the zip's sync", pelorin::disk::Step::File, ".zip.tmp",
+       "impossibile registrare il file sul disco (errore del disco)"},
+      {"the zip's rename", pelorin::disk::Step::Rename, ".zip.tmp",
+       "impossibile sostituire il file esistente (errore del disco)"},
+      {"the folder's sync", pelorin::disk::Step::Folder, "trasmissioni",
+       "impossibile registrare il file sul disco (errore del disco)"},
+  };
+  QStringList made;  // the zips of the cases before
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.exec("update ORVEL set DA_INVIARE = 'S' where ID_PACCHETTO in (1, 2)");
+    const int serial = *service.nextSerial();
+    const QString zip = service.zipPath(serial);
+    t.messages.clear();
+    qint64 id = 0;
+    {
+      pelorin::test::DiskSteps steps(trasmissioni());
+      steps.failStep(c.step, EIO, c.where);
+      id = create();
+    }
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(t.value("select count(*) from ORVEL where DA_INVIARE = 'S' and ID_PACCHETTO in (1, 2)").toInt(),
+              0);
+    EXPECT_TRUE(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).isNull());
+    EXPECT_EQ(folderEntries(), made);
+    ASSERT_EQ(t.messages.boxes().size(), 1);
+    EXPECT_TRUE(t.messages.lastText().startsWith(
+        QStringLiteral("La trasmissione n. %1 è stata registrata").arg(Transmissions::serialText(serial))));
+    EXPECT_TRUE(t.messages.lastText().contains(c.cause)) << t.messages.lastText().toStdString();
+
+    ASSERT_TRUE(service.writeResponseFile(id));
+    made << QFileInfo(zip).fileName();
+    const QByteArray earlier = readFile(zip);
+    t.exec("update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 4");
+    t.messages.clear();
+    t.shell.opened.clear();
+    {
+      pelorin::test::DiskSteps steps(trasmissioni());
+      steps.failStep(c.step, EIO, c.where);
+      EXPECT_FALSE(service.writeResponseFile(id));
+    }
+    EXPECT_EQ(readFile(zip), earlier);
+    EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).toString(), zip);
+    EXPECT_EQ(folderEntries(), made);
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+    EXPECT_EQ(t.messages.lastText(),
+              QStringLiteral("Impossibile creare il file di risposta:\rImpossibile creare il "
+                             "file compresso %1: %2")
+                  .arg(QFileInfo(zip).fileName(), c.cause));
+  }
+}
+
+// A full disk while the response file and its attachments are written: the reason is
+// the system's, in Italian, and the earlier zip stays.
+TEST_F(TransmissionsTest, AFullDiskWhileTheFileIsWrittenNamesTheCause) {
+  const qint64 id = create();
+  ASSERT_GT(id, 0);
+  const QByteArray earlier = readFile(zip1());
+  t.messages.clear();
+  {
+    const pelorin::test::FullDisk full(10);
+    ASSERT_TRUE(full.ok());
+    EXPECT_FALSE(service.writeResponseFile(id));
+  }
+  EXPECT_TRUE(t.messages.lastText().startsWith(
+      "Impossibile creare il file di risposta:\rImpossibile scrivere il file "))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(t.messages.lastText().endsWith(
+      "F0000012.PDF: spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione"))
+      << t.messages.lastText().toStdString();
+  EXPECT_EQ(readFile(zip1()), earlier);
+  EXPECT_EQ(folderEntries(), QStringList{"H501_0001.zip"});
 }
 
 TEST_F(TransmissionsTest, TheNextTransmissionRemovesWhatAKilledOneLeft) {
