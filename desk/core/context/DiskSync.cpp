@@ -174,10 +174,15 @@ int replaceFile(const QString& from, const QString& to) {
   return syncFolder(folderOf(to));
 }
 
-int linkFile(const QString& from, const QString& to) {
+int linkUnsynced(const QString& from, const QString& to) {
   if (const int error = refused(Step::Link, from, to)) return error;
   if (::link(native(from).constData(), native(to).constData()) != 0) return errno;
   told(Step::Link, from, to);
+  return 0;
+}
+
+int linkFile(const QString& from, const QString& to) {
+  if (const int error = linkUnsynced(from, to)) return error;
   if (const int error = syncFolder(folderOf(to))) {
     ::unlink(native(to).constData());
     return error;

@@ -4,6 +4,8 @@
 // name may stay in memory while its folder is not synced. So every such step goes
 // through here: a file's bytes are synced, then it is given its name, then the folder
 // that gained the name is synced; only then may a row point to it or success be said.
+// A finished file handed to the clerk in place of an earlier one takes these steps
+// through FileHandOver.h, which keeps the earlier file until they are done.
 // Two files are written through QSaveFile instead, which syncs their bytes before it
 // renames them: the settings file and the archive's check note; their callers sync the
 // folder after.
@@ -62,6 +64,8 @@ int replaceFile(const QString& from, const QString& to);
 // A name already taken gives EEXIST. Should the folder's sync fail, the name is taken
 // back.
 int linkFile(const QString& from, const QString& to);
+// The same without the folder's sync: for a name that only serves until a later step.
+int linkUnsynced(const QString& from, const QString& to);
 // A new file `to` holding the bytes of `from`, synced with its folder; a name already
 // taken gives EEXIST. Nothing is left at `to` when it fails.
 int copyFile(const QString& from, const QString& to);

@@ -3,7 +3,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace pelorin::disk {
+
+namespace {
+
+// Links refused by the disk itself (a USB stick's FAT has none).
+bool linksRefused(int error) {
+  return error == EPERM || error == EMLINK || error == ENOTSUP || error == ENOSYS || error == EXDEV;
+}
+
+}  // namespace
 
 HandOver handOver(const QString& from, const QString& to) {
   const auto failed = [&](Step step, int error) {
@@ -14,19 +25,31 @@ HandOver handOver(const QString& from, const QString& to) {
   const QString aside = to + QStringLiteral(".precedente");
   const QFileInfo target(to);
   const bool earlier = target.exists() || target.isSymLink();
+  // The earlier file takes a second name, so that its own stays on a whole file at every
+  // step; where the disk has no links it moves aside instead. A second name left by a
+  // hand-over that never ended holds an older copy than the one under the name now.
+  bool linked = false;
   if (earlier) {
-    if (const int error = renameUnsynced(to, aside)) return failed(Step::Rename, error);
+    int error = linkUnsynced(to, aside);
+    if (error == EEXIST && QFile::remove(aside)) error = linkUnsynced(to, aside);
+    linked = error == 0;
+    if (!linked && linksRefused(error)) error = renameUnsynced(to, aside);
+    if (error != 0) return failed(linked ? Step::Link : Step::Rename, error);
   }
   // Back under its name, replacing the new file when that took the name already.
-  const auto putBack = [&](HandOver done) {
-    if (earlier && renameUnsynced(aside, to) != 0) done.earlierKeptAs = aside;
+  const auto putBack = [&](HandOver done, bool renamed) {
+    if (!earlier) {
+      if (renamed) QFile::remove(to);
+    } else if (linked && !renamed) {
+      QFile::remove(aside);
+    } else if (renameUnsynced(aside, to) != 0) {
+      done.earlierKeptAs = aside;
+    }
     return done;
   };
-  if (const int error = renameUnsynced(from, to)) return putBack(failed(Step::Rename, error));
-  if (const int error = syncFolder(QFileInfo(to).absolutePath())) {
-    if (!earlier) QFile::remove(to);
-    return putBack({error, Step::Folder, QString()});
-  }
+  if (const int error = renameUnsynced(from, to)) return putBack(failed(Step::Rename, error), false);
+  if (const int error = syncFolder(QFileInfo(to).absolutePath()))
+    return putBack({error, Step::Folder, QString()}, true);
   if (earlier) QFile::remove(aside);
   return {};
 }

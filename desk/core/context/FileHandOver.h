@@ -1,9 +1,9 @@
 #pragma once
 // A finished file taking the name the clerk will find it by, in place of an earlier
 // file of that name: as replaceFile does (bytes synced, renamed, folder synced), but
-// the earlier file waits aside (<name>.precedente) until the new name is on the disk,
-// and takes its name back when a step fails. A failing disk so never costs the earlier
-// file, nor leaves a new one under the name that a power cut could take.
+// the earlier file keeps a second name (<name>.precedente) until the new name is on the
+// disk, and takes its name back when a step fails. A failing disk so never costs the
+// earlier file, nor leaves a new one under the name that a power cut could take.
 
 #include <QString>
 
@@ -13,7 +13,7 @@ namespace pelorin::disk {
 
 struct HandOver {
   int error = 0;             // 0 when done, otherwise the system's error
-  Step failed = Step::File;  // the step that failed: File, Rename or Folder
+  Step failed = Step::File;  // the step that failed: File, Link, Rename or Folder
   QString earlierKeptAs;     // where the earlier file stayed when it could not take its name back
 
   explicit operator bool() const { return error == 0; }

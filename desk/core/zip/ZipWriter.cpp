@@ -75,7 +75,7 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
   // that name is kept until then.
   const disk::HandOver done = disk::handOver(partPath, zipPath_);
   if (done) return true;
-  QString why = done.failed == disk::Step::Rename
+  QString why = done.failed == disk::Step::Rename || done.failed == disk::Step::Link
                     ? QStringLiteral("impossibile sostituire il file esistente (%1)")
                     : QStringLiteral("impossibile registrare il file sul disco (%1)");
   why = why.arg(systemErrorText(done.error));

@@ -60,7 +60,7 @@ TEST_F(BackupDiskFailure, AFailedStepSaysNoSuccessNamesTheCauseAndKeepsTheEarlie
        "impossibile registrare il file sul disco (errore del disco)", false},
       {"the zip's rename", Step::Rename, ".ZIP.tmp",
        "impossibile sostituire il file esistente (errore del disco)", false},
-      {"the earlier zip's move aside", Step::Rename, ".precedente",
+      {"the earlier zip's second name", Step::Link, ".precedente",
        "impossibile sostituire il file esistente (errore del disco)", true},
       {"the folder's sync", Step::Folder, "Salvataggi",
        "impossibile registrare il file sul disco (errore del disco)", false},
@@ -107,6 +107,26 @@ TEST_F(BackupDiskFailure, AnEarlierBackupThatCannotTakeItsNameBackIsNamed) {
       t.messages.lastText().endsWith("; il file precedente è conservato come PELORIN_131226.ZIP.precedente"))
       << t.messages.lastText().toStdString();
   EXPECT_EQ(readAll(target + ".precedente"), kEarlier);
+}
+
+// A USB stick's FAT has no links: the earlier backup moves aside instead, and comes
+// back when the new one cannot take its name.
+TEST_F(BackupDiskFailure, WithoutLinksTheEarlierBackupMovesAsideAndComesBack) {
+  for (const bool renameFails : {false, true}) {
+    SCOPED_TRACE(renameFails ? "the new zip's rename fails" : "all goes well");
+    writeEarlier();
+    t.messages.clear();
+    t.messages.answer(true);
+    DiskSteps steps(t.programFolder());
+    steps.failStep(Step::Link, EPERM, ".precedente");
+    if (renameFails) steps.failStep(Step::Rename, EIO, ".ZIP.tmp");
+    EXPECT_EQ(pelorin::runBackup(backup, target, t.messages), !renameFails);
+    EXPECT_TRUE(steps.inOrder(
+        {"rename ~/Salvataggi/PELORIN_131226.ZIP -> ~/Salvataggi/PELORIN_131226.ZIP.precedente"}))
+        << steps.lines().join(u'\n').toStdString();
+    EXPECT_EQ(backups(), QStringList{"PELORIN_131226.ZIP"});
+    EXPECT_EQ(readAll(target) == kEarlier, renameFails);
+  }
 }
 
 TEST_F(BackupDiskFailure, ADiskThatCannotSyncAFolderIsExcusedAndTheLogSaysSoOnce) {
