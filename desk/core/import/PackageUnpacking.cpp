@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -44,8 +45,8 @@ bool isZipOf(const QString& file, const QString& base) {
 
 }  // namespace
 
-PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& writeError, int& syncError)
-    : packages_(std::move(packages)), writeError_(writeError), syncError_(syncError) {
+PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& syncError)
+    : packages_(std::move(packages)), syncError_(syncError) {
   for (const Package& package : packages_)
     for (const QString& zip : packageZips(package.base)) {
       atStart_.insert(key(zip));
@@ -127,13 +128,13 @@ void PackageUnpacking::run() {
       outcome = unpack(index, zip, writeError);
       if (!outcome) break;
     }
+    if (!outcome && writeError != 0)
+      outcome.message += QStringLiteral(": ") + fileWriteErrorText(writeError);  // a full disk says so
     const std::lock_guard lock(mutex_);
-    if (outcome) {
+    if (outcome)
       ++unpacked_;
-    } else {
+    else
       failure_ = outcome;
-      writeError_ = writeError;
-    }
     changed_.notify_all();
     if (!outcome) return;
   }

@@ -35,9 +35,10 @@ class PackageUnpacking {
     QString target;
   };
 
-  // `writeError` receives the system's error of a write that failed, `syncError` the
-  // first error the early writes to the disk met (read them once this object is gone).
-  PackageUnpacking(std::vector<Package> packages, int& writeError, int& syncError);
+  // `syncError` receives the first error the early writes to the disk met (read it once
+  // this object is gone). A file or folder that could not be written fails its package
+  // with the system's reason.
+  PackageUnpacking(std::vector<Package> packages, int& syncError);
   PackageUnpacking(const PackageUnpacking&) = delete;
   PackageUnpacking& operator=(const PackageUnpacking&) = delete;
   ~PackageUnpacking();
@@ -73,7 +74,6 @@ class PackageUnpacking {
   size_t unpacked_ = 0;
   std::optional<Outcome> failure_;
   bool finished_ = false;
-  int& writeError_;
   int& syncError_;
   // Opened before the first file is written, so that its syncs see every failed write.
   std::unique_ptr<disk::FileSystemSync> ahead_;

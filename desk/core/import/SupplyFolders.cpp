@@ -84,7 +84,7 @@ Outcome moveIntoPlace(const QSqlDatabase& db, const QString& unpacked, const QSt
   // Made durable by the sync of the file system before the commit.
   if (const int error = disk::renameUnsynced(unpacked, supplyFolder))
     return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2")
-                                .arg(QDir::toNativeSeparators(supplyFolder), systemErrorText(error)));
+                                .arg(QDir::toNativeSeparators(supplyFolder), fileWriteErrorText(error)));
   return Outcome::success();
 }
 

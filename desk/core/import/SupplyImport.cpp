@@ -11,6 +11,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/PackageUnpacking.h"
 #include "desk/core/import/SupplyFolders.h"
@@ -26,7 +27,6 @@ namespace {
 
 const QString kAlreadyAcquired = QStringLiteral("Fornitura:%1 già acquisita in precedenza");
 const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
-const QString kDiskFull = QStringLiteral("Spazio su disco esaurito: liberare spazio e ripetere la lettura.");
 const QString kNothingToImport = QStringLiteral("Non vi sono elementi da importare");
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
 const QString kNoBelfiore = QStringLiteral("Codice Ente non ancora impostato nella scheda impostazioni");
@@ -34,6 +34,10 @@ const QString kNoBelfiore = QStringLiteral("Codice Ente non ancora impostato nel
 const QStringList& importTables() {
   static const QStringList tables{QStringLiteral("DM"), QStringLiteral("SC")};
   return tables;
+}
+
+QString databaseFailure(const QSqlDatabase& db) {
+  return QStringLiteral("Errore del database: %1").arg(archiveErrorText(db.lastError()));
 }
 
 QVariant sqlDate(const QDate& date) {
@@ -114,23 +118,21 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 
   SupplyResult result = SupplyResult::Imported;
   Unpacking unpacking;
-  bool diskFull = false;
+  const QString supplyFolder = context_.paths.supplyFolder(stun);
   if (!context_.db.transaction()) {
-    lastError_ = archiveErrorText(context_.db.lastError());
+    lastError_ = databaseFailure(context_.db);
     result = SupplyResult::Failed;
   } else {
     Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
-    if (outcome) outcome = onTheDisk(unpacking);
+    if (outcome) outcome = onTheDisk(unpacking, supplyFolder);
     if (outcome && beforeCommit_) beforeCommit_();
     if (outcome && context_.db.commit()) {
       if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
-      clearUnfinished(context_.paths.supplyFolder(stun));
+      clearUnfinished(supplyFolder);
       result = SupplyResult::Imported;
     } else {
-      lastError_ = outcome ? archiveErrorText(context_.db.lastError()) : outcome.message;
-      diskFull = archiveFull(context_.db);
+      lastError_ = outcome ? databaseFailure(context_.db) : outcome.message;
       context_.db.rollback();
-      const QString supplyFolder = context_.paths.supplyFolder(stun);
       if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
       if (unpacking.inPlace && !supplyFolderInUse(context_.db, supplyFolder)) removeFolder(supplyFolder);
       result = SupplyResult::Failed;
@@ -138,10 +140,12 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   }
   if (!unpacking.temporary.isEmpty()) removeFolder(unpacking.temporary);
   if (result == SupplyResult::Failed) {
-    qWarning().noquote()
-        << QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_);
-    diskFull = diskFull || unpacking.writeError == ENOSPC || unpacking.writeError == EDQUOT;
-    context_.messages->information(diskFull ? kReadError + QLatin1Char('\r') + kDiskFull : kReadError);
+    // The clerk is told why (a full disk says what to do); the log keeps which supply.
+    const QString logged = QStringLiteral("Lettura della fornitura %1 non riuscita: %2")
+                               .arg(item, QString(lastError_).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    qWarning().noquote() << logged;
+    ProgramLog(ProgramLog::fileIn(context_.paths.programFolder)).append({logged});
+    context_.messages->information(kReadError + QLatin1Char('\r') + lastError_);
   }
   if (progress) {
     progress->advance();
@@ -154,12 +158,11 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 // folders' new names are on the disk first. One sync of the file system serves the
 // thousands of files of a supply; it goes through the descriptor opened before the
 // first of them was written, so a write that failed meanwhile is told to it.
-Outcome SupplyImport::onTheDisk(Unpacking& unpacking) {
+Outcome SupplyImport::onTheDisk(Unpacking& unpacking, const QString& supplyFolder) {
   if (unpacking.syncError == 0) unpacking.syncError = unpacking.sync ? unpacking.sync->sync() : EIO;
   if (const int error = unpacking.syncError)
-    return Outcome::failure(
-        QStringLiteral("Impossibile registrare sul disco i file della cartella %1: %2")
-            .arg(QDir::toNativeSeparators(context_.paths.forniture()), fileWriteErrorText(error)));
+    return Outcome::failure(QStringLiteral("Impossibile registrare sul disco i file della cartella %1: %2")
+                                .arg(QDir::toNativeSeparators(supplyFolder), fileWriteErrorText(error)));
   return Outcome::success();
 }
 
@@ -226,7 +229,7 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
           {base + QStringLiteral("_42_1"), plFolder},
           {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
       },
-      unpacking.writeError, unpacking.syncError);
+      unpacking.syncError);
   SupplyProgress part(progress, [&packages] { return packages.permille(); });
   ReadProgress* const reading = progress ? &part : nullptr;
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };

@@ -59,8 +59,8 @@ class SupplyImport {
   // One supply, without the final message.
   SupplyResult importSupply(const QString& folder, const QString& item, ImportProgress* progress);
 
-  // Why the most recent failed supply failed (for the log; the user sees the fixed
-  // message).
+  // Why the most recent failed supply failed: the second line of its message, and
+  // written with the supply's name to the program's log.
   const QString& lastError() const { return lastError_; }
 
   // Runs once the supply's folder is in place, just before the commit (a test kills
@@ -74,13 +74,12 @@ class SupplyImport {
     ~Unpacking();
     QString temporary;
     bool inPlace = false;
-    int writeError = 0;  // the system's, of a file that could not be unpacked
-    int syncError = 0;   // the system's, of a sync of the unpacked files
+    int syncError = 0;  // the system's, of a sync of the unpacked files
     // Held on FORNITURE from before the first file is unpacked.
     std::unique_ptr<disk::FileSystemSync> sync;
   };
   struct SupplyHeaders;
-  Outcome onTheDisk(Unpacking& unpacking);
+  static Outcome onTheDisk(Unpacking& unpacking, const QString& supplyFolder);
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);
   Outcome makeFolders(const QString& stun, Unpacking& unpacking);

@@ -18,8 +18,8 @@ using test::ZipEntry;
 
 // One package as the import unpacks it.
 Outcome unpackPackage(const QString& base, const QString& target) {
-  int writeError = 0, syncError = 0;
-  PackageUnpacking unpacking({{base, target}}, writeError, syncError);
+  int syncError = 0;
+  PackageUnpacking unpacking({{base, target}}, syncError);
   return unpacking.waitFor(1, nullptr);
 }
 

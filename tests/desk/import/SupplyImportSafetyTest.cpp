@@ -1,6 +1,6 @@
 // What an import leaves behind whatever happens around it: decimals read the same in
-// every locale, links in the program folder are never followed, and a killed import
-// leaves no part of its supply.
+// every locale, links in the program folder are never followed, a killed import or a
+// failing disk leaves no part of its supply.
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,22 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <clocale>
 #include <functional>
 #include <string>
 
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyImport.h"
+#include "support/DiskSteps.h"
+#include "support/Folders.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -117,12 +123,14 @@ TEST(SupplyImportLinks, ALinkOnTheWayToTheSupplyFolderRefusesTheSupplyBeforeWrit
     SupplyImport import(archive.context());
     EXPECT_EQ(import.importSupplies(incoming.path(), {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
               QList<SupplyResult>{SupplyResult::Failed});
-    EXPECT_EQ(archive.messages.texts().join(QLatin1Char('|')).toStdString(),
-              "Si è verificato un errore nella lettura dei file|Procedura di lettura terminata");
-    EXPECT_EQ(import.lastError().toStdString(),
-              QStringLiteral("La cartella %1 è un collegamento simbolico: la fornitura non viene importata")
-                  .arg(link)
-                  .toStdString());
+    const QString refused =
+        QStringLiteral("La cartella %1 è un collegamento simbolico: la fornitura non viene importata")
+            .arg(link);
+    EXPECT_EQ(
+        archive.messages.texts().join(QLatin1Char('|')).toStdString(),
+        ("Si è verificato un errore nella lettura dei file\r" + refused + "|Procedura di lettura terminata")
+            .toStdString());
+    EXPECT_EQ(import.lastError().toStdString(), refused.toStdString());
     EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
     EXPECT_EQ(filesBelow(elsewhere.path()), 0) << "written where the link points";
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link itself is left alone";
@@ -326,6 +334,74 @@ TEST(SupplyImportKilled, AFolderWhoseRowsWereNeverCommittedGoesAtTheNextStart) {
   EXPECT_EQ(filesBelow(orphan), keptFiles) << "a start removed a committed supply";
 }
 
+// A disk failing under the import: a write-back that failed (Linux tells it to the
+// syncs of the file system only), a full disk met by the sync before the commit, the
+// move into place refused. The supply fails with its cause, told and logged, leaves
+// nothing, and the next supply is imported.
+TEST(SupplyImportDiskFailures, TheSupplyFailsWithItsCauseAndLeavesNothing) {
+  const QString failing = QStringLiteral("H501_202301"), next = QStringLiteral("H501_202302");
+  const QString notOnTheDisk =
+      QStringLiteral("Impossibile registrare sul disco i file della cartella %1: %2");
+  const struct {
+    const char* name;
+    disk::Step step;
+    int error;
+    QString where;  // any step of that kind when empty: the failing supply's comes first
+    QString reason;
+  } cases[] = {
+      {"a write-back failed while unpacking", disk::Step::WriteAhead, EIO, failing, notOnTheDisk},
+      {"the sync before the commit fails", disk::Step::FileSystem, EIO, {}, notOnTheDisk},
+      {"the sync before the commit finds the disk full", disk::Step::FileSystem, ENOSPC, {}, notOnTheDisk},
+      {"the move into place refused", disk::Step::Rename, EACCES, failing,
+       QStringLiteral("Impossibile creare la cartella %1: %2")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestArchive archive;
+    ASSERT_TRUE(archive.ok());
+    const QString incoming = archive.folder(QStringLiteral("incoming"));
+    for (const QString& stun : {failing, next}) {
+      SupplyShape shape;
+      shape.stun = stun;
+      ASSERT_TRUE(SupplyBuilder::write(incoming, stun, SupplyBuilder(shape).files()));
+    }
+    test::DiskSteps steps(archive.programFolder());
+    steps.failStep(c.step, c.error, c.where);
+
+    SupplyImport import(archive.context());
+    ASSERT_EQ(
+        import.importSupplies(incoming, {{failing + "_40_1.zip", true}, {next + "_40_1.zip", true}}, nullptr),
+        (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Imported}));
+    EXPECT_EQ(steps.lines().filter(QRegularExpression(QStringLiteral("^failed "))).size(), 1);
+
+    const QString reason = c.reason.arg(
+        QDir::toNativeSeparators(archive.context().paths.supplyFolder(failing)), fileWriteErrorText(c.error));
+    EXPECT_EQ(archive.messages.texts(),
+              (QStringList{QStringLiteral("Si è verificato un errore nella lettura dei file\r") + reason,
+                           QStringLiteral("Procedura di lettura terminata")}));
+    const QString log = QString::fromUtf8(test::readAll(ProgramLog::fileIn(archive.programFolder())));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Lettura della fornitura %1_40_1.zip non riuscita: %2\n").arg(failing, reason)))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(next)) << log.toStdString();
+
+    EXPECT_EQ(archive.value(QStringLiteral("SELECT group_concat(STUN) FROM PACCHETTI")).toString(), next);
+    const QVariant kept = archive.value(QStringLiteral("SELECT ID_PACCHETTO FROM PACCHETTI"));
+    for (const char* table : {"ORVEL", "UIU", "DM", "SC"})
+      EXPECT_EQ(
+          archive
+              .value(QStringLiteral("SELECT count(*) FROM %1 WHERE ID_PACCHETTO IS NOT ?").arg(table), {kept})
+              .toInt(),
+          0)
+          << table;
+    // Neither the failing supply's folder nor its unpacking is left.
+    EXPECT_EQ(QDir(archive.context().paths.forniture())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{next});
+    EXPECT_GT(filesBelow(archive.context().paths.supplyFolder(next)), 0);
+  }
+}
+
 // A full disk while the supply is unpacked: the child's FORNITURE is a small file
 // system of its own, mounted in a namespace of the child's.
 TEST(SupplyImportDiskFull, AFullDiskIsNamedInTheMessageAndNoRowIsKept) {
@@ -351,10 +427,15 @@ TEST(SupplyImportDiskFull, AFullDiskIsNamedInTheMessageAndNoRowIsKept) {
   ASSERT_TRUE(child.waitForFinished(120000));
   if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0)
     GTEST_SKIP() << "no file system of its own for the child: " << child.readAllStandardError().toStdString();
-  EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).toStdString(),
-            "box: Si è verificato un errore nella lettura dei file "
-            "Spazio su disco esaurito: liberare spazio e ripetere la lettura.\n"
-            "box: Procedura di lettura terminata\n");
+  // The file or folder that did not fit, in the supply's own folder, and what to do.
+  const QString told = QString::fromUtf8(child.readAllStandardOutput());
+  const QString expected =
+      QStringLiteral(
+          "^box: Si è verificato un errore nella lettura dei file Impossibile (scrivere il file|creare "
+          "la cartella) %1/\\S+: %2\nbox: Procedura di lettura terminata\n$")
+          .arg(QRegularExpression::escape(archive.context().paths.supplyFolder(shape.stun)),
+               QRegularExpression::escape(fileWriteErrorText(ENOSPC)));
+  EXPECT_TRUE(QRegularExpression(expected).match(told).hasMatch()) << told.toStdString();
   EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
 }
 

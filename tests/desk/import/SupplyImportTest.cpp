@@ -380,7 +380,7 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(supplyImport.importSupplies(incoming_, items, nullptr),
               (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Imported}));
-    EXPECT_EQ(archive.messages.texts(), (QStringList{kReadError, kDone}));
+    EXPECT_EQ(archive.messages.texts(), (QStringList{kReadError + u'\r' + supplyImport.lastError(), kDone}));
     EXPECT_TRUE(supplyImport.lastError().contains(QString::fromUtf8(c.reason)))
         << supplyImport.lastError().toStdString();
 
@@ -512,7 +512,13 @@ TEST_F(SupplyImportTest, EmptyUntickedAndUnnamedItems) {
                                          {QStringLiteral("H501_202309_40.zip"), true}},
                                         nullptr),
             (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Failed}));
-  EXPECT_EQ(archive_.messages.texts(), (QStringList{kReadError, kReadError, kDone}));
+  const QStringList texts = archive_.messages.texts();
+  ASSERT_EQ(texts.size(), 3);
+  EXPECT_EQ(texts[0], kReadError + QStringLiteral("\rIdentificativo di fornitura non valido: H501_2023AB"));
+  EXPECT_EQ(texts[1], kReadError + u'\r' + supplyImport.lastError());
+  EXPECT_TRUE(supplyImport.lastError().contains(QStringLiteral("H501_202309_DOC.LIS")))
+      << texts[1].toStdString();
+  EXPECT_EQ(texts[2], kDone);
   EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
   EXPECT_FALSE(QFileInfo::exists(supplyFolder(QStringLiteral("H501_202309"))));
 }
