@@ -8,7 +8,7 @@
 // through FileHandOver.h, which keeps the earlier file until they are done.
 // Two files are written through QSaveFile instead, which syncs their bytes before it
 // renames them: the settings file and the archive's check note; their callers sync the
-// folder after.
+// folder after. A copy made only to be looked at (an attachment shown) needs none of it.
 //
 // Each function gives 0 when done, otherwise the system's error (errno). A file system
 // that cannot sync a folder at all (it refuses with EINVAL, ENOTSUP or ENOSYS: some

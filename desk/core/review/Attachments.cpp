@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -51,10 +54,16 @@ bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
     return false;
   }
   const QString path = attachmentViewPath(ctx, attachment.kind);
+  // A copy to look at: no power cut need find it. Unbuffered, so that a write cut short
+  // by a full disk is seen and never shown as the whole attachment.
   QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(attachment.data) != attachment.data.size() ||
-      !out.commit()) {
-    if (ctx.messages) ctx.messages->error(QStringLiteral("Impossibile scrivere il file %1").arg(path));
+  errno = 0;
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      out.write(attachment.data) != attachment.data.size() || !out.commit()) {
+    const int why = errno == 0 ? EIO : errno;
+    if (ctx.messages)
+      ctx.messages->error(QStringLiteral("Impossibile scrivere il file %1: %2")
+                              .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why)));
     return false;
   }
   if (ctx.shell) ctx.shell->open(path);

@@ -1,8 +1,11 @@
 // The reference list offered by the incoherence editors and the attached files.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "desk/core/review/Attachments.h"
 #include "desk/core/review/ReferenceList.h"
+#include "support/FullDisk.h"
 #include "support/ReviewFixture.h"
 
 namespace pelorin::test {
@@ -54,6 +57,26 @@ TEST(Attachments, OnlyDocAndPdfInAnyCase) {
                                              {"/a.pdf/x", ""},
                                              {"x.pdf.txt", ""}};
   for (const auto& [name, kind] : cases) EXPECT_EQ(attachmentKind(name), kind) << name.toStdString();
+}
+
+// A full disk never shows part of an attachment as the whole: the clerk reads why.
+TEST(Attachments, AViewCutShortByAFullDiskIsToldAndNotOpened) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  const Attachment attachment{QByteArray(64 * 1024, 'x'), QStringLiteral("PDF")};
+  {
+    const FullDisk full(16 * 1024);
+    ASSERT_TRUE(full.ok());
+    EXPECT_FALSE(viewAttachment(t.context(), attachment));
+  }
+  EXPECT_TRUE(t.shell.opened.isEmpty());
+  EXPECT_TRUE(t.messages.lastText().startsWith(QStringLiteral("Impossibile scrivere il file ")));
+  EXPECT_TRUE(t.messages.lastText().endsWith(
+      QStringLiteral("spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione")))
+      << t.messages.lastText().toStdString();
+  EXPECT_FALSE(QFile::exists(attachmentViewPath(t.context(), QStringLiteral("PDF"))));
+  EXPECT_TRUE(viewAttachment(t.context(), attachment));
+  EXPECT_EQ(t.shell.opened, QStringList{attachmentViewPath(t.context(), QStringLiteral("PDF"))});
 }
 
 }  // namespace
