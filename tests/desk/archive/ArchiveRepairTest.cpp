@@ -228,14 +228,9 @@ TEST(ArchiveRepair, AFailingDiskDuringTheSwapIsToldAndLeavesTheArchiveAsItWas) {
   writeSide(archiveFile + "-shm", "memoria condivisa");
   const QByteArray damaged = pelorin::test::readAll(archiveFile);
   using pelorin::disk::Step;
-  struct Fault {
-    Step step;
-    int error;
-    const char* where;
-  };
   const struct {
     const char* what;
-    QList<Fault> faults;
+    QList<pelorin::test::DiskSteps::Fault> faults;
     bool afterTheRename;  // the faults strike once the rebuilt file holds the archive's name
     QString cause;
   } cases[] = {
@@ -258,9 +253,7 @@ TEST(ArchiveRepair, AFailingDiskDuringTheSwapIsToldAndLeavesTheArchiveAsItWas) {
     QString line;
     {
       pelorin::test::DiskSteps steps(t.programFolder());
-      const auto arm = [&] {
-        for (const Fault& f : c.faults) steps.failStep(f.step, f.error, f.where);
-      };
+      const auto arm = [&] { steps.failSteps(c.faults); };
       if (c.afterTheRename) {
         steps.afterStep = [&](Step step, const QString& path) {
           if (step == Step::Rename && path.endsWith("archivio-riparazione.db")) arm();

@@ -356,14 +356,9 @@ TEST_F(BackupRestore, AFailingDiskLeavesTheArchiveAndItsHotJournalAsTheyWere) {
   const QString unchanged =
       QString::fromUtf8("Ripristino non eseguito: l'archivio corrente non è stato modificato.");
   using pelorin::disk::Step;
-  struct Fault {
-    Step step;
-    int error;
-    const char* where;
-  };
   const struct {
     const char* what;
-    QList<Fault> faults;
+    QList<pelorin::test::DiskSteps::Fault> faults;
     bool afterTheRename;  // the faults strike once the restored file holds the archive's name
     QString cause;
   } cases[] = {
@@ -387,9 +382,7 @@ TEST_F(BackupRestore, AFailingDiskLeavesTheArchiveAndItsHotJournalAsTheyWere) {
     t.messages.clear();
     {
       DiskSteps steps(t.programFolder());
-      const auto arm = [&] {
-        for (const Fault& f : c.faults) steps.failStep(f.step, f.error, f.where);
-      };
+      const auto arm = [&] { steps.failSteps(c.faults); };
       if (c.afterTheRename) {
         steps.afterStep = [&](Step step, const QString& path) {
           if (step == Step::Rename && path.contains(".ripristino")) arm();

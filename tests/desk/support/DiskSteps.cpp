@@ -38,11 +38,15 @@ void DiskSteps::failStep(disk::Step step, int error, const QString& where, int t
   faults_.push_back({step, error, where, times});
 }
 
+void DiskSteps::failSteps(const QList<Fault>& faults) {
+  for (const Fault& fault : faults) failStep(fault.step, fault.error, QString::fromUtf8(fault.where));
+}
+
 int DiskSteps::refusal(disk::Step step, const QString& path, const QString& to) {
   int error = 0;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    for (Fault& fault : faults_) {
+    for (Refusal& fault : faults_) {
       if (fault.step != step || fault.times == 0) continue;
       if (!fault.where.isEmpty() && !path.contains(fault.where) && !to.contains(fault.where)) continue;
       if (fault.times > 0) --fault.times;

@@ -36,6 +36,13 @@ class DiskSteps {
   // when empty) fail with `error` instead of being taken; -1 times for all of them.
   // Each is recorded as "failed <its line>".
   void failStep(disk::Step step, int error, const QString& where = QString(), int times = 1);
+  // A case of a table of failures: the steps to fail once each.
+  struct Fault {
+    disk::Step step;
+    int error;
+    const char* where;
+  };
+  void failSteps(const QList<Fault>& faults);
 
   // Where `line` stands; -1 when it is not there.
   int at(const QString& line) const;
@@ -47,7 +54,7 @@ class DiskSteps {
   QString line(disk::Step step, const QString& path, const QString& to) const;
   int refusal(disk::Step step, const QString& path, const QString& to);
 
-  struct Fault {
+  struct Refusal {
     disk::Step step;
     int error;
     QString where;
@@ -57,7 +64,7 @@ class DiskSteps {
   QString root_;
   mutable std::mutex lock_;
   QStringList lines_;
-  std::vector<Fault> faults_;
+  std::vector<Refusal> faults_;
   disk::StepObserver replaced_;
   disk::StepGate replacedGate_;
 };
