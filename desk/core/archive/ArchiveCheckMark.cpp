@@ -2,16 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtGlobal>
 #include <algorithm>
-#include <cerrno>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #endif
 
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"
 
@@ -93,23 +92,10 @@ std::optional<ArchiveCheckMark::Note> ArchiveCheckMark::read() const {
 }
 
 void ArchiveCheckMark::write(const Note& note) const {
-  // Whole or not at all: a note cut short vouches for nothing. Unbuffered, so that a
-  // write cut short by a full disk is seen: a buffered QSaveFile would commit what fitted.
-  const QByteArray text = stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n' +
-                          QByteArray::number(note.checkedAtMs) + '\n';
-  QSaveFile f(mark_);
-  errno = 0;
-  bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  for (qsizetype done = 0; written && done < text.size();) {
-    const qint64 n = f.write(text.constData() + done, text.size() - done);
-    written = n > 0;
-    done += n;
-  }
-  int error = 0;
-  if (!written || !f.commit())
-    error = errno != 0 ? errno : EIO;
-  else
-    error = disk::syncFolder(QFileInfo(mark_).absolutePath());
+  // Whole or not at all: a note cut short vouches for nothing.
+  int error = disk::saveWhole(mark_, stateLine(note.state) + '\n' + note.tables.join(u' ').toLatin1() + '\n' +
+                                         QByteArray::number(note.checkedAtMs) + '\n');
+  if (error == 0) error = disk::syncFolder(QFileInfo(mark_).absolutePath());
   if (error == 0) return;
   // The earlier note goes too: the disk that failed here may have failed it as well.
   QFile::remove(mark_);

@@ -77,9 +77,4 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
   return *static_cast<sqlite3* const*>(handle.data());
 }
 
-bool archiveFull(const QSqlDatabase& db) {
-  sqlite3* handle = sqliteHandle(db);
-  return handle && sqlite3_errcode(handle) == SQLITE_FULL;
-}
-
 }  // namespace pelorin

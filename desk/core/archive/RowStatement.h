@@ -37,8 +37,4 @@ class RowStatement {
 // The archive's SQLite connection under QtSql; null when the driver is another.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
-// Whether the archive's last statement failed for want of space (SQLite keeps the
-// code until its next call).
-bool archiveFull(const QSqlDatabase& db);
-
 }  // namespace pelorin

@@ -6,9 +6,10 @@
 // that gained the name is synced; only then may a row point to it or success be said.
 // A finished file handed to the clerk in place of an earlier one takes these steps
 // through FileHandOver.h, which keeps the earlier file until they are done.
-// Two files are written through QSaveFile instead, which syncs their bytes before it
-// renames them: the settings file and the archive's check note; their callers sync the
-// folder after. A copy made only to be looked at (an attachment shown) needs none of it.
+// Small files written whole in one go (the settings file, the archive's check note) go
+// through saveWhole (FileHandOver.h), which syncs their bytes before it renames them; their callers
+// sync the folder after. A copy made only to be looked at (an attachment shown) needs no
+// folder sync.
 //
 // Each function gives 0 when done, otherwise the system's error (errno). A file system
 // that cannot sync a folder at all (it refuses with EINVAL, ENOTSUP or ENOSYS: some

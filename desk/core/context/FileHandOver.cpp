@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 
@@ -52,6 +53,21 @@ HandOver handOver(const QString& from, const QString& to) {
     return putBack({error, Step::Folder, QString()}, true);
   if (earlier) QFile::remove(aside);
   return {};
+}
+
+int saveWhole(const QString& path, const QByteArray& bytes) {
+  // Unbuffered, so that a write cut short by a full disk is seen: a buffered QSaveFile
+  // renames what fitted over the file as if it were whole.
+  QSaveFile f(path);
+  errno = 0;
+  bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  for (qsizetype done = 0; written && done < bytes.size();) {
+    const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+    written = n > 0;
+    done += n;
+  }
+  if (written && f.commit()) return 0;
+  return errno != 0 ? errno : EIO;  // an uncommitted file goes with its temporary name
 }
 
 }  // namespace pelorin::disk

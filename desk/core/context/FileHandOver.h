@@ -22,4 +22,9 @@ struct HandOver {
 // `from` becomes `to`. On failure `from` is gone and `to` holds what it held before.
 HandOver handOver(const QString& from, const QString& to);
 
+// A small file written whole or not at all under `path` (QSaveFile: its bytes synced,
+// then renamed over the earlier file); 0 when done, otherwise the system's error. The
+// folder is not synced: the caller does so where the name must survive a power cut.
+int saveWhole(const QString& path, const QByteArray& bytes);
+
 }  // namespace pelorin::disk

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
 #include "common/Cp1252.h"
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -62,31 +62,12 @@ Outcome IniFile::load(const QString& path) {
 }
 
 Outcome IniFile::save(const QString& path) const {
-  // Unbuffered, so that a write cut short by a full disk is seen: a buffered QSaveFile
-  // renames what fitted over the file as if it were whole.
-  QSaveFile f(path);
-  const QByteArray data = bytes();
-  errno = 0;
-  bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  for (qsizetype done = 0; written && done < data.size();) {
-    const qint64 n = f.write(data.constData() + done, data.size() - done);
-    written = n > 0;
-    done += n;
-  }
-  int why = errno;
-  if (written && !f.commit()) {
-    written = false;
-    why = errno;
-  }
-  // The commit synced the bytes before the rename; the new name is synced here.
-  if (written) {
-    why = disk::syncFolder(QFileInfo(path).absolutePath());
-    written = why == 0;
-  }
-  if (!written)  // an uncommitted file goes with its temporary name
-    return Outcome::failure(
-        QStringLiteral("Impossibile scrivere il file %1: %2")
-            .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why != 0 ? why : EIO)));
+  // The bytes are synced before the rename; the new name is synced here.
+  int why = disk::saveWhole(path, bytes());
+  if (why == 0) why = disk::syncFolder(QFileInfo(path).absolutePath());
+  if (why != 0)
+    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why)));
   return Outcome::success();
 }
 

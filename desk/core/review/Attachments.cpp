@@ -3,11 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <cerrno>
 
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -54,13 +52,8 @@ bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
     return false;
   }
   const QString path = attachmentViewPath(ctx, attachment.kind);
-  // A copy to look at: no power cut need find it. Unbuffered, so that a write cut short
-  // by a full disk is seen and never shown as the whole attachment.
-  QSaveFile out(path);
-  errno = 0;
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-      out.write(attachment.data) != attachment.data.size() || !out.commit()) {
-    const int why = errno == 0 ? EIO : errno;
+  // A copy to look at, never shown cut short; no power cut need find it.
+  if (const int why = disk::saveWhole(path, attachment.data)) {
     if (ctx.messages)
       ctx.messages->error(QStringLiteral("Impossibile scrivere il file %1: %2")
                               .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why)));
