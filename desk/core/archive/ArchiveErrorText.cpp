@@ -10,6 +10,8 @@ QString archiveDamageWayOut() {
       "i dati dall'ultimo salvataggio.");
 }
 
+QString archiveFailureText(const QString& cause) { return QStringLiteral("Errore dell'archivio: ") + cause; }
+
 bool isArchiveDamage(int sqliteCode) {
   const int primary = sqliteCode & 0xFF;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;

@@ -19,6 +19,10 @@ int archiveErrorCode(const QSqlError& error);
 // Whether the code says the file is damaged (malformed, or not a database).
 bool isArchiveDamage(int sqliteCode);
 
+// The one message of a failed archive step: its heading, then `cause` (an
+// archiveErrorText).
+QString archiveFailureText(const QString& cause);
+
 // The way out of damage, as every damage text ends.
 QString archiveDamageWayOut();
 

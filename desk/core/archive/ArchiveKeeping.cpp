@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,26 +20,6 @@ namespace {
 constexpr int kLastNumber = 99;
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
-
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-// Whether anything holds the name, a dangling link included.
-bool taken(const QString& path) {
-  struct stat st {};
-  return ::lstat(native(path).constData(), &st) == 0 || errno != ENOENT;
-}
-
-// A disk that gives no second names: the kept file is a copy instead.
-bool linksRefused(int error) {
-  switch (error) {
-    case EPERM:
-    case EMLINK:
-    case ENOTSUP:
-    case ENOSYS:
-    case EXDEV: return true;
-    default: return error == EOPNOTSUPP;
-  }
-}
 
 // The kept names of one archive for one label and second, in the order they are tried.
 class KeptNames {
@@ -83,9 +62,9 @@ class KeptNames {
 
  private:
   static bool isFree(const QString& name) {
-    if (taken(name)) return false;
+    if (disk::nameTaken(name)) return false;
     for (const QString& side : archiveSideSuffixes())
-      if (taken(name + side)) return false;
+      if (disk::nameTaken(name + side)) return false;
     return true;
   }
 
@@ -119,15 +98,15 @@ QString copyArchive(const QString& archiveFile, const QString& label, const QStr
       if (error != 0) break;
       from = archiveFile + side;
       to = kept + side;
-      if (!taken(from)) continue;
+      if (!disk::nameTaken(from)) continue;
       error = disk::copyFile(from, to);
-      if (error == ENOENT && !taken(from))
+      if (error == ENOENT && !disk::nameTaken(from))
         error = 0;  // gone meanwhile: the archive's own doing
       else if (error == 0)
         made << to;
     }
     if (error == 0) return kept;
-    for (const QString& file : made) ::unlink(native(file).constData());
+    for (const QString& file : made) ::unlink(disk::nativeName(file).constData());
     if (error == EEXIST) continue;  // taken meanwhile
     why = QStringLiteral("impossibile copiare %1 in %2: %3")
               .arg(shown(from), shown(to), fileWriteErrorText(error));
@@ -145,7 +124,7 @@ bool ArchiveReplacement::keep() {
   bool linking = true;
   for (QString name = names.next(); !name.isEmpty(); name = names.next()) {
     int error = linking ? disk::linkFile(archive_, name) : disk::copyFile(archive_, name);
-    if (linking && linksRefused(error)) {
+    if (linking && disk::linksRefused(error)) {
       linking = false;
       error = disk::copyFile(archive_, name);
     }
@@ -166,7 +145,7 @@ ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
   moved_.clear();
   for (const QString& side : archiveSideSuffixes()) {
     const QString from = archive_ + side;
-    if (!taken(from)) continue;
+    if (!disk::nameTaken(from)) continue;
     if (const int error = disk::renameUnsynced(from, kept_ + side)) {
       why_ = QStringLiteral("impossibile spostare %1 in %2: %3")
                  .arg(shown(from), shown(kept_ + side), fileWriteErrorText(error));
@@ -175,7 +154,7 @@ ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
     moved_ << side;
   }
   if (const int error = disk::replaceFile(fresh, archive_)) {
-    if (!taken(fresh)) {  // renamed: only its folder's sync failed
+    if (!disk::nameTaken(fresh)) {  // renamed: only its folder's sync failed
       why_ = fileWriteErrorText(error);
       return Result::NotRecorded;
     }
@@ -201,7 +180,7 @@ ArchiveReplacement::Result ArchiveReplacement::putBack() {
                 .arg(stuck.join(QStringLiteral(", ")), shown(kept_));
     return Result::Stranded;
   }
-  ::unlink(native(kept_).constData());  // made by keep(): the archive still holds its own name
+  ::unlink(disk::nativeName(kept_).constData());  // made by keep(): the archive still holds its own name
   kept_.clear();
   if (const int error = disk::syncFolder(QFileInfo(archive_).absolutePath())) {
     why_ += QStringLiteral(
@@ -215,7 +194,7 @@ ArchiveReplacement::Result ArchiveReplacement::putBack() {
 
 void ArchiveReplacement::forget() {
   if (kept_.isEmpty()) return;
-  ::unlink(native(kept_).constData());  // made by keep()
+  ::unlink(disk::nativeName(kept_).constData());  // made by keep()
   kept_.clear();
 }
 

@@ -67,8 +67,7 @@ void RowStatement::bind(int index, const QVariant& value) {
 }
 
 Outcome RowStatement::failure() const {
-  return Outcome::failure(
-      QStringLiteral("Errore del database: %1").arg(archiveErrorText(sqlite3_extended_errcode(db_))));
+  return Outcome::failure(archiveFailureText(archiveErrorText(sqlite3_extended_errcode(db_))));
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {

@@ -27,18 +27,27 @@ StepGate gate;
 QString logFile;
 std::set<dev_t> toldCannotSync;
 
+// The hooks are called outside the lock: a hook may take disk steps of its own.
 void told(Step step, const QString& path, const QString& to = QString()) {
-  std::lock_guard<std::mutex> hold(hooksLock);
-  if (observer) observer(step, path, to);
+  StepObserver call;
+  {
+    std::lock_guard<std::mutex> hold(hooksLock);
+    call = observer;
+  }
+  if (call) call(step, path, to);
 }
 
 // The error a test makes the step fail with; 0 to take it.
 int refused(Step step, const QString& path, const QString& to = QString()) {
-  std::lock_guard<std::mutex> hold(hooksLock);
-  return gate ? gate(step, path, to) : 0;
+  StepGate call;
+  {
+    std::lock_guard<std::mutex> hold(hooksLock);
+    call = gate;
+  }
+  return call ? call(step, path, to) : 0;
 }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return nativeName(path); }
 
 int openRetrying(const QString& path, int flags, mode_t mode = 0) {
   int fd;
@@ -75,8 +84,10 @@ void tellCannotSync(const QString& folder, int error) {
   }
   if (file.isEmpty()) return;
   ProgramLog(file).append(
-      {QStringLiteral("Il disco della cartella %1 non consente di registrarvi le cartelle (%2): i nomi dei "
-                      "file vi sono registrati quando il sistema lo decide.")
+      {QStringLiteral(
+           "Il disco della cartella %1 non permette di confermare subito i nomi dei file nuovi (%2): "
+           "i file vi sono salvati, ma un'interruzione di corrente subito dopo un salvataggio "
+           "potrebbe farne perdere il nome.")
            .arg(QDir::toNativeSeparators(folder), systemErrorText(error))});
 }
 
@@ -104,6 +115,18 @@ int copyBytes(int in, int out) {
 }
 
 }  // namespace
+
+QByteArray nativeName(const QString& path) { return QFile::encodeName(path); }
+
+bool nameTaken(const QString& path) {
+  struct stat st {};
+  return ::lstat(native(path).constData(), &st) == 0 || errno != ENOENT;
+}
+
+bool linksRefused(int error) {
+  return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS ||
+         error == EXDEV;
+}
 
 void setLogFile(const QString& file) {
   std::lock_guard<std::mutex> hold(hooksLock);

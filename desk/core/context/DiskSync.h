@@ -22,6 +22,14 @@
 
 namespace pelorin::disk {
 
+// A path as the system takes it.
+QByteArray nativeName(const QString& path);
+// Whether anything holds the name, a dangling link included (an error other than "no
+// such file" counts as taken: nothing is put where it cannot be seen).
+bool nameTaken(const QString& path);
+// A link refused by the disk itself (a USB stick's FAT has none), not by this file.
+bool linksRefused(int error);
+
 // Where the one line about a file system that cannot sync folders goes (pelorin.log);
 // nowhere until it is set. Each file system is told once to each log.
 void setLogFile(const QString& file);

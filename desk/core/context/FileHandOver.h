@@ -14,6 +14,7 @@ namespace pelorin::disk {
 struct HandOver {
   int error = 0;             // 0 when done, otherwise the system's error
   Step failed = Step::File;  // the step that failed: File, Link, Rename or Folder
+  bool hadEarlier = false;   // a file held the name before
   QString earlierKeptAs;     // where the earlier file stayed when it could not take its name back
 
   explicit operator bool() const { return error == 0; }
@@ -22,9 +23,14 @@ struct HandOver {
 // `from` becomes `to`. On failure `from` is gone and `to` holds what it held before.
 HandOver handOver(const QString& from, const QString& to);
 
-// A small file written whole or not at all under `path` (QSaveFile: its bytes synced,
-// then renamed over the earlier file); 0 when done, otherwise the system's error. The
-// folder is not synced: the caller does so where the name must survive a power cut.
+// The clerk's message for a failed hand-over to `to`: the file not saved with its
+// cause, then where the earlier file is and how to get it back.
+QString handOverFailureText(const HandOver& failed, const QString& to);
+
+// A small file written whole or not at all under `path`: written beside it, its bytes
+// synced, then renamed over the earlier file. 0 when done, otherwise the system's
+// error; nothing is left beside it then. The folder is not synced: the caller does so
+// where the name must survive a power cut.
 int saveWhole(const QString& path, const QByteArray& bytes);
 
 }  // namespace pelorin::disk

@@ -9,7 +9,11 @@ namespace pelorin {
 // The reason a disk or folder gave ("permesso negato", "spazio su disco esaurito").
 QString systemErrorText(int code);
 
-// The same for a write, where a full disk says what to do about it.
+// The same for a write or a create, where a full disk says what to do about it.
 QString fileWriteErrorText(int code);
+
+// The error of the system call that just failed: errno, or EIO where the call failed
+// without setting one (a short write, a library that checked before calling).
+int lastSystemError();
 
 }  // namespace pelorin

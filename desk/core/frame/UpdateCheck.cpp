@@ -352,7 +352,7 @@ void UpdateCheck::downloadFinished() {
   // power cut may undo.
   if (problem.isEmpty()) {
     if (const disk::HandOver done = disk::handOver(part_.fileName(), target); !done)
-      problem = QStringLiteral("Impossibile scrivere %1: %2").arg(target, fileWriteErrorText(done.error));
+      problem = disk::handOverFailureText(done, target);
   }
   if (!problem.isEmpty()) {
     part_.remove();

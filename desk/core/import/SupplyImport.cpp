@@ -37,7 +37,7 @@ const QStringList& importTables() {
 }
 
 QString databaseFailure(const QSqlDatabase& db) {
-  return QStringLiteral("Errore del database: %1").arg(archiveErrorText(db.lastError()));
+  return archiveFailureText(archiveErrorText(db.lastError()));
 }
 
 QVariant sqlDate(const QDate& date) {

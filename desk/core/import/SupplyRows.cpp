@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <utility>
 
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -24,7 +26,7 @@ QString insertStatement(const QString& table, FieldLayout layout) {
 }  // namespace
 
 Outcome sqlFailure(const QSqlQuery& query) {
-  return Outcome::failure(QStringLiteral("Errore del database: %1").arg(archiveErrorText(query.lastError())));
+  return Outcome::failure(archiveFailureText(archiveErrorText(query.lastError())));
 }
 
 SupplyRows::SupplyRows(const QSqlDatabase& db, qint64 supplyId)
@@ -40,8 +42,7 @@ Outcome SupplyRows::prepare() {
   for (const auto& [query, sql] : statements)
     if (!query->prepare(sql)) return sqlFailure(*query);
   sqlite3* handle = sqliteHandle(db_);
-  if (!handle)
-    return Outcome::failure(QStringLiteral("Errore del database: l'archivio non è un database SQLite"));
+  if (!handle) return Outcome::failure(archiveFailureText(archiveErrorText(SQLITE_NOTADB)));
   const std::pair<RowStatement*, QString> rows[] = {
       {&uiu_, insertStatement(QStringLiteral("UIU"), censusLayout())},
       {&dm_, insertStatement(QStringLiteral("DM"), polygonLayout())},

@@ -201,14 +201,10 @@ bool paintPages(const QTextDocument& doc, QPdfWriter& writer) {
 Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
   // Written beside the chosen name, which it takes only once whole and on the disk.
   const QString partPath = pdfPath + QStringLiteral(".tmp");
-  const auto failed = [&](int error, const QString& keptAs = QString()) {
+  const auto failed = [&](int error) {
     QFile::remove(partPath);
-    QString text = QStringLiteral("Impossibile scrivere il file %1: %2")
-                       .arg(QDir::toNativeSeparators(pdfPath), fileWriteErrorText(error));
-    if (!keptAs.isEmpty())
-      text +=
-          QStringLiteral("\rIl file precedente è conservato come %1").arg(QDir::toNativeSeparators(keptAs));
-    return Outcome::failure(text);
+    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                .arg(QDir::toNativeSeparators(pdfPath), fileWriteErrorText(error)));
   };
   PdfFile file(partPath);
   errno = 0;
@@ -231,7 +227,7 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
   if (file.refused != 0) return failed(file.refused);
   if (!painted) return failed(EIO);
   if (const disk::HandOver done = disk::handOver(partPath, pdfPath); !done)
-    return failed(done.error, done.earlierKeptAs);
+    return Outcome::failure(disk::handOverFailureText(done, pdfPath));
   return Outcome::success();
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
@@ -124,9 +125,7 @@ QString SubjectSheet::print(qint64 idSog) {
   switch (collect(idSog, data, error)) {
     case Collected::NoSubject: return {};
     case Collected::NoUnits: context_.messages->information(kNoUnits); return {};
-    case Collected::Failed:
-      context_.messages->error(QStringLiteral("Errore nella lettura dell'archivio: %1").arg(error));
-      return {};
+    case Collected::Failed: context_.messages->error(archiveFailureText(error)); return {};
     case Collected::Ready: break;
   }
   const QString templateFile = existingFileNoCase(templatePath(context_.paths));

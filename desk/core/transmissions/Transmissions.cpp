@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
@@ -28,7 +29,7 @@ namespace {
 const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
 QString archiveError(const QSqlQuery& q) {
-  return QStringLiteral("Errore dell'archivio: %1").arg(ArchiveDamageWatch::toldText(q.lastError()));
+  return archiveFailureText(ArchiveDamageWatch::toldText(q.lastError()));
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -228,9 +229,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
             .arg(why));
     return 0;
   };
-  if (!db.transaction())
-    return failed(
-        QStringLiteral("Errore dell'archivio: %1").arg(ArchiveDamageWatch::toldText(db.lastError())));
+  if (!db.transaction()) return failed(archiveFailureText(ArchiveDamageWatch::toldText(db.lastError())));
 
   qint64 idTrasm = 0;
   int seriale = 0;
@@ -264,9 +263,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
       if (!sent.exec()) return failed(archiveError(sent));
     }
   }
-  if (!db.commit())
-    return failed(
-        QStringLiteral("Errore dell'archivio: %1").arg(ArchiveDamageWatch::toldText(db.lastError())));
+  if (!db.commit()) return failed(archiveFailureText(ArchiveDamageWatch::toldText(db.lastError())));
 
   const Written written = writeFile(idTrasm);
   if (!written.outcome) {

@@ -6,7 +6,6 @@
 #include <zip.h>
 
 #include "desk/core/context/FileHandOver.h"
-#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/ZipErrorText.h"
 
 namespace pelorin {
@@ -75,14 +74,8 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
   // that name is kept until then.
   const disk::HandOver done = disk::handOver(partPath, zipPath_);
   if (done) return true;
-  QString why = done.failed == disk::Step::Rename || done.failed == disk::Step::Link
-                    ? QStringLiteral("impossibile sostituire il file esistente (%1)")
-                    : QStringLiteral("impossibile registrare il file sul disco (%1)");
-  why = why.arg(systemErrorText(done.error));
-  if (!done.earlierKeptAs.isEmpty())
-    why += QStringLiteral("; il file precedente è conservato come %1")
-               .arg(QFileInfo(done.earlierKeptAs).fileName());
-  return fail(why);
+  if (error) *error = disk::handOverFailureText(done, zipPath_);
+  return false;
 }
 
 }  // namespace pelorin

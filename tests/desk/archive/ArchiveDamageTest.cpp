@@ -276,7 +276,10 @@ TEST(ArchiveDamage, TheCheckNoteIsReplacedOnTheDisk) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   pelorin::test::DiskSteps steps(t.programFolder());
   forgeNote(t, QDateTime::currentDateTimeUtc());
-  EXPECT_EQ(steps.lines(), QStringList{"folder ~/dati"});
+  EXPECT_EQ(steps.lines(),
+            (QStringList{"file ~/dati/archivio.db.controllo.nuovo",
+                         "rename ~/dati/archivio.db.controllo.nuovo -> ~/dati/archivio.db.controllo",
+                         "folder ~/dati"}));
   EXPECT_TRUE(QFile::exists(pelorin::ArchiveCheckMark::markFile(t.context().paths.archiveFile())));
 }
 

@@ -2,6 +2,7 @@
 // restore is named as such.
 
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,9 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
+#include "desk/core/context/SystemErrorText.h"
+#include "support/FileSizeLimit.h"
 #include "support/Folders.h"
-#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::archiveErrorText;
@@ -141,7 +143,7 @@ TEST(ArchiveErrorText, ARestoreOntoAFullDiskSaysSoAndKeepsTheArchive) {
 
   bool restored = true;
   {
-    const pelorin::test::FullDisk full(4096);
+    const pelorin::test::FileSizeLimit full(4096);
     ASSERT_TRUE(full.ok());
     restored = pelorin::runRestore(pelorin::BackupSettings::forRestore(t.context().paths), saved, t.messages);
   }
@@ -149,8 +151,7 @@ TEST(ArchiveErrorText, ARestoreOntoAFullDiskSaysSoAndKeepsTheArchive) {
   EXPECT_FALSE(restored);
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-  EXPECT_TRUE(t.messages.lastText().endsWith(
-      "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione"))
+  EXPECT_TRUE(t.messages.lastText().endsWith(pelorin::fileWriteErrorText(EFBIG)))
       << t.messages.lastText().toStdString();
   EXPECT_EQ(readAll(archive), before);
   EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

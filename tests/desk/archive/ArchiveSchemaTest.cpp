@@ -13,13 +13,13 @@
 #include "desk/core/archive/SchemaScript.h"
 #include "support/DiskLog.h"
 #include "support/DiskSteps.h"
+#include "support/FileSizeLimit.h"
 #include "support/Folders.h"
-#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::DiskLog;
 using pelorin::test::DiskSteps;
-using pelorin::test::FullDisk;
+using pelorin::test::FileSizeLimit;
 using pelorin::test::readAll;
 using pelorin::test::TestArchive;
 
@@ -491,7 +491,7 @@ TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
     {
       DiskSteps steps(t.programFolder());
       if (c.folderError != 0) steps.failStep(pelorin::disk::Step::Folder, c.folderError, "dati");
-      std::optional<FullDisk> full;
+      std::optional<FileSizeLimit> full;
       if (c.fullDisk) {
         ASSERT_TRUE(full.emplace(16).ok());
       }

@@ -53,17 +53,12 @@ TEST_F(BackupDiskFailure, AFailedStepSaysNoSuccessNamesTheCauseAndKeepsTheEarlie
     const char* what;
     Step step;
     const char* where;
-    const char* cause;
     bool overEarlierOnly;  // a step taken only when there is an earlier backup
   } cases[] = {
-      {"the zip's sync", Step::File, ".ZIP.tmp",
-       "impossibile registrare il file sul disco (errore del disco)", false},
-      {"the zip's rename", Step::Rename, ".ZIP.tmp",
-       "impossibile sostituire il file esistente (errore del disco)", false},
-      {"the earlier zip's second name", Step::Link, ".precedente",
-       "impossibile sostituire il file esistente (errore del disco)", true},
-      {"the folder's sync", Step::Folder, "Salvataggi",
-       "impossibile registrare il file sul disco (errore del disco)", false},
+      {"the zip's sync", Step::File, ".ZIP.tmp", false},
+      {"the zip's rename", Step::Rename, ".ZIP.tmp", false},
+      {"the earlier zip's second name", Step::Link, ".precedente", true},
+      {"the folder's sync", Step::Folder, "Salvataggi", false},
   };
   for (const auto& c : cases) {
     for (const bool earlier : {true, false}) {
@@ -79,8 +74,9 @@ TEST_F(BackupDiskFailure, AFailedStepSaysNoSuccessNamesTheCauseAndKeepsTheEarlie
       EXPECT_FALSE(pelorin::runBackup(backup, target, t.messages));
       ASSERT_FALSE(t.messages.empty());
       EXPECT_EQ(t.messages.boxes().last().kind, RecordingMessages::Kind::Error);
-      EXPECT_EQ(t.messages.lastText().toStdString(),
-                "Impossibile creare il file compresso PELORIN_131226.ZIP: " + std::string(c.cause));
+      EXPECT_EQ(t.messages.lastText(),
+                "Impossibile salvare il file " + QDir::toNativeSeparators(target) + ": errore del disco." +
+                    (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : ""));
       if (earlier) {
         EXPECT_EQ(readAll(target), kEarlier);
         EXPECT_EQ(backups(), QStringList{"PELORIN_131226.ZIP"});
@@ -103,8 +99,9 @@ TEST_F(BackupDiskFailure, AnEarlierBackupThatCannotTakeItsNameBackIsNamed) {
     if (step == Step::Rename && path.endsWith(".tmp")) steps.failStep(Step::Rename, EIO, ".precedente");
   };
   EXPECT_FALSE(pelorin::runBackup(backup, target, t.messages));
-  EXPECT_TRUE(
-      t.messages.lastText().endsWith("; il file precedente è conservato come PELORIN_131226.ZIP.precedente"))
+  EXPECT_TRUE(t.messages.lastText().endsWith("\rIl file precedente con lo stesso nome è conservato come " +
+                                             QDir::toNativeSeparators(target) +
+                                             ".precedente: per riaverlo, rinominarlo PELORIN_131226.ZIP."))
       << t.messages.lastText().toStdString();
   EXPECT_EQ(readAll(target + ".precedente"), kEarlier);
 }

@@ -17,8 +17,8 @@
 #include "desk/core/context/SystemErrorText.h"
 #include "support/DamagedArchives.h"
 #include "support/DiskSteps.h"
+#include "support/FileSizeLimit.h"
 #include "support/Folders.h"
-#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::BackupReport;
@@ -256,7 +256,7 @@ TEST_F(BackupRestore, AFailingDiskKeepsTheEarlierBackup) {
 
   bool written = true;
   {
-    const pelorin::test::FullDisk full(512);
+    const pelorin::test::FileSizeLimit full(512);
     ASSERT_TRUE(full.ok());
     written = pelorin::runBackup(backup, target, t.messages);
   }

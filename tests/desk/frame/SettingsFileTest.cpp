@@ -179,7 +179,8 @@ TEST(SettingsFile, TheSavedFileAndItsNameAreOnTheDisk) {
   IniFile ini;
   ini.setBytes("[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
   ASSERT_TRUE(ini.save(dir.filePath("PELORIN.INI")).ok);
-  EXPECT_EQ(steps.lines(), QStringList{"folder ~"});
+  EXPECT_EQ(steps.lines(), (QStringList{"file ~/PELORIN.INI.nuovo",
+                                        "rename ~/PELORIN.INI.nuovo -> ~/PELORIN.INI", "folder ~"}));
 }
 
 // The new name's folder sync fails: a disk error is told with its cause, while a disk

@@ -250,8 +250,8 @@ TEST_F(Update, AFailedDiskStepIsToldAndLeavesNoPackage) {
     EXPECT_EQ(run.events, QStringList({"begin", "fileStart", "aborted"}));
     ASSERT_EQ(messages.boxes().size(), 3);
     EXPECT_EQ(messages.boxes()[1].kind, RecordingMessages::Kind::Error);
-    EXPECT_EQ(messages.boxes()[1].text.toStdString(),
-              "Impossibile scrivere " + target.toStdString() + ": errore del disco");
+    EXPECT_EQ(messages.boxes()[1].text,
+              "Impossibile salvare il file " + QDir::toNativeSeparators(target) + ": errore del disco.");
     EXPECT_EQ(messages.lastText(), "Operazione di aggiornamento interrotta");
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   }

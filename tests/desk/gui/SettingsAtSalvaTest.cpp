@@ -2,19 +2,21 @@
 // desk that ends abnormally right after keeps them.
 
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/IniFile.h"
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TfrmMain.h"
 #include "support/DeskProcess.h"
+#include "support/FileSizeLimit.h"
 #include "support/Folders.h"
-#include "support/FullDisk.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
@@ -92,19 +94,17 @@ TEST(SettingsAtSalva, ASalvaThatCannotWriteKeepsTheFileWholeAndSaysSo) {
   fill("edProvincia", QStringLiteral("RM"));
   fill("edBelfiore", QStringLiteral("H501"));
   {
-    test::FullDisk disk(16);
+    test::FileSizeLimit disk(16);
     ASSERT_TRUE(disk.ok());
     dialog->salva();
   }
   EXPECT_EQ(test::readAll(iniPath), kOfficeIni);
   EXPECT_EQ(iniSiblings(t.programFolder()), QStringList{QStringLiteral("PELORIN.INI")});
   ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(
-      t.messages.lastText().toStdString(),
-      QStringLiteral("Impossibile scrivere il file %1: spazio su disco esaurito: liberare spazio sul disco e "
-                     "ripetere l'operazione")
-          .arg(QDir::toNativeSeparators(iniPath))
-          .toStdString());
+  EXPECT_EQ(t.messages.lastText().toStdString(),
+            QStringLiteral("Impossibile scrivere il file %1: %2")
+                .arg(QDir::toNativeSeparators(iniPath), pelorin::fileWriteErrorText(EFBIG))
+                .toStdString());
   EXPECT_EQ(dm.settings().ente.denominazione, "COMUNE DI ROMA") << "kept for this run";
 
   // Pressed again once there is room.

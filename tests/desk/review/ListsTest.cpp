@@ -9,10 +9,11 @@
 #include <cerrno>
 #include <optional>
 
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/review/ReportTemplate.h"
 #include "support/DiskSteps.h"
+#include "support/FileSizeLimit.h"
 #include "support/Folders.h"
-#include "support/FullDisk.h"
 #include "support/ReviewCopies.h"
 #include "support/ReviewFixture.h"
 
@@ -99,18 +100,16 @@ TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
   addDocument(t, addSupply(t, "H501_202311", 2023, 11), "EARLY0001");
   const Report r = pendingListReport(t.context());
   ASSERT_TRUE(r.error.isEmpty());
-  const QString full = "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione";
   const struct {
     const char* what;
     bool fullDisk;
     disk::Step step;
     const char* where;
-    QString cause;
   } cases[] = {
-      {"a full disk", true, disk::Step::File, nullptr, full},
-      {"the file's sync", false, disk::Step::File, ".pdf.tmp", "errore del disco"},
-      {"its rename", false, disk::Step::Rename, ".pdf.tmp", "errore del disco"},
-      {"the folder's sync", false, disk::Step::Folder, "", "errore del disco"},
+      {"a file that may not grow", true, disk::Step::File, nullptr},
+      {"the file's sync", false, disk::Step::File, ".pdf.tmp"},
+      {"its rename", false, disk::Step::Rename, ".pdf.tmp"},
+      {"the folder's sync", false, disk::Step::Folder, ""},
   };
   for (const auto& c : cases) {
     for (const bool earlier : {true, false}) {
@@ -125,7 +124,7 @@ TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
       Outcome written;
       {
         DiskSteps steps(t.programFolder());
-        std::optional<FullDisk> limit;
+        std::optional<FileSizeLimit> limit;
         if (c.fullDisk) {
           ASSERT_TRUE(limit.emplace(4096).ok());
         } else {
@@ -134,7 +133,13 @@ TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
         written = writeReportPdf(r.html, pdf);
       }
       EXPECT_FALSE(written.ok);
-      EXPECT_EQ(written.message, "Impossibile scrivere il file " + pdf + ": " + c.cause);
+      if (c.fullDisk)
+        EXPECT_EQ(written.message,
+                  "Impossibile scrivere il file " + pdf + ": " + pelorin::fileWriteErrorText(EFBIG));
+      else
+        EXPECT_EQ(written.message,
+                  "Impossibile salvare il file " + pdf + ": errore del disco." +
+                      (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : ""));
       EXPECT_EQ(readAll(pdf), earlier ? QByteArray("il PDF di ieri") : QByteArray());
       EXPECT_EQ(QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden), before);
     }

@@ -1,12 +1,18 @@
 // The reference list offered by the incoherence editors and the attached files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <optional>
+
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/review/Attachments.h"
 #include "desk/core/review/ReferenceList.h"
-#include "support/FullDisk.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReviewFixture.h"
+#include "support/SmallDisk.h"
 
 namespace pelorin::test {
 namespace {
@@ -59,24 +65,34 @@ TEST(Attachments, OnlyDocAndPdfInAnyCase) {
   for (const auto& [name, kind] : cases) EXPECT_EQ(attachmentKind(name), kind) << name.toStdString();
 }
 
-// A full disk never shows part of an attachment as the whole: the clerk reads why.
-TEST(Attachments, AViewCutShortByAFullDiskIsToldAndNotOpened) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok());
-  const Attachment attachment{QByteArray(64 * 1024, 'x'), QStringLiteral("PDF")};
-  {
-    const FullDisk full(16 * 1024);
-    ASSERT_TRUE(full.ok());
-    EXPECT_FALSE(viewAttachment(t.context(), attachment));
+// A disk that refuses the view's bytes never shows part of an attachment as the whole:
+// the clerk reads why. A disk full, and a file that may not grow as large.
+TEST(Attachments, AViewCutShortByTheDiskIsToldAndNotOpened) {
+  for (const int cause : {ENOSPC, EFBIG}) {
+    SCOPED_TRACE(cause);
+    TestArchive t;
+    ASSERT_TRUE(t.ok());
+    const Attachment attachment{QByteArray(64 * 1024, 'x'), QStringLiteral("PDF")};
+    {
+      std::optional<SmallDisk> full;
+      std::optional<FileSizeLimit> limit;
+      if (cause == ENOSPC) {
+        full.emplace(t.context().paths.temp(), 16 * 1024);
+        if (!full->ok()) GTEST_SKIP() << full->why().toStdString();
+      } else {
+        ASSERT_TRUE(limit.emplace(16 * 1024).ok());
+      }
+      EXPECT_FALSE(viewAttachment(t.context(), attachment));
+      EXPECT_TRUE(QDir(t.context().paths.temp()).isEmpty());
+    }
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+    EXPECT_TRUE(t.messages.lastText().startsWith(QStringLiteral("Impossibile scrivere il file ")));
+    EXPECT_TRUE(t.messages.lastText().endsWith(pelorin::fileWriteErrorText(cause)))
+        << t.messages.lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(attachmentViewPath(t.context(), QStringLiteral("PDF"))));
+    EXPECT_TRUE(viewAttachment(t.context(), attachment));
+    EXPECT_EQ(t.shell.opened, QStringList{attachmentViewPath(t.context(), QStringLiteral("PDF"))});
   }
-  EXPECT_TRUE(t.shell.opened.isEmpty());
-  EXPECT_TRUE(t.messages.lastText().startsWith(QStringLiteral("Impossibile scrivere il file ")));
-  EXPECT_TRUE(t.messages.lastText().endsWith(
-      QStringLiteral("spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione")))
-      << t.messages.lastText().toStdString();
-  EXPECT_FALSE(QFile::exists(attachmentViewPath(t.context(), QStringLiteral("PDF"))));
-  EXPECT_TRUE(viewAttachment(t.context(), attachment));
-  EXPECT_EQ(t.shell.opened, QStringList{attachmentViewPath(t.context(), QStringLiteral("PDF"))});
 }
 
 }  // namespace

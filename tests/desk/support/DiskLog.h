@@ -18,7 +18,9 @@ class DiskLog {
 
   const QString& file() const { return file_; }
   // The lines that excuse a file system from syncing its folders.
-  int cannotSyncLines() const { return int(readAll(file_).count("non consente di registrarvi le cartelle")); }
+  int cannotSyncLines() const {
+    return int(readAll(file_).count("non permette di confermare subito i nomi dei file nuovi"));
+  }
 
  private:
   QString file_;

@@ -17,9 +17,10 @@
 
 #include <zip.h>
 
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/DiskSteps.h"
-#include "support/FullDisk.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestArchive.h"
 
 using pelorin::Transmissions;
@@ -378,14 +379,10 @@ TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
     const char* what;
     pelorin::disk::Step step;
     const char* where;
-    const char* cause;
   } cases[] = {
-      {"the zip's sync", pelorin::disk::Step::File, ".zip.tmp",
-       "impossibile registrare il file sul disco (errore del disco)"},
-      {"the zip's rename", pelorin::disk::Step::Rename, ".zip.tmp",
-       "impossibile sostituire il file esistente (errore del disco)"},
-      {"the folder's sync", pelorin::disk::Step::Folder, "trasmissioni",
-       "impossibile registrare il file sul disco (errore del disco)"},
+      {"the zip's sync", pelorin::disk::Step::File, ".zip.tmp"},
+      {"the zip's rename", pelorin::disk::Step::Rename, ".zip.tmp"},
+      {"the folder's sync", pelorin::disk::Step::Folder, "trasmissioni"},
   };
   QStringList made;  // the zips of the cases before
   for (const auto& c : cases) {
@@ -408,7 +405,9 @@ TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
     ASSERT_EQ(t.messages.boxes().size(), 1);
     EXPECT_TRUE(t.messages.lastText().startsWith(
         QStringLiteral("La trasmissione n. %1 è stata registrata").arg(Transmissions::serialText(serial))));
-    EXPECT_TRUE(t.messages.lastText().contains(c.cause)) << t.messages.lastText().toStdString();
+    EXPECT_TRUE(t.messages.lastText().contains("Impossibile salvare il file " +
+                                               QDir::toNativeSeparators(zip) + ": errore del disco."))
+        << t.messages.lastText().toStdString();
 
     ASSERT_TRUE(service.writeResponseFile(id));
     made << QFileInfo(zip).fileName();
@@ -425,10 +424,11 @@ TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
     EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).toString(), zip);
     EXPECT_EQ(folderEntries(), made);
     EXPECT_TRUE(t.shell.opened.isEmpty());
-    EXPECT_EQ(t.messages.lastText(),
-              QStringLiteral("Impossibile creare il file di risposta:\rImpossibile creare il "
-                             "file compresso %1: %2")
-                  .arg(QFileInfo(zip).fileName(), c.cause));
+    EXPECT_EQ(
+        t.messages.lastText(),
+        QStringLiteral("Impossibile creare il file di risposta:\rImpossibile salvare il file %1: errore "
+                       "del disco.\rIl file precedente con lo stesso nome è rimasto com'era.")
+            .arg(QDir::toNativeSeparators(zip)));
   }
 }
 
@@ -440,15 +440,14 @@ TEST_F(TransmissionsTest, AFullDiskWhileTheFileIsWrittenNamesTheCause) {
   const QByteArray earlier = readFile(zip1());
   t.messages.clear();
   {
-    const pelorin::test::FullDisk full(10);
+    const pelorin::test::FileSizeLimit full(10);
     ASSERT_TRUE(full.ok());
     EXPECT_FALSE(service.writeResponseFile(id));
   }
   EXPECT_TRUE(t.messages.lastText().startsWith(
       "Impossibile creare il file di risposta:\rImpossibile scrivere il file "))
       << t.messages.lastText().toStdString();
-  EXPECT_TRUE(t.messages.lastText().endsWith(
-      "F0000012.PDF: spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione"))
+  EXPECT_TRUE(t.messages.lastText().endsWith("F0000012.PDF: " + pelorin::fileWriteErrorText(EFBIG)))
       << t.messages.lastText().toStdString();
   EXPECT_EQ(readFile(zip1()), earlier);
   EXPECT_EQ(folderEntries(), QStringList{"H501_0001.zip"});

@@ -1,6 +1,7 @@
 #pragma once
-// A disk that fills up after `bytes`: this process's files may grow no further while it
-// lives, and a write past that fails as on a full disk instead of ending the process.
+// A file that may not grow past `bytes`: while it lives, a write of this process past that
+// fails with EFBIG, as on a disk whose file system has a size limit (4 GB on a FAT32
+// stick), instead of ending the process. A disk truly full is SmallDisk.h.
 
 #include <sys/resource.h>
 
@@ -8,21 +9,21 @@
 
 namespace pelorin::test {
 
-class FullDisk {
+class FileSizeLimit {
  public:
-  explicit FullDisk(rlim_t bytes) {
+  explicit FileSizeLimit(rlim_t bytes) {
     ok_ = getrlimit(RLIMIT_FSIZE, &was_) == 0;
     handler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = was_;
     small.rlim_cur = bytes;
     ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &small) == 0;
   }
-  ~FullDisk() {
+  ~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &was_);
     std::signal(SIGXFSZ, handler_);
   }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
   bool ok() const { return ok_; }
 
