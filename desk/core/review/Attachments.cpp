@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -46,19 +48,22 @@ bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
       return false;
     }
   }
-  if (!QDir().mkpath(ctx.paths.temp())) {
+  // The copy's folder and name are the program's own: the clerk is told of the program
+  // folder they know.
+  const auto failed = [&](int error) {
     if (ctx.messages)
-      ctx.messages->error(QStringLiteral("Impossibile creare la cartella %1").arg(ctx.paths.temp()));
+      ctx.messages->error(
+          QStringLiteral(
+              "Impossibile visualizzare l'allegato: la copia da aprire non può essere scritta nella "
+              "cartella del programma %1: %2.")
+              .arg(QDir::toNativeSeparators(ctx.paths.programFolder), fileWriteErrorText(error)));
     return false;
-  }
+  };
+  errno = 0;
+  if (!QDir().mkpath(ctx.paths.temp())) return failed(lastSystemError());
   const QString path = attachmentViewPath(ctx, attachment.kind);
   // A copy to look at, never shown cut short; no power cut need find it.
-  if (const int why = disk::saveWhole(path, attachment.data)) {
-    if (ctx.messages)
-      ctx.messages->error(QStringLiteral("Impossibile scrivere il file %1: %2")
-                              .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why)));
-    return false;
-  }
+  if (const int why = disk::saveWhole(path, attachment.data)) return failed(why);
   if (ctx.shell) ctx.shell->open(path);
   return true;
 }
