@@ -39,6 +39,13 @@ QString attachmentViewPath(const DeskContext& ctx, const QString& kind) {
   return QDir(ctx.paths.temp()).filePath(QStringLiteral("view.") + kind);
 }
 
+QString viewCopyFailureText(const AppPaths& paths, const QString& what, int error) {
+  return QStringLiteral(
+             "Impossibile visualizzare %1: la copia da aprire non può essere scritta nella cartella del "
+             "programma %2: %3.")
+      .arg(what, QDir::toNativeSeparators(paths.programFolder), fileWriteErrorText(error));
+}
+
 bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
   if (!attachment.present()) return true;
   // The kind comes from the row and becomes part of a file name.
@@ -48,15 +55,9 @@ bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
       return false;
     }
   }
-  // The copy's folder and name are the program's own: the clerk is told of the program
-  // folder they know.
   const auto failed = [&](int error) {
     if (ctx.messages)
-      ctx.messages->error(
-          QStringLiteral(
-              "Impossibile visualizzare l'allegato: la copia da aprire non può essere scritta nella "
-              "cartella del programma %1: %2.")
-              .arg(QDir::toNativeSeparators(ctx.paths.programFolder), fileWriteErrorText(error)));
+      ctx.messages->error(viewCopyFailureText(ctx.paths, QStringLiteral("l'allegato"), error));
     return false;
   };
   errno = 0;
