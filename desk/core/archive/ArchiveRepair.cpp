@@ -157,12 +157,16 @@ QString rebuildInto(const QSqlDatabase& from, const QString& freshFile, const QS
     QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     to.setDatabaseName(freshFile);
     QSqlError error = to.open() ? makeCommitsDurable(to) : to.lastError();
-    if (!error.isValid() && !to.transaction()) error = to.lastError();
-    if (!error.isValid()) error = fillRebuilt(from, to, tables, report);
-    if (!error.isValid() && !to.commit()) error = to.lastError();
-    if (error.isValid()) {
-      failed = archiveErrorText(error);
-      to.rollback();
+    {
+      // Through a statement: the driver's own commit drops SQLite's code (a full disk).
+      QSqlQuery step(to);
+      if (!error.isValid() && !step.exec(QStringLiteral("BEGIN"))) error = step.lastError();
+      if (!error.isValid()) error = fillRebuilt(from, to, tables, report);
+      if (!error.isValid() && !step.exec(QStringLiteral("COMMIT"))) error = step.lastError();
+      if (error.isValid()) {
+        failed = archiveErrorText(error);
+        step.exec(QStringLiteral("ROLLBACK"));
+      }
     }
     to.close();
   }

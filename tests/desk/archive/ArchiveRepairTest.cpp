@@ -20,6 +20,7 @@
 #include "desk/core/frame/DataModule.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
+#include "support/SmallDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::ArchiveTables;
@@ -403,6 +404,36 @@ TEST(ArchiveRepair, AtStartARepairTheDiskDidNotConfirmOrThatStrandsTheArchiveIsT
     EXPECT_FALSE(again.archive().isOpen());
     again.end();
   }
+}
+
+// A data folder whose disk has no room for the rebuilt archive: the failure names the
+// folder and its cause, never the rebuilt file's own name, and leaves the damaged
+// archive as it was with nothing beside it.
+TEST(ArchiveRepair, ARebuiltArchiveTheDataFolderCannotHoldIsToldByTheFolder) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(600, 3);
+  const QList<int> pages = leafPages(t, "ORVEL");
+  ASSERT_GT(pages.size(), 4);
+  spoilPage(t, pages[pages.size() / 2]);
+  t.archive().close();
+  const QByteArray damaged = pelorin::test::readAll(t.context().paths.archiveFile());
+  const QString small = t.folder("piccolo");
+  const pelorin::test::SmallDisk disk(small, 8 * 1024 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << disk.why().toStdString();
+  writeSide(small + "/archivio.db", damaged);
+  ASSERT_TRUE(disk.fillLeaving("pieno", damaged.size() / 3));
+  pelorin::Archive archive(small + "/archivio.db");
+  pelorin::TableRepair repair(archive);
+  const QString line = repair.repair("ORVEL", nullptr);
+  EXPECT_EQ(line.toStdString(),
+            ("Tabella ORVEL: Errore durante la riparazione.\nRiparazione della tabella ORVEL non riuscita: "
+             "impossibile costruire l'archivio riparato nella cartella dei dati " +
+             small + ": " + pelorin::archiveErrorText(SQLITE_FULL))
+                .toStdString());
+  EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"archivio.db", "pieno"}));
+  EXPECT_TRUE(pelorin::test::readAll(small + "/archivio.db") == damaged);
 }
 
 TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
