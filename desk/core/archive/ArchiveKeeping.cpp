@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <optional>
 
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -32,7 +31,6 @@ QString stampOf(const QDateTime& now) { return now.toLocalTime().toString(QStrin
 // One name of the kept family of an archive: a kept copy, or one of its side files.
 struct KeptName {
   QString copy;   // the kept copy's file name
-  QString label;  // "sostituito", "danneggiato"
   QString stamp;  // yyyyMMddhhmmss
   int number;     // 1 for the first of its second, then 2, 3...
   QString side;   // empty for the copy itself
@@ -58,7 +56,7 @@ QList<KeptName> keptFamily(const QString& archiveFile, QLatin1String label = QLa
     const QRegularExpressionMatch m = name.match(entry);
     if (!m.hasMatch()) continue;
     const QString side = m.captured(4);
-    found.append({entry.chopped(side.size()), m.captured(1), m.captured(2),
+    found.append({entry.chopped(side.size()), m.captured(2),
                   m.captured(3).isEmpty() ? 1 : m.captured(3).mid(1).toInt(), side});
   }
   return found;
