@@ -204,6 +204,15 @@ TEST_F(RestoreDiskFailure, TheDataFoldersOwnFaultsNameItAndNotTheBackup) {
                                             pelorin::fileWriteErrorText(EFBIG)});
   expectAsItWas();
 
+  // A data folder where no work folder can be made.
+  BackupSettings gone = settings;
+  gone.archiveFolder = t.root() + "/senza/dati/";
+  t.messages.clear();
+  EXPECT_FALSE(pelorin::runRestore(gone, saved, t.messages));
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{kUnchanged + "Cartella dei dati " + t.root() +
+                        "/senza/dati:\rimpossibile preparare il ripristino: file o cartella inesistente"});
+
   // A data folder on a disk with too little room left for the restored archive.
   const QString small = t.folder("piccolo");
   const pelorin::test::SmallDisk disk(small, 4 * 1024 * 1024);
