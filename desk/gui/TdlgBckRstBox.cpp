@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/frame/DataModule.h"
@@ -181,7 +182,7 @@ void TdlgBckRstBox::bsalvaClick() {
 void TdlgBckRstBox::bRipristinaClick() {
   if (busy_ || !askRestore(messages_)) return;
   begin(restorePage_, restoreBar_, restoreLog_);
-  runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_));
+  runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_), clock_);
   finish(restorePage_, restoreBar_);
 }
 
@@ -189,12 +190,18 @@ namespace {
 
 void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
   DeskContext& ctx = dm.context();
+  // Without its side files the archive is neither saved nor replaced in this run.
+  if (const QString stranded = strandedText(dm.archive().file()); !stranded.isEmpty()) {
+    ctx.messages->error(stranded);
+    return;
+  }
   if (mode == TdlgBckRstBox::Backup) QDir().mkpath(ctx.paths.salvataggi());
   const BackupSettings settings =
       mode == TdlgBckRstBox::Backup
           ? BackupSettings::forBackup(ctx.paths)
           : BackupSettings::forRestore(ctx.paths, ctx.ente ? ctx.ente->belfiore : QString());
   TdlgBckRstBox dialog(mode, settings, *ctx.messages, ctx.paths.programFolder, parent);
+  dialog.setClock(dm.clock());
   dialog.exec();
 }
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDialog>
 
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/backup/Backup.h"
 
 class QCheckBox;
@@ -29,6 +30,8 @@ class TdlgBckRstBox : public QDialog {
   QLineEdit* source() const { return source_; }
   QCheckBox* includeDate() const { return ceIncludiData_; }
   bool isBusy() const { return busy_; }
+  // "Now", for the name of the replaced archive's copy.
+  void setClock(ProgramClock clock) { clock_ = std::move(clock); }
 
  public slots:
   void bsalvaClick();
@@ -60,10 +63,12 @@ class TdlgBckRstBox : public QDialog {
   QPlainTextEdit* backupLog_;
   QPlainTextEdit* restoreLog_;
   bool busy_ = false;
+  ProgramClock clock_;
 };
 
 // The main window's entries: the archive is disconnected while the dialog is open
-// and connected again, with its main tables, when it closes.
+// and connected again, with its main tables, when it closes. A stranded archive
+// (ArchiveKeeping.h) is neither saved nor restored: the clerk reads why.
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent);
 // "Ripristino dati" for a caller that holds the archive disconnected already.
 void showRestoreOffline(DataModule& dm, QWidget* parent);

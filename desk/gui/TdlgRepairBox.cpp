@@ -1,7 +1,6 @@
 #include "desk/gui/TdlgRepairBox.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/ProgramLog.h"
@@ -163,12 +163,16 @@ void TdlgRepairBox::btnRepairClick() {
     gauge_->setVisible(false);
     gauge_->setValue(0);
     QApplication::restoreOverrideCursor();
-    if (messages_ && !repair_.lastReport().losses().isEmpty())
-      messages_->warning(repairLossText(repair_.lastReport()));
+    // Left without its side files, the archive is not opened again: no next table.
+    if (repair_.stranded()) {
+      if (messages_) messages_->error(repair_.lastFailure());
+      return;
+    }
+    if (const QString told = repairWarningText(table, repair_.lastReport()); messages_ && !told.isEmpty())
+      messages_->warning(told);
     // The other tables share the archive's fate: its way back is the restore.
     if (!repair_.lastReport().wholeDamage.isEmpty()) {
-      const QString question = repair_.restoreQuestion(
-          backupFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+      const QString question = repair_.restoreQuestion(backupFolder_);
       if (messages_ && messages_->question(question, QStringLiteral("Archivio danneggiato"),
                                            Messages::Default::Yes, Messages::Icon::Warning)) {
         restoreWanted_ = true;
@@ -180,12 +184,17 @@ void TdlgRepairBox::btnRepairClick() {
 }
 
 void showTableRepair(DataModule& dm, QWidget* parent) {
+  if (const QString stranded = strandedText(dm.archive().file()); !stranded.isEmpty()) {
+    dm.context().messages->error(stranded);
+    return;
+  }
   const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages);
   bool restore = false;
   {
     TdlgRepairBox dialog(dm.archive(), parent, dm.context().messages,
                          ProgramLog::fileIn(dm.context().paths.programFolder));
     dialog.setBackupFolder(BackupSettings::forBackup(dm.context().paths).backupFolder);
+    dialog.setClock(dm.clock());
     dialog.fillTables();
     dialog.exec();
     restore = dialog.restoreWanted();

@@ -1,6 +1,8 @@
 #pragma once
 // "Riparazione tabelle ...": the tables available and the tables to repair, moved
 // between the two lists; "Ripara archivi" repairs them one by one with a log line each.
+// A repair that leaves the archive stranded (ArchiveKeeping.h) is told in a box and
+// stops the rest: no table after it is repaired.
 
 #include <QDialog>
 
@@ -30,6 +32,8 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
   void fillTables();
   // Where the newest backup is looked for when the archive proves damaged as a whole.
   void setBackupFolder(const QString& folder) { backupFolder_ = folder; }
+  // "Now", for the name of a kept copy.
+  void setClock(ProgramClock clock) { repair_.setClock(std::move(clock)); }
   // The clerk chose the restore for an archive damaged as a whole (the dialog closed).
   bool restoreWanted() const { return restoreWanted_; }
   void progress(const QString& table, int percent) override;
@@ -70,7 +74,8 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
 
 // "Riparazione archivi" of the main window: the archive is disconnected while the
 // dialog is open and connected again, with its main tables, when it closes (after
-// "Ripristino dati", when the clerk chose it for an archive damaged as a whole).
+// "Ripristino dati", when the clerk chose it for an archive damaged as a whole). A
+// stranded archive is neither repaired nor connected again: the clerk reads why.
 void showTableRepair(DataModule& dm, QWidget* parent);
 
 }  // namespace pelorin

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -21,29 +26,53 @@ constexpr int kLastNumber = 99;
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
+QString stampOf(const QDateTime& now) { return now.toLocalTime().toString(QStringLiteral("yyyyMMddhhmmss")); }
+
+// One name of the kept family of an archive: a kept copy, or one of its side files.
+struct KeptName {
+  QString copy;   // the kept copy's file name
+  QString stamp;  // yyyyMMddhhmmss
+  int number;     // 1 for the first of its second, then 2, 3...
+  QString side;   // empty for the copy itself
+  bool before(const KeptName& other) const {
+    return stamp != other.stamp ? stamp < other.stamp : number < other.number;
+  }
+};
+
+// The names of the kept family of `archiveFile` in its folder, for `label` (any label
+// when empty).
+QList<KeptName> keptFamily(const QString& archiveFile, QLatin1String label = QLatin1String()) {
+  const QFileInfo info(archiveFile);
+  QStringList sides;
+  for (const QString& side : archiveSideSuffixes()) sides << QRegularExpression::escape(side);
+  const QString labels = label.isEmpty() ? QRegularExpression::escape(kReplacedLabel) + u'|' +
+                                               QRegularExpression::escape(kDamagedLabel)
+                                         : QRegularExpression::escape(label);
+  const QRegularExpression name(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(info.completeBaseName()) +
+      QStringLiteral("-(%1)-([0-9]{14})(-[0-9]{2})?\\.db(%2)?").arg(labels, sides.join(u'|'))));
+  QList<KeptName> found;
+  for (const QString& entry : info.absoluteDir().entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+    const QRegularExpressionMatch m = name.match(entry);
+    if (!m.hasMatch()) continue;
+    const QString side = m.captured(4);
+    found.append({entry.chopped(side.size()), m.captured(2),
+                  m.captured(3).isEmpty() ? 1 : m.captured(3).mid(1).toInt(), side});
+  }
+  return found;
+}
+
 // The kept names of one archive for one label and second, in the order they are tried.
 class KeptNames {
  public:
-  KeptNames(const QString& archiveFile, const QString& label, const QString& stamp)
+  KeptNames(const QString& archiveFile, QLatin1String label, const QDateTime& now)
       : dir_(QFileInfo(archiveFile).absoluteDir()),
-        stem_(QFileInfo(archiveFile).completeBaseName() + u'-' + label + u'-' + stamp) {
+        stem_(QFileInfo(archiveFile).completeBaseName() + u'-' + label + u'-' + stampOf(now)) {
     // After the highest number any file of this second holds, a leftover side file
     // included: a newer name never sorts before an older one.
-    for (const QString& name : dir_.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
-      if (!name.startsWith(stem_)) continue;
-      QString tail = name.mid(stem_.size());
-      for (const QString& side : archiveSideSuffixes()) {
-        if (tail.endsWith(side)) {
-          tail.chop(side.size());
-          break;
-        }
-      }
-      if (!tail.endsWith(QLatin1String(".db"))) continue;
-      tail.chop(3);
-      bool number = false;
-      const int n = tail.isEmpty() ? 1 : tail.startsWith(u'-') ? tail.mid(1).toInt(&number) : 0;
-      if (tail.isEmpty() || number) next_ = std::max(next_, n + 1);
-    }
+    const QString stamp = stampOf(now);
+    for (const KeptName& kept : keptFamily(archiveFile, label))
+      if (kept.stamp == stamp) next_ = std::max(next_, kept.number + 1);
   }
 
   // The next name whose side files' names are free too; empty when none is left.
@@ -78,6 +107,68 @@ QString noFreeName(const QString& archiveFile, const QString& folder) {
       .arg(shown(archiveFile), shown(folder), systemErrorText(EEXIST));
 }
 
+// Whether two names hold the same file, or files of the same bytes; a missing one holds
+// nothing like the other.
+bool sameBytes(const QString& a, const QString& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(disk::nativeName(a).constData(), &sa) != 0 || ::stat(disk::nativeName(b).constData(), &sb) != 0)
+    return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  if (sa.st_size != sb.st_size) return false;
+  QFile fa(a);
+  QFile fb(b);
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+  while (!fa.atEnd()) {
+    const QByteArray block = fa.read(1 << 20);
+    if (block.isEmpty() || fb.read(block.size()) != block) return false;
+  }
+  return fb.atEnd();
+}
+
+// A side file that could not go back beside its archive, where it lies and why.
+struct Stuck {
+  QString path;
+  int error;
+};
+
+QString strandedWords(const QString& archiveFile, const QList<Stuck>& stuck) {
+  QStringList where;
+  for (const Stuck& s : stuck)
+    where << QStringLiteral("%1 (%2)").arg(shown(s.path), systemErrorText(s.error));
+  const bool one = stuck.size() == 1;
+  return QStringList{
+      (one ? QStringLiteral("Non è stato possibile rimettere accanto all'archivio %1 il suo file di lavoro, "
+                            "rimasto come %2.")
+           : QStringLiteral("Non è stato possibile rimettere accanto all'archivio %1 i suoi file di lavoro, "
+                            "rimasti come %2."))
+          .arg(shown(archiveFile), where.join(QStringLiteral(", "))),
+      one ? QStringLiteral("Senza di esso l'archivio non è integro: il programma non lo aprirà finché quel "
+                           "file non sarà tornato al suo posto.")
+          : QStringLiteral("Senza di essi l'archivio non è integro: il programma non lo aprirà finché quei "
+                           "file non saranno tornati al loro posto."),
+      QStringLiteral("Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare i file "
+                     "della cartella %1: a ogni avvio il programma prova a %2.")
+          .arg(shown(QFileInfo(archiveFile).absolutePath()),
+               one ? QStringLiteral("rimetterlo al suo posto") : QStringLiteral("rimetterli al loro posto"))}
+      .join(u'\r');
+}
+
+// The archives stranded in this run, by their absolute names, with the clerk's words.
+std::mutex strandedLock;
+QHash<QString, QString>& stranded() {
+  static QHash<QString, QString> archives;
+  return archives;
+}
+
+QString strandedKey(const QString& archiveFile) { return QFileInfo(archiveFile).absoluteFilePath(); }
+
+void markStranded(const QString& archiveFile, const QList<Stuck>& stuck) {
+  const QString words = strandedWords(archiveFile, stuck);
+  std::lock_guard<std::mutex> hold(strandedLock);
+  stranded().insert(strandedKey(archiveFile), words);
+}
+
 }  // namespace
 
 const QStringList& archiveSideSuffixes() {
@@ -86,8 +177,14 @@ const QStringList& archiveSideSuffixes() {
   return suffixes;
 }
 
-QString copyArchive(const QString& archiveFile, const QString& label, const QString& stamp, QString& why) {
-  KeptNames names(archiveFile, label, stamp);
+QDateTime nowBy(const ProgramClock& clock) { return clock ? clock() : QDateTime::currentDateTime(); }
+
+QString keptAsText(QLatin1String label, const QString& kept) {
+  return QStringLiteral("L'archivio %1 è stato conservato come %2.").arg(label, shown(kept));
+}
+
+QString copyArchive(const QString& archiveFile, QLatin1String label, const QDateTime& now, QString& why) {
+  KeptNames names(archiveFile, label, now);
   for (QString kept = names.next(); !kept.isEmpty(); kept = names.next()) {
     QStringList made;
     QString from = archiveFile;
@@ -116,11 +213,49 @@ QString copyArchive(const QString& archiveFile, const QString& label, const QStr
   return {};
 }
 
-ArchiveReplacement::ArchiveReplacement(QString archiveFile, QString label, QString stamp)
-    : archive_(std::move(archiveFile)), label_(std::move(label)), stamp_(std::move(stamp)) {}
+QString identicalKeptCopy(const QString& archiveFile, QLatin1String label) {
+  if (!QFileInfo(archiveFile).isFile()) return {};
+  QList<KeptName> copies = keptFamily(archiveFile, label);
+  std::sort(copies.begin(), copies.end(), [](const KeptName& a, const KeptName& b) { return a.before(b); });
+  const QDir dir = QFileInfo(archiveFile).absoluteDir();
+  for (const KeptName& copy : copies) {
+    if (!copy.side.isEmpty()) continue;
+    const QString kept = dir.filePath(copy.copy);
+    if (!sameBytes(kept, archiveFile)) continue;
+    const bool sidesAlike =
+        std::all_of(archiveSideSuffixes().cbegin(), archiveSideSuffixes().cend(), [&](const QString& side) {
+          const bool here = disk::nameTaken(archiveFile + side);
+          return here == disk::nameTaken(kept + side) &&
+                 (!here || sameBytes(kept + side, archiveFile + side));
+        });
+    if (sidesAlike) return kept;
+  }
+  return {};
+}
+
+void pruneKeptCopies(const QString& archiveFile, QLatin1String label, int keep, const QString& spare) {
+  QList<KeptName> copies = keptFamily(archiveFile, label);
+  copies.removeIf([](const KeptName& k) { return !k.side.isEmpty(); });
+  std::sort(copies.begin(), copies.end(), [](const KeptName& a, const KeptName& b) { return a.before(b); });
+  const QDir dir = QFileInfo(archiveFile).absoluteDir();
+  const QString spared = QFileInfo(spare).fileName();
+  qsizetype over = copies.size() - keep;
+  for (const KeptName& copy : copies) {
+    if (over <= 0) break;
+    if (copy.copy == spared) continue;
+    const QString kept = dir.filePath(copy.copy);
+    ::unlink(disk::nativeName(kept).constData());
+    for (const QString& side : archiveSideSuffixes()) ::unlink(disk::nativeName(kept + side).constData());
+    --over;
+  }
+}
+
+ArchiveReplacement::ArchiveReplacement(QString archiveFile, QLatin1String label, const QDateTime& now)
+    : archive_(std::move(archiveFile)), label_(label), now_(now) {}
 
 bool ArchiveReplacement::keep() {
-  KeptNames names(archive_, label_, stamp_);
+  if (!disk::nameTaken(archive_)) return true;  // no archive yet: nothing to keep
+  KeptNames names(archive_, label_, now_);
   bool linking = true;
   for (QString name = names.next(); !name.isEmpty(); name = names.next()) {
     int error = linking ? disk::linkFile(archive_, name) : disk::copyFile(archive_, name);
@@ -141,9 +276,34 @@ bool ArchiveReplacement::keep() {
   return false;
 }
 
+// Where there is no archive, side files left without it would be played into `fresh`:
+// they go, and the folder records it before `fresh` takes the name.
+bool ArchiveReplacement::clearOrphans() {
+  bool removed = false;
+  for (const QString& side : archiveSideSuffixes()) {
+    const QString orphan = archive_ + side;
+    if (!disk::nameTaken(orphan)) continue;
+    if (::unlink(disk::nativeName(orphan).constData()) != 0) {
+      why_ = QStringLiteral("impossibile eliminare %1: %2")
+                 .arg(shown(orphan), fileWriteErrorText(lastSystemError()));
+      return false;
+    }
+    removed = true;
+  }
+  if (!removed) return true;
+  if (const int error = disk::syncFolder(QFileInfo(archive_).absolutePath())) {
+    why_ = QStringLiteral("impossibile registrare sul disco la cartella %1: %2")
+               .arg(shown(QFileInfo(archive_).absolutePath()), fileWriteErrorText(error));
+    return false;
+  }
+  return true;
+}
+
 ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
   moved_.clear();
-  for (const QString& side : archiveSideSuffixes()) {
+  const bool none = kept_.isEmpty();
+  if (none && !clearOrphans()) return Result::Unchanged;
+  for (const QString& side : none ? QStringList() : archiveSideSuffixes()) {
     const QString from = archive_ + side;
     if (!disk::nameTaken(from)) continue;
     if (const int error = disk::renameUnsynced(from, kept_ + side)) {
@@ -158,37 +318,39 @@ ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
       why_ = fileWriteErrorText(error);
       return Result::NotRecorded;
     }
-    why_ = QStringLiteral("impossibile sostituire %1: %2").arg(shown(archive_), fileWriteErrorText(error));
-    return putBack();
+    why_ =
+        (none ? QStringLiteral("impossibile creare %1: %2") : QStringLiteral("impossibile sostituire %1: %2"))
+            .arg(shown(archive_), fileWriteErrorText(error));
+    return none ? Result::Unchanged : putBack();
   }
   return Result::Replaced;
 }
 
-// The side files go back beside the archive and the kept name goes; a side file that
-// cannot go back keeps the kept name, the archive's whole state with it.
+// The side files go back beside the archive, the folder records them there, then the
+// kept name goes; a side file that cannot go back keeps the kept name, and the archive
+// is stranded.
 ArchiveReplacement::Result ArchiveReplacement::putBack() {
-  QStringList stuck;
+  QList<Stuck> stuck;
   for (auto side = moved_.crbegin(); side != moved_.crend(); ++side) {
     if (const int error = disk::renameUnsynced(kept_ + *side, archive_ + *side))
-      stuck << QStringLiteral("%1 (%2)").arg(shown(kept_ + *side), systemErrorText(error));
+      stuck.append({kept_ + *side, error});
   }
+  const bool anyMoved = !moved_.isEmpty();
   moved_.clear();
   if (!stuck.isEmpty()) {
-    why_ += QStringLiteral(
-                ".\rNon è stato possibile rimettere accanto all'archivio %1: l'archivio corrente "
-                "è conservato con essi come %2")
-                .arg(stuck.join(QStringLiteral(", ")), shown(kept_));
+    markStranded(archive_, stuck);
     return Result::Stranded;
   }
+  const QString folder = QFileInfo(archive_).absolutePath();
+  int error = anyMoved ? disk::syncFolder(folder) : 0;
   ::unlink(disk::nativeName(kept_).constData());  // made by keep(): the archive still holds its own name
   kept_.clear();
-  if (const int error = disk::syncFolder(QFileInfo(archive_).absolutePath())) {
+  if (error == 0) error = disk::syncFolder(folder);
+  if (error != 0)
     why_ += QStringLiteral(
-                ".\rL'archivio è stato rimesso com'era, ma la cartella %1 non è stata registrata "
-                "sul disco: %2")
-                .arg(shown(QFileInfo(archive_).absolutePath()), fileWriteErrorText(error));
-    return Result::Stranded;
-  }
+                ".\rL'archivio è stato rimesso com'era, ma il disco non ha confermato di aver registrato la "
+                "cartella %1: %2")
+                .arg(shown(folder), fileWriteErrorText(error));
   return Result::Unchanged;
 }
 
@@ -196,6 +358,53 @@ void ArchiveReplacement::forget() {
   if (kept_.isEmpty()) return;
   ::unlink(disk::nativeName(kept_).constData());  // made by keep()
   kept_.clear();
+}
+
+bool archiveStranded(const QString& archiveFile) {
+  std::lock_guard<std::mutex> hold(strandedLock);
+  return stranded().contains(strandedKey(archiveFile));
+}
+
+QString strandedText(const QString& archiveFile) {
+  std::lock_guard<std::mutex> hold(strandedLock);
+  return stranded().value(strandedKey(archiveFile));
+}
+
+bool putBackStrandedSideFiles(const QString& archiveFile, QStringList& done) {
+  const QDir dir = QFileInfo(archiveFile).absoluteDir();
+  QMap<QString, QStringList> sidesOf;  // a kept copy, its side files
+  for (const KeptName& kept : keptFamily(archiveFile))
+    if (!kept.side.isEmpty()) sidesOf[dir.filePath(kept.copy)] << kept.side;
+  QList<Stuck> stuck;
+  for (auto it = sidesOf.cbegin(); it != sidesOf.cend() && stuck.isEmpty(); ++it) {
+    const QString& kept = it.key();
+    // Only a side file the archive lacks, beside a name of the archive itself (a link,
+    // or a copy of the same bytes where the disk gives no links): a copy kept whole, or
+    // one beside an archive that has its own, stays as it is.
+    QStringList lent;
+    for (const QString& side : it.value())
+      if (!disk::nameTaken(archiveFile + side)) lent << side;
+    if (lent.isEmpty() || !sameBytes(kept, archiveFile)) continue;
+    for (const QString& side : lent) {
+      if (const int error = disk::renameUnsynced(kept + side, archiveFile + side)) {
+        stuck.append({kept + side, error});
+        continue;
+      }
+      done << QStringLiteral("Rimesso accanto all'archivio %1 il suo file di lavoro, rimasto come %2")
+                  .arg(shown(archiveFile), shown(kept + side));
+    }
+    if (!stuck.isEmpty()) break;
+    // The side files are recorded beside the archive before its second name goes.
+    int error = disk::syncFolder(dir.path());
+    ::unlink(disk::nativeName(kept).constData());
+    if (error == 0) error = disk::syncFolder(dir.path());
+    if (error != 0)
+      done << QStringLiteral("Il disco non ha confermato di aver registrato la cartella %1: %2")
+                  .arg(shown(dir.path()), systemErrorText(error));
+  }
+  if (stuck.isEmpty()) return true;
+  markStranded(archiveFile, stuck);
+  return false;
 }
 
 }  // namespace pelorin

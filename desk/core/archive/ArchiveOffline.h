@@ -2,7 +2,8 @@
 // Work on the archive's files (backup, restore, repair) runs with the archive
 // disconnected: the tables are closed and the connection with them. When the work
 // ends, however it ends, the archive is connected again and the main tables are
-// opened with repair; a failure of that is reported.
+// opened with repair; a failure of that is reported. An archive the work left
+// stranded (ArchiveKeeping.h) stays disconnected: the work has told why.
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveTables.h"

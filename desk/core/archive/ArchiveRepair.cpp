@@ -1,7 +1,6 @@
 #include "desk/core/archive/ArchiveRepair.h"
 
 #include <QAtomicInt>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 #include "desk/core/archive/Archive.h"
@@ -18,6 +18,8 @@
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -26,6 +28,9 @@ namespace {
 // SQLite's primary result codes for a damaged file.
 constexpr int kIoErr = 10;
 constexpr int kCorrupt = 11;
+constexpr int kTooBig = 18;
+constexpr int kConstraint = 19;
+constexpr int kMismatch = 20;
 constexpr int kNotADb = 26;
 
 bool isDamage(const QSqlError& e) {
@@ -56,10 +61,16 @@ void countAfter(const QSqlDatabase& db, RepairReport& report) {
   for (TableRows& t : report.tables) t.after = countRows(db, t.table).value_or(0);
 }
 
+// Errors of one row that cost only that row; any other stops the rebuild.
+bool costsOnlyTheRow(const QSqlError& e) {
+  const int code = archiveErrorCode(e);
+  return code == kConstraint || code == kMismatch || code == kTooBig;
+}
+
 // Copies the rows of one table that can be read from `from` into `to`. Rows are
 // read from each end of the table up to the damage, so a spoilt page in the
-// middle costs only its own rows.
-void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& table) {
+// middle costs only its own rows. The error that stopped it (a full disk).
+QSqlError copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& table) {
   const QString t = quotedName(table);
   QSqlQuery insert(to);
   bool prepared = false;
@@ -79,12 +90,13 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& table) 
         }
         prepared = insert.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
                                       .arg(t, names.join(u','), marks.join(u',')));
-        if (!prepared) return;
+        if (!prepared) return {};  // columns the installation does not know: the rows count as lost
       }
       for (int i = 0; i < r.count(); ++i) insert.bindValue(i, r.value(i));
-      insert.exec();
+      if (!insert.exec() && !costsOnlyTheRow(insert.lastError())) return insert.lastError();
     }
   }
+  return {};
 }
 
 // Keys keep counting from where they were, so none is given twice.
@@ -110,41 +122,62 @@ void copySequences(const QSqlDatabase& from, QSqlDatabase& to) {
   }
 }
 
-// Fills the fresh archive with what can be read of the damaged one.
-Outcome copyArchive(const QSqlDatabase& from, const QString& freshFile, const QStringList& tables,
+// The installation's structure, then the readable rows of `tables` and the keys'
+// counters: one transaction on the fresh archive.
+QSqlError fillRebuilt(const QSqlDatabase& from, QSqlDatabase& to, const QStringList& tables,
+                      const std::function<void(int)>& report) {
+  QSqlQuery q(to);
+  for (const QString& statement : splitSqlStatements(archiveSchema()))
+    if (!q.exec(statement)) return q.lastError();
+  QStringList known;
+  if (!q.exec(
+          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
+    return q.lastError();
+  while (q.next()) known << q.value(0).toString();
+  q.finish();
+  int done = 0;
+  for (const QString& table : tables) {
+    // Tables the installation does not know are left out.
+    if (known.contains(table))
+      if (const QSqlError e = copyRows(from, to, table); e.isValid()) return e;
+    report(10 + 80 * ++done / int(tables.size()));
+  }
+  copySequences(from, to);
+  return {};
+}
+
+// A fresh archive at `freshFile` filled with what can be read of the damaged one; the
+// cause when it could not be made, and then nothing of it is committed.
+QString rebuildInto(const QSqlDatabase& from, const QString& freshFile, const QStringList& tables,
                     const std::function<void(int)>& report) {
   static QAtomicInt serial;
   const QString name = QStringLiteral("pelorin-repair-%1").arg(serial.fetchAndAddRelaxed(1));
-  Outcome result;
+  QString failed;
   {
     QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     to.setDatabaseName(freshFile);
-    QSqlError durable;
-    if (to.open()) durable = makeCommitsDurable(to);
-    if (durable.isValid()) {
-      result = Outcome::failure(archiveErrorText(durable));
-    } else if (!to.isOpen() || !to.transaction()) {
-      result = Outcome::failure(archiveErrorText(to.lastError()));
-    } else {
-      QStringList known;
-      QSqlQuery k(to);
-      k.exec(
-          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
-      while (k.next()) known << k.value(0).toString();
-      k.finish();
-      int done = 0;
-      for (const QString& table : tables) {
-        // Tables the installation does not know are left out.
-        if (known.contains(table)) copyRows(from, to, table);
-        report(10 + 80 * ++done / int(tables.size()));
+    QSqlError error = to.open() ? makeCommitsDurable(to) : to.lastError();
+    {
+      // Through a statement: the driver's own commit drops SQLite's code (a full disk).
+      QSqlQuery step(to);
+      if (!error.isValid() && !step.exec(QStringLiteral("BEGIN"))) error = step.lastError();
+      if (!error.isValid()) error = fillRebuilt(from, to, tables, report);
+      if (!error.isValid() && !step.exec(QStringLiteral("COMMIT"))) error = step.lastError();
+      if (error.isValid()) {
+        failed = archiveErrorText(error);
+        step.exec(QStringLiteral("ROLLBACK"));
       }
-      copySequences(from, to);
-      if (!to.commit()) result = Outcome::failure(archiveErrorText(to.lastError()));
     }
     to.close();
   }
   QSqlDatabase::removeDatabase(name);
-  return result;
+  return failed;
+}
+
+// The rebuilt archive's file and its side files, made by the repair alone.
+void removeRebuilt(const QString& fresh) {
+  QFile::remove(fresh);
+  for (const QString& side : archiveSideSuffixes()) QFile::remove(fresh + side);
 }
 
 // The indexes of `wanted` that the archive lacks.
@@ -222,47 +255,25 @@ TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
   return {};
 }
 
-Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress, RepairReport* rows) {
-  const ArchiveDamageWatch::Expected expected;
-  RepairReport ignored;
-  RepairReport& said = rows ? *rows : ignored;
-  said = {};
-  const auto report = [&](int percent) {
-    if (progress) progress->progress(table, percent);
-  };
-  report(0);
-  QSqlDatabase db = archive.database();
-  if (!archive.isOpen()) {
-    if (const Outcome o = archive.open(); !o) return o;
-  }
-  // Rebuilt table by table, an archive empty or unreadable as a whole would come out
-  // empty, each table "repaired": its way back is the last backup.
-  said.wholeDamage = wholeArchiveProblem(archive);
-  if (!said.wholeDamage.isEmpty())
-    return Outcome::failure(wholeDamageRepairText(archive.file(), said.wholeDamage));
-  const std::optional<qint64> before = countRows(db, table);
+namespace {
 
-  // Indexes first: a missing one is made again from the installation's structure,
-  // a damaged one is rebuilt from its table.
-  const QList<SchemaIndex> indexes = schemaIndexes(table);
-  {
-    QSqlQuery q(db);
-    // Exclusive use: another program at work on the archive makes the repair fail.
-    if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-      return Outcome::failure(failureText(table, q.lastError()));
-    const bool done =
-        createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
-    QSqlQuery(db).exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-  }
-  report(10);
-  // A table whose indexes could not be made is rebuilt with the whole archive.
-  if (checkTable(db, table).state == TableState::Sound && missingIndexes(db, indexes).isEmpty()) {
-    said.tables = {TableRows{table, before, countRows(db, table).value_or(0)}};
-    report(100);
-    return Outcome::success();
-  }
+// Indexes first: a missing one is made again from the installation's structure, a
+// damaged one is rebuilt from its table. Exclusive use: another program at work on the
+// archive makes the repair fail.
+Outcome rebuildIndexes(const QSqlDatabase& db, const QString& table, const QList<SchemaIndex>& indexes) {
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError()));
+  const bool done =
+      createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
+  QSqlQuery(db).exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+  return Outcome::success();
+}
 
-  // Rebuild: a fresh archive next to the damaged one, every readable row copied.
+// A fresh archive next to the damaged one, every readable row copied; `said` learns
+// the rows of each table before.
+Outcome rebuildArchive(Archive& archive, const QString& table, const QString& fresh, RepairReport& said,
+                       const std::function<void(int)>& report) {
+  const QSqlDatabase db = archive.database();
   QStringList names;
   {
     QSqlQuery q(db);
@@ -275,64 +286,93 @@ Outcome repairTable(Archive& archive, const QString& table, RepairProgress* prog
   // Every table of the structure is counted, those the damaged archive lacks too.
   for (const QString& name : Archive::tableNames())
     said.tables << TableRows{name, names.contains(name) ? countRows(db, name) : std::nullopt, 0};
-  const QFileInfo info(archive.file());
-  const QString fresh = info.dir().filePath(info.completeBaseName() + QStringLiteral("-riparazione.db"));
-  QFile::remove(fresh);
-  if (const Outcome made = createArchiveFile(fresh); !made)
-    return Outcome::failure(failureText(table, made.message));
+  // What a killed repair left is no part of this one.
+  removeRebuilt(fresh);
+  // Other programs are kept from writing while the rows are copied.
+  QSqlQuery hold(db);
+  if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    return Outcome::failure(failureText(table, hold.lastError()));
+  const QString failed =
+      disk::nameTaken(fresh) ? fileWriteErrorText(EEXIST) : rebuildInto(db, fresh, names, report);
+  QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+  if (failed.isEmpty()) return Outcome::success();
+  removeRebuilt(fresh);
+  return Outcome::failure(failureText(
+      table, QStringLiteral("impossibile costruire l'archivio riparato nella cartella dei dati %1: %2")
+                 .arg(QDir::toNativeSeparators(QFileInfo(archive.file()).absolutePath()), failed)));
+}
 
-  Outcome result;
-  {
-    // Other programs are kept from writing while the rows are copied.
-    QSqlQuery hold(db);
-    if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-      result = Outcome::failure(failureText(table, hold.lastError()));
-    } else {
-      result = copyArchive(db, fresh, names, report);
-      if (!result) result = Outcome::failure(failureText(table, result.message));
-      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    }
-  }
-  if (!result) {
-    QFile::remove(fresh);
-    return result;
-  }
-
-  // Swap the files; the damaged one stays beside the archive as
-  // <name>-danneggiato-<time>.db. The archive's name stays on a whole file at every
-  // step: the damaged file takes a second name first, then the rebuilt one replaces it
-  // in one step.
+// The rebuilt file takes the archive's name, and the damaged one stays beside it as
+// <name>-danneggiato-<time>.db. The archive's name stays on a whole file at every step:
+// the damaged file takes a second name first, then the rebuilt one replaces it in one
+// step.
+Outcome swapInRebuilt(Archive& archive, const QString& table, const QString& fresh, const QDateTime& now,
+                      RepairReport& said) {
+  using Result = ArchiveReplacement::Result;
   archive.close();
-  ArchiveReplacement swap(archive.file(), QStringLiteral("danneggiato"),
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
-  if (!swap.keep()) {
-    QFile::remove(fresh);
-    archive.open();
-    return Outcome::failure(failureText(table, swap.why()));
-  }
-  switch (swap.replaceBy(fresh)) {
-    case ArchiveReplacement::Result::Replaced: break;
-    case ArchiveReplacement::Result::NotRecorded:
+  ArchiveReplacement swap(archive.file(), kDamagedLabel, now);
+  switch (swap.keep() ? swap.replaceBy(fresh) : Result::Unchanged) {
+    case Result::Replaced: break;
+    case Result::NotRecorded:
       // The rebuilt archive is in use, but a power cut could still bring the damaged one back.
-      said.keptCopy = swap.kept();
-      archive.open();
-      return Outcome::failure(QStringLiteral("La riparazione di %1 non è stata registrata sul disco: %2.\r"
-                                             "Ripetere la riparazione.")
-                                  .arg(QDir::toNativeSeparators(archive.file()), swap.why()));
-    case ArchiveReplacement::Result::Unchanged:
-      QFile::remove(fresh);
+      said.notRecorded = swap.why();
+      break;
+    case Result::Unchanged:
+      removeRebuilt(fresh);
       archive.open();
       return Outcome::failure(failureText(table, swap.why()));
-    case ArchiveReplacement::Result::Stranded:
-      // Not connected again: the archive's journal may lie beside the kept name.
-      QFile::remove(fresh);
-      return Outcome::failure(failureText(table, swap.why()));
+    case Result::Stranded:
+      // Not connected again: the archive's journal lies beside the kept name.
+      removeRebuilt(fresh);
+      return Outcome::failure(failureText(table, swap.why()) + QStringLiteral(".\r") +
+                              strandedText(archive.file()));
   }
   said.keptCopy = swap.kept();
   const Outcome reopened = archive.open();
   if (reopened) countAfter(archive.database(), said);
-  report(100);
   return reopened;
+}
+
+}  // namespace
+
+Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now, RepairProgress* progress,
+                    RepairReport* rows) {
+  const ArchiveDamageWatch::Expected expected;
+  RepairReport ignored;
+  RepairReport& said = rows ? *rows : ignored;
+  said = {};
+  const auto report = [&](int percent) {
+    if (progress) progress->progress(table, percent);
+  };
+  report(0);
+  if (archiveStranded(archive.file()))
+    return Outcome::failure(QStringLiteral("Riparazione della tabella %1 non eseguita.\r").arg(table) +
+                            strandedText(archive.file()));
+  QSqlDatabase db = archive.database();
+  if (!archive.isOpen()) {
+    if (const Outcome o = archive.open(); !o) return o;
+  }
+  // Rebuilt table by table, an archive empty or unreadable as a whole would come out
+  // empty, each table "repaired": its way back is the last backup.
+  said.wholeDamage = wholeArchiveProblem(archive);
+  if (!said.wholeDamage.isEmpty())
+    return Outcome::failure(wholeDamageRepairText(archive.file(), said.wholeDamage));
+  const std::optional<qint64> before = countRows(db, table);
+  const QList<SchemaIndex> indexes = schemaIndexes(table);
+  if (const Outcome o = rebuildIndexes(db, table, indexes); !o) return o;
+  report(10);
+  // A table whose indexes could not be made is rebuilt with the whole archive.
+  if (checkTable(db, table).state == TableState::Sound && missingIndexes(db, indexes).isEmpty()) {
+    said.tables = {TableRows{table, before, countRows(db, table).value_or(0)}};
+    report(100);
+    return Outcome::success();
+  }
+  const QFileInfo info(archive.file());
+  const QString fresh = info.dir().filePath(info.completeBaseName() + QStringLiteral("-riparazione.db"));
+  if (const Outcome built = rebuildArchive(archive, table, fresh, said, report); !built) return built;
+  const Outcome swapped = swapInRebuilt(archive, table, fresh, now, said);
+  if (swapped) report(100);
+  return swapped;
 }
 
 }  // namespace pelorin

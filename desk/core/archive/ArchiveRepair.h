@@ -5,6 +5,7 @@
 // can still be read into a fresh archive made from the installation's structure.
 // The damaged file is kept beside the new one (archivio-danneggiato-<time>.db).
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -51,13 +52,15 @@ TableCheck probeTable(const QSqlDatabase& db, const QString& table);
 std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table);
 
 // Repairs `table` of the open archive. Takes the archive for itself while it works;
-// a failure (e.g. another program holds the archive, or nothing can be read)
-// leaves the archive file as it was, save a rebuilt archive whose new name the disk
-// could not record (the failure says so). The archive is connected again afterwards,
-// unless a file moved aside could not be put back beside it.
+// a failure (e.g. another program holds the archive, or nothing can be read) leaves the
+// archive file as it was. A rebuilt archive that the disk did not confirm is in use all
+// the same: the repair succeeds, `report` says so (notRecorded). The archive is
+// connected again afterwards, unless a side file moved aside could not be put back
+// beside it: the archive is then stranded (ArchiveKeeping.h), and no repair opens it
+// again in this run. `now` dates the damaged copy kept.
 // `report`, when given, receives the rows of each table before and after. An archive
 // damaged or empty as a whole is refused, `report` saying why (wholeDamage).
-Outcome repairTable(Archive& archive, const QString& table, RepairProgress* progress,
+Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now, RepairProgress* progress,
                     RepairReport* report = nullptr);
 
 }  // namespace pelorin

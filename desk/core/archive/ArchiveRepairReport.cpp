@@ -1,7 +1,8 @@
 #include "desk/core/archive/ArchiveRepairReport.h"
 
-#include <QFileInfo>
 #include <QStringList>
+
+#include "desk/core/archive/ArchiveKeeping.h"
 
 namespace pelorin {
 
@@ -27,6 +28,8 @@ QStringList RepairReport::logLines() const {
     lines << QStringLiteral("Riparazione tabella %1: %2%3")
                  .arg(t.table, rowsText(t), t.lost() ? QStringLiteral(" (dati persi)") : QString());
   if (!keptCopy.isEmpty()) lines << QStringLiteral("Archivio danneggiato conservato come %1").arg(keptCopy);
+  if (!notRecorded.isEmpty())
+    lines << QStringLiteral("Archivio ricostruito non confermato dal disco: %1").arg(notRecorded);
   return lines;
 }
 
@@ -35,22 +38,41 @@ QString repairLossText(const RepairReport& report) {
       QStringLiteral("La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:")};
   for (const TableRows& t : report.losses())
     lines << QStringLiteral("- Tabella %1: %2").arg(t.table, rowsText(t));
-  if (!report.keptCopy.isEmpty())
-    lines << QStringLiteral("L'archivio danneggiato è stato conservato come %1.")
-                 .arg(QFileInfo(report.keptCopy).fileName());
+  if (!report.keptCopy.isEmpty()) lines << keptAsText(kDamagedLabel, report.keptCopy);
   lines << QStringLiteral(
       "I dati persi si possono riprendere dall'ultimo salvataggio con \"Ripristino dati\" del menu Utilità.");
   return lines.join(u'\r');
 }
 
+QString repairWarningText(const QString& table, const RepairReport& report) {
+  const bool lost = !report.losses().isEmpty();
+  if (report.notRecorded.isEmpty()) return lost ? repairLossText(report) : QString();
+  QStringList lines;
+  if (lost) lines << repairLossText(report);
+  lines << QStringLiteral(
+               "La tabella %1 è stata riparata e l'archivio ricostruito è in uso, ma il disco non ha "
+               "confermato di averlo registrato: %2.")
+               .arg(table, report.notRecorded);
+  if (!lost && !report.keptCopy.isEmpty()) lines << keptAsText(kDamagedLabel, report.keptCopy);
+  lines << QStringLiteral(
+      "Se dopo un'interruzione di corrente la tabella risultasse di nuovo danneggiata, ripararla con "
+      "\"Riparazione archivi\" del menu Utilità; se l'errore si ripete, far controllare il disco.");
+  return lines.join(u'\r');
+}
+
 QString repairLogLine(const QString& table, const RepairReport& report) {
+  QString line = QStringLiteral("Tabella ") + table + QStringLiteral(": Riparata.");
   for (const TableRows& t : report.losses()) {
     if (t.table == table)
-      return QStringLiteral("Tabella %1: Riparata con perdita di dati (%2).").arg(table, rowsText(t));
+      line = QStringLiteral("Tabella %1: Riparata con perdita di dati (%2).").arg(table, rowsText(t));
   }
-  if (!report.losses().isEmpty())
-    return QStringLiteral("Tabella %1: Riparata, ma altre tabelle hanno perso dati.").arg(table);
-  return QStringLiteral("Tabella ") + table + QStringLiteral(": Riparata.");
+  if (line.endsWith(QLatin1String(": Riparata.")) && !report.losses().isEmpty())
+    line = QStringLiteral("Tabella %1: Riparata, ma altre tabelle hanno perso dati.").arg(table);
+  if (report.notRecorded.isEmpty()) return line;
+  line.chop(1);
+  return line +
+         QStringLiteral(", ma il disco non ha confermato di aver registrato l'archivio ricostruito (%1).")
+             .arg(report.notRecorded);
 }
 
 }  // namespace pelorin

@@ -20,6 +20,8 @@ struct TableRows {
 struct RepairReport {
   QList<TableRows> tables;
   QString keptCopy;  // the damaged archive kept beside the new one, when the archive was rebuilt
+  // The rebuilt archive is in use, but the disk did not confirm its name: why.
+  QString notRecorded;
   // What is wrong with the archive as a whole, when that kept the repair from starting:
   // such an archive is not rebuilt table by table (ArchiveWholeCheck).
   QString wholeDamage;
@@ -32,8 +34,12 @@ struct RepairReport {
 // The clerk's message for a repair that lost rows: which tables, rows before and
 // after, the copy kept, and the way back through the last backup.
 QString repairLossText(const RepairReport& report);
+// What the clerk must hear of a repair of `table` that was done: the rows it lost, and
+// that the disk did not confirm the rebuilt archive, with the copy kept and what to do.
+// Empty when there is nothing to tell.
+QString repairWarningText(const QString& table, const RepairReport& report);
 // The log line of the repair dialog for one table ("Tabella X: Riparata." when
-// nothing was lost).
+// nothing was lost and the disk confirmed it).
 QString repairLogLine(const QString& table, const RepairReport& report);
 
 }  // namespace pelorin

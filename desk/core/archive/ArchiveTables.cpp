@@ -2,6 +2,7 @@
 
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/context/ProgramLog.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ QString ArchiveTables::damagedText(const QString& table) {
 }
 
 Outcome ArchiveTables::openTableWithRepair(const QString& table) {
+  // Not whole without the side files a failed replace left beside a kept name.
+  if (archiveStranded(archive_.file())) return Outcome::failure(strandedText(archive_.file()));
   if (!archive_.isOpen())
     return Outcome::failure(
         QStringLiteral("Archivio dei dati non collegato: impossibile aprire la tabella %1.").arg(table));
@@ -41,14 +44,17 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   {
     std::unique_ptr<RepairProgress> wait = waitWindow_ ? waitWindow_() : nullptr;
     RepairReport report;
-    const Outcome repaired = repairTable(archive_, table, wait.get(), &report);
+    const Outcome repaired = repairTable(archive_, table, now(), wait.get(), &report);
     wait.reset();
-    // Damage of the whole archive is the caller's one message, with the way back.
-    if (!repaired && !report.wholeDamage.isEmpty()) return repaired;
-    if (!repaired)
+    if (!repaired) {
+      ProgramLog(logFile_).append(QString(repaired.message).split(u'\r'));
+      // Damage of the whole archive, and an archive left without its side files, are
+      // the caller's one message.
+      if (!report.wholeDamage.isEmpty() || archiveStranded(archive_.file())) return repaired;
       messages_.information(damagedText(table) + u'\r' + repaired.message);
-    else
-      tellRepair(report);
+    } else {
+      tellRepair(table, report);
+    }
   }
 
   if (!archive_.isOpen()) {
@@ -61,9 +67,9 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   return Outcome::success();
 }
 
-void ArchiveTables::tellRepair(const RepairReport& report) {
+void ArchiveTables::tellRepair(const QString& table, const RepairReport& report) {
   ProgramLog(logFile_).append(report.logLines());
-  if (!report.losses().isEmpty()) messages_.warning(repairLossText(report));
+  if (const QString told = repairWarningText(table, report); !told.isEmpty()) messages_.warning(told);
 }
 
 TableCheck ArchiveTables::checkOrProbe(const QString& table, Sound& sound) {

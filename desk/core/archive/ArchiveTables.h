@@ -3,7 +3,8 @@
 // a table found damaged on open is repaired at once behind the wait window, then
 // opened again. A table found sound is not checked again while the archive file
 // stays the same (ArchiveCheckMark), for ArchiveCheckMark::kFullCheckDays at most.
-// A repair that loses rows says so; one that loses nothing goes into the log.
+// A repair that loses rows says so; one that loses nothing goes into the log, as does
+// one that failed. An archive stranded in this run (ArchiveKeeping.h) is never opened.
 
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/context/Messages.h"
 #include "desk/core/context/Outcome.h"
@@ -28,7 +30,7 @@ class ArchiveTables {
 
   void setWaitWindowFactory(WaitWindowFactory factory) { waitWindow_ = std::move(factory); }
   // "Now", for the age of the check note.
-  using Clock = std::function<QDateTime()>;
+  using Clock = ProgramClock;
   void setClock(Clock clock) { clock_ = std::move(clock); }
   // Where repairs that told no one are written down; none by default.
   void setLogFile(const QString& file) { logFile_ = file; }
@@ -36,7 +38,8 @@ class ArchiveTables {
   // Opens one table. A damaged table is repaired first; a repair that fails shows
   // the "irreversibile" message. Any other error of the database leaves the table
   // closed without a word. Fails (for the caller to report) when the table cannot
-  // be opened after its repair, or when the archive is not connected.
+  // be opened after its repair, when the archive is not connected, or when it is
+  // stranded (the repair's failure and what to do, the archive not opened again).
   Outcome openTableWithRepair(const QString& table);
   // COMUNI, PACCHETTI, ORVEL and UIU, in this order; stops at the first failure.
   Outcome openMainTables();
@@ -66,8 +69,9 @@ class ArchiveTables {
   // The full check, or only the open when the check mark vouches for the table;
   // `sound` says when the table was last checked in full.
   TableCheck checkOrProbe(const QString& table, Sound& sound);
-  // Tells a loss of rows; every repair goes into the log.
-  void tellRepair(const RepairReport& report);
+  // Tells a loss of rows, or a rebuilt archive the disk did not confirm; every repair
+  // goes into the log.
+  void tellRepair(const QString& table, const RepairReport& report);
   QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
   Archive& archive_;

@@ -1,6 +1,5 @@
 #include "desk/core/archive/ArchiveWholeCheck.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,24 +15,6 @@
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
-
-namespace {
-
-QByteArray digestOf(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  return hash.addData(&f) ? hash.result() : QByteArray();
-}
-
-// The archive's digest, then each side file's (empty where there is none).
-QList<QByteArray> digestsOf(const QString& archiveFile) {
-  QList<QByteArray> digests{digestOf(archiveFile)};
-  for (const QString& side : archiveSideSuffixes()) digests << digestOf(archiveFile + side);
-  return digests;
-}
-
-}  // namespace
 
 QString wholeArchiveProblem(Archive& archive) {
   const ArchiveDamageWatch::Expected expected;
@@ -59,18 +40,10 @@ QString wholeArchiveProblem(Archive& archive) {
   return {};
 }
 
-QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QString& why) {
-  const QFileInfo info(archiveFile);
-  const QString prefix = info.completeBaseName() + QStringLiteral("-danneggiato-");
+QString keepDamagedCopy(const QString& archiveFile, const QDateTime& now, QString& why) {
   // The same damage found again at the next start keeps its first copy.
-  const QList<QByteArray> digests = digestsOf(archiveFile);
-  if (!digests.first().isEmpty()) {
-    for (const QFileInfo& kept :
-         info.dir().entryInfoList({prefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
-      if (kept.size() == info.size() && digestsOf(kept.filePath()) == digests) return kept.filePath();
-    }
-  }
-  return copyArchive(archiveFile, QStringLiteral("danneggiato"), stamp, why);
+  const QString earlier = identicalKeptCopy(archiveFile, kDamagedLabel);
+  return earlier.isEmpty() ? copyArchive(archiveFile, kDamagedLabel, now, why) : earlier;
 }
 
 QString latestBackup(const QString& backupFolder) {
@@ -100,8 +73,7 @@ QString wholeDamageQuestion(const QString& archiveFile, const QString& problem, 
                     QDir::toNativeSeparators(archiveFile) + QStringLiteral(": ") + problem + u'.',
                     keptCopy.isEmpty()
                         ? QStringLiteral("Non è stato possibile conservarne una copia: %1.").arg(copyError)
-                        : QStringLiteral("Il file danneggiato è stato conservato come %1.")
-                              .arg(QFileInfo(keptCopy).fileName())};
+                        : keptAsText(kDamagedLabel, keptCopy)};
   lines << QStringLiteral(
       "I dati si recuperano dall'ultimo salvataggio con \"Ripristino dati\" del menu Utilità.");
   lines << (backup.isEmpty()

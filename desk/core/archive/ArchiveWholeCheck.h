@@ -5,6 +5,7 @@
 // clerk is told at once, a copy of the file is kept beside it, and the way back is
 // the last backup.
 
+#include <QDateTime>
 #include <QString>
 
 #include "desk/core/archive/Archive.h"
@@ -17,9 +18,9 @@ namespace pelorin {
 QString wholeArchiveProblem(Archive& archive);
 
 // Keeps a copy of the damaged file and of its side files beside it
-// (<name>-danneggiato-<time>.db, copyArchive); an identical copy kept earlier is named
-// instead of a new one. Empty, with `why`, when no copy could be made.
-QString keepDamagedCopy(const QString& archiveFile, const QString& stamp, QString& why);
+// (<name>-danneggiato-<time>.db, copyArchive, stamped `now`); an identical copy kept
+// earlier is named instead of a new one. Empty, with `why`, when no copy could be made.
+QString keepDamagedCopy(const QString& archiveFile, const QDateTime& now, QString& why);
 
 // The newest zip in the backup folder that opens as a zip with entries; empty when
 // there is none.

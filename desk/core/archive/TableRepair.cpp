@@ -15,7 +15,7 @@ QStringList TableRepair::tables() {
   const bool wasOpen = archive_.isOpen();
   QStringList names;
   bool read = false;
-  if (archive_.open()) {
+  if (!stranded() && archive_.open()) {
     QSqlQuery q(archive_.database());
     if (q.exec(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))) {
@@ -29,10 +29,14 @@ QStringList TableRepair::tables() {
   return names;
 }
 
+bool TableRepair::stranded() const { return archiveStranded(archive_.file()); }
+
 QString TableRepair::repair(const QString& table, RepairProgress* progress) {
   const bool wasOpen = archive_.isOpen();
-  const Outcome repaired = repairTable(archive_, table, progress, &last_);
+  const Outcome repaired = repairTable(archive_, table, nowBy(clock_), progress, &last_);
   if (!wasOpen) archive_.close();
+  failure_ = repaired ? QString() : repaired.message;
+  if (!repaired) ProgramLog(logFile_).append(QString(repaired.message).split(u'\r'));
   if (!repaired && !last_.wholeDamage.isEmpty()) {
     const QString whole = last_.wholeDamage;
     last_ = {};
@@ -50,9 +54,9 @@ QString TableRepair::repair(const QString& table, RepairProgress* progress) {
   return repairLogLine(table, last_);
 }
 
-QString TableRepair::restoreQuestion(const QString& backupFolder, const QString& stamp) {
+QString TableRepair::restoreQuestion(const QString& backupFolder) {
   QString why;
-  const QString kept = keepDamagedCopy(archive_.file(), stamp, why);
+  const QString kept = keepDamagedCopy(archive_.file(), nowBy(clock_), why);
   ProgramLog(logFile_).append(
       {QStringLiteral("Archivio danneggiato alla riparazione: %1").arg(last_.wholeDamage),
        kept.isEmpty() ? QStringLiteral("Copia non conservata: %1").arg(why)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveRepair.h"
 
 namespace pelorin {
@@ -24,21 +25,30 @@ class TableRepair {
   // Repairs one table; the log line of the outcome: "Tabella X: Riparata." only when
   // no row was lost, the rows before and after when some were; a failure's line is
   // followed by its cause. An archive damaged or empty as a whole is not repaired: the
-  // line says so (lastReport().wholeDamage).
+  // line says so (lastReport().wholeDamage). Once the archive is stranded
+  // (ArchiveKeeping.h) no table is repaired: stranded() says so.
   QString repair(const QString& table, RepairProgress* progress);
   // After a repair refused for damage of the whole archive: a copy of the damaged file
-  // is kept beside it, and the question that offers the restore (as at start) names
-  // it and the newest backup in `backupFolder`; `stamp` dates the copy.
-  QString restoreQuestion(const QString& backupFolder, const QString& stamp);
+  // is kept beside it, dated by the clock, and the question that offers the restore (as
+  // at start) names it and the newest backup in `backupFolder`.
+  QString restoreQuestion(const QString& backupFolder);
   // What the last repair did to the rows (nothing when it failed).
   const RepairReport& lastReport() const { return last_; }
+  // Why the last repair failed, as the clerk reads it in a box; empty when it did not.
+  const QString& lastFailure() const { return failure_; }
+  // The archive may not be opened again in this run: the clerk must hear lastFailure().
+  bool stranded() const;
   // Every repair is written into this log too.
   void setLogFile(const QString& file) { logFile_ = file; }
+  // "Now", for the name of a kept copy.
+  void setClock(ProgramClock clock) { clock_ = std::move(clock); }
 
  private:
   Archive& archive_;
   RepairReport last_;
+  QString failure_;
   QString logFile_;
+  ProgramClock clock_;
 };
 
 // The dialog's two lists: the tables available (kept sorted) and the tables to

@@ -9,14 +9,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 #include <unistd.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -44,7 +43,7 @@ bool writeWhole(QFile& out, const char* data, qint64 size, QString& why) {
     errno = 0;
     const qint64 put = out.write(data, size);
     if (put <= 0) {
-      why = fileWriteErrorText(errno == 0 ? EIO : errno);
+      why = fileWriteErrorText(lastSystemError());
       return false;
     }
     data += put;
@@ -61,10 +60,12 @@ struct Wanted {
 };
 
 // Why an unpacked file cannot be restored; `damaged` when the backup itself is at
-// fault (not an archive, damaged, or lacking tables) rather than this computer.
+// fault (not an archive, damaged, or lacking tables) rather than this computer, `here`
+// when the data folder is (its disk full, a write refused).
 struct Refusal {
   QString why;
   bool damaged = false;
+  bool here = false;
   explicit operator bool() const { return !why.isEmpty(); }
 };
 
@@ -186,25 +187,6 @@ bool otherMunicipalityAgreed(const QString& unpacked, const QString& belfiore, M
       QStringLiteral("Ripristino archivio di Backup"), Messages::Default::No, Messages::Icon::Warning);
 }
 
-QString replacedPrefix(const QFileInfo& archive) {
-  return archive.completeBaseName() + QStringLiteral("-sostituito-");
-}
-
-// Only the newest `keep` replaced archives stay.
-void pruneReplacedArchives(const QString& archiveFile, int keep) {
-  const QFileInfo info(archiveFile);
-  QDir dir = info.dir();
-  QStringList kept = dir.entryList({replacedPrefix(info) + QStringLiteral("*.db")}, QDir::Files);
-  // By the stamp in the name: "...-20261215093000" before "...-20261215093000-02".
-  std::sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
-    return QFileInfo(a).completeBaseName() < QFileInfo(b).completeBaseName();
-  });
-  for (qsizetype i = 0; i + keep < kept.size(); ++i) {
-    dir.remove(kept.at(i));
-    for (const char* side : {"-journal", "-wal", "-shm"}) dir.remove(kept.at(i) + QLatin1String(side));
-  }
-}
-
 struct Share {
   zip_uint64_t before;  // bytes of the entries already unpacked
   zip_uint64_t total;   // bytes of all the entries to unpack
@@ -214,12 +196,16 @@ struct Share {
 // the bar to 90). Empty when done, else why not.
 Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share share,
                     const ProgressSink& reached) {
+  // The work file's own name is no name of the clerk's: the file is named as the archive's.
+  const auto notWritten = [&w](const QString& why) {
+    return Refusal{QStringLiteral("impossibile estrarre il file %1 dal salvataggio: %2").arg(w.fileName, why),
+                   false, true};
+  };
   QFile out(path);
   // Unbuffered: the reason of a failed write is the one the system gave for it.
   errno = 0;
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-    return {QStringLiteral("impossibile scrivere %1: %2")
-                .arg(out.fileName(), fileWriteErrorText(errno == 0 ? EIO : errno))};
+    return notWritten(fileWriteErrorText(lastSystemError()));
   std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, w.index, 0));
   if (!in) return {zipErrorText(zip_get_error(zip))};
   std::vector<char> buffer(256 * 1024);
@@ -228,18 +214,41 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
     const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
     if (got < 0) return {zipErrorText(zip_file_get_error(in.get()))};
     if (got == 0) break;
-    if (QString why; !writeWhole(out, buffer.data(), got, why))
-      return {QStringLiteral("impossibile scrivere %1: %2").arg(out.fileName(), why)};
+    if (QString why; !writeWhole(out, buffer.data(), got, why)) return notWritten(why);
     done += zip_uint64_t(got);
     if (share.total > 0) reached(int(done * 90 / share.total));
   }
   errno = 0;
-  if (!out.flush())
-    return {QStringLiteral("impossibile scrivere %1: %2")
-                .arg(out.fileName(), fileWriteErrorText(errno == 0 ? EIO : errno))};
+  if (!out.flush()) return notWritten(fileWriteErrorText(lastSystemError()));
   out.close();
   return {};
 }
+
+// The restore's work folder, hidden beside the archive; removed with what it holds.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const QString& archiveFolder) {
+    QByteArray pattern = disk::nativeName(archiveFolder + QStringLiteral(".ripristino-XXXXXX"));
+    errno = 0;
+    if (::mkdtemp(pattern.data()))
+      path_ = QFile::decodeName(pattern);
+    else
+      error_ = lastSystemError();
+  }
+  ~WorkFolder() {
+    if (!path_.isEmpty()) QDir(path_).removeRecursively();
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  bool made() const { return !path_.isEmpty(); }
+  int error() const { return error_; }
+  QString filePath(const QString& name) const { return QDir(path_).filePath(name); }
+
+ private:
+  QString path_;
+  int error_ = 0;
+};
 
 }  // namespace
 
@@ -257,10 +266,21 @@ namespace {
 class RestoreRun {
  public:
   RestoreRun(const BackupSettings& settings, const QString& source, Messages& messages,
-             const BackupReport& report)
-      : settings_(settings), source_(source), messages_(messages), said_(silentWhereEmpty(report)) {}
+             const BackupReport& report, const ProgramClock& clock)
+      : settings_(settings),
+        source_(source),
+        messages_(messages),
+        said_(silentWhereEmpty(report)),
+        now_(nowBy(clock)) {}
 
   bool run() {
+    // Left without its side files by an earlier failure: not replaced again in this run.
+    for (const QString& own : settings_.files) {
+      if (const QString words = strandedText(settings_.archiveFolder + own); !words.isEmpty()) {
+        messages_.error(QStringLiteral("Ripristino non eseguito.\r") + words);
+        return false;
+      }
+    }
     if (!QFileInfo(source_).isFile()) {
       messages_.error(QStringLiteral("Attenzione il file ") + source_ + QStringLiteral(" non esiste."),
                       QStringLiteral("Attenzione"));
@@ -271,21 +291,32 @@ class RestoreRun {
     if (!zip) return fail(why);
     if (!inspectEntries(zip.get())) return false;
     said_.progress(0);
-    QTemporaryDir work(settings_.archiveFolder + QStringLiteral(".ripristino-XXXXXX"));
-    if (!work.isValid())
-      return fail(
-          QStringLiteral("impossibile creare una cartella di lavoro in %1").arg(settings_.archiveFolder));
+    const WorkFolder work(settings_.archiveFolder);
+    if (!work.made())
+      return failHere(
+          QStringLiteral("impossibile preparare il ripristino: %1").arg(fileWriteErrorText(work.error())));
     return unpack(zip.get(), work) && checkArchives(work) && municipalityAgreed(work) && keepReplaced() &&
            replace(work) && reportDone();
   }
 
  private:
+  static QString unchanged() {
+    return QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r");
+  }
+
+  // The backup is at fault (it cannot be read, or holds what may not be restored).
   bool fail(const QString& why) {
-    messages_.error(QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
-                                   "File di salvataggio %1:\r%2")
-                        .arg(source_, why));
+    messages_.error(unchanged() + QStringLiteral("File di salvataggio %1:\r%2").arg(source_, why));
     return false;
   }
+
+  // The data folder is at fault, not the backup: its disk, its rights.
+  bool failHere(const QString& why) {
+    messages_.error(unchanged() + QStringLiteral("Cartella dei dati %1:\r%2").arg(dataFolder(), why));
+    return false;
+  }
+
+  QString dataFolder() const { return QDir::toNativeSeparators(QDir::cleanPath(settings_.archiveFolder)); }
 
   // The backup itself is at fault: another one must be chosen.
   bool damaged(const QString& why) {
@@ -330,7 +361,7 @@ class RestoreRun {
   }
 
   // Into the work folder, on a thread of its own: the window goes on painting.
-  bool unpack(zip_t* zip, const QTemporaryDir& work) {
+  bool unpack(zip_t* zip, const WorkFolder& work) {
     zip_uint64_t total = 0;
     for (const Wanted& w : wanted_) total += w.size;
     zip_uint64_t done = 0;
@@ -342,7 +373,7 @@ class RestoreRun {
             refusal = unpackEntry(zip, w, work.filePath(w.fileName), {done, total}, reached);
           },
           said_.progress);
-      if (refusal) return fail(refusal.why);
+      if (refusal) return refusal.here ? failHere(refusal.why) : fail(refusal.why);
       done += w.size;
     }
     return true;
@@ -350,19 +381,21 @@ class RestoreRun {
 
   // Each unpacked file must be a sound archive holding the archive's tables; checked
   // aside too, as a large archive takes a while.
-  bool checkArchives(const QTemporaryDir& work) {
+  bool checkArchives(const WorkFolder& work) {
     for (const Wanted& w : wanted_) {
       Refusal refusal;
       runAside(
           [&](const ProgressSink&) { refusal = checkArchiveFile(work.filePath(w.fileName), w.entryName); });
       if (refusal.damaged) return damaged(refusal.why);
+      // Not the backup's fault: this computer could not read what it unpacked.
       if (refusal)
-        return fail(QStringLiteral("%1 non è un archivio valido:\r%2").arg(w.entryName, refusal.why));
+        return failHere(QStringLiteral("impossibile controllare il file %1 estratto dal salvataggio: %2")
+                            .arg(w.fileName, refusal.why));
     }
     return true;
   }
 
-  bool municipalityAgreed(const QTemporaryDir& work) {
+  bool municipalityAgreed(const WorkFolder& work) {
     for (const Wanted& w : wanted_) {
       if (!otherMunicipalityAgreed(work.filePath(w.fileName), settings_.belfiore, messages_)) {
         said_.log(QStringLiteral("Ripristino annullato: l'archivio corrente non è stato modificato."));
@@ -373,19 +406,16 @@ class RestoreRun {
   }
 
   // The archive replaced stays beside the restored one: a wrong or older backup can be
-  // undone.
+  // undone. Where there is none yet, nothing is kept.
   bool keepReplaced() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    replacements_.resize(wanted_.size());
-    for (size_t i = 0; i < wanted_.size(); ++i) {
-      const QString current = settings_.archiveFolder + wanted_[i].fileName;
-      if (!QFileInfo::exists(current)) continue;
-      replacements_[i] = std::make_unique<ArchiveReplacement>(current, QStringLiteral("sostituito"), stamp);
-      if (!replacements_[i]->keep()) {
-        const QString why = replacements_[i]->why();
-        replacements_[i].reset();
+    for (const Wanted& w : wanted_) {
+      replacements_.push_back(
+          std::make_unique<ArchiveReplacement>(settings_.archiveFolder + w.fileName, kReplacedLabel, now_));
+      if (!replacements_.back()->keep()) {
+        const QString why = replacements_.back()->why();
+        replacements_.pop_back();
         forgetKept(0);
-        return fail(why);
+        return failHere(why);
       }
     }
     return true;
@@ -393,56 +423,52 @@ class RestoreRun {
 
   // The kept names of the files from `first` on, whose replace is not going to come.
   void forgetKept(size_t first) {
-    for (size_t i = first; i < replacements_.size(); ++i)
-      if (replacements_[i]) replacements_[i]->forget();
+    for (size_t i = first; i < replacements_.size(); ++i) replacements_[i]->forget();
   }
 
   // The checked files take the place of the current ones, each in one step once its
   // bytes are on the disk; success is said only once the new names are there too.
-  bool replace(const QTemporaryDir& work) {
+  bool replace(const WorkFolder& work) {
     using Result = ArchiveReplacement::Result;
     for (size_t i = 0; i < wanted_.size(); ++i) {
-      const QString from = work.filePath(wanted_[i].fileName);
+      ArchiveReplacement& replacement = *replacements_[i];
       const QString to = settings_.archiveFolder + wanted_[i].fileName;
-      QString why;
-      const Result result = replacements_[i] ? replacements_[i]->replaceBy(from) : putInPlace(from, to, why);
-      if (replacements_[i]) why = replacements_[i]->why();
+      const Result result = replacement.replaceBy(work.filePath(wanted_[i].fileName));
       if (result != Result::Replaced) forgetKept(i + 1);
       switch (result) {
         case Result::Replaced: break;
-        case Result::Unchanged: return fail(why);
-        case Result::NotRecorded:
-          messages_.error(QStringLiteral("Il ripristino di %1 non è stato registrato sul disco: %2.\r"
-                                         "Ripetere il ripristino.")
-                              .arg(QDir::toNativeSeparators(to), why));
-          return false;
+        case Result::Unchanged: return failHere(replacement.why());
+        case Result::NotRecorded: messages_.error(notRecordedText(replacement)); return false;
         case Result::Stranded:
-          messages_.error(QStringLiteral("Ripristino non eseguito: %1.").arg(why));
+          messages_.error(
+              QStringLiteral("Ripristino non eseguito: %1.\r%2").arg(replacement.why(), strandedText(to)));
           return false;
       }
-      pruneReplacedArchives(to, kReplacedArchivesKept);
+      if (!replacement.kept().isEmpty())
+        pruneKeptCopies(to, kReplacedLabel, kReplacedArchivesKept, replacement.kept());
     }
     return true;
   }
 
-  // Where there was no archive: journals left without it would be played into the
-  // restored one.
-  static ArchiveReplacement::Result putInPlace(const QString& from, const QString& to, QString& why) {
-    for (const QString& side : archiveSideSuffixes()) {
-      const QString orphan = to + side;
-      if (::unlink(QFile::encodeName(orphan).constData()) != 0 && errno != ENOENT) {
-        why = QStringLiteral("impossibile eliminare %1: %2").arg(orphan, fileWriteErrorText(errno));
-        return ArchiveReplacement::Result::Unchanged;
-      }
-    }
-    const int error = disk::replaceFile(from, to);
-    if (error == 0) return ArchiveReplacement::Result::Replaced;
-    if (!QFileInfo::exists(from)) {
-      why = fileWriteErrorText(error);
-      return ArchiveReplacement::Result::NotRecorded;
-    }
-    why = QStringLiteral("impossibile sostituire %1: %2").arg(to, fileWriteErrorText(error));
-    return ArchiveReplacement::Result::Unchanged;
+  // The restored archive is in use and the replaced one kept, but the disk did not
+  // confirm the new name: a power cut could bring the replaced one back.
+  QString notRecordedText(const ArchiveReplacement& replacement) const {
+    QStringList lines{
+        QStringLiteral("L'archivio è stato ripristinato dal salvataggio %1 ed è in uso, ma il disco "
+                       "non ha confermato di averlo registrato: %2.")
+            .arg(source_, replacement.why())};
+    if (!replacement.kept().isEmpty()) lines << keptAsText(kReplacedLabel, replacement.kept());
+    lines << (replacement.kept().isEmpty()
+                  ? QStringLiteral(
+                        "Se dopo un'interruzione di corrente l'archivio ripristinato mancasse, ripetere il "
+                        "ripristino; se l'errore si ripete, far controllare il disco della cartella dei "
+                        "dati %1.")
+                  : QStringLiteral(
+                        "Se dopo un'interruzione di corrente ricomparisse l'archivio sostituito, ripetere "
+                        "il ripristino; se l'errore si ripete, far controllare il disco della cartella "
+                        "dei dati %1."))
+                 .arg(dataFolder());
+    return lines.join(u'\r');
   }
 
   bool reportDone() {
@@ -451,10 +477,8 @@ class RestoreRun {
                    QString::number(wanted_.size());
     QStringList kept;
     for (const auto& replaced : replacements_)
-      if (replaced) kept << replaced->kept();
-    for (const QString& copy : kept)
-      text += QStringLiteral("\rL'archivio sostituito è stato conservato come %1")
-                  .arg(QDir::toNativeSeparators(copy));
+      if (!replaced->kept().isEmpty()) kept << replaced->kept();
+    for (const QString& copy : kept) text += u'\r' + keptAsText(kReplacedLabel, copy);
     messages_.notice(text, QStringLiteral("Ripristino Archivio"));
     said_.log(QStringLiteral("Archivio ripristinato :") + source_);
     for (const QString& copy : kept) said_.log(QStringLiteral("Archivio sostituito conservato come ") + copy);
@@ -466,6 +490,7 @@ class RestoreRun {
   const QString& source_;
   Messages& messages_;
   const BackupReport said_;
+  const QDateTime now_;
   std::vector<Wanted> wanted_;
   // Per wanted file, the archive it replaces kept by a second name (none when there was none).
   std::vector<std::unique_ptr<ArchiveReplacement>> replacements_;
@@ -474,8 +499,8 @@ class RestoreRun {
 }  // namespace
 
 bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
-                const BackupReport& report) {
-  return RestoreRun(settings, source, messages, report).run();
+                const BackupReport& report, const ProgramClock& clock) {
+  return RestoreRun(settings, source, messages, report, clock).run();
 }
 
 }  // namespace pelorin

@@ -2,17 +2,26 @@
 // "Ripristino dati": a saved archive put back. Only the archive's own files are
 // taken from the zip, by their base name wherever they lie in it; an entry that is
 // a link or whose name leads outside is refused with the whole zip. The files are
-// unpacked into a temporary folder beside the archive and checked as a database
+// unpacked into a work folder beside the archive and checked as a database
 // (integrity and tables); only then do they replace the current files, each by one
-// rename. A refused or failed restore leaves the current archive as it was.
+// rename. A refused or failed restore leaves the current archive as it was, save in
+// two cases that the clerk is told as such: the restored archive took the name but the
+// disk did not confirm it (it is in use, and the replaced one kept: a power cut could
+// bring that one back), or the replace failed and the replaced archive's side files
+// could not go back beside it (the archive is stranded: not opened again in this run,
+// ArchiveKeeping.h). A failure is told under the backup's name only when the backup is
+// at fault; the data folder's own faults (its disk full, a write refused) name the
+// data folder.
 // A backup holding another municipality's data than the desk's own is restored only
 // when the clerk says so. The archive replaced is kept beside the restored one, with
-// its journal (archivio-sostituito-<time>.db, ArchiveReplacement), the newest
-// kReplacedArchivesKept of them.
+// its journal (archivio-sostituito-<time>.db, ArchiveReplacement, dated by the
+// program's clock), the newest kReplacedArchivesKept of them and always the one this
+// restore kept.
 // The caller disconnects the archive first (ArchiveOffline).
 
 #include <QString>
 
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/Messages.h"
 
@@ -24,8 +33,9 @@ constexpr int kReplacedArchivesKept = 5;
 // The question before a restore; true for Yes.
 bool askRestore(Messages& messages);
 
-// Restores from the zip `source`. True when the archive was replaced.
+// Restores from the zip `source`. True when the archive was replaced and the disk
+// confirmed it. `clock` dates the kept copy.
 bool runRestore(const BackupSettings& settings, const QString& source, Messages& messages,
-                const BackupReport& report = {});
+                const BackupReport& report = {}, const ProgramClock& clock = {});
 
 }  // namespace pelorin

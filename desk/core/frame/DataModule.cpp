@@ -1,11 +1,11 @@
 #include "desk/core/frame/DataModule.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QObject>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/DiskSync.h"
@@ -43,10 +43,8 @@ void DataModule::tellDamage() {
 bool DataModule::archiveIsWhole() {
   const QString problem = wholeArchiveProblem(*archive_);
   if (problem.isEmpty()) return true;
-  const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTimeUtc();
   QString why;
-  const QString kept =
-      keepDamagedCopy(archive_->file(), now.toLocalTime().toString(QStringLiteral("yyyyMMddhhmmss")), why);
+  const QString kept = keepDamagedCopy(archive_->file(), nowBy(clock_), why);
   ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
       .append({QStringLiteral("Archivio danneggiato all'avvio: %1").arg(problem),
                kept.isEmpty() ? QStringLiteral("Copia non conservata: %1").arg(why)
@@ -56,6 +54,15 @@ bool DataModule::archiveIsWhole() {
       wholeDamageQuestion(archive_->file(), problem, kept, why, backup),
       QStringLiteral("Archivio danneggiato"), Messages::Default::Yes, Messages::Icon::Warning);
   return false;
+}
+
+bool DataModule::archiveMayOpen() {
+  const QString file = archive_->file();
+  QStringList putBack;
+  const bool whole = !archiveStranded(file) && putBackStrandedSideFiles(file, putBack);
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder)).append(putBack);
+  if (!whole) context_.messages->error(strandedText(file));
+  return whole;
 }
 
 DataModule::~DataModule() {
@@ -77,6 +84,7 @@ bool DataModule::start() {
   if (!warnings.isEmpty()) messages.warning(warnings.join(u'\r'));
 
   archive_->close();
+  if (!archiveMayOpen()) return false;
   if (const Outcome connected = archive_->open(); !connected) {
     messages.error(connected.message);
     return false;

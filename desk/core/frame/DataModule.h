@@ -23,8 +23,10 @@ class DataModule {
   // Reads the settings, connects the archive and opens the main tables. The first
   // error is shown in the error box and the rest skipped (the program goes on);
   // returns false then. Settings values that cannot be read are reported and
-  // replaced by their defaults. An archive damaged or empty as a whole is told in one
-  // question that offers the restore (restoreWanted()).
+  // replaced by their defaults. Side files a failed replace left beside a kept name
+  // go back beside the archive before it is opened; where they cannot, the archive is
+  // not opened in this run (ArchiveKeeping.h). An archive damaged or empty as a whole
+  // is told in one question that offers the restore (restoreWanted()).
   bool start();
   // The clerk asked at start to open "Ripristino dati" for a damaged archive.
   bool restoreWanted() const { return restoreWanted_; }
@@ -39,6 +41,7 @@ class DataModule {
   DeskContext& context() { return context_; }
   // "Now", for the age of the archive's check note and the name of a kept copy.
   void setClock(ArchiveTables::Clock clock);
+  const ProgramClock& clock() const { return clock_; }
   DeskSettings& settings() { return settings_; }
   Archive& archive() { return *archive_; }
   ArchiveTables& tables() { return *tables_; }
@@ -46,6 +49,8 @@ class DataModule {
  private:
   // False when the archive cannot serve as a whole; the clerk has been asked then.
   bool archiveIsWhole();
+  // False when the archive is stranded and must not be opened; the clerk was told.
+  bool archiveMayOpen();
   // Damage met while the program runs is told once, with the way out.
   void tellDamage();
 

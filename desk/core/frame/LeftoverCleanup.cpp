@@ -37,6 +37,13 @@ bool isBackupLeftover(const BackupSettings& backup, const QString& name) {
 
 QStringList removeLeftovers(const AppPaths& paths) {
   QStringList removed;
+  QStringList lines;
+  // The work names are the program's own: the log names the folder and the work killed.
+  const auto told = [&](const QString& folder, const QString& work, qsizetype before) {
+    if (removed.size() > before)
+      lines << QStringLiteral("Rimossi dalla cartella %1 i file lasciati da un %2 interrotto")
+                   .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), work);
+  };
   const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
   const QDir dati(paths.dati());
   for (const QFileInfo& entry : dati.entryInfoList(all)) {
@@ -44,18 +51,15 @@ QStringList removeLeftovers(const AppPaths& paths) {
     removeFolder(entry.filePath());
     if (!QFileInfo::exists(entry.filePath())) removed << entry.filePath();
   }
+  told(paths.dati(), QStringLiteral("ripristino"), 0);
+  const qsizetype restores = removed.size();
   const BackupSettings backup = BackupSettings::forBackup(paths);
   for (const QFileInfo& entry : QDir(backup.backupFolder).entryInfoList(all)) {
     if (!isBackupLeftover(backup, entry.fileName()) || entry.isSymLink() || !entry.isFile()) continue;
     if (QFile::remove(entry.filePath())) removed << entry.filePath();
   }
-  if (!removed.isEmpty()) {
-    QStringList lines;
-    for (const QString& path : removed)
-      lines << QStringLiteral("Rimosso quanto lasciato da un lavoro interrotto: %1")
-                   .arg(QDir::toNativeSeparators(path));
-    ProgramLog(ProgramLog::fileIn(paths.programFolder)).append(lines);
-  }
+  told(backup.backupFolder, QStringLiteral("salvataggio"), restores);
+  ProgramLog(ProgramLog::fileIn(paths.programFolder)).append(lines);
   return removed;
 }
 

@@ -17,7 +17,7 @@ class ProgramFolderLock;
 
 // Removes those left in the archive folder (a restore's work folders, never a link)
 // and in the backup folder (the temporary files of PELORIN_ddmmyy.ZIP and PELORIN.ZIP).
-// The paths removed, also written to the program's log.
+// The paths removed; the program's log names the folders they were in.
 QStringList removeLeftovers(const AppPaths& paths);
 
 // The start's clean-up of killed work: a killed import's folders, then a killed restore's

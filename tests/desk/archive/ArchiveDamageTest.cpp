@@ -224,7 +224,7 @@ TEST(ArchiveDamage, ARepairThatLosesRowsSaysSoAtStartAndFromTheMenu) {
                         "La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:\r"
                         "- Tabella ORVEL: righe prima 3, dopo 0\r"
                         "L'archivio danneggiato è stato conservato come ") +
-                        kept[0] +
+                        QDir::cleanPath(t.context().paths.dati()) + "/" + kept[0] +
                         QString::fromUtf8(".\rI dati persi si possono riprendere dall'ultimo salvataggio con "
                                           "\"Ripristino dati\" del menu Utilità."));
     ASSERT_TRUE(t.archive().open().ok);

@@ -1,5 +1,6 @@
 // An archive kept under a second name: names that never take another file's place,
-// a copy only where the disk gives no links, the side files carried along.
+// a copy only where the disk gives no links, the side files carried along; every
+// failing step of a replace ends in one of its results, and the disk says which.
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,16 @@
 #include "support/Folders.h"
 
 using pelorin::ArchiveReplacement;
+using pelorin::kDamagedLabel;
+using pelorin::kReplacedLabel;
 using pelorin::disk::Step;
 using pelorin::test::DiskSteps;
 using pelorin::test::readAll;
 
 namespace {
 
+// The program's clock at the time of these tests, and the stamp it gives kept names.
+const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 30, 0));
 constexpr const char* kStamp = "20261215093000";
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -44,9 +49,9 @@ ino_t inodeOf(const QString& path) {
 
 }  // namespace
 
-// The fixture of the restore's tests: the dead commit's rows are in the file, and only
-// its journal takes them back.
-TEST(ArchiveKeeping, ACommitThatDiedHalfWayNeedsItsJournal) {
+// The premise of the tests that keep an archive with its journal: the dead commit's
+// rows are in the file, and only its journal takes them back.
+TEST(ArchiveKeeping, PremiseAnArchiveCutInTheMiddleOfACommitIsWholeOnlyWithItsJournal) {
   pelorin::test::TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   t.addDocuments(30);
@@ -74,7 +79,7 @@ TEST(ArchiveKeeping, KeepsWithinOneSecondAllSurviveAndSortByAge) {
   writeFile(archive, "primo");
   QStringList kept;
   for (const char* next : {"secondo", "terzo", "quarto"}) {
-    ArchiveReplacement keeping(archive, "danneggiato", kStamp);
+    ArchiveReplacement keeping(archive, kDamagedLabel, kNow);
     ASSERT_TRUE(keeping.keep()) << keeping.why().toStdString();
     writeFile(dir.filePath("nuovo.db"), next);
     ASSERT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Replaced);
@@ -83,7 +88,7 @@ TEST(ArchiveKeeping, KeepsWithinOneSecondAllSurviveAndSortByAge) {
     if (kept.size() == 1) writeFile(stem + "-02.db-journal", "giornale di un altro");
   }
   QString why;
-  kept << pelorin::copyArchive(archive, "danneggiato", kStamp, why);
+  kept << pelorin::copyArchive(archive, kDamagedLabel, kNow, why);
   EXPECT_EQ(kept, QStringList({stem + ".db", stem + "-03.db", stem + "-04.db", stem + "-05.db"}))
       << kept.join(" ").toStdString() << why.toStdString();
   EXPECT_EQ(readAll(kept[0]), "primo");
@@ -112,7 +117,7 @@ TEST(ArchiveKeeping, ACopyIsKeptOnlyWhereLinksAreRefused) {
     writeFile(archive, "archivio");
     DiskSteps steps(dir.path());
     if (c.error != 0) steps.failStep(Step::Link, c.error);
-    ArchiveReplacement keeping(archive, "sostituito", kStamp);
+    ArchiveReplacement keeping(archive, kReplacedLabel, kNow);
     const bool kept = keeping.keep();
     if (c.kept == None) {
       EXPECT_FALSE(kept);
@@ -140,51 +145,204 @@ TEST(ArchiveKeeping, TheDamagedArchivesCopyTakesItsSideFilesAndIsMadeOnce) {
   writeFile(archive + "-wal", "pagine ancora da riportare");
   DiskSteps steps(dir.path());
   QString why;
-  const QString kept = pelorin::keepDamagedCopy(archive, kStamp, why);
+  const QString kept = pelorin::keepDamagedCopy(archive, kNow, why);
   ASSERT_FALSE(kept.isEmpty()) << why.toStdString();
   EXPECT_EQ(readAll(kept), "archivio danneggiato");
   EXPECT_EQ(readAll(kept + "-wal"), "pagine ancora da riportare");
   EXPECT_NE(inodeOf(kept), inodeOf(archive));
   EXPECT_TRUE(steps.lines().filter("link ").isEmpty());
-  EXPECT_EQ(pelorin::keepDamagedCopy(archive, "20261215093100", why), kept);
+  EXPECT_EQ(pelorin::keepDamagedCopy(archive, kNow.addSecs(60), why), kept);
 
   // The side file changed: a new copy, and this one fails on the side file.
   writeFile(archive + "-wal", "altre pagine");
   steps.failStep(Step::Copy, ENOSPC, "-wal");
-  EXPECT_EQ(pelorin::keepDamagedCopy(archive, kStamp, why), QString());
+  EXPECT_EQ(pelorin::keepDamagedCopy(archive, kNow, why), QString());
   EXPECT_TRUE(why.endsWith(pelorin::fileWriteErrorText(ENOSPC))) << why.toStdString();
   EXPECT_EQ(filesIn(dir.path()),
             QStringList({"archivio-danneggiato-20261215093000.db",
                          "archivio-danneggiato-20261215093000.db-wal", "archivio.db", "archivio.db-wal"}));
 }
 
-// The replace fails and the journal cannot go back beside the archive: the kept name
-// stays, holding the archive with its journal, and the failure says where; nothing
-// claims the archive is as it was.
-TEST(ArchiveKeeping, AJournalThatCannotGoBackKeepsTheKeptName) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString archive = dir.filePath("archivio.db");
-  writeFile(archive, "archivio");
-  writeFile(archive + "-journal", "giornale");
-  writeFile(dir.filePath("nuovo.db"), "nuovo");
-  DiskSteps steps(dir.path());
-  steps.afterStep = [&](Step step, const QString& path) {
-    if (step != Step::Rename || !path.endsWith("archivio.db-journal")) return;
-    steps.failStep(Step::Rename, EIO, "nuovo.db");
-    steps.failStep(Step::Rename, EACCES, "-journal");
+// Every step of a replace failing in turn, over an archive whose last commit died half
+// way. Wherever the disk fails before the new file holds the archive's name, the
+// archive and its journal stay as they were, byte for byte, and nothing is kept
+// beside them; once it holds the name, the replaced archive is kept with its journal.
+// A journal that cannot go back leaves the archive stranded, with the words that say
+// where it lies, until it is put back before the next open.
+TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhich) {
+  pelorin::test::TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(30);
+  t.archive().close();
+  const QString archive = t.context().paths.archiveFile();
+  pelorin::test::dieHalfWayThroughACommit(archive);
+  const QString dati = QDir::cleanPath(t.context().paths.dati());
+  const QString fresh = dati + "/nuovo.db";
+  const QString kept = dati + "/archivio-sostituito-" + kStamp + ".db";
+  const QByteArray bytes = readAll(archive);
+  const QByteArray journal = readAll(archive + "-journal");
+
+  enum class Ends { NotKept, Unchanged, NotRecorded, Stranded };
+  using Fault = DiskSteps::Fault;
+  const struct {
+    const char* what;
+    QList<Fault> atOnce;
+    QList<Fault> later;   // once a file whose name ends with `trigger` has been renamed
+    const char* trigger;  // empty: nothing later
+    Ends ends;
+    QString cause;
+  } cases[] = {
+      {"link", {{Step::Link, EIO, ""}}, {}, "", Ends::NotKept, "errore del disco"},
+      {"link's folder", {{Step::Folder, EIO, "dati"}}, {}, "", Ends::NotKept, "errore del disco"},
+      {"copy where links are refused",
+       {{Step::Link, EPERM, ""}, {Step::Copy, ENOSPC, ""}},
+       {},
+       "",
+       Ends::NotKept,
+       pelorin::fileWriteErrorText(ENOSPC)},
+      {"journal's move", {{Step::Rename, EIO, "-journal"}}, {}, "", Ends::Unchanged, "errore del disco"},
+      {"new file's sync", {{Step::File, EIO, "nuovo"}}, {}, "", Ends::Unchanged, "errore del disco"},
+      {"new file's rename", {{Step::Rename, EIO, "nuovo"}}, {}, "", Ends::Unchanged, "errore del disco"},
+      {"folder once the journal went back",
+       {{Step::Rename, EIO, "nuovo"}},
+       {{Step::Folder, EIO, "dati"}},
+       "sostituito-20261215093000.db-journal",
+       Ends::Unchanged,
+       QString::fromUtf8("L'archivio è stato rimesso com'era, ma il disco non ha confermato di aver "
+                         "registrato la cartella ") +
+           dati + ": errore del disco"},
+      {"folder after the rename", {}, {{Step::Folder, EIO, "dati"}}, "nuovo.db", Ends::NotRecorded, ""},
+      {"journal's way back",
+       {},
+       {{Step::Rename, EIO, "nuovo"}, {Step::Rename, EACCES, "-journal"}},
+       "archivio.db-journal",
+       Ends::Stranded,
+       ""},
   };
-  ArchiveReplacement keeping(archive, "sostituito", kStamp);
-  ASSERT_TRUE(keeping.keep());
-  EXPECT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Stranded);
-  const QString kept = dir.filePath(QString("archivio-sostituito-") + kStamp + ".db");
-  EXPECT_EQ(keeping.why(),
-            QString::fromUtf8("impossibile sostituire %1: errore del disco.\rNon è stato possibile rimettere "
-                              "accanto all'archivio %2-journal (permesso negato): l'archivio corrente è "
-                              "conservato con essi come %2")
-                .arg(archive, kept));
-  EXPECT_EQ(readAll(kept), "archivio");
-  EXPECT_EQ(readAll(kept + "-journal"), "giornale");
-  EXPECT_EQ(readAll(archive), "archivio");
-  EXPECT_EQ(readAll(dir.filePath("nuovo.db")), "nuovo");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : filesIn(dati)) QFile::remove(dati + "/" + name);
+    writeFile(archive, bytes);
+    writeFile(archive + "-journal", journal);
+    writeFile(fresh, "nuovo");
+    ArchiveReplacement keeping(archive, kReplacedLabel, kNow);
+    Ends ended = Ends::NotKept;
+    {
+      DiskSteps steps(t.programFolder());
+      steps.failSteps(c.atOnce);
+      bool armed = false;
+      steps.afterStep = [&](Step step, const QString& path) {
+        if (armed || step != Step::Rename || !*c.trigger || !path.endsWith(c.trigger)) return;
+        armed = true;
+        steps.failSteps(c.later);
+      };
+      if (keeping.keep()) {
+        using Result = ArchiveReplacement::Result;
+        const Result result = keeping.replaceBy(fresh);
+        ASSERT_NE(result, Result::Replaced);
+        ended = result == Result::Unchanged     ? Ends::Unchanged
+                : result == Result::NotRecorded ? Ends::NotRecorded
+                                                : Ends::Stranded;
+      }
+      EXPECT_EQ(steps.lines().filter("failed ").size(), c.atOnce.size() + c.later.size())
+          << steps.lines().join("\n").toStdString();
+    }
+    EXPECT_EQ(ended, c.ends) << keeping.why().toStdString();
+    EXPECT_TRUE(keeping.why().contains(c.cause)) << keeping.why().toStdString();
+    EXPECT_EQ(pelorin::archiveStranded(archive), c.ends == Ends::Stranded);
+    if (c.ends == Ends::NotRecorded) {
+      EXPECT_EQ(filesIn(dati), QStringList({QFileInfo(kept).fileName(),
+                                            QFileInfo(kept).fileName() + "-journal", "archivio.db"}));
+      EXPECT_EQ(readAll(archive), "nuovo");
+      EXPECT_EQ(keeping.kept(), kept);
+      EXPECT_EQ(pelorin::test::lookInto(kept).documents, 30);
+      continue;
+    }
+    if (c.ends == Ends::Stranded) {
+      EXPECT_EQ(
+          pelorin::strandedText(archive),
+          QString::fromUtf8("Non è stato possibile rimettere accanto all'archivio %1 il suo file di lavoro, "
+                            "rimasto come %2-journal (permesso negato).\r"
+                            "Senza di esso l'archivio non è integro: il programma non lo aprirà finché quel "
+                            "file non sarà tornato al suo posto.\r"
+                            "Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare i "
+                            "file della cartella %3: a ogni avvio il programma prova a rimetterlo al suo "
+                            "posto.")
+              .arg(archive, kept, dati));
+      EXPECT_EQ(readAll(archive), bytes);
+      EXPECT_FALSE(QFile::exists(archive + "-journal"));
+      EXPECT_EQ(readAll(kept + "-journal"), journal);
+      // Before the next open the journal goes back, and the archive is whole again.
+      QStringList done;
+      ASSERT_TRUE(pelorin::putBackStrandedSideFiles(archive, done));
+      EXPECT_EQ(done, QStringList{QString::fromUtf8("Rimesso accanto all'archivio %1 il suo file di lavoro, "
+                                                    "rimasto come %2-journal")
+                                      .arg(archive, kept)});
+    }
+    EXPECT_EQ(filesIn(dati), QStringList({"archivio.db", "archivio.db-journal", "nuovo.db"}));
+    EXPECT_TRUE(readAll(archive) == bytes);
+    EXPECT_TRUE(readAll(archive + "-journal") == journal);
+    const pelorin::test::ArchiveLook look = pelorin::test::lookInto(archive);
+    EXPECT_EQ(look.integrity, QStringList{"ok"}) << look.integrity.join("|").toStdString();
+    EXPECT_EQ(look.documents, 30);
+  }
+}
+
+// Where there is no archive yet nothing is kept, and a journal left without its
+// archive never meets the new file: it goes, and the folder records it, before the new
+// file takes the name.
+TEST(ArchiveKeeping, WithoutAnArchiveNothingIsKeptAndOrphanSideFilesGoFirst) {
+  const struct {
+    const char* what;
+    QList<DiskSteps::Fault> faults;
+    bool orphanIsAFolder;  // a folder that cannot go by the name of a journal
+    ArchiveReplacement::Result result;
+    QString cause;
+  } cases[] = {
+      {"all goes well", {}, false, ArchiveReplacement::Result::Replaced, ""},
+      {"an orphan that cannot go", {}, true, ArchiveReplacement::Result::Unchanged, "impossibile eliminare "},
+      {"the new file's rename",
+       {{Step::Rename, EIO, "nuovo"}},
+       false,
+       ArchiveReplacement::Result::Unchanged,
+       "impossibile creare "},
+      {"the folder after the rename",
+       {{Step::Folder, EIO, ""}},
+       false,
+       ArchiveReplacement::Result::NotRecorded,
+       "errore del disco"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archive = dir.filePath("archivio.db");
+    if (c.orphanIsAFolder) {
+      ASSERT_TRUE(QDir().mkpath(archive + "-journal/dentro"));
+    } else {
+      writeFile(archive + "-journal", "giornale senza archivio");
+    }
+    writeFile(archive + "-wal", "pagine senza archivio");
+    writeFile(dir.filePath("nuovo.db"), "nuovo");
+    DiskSteps steps(dir.path());
+    ArchiveReplacement keeping(archive, kReplacedLabel, kNow);
+    ASSERT_TRUE(keeping.keep());
+    EXPECT_EQ(keeping.kept(), QString());
+    if (c.result == ArchiveReplacement::Result::NotRecorded) {
+      steps.afterStep = [&](Step step, const QString& path) {
+        if (step == Step::Rename && path.endsWith("nuovo.db")) steps.failSteps(c.faults);
+      };
+    } else {
+      steps.failSteps(c.faults);
+    }
+    EXPECT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), c.result);
+    EXPECT_TRUE(keeping.why().contains(c.cause)) << keeping.why().toStdString();
+    if (c.orphanIsAFolder) {
+      EXPECT_EQ(filesIn(dir.path()), QStringList({"archivio.db-wal", "nuovo.db"}));
+      continue;
+    }
+    const bool renamed = c.result != ArchiveReplacement::Result::Unchanged;
+    EXPECT_EQ(filesIn(dir.path()), QStringList{renamed ? "archivio.db" : "nuovo.db"});
+    EXPECT_TRUE(steps.inOrder({"folder ~", "file ~/nuovo.db"})) << steps.lines().join("\n").toStdString();
+  }
 }

@@ -13,12 +13,14 @@
 
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/frame/DataModule.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
+#include "support/SmallDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::ArchiveTables;
@@ -209,12 +211,14 @@ TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
   EXPECT_EQ(QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files).size(), 1);
 }
 
-// The swap of a rebuilt archive on a failing disk, from the menu: wherever the disk
-// fails before the rebuilt file holds the archive's name, the damaged archive and its
-// side file stay as they were and nothing is kept beside them; where only the last
-// folder sync fails, the repair says that it is not on the disk. Each names its cause,
-// none says "Riparata".
-TEST(ArchiveRepair, AFailingDiskDuringTheSwapIsToldAndLeavesTheArchiveAsItWas) {
+// The swap of a rebuilt archive on a failing disk, from the menu, one row per result of
+// the keeping (whose every step ArchiveKeepingTest fails in turn): where the disk fails
+// before the rebuilt file holds the archive's name, the damaged archive and its side
+// file stay as they were and nothing is kept beside them; where only the last folder
+// sync fails, the table is repaired and in use and the line says the disk did not
+// confirm it; where a side file cannot go back, no table after it is repaired and the
+// archive stays disconnected. No line and no log names the rebuilt file's own name.
+TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   t.addDocuments(600, 3);
@@ -224,72 +228,212 @@ TEST(ArchiveRepair, AFailingDiskDuringTheSwapIsToldAndLeavesTheArchiveAsItWas) {
   t.archive().close();
   const QString dati = QDir::cleanPath(t.context().paths.dati());
   const QString archiveFile = t.context().paths.archiveFile();
-  // A side file that SQLite leaves alone in this journal mode, carried all the same.
-  writeSide(archiveFile + "-shm", "memoria condivisa");
+  const QString logFile = t.programFolder() + "/pelorin.log";
   const QByteArray damaged = pelorin::test::readAll(archiveFile);
+  enum class Ends { Unchanged, NotRecorded, Stranded };
   using pelorin::disk::Step;
   const struct {
     const char* what;
     QList<pelorin::test::DiskSteps::Fault> faults;
-    bool afterTheRename;  // the faults strike once the rebuilt file holds the archive's name
-    QString cause;
+    const char* trigger;  // armed once a file whose name ends so has been renamed; empty: at once
+    Ends ends;
   } cases[] = {
-      {"link", {{Step::Link, EIO, ""}}, false, "errore del disco"},
-      {"copy where links are refused",
-       {{Step::Link, EPERM, ""}, {Step::Copy, ENOSPC, ""}},
-       false,
-       pelorin::fileWriteErrorText(ENOSPC)},
-      {"side file's move", {{Step::Rename, EIO, "-shm"}}, false, "errore del disco"},
-      {"rebuilt file's sync", {{Step::File, EIO, "riparazione"}}, false, "errore del disco"},
-      {"rebuilt file's rename", {{Step::Rename, EIO, "riparazione"}}, false, "errore del disco"},
-      {"folder after the rename", {{Step::Folder, EIO, "dati"}}, true, "errore del disco"},
+      {"the damaged archive's second name", {{Step::Link, EIO, ""}}, "", Ends::Unchanged},
+      {"the rebuilt file's rename", {{Step::Rename, EIO, "riparazione"}}, "", Ends::Unchanged},
+      {"the folder after the rename",
+       {{Step::Folder, EIO, "dati"}},
+       "archivio-riparazione.db",
+       Ends::NotRecorded},
+      {"the side file's way back",
+       {{Step::Rename, EIO, "riparazione"}, {Step::Rename, EACCES, "-shm"}},
+       "archivio.db-shm",
+       Ends::Stranded},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const QString& name : QDir(dati).entryList({"archivio-*"}, QDir::Files))
       QFile::remove(dati + "/" + name);
+    QFile::remove(logFile);
     writeSide(archiveFile, damaged);
+    // A side file that SQLite leaves alone in this journal mode, carried all the same.
     writeSide(archiveFile + "-shm", "memoria condivisa");
+    pelorin::TableRepair repair(t.archive());
+    repair.setLogFile(logFile);
     QString line;
     {
       pelorin::test::DiskSteps steps(t.programFolder());
-      const auto arm = [&] { steps.failSteps(c.faults); };
-      if (c.afterTheRename) {
-        steps.afterStep = [&](Step step, const QString& path) {
-          if (step == Step::Rename && path.endsWith("archivio-riparazione.db")) arm();
-        };
-      } else {
-        arm();
-      }
-      pelorin::TableRepair repair(t.archive());
+      bool armed = false;
+      steps.afterStep = [&](Step step, const QString& path) {
+        if (armed || step != Step::Rename || !*c.trigger || !path.endsWith(c.trigger)) return;
+        armed = true;
+        steps.failSteps(c.faults);
+      };
+      if (!*c.trigger) steps.failSteps(c.faults);
       line = repair.repair("ORVEL", nullptr);
       EXPECT_EQ(steps.lines().filter("failed ").size(), c.faults.size())
           << steps.lines().join("\n").toStdString();
-      EXPECT_TRUE(repair.lastReport().tables.isEmpty());
     }
-    EXPECT_TRUE(line.startsWith("Tabella ORVEL: Errore durante la riparazione.\n")) << line.toStdString();
-    EXPECT_TRUE(line.contains(c.cause)) << line.toStdString();
-    EXPECT_FALSE(line.contains("Riparata")) << line.toStdString();
+    const QString log = QString::fromUtf8(pelorin::test::readAll(logFile));
+    EXPECT_FALSE(line.contains("riparazione.db")) << line.toStdString();
+    EXPECT_FALSE(log.contains("riparazione.db")) << log.toStdString();
+    EXPECT_FALSE(QFile::exists(dati + "/archivio-riparazione.db"));
     const QStringList kept = QDir(dati).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
-    if (c.afterTheRename) {
-      EXPECT_EQ(
-          line.section(u'\n', 1),
-          QString::fromUtf8("La riparazione di %1/archivio.db non è stata registrata sul disco: errore del "
-                            "disco.\nRipetere la riparazione.")
-              .arg(dati));
+    if (c.ends == Ends::NotRecorded) {
       ASSERT_EQ(kept.size(), 1);
+      const pelorin::RepairReport& report = repair.lastReport();
+      EXPECT_EQ(report.notRecorded, "errore del disco");
+      ASSERT_EQ(report.losses().size(), 1);
+      EXPECT_EQ(line, QString::fromUtf8("Tabella ORVEL: Riparata con perdita di dati (righe prima 600, dopo "
+                                        "%1), ma il disco non ha confermato di aver registrato l'archivio "
+                                        "ricostruito (errore del disco).")
+                          .arg(report.losses()[0].after));
+      EXPECT_TRUE(pelorin::repairWarningText("ORVEL", report)
+                      .contains(pelorin::keptAsText(pelorin::kDamagedLabel, dati + "/" + kept[0])));
       EXPECT_TRUE(pelorin::test::readAll(dati + "/" + kept[0]) == damaged);
       EXPECT_EQ(pelorin::test::readAll(dati + "/" + kept[0] + "-shm"), "memoria condivisa");
+      EXPECT_TRUE(log.contains("Archivio ricostruito non confermato dal disco: errore del disco"))
+          << log.toStdString();
       ASSERT_TRUE(t.archive().open().ok);
       EXPECT_EQ(pelorin::checkTable(t.db(), "ORVEL").state, pelorin::TableState::Sound);
       t.archive().close();
       continue;
     }
-    EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
-    EXPECT_FALSE(QFile::exists(dati + "/archivio-riparazione.db"));
+    EXPECT_TRUE(
+        line.startsWith("Tabella ORVEL: Errore durante la riparazione.\nRiparazione della tabella "
+                        "ORVEL non riuscita: "))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains("errore del disco")) << line.toStdString();
+    EXPECT_TRUE(log.contains(repair.lastFailure().section(u'\r', 0, 0))) << log.toStdString();
     EXPECT_TRUE(pelorin::test::readAll(archiveFile) == damaged);
-    EXPECT_EQ(pelorin::test::readAll(archiveFile + "-shm"), "memoria condivisa");
+    if (c.ends == Ends::Unchanged) {
+      EXPECT_FALSE(repair.stranded());
+      EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
+      EXPECT_EQ(pelorin::test::readAll(archiveFile + "-shm"), "memoria condivisa");
+      continue;
+    }
+    // Stranded: said where the side file lies, and nothing opens the archive again.
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(pelorin::test::readAll(dati + "/" + kept[0] + "-shm"), "memoria condivisa");
+    EXPECT_TRUE(repair.stranded());
+    EXPECT_EQ(repair.lastFailure(), "Riparazione della tabella ORVEL non riuscita: impossibile sostituire " +
+                                        archiveFile + ": errore del disco.\r" +
+                                        pelorin::strandedText(archiveFile));
+    EXPECT_FALSE(t.archive().isOpen());
+    EXPECT_EQ(repair.repair("UIU", nullptr),
+              "Tabella UIU: Errore durante la riparazione.\nRiparazione della tabella UIU non eseguita.\n" +
+                  QString(pelorin::strandedText(archiveFile)).replace(u'\r', u'\n'));
+    EXPECT_FALSE(t.archive().isOpen());
+    EXPECT_EQ(repair.tables(), [] {
+      QStringList names = pelorin::Archive::tableNames();
+      names.sort(Qt::CaseInsensitive);
+      return names;
+    }());
+    EXPECT_FALSE(t.archive().isOpen());
   }
+}
+
+// At start, the same two ends are not the fixed text of a table that could not be
+// repaired: a rebuilt archive the disk did not confirm is in use, and the clerk reads
+// the table, the copy kept and what to do; an archive left without its side file is
+// told in plain words and opened by nothing else in the run.
+TEST(ArchiveRepair, AtStartARepairTheDiskDidNotConfirmOrThatStrandsTheArchiveIsToldAsSuch) {
+  for (const bool strands : {false, true}) {
+    SCOPED_TRACE(strands ? "stranded" : "not confirmed");
+    TestArchive t;
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    t.addDocuments(600, 3);
+    const QList<int> pages = leafPages(t, "ORVEL");
+    ASSERT_GT(pages.size(), 4);
+    spoilPage(t, pages[pages.size() / 2]);
+    t.archive().close();
+    const QString archiveFile = t.context().paths.archiveFile();
+    const QString dati = QDir::cleanPath(t.context().paths.dati());
+    writeSide(archiveFile + "-shm", "memoria condivisa");
+    using pelorin::disk::Step;
+    pelorin::test::DiskSteps steps(t.programFolder());
+    bool armed = false;
+    steps.afterStep = [&](Step step, const QString& path) {
+      if (armed || step != Step::Rename) return;
+      if (!strands && path.endsWith("archivio-riparazione.db")) {
+        armed = true;
+        steps.failStep(Step::Folder, EIO, "dati");
+      } else if (strands && path.endsWith("archivio.db-shm")) {
+        armed = true;
+        steps.failStep(Step::Rename, EIO, "riparazione");
+        steps.failStep(Step::Rename, EACCES, "-shm");
+      }
+    };
+    {
+      pelorin::DataModule dm(t.programFolder(), t.messages, t.shell);
+      const bool started = dm.start();
+      ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+      const QString told = t.messages.lastText();
+      EXPECT_FALSE(told.contains("risulta danneggiata")) << told.toStdString();
+      const QStringList kept = QDir(dati).entryList({"archivio-danneggiato-*.db"}, QDir::Files);
+      ASSERT_EQ(kept.size(), 1);
+      if (!strands) {
+        EXPECT_TRUE(started);
+        EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Warning);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(
+            "\rLa tabella ORVEL è stata riparata e l'archivio ricostruito è in uso, ma il disco non ha "
+            "confermato di averlo registrato: errore del disco.\r")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(pelorin::keptAsText(pelorin::kDamagedLabel, dati + "/" + kept[0])))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QString::fromUtf8("se l'errore si ripete, far controllare il disco.")))
+            << told.toStdString();
+        EXPECT_TRUE(dm.tables().isOpen("ORVEL"));
+        dm.end();
+        continue;
+      }
+      EXPECT_FALSE(started);
+      EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+      EXPECT_EQ(told, "Riparazione della tabella ORVEL non riuscita: impossibile sostituire " + archiveFile +
+                          ": errore del disco.\r" + pelorin::strandedText(archiveFile));
+      EXPECT_FALSE(dm.archive().isOpen());
+      EXPECT_FALSE(dm.tables().isOpen("ORVEL"));
+      EXPECT_TRUE(pelorin::test::readAll(t.programFolder() + "/pelorin.log")
+                      .contains("Riparazione della tabella ORVEL non riuscita"));
+      dm.end();
+    }
+    // Another start in the same run opens nothing either.
+    t.messages.clear();
+    pelorin::DataModule again(t.programFolder(), t.messages, t.shell);
+    EXPECT_FALSE(again.start());
+    EXPECT_EQ(t.messages.texts(), QStringList{pelorin::strandedText(archiveFile)});
+    EXPECT_FALSE(again.archive().isOpen());
+    again.end();
+  }
+}
+
+// A data folder whose disk has no room for the rebuilt archive: the failure names the
+// folder and its cause, never the rebuilt file's own name, and leaves the damaged
+// archive as it was with nothing beside it.
+TEST(ArchiveRepair, ARebuiltArchiveTheDataFolderCannotHoldIsToldByTheFolder) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(600, 3);
+  const QList<int> pages = leafPages(t, "ORVEL");
+  ASSERT_GT(pages.size(), 4);
+  spoilPage(t, pages[pages.size() / 2]);
+  t.archive().close();
+  const QByteArray damaged = pelorin::test::readAll(t.context().paths.archiveFile());
+  const QString small = t.folder("piccolo");
+  const pelorin::test::SmallDisk disk(small, 8 * 1024 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << disk.why().toStdString();
+  writeSide(small + "/archivio.db", damaged);
+  ASSERT_TRUE(disk.fillLeaving("pieno", damaged.size() / 3));
+  pelorin::Archive archive(small + "/archivio.db");
+  pelorin::TableRepair repair(archive);
+  const QString line = repair.repair("ORVEL", nullptr);
+  EXPECT_EQ(line.toStdString(),
+            ("Tabella ORVEL: Errore durante la riparazione.\nRiparazione della tabella ORVEL non riuscita: "
+             "impossibile costruire l'archivio riparato nella cartella dei dati " +
+             small + ": " + pelorin::archiveErrorText(SQLITE_FULL))
+                .toStdString());
+  EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"archivio.db", "pieno"}));
+  EXPECT_TRUE(pelorin::test::readAll(small + "/archivio.db") == damaged);
 }
 
 TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {

@@ -14,8 +14,6 @@
 
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
-#include "desk/core/context/SystemErrorText.h"
-#include "support/DamagedArchives.h"
 #include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
 #include "support/Folders.h"
@@ -293,7 +291,7 @@ TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZipAndKeep
   EXPECT_EQ(t.messages.lastText(),
             "Riristino archivio eseguito con successo.\rTotale files ripristinati: 1\r"
             "L'archivio sostituito è stato conservato come " +
-                dati() + "/" + kept[0]);
+                dati() + "/" + kept[0] + ".");
   EXPECT_EQ(t.messages.boxes()[0].caption, "Ripristino Archivio");
   EXPECT_EQ(t.messages.boxes()[0].icon, pelorin::Messages::Icon::Information);
   EXPECT_EQ(logged.lines, QStringList({"Dati/archivio.db", "Archivio ripristinato :" + saved,
@@ -341,89 +339,6 @@ TEST_F(BackupRestore, ARestoreIsOnTheDiskBeforeItsSuccessAndTheOldJournalGoesWit
   EXPECT_EQ(packages(), 1);
 }
 
-// A commit that died half way left its journal beside the archive. Wherever the disk
-// fails before the archive's name is taken, the archive and its journal stay as they
-// were, byte for byte, so that the dead commit is still taken back; where only the
-// last folder sync fails, the restore says that it is not on the disk. Every failure
-// is told with its cause, none as success.
-TEST_F(BackupRestore, AFailingDiskLeavesTheArchiveAndItsHotJournalAsTheyWere) {
-  const QString saved = t.programFolder() + "/salvato.zip";
-  const QByteArray restored = readAll(archiveFile);
-  makeZip(saved, {{"archivio.db", restored}});
-  pelorin::test::dieHalfWayThroughACommit(archiveFile);
-  const QByteArray archive = readAll(archiveFile);
-  const QByteArray journal = readAll(archiveFile + "-journal");
-  const QString unchanged =
-      QString::fromUtf8("Ripristino non eseguito: l'archivio corrente non è stato modificato.");
-  using pelorin::disk::Step;
-  const struct {
-    const char* what;
-    QList<pelorin::test::DiskSteps::Fault> faults;
-    bool afterTheRename;  // the faults strike once the restored file holds the archive's name
-    QString cause;
-  } cases[] = {
-      {"link", {{Step::Link, EIO, ""}}, false, "errore del disco"},
-      {"link's folder", {{Step::Folder, EIO, "dati"}}, false, "errore del disco"},
-      {"copy where links are refused",
-       {{Step::Link, EPERM, ""}, {Step::Copy, ENOSPC, ""}},
-       false,
-       pelorin::fileWriteErrorText(ENOSPC)},
-      {"journal's move", {{Step::Rename, EIO, "-journal"}}, false, "errore del disco"},
-      {"restored file's sync", {{Step::File, EIO, ".ripristino"}}, false, "errore del disco"},
-      {"restored file's rename", {{Step::Rename, EIO, ".ripristino"}}, false, "errore del disco"},
-      {"folder after the rename", {{Step::Folder, EIO, "dati"}}, true, "errore del disco"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const QString& name : QDir(dati()).entryList(QDir::Files | QDir::Hidden))
-      QFile::remove(dati() + "/" + name);
-    writeFile(archiveFile, archive);
-    writeFile(archiveFile + "-journal", journal);
-    t.messages.clear();
-    {
-      DiskSteps steps(t.programFolder());
-      const auto arm = [&] { steps.failSteps(c.faults); };
-      if (c.afterTheRename) {
-        steps.afterStep = [&](Step step, const QString& path) {
-          if (step == Step::Rename && path.contains(".ripristino")) arm();
-        };
-      } else {
-        arm();
-      }
-      EXPECT_FALSE(pelorin::runRestore(restore, saved, t.messages));
-      EXPECT_TRUE(steps.lines().filter("failed ").size() == c.faults.size())
-          << steps.lines().join("\n").toStdString();
-    }
-    ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
-    const QString told = t.messages.lastText();
-    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-    EXPECT_TRUE(told.contains(c.cause)) << told.toStdString();
-    EXPECT_FALSE(told.contains("successo")) << told.toStdString();
-    if (c.afterTheRename) {
-      EXPECT_EQ(told, QString::fromUtf8("Il ripristino di %1/archivio.db non è stato registrato sul disco: "
-                                        "errore del disco.\rRipetere il ripristino.")
-                          .arg(dati()));
-      EXPECT_EQ(readAll(archiveFile), restored);
-      // The replaced archive and its journal went together to the kept name.
-      const QStringList kept = replacedCopies();
-      ASSERT_EQ(kept.size(), 1);
-      EXPECT_EQ(readAll(dati() + "/" + kept[0]), archive);
-      EXPECT_EQ(readAll(dati() + "/" + kept[0] + "-journal"), journal);
-      EXPECT_FALSE(QFile::exists(archiveFile + "-journal"));
-      continue;
-    }
-    EXPECT_TRUE(told.startsWith(unchanged)) << told.toStdString();
-    EXPECT_EQ(QDir(dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"archivio.db", "archivio.db-journal"}));
-    EXPECT_TRUE(readAll(archiveFile) == archive);
-    EXPECT_TRUE(readAll(archiveFile + "-journal") == journal);
-    // Opened, the archive takes the dead commit back whole.
-    const pelorin::test::ArchiveLook look = pelorin::test::lookInto(archiveFile);
-    EXPECT_EQ(look.integrity, QStringList{"ok"}) << look.integrity.join("|").toStdString();
-    EXPECT_EQ(look.documents, 0);
-  }
-}
-
 // Each restore keeps the archive it replaced; only the newest few stay.
 TEST_F(BackupRestore, ReplacedArchivesAreKeptUpToTheirBoundNewestFirst) {
   const QString saved = t.programFolder() + "/salvato.zip";
@@ -445,7 +360,46 @@ TEST_F(BackupRestore, ReplacedArchivesAreKeptUpToTheirBoundNewestFirst) {
   for (const QString& name : kept) held << readAll(dati() + "/" + name);
   EXPECT_TRUE(held == replaced.mid(2)) << "the oldest two go: " << kept.join(" ").toStdString();
   // The newest is the one the last message names.
-  EXPECT_TRUE(t.messages.lastText().endsWith(kept.last())) << t.messages.lastText().toStdString();
+  EXPECT_TRUE(t.messages.lastText().endsWith(kept.last() + ".")) << t.messages.lastText().toStdString();
+}
+
+// A clock set back (a wrong year put right) gives the copy this restore keeps an older
+// stamp than the copies kept while the clock was ahead: the prune lets one of those go,
+// never the copy the message names.
+TEST_F(BackupRestore, AClockSetBackNeverCostsTheCopyTheMessageNames) {
+  const QString saved = t.programFolder() + "/salvato.zip";
+  makeZip(saved, {{"archivio.db", readAll(archiveFile)}});
+  const QStringList ahead = {"archivio-sostituito-20271215093000.db",
+                             "archivio-sostituito-20271215093000-02.db",
+                             "archivio-sostituito-20271216080000.db", "archivio-sostituito-20280101000000.db",
+                             "archivio-sostituito-20280102000000.db"};
+  for (const QString& name : ahead) writeFile(dati() + "/" + name, name.toUtf8());
+  writeFile(dati() + "/" + ahead[0] + "-journal", "giornale della copia");
+  const QDateTime backThen(QDate(2026, 12, 15), QTime(9, 30, 0));
+  ASSERT_TRUE(pelorin::runRestore(restore, saved, t.messages, {}, [&] { return backThen; }));
+  const QString named = dati() + "/archivio-sostituito-20261215093000.db";
+  EXPECT_TRUE(t.messages.lastText().endsWith("conservato come " + named + "."))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(QFile::exists(named));
+  // The oldest by its stamp went, with its journal.
+  EXPECT_EQ(replacedCopies(),
+            QStringList({"archivio-sostituito-20261215093000.db", ahead[1], ahead[2], ahead[3], ahead[4]}));
+  EXPECT_FALSE(QFile::exists(dati() + "/" + ahead[0] + "-journal"));
+}
+
+// Where there is no archive yet, the restored one takes its place with nothing kept,
+// and a journal left without an archive is not played into it.
+TEST_F(BackupRestore, WithoutAnArchiveTheRestoredOneTakesThePlaceAndAnOrphanJournalGoes) {
+  const QString saved = t.programFolder() + "/salvato.zip";
+  const QByteArray restored = readAll(archiveFile);
+  makeZip(saved, {{"archivio.db", restored}});
+  ASSERT_TRUE(QFile::remove(archiveFile));
+  writeFile(archiveFile + "-journal", "giornale senza archivio");
+  ASSERT_TRUE(pelorin::runRestore(restore, saved, t.messages));
+  EXPECT_EQ(t.messages.lastText(), "Riristino archivio eseguito con successo.\rTotale files ripristinati: 1");
+  EXPECT_EQ(QDir(dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"archivio.db"});
+  EXPECT_EQ(readAll(archiveFile), restored);
 }
 
 // A backup whose supplies belong to another municipality replaces the archive only

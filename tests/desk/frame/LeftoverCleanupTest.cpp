@@ -124,7 +124,17 @@ TEST(LeftoverCleanup, AKilledRestoresAndBackupsFilesGoAtTheNextStartThatHoldsThe
   for (const QString& path : before) EXPECT_TRUE(after.contains(path)) << path.toStdString();
   EXPECT_EQ(test::readAll(outside + QStringLiteral("/dato.txt")), "resta");
   const QByteArray log = test::readAll(ProgramLog::fileIn(t.programFolder()));
-  EXPECT_TRUE(log.contains(restoreLeft.toUtf8())) << log.toStdString();
+  // The log names the folders the clerk knows, never the work names.
+  EXPECT_TRUE(log.contains(
+      ("Rimossi dalla cartella " + QDir::cleanPath(dati) + " i file lasciati da un ripristino interrotto\n")
+          .toUtf8()))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(("Rimossi dalla cartella " + QDir::cleanPath(salvataggi) +
+                            " i file lasciati da un salvataggio interrotto\n")
+                               .toUtf8()))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains(".ripristino-")) << log.toStdString();
+  EXPECT_FALSE(log.contains(".tmp")) << log.toStdString();
   EXPECT_EQ(next.end(), 0);
 }
 

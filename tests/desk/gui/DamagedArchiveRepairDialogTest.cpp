@@ -1,5 +1,6 @@
 // The menu's repair of an archive damaged as a whole: the repair dialog refuses to call
-// the archive repaired and leads to the restore, as the start does.
+// the archive repaired and leads to the restore, as the start does. A repair that
+// strands the archive stops there.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <cerrno>
+
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/gui/TdlgRepairBox.h"
 #include "support/DamagedArchives.h"
+#include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 
@@ -99,4 +105,80 @@ TEST(ArchiveDamage, MenuRepairOfAnArchiveDamagedAsAWholeSaysSoAndLeadsToTheResto
       dm.end();
     }
   }
+}
+
+// The menu's repair whose swap leaves the archive without its side file: the clerk
+// reads where it lies and what to do, no table after it is repaired, and nothing
+// connects the archive again in this run, the menu's next repair included.
+TEST(ArchiveDamage, AMenuRepairThatStrandsTheArchiveStopsThereAndNothingOpensItAgain) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.addDocuments(600, 3);
+  const int page = t.value(
+                        "SELECT pageno FROM dbstat WHERE name='ORVEL' AND pagetype='leaf' ORDER BY pageno "
+                        "LIMIT 1 OFFSET 3")
+                       .toInt();
+  ASSERT_GT(page, 0);
+  t.archive().close();
+  const QString file = t.context().paths.archiveFile();
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  ASSERT_TRUE(dm.start()) << t.messages.texts().join("|").toStdString();
+
+  QString log;
+  QStringList dialogs;
+  pelorin::test::DiskSteps steps(t.programFolder());
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || dialogs.contains(modal->objectName())) return;
+    dialogs << modal->objectName();
+    auto* repair = qobject_cast<pelorin::TdlgRepairBox*>(modal);
+    if (!repair) {
+      modal->close();
+      return;
+    }
+    // Damaged while disconnected, with a side file the swap carries.
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+      f.write(QByteArray(4096, '\xA5'));
+    }
+    QFile shm(file + "-shm");
+    ASSERT_TRUE(shm.open(QIODevice::WriteOnly));
+    shm.write("memoria condivisa");
+    shm.close();
+    steps.afterStep = [&](pelorin::disk::Step step, const QString& path) {
+      if (step != pelorin::disk::Step::Rename || !path.endsWith("archivio.db-shm")) return;
+      steps.failStep(pelorin::disk::Step::Rename, EIO, "riparazione");
+      steps.failStep(pelorin::disk::Step::Rename, EACCES, "-shm");
+    };
+    repair->IncAllBtnClick();
+    repair->btnRepairClick();
+    log = repair->log()->toPlainText();
+    repair->close();
+  });
+  poll->start(10);
+  pelorin::showTableRepair(dm, nullptr);
+  delete poll;
+
+  EXPECT_EQ(dialogs, QStringList{"dlgRepairBox"});
+  // ORVEL's line is the last: the tables after it were not touched.
+  const QStringList lines = log.split(u'\n');
+  const qsizetype orvel = lines.indexOf("Tabella ORVEL: Errore durante la riparazione.");
+  ASSERT_GE(orvel, 0) << log.toStdString();
+  EXPECT_TRUE(lines.mid(orvel).filter(QRegularExpression("^Tabella ")).size() == 1) << log.toStdString();
+  ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+  EXPECT_TRUE(t.messages.lastText().endsWith(pelorin::strandedText(file)))
+      << t.messages.lastText().toStdString();
+  EXPECT_FALSE(dm.archive().isOpen());
+
+  // The menu's next repair opens no dialog and says why.
+  t.messages.clear();
+  dialogs.clear();
+  pelorin::showTableRepair(dm, nullptr);
+  EXPECT_EQ(t.messages.texts(), QStringList{pelorin::strandedText(file)});
+  EXPECT_FALSE(dm.archive().isOpen());
+  dm.end();
 }
