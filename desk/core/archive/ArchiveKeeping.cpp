@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -39,18 +40,24 @@ struct KeptName {
   }
 };
 
-// The names of the kept family of `archiveFile` in its folder, for `label` (any label
-// when empty).
-QList<KeptName> keptFamily(const QString& archiveFile, QLatin1String label = QLatin1String()) {
-  const QFileInfo info(archiveFile);
+// A name of the kept family of `archiveFile`, for `label` (any label when empty):
+// captures the label, the stamp, the number and the side suffix.
+QRegularExpression keptNameExpression(const QString& archiveFile, QLatin1String label = QLatin1String()) {
   QStringList sides;
   for (const QString& side : archiveSideSuffixes()) sides << QRegularExpression::escape(side);
   const QString labels = label.isEmpty() ? QRegularExpression::escape(kReplacedLabel) + u'|' +
                                                QRegularExpression::escape(kDamagedLabel)
                                          : QRegularExpression::escape(label);
-  const QRegularExpression name(QRegularExpression::anchoredPattern(
-      QRegularExpression::escape(info.completeBaseName()) +
+  return QRegularExpression(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(QFileInfo(archiveFile).completeBaseName()) +
       QStringLiteral("-(%1)-([0-9]{14})(-[0-9]{2})?\\.db(%2)?").arg(labels, sides.join(u'|'))));
+}
+
+// The names of the kept family of `archiveFile` in its folder, for `label` (any label
+// when empty).
+QList<KeptName> keptFamily(const QString& archiveFile, QLatin1String label = QLatin1String()) {
+  const QFileInfo info(archiveFile);
+  const QRegularExpression name = keptNameExpression(archiveFile, label);
   QList<KeptName> found;
   for (const QString& entry : info.absoluteDir().entryList(QDir::Files | QDir::System | QDir::Hidden)) {
     const QRegularExpressionMatch m = name.match(entry);
@@ -107,14 +114,27 @@ QString noFreeName(const QString& archiveFile, const QString& folder) {
       .arg(shown(archiveFile), shown(folder), systemErrorText(EEXIST));
 }
 
-// Whether two names hold the same file, or files of the same bytes; a missing one holds
-// nothing like the other.
+bool statOf(const QString& path, struct stat& st) {
+  return ::stat(disk::nativeName(path).constData(), &st) == 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether two names hold the same file; a missing one holds nothing like the other.
+bool sameFile(const QString& a, const QString& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return statOf(a, sa) && statOf(b, sb) && sameFile(sa, sb);
+}
+
+// Whether two names hold the same file, or files of the same bytes.
 bool sameBytes(const QString& a, const QString& b) {
   struct stat sa {};
   struct stat sb {};
-  if (::stat(disk::nativeName(a).constData(), &sa) != 0 || ::stat(disk::nativeName(b).constData(), &sb) != 0)
-    return false;
-  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  if (!statOf(a, sa) || !statOf(b, sb)) return false;
+  if (sameFile(sa, sb)) return true;
   if (sa.st_size != sb.st_size) return false;
   QFile fa(a);
   QFile fb(b);
@@ -163,10 +183,74 @@ QHash<QString, QString>& stranded() {
 
 QString strandedKey(const QString& archiveFile) { return QFileInfo(archiveFile).absoluteFilePath(); }
 
-void markStranded(const QString& archiveFile, const QList<Stuck>& stuck) {
-  const QString words = strandedWords(archiveFile, stuck);
+void markStranded(const QString& archiveFile, const QString& words) {
   std::lock_guard<std::mutex> hold(strandedLock);
   stranded().insert(strandedKey(archiveFile), words);
+}
+
+// The note a replace leaves beside its archive while side files lie beside the kept
+// name: one line each for the kept name (in the archive's folder), whether it is a link
+// of the archive or a copy, then the side suffixes.
+QString noteOf(const QString& archiveFile) { return archiveFile + QStringLiteral(".spostati"); }
+
+constexpr QLatin1String kLinked{"collegamento"};
+constexpr QLatin1String kCopied{"copia"};
+// Far more than any note holds: a larger file is not one.
+constexpr qsizetype kNoteMost = 4096;
+
+struct Note {
+  QString kept;
+  bool linked = false;
+  QStringList sides;
+};
+
+QByteArray noteBytes(const Note& note) {
+  QStringList lines{note.kept, note.linked ? kLinked : kCopied};
+  lines << note.sides;
+  return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+// The note of `archiveFile` read back: empty when it is whole, otherwise why it cannot
+// be followed. Its kept name must be one of the archive's kept names: a note never
+// makes the put-back remove any other file.
+QString readNote(const QString& archiveFile, Note& note) {
+  const int fd = ::open(disk::nativeName(noteOf(archiveFile)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return systemErrorText(lastSystemError());
+  QByteArray bytes(kNoteMost + 1, '\0');
+  qsizetype got = 0;
+  int error = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = lastSystemError();
+    if (n <= 0) break;
+    got += n;
+  }
+  ::close(fd);
+  if (error != 0) return systemErrorText(error);
+  const QStringList lines = QString::fromUtf8(bytes.left(got)).split(u'\n');
+  const QRegularExpressionMatch kept = keptNameExpression(archiveFile).match(lines.value(0));
+  const QStringList sides = lines.mid(2, lines.size() - 3);
+  const bool whole = got <= kNoteMost && lines.size() >= 4 && lines.last().isEmpty() && kept.hasMatch() &&
+                     kept.captured(4).isEmpty() && (lines[1] == kLinked || lines[1] == kCopied) &&
+                     std::all_of(sides.cbegin(), sides.cend(),
+                                 [](const QString& side) { return archiveSideSuffixes().contains(side); });
+  if (!whole) return QStringLiteral("contenuto non valido");
+  note = {lines[0], lines[1] == kLinked, sides};
+  return {};
+}
+
+QString unreadNoteWords(const QString& archiveFile, const QString& cause) {
+  return QStringList{
+      QStringLiteral("Non è stato possibile leggere quali file di lavoro dell'archivio %1 sono "
+                     "stati spostati da una sostituzione non conclusa (%2).")
+          .arg(shown(archiveFile), cause),
+      QStringLiteral("Senza di essi l'archivio potrebbe non essere integro: il programma non lo "
+                     "aprirà."),
+      QStringLiteral("Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare "
+                     "i file della cartella %1.")
+          .arg(shown(QFileInfo(archiveFile).absolutePath()))}
+      .join(u'\r');
 }
 
 }  // namespace
@@ -265,6 +349,7 @@ bool ArchiveReplacement::keep() {
     }
     if (error == 0) {
       kept_ = name;
+      linked_ = linking;
       return true;
     }
     if (error == EEXIST) continue;  // taken meanwhile
@@ -299,13 +384,39 @@ bool ArchiveReplacement::clearOrphans() {
   return true;
 }
 
+// Before the first side file moves, the note that lets the next start put it back
+// should the replace be cut short.
+bool ArchiveReplacement::writeNote(const QStringList& sides) {
+  const QString folder = QFileInfo(archive_).absolutePath();
+  int error = disk::saveWhole(noteOf(archive_), noteBytes({QFileInfo(kept_).fileName(), linked_, sides}));
+  if (error == 0) {
+    noted_ = true;
+    error = disk::syncFolder(folder);
+  }
+  if (error == 0) return true;
+  why_ = QStringLiteral("impossibile annotare accanto a %1 i file di lavoro da spostare: %2")
+             .arg(shown(archive_), fileWriteErrorText(error));
+  return false;
+}
+
+// Once the note has nothing left to say. A note left on the disk is harmless: the next
+// start finds its kept name no longer holding the archive, or holding it whole.
+void ArchiveReplacement::dropNote() {
+  if (!noted_) return;
+  ::unlink(disk::nativeName(noteOf(archive_)).constData());
+  noted_ = false;
+}
+
 ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
   moved_.clear();
   const bool none = kept_.isEmpty();
   if (none && !clearOrphans()) return Result::Unchanged;
-  for (const QString& side : none ? QStringList() : archiveSideSuffixes()) {
+  QStringList sides;
+  for (const QString& side : none ? QStringList() : archiveSideSuffixes())
+    if (disk::nameTaken(archive_ + side)) sides << side;
+  if (!sides.isEmpty() && !writeNote(sides)) return putBack();  // nothing moved
+  for (const QString& side : sides) {
     const QString from = archive_ + side;
-    if (!disk::nameTaken(from)) continue;
     if (const int error = disk::renameUnsynced(from, kept_ + side)) {
       why_ = QStringLiteral("impossibile spostare %1 in %2: %3")
                  .arg(shown(from), shown(kept_ + side), fileWriteErrorText(error));
@@ -315,6 +426,7 @@ ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
   }
   if (const int error = disk::replaceFile(fresh, archive_)) {
     if (!disk::nameTaken(fresh)) {  // renamed: only its folder's sync failed
+      dropNote();
       why_ = fileWriteErrorText(error);
       return Result::NotRecorded;
     }
@@ -323,12 +435,13 @@ ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
             .arg(shown(archive_), fileWriteErrorText(error));
     return none ? Result::Unchanged : putBack();
   }
+  dropNote();
   return Result::Replaced;
 }
 
 // The side files go back beside the archive, the folder records them there, then the
-// kept name goes; a side file that cannot go back keeps the kept name, and the archive
-// is stranded.
+// kept name and the note go; a side file that cannot go back keeps the kept name and
+// the note, and the archive is stranded.
 ArchiveReplacement::Result ArchiveReplacement::putBack() {
   QList<Stuck> stuck;
   for (auto side = moved_.crbegin(); side != moved_.crend(); ++side) {
@@ -338,13 +451,14 @@ ArchiveReplacement::Result ArchiveReplacement::putBack() {
   const bool anyMoved = !moved_.isEmpty();
   moved_.clear();
   if (!stuck.isEmpty()) {
-    markStranded(archive_, stuck);
+    markStranded(archive_, strandedWords(archive_, stuck));
     return Result::Stranded;
   }
   const QString folder = QFileInfo(archive_).absolutePath();
   int error = anyMoved ? disk::syncFolder(folder) : 0;
   ::unlink(disk::nativeName(kept_).constData());  // made by keep(): the archive still holds its own name
   kept_.clear();
+  dropNote();
   if (error == 0) error = disk::syncFolder(folder);
   if (error != 0)
     why_ += QStringLiteral(
@@ -371,40 +485,48 @@ QString strandedText(const QString& archiveFile) {
 }
 
 bool putBackStrandedSideFiles(const QString& archiveFile, QStringList& done) {
-  const QDir dir = QFileInfo(archiveFile).absoluteDir();
-  QMap<QString, QStringList> sidesOf;  // a kept copy, its side files
-  for (const KeptName& kept : keptFamily(archiveFile))
-    if (!kept.side.isEmpty()) sidesOf[dir.filePath(kept.copy)] << kept.side;
-  QList<Stuck> stuck;
-  for (auto it = sidesOf.cbegin(); it != sidesOf.cend() && stuck.isEmpty(); ++it) {
-    const QString& kept = it.key();
-    // Only a side file the archive lacks, beside a name of the archive itself (a link,
-    // or a copy of the same bytes where the disk gives no links): a copy kept whole, or
-    // one beside an archive that has its own, stays as it is.
-    QStringList lent;
-    for (const QString& side : it.value())
-      if (!disk::nameTaken(archiveFile + side)) lent << side;
-    if (lent.isEmpty() || !sameBytes(kept, archiveFile)) continue;
-    for (const QString& side : lent) {
-      if (const int error = disk::renameUnsynced(kept + side, archiveFile + side)) {
-        stuck.append({kept + side, error});
+  const QString note = noteOf(archiveFile);
+  if (!disk::nameTaken(note)) return true;  // without a note, no kept copy is taken for a stranded replace
+  Note said;
+  if (const QString cause = readNote(archiveFile, said); !cause.isEmpty()) {
+    markStranded(archiveFile, unreadNoteWords(archiveFile, cause));
+    return false;
+  }
+  const QString folder = QFileInfo(archiveFile).absolutePath();
+  const QString kept = QDir(folder).filePath(said.kept);
+  int error = 0;
+  // Where the kept name no longer holds the archive the replace was done: nothing goes back.
+  if (said.linked ? sameFile(kept, archiveFile) : sameBytes(kept, archiveFile)) {
+    QList<Stuck> stuck;
+    bool moved = false;
+    for (const QString& side : said.sides) {
+      if (!disk::nameTaken(kept + side) || disk::nameTaken(archiveFile + side)) continue;
+      if (const int failed = disk::renameUnsynced(kept + side, archiveFile + side)) {
+        stuck.append({kept + side, failed});
         continue;
       }
+      moved = true;
       done << QStringLiteral("Rimesso accanto all'archivio %1 il suo file di lavoro, rimasto come %2")
                   .arg(shown(archiveFile), shown(kept + side));
     }
-    if (!stuck.isEmpty()) break;
-    // The side files are recorded beside the archive before its second name goes.
-    int error = disk::syncFolder(dir.path());
-    ::unlink(disk::nativeName(kept).constData());
-    if (error == 0) error = disk::syncFolder(dir.path());
-    if (error != 0)
-      done << QStringLiteral("Il disco non ha confermato di aver registrato la cartella %1: %2")
-                  .arg(shown(dir.path()), systemErrorText(error));
+    if (!stuck.isEmpty()) {
+      markStranded(archiveFile, strandedWords(archiveFile, stuck));
+      return false;
+    }
+    // The side files are recorded beside the archive before its second name goes; made
+    // by the replace, that name holds nothing the archive does not, unless a side file
+    // still lies beside it.
+    if (moved) error = disk::syncFolder(folder);
+    const bool bare = std::none_of(archiveSideSuffixes().cbegin(), archiveSideSuffixes().cend(),
+                                   [&](const QString& side) { return disk::nameTaken(kept + side); });
+    if (bare) ::unlink(disk::nativeName(kept).constData());
   }
-  if (stuck.isEmpty()) return true;
-  markStranded(archiveFile, stuck);
-  return false;
+  ::unlink(disk::nativeName(note).constData());
+  if (error == 0) error = disk::syncFolder(folder);
+  if (error != 0)
+    done << QStringLiteral("Il disco non ha confermato di aver registrato la cartella %1: %2")
+                .arg(shown(folder), systemErrorText(error));
+  return true;
 }
 
 }  // namespace pelorin

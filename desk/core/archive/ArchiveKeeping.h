@@ -52,6 +52,12 @@ void pruneKeptCopies(const QString& archiveFile, QLatin1String label, int keep, 
 // name, its side files go beside that name, then the other file takes the archive's
 // name in one step. Where there is no archive yet, nothing is kept, and side files
 // left without it are removed before the other file takes the name.
+//
+// Before any side file moves, a note beside the archive (<archive>.spostati, a name
+// SQLite never takes) names the kept name, whether it is a link or a copy, and the side
+// files about to move; it goes once the replace is done or everything went back. Only
+// such a note lets the next start put side files back: a kept copy alone, whatever it
+// holds, is never taken for a stranded replace.
 class ArchiveReplacement {
  public:
   ArchiveReplacement(QString archiveFile, QLatin1String label, const QDateTime& now);
@@ -64,9 +70,10 @@ class ArchiveReplacement {
   enum class Result {
     // `fresh` holds the archive's name, on the disk.
     Replaced,
-    // The archive and its side files are where they were and the kept name is gone.
-    // When the folder could not be synced after they went back, why() says so too: a
-    // power cut could then find the side files beside the kept name again, and the next
+    // The archive and its side files are where they were and the kept name is gone
+    // (also when the note could not be written: then nothing moved). When the folder
+    // could not be synced after they went back, why() says so too: a power cut could
+    // then find the side files beside the kept name again, with the note, and the next
     // start puts them back (putBackStrandedSideFiles).
     Unchanged,
     // `fresh` holds the archive's name and is in use, and the archive it replaced is
@@ -75,7 +82,8 @@ class ArchiveReplacement {
     NotRecorded,
     // The replace failed and side files moved beside the kept name could not go back:
     // the archive's name holds a file that is not whole without them. The archive is
-    // stranded for the rest of the run (archiveStranded(); strandedText() tells it).
+    // stranded for the rest of the run (archiveStranded(); strandedText() tells it),
+    // and the note stays for the next start.
     Stranded,
   };
   // After keep(): the side files go beside the kept name, then `fresh` takes the
@@ -90,12 +98,16 @@ class ArchiveReplacement {
  private:
   Result putBack();
   bool clearOrphans();
+  bool writeNote(const QStringList& sides);
+  void dropNote();
 
   QString archive_;
   QLatin1String label_;
   QDateTime now_;
   QString kept_;
-  QStringList moved_;  // side suffixes moved beside the kept name
+  bool linked_ = false;  // the kept name is a link of the archive, not a copy
+  bool noted_ = false;   // the note is on the disk
+  QStringList moved_;    // side suffixes moved beside the kept name
   QString why_;
 };
 
@@ -106,11 +118,14 @@ bool archiveStranded(const QString& archiveFile);
 // the archive is not stranded.
 QString strandedText(const QString& archiveFile);
 
-// At start, before the archive is opened: side files left beside a kept name that
-// holds the archive itself (a replace that could not put them back, or a power cut in
-// the middle of one) go back beside the archive, and that kept name goes. `done`
-// receives a line for the log per file put back. False when some could not go back:
-// the archive is then stranded for this run too.
+// At start, before the archive is opened, where a replace left its note (it could not
+// put the side files back, or a power cut came in the middle of it): the side files it
+// names go back beside the archive where the archive lacks them and the kept name still
+// holds the archive itself (the same file; the same bytes where it is a copy); that
+// kept name then goes, as does the note. A note whose kept name no longer holds the
+// archive (the replace was done) just goes. Without a note nothing is touched. `done`
+// receives a line for the log per file put back. False when some could not go back,
+// or the note could not be read: the archive is then stranded for this run too.
 bool putBackStrandedSideFiles(const QString& archiveFile, QStringList& done);
 
 }  // namespace pelorin

@@ -167,8 +167,9 @@ TEST(ArchiveKeeping, TheDamagedArchivesCopyTakesItsSideFilesAndIsMadeOnce) {
 // way. Wherever the disk fails before the new file holds the archive's name, the
 // archive and its journal stay as they were, byte for byte, and nothing is kept
 // beside them; once it holds the name, the replaced archive is kept with its journal.
-// A journal that cannot go back leaves the archive stranded, with the words that say
-// where it lies, until it is put back before the next open.
+// The journal moves only once the note that names it is on the disk. A journal that
+// cannot go back leaves the archive stranded, with the words that say where it lies,
+// and the note, by which it is put back before the next open.
 TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhich) {
   pelorin::test::TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
@@ -181,6 +182,10 @@ TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhic
   const QString kept = dati + "/archivio-sostituito-" + kStamp + ".db";
   const QByteArray bytes = readAll(archive);
   const QByteArray journal = readAll(archive + "-journal");
+  const QString note = archive + ".spostati";
+  const QStringList noteThenJournal{
+      "rename ~/dati/archivio.db.spostati.nuovo -> ~/dati/archivio.db.spostati", "folder ~/dati",
+      QString("rename ~/dati/archivio.db-journal -> ~/dati/archivio-sostituito-") + kStamp + ".db-journal"};
 
   enum class Ends { NotKept, Unchanged, NotRecorded, Stranded };
   using Fault = DiskSteps::Fault;
@@ -191,33 +196,63 @@ TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhic
     const char* trigger;  // empty: nothing later
     Ends ends;
     QString cause;
+    bool moved;  // the journal went beside the kept name
   } cases[] = {
-      {"link", {{Step::Link, EIO, ""}}, {}, "", Ends::NotKept, "errore del disco"},
-      {"link's folder", {{Step::Folder, EIO, "dati"}}, {}, "", Ends::NotKept, "errore del disco"},
+      {"link", {{Step::Link, EIO, ""}}, {}, "", Ends::NotKept, "errore del disco", false},
+      {"link's folder", {{Step::Folder, EIO, "dati"}}, {}, "", Ends::NotKept, "errore del disco", false},
       {"copy where links are refused",
        {{Step::Link, EPERM, ""}, {Step::Copy, ENOSPC, ""}},
        {},
        "",
        Ends::NotKept,
-       pelorin::fileWriteErrorText(ENOSPC)},
-      {"journal's move", {{Step::Rename, EIO, "-journal"}}, {}, "", Ends::Unchanged, "errore del disco"},
-      {"new file's sync", {{Step::File, EIO, "nuovo"}}, {}, "", Ends::Unchanged, "errore del disco"},
-      {"new file's rename", {{Step::Rename, EIO, "nuovo"}}, {}, "", Ends::Unchanged, "errore del disco"},
+       pelorin::fileWriteErrorText(ENOSPC),
+       false},
+      {"note's sync",
+       {{Step::File, EIO, "spostati"}},
+       {},
+       "",
+       Ends::Unchanged,
+       "impossibile annotare accanto a " + archive + " i file di lavoro da spostare: errore del disco",
+       false},
+      {"note's folder",
+       {},
+       {{Step::Folder, EIO, "dati"}},
+       "spostati.nuovo",
+       Ends::Unchanged,
+       "impossibile annotare accanto a " + archive + " i file di lavoro da spostare: errore del disco",
+       false},
+      {"journal's move",
+       {{Step::Rename, EIO, "-journal"}},
+       {},
+       "",
+       Ends::Unchanged,
+       "errore del disco",
+       false},
+      {"new file's sync", {{Step::File, EIO, "nuovo.db"}}, {}, "", Ends::Unchanged, "errore del disco", true},
+      {"new file's rename",
+       {{Step::Rename, EIO, "nuovo.db"}},
+       {},
+       "",
+       Ends::Unchanged,
+       "errore del disco",
+       true},
       {"folder once the journal went back",
-       {{Step::Rename, EIO, "nuovo"}},
+       {{Step::Rename, EIO, "nuovo.db"}},
        {{Step::Folder, EIO, "dati"}},
        "sostituito-20261215093000.db-journal",
        Ends::Unchanged,
        QString::fromUtf8("L'archivio è stato rimesso com'era, ma il disco non ha confermato di aver "
                          "registrato la cartella ") +
-           dati + ": errore del disco"},
-      {"folder after the rename", {}, {{Step::Folder, EIO, "dati"}}, "nuovo.db", Ends::NotRecorded, ""},
+           dati + ": errore del disco",
+       true},
+      {"folder after the rename", {}, {{Step::Folder, EIO, "dati"}}, "nuovo.db", Ends::NotRecorded, "", true},
       {"journal's way back",
        {},
-       {{Step::Rename, EIO, "nuovo"}, {Step::Rename, EACCES, "-journal"}},
+       {{Step::Rename, EIO, "nuovo.db"}, {Step::Rename, EACCES, "-journal"}},
        "archivio.db-journal",
        Ends::Stranded,
-       ""},
+       "",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -246,6 +281,8 @@ TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhic
       }
       EXPECT_EQ(steps.lines().filter("failed ").size(), c.atOnce.size() + c.later.size())
           << steps.lines().join("\n").toStdString();
+      EXPECT_EQ(steps.inOrder(noteThenJournal), c.moved) << steps.lines().join("\n").toStdString();
+      EXPECT_EQ(steps.at(noteThenJournal.last()) >= 0, c.moved) << steps.lines().join("\n").toStdString();
     }
     EXPECT_EQ(ended, c.ends) << keeping.why().toStdString();
     EXPECT_TRUE(keeping.why().contains(c.cause)) << keeping.why().toStdString();
@@ -272,7 +309,9 @@ TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhic
       EXPECT_EQ(readAll(archive), bytes);
       EXPECT_FALSE(QFile::exists(archive + "-journal"));
       EXPECT_EQ(readAll(kept + "-journal"), journal);
-      // Before the next open the journal goes back, and the archive is whole again.
+      EXPECT_TRUE(QFile::exists(note));
+      // Before the next open the journal goes back, the note goes, and the archive is
+      // whole again.
       QStringList done;
       ASSERT_TRUE(pelorin::putBackStrandedSideFiles(archive, done));
       EXPECT_EQ(done, QStringList{QString::fromUtf8("Rimesso accanto all'archivio %1 il suo file di lavoro, "
@@ -344,5 +383,127 @@ TEST(ArchiveKeeping, WithoutAnArchiveNothingIsKeptAndOrphanSideFilesGoFirst) {
     const bool renamed = c.result != ArchiveReplacement::Result::Unchanged;
     EXPECT_EQ(filesIn(dir.path()), QStringList{renamed ? "archivio.db" : "nuovo.db"});
     EXPECT_TRUE(steps.inOrder({"folder ~", "file ~/nuovo.db"})) << steps.lines().join("\n").toStdString();
+  }
+}
+
+// At the next start only a replace's note puts side files back, and only where its kept
+// name still holds the archive itself; the kept name and the note then go. A note whose
+// replace was done (a power cut brought it back) just goes. A copy kept by the damage
+// check, its journal copied too, is no replace: though the archive's own journal has
+// gone since, the copy stays whole under its name. A note that cannot be followed
+// stops the start and touches nothing.
+TEST(ArchiveKeeping, AtStartOnlyAReplacesNotePutsSideFilesBack) {
+  enum class Before {
+    DamageCopy,
+    CutShortOnACopy,
+    DoneNoteBack,
+    DoneBySameBytesNoteBack,
+    NoteNamesTheArchive
+  };
+  const QString replaced = QString("archivio-sostituito-") + kStamp + ".db";
+  const QString damaged = QString("archivio-danneggiato-") + kStamp + ".db";
+  const struct {
+    const char* what;
+    Before before;
+    bool opens;
+    QStringList after;  // the folder's files
+    bool putBack;       // the journal went back beside the archive
+  } cases[] = {
+      {"a copy the damage check kept",
+       Before::DamageCopy,
+       true,
+       {damaged, damaged + "-journal", "archivio.db", "nuovo.db"},
+       false},
+      {"a replace cut short, the archive kept by a copy",
+       Before::CutShortOnACopy,
+       true,
+       {"archivio.db", "archivio.db-journal", "nuovo.db"},
+       true},
+      {"a replace done, its note back after a power cut",
+       Before::DoneNoteBack,
+       true,
+       {replaced, replaced + "-journal", "archivio.db"},
+       false},
+      {"the same, the new archive of the same bytes",
+       Before::DoneBySameBytesNoteBack,
+       true,
+       {replaced, replaced + "-journal", "archivio.db"},
+       false},
+      {"a note naming the archive itself",
+       Before::NoteNamesTheArchive,
+       false,
+       {"archivio.db", "archivio.db-journal", "archivio.db.spostati", "nuovo.db"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    QTemporaryDir aside;
+    ASSERT_TRUE(dir.isValid() && aside.isValid());
+    const QString archive = dir.filePath("archivio.db");
+    const QString note = archive + ".spostati";
+    writeFile(archive, "archivio");
+    writeFile(archive + "-journal", "giornale");
+    writeFile(dir.filePath("nuovo.db"), c.before == Before::DoneBySameBytesNoteBack ? "archivio" : "nuovo");
+    {
+      DiskSteps steps(dir.path());
+      ArchiveReplacement keeping(archive, kReplacedLabel, kNow);
+      switch (c.before) {
+        case Before::DamageCopy: {
+          QString why;
+          ASSERT_FALSE(pelorin::copyArchive(archive, kDamagedLabel, kNow, why).isEmpty())
+              << why.toStdString();
+          // Not hot, the archive's journal is deleted by SQLite, the file left as it is.
+          ASSERT_TRUE(QFile::remove(archive + "-journal"));
+          break;
+        }
+        case Before::CutShortOnACopy:
+          steps.failStep(Step::Link, EPERM);
+          steps.failStep(Step::Rename, EIO, "nuovo.db");
+          steps.afterStep = [&](Step step, const QString& path) {
+            if (step == Step::Rename && path.endsWith("archivio.db-journal"))
+              steps.failStep(Step::Rename, EACCES, "-journal");
+          };
+          ASSERT_TRUE(keeping.keep());
+          ASSERT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Stranded);
+          break;
+        case Before::DoneNoteBack:
+        case Before::DoneBySameBytesNoteBack:
+          // The note as the disk had it when the journal moved, back after the replace.
+          steps.afterStep = [&](Step step, const QString& path) {
+            if (step == Step::Rename && path.endsWith(".spostati.nuovo")) {
+              ASSERT_TRUE(QFile::copy(note, aside.filePath("nota")));
+            }
+          };
+          ASSERT_TRUE(keeping.keep());
+          ASSERT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Replaced);
+          ASSERT_FALSE(QFile::exists(note));
+          ASSERT_TRUE(QFile::copy(aside.filePath("nota"), note));
+          break;
+        case Before::NoteNamesTheArchive: writeFile(note, "archivio.db\ncollegamento\n-journal\n"); break;
+      }
+    }
+    QStringList done;
+    EXPECT_EQ(pelorin::putBackStrandedSideFiles(archive, done), c.opens);
+    EXPECT_EQ(filesIn(dir.path()), c.after) << filesIn(dir.path()).join(" ").toStdString();
+    EXPECT_EQ(done.size(), c.putBack ? 1 : 0) << done.join("\n").toStdString();
+    for (const QString& name : c.after) {
+      if (name.endsWith("-journal")) {
+        EXPECT_EQ(readAll(dir.filePath(name)), "giornale") << name.toStdString();
+      }
+    }
+    if (c.before == Before::DoneNoteBack) {
+      EXPECT_EQ(readAll(archive), "nuovo");
+    }
+    if (c.opens) continue;
+    EXPECT_EQ(
+        pelorin::strandedText(archive),
+        QString::fromUtf8("Non è stato possibile leggere quali file di lavoro dell'archivio %1 sono stati "
+                          "spostati da una sostituzione non conclusa (contenuto non valido).\r"
+                          "Senza di essi l'archivio potrebbe non essere integro: il programma non lo "
+                          "aprirà.\r"
+                          "Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare i "
+                          "file della cartella %2.")
+            .arg(archive, dir.path()));
   }
 }

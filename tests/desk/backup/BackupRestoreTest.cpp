@@ -315,8 +315,8 @@ TEST_F(BackupRestore, ABackupIsOnTheDiskBeforeItsSuccessIsSaid) {
 }
 
 // The restored archive and its name are on the disk before success is said, and a
-// journal left by the replaced archive goes with it: played into the restored file it
-// would mix the two.
+// journal left by the replaced archive goes with it, once the note that names it is on
+// the disk: played into the restored file it would mix the two.
 TEST_F(BackupRestore, ARestoreIsOnTheDiskBeforeItsSuccessAndTheOldJournalGoesWithTheReplacedArchive) {
   const QString saved = t.programFolder() + "/salvato.zip";
   makeZip(saved, {{"archivio.db", readAll(archiveFile)}});
@@ -330,11 +330,14 @@ TEST_F(BackupRestore, ARestoreIsOnTheDiskBeforeItsSuccessAndTheOldJournalGoesWit
   QStringList lines = steps.lines();
   lines.replaceInStrings(QRegularExpression("\\.ripristino-[^/]+/"), ".ripristino-*/");
   EXPECT_EQ(lines, QStringList({"link ~/dati/archivio.db -> " + copy, "folder ~/dati",
-                                "rename ~/dati/archivio.db-journal -> " + copy + "-journal",
+                                "file ~/dati/archivio.db.spostati.nuovo",
+                                "rename ~/dati/archivio.db.spostati.nuovo -> ~/dati/archivio.db.spostati",
+                                "folder ~/dati", "rename ~/dati/archivio.db-journal -> " + copy + "-journal",
                                 "file ~/dati/.ripristino-*/archivio.db",
                                 "rename ~/dati/.ripristino-*/archivio.db -> ~/dati/archivio.db",
                                 "folder ~/dati", "box Riristino archivio eseguito con successo."}));
   EXPECT_FALSE(QFile::exists(archiveFile + "-journal"));
+  EXPECT_FALSE(QFile::exists(archiveFile + ".spostati"));
   EXPECT_EQ(readAll(dati() + "/" + kept[0] + "-journal"), "giornale dell'archivio sostituito");
   EXPECT_EQ(packages(), 1);
 }

@@ -44,9 +44,9 @@ TEST(DataModule, MissingArchiveIsReportedAndSettingsAreStillWrittenAtTheEnd) {
 }
 
 // A journal that a failed replace (or a power cut in the middle of one) left beside a
-// kept name holding the archive itself: the next start puts it back before the archive
-// is opened, so the dead commit is taken back; where it cannot go back, the start
-// refuses with the words that say where it lies, and opens nothing.
+// kept name holding the archive itself, with the replace's note: the next start puts it
+// back before the archive is opened, so the dead commit is taken back; where it cannot
+// go back, the start refuses with the words that say where it lies, and opens nothing.
 TEST(DataModule, AStrandedJournalGoesBackBeforeTheArchiveOpensOrTheStartRefuses) {
   for (const bool goesBack : {true, false}) {
     SCOPED_TRACE(goesBack ? "goes back" : "cannot go back");
@@ -60,6 +60,12 @@ TEST(DataModule, AStrandedJournalGoesBackBeforeTheArchiveOpensOrTheStartRefuses)
     // A second name of the archive itself, as the keeping makes it.
     ASSERT_EQ(::link(QFile::encodeName(archive).constData(), QFile::encodeName(kept).constData()), 0);
     ASSERT_TRUE(QFile::rename(archive + "-journal", kept + "-journal"));
+    // The note the keeping writes before it moves a side file.
+    {
+      QFile note(archive + ".spostati");
+      ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+      note.write("archivio-sostituito-20261215093000.db\ncollegamento\n-journal\n");
+    }
     const QByteArray journal = pelorin::test::readAll(kept + "-journal");
 
     pelorin::test::DiskSteps steps(t.programFolder());
@@ -77,6 +83,7 @@ TEST(DataModule, AStrandedJournalGoesBackBeforeTheArchiveOpensOrTheStartRefuses)
           << log.toStdString();
       EXPECT_FALSE(QFile::exists(kept));
       EXPECT_FALSE(QFile::exists(kept + "-journal"));
+      EXPECT_FALSE(QFile::exists(archive + ".spostati"));
       EXPECT_TRUE(
           steps.inOrder({"rename ~/dati/archivio-sostituito-20261215093000.db-journal -> "
                          "~/dati/archivio.db-journal",
@@ -105,5 +112,6 @@ TEST(DataModule, AStrandedJournalGoesBackBeforeTheArchiveOpensOrTheStartRefuses)
     dm.end();
     EXPECT_EQ(pelorin::test::readAll(kept + "-journal"), journal);
     EXPECT_FALSE(QFile::exists(archive + "-journal"));
+    EXPECT_TRUE(QFile::exists(archive + ".spostati"));
   }
 }
