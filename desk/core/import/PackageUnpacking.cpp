@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "desk/core/context/DiskSync.h"
-#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -123,13 +122,10 @@ void PackageUnpacking::run() {
   });
   for (size_t index = 0; index < packages_.size(); ++index) {
     Outcome outcome = Outcome::success();
-    int writeError = 0;
     for (const QString& zip : packageZips(packages_[index].base)) {
-      outcome = unpack(index, zip, writeError);
+      outcome = unpack(index, zip);
       if (!outcome) break;
     }
-    if (!outcome && writeError != 0)
-      outcome.message += QStringLiteral(": ") + fileWriteErrorText(writeError);  // a full disk says so
     const std::lock_guard lock(mutex_);
     if (outcome)
       ++unpacked_;
@@ -140,7 +136,7 @@ void PackageUnpacking::run() {
   }
 }
 
-Outcome PackageUnpacking::unpack(size_t index, const QString& zip, int& writeError) {
+Outcome PackageUnpacking::unpack(size_t index, const QString& zip) {
   const QString inside = QDir::cleanPath(packages_[index].target) + QLatin1Char('/');
   // The later packages whose zips may come out of this one.
   QStringList awaited;
@@ -168,7 +164,7 @@ Outcome PackageUnpacking::unpack(size_t index, const QString& zip, int& writeErr
     }
     unpackedBytes_.fetch_add(part, std::memory_order_relaxed);
   };
-  const Outcome outcome = SafeUnzip::extract(zip, packages_[index].target, afterEntry, &writeError);
+  const Outcome outcome = SafeUnzip::extract(zip, packages_[index].target, afterEntry);
   // What no file counted (headers, folders) once the zip is all unpacked.
   if (outcome) unpackedBytes_.fetch_add(share - counted, std::memory_order_relaxed);
   return outcome;

@@ -57,7 +57,7 @@ class PackageUnpacking {
  private:
   void run();
   void writeAheadWhileUnpacking();
-  Outcome unpack(size_t package, const QString& zip, int& writeError);
+  Outcome unpack(size_t package, const QString& zip);
   void report(ReadProgress* progress);
 
   const std::vector<Package> packages_;

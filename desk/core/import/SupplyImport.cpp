@@ -7,6 +7,8 @@
 #include <QtDebug>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTables.h"
@@ -200,13 +202,18 @@ Outcome SupplyImport::makeFolders(const QString& stun, Unpacking& unpacking) {
       {forniture, supplyFolder, supplyFolder + QStringLiteral("/DOC"), supplyFolder + QStringLiteral("/DC"),
        supplyFolder + QStringLiteral("/PL"), supplyFolder + QStringLiteral("/PL/TIFF")});
   if (!onTheWay.isEmpty()) return linkRefused(onTheWay);
-  if (!QDir().mkpath(forniture))
-    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(forniture));
-  unpacking.temporary = makeUnpackingFolder(forniture, stun);
-  if (unpacking.temporary.isEmpty())
+  const QString where = QDir::toNativeSeparators(forniture);
+  std::error_code ec;
+  std::filesystem::create_directories(disk::nativeName(forniture).toStdString(), ec);
+  if (ec)
     return Outcome::failure(
-        QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
-  unpacking.sync = std::make_unique<disk::FileSystemSync>(forniture);
+        QStringLiteral("Impossibile creare la cartella %1: %2").arg(where, fileWriteErrorText(ec.value())));
+  unpacking.sync = std::make_unique<disk::FileSystemSync>(forniture);  // before the supply's first write
+  int error = 0;
+  unpacking.temporary = makeUnpackingFolder(forniture, stun, error);
+  if (unpacking.temporary.isEmpty())
+    return Outcome::failure(QStringLiteral("Impossibile creare la cartella della fornitura in %1: %2")
+                                .arg(where, fileWriteErrorText(error)));
   return Outcome::success();
 }
 
