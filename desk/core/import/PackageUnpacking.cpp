@@ -44,15 +44,13 @@ bool isZipOf(const QString& file, const QString& base) {
 
 }  // namespace
 
-PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& syncError)
-    : packages_(std::move(packages)), syncError_(syncError) {
+PackageUnpacking::PackageUnpacking(std::vector<Package> packages, disk::FileSystemSync& ahead)
+    : packages_(std::move(packages)), ahead_(ahead) {
   for (const Package& package : packages_)
     for (const QString& zip : packageZips(package.base)) {
       atStart_.insert(key(zip));
       totalBytes_ += QFileInfo(zip).size();
     }
-  if (!packages_.empty())
-    ahead_ = std::make_unique<disk::FileSystemSync>(QFileInfo(packages_.front().target).absolutePath());
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -60,17 +58,18 @@ PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& syncError
   }
   // The files must be on the disk before the supply's rows are committed: written there
   // while the unpacking goes on, the sync before the commit finds little left to do.
-  if (ahead_) {
-    try {
-      writer_ = std::thread([this] { writeAheadWhileUnpacking(); });
-    } catch (const std::system_error&) {
-    }
+  try {
+    writer_ = std::thread([this] { writeAheadWhileUnpacking(); });
+  } catch (const std::system_error&) {
   }
 }
 
-PackageUnpacking::~PackageUnpacking() {
+PackageUnpacking::~PackageUnpacking() { finish(); }
+
+int PackageUnpacking::finish() {
   if (thread_.joinable()) thread_.join();
   if (writer_.joinable()) writer_.join();
+  return aheadError_;
 }
 
 // Once more after the last file is written. The first error met is kept: it fails the
@@ -82,10 +81,10 @@ void PackageUnpacking::writeAheadWhileUnpacking() {
     // Read after the wait: a write begun once the last file is written covers them all.
     const bool last = finished_;
     lock.unlock();
-    const int error = ahead_->writeAhead();
-    lock.lock();
-    if (error != 0 && syncError_ == 0) syncError_ = error;
+    const int error = ahead_.writeAhead();
+    if (error != 0 && aheadError_ == 0) aheadError_ = error;
     if (last) return;
+    lock.lock();
   }
 }
 

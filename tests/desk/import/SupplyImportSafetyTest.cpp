@@ -432,7 +432,7 @@ TEST(SupplyImportDiskFailures, TheSupplyFailsWithItsCauseAndLeavesNothing) {
     QString where;  // any step of that kind when empty: the failing supply's comes first
     QString reason;
   } cases[] = {
-      {"a write-back failed while unpacking", disk::Step::WriteAhead, EIO, failing, notOnTheDisk},
+      {"a write-back failed while unpacking", disk::Step::WriteAhead, EIO, {}, notOnTheDisk},
       {"the sync before the commit fails", disk::Step::FileSystem, EIO, {}, notOnTheDisk},
       {"the sync before the commit finds the disk full", disk::Step::FileSystem, ENOSPC, {}, notOnTheDisk},
       {"the move into place refused", disk::Step::Rename, EACCES, failing,
@@ -455,7 +455,16 @@ TEST(SupplyImportDiskFailures, TheSupplyFailsWithItsCauseAndLeavesNothing) {
     ASSERT_EQ(
         import.importSupplies(incoming, {{failing + "_40_1.zip", true}, {next + "_40_1.zip", true}}, nullptr),
         (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Imported}));
-    EXPECT_EQ(steps.lines().filter(QRegularExpression(QStringLiteral("^failed "))).size(), 1);
+    const QStringList failed = steps.lines().filter(QRegularExpression(QStringLiteral("^failed ")));
+    ASSERT_EQ(failed.size(), 1);
+    // The early writes and the sync before the commit go through the one descriptor
+    // held on FORNITURE.
+    if (c.step == disk::Step::WriteAhead) {
+      EXPECT_EQ(failed[0], QStringLiteral("failed writeahead ~/FORNITURE"));
+    }
+    if (c.step == disk::Step::FileSystem) {
+      EXPECT_EQ(failed[0], QStringLiteral("failed filesystem ~/FORNITURE"));
+    }
 
     const QString reason = c.reason.arg(
         QDir::toNativeSeparators(archive.context().paths.supplyFolder(failing)), fileWriteErrorText(c.error));
