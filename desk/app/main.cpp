@@ -2,13 +2,13 @@
 // dialogs, the window loop, then the data module's end (settings written).
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
-#include <exception>
 #include <memory>
 
+#include "desk/core/context/ProgramLog.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
+#include "desk/core/frame/EscapedErrors.h"
 #include "desk/gui/DesktopShell.h"
 #include "desk/gui/HintStyle.h"
 #include "desk/gui/ItalianLocale.h"
@@ -20,21 +20,19 @@
 
 namespace {
 
-// An error that escapes a handler is shown and the program goes on: nothing may
-// cross the window loop.
+// An error that escapes a handler is told and the program goes on: nothing may cross
+// the window loop.
 class DeskApplication : public QApplication {
  public:
   using QApplication::QApplication;
+  void tellEscapedErrorsBy(pelorin::EscapedErrors* errors) { errors_ = errors; }
   bool notify(QObject* receiver, QEvent* event) override {
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-      QMessageBox::critical(activeWindow(), QStringLiteral("PELORIN"), QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-      QMessageBox::critical(activeWindow(), QStringLiteral("PELORIN"), QStringLiteral("Errore imprevisto."));
-    }
-    return false;
+    if (!errors_) return QApplication::notify(receiver, event);
+    return errors_->run([&] { return QApplication::notify(receiver, event); });
   }
+
+ private:
+  pelorin::EscapedErrors* errors_ = nullptr;
 };
 
 }  // namespace
@@ -46,6 +44,9 @@ int main(int argc, char** argv) {
   pelorin::useItalianLocale(app);
 
   pelorin::WidgetMessages messages;
+  pelorin::EscapedErrors escaped(messages,
+                                 pelorin::ProgramLog::fileIn(QCoreApplication::applicationDirPath()));
+  app.tellEscapedErrorsBy(&escaped);
   pelorin::DesktopShell shell;
   pelorin::DeskStart desk(QCoreApplication::applicationDirPath(), messages, shell);
   if (!desk.lockFolder()) return 1;

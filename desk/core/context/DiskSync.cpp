@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -47,11 +48,9 @@ int refused(Step step, const QString& path, const QString& to = QString()) {
   return call ? call(step, path, to) : 0;
 }
 
-QByteArray native(const QString& path) { return nativeName(path); }
-
 int openRetrying(const QString& path, int flags, mode_t mode = 0) {
   int fd;
-  do fd = ::open(native(path).constData(), flags | O_CLOEXEC, mode);
+  do fd = ::open(nativeName(path).constData(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -75,7 +74,7 @@ bool cannotSyncFolders(int error) { return error == EINVAL || error == ENOTSUP |
 // Said once for each file system met that way.
 void tellCannotSync(const QString& folder, int error) {
   struct stat st {};
-  const dev_t device = ::stat(native(folder).constData(), &st) == 0 ? st.st_dev : dev_t(0);
+  const dev_t device = ::stat(nativeName(folder).constData(), &st) == 0 ? st.st_dev : dev_t(0);
   QString file;
   {
     std::lock_guard<std::mutex> hold(hooksLock);
@@ -85,22 +84,10 @@ void tellCannotSync(const QString& folder, int error) {
   if (file.isEmpty()) return;
   ProgramLog(file).append(
       {QStringLiteral(
-           "Il disco della cartella %1 non permette di confermare subito i nomi dei file nuovi (%2): "
-           "i file vi sono salvati, ma un'interruzione di corrente subito dopo un salvataggio "
-           "potrebbe farne perdere il nome.")
+           "Il disco della cartella %1 non permette di confermare la registrazione dei file appena "
+           "salvati (%2): i file vi vengono salvati, ma un'interruzione di corrente subito dopo un "
+           "salvataggio potrebbe far sparire il file appena salvato o riportarne la versione precedente.")
            .arg(QDir::toNativeSeparators(folder), systemErrorText(error))});
-}
-
-// Writes all of `size` bytes to `fd`.
-int writeWhole(int fd, const char* data, ssize_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size_t(size));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return put < 0 ? errno : EIO;
-    data += put;
-    size -= put;
-  }
-  return 0;
 }
 
 int copyBytes(int in, int out) {
@@ -118,9 +105,33 @@ int copyBytes(int in, int out) {
 
 QByteArray nativeName(const QString& path) { return QFile::encodeName(path); }
 
+int writeWhole(int fd, const char* data, qint64 size) {
+  while (size > 0) {
+    errno = 0;
+    const ssize_t put = ::write(fd, data, size_t(size));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return lastSystemError();  // nothing written and no errno: the disk took no more
+    data += put;
+    size -= put;
+  }
+  return 0;
+}
+
+int createFile(const QString& path, int& fd) {
+  ::unlink(nativeName(path).constData());
+  fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  return fd >= 0 ? 0 : lastSystemError();
+}
+
+int makeFolders(const QString& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(nativeName(folder).toStdString()), error);
+  return error.value();
+}
+
 bool nameTaken(const QString& path) {
   struct stat st {};
-  return ::lstat(native(path).constData(), &st) == 0 || errno != ENOENT;
+  return ::lstat(nativeName(path).constData(), &st) == 0 || errno != ENOENT;
 }
 
 bool linksRefused(int error) {
@@ -186,7 +197,7 @@ int FileSystemSync::syncBy(bool toldDone) {
 
 int renameUnsynced(const QString& from, const QString& to) {
   if (const int error = refused(Step::Rename, from, to)) return error;
-  if (std::rename(native(from).constData(), native(to).constData()) != 0) return errno;
+  if (std::rename(nativeName(from).constData(), nativeName(to).constData()) != 0) return errno;
   told(Step::Rename, from, to);
   return 0;
 }
@@ -199,7 +210,7 @@ int replaceFile(const QString& from, const QString& to) {
 
 int linkUnsynced(const QString& from, const QString& to) {
   if (const int error = refused(Step::Link, from, to)) return error;
-  if (::link(native(from).constData(), native(to).constData()) != 0) return errno;
+  if (::link(nativeName(from).constData(), nativeName(to).constData()) != 0) return errno;
   told(Step::Link, from, to);
   return 0;
 }
@@ -207,7 +218,7 @@ int linkUnsynced(const QString& from, const QString& to) {
 int linkFile(const QString& from, const QString& to) {
   if (const int error = linkUnsynced(from, to)) return error;
   if (const int error = syncFolder(folderOf(to))) {
-    ::unlink(native(to).constData());
+    ::unlink(nativeName(to).constData());
     return error;
   }
   return 0;
@@ -227,7 +238,7 @@ int copyFile(const QString& from, const QString& to) {
     error = syncFile(to);
   }
   if (error == 0) error = syncFolder(folderOf(to));
-  if (error != 0) ::unlink(native(to).constData());  // made here: nobody else's
+  if (error != 0) ::unlink(nativeName(to).constData());  // made here: nobody else's
   return error;
 }
 

@@ -11,7 +11,7 @@
 // sync the folder after. A copy made only to be looked at (an attachment shown) needs no
 // folder sync.
 //
-// Each function gives 0 when done, otherwise the system's error (errno). A file system
+// Each step gives 0 when done, otherwise the system's error (errno). A file system
 // that cannot sync a folder at all (it refuses with EINVAL, ENOTSUP or ENOSYS: some
 // shared and FUSE folders) is taken as it is: the folder's sync counts as done, and the
 // program's log says so once for that file system.
@@ -29,6 +29,16 @@ QByteArray nativeName(const QString& path);
 bool nameTaken(const QString& path);
 // A link refused by the disk itself (a USB stick's FAT has none), not by this file.
 bool linksRefused(int error);
+
+// Writes all of `size` bytes to `fd`: 0, or the error of the write that stopped (EIO
+// when the disk took nothing and said no more).
+int writeWhole(int fd, const char* data, qint64 size);
+// A new file `path` open for writing, in place of any file that a run that never ended
+// left under that name (never through a link): 0 and its descriptor in `fd`, otherwise
+// the system's error.
+int createFile(const QString& path, int& fd);
+// `folder` and the folders on its way, where missing: 0, otherwise the system's error.
+int makeFolders(const QString& folder);
 
 // Where the one line about a file system that cannot sync folders goes (pelorin.log);
 // nowhere until it is set. Each file system is told once to each log.
@@ -67,7 +77,9 @@ class FileSystemSync {
 };
 
 // `from` takes the name `to` in one step once its bytes are on the disk; the folder of
-// `to` is synced after. A file already named `to` is replaced.
+// `to` is synced after. A file already named `to` is replaced. The steps stop at the
+// first that fails: `to` is untouched when the sync or the rename fails, and holds
+// `from` when only the folder's sync failed.
 int replaceFile(const QString& from, const QString& to);
 // A second name `to` for the file `from` (a hard link); the folder of `to` is synced.
 // A name already taken gives EEXIST. Should the folder's sync fail, the name is taken
@@ -84,7 +96,8 @@ int renameUnsynced(const QString& from, const QString& to);
 
 // The steps as they are taken, for tests that check their order. The observer is
 // called on whichever thread takes the step, after the step succeeded; an early write
-// (WriteAhead) is not told.
+// (WriteAhead) is not told. Neither hook is called under a lock of this layer: a hook
+// may take disk steps of its own.
 enum class Step { File, Folder, FileSystem, WriteAhead, Rename, Link, Copy };
 using StepObserver = std::function<void(Step step, const QString& path, const QString& to)>;
 // Installs `observer` (empty to remove it); returns the one it replaces.

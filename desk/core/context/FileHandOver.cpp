@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,42 +13,15 @@
 
 namespace pelorin::disk {
 
-namespace {
-
-// Writes all of `bytes` to `fd`.
-int writeAll(int fd, const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    errno = 0;
-    const ssize_t put = ::write(fd, data, size_t(left));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return lastSystemError();
-    data += put;
-    left -= put;
-  }
-  return 0;
-}
-
-// The new file beside `path`, in place of any left there by a run that never ended;
-// its descriptor, or -1 with errno.
-int createBeside(const QString& path, QString& made) {
-  made = path + QStringLiteral(".nuovo");
-  ::unlink(nativeName(made).constData());
-  int fd;
-  do fd = ::open(nativeName(made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-}  // namespace
-
 HandOver handOver(const QString& from, const QString& to) {
   const bool earlier = nameTaken(to);
   const auto failed = [&](Step step, int error) {
     QFile::remove(from);
     return HandOver{error, step, earlier, QString()};
   };
+  struct stat held {};
+  if (earlier && ::lstat(nativeName(to).constData(), &held) == 0 && S_ISDIR(held.st_mode))
+    return failed(Step::Rename, EISDIR);
   if (const int error = syncFile(from)) return failed(Step::File, error);
   const QString aside = to + QStringLiteral(".precedente");
   // The earlier file takes a second name, so that its own stays on a whole file at every
@@ -99,15 +71,14 @@ QString handOverFailureText(const HandOver& failed, const QString& to) {
 }
 
 int saveWhole(const QString& path, const QByteArray& bytes) {
-  QString part;
-  const int fd = createBeside(path, part);
-  if (fd < 0) return lastSystemError();
+  const QString part = path + QStringLiteral(".nuovo");
+  int fd = -1;
+  if (const int error = createFile(part, fd)) return error;
   // The earlier file's permissions carry over to its replacement.
   struct stat earlier {};
-  int error = 0;
   if (::stat(nativeName(path).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode))
     ::fchmod(fd, earlier.st_mode & 07777);
-  error = writeAll(fd, bytes);
+  int error = writeWhole(fd, bytes.constData(), bytes.size());
   if (::close(fd) != 0 && error == 0) error = lastSystemError();
   // The bytes through the disk layer's own checked sync, before they take the name.
   if (error == 0) error = syncFile(part);

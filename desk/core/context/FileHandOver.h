@@ -20,7 +20,9 @@ struct HandOver {
   explicit operator bool() const { return error == 0; }
 };
 
-// `from` becomes `to`. On failure `from` is gone and `to` holds what it held before.
+// `from` becomes `to`. On failure `from` is gone and `to` holds what it held before,
+// unless the earlier file could not take its name back: it is then under earlierKeptAs,
+// and `to` holds the new file or nothing. A folder named `to` is never moved: EISDIR.
 HandOver handOver(const QString& from, const QString& to);
 
 // The clerk's message for a failed hand-over to `to`: the file not saved with its

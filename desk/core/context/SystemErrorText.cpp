@@ -14,7 +14,7 @@ std::optional<QString> knownReason(int code) {
     case EACCES:
     case EPERM: return QStringLiteral("permesso negato");
     case ENOSPC: return QStringLiteral("spazio su disco esaurito");
-    case EDQUOT: return QStringLiteral("lo spazio su disco riservato all'utente è esaurito");
+    case EDQUOT: return QStringLiteral("lo spazio su disco assegnato all'utente è esaurito");
     case EROFS: return QStringLiteral("disco in sola lettura");
     case EIO: return QStringLiteral("errore del disco");
     case EISDIR: return QStringLiteral("è una cartella");
@@ -23,7 +23,7 @@ std::optional<QString> knownReason(int code) {
     case EMFILE:
     case ENFILE: return QStringLiteral("troppi file aperti");
     case EBUSY: return QStringLiteral("file in uso");
-    case EFBIG: return QStringLiteral("il file supera la grandezza massima ammessa da questo disco");
+    case EFBIG: return QStringLiteral("il file supera la dimensione massima ammessa da questo disco");
     case EINVAL: return QStringLiteral("operazione non ammessa su questo disco");
     case ENOTSUP:
     case ENOSYS: return QStringLiteral("operazione non supportata da questo disco");
@@ -37,7 +37,7 @@ std::optional<QString> knownReason(int code) {
     case EINTR: return QStringLiteral("operazione interrotta");
     case ENOMEM: return QStringLiteral("memoria insufficiente");
     case ENXIO:
-    case ENODEV: return QStringLiteral("il disco non è disponibile: verificare che sia collegato");
+    case ENODEV: return QStringLiteral("il disco non risulta collegato");
     case ESTALE: return QStringLiteral("il file non è più disponibile nella cartella di rete");
     case ETIMEDOUT:
     case EHOSTDOWN:
@@ -63,12 +63,15 @@ QString fileWriteErrorText(int code) {
       return QStringLiteral("spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione");
     case EDQUOT:
       return QStringLiteral(
-          "lo spazio su disco riservato all'utente è esaurito: liberare spazio sul disco e ripetere "
-          "l'operazione");
+          "lo spazio su disco assegnato all'utente è esaurito: eliminare i file non più necessari o "
+          "chiedere più spazio al tecnico, poi ripetere l'operazione");
     case EFBIG:  // a file system's own limit (4 GB on a FAT32 stick): freeing space does not help
       return QStringLiteral(
-          "il file supera la grandezza massima ammessa da questo disco (4 GB per le chiavette USB): "
-          "liberare spazio non basta, occorre un disco che ammetta file più grandi");
+          "il file supera la dimensione massima ammessa da questo disco (su molte chiavette USB è di "
+          "4 GB): liberare spazio non serve, occorre salvare su un disco che accetti file più grandi");
+    case ENXIO:
+    case ENODEV:
+      return QStringLiteral("il disco non risulta collegato: ricollegarlo e ripetere l'operazione");
     default:
       return knownReason(code).value_or(
           QStringLiteral("errore di scrittura sul disco (errore di sistema %1)").arg(code));

@@ -53,21 +53,31 @@ Outcome IniFile::load(const QString& path) {
   errno = 0;
   if (!f.open(QIODevice::ReadOnly)) {
     // Qt opens a folder and refuses it itself, leaving errno as it was.
-    const int why = QFileInfo(path).isDir() ? EISDIR : errno != 0 ? errno : EIO;
-    return Outcome::failure(
-        QStringLiteral("Impossibile leggere il file %1: %2").arg(path, systemErrorText(why)));
+    const int why = QFileInfo(path).isDir() ? EISDIR : lastSystemError();
+    return Outcome::failure(QStringLiteral("Impossibile leggere il file %1: %2")
+                                .arg(QDir::toNativeSeparators(path), systemErrorText(why)));
   }
   setBytes(f.readAll());
   return Outcome::success();
 }
 
 Outcome IniFile::save(const QString& path) const {
+  const QString shown = QDir::toNativeSeparators(path);
+  const bool earlier = QFileInfo(path).isFile();
   // The bytes are synced before the rename; the new name is synced here.
-  int why = disk::saveWhole(path, bytes());
-  if (why == 0) why = disk::syncFolder(QFileInfo(path).absolutePath());
-  if (why != 0)
-    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why)));
+  if (const int why = disk::saveWhole(path, bytes())) {
+    QString text = QStringLiteral("Impossibile scrivere il file %1: %2.").arg(shown, fileWriteErrorText(why));
+    if (earlier) text += QStringLiteral("\rIl file è rimasto com'era, con le impostazioni precedenti.");
+    return Outcome::failure(text);
+  }
+  // The new file holds the name already: what is missing is the disk's word that it keeps it.
+  if (const int why = disk::syncFolder(QFileInfo(path).absolutePath()))
+    return Outcome::failure(
+        QStringLiteral("Le impostazioni sono state salvate nel file %1, ma il disco non ha confermato di "
+                       "averle registrate (%2): un'interruzione di corrente potrebbe farle perdere.\r"
+                       "Al prossimo avvio controllare che le impostazioni dell'Ente siano quelle salvate; "
+                       "se questo messaggio si ripete, far controllare il disco.")
+            .arg(shown, systemErrorText(why)));
   return Outcome::success();
 }
 

@@ -21,7 +21,9 @@ class IniFile {
  public:
   // Reads the whole file; a missing file reads as an empty one.
   Outcome load(const QString& path);
-  // Writes the whole file (through a temporary file, so a failure keeps the old one).
+  // Writes the whole file beside the old one, then gives it the name: a failure keeps
+  // the old file, except where only the disk's confirmation of the new name failed (the
+  // new file is in place then, and the message says so).
   Outcome save(const QString& path) const;
 
   void setBytes(const QByteArray& bytes);

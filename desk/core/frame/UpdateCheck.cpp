@@ -1,6 +1,7 @@
 #include "desk/core/frame/UpdateCheck.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,8 +9,11 @@
 #include <QSslCertificate>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/RunFlags.h"
@@ -143,10 +147,22 @@ UpdateCheck::~UpdateCheck() {
     reply_->disconnect(this);
     reply_->abort();
   }
-  if (part_.isOpen()) {
-    part_.close();
-    part_.remove();
-  }
+  if (partFd_ >= 0) dropPart();
+}
+
+QString UpdateCheck::packagePath() const { return QDir(downloadFolder_).filePath(offered_.file); }
+
+void UpdateCheck::dropPart() {
+  if (partFd_ >= 0) ::close(partFd_);
+  partFd_ = -1;
+  if (!partPath_.isEmpty()) QFile::remove(partPath_);
+  partPath_.clear();
+}
+
+QString UpdateCheck::packageNotSaved(int error) const {
+  // The write is the first step of the package's hand-over: one text for all of them.
+  const disk::HandOver failed{error, disk::Step::File, disk::nameTaken(packagePath()), QString()};
+  return disk::handOverFailureText(failed, packagePath());
 }
 
 std::optional<UpdateInfo> UpdateCheck::parseInfo(const QByteArray& text) {
@@ -225,6 +241,23 @@ void UpdateCheck::watch(QNetworkReply* reply) {
           [this](const QList<QSslError>& errors) { sslErrors_ << errors; });
 }
 
+QString UpdateCheck::downloadFailureText(const QNetworkReply& reply) {
+  if (const QString certificate = certificateText(reply); !certificate.isEmpty()) return certificate;
+  // Qt's text names the address as it was asked, password and all.
+  ProgramLog(logFile_).append({QStringLiteral("Aggiornamento: lo scaricamento di %1 non è riuscito: %2")
+                                   .arg(offered_.file, withoutPasswordOf(reply.errorString(), reply.url()))});
+  // Errors below 200 are of the connection; the rest are answers of the server.
+  if (reply.error() < 200)
+    return QStringLiteral(
+        "Il collegamento con il server degli aggiornamenti si è interrotto durante lo scaricamento "
+        "dell'aggiornamento. Si consiglia di riprovare più tardi.");
+  return QStringLiteral(
+             "Il server degli aggiornamenti non ha fornito il file dell'aggiornamento %1. Si consiglia di "
+             "riprovare più tardi; se il problema si ripete, avvisare il tecnico che cura il server degli "
+             "aggiornamenti.")
+      .arg(offered_.file);
+}
+
 QString UpdateCheck::certificateText(const QNetworkReply& reply) {
   if (reply.error() != QNetworkReply::SslHandshakeFailedError) return QString();
   const QString reasons = certificateProblem(sslErrors_);
@@ -297,13 +330,16 @@ void UpdateCheck::abort(const QString& detail) {
 
 void UpdateCheck::download(const UpdateInfo& info) {
   offered_ = info;
-  if (!QDir().mkpath(downloadFolder_)) {
-    abort(QStringLiteral("Impossibile creare la cartella %1").arg(downloadFolder_));
+  if (const int error = disk::makeFolders(downloadFolder_)) {
+    abort(QStringLiteral("Impossibile creare la cartella %1: %2.")
+              .arg(QDir::toNativeSeparators(downloadFolder_), fileWriteErrorText(error)));
     return;
   }
-  part_.setFileName(QDir(downloadFolder_).filePath(info.file + QStringLiteral(".part")));
-  if (!part_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    abort(QStringLiteral("Impossibile scrivere %1").arg(part_.fileName()));
+  partPath_ = packagePath() + QStringLiteral(".part");
+  writeError_ = 0;
+  if (const int error = disk::createFile(partPath_, partFd_)) {
+    partPath_.clear();
+    abort(packageNotSaved(error));
     return;
   }
   hash_.reset();
@@ -324,10 +360,12 @@ void UpdateCheck::download(const UpdateInfo& info) {
 }
 
 void UpdateCheck::downloadData() {
-  if (!reply_) return;
+  if (!reply_ || writeError_ != 0) return;
   const QByteArray chunk = reply_->readAll();
   hash_.addData(chunk);
-  if (part_.write(chunk) != chunk.size()) reply_->abort();
+  // The disk's own error is kept: the reply cut short for it says only "cancelled".
+  writeError_ = disk::writeWhole(partFd_, chunk.constData(), chunk.size());
+  if (writeError_ != 0) reply_->abort();
 }
 
 void UpdateCheck::downloadFinished() {
@@ -335,27 +373,28 @@ void UpdateCheck::downloadFinished() {
   QNetworkReply* reply = reply_;
   reply_ = nullptr;
   reply->deleteLater();
-  const bool written = part_.flush() && part_.error() == QFileDevice::NoError;
-  part_.close();
+  const int closed = ::close(partFd_) == 0 ? 0 : lastSystemError();
+  partFd_ = -1;
   QString problem;
-  if (reply->error() != QNetworkReply::NoError) {
-    problem = certificateText(*reply);
-    // Qt's text names the address as it was asked, password and all.
-    if (problem.isEmpty()) problem = withoutPasswordOf(reply->errorString(), reply->url());
-  } else if (!written)
-    problem = QStringLiteral("Impossibile scrivere %1").arg(part_.fileName());
+  if (writeError_ != 0)
+    problem = packageNotSaved(writeError_);
+  else if (reply->error() != QNetworkReply::NoError)
+    problem = downloadFailureText(*reply);
+  else if (closed != 0)
+    problem = packageNotSaved(closed);
   else if (hash_.result() != offered_.sha256)
     problem = QStringLiteral("Il file scaricato non corrisponde a quello pubblicato ed è stato eliminato.");
-  const QString target = QDir(downloadFolder_).filePath(offered_.file);
+  const QString target = packagePath();
   // On the disk, by its bytes and its name, before the office is told to install it: a
   // name its folder could not keep is taken back, so no package is offered that a
   // power cut may undo.
   if (problem.isEmpty()) {
-    if (const disk::HandOver done = disk::handOver(part_.fileName(), target); !done)
+    if (const disk::HandOver done = disk::handOver(partPath_, target); !done)
       problem = disk::handOverFailureText(done, target);
+    partPath_.clear();  // gone either way
   }
   if (!problem.isEmpty()) {
-    part_.remove();
+    dropPart();
     abort(problem);
     return;
   }

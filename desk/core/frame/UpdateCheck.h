@@ -17,10 +17,12 @@
 // Network work runs in Qt's network thread; results come back through the event
 // loop, each ending one check with its message (finished() follows). A server whose
 // certificate is refused is told with the reasons, and written to the program's log;
-// the password of an address is never shown nor logged.
+// any other failure of the network is told in plain words, Qt's own text going to the
+// log. The password of an address is never shown nor logged. The package is written
+// beside its name (<name>.part) and takes the name once whole, verified and on the
+// disk; a box names only the package.
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
@@ -86,6 +88,12 @@ class UpdateCheck : public QObject {
   // The text for a refused certificate, written to the log too; empty when the reply
   // was not refused for its certificate.
   QString certificateText(const QNetworkReply& reply);
+  // The clerk's text for a download the network cut short; Qt's own text goes to the log.
+  QString downloadFailureText(const QNetworkReply& reply);
+  // The package not saved for `error`, as every failed hand-over says it.
+  QString packageNotSaved(int error) const;
+  QString packagePath() const;
+  void dropPart();
   void watch(QNetworkReply* reply);
 
   QString server_;
@@ -94,7 +102,9 @@ class UpdateCheck : public QObject {
   QNetworkAccessManager* network_;
   QPointer<QNetworkReply> reply_;
   UpdateInfo offered_;
-  QFile part_;
+  QString partPath_;
+  int partFd_ = -1;
+  int writeError_ = 0;  // of the package's write: the reply is cut short for it
   QCryptographicHash hash_{QCryptographicHash::Sha256};
   bool infoTooLong_ = false;
   QString logFile_;

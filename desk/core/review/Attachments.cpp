@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -37,6 +39,13 @@ QString attachmentViewPath(const DeskContext& ctx, const QString& kind) {
   return QDir(ctx.paths.temp()).filePath(QStringLiteral("view.") + kind);
 }
 
+QString viewCopyFailureText(const AppPaths& paths, const QString& what, int error) {
+  return QStringLiteral(
+             "Impossibile visualizzare %1: la copia da aprire non può essere scritta nella cartella del "
+             "programma %2: %3.")
+      .arg(what, QDir::toNativeSeparators(paths.programFolder), fileWriteErrorText(error));
+}
+
 bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
   if (!attachment.present()) return true;
   // The kind comes from the row and becomes part of a file name.
@@ -46,19 +55,16 @@ bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
       return false;
     }
   }
-  if (!QDir().mkpath(ctx.paths.temp())) {
+  const auto failed = [&](int error) {
     if (ctx.messages)
-      ctx.messages->error(QStringLiteral("Impossibile creare la cartella %1").arg(ctx.paths.temp()));
+      ctx.messages->error(viewCopyFailureText(ctx.paths, QStringLiteral("l'allegato"), error));
     return false;
-  }
+  };
+  errno = 0;
+  if (!QDir().mkpath(ctx.paths.temp())) return failed(lastSystemError());
   const QString path = attachmentViewPath(ctx, attachment.kind);
   // A copy to look at, never shown cut short; no power cut need find it.
-  if (const int why = disk::saveWhole(path, attachment.data)) {
-    if (ctx.messages)
-      ctx.messages->error(QStringLiteral("Impossibile scrivere il file %1: %2")
-                              .arg(QDir::toNativeSeparators(path), fileWriteErrorText(why)));
-    return false;
-  }
+  if (const int why = disk::saveWhole(path, attachment.data)) return failed(why);
   if (ctx.shell) ctx.shell->open(path);
   return true;
 }

@@ -7,6 +7,7 @@
 
 namespace pelorin {
 
+struct AppPaths;
 struct DeskContext;
 
 struct Attachment {
@@ -27,6 +28,11 @@ AttachResult loadAttachment(const QString& fileName, Attachment& into, QString* 
 
 // temp/view.<kind> below the program folder.
 QString attachmentViewPath(const DeskContext& ctx, const QString& kind);
+
+// The clerk's message when the copy of `what` ("l'allegato", "la planimetria") to be
+// viewed cannot be written: of the program folder they know, never of the copy's own
+// folder and name, with the system's error `error`.
+QString viewCopyFailureText(const AppPaths& paths, const QString& what, int error);
 
 // Writes the attachment to its view file (replacing the last one) and opens it.
 // Nothing happens for an empty attachment. False with a message shown on failure.

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -66,6 +67,11 @@ IncoherenceRow fromRecord(IncoherenceKind kind, const QSqlRecord& rec) {
     r.flagPlanimetria = s("FLAG_PLANIMETRIA");
   }
   return r;
+}
+
+// The archive's cause under the one heading of an archive error; shown in a box.
+QString archiveCause(const QSqlError& error) {
+  return archiveFailureText(ArchiveDamageWatch::toldText(error));
 }
 
 }  // namespace
@@ -157,19 +163,21 @@ bool OutcomeSession::fail(const QString& what, const QString& detail) {
 bool OutcomeSession::begin(qint64 idOrvel) {
   error_.clear();
   if (active_) return fail(QStringLiteral("Operazione già in corso"), {});
-  if (!db_.transaction())
-    return fail(QStringLiteral("Impossibile avviare la transazione"),
-                ArchiveDamageWatch::toldText(db_.lastError()));
+  const QString cannotOpen = QStringLiteral("Impossibile aprire l'esito del documento.");
+  if (!db_.transaction()) return fail(cannotOpen, archiveCause(db_.lastError()));
   active_ = true;
   QSqlQuery q(db_);
   q.prepare(
       QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, "
                      "DATA_INVIO from ORVEL where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), idOrvel);
-  if (!q.exec() || !q.next()) {
-    const QString detail = ArchiveDamageWatch::toldText(q.lastError());
+  const bool found = q.exec() && q.next();
+  if (!found) {
+    // A document truly not there, or an archive that could not say.
+    const QSqlError error = q.lastError();
     rollback();
-    return fail(QStringLiteral("Documento non trovato"), detail);
+    if (error.isValid()) return fail(cannotOpen, archiveCause(error));
+    return fail(QStringLiteral("Documento non trovato"), {});
   }
   outcome_ = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
               q.value(3).toString(),   q.value(4).toString(), q.value(5).toString()};
@@ -215,8 +223,7 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
   q.addBindValue(outcome_.idOrvel);
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
   if (!q.exec())
-    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
-                ArchiveDamageWatch::toldText(q.lastError()));
+    return fail(QStringLiteral("Errore durante il salvataggio della voce"), archiveCause(q.lastError()));
   row.id = q.lastInsertId().toLongLong();
   return true;
 }
@@ -231,8 +238,7 @@ bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
   q.addBindValue(row.id);
   q.addBindValue(outcome_.idOrvel);
   if (!q.exec())
-    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
-                ArchiveDamageWatch::toldText(q.lastError()));
+    return fail(QStringLiteral("Errore durante il salvataggio della voce"), archiveCause(q.lastError()));
   return true;
 }
 
@@ -243,8 +249,7 @@ bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
   q.bindValue(QStringLiteral(":id"), id);
   q.bindValue(QStringLiteral(":orvel"), outcome_.idOrvel);
   if (!q.exec())
-    return fail(QStringLiteral("Errore durante l'eliminazione della voce"),
-                ArchiveDamageWatch::toldText(q.lastError()));
+    return fail(QStringLiteral("Errore durante l'eliminazione della voce"), archiveCause(q.lastError()));
   return true;
 }
 
@@ -255,9 +260,7 @@ bool OutcomeSession::canSave() {
   QSqlQuery q(db_);
   q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  if (!q.exec())
-    return fail(QStringLiteral("L'esito non può essere salvato"),
-                ArchiveDamageWatch::toldText(q.lastError()));
+  if (!q.exec()) return fail(QStringLiteral("L'esito non può essere salvato"), archiveCause(q.lastError()));
   return true;
 }
 
@@ -272,12 +275,12 @@ bool OutcomeSession::commit() {
   q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome_.daInviare));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
   if (!q.exec()) {
-    const QString detail = ArchiveDamageWatch::toldText(q.lastError());
+    const QString detail = archiveCause(q.lastError());
     rollback();
     return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
   }
   if (!db_.commit()) {
-    const QString detail = ArchiveDamageWatch::toldText(db_.lastError());
+    const QString detail = archiveCause(db_.lastError());
     rollback();
     return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
   }

@@ -4,8 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "common/FileNames.h"
 #include "desk/core/context/AppPaths.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/FileHandOver.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -32,14 +39,29 @@ QString planCopyPath(const AppPaths& paths) {
 }
 
 QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, const QString& nomeFilePlan,
-                        int numScheda) {
-  QDir().mkpath(paths.temp());
+                        int numScheda, int* error) {
+  int unused = 0;
+  int& failed = error ? *error : unused;
+  failed = 0;
+  errno = 0;
+  if (!QDir().mkpath(paths.temp())) {
+    failed = lastSystemError();
+    return {};
+  }
   const QString copy = planCopyPath(paths);
-  if (QFileInfo::exists(copy) && !QFile::remove(copy)) return {};
+  if (::unlink(disk::nativeName(copy).constData()) != 0 && errno != ENOENT) {
+    failed = lastSystemError();
+    return {};
+  }
   const QString source = planFilePath(paths.supplyPath(supplyFolder), nomeFilePlan, numScheda);
   if (source.isEmpty() || !QFileInfo(source).isFile()) return {};
-  if (!QFile::copy(source, copy)) return {};
-  return copy;
+  QFile plan(source);
+  if (!plan.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = plan.readAll();
+  if (plan.error() != QFileDevice::NoError) return {};
+  // A copy to look at, never shown cut short; no power cut need find it.
+  failed = disk::saveWhole(copy, bytes);
+  return failed == 0 ? copy : QString();
 }
 
 QRectF planPrintRect(const QSize& image, double imageDpiX, double imageDpiY, const QSizeF& paper,

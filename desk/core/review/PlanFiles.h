@@ -20,9 +20,11 @@ QString planCopyPath(const AppPaths& paths);
 
 // Copies the sheet's plan to the viewer's copy and returns the copy's path. The
 // copy of an earlier view is removed first, so a missing plan leaves no copy at
-// all rather than another unit's plan. Empty when there is no plan to show.
+// all rather than another unit's plan. Empty when there is no plan to show, or when
+// the copy could not be written: `error`, when given, then holds the system's error
+// (0 for no plan).
 QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, const QString& nomeFilePlan,
-                        int numScheda);
+                        int numScheda, int* error = nullptr);
 
 // Where the image goes on a page of `paper` device pixels at `printerDpi`: fitted
 // to the whole page keeping its proportions, or at its real size from the image's

@@ -168,7 +168,7 @@ class PdfFile : public QFile {
   qint64 writeData(const char* data, qint64 size) override {
     errno = 0;
     const qint64 put = QFile::writeData(data, size);
-    if (put != size && refused == 0) refused = errno != 0 ? errno : EIO;
+    if (put != size && refused == 0) refused = lastSystemError();
     return put;
   }
 };
@@ -208,7 +208,7 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
   };
   PdfFile file(partPath);
   errno = 0;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(errno != 0 ? errno : EIO);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(lastSystemError());
   bool painted = false;
   {
     QPdfWriter writer(&file);
@@ -221,11 +221,18 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
   }
   // A write the disk refused shows in the file, at the last flush at the latest.
   errno = 0;
-  if (!file.flush() && file.refused == 0) file.refused = errno != 0 ? errno : EIO;
+  if (!file.flush() && file.refused == 0) file.refused = lastSystemError();
   file.close();
   if (file.refused == 0 && file.error() != QFileDevice::NoError) file.refused = EIO;
   if (file.refused != 0) return failed(file.refused);
-  if (!painted) return failed(EIO);
+  if (!painted) {
+    // Nothing the disk refused: the pages could not be drawn into the PDF.
+    QFile::remove(partPath);
+    return Outcome::failure(
+        QStringLiteral("Impossibile salvare il file %1: il programma non è riuscito a comporre le pagine del "
+                       "documento PDF. Riprovare; se l'errore si ripete, chiudere e riaprire il programma.")
+            .arg(QDir::toNativeSeparators(pdfPath)));
+  }
   if (const disk::HandOver done = disk::handOver(partPath, pdfPath); !done)
     return Outcome::failure(disk::handOverFailureText(done, pdfPath));
   return Outcome::success();

@@ -1,13 +1,15 @@
 #include "desk/core/rural/SubjectSheet.h"
 
 #include <QDate>
-#include <QFile>
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/context/FileHandOver.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
@@ -132,21 +134,22 @@ QString SubjectSheet::print(qint64 idSog) {
   const std::optional<RtfTemplate> sheet =
       templateFile.isEmpty() ? std::nullopt : RtfTemplate::load(templateFile);
   if (!sheet) {
-    context_.messages->error(
-        QStringLiteral("Modello della scheda non trovato: %1").arg(templatePath(context_.paths)));
+    context_.messages->error(QStringLiteral("Modello della scheda non trovato: %1")
+                                 .arg(QDir::toNativeSeparators(templatePath(context_.paths))));
     return {};
   }
   const QString output = outputPath(context_.paths);
-  const QByteArray bytes = sheet->fill(data.variables, QStringLiteral("TER"), data.rows);
-  QFile out(output);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
-      !out.flush()) {
-    context_.messages->error(QStringLiteral("Impossibile scrivere il file %1").arg(output));
+  // Written beside its name and renamed once whole: a sheet cut short is never opened,
+  // and the earlier one stays.
+  if (const int why =
+          disk::saveWhole(output, sheet->fill(data.variables, QStringLiteral("TER"), data.rows))) {
+    context_.messages->error(QStringLiteral("Impossibile scrivere il file %1: %2.")
+                                 .arg(QDir::toNativeSeparators(output), fileWriteErrorText(why)));
     return {};
   }
-  out.close();
   if (!context_.shell || !context_.shell->open(output))
-    context_.messages->error(QStringLiteral("Impossibile aprire il file %1").arg(output));
+    context_.messages->error(
+        QStringLiteral("Impossibile aprire il file %1").arg(QDir::toNativeSeparators(output)));
   return output;
 }
 

@@ -8,15 +8,19 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
 #include "desk/core/transmissions/ResponseXmlWriter.h"
@@ -52,22 +56,6 @@ QString attachmentName(QChar prefix, qint64 id, const QString& kind) {
   return QString(prefix) + QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')) + QLatin1Char('.') + kind;
 }
 
-// The reason the system gave for the open or write that just failed; callers clear
-// errno before it.
-int failedCall() { return errno != 0 ? errno : EIO; }
-
-Outcome saveBlob(const QString& path, const QByteArray& data) {
-  QFile file(path);
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-      !file.flush()) {
-    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                .arg(nativePath(path), fileWriteErrorText(failedCall())));
-  }
-  file.close();
-  return Outcome::success();
-}
-
 // A work folder is named after the moment it was made: ddMMyyHHmmss.
 bool isWorkFolderName(const QString& name) {
   if (name.size() != 12) return false;
@@ -100,11 +88,63 @@ void removeStaleWork(const QString& trasmissioni) {
   for (const fs::path& path : stale) fs::remove_all(path, ec);
 }
 
+// Where a transmission's files are written before they are zipped: a folder below
+// trasmissioni/ named after the moment it was made, gone with this. The clerk knows
+// only trasmissioni/ and the zip, so a failure in it is told by those two.
+class WorkFolder {
+ public:
+  WorkFolder(QString trasmissioni, const QDateTime& now, QString zipName)
+      : trasmissioni_(std::move(trasmissioni)),
+        path_(QDir(trasmissioni_).filePath(now.toString(QStringLiteral("ddMMyyHHmmss")))),
+        zipName_(std::move(zipName)) {}
+  ~WorkFolder() {
+    if (made_) QDir(path_).removeRecursively();
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  Outcome make() {
+    errno = 0;
+    if (!QDir().mkpath(trasmissioni_))
+      return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2.")
+                                  .arg(nativePath(trasmissioni_), fileWriteErrorText(lastSystemError())));
+    // Made new, never taken over: the clean-up leaves a link of that name where it is.
+    if (::mkdir(disk::nativeName(path_).constData(), 0777) != 0) return failed(lastSystemError());
+    made_ = true;
+    return Outcome::success();
+  }
+
+  QString path() const { return path_; }
+  QString file(const QString& name) const { return QDir(path_).filePath(name); }
+
+  // A create or a write in the folder failed with `error`.
+  Outcome failed(int error) const {
+    return Outcome::failure(QStringLiteral("Impossibile preparare il file %1 nella cartella %2: %3.")
+                                .arg(zipName_, nativePath(trasmissioni_), fileWriteErrorText(error)));
+  }
+
+  Outcome save(const QString& name, const QByteArray& data) const {
+    QFile file(this->file(name));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
+        !file.flush())
+      return failed(lastSystemError());
+    file.close();
+    return Outcome::success();
+  }
+
+ private:
+  QString trasmissioni_;
+  QString path_;
+  QString zipName_;
+  bool made_ = false;
+};
+
 // Gathers one document's incoherence rows, saving their attachments in the work folder.
 class DocumentReader {
  public:
-  DocumentReader(QSqlDatabase db, QString workFolder, std::function<void()> tick)
-      : db_(std::move(db)), workFolder_(std::move(workFolder)), tick_(std::move(tick)) {}
+  DocumentReader(QSqlDatabase db, const WorkFolder& folder, std::function<void()> tick)
+      : db_(std::move(db)), folder_(folder), tick_(std::move(tick)) {}
 
   int attachments = 0;
 
@@ -157,15 +197,117 @@ class DocumentReader {
     const QByteArray data = q.value(QStringLiteral("ALLEGATO")).toByteArray();
     if (data.isEmpty()) return Outcome::success();
     name = attachmentName(prefix, id, text(q, "TIPO_ALLEGATO"));
-    const Outcome saved = saveBlob(QDir(workFolder_).filePath(name), data);
+    const Outcome saved = folder_.save(name, data);
     if (saved) ++attachments;
     return saved;
   }
 
   QSqlDatabase db_;
-  QString workFolder_;
+  const WorkFolder& folder_;
   std::function<void()> tick_;
 };
+
+// The transmission's serial and its documents, in the detail's order.
+struct Sent {
+  int seriale = 0;
+  std::vector<qint64> documents;
+};
+
+// A failure without a message when there is no such transmission: nothing to do.
+Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
+  QSqlQuery q(db);
+  q.prepare(QStringLiteral("select SERIALE from TRASM where ID_TRASM = :id"));
+  q.bindValue(QStringLiteral(":id"), idTrasm);
+  if (!q.exec()) return Outcome::failure(archiveError(q));
+  if (!q.next()) return Outcome::failure(QString());
+  into.seriale = q.value(0).toInt();
+  QSqlQuery d(db);
+  d.setForwardOnly(true);
+  d.prepare(
+      QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
+  d.bindValue(QStringLiteral(":id"), idTrasm);
+  if (!d.exec()) return Outcome::failure(archiveError(d));
+  while (d.next()) into.documents.push_back(d.value(0).toLongLong());
+  return Outcome::success();
+}
+
+// The outcome of one document; nothing when it is gone from the archive.
+Outcome readDocument(QSqlDatabase db, qint64 idOrvel, std::optional<ResponseDocument>& into) {
+  QSqlQuery q(db);
+  q.prepare(
+      QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
+                     "where ID_ORVEL = :id"));
+  q.bindValue(QStringLiteral(":id"), idOrvel);
+  if (!q.exec()) return Outcome::failure(archiveError(q));
+  into.reset();
+  if (!q.next()) return Outcome::success();
+  ResponseDocument& doc = into.emplace();
+  doc.protocollo = text(q, "PROTOCOLLO");
+  doc.esitoControllo = text(q, "ESITOCONTROLLO");
+  doc.tipoCoerenza = text(q, "TIPOCOERENZA");
+  return Outcome::success();
+}
+
+using Advance = std::function<void(int value, const QString& text)>;
+
+// The response file `xmlName` of the documents in the work folder, their attachments
+// beside it.
+Outcome writeResponse(QSqlDatabase db, const WorkFolder& folder, const QString& belfiore,
+                      const QString& xmlName, const std::vector<qint64>& documents, const Advance& progress) {
+  QFile file(folder.file(xmlName));
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return folder.failed(lastSystemError());
+  ResponseXmlWriter xml(&file);
+  xml.begin(belfiore);
+  progress(0, QString());
+  int done = 0;
+  QString current;
+  DocumentReader reader(db, folder, [&] { progress(done, current); });
+  for (qint64 idOrvel : documents) {
+    std::optional<ResponseDocument> doc;
+    if (Outcome read = readDocument(db, idOrvel, doc); !read) return read;
+    if (!doc) continue;
+    current = QStringLiteral("Elaborazione di ") + doc->protocollo;
+    progress(++done, current);
+    if (doc->esitoControllo == QLatin1String("DI")) {
+      if (Outcome r = reader.readBuildings(idOrvel, doc->buildings); !r) return r;
+      if (Outcome r = reader.readUnits(idOrvel, doc->units); !r) return r;
+    }
+    errno = 0;
+    xml.writeDocument(*doc);
+    if (xml.hasError()) return folder.failed(lastSystemError());
+  }
+  errno = 0;
+  xml.end(reader.attachments);
+  if (xml.hasError() || !file.flush()) return folder.failed(lastSystemError());
+  file.close();
+  if (file.error() != QFileDevice::NoError) return folder.failed(lastSystemError());
+  return Outcome::success();
+}
+
+// Every file of the work folder into `zip`, compressed on a thread of its own; the bar
+// goes by the bytes.
+Outcome zipFolder(const WorkFolder& folder, const QString& zip, const Transmissions::Progress& progress) {
+  ZipWriter writer(zip);
+  const QFileInfoList files = QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QFileInfo& f : files) writer.addFile(f.absoluteFilePath(), f.fileName());
+  const QString zipping = QStringLiteral("Compressione di ") + QFileInfo(zip).fileName();
+  QString zipError;
+  bool zipped = false;
+  runAside([&](const ProgressSink& reached) { zipped = writer.write(&zipError, reached); },
+           [&](int percent) {
+             if (progress) progress(percent, 100, zipping);
+           });
+  return zipped ? Outcome::success() : Outcome::failure(zipError);
+}
+
+Outcome recordZip(QSqlDatabase db, qint64 idTrasm, const QString& zip) {
+  QSqlQuery u(db);
+  u.prepare(QStringLiteral("update TRASM set ZIPFILE = :zip where ID_TRASM = :id"));
+  u.bindValue(QStringLiteral(":zip"), zip);
+  u.bindValue(QStringLiteral(":id"), idTrasm);
+  return u.exec() ? Outcome::success() : Outcome::failure(archiveError(u));
+}
 
 }  // namespace
 
@@ -318,116 +460,37 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
   if (writing_) return {Outcome::failure(QString()), {}};
   writing_ = true;
   const std::unique_ptr<bool, void (*)(bool*)> writing(&writing_, [](bool* flag) { *flag = false; });
-  QSqlDatabase db = ctx_.db;
-  int seriale = 0;
-  {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select SERIALE from TRASM where ID_TRASM = :id"));
-    q.bindValue(QStringLiteral(":id"), idTrasm);
-    if (!q.exec()) return {Outcome::failure(archiveError(q)), {}};
-    if (!q.next()) return {Outcome::failure(QString()), {}};  // no transmission: nothing to do
-    seriale = q.value(0).toInt();
-  }
-  std::vector<qint64> documents;
-  {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
-    q.bindValue(QStringLiteral(":id"), idTrasm);
-    if (!q.exec()) return {Outcome::failure(archiveError(q)), {}};
-    while (q.next()) documents.push_back(q.value(0).toLongLong());
-  }
+  Sent sent;
+  if (Outcome read = readSent(ctx_.db, idTrasm, sent); !read) return {read, {}};
 
   const QString belfiore = ctx_.ente ? ctx_.ente->belfiore : QString();
-  const QString base = belfiore + QLatin1Char('_') + serialText(seriale);
-  const QString workFolder =
-      QDir(ctx_.paths.trasmissioni()).filePath(clock_().toString(QStringLiteral("ddMMyyHHmmss")));
-  const QString zip = zipPath(seriale);
-  const int total = int(documents.size());
+  const QString zip = zipPath(sent.seriale);
+  const int total = int(sent.documents.size());
   // The archive connection belongs to this thread, so the documents are read here and
   // the window's events are processed between them.
   EventPump pump;
-  auto progress = [&](int value, const QString& text) {
+  const Advance progress = [&](int value, const QString& text) {
     if (progress_) progress_(value, total, text);
     pump();
   };
 
   removeStaleWork(ctx_.paths.trasmissioni());
-  // Everything below writes in the work folder; whatever happens, it goes at the end.
-  auto attempt = [&]() -> Outcome {
-    if (!QDir().mkpath(workFolder))
-      return Outcome::failure(
-          QStringLiteral("Impossibile creare la cartella %1").arg(nativePath(workFolder)));
-    const QString xmlPath = QDir(workFolder).filePath(base + QStringLiteral(".xml"));
-    QFile file(xmlPath);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      return Outcome::failure(QStringLiteral("Impossibile creare il file %1: %2")
-                                  .arg(nativePath(xmlPath), systemErrorText(failedCall())));
-    auto writeFailed = [&] {
-      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                  .arg(nativePath(xmlPath), fileWriteErrorText(failedCall())));
-    };
-
-    ResponseXmlWriter xml(&file);
-    xml.begin(belfiore);
-    progress(0, QString());
-    int done = 0;
-    QString current;
-    DocumentReader reader(db, workFolder, [&] { progress(done, current); });
-    for (qint64 idOrvel : documents) {
-      QSqlQuery q(db);
-      q.prepare(
-          QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
-                         "where ID_ORVEL = :id"));
-      q.bindValue(QStringLiteral(":id"), idOrvel);
-      if (!q.exec()) return Outcome::failure(archiveError(q));
-      if (!q.next()) continue;  // the document is gone from the archive
-      ResponseDocument doc;
-      doc.protocollo = text(q, "PROTOCOLLO");
-      doc.esitoControllo = text(q, "ESITOCONTROLLO");
-      doc.tipoCoerenza = text(q, "TIPOCOERENZA");
-      current = QStringLiteral("Elaborazione di ") + doc.protocollo;
-      progress(++done, current);
-      if (doc.esitoControllo == QLatin1String("DI")) {
-        if (Outcome r = reader.readBuildings(idOrvel, doc.buildings); !r) return r;
-        if (Outcome r = reader.readUnits(idOrvel, doc.units); !r) return r;
-      }
-      errno = 0;
-      xml.writeDocument(doc);
-      if (xml.hasError()) return writeFailed();
+  Outcome outcome;
+  {
+    // Whatever happens, the work folder goes at the end of this block.
+    WorkFolder folder(ctx_.paths.trasmissioni(), clock_(), QFileInfo(zip).fileName());
+    outcome = folder.make();
+    if (outcome) {
+      const QString xmlName = belfiore + QLatin1Char('_') + serialText(sent.seriale) + QStringLiteral(".xml");
+      outcome = writeResponse(ctx_.db, folder, belfiore, xmlName, sent.documents, progress);
     }
-    errno = 0;
-    xml.end(reader.attachments);
-    if (xml.hasError() || !file.flush()) return writeFailed();
-    file.close();
-    if (file.error() != QFileDevice::NoError) return writeFailed();
-    progress(0, QString());
-
-    ZipWriter writer(zip);
-    const QFileInfoList files = QDir(workFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& f : files) writer.addFile(f.absoluteFilePath(), f.fileName());
-    // Compressed on a thread of its own; the bar goes by the bytes.
-    const QString zipping = QStringLiteral("Compressione di ") + QFileInfo(zip).fileName();
-    QString zipError;
-    bool zipped = false;
-    runAside([&](const ProgressSink& reached) { zipped = writer.write(&zipError, reached); },
-             [&](int percent) {
-               if (progress_) progress_(percent, 100, zipping);
-             });
-    if (!zipped) return Outcome::failure(zipError);
-
-    QSqlQuery u(db);
-    u.prepare(QStringLiteral("update TRASM set ZIPFILE = :zip where ID_TRASM = :id"));
-    u.bindValue(QStringLiteral(":zip"), zip);
-    u.bindValue(QStringLiteral(":id"), idTrasm);
-    if (!u.exec()) return Outcome::failure(archiveError(u));
-    return Outcome::success();
-  };
-  Outcome outcome = attempt();
+    if (outcome) {
+      progress(0, QString());
+      outcome = zipFolder(folder, zip, progress_);
+    }
+    if (outcome) outcome = recordZip(ctx_.db, idTrasm, zip);
+  }
   progress(0, QString());
-  QDir(workFolder).removeRecursively();
   return {outcome, zip};
 }
 

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "desk/core/review/Attachments.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
@@ -228,17 +229,24 @@ QLayout* TdlgUIU::closeButton() {
 
 TdlgUIU::~TdlgUIU() { detail_.close(); }
 
-QString TdlgUIU::preparePlan() {
+QString TdlgUIU::preparePlan(int* error) {
   QModelIndex current = sheetsView_->currentIndex();
   if (!current.isValid()) current = sheetsSorted_->index(0, 0);
   const int row = sheetsSorted_->mapToSource(current).row();
-  return preparePlanCopy(ctx_.paths, supplyFolder_, detail_.sheetName(row), detail_.sheetNumber(row));
+  return preparePlanCopy(ctx_.paths, supplyFolder_, detail_.sheetName(row), detail_.sheetNumber(row), error);
 }
 
 void TdlgUIU::showPlan() {
   QDir().mkpath(ctx_.paths.temp());
   if (sheetsSorted_->rowCount() == 0) return;
-  const QString copy = preparePlan();
+  int error = 0;
+  const QString copy = preparePlan(&error);
+  if (error != 0) {
+    // No viewer on a copy the disk refused: the clerk reads why instead.
+    if (ctx_.messages)
+      ctx_.messages->error(viewCopyFailureText(ctx_.paths, QStringLiteral("la planimetria"), error));
+    return;
+  }
   TfrmImage viewer(ctx_, this, copy);
   viewer.setWindowState(viewer.windowState() | Qt::WindowMaximized);
   viewer.exec();

@@ -28,8 +28,9 @@ class TdlgUIU : public QDialog {
 
   // "Visualizza ...": the plan of the current sheet in the viewer (nothing without sheets).
   void showPlan();
-  // The viewer's copy for the current sheet; empty when there is no plan to show.
-  QString preparePlan();
+  // The viewer's copy for the current sheet; empty when there is no plan to show or
+  // its copy could not be written (`error`, when given, then says why).
+  QString preparePlan(int* error = nullptr);
 
  private:
   // The window's parts, top to bottom: the document, the unit's census data in two

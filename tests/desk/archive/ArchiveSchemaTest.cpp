@@ -463,16 +463,19 @@ TEST(Archive, ALevelThatCannotBeSetRefusesTheOpenUnlessTheFileIsDamaged) {
 }
 
 // A note of the tables found sound lets the next start skip their checks: one that a
-// failing disk may not have kept vouches for nothing, and the log says why.
+// failing disk may not have kept vouches for nothing, and the log says why; nothing of
+// the new note is left beside it.
 TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
   const struct {
     const char* what;
     bool fullDisk;
-    int folderError;
+    pelorin::disk::Step step;
+    const char* where;   // nullptr: no step fails
     const char* logged;  // nullptr: the log cannot be written either
   } cases[] = {
-      {"the folder's sync fails", false, EIO, "errore del disco"},
-      {"the disk is full", true, 0, nullptr},
+      {"the note's sync fails", false, pelorin::disk::Step::File, "controllo", "errore del disco"},
+      {"the folder's sync fails", false, pelorin::disk::Step::Folder, "dati", "errore del disco"},
+      {"the disk is full", true, pelorin::disk::Step::File, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -490,7 +493,7 @@ TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
 
     {
       DiskSteps steps(t.programFolder());
-      if (c.folderError != 0) steps.failStep(pelorin::disk::Step::Folder, c.folderError, "dati");
+      if (c.where) steps.failStep(c.step, EIO, c.where);
       std::optional<FileSizeLimit> full;
       if (c.fullDisk) {
         ASSERT_TRUE(full.emplace(16).ok());
@@ -498,6 +501,7 @@ TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
       mark.noteSound("UIU", *state, at);
     }
     EXPECT_FALSE(QFile::exists(pelorin::ArchiveCheckMark::markFile(file)));
+    EXPECT_FALSE(QFile::exists(pelorin::ArchiveCheckMark::markFile(file) + ".nuovo"));
     EXPECT_FALSE(mark.vouchesFor("ORVEL", *state, at));
     if (c.logged) {
       const QString logText = QString::fromUtf8(readAll(log));

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "desk/core/context/DiskSync.h"
 #include "support/DiskSteps.h"
@@ -72,27 +76,61 @@ TEST_F(DiskSyncTest, AFolderSyncTheFileSystemCannotDoCountsAsDoneAndTheLogHearsO
   }
 }
 
-TEST_F(DiskSyncTest, AFailedStepLeavesEveryNameAsItWas) {
+// The steps stop at the first that fails, and what the step made is taken back: a
+// link or a copy leaves no name, a replace leaves the earlier file unless only the
+// folder's sync failed.
+TEST_F(DiskSyncTest, AFailedStepEndsTheStepsAndLeavesNoNameItMade) {
   const struct {
     const char* name;
     disk::Step step;
     int (*take)(const QString& from, const QString& to);
+    QStringList lines;
+    const char* toAfter;  // nullptr: no file named "to"
   } cases[] = {
-      {"link, its folder not synced", disk::Step::Folder, disk::linkFile},
-      {"copy, its bytes not synced", disk::Step::File, disk::copyFile},
-      {"copy, its folder not synced", disk::Step::Folder, disk::copyFile},
-      {"replace, its bytes not synced", disk::Step::File, disk::replaceFile},
-      {"replace, not renamed", disk::Step::Rename, disk::replaceFile},
+      {"link, its folder not synced",
+       disk::Step::Folder,
+       disk::linkFile,
+       {"link ~/from -> ~/to", "failed folder ~"},
+       nullptr},
+      {"copy, its bytes not synced",
+       disk::Step::File,
+       disk::copyFile,
+       {"copy ~/from -> ~/to", "failed file ~/to"},
+       nullptr},
+      {"copy, its folder not synced",
+       disk::Step::Folder,
+       disk::copyFile,
+       {"copy ~/from -> ~/to", "file ~/to", "failed folder ~"},
+       nullptr},
+      {"replace, its bytes not synced",
+       disk::Step::File,
+       disk::replaceFile,
+       {"failed file ~/from"},
+       "earlier"},
+      {"replace, not renamed",
+       disk::Step::Rename,
+       disk::replaceFile,
+       {"file ~/from", "failed rename ~/from -> ~/to"},
+       "earlier"},
+      {"replace, its folder not synced",
+       disk::Step::Folder,
+       disk::replaceFile,
+       {"file ~/from", "rename ~/from -> ~/to", "failed folder ~"},
+       "from"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write(QStringLiteral("from"), "from");
     QFile::remove(path(QStringLiteral("to")));
+    const bool replacing = c.take == disk::replaceFile;
+    if (replacing) write(QStringLiteral("to"), "earlier");
     test::DiskSteps steps(dir_.path());
     steps.failStep(c.step, EIO);
     EXPECT_EQ(c.take(path(QStringLiteral("from")), path(QStringLiteral("to"))), EIO);
-    EXPECT_EQ(read(QStringLiteral("from")), "from");
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("to"))));
+    EXPECT_EQ(steps.lines(), c.lines);
+    EXPECT_EQ(read(QStringLiteral("to")), c.toAfter ? QByteArray(c.toAfter) : QByteArray("<missing>"));
+    const bool moved = replacing && c.step == disk::Step::Folder;
+    EXPECT_EQ(read(QStringLiteral("from")), moved ? QByteArray("<missing>") : QByteArray("from"));
   }
 }
 
@@ -111,10 +149,14 @@ TEST_F(DiskSyncTest, ALinkOrACopyNeverTakesANameInUse) {
                                         QStringLiteral("file ~/copy"), QStringLiteral("folder ~")}));
 }
 
-TEST_F(DiskSyncTest, AFileSystemSyncWithoutItsFolderSaysWhy) {
+TEST_F(DiskSyncTest, AFileSystemSyncOnAMissingFolderGivesTheReasonItCouldNotOpen) {
   disk::FileSystemSync gone(path(QStringLiteral("missing")));
   EXPECT_EQ(gone.sync(), ENOENT);
   EXPECT_EQ(gone.writeAhead(), ENOENT);
+}
+
+// Early work counts its failures as the final sync does, but is never told as done.
+TEST_F(DiskSyncTest, AFailedWriteAheadIsReportedAndNeverToldAsDone) {
   disk::FileSystemSync held(dir_.path());
   test::DiskSteps steps(dir_.path());
   steps.failStep(disk::Step::WriteAhead, EIO);
@@ -123,6 +165,40 @@ TEST_F(DiskSyncTest, AFileSystemSyncWithoutItsFolderSaysWhy) {
   EXPECT_EQ(held.sync(), 0);
   EXPECT_EQ(steps.lines(),
             (QStringList{QStringLiteral("failed writeahead ~"), QStringLiteral("filesystem ~")}));
+}
+
+// The hooks are called outside the layer's lock: one that takes a disk step itself (a
+// test's gate that syncs, an observer that syncs after a rename) must not hang the step.
+TEST_F(DiskSyncTest, AHookThatTakesADiskStepOfItsOwnDoesNotHang) {
+  write(QStringLiteral("from"), "from");
+  const QString folder = dir_.path();
+  const QString from = path(QStringLiteral("from"));
+  const QString to = path(QStringLiteral("to"));
+  // On a thread of its own, so that a hang fails the test instead of stopping it.
+  auto ended = std::make_shared<std::promise<QStringList>>();
+  std::future<QStringList> seen = ended->get_future();
+  std::thread([folder, from, to, ended] {
+    QStringList steps;
+    const disk::StepGate gate = disk::gateSteps([&](disk::Step step, const QString&, const QString&) -> int {
+      return step == disk::Step::File ? disk::syncFolder(folder) : 0;
+    });
+    const disk::StepObserver observer =
+        disk::observeSteps([&](disk::Step step, const QString&, const QString&) {
+          steps << QString::number(int(step));
+          if (step == disk::Step::Rename) steps << QString::number(disk::syncFolder(folder));
+        });
+    steps << QString::number(disk::replaceFile(from, to));
+    disk::observeSteps(observer);
+    disk::gateSteps(gate);
+    ended->set_value(steps);
+  }).detach();
+  ASSERT_EQ(seen.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the step hung";
+  const auto n = [](disk::Step step) { return QString::number(int(step)); };
+  // The gate's folder sync, the file's; the rename, the observer's folder sync and its
+  // result; the replace's own folder sync and its result.
+  EXPECT_EQ(seen.get(), (QStringList{n(disk::Step::Folder), n(disk::Step::File), n(disk::Step::Rename),
+                                     n(disk::Step::Folder), "0", n(disk::Step::Folder), "0"}));
+  EXPECT_EQ(read(QStringLiteral("to")), "from");
 }
 
 }  // namespace

@@ -183,10 +183,44 @@ TEST(SettingsFile, TheSavedFileAndItsNameAreOnTheDisk) {
                                         "rename ~/PELORIN.INI.nuovo -> ~/PELORIN.INI", "folder ~"}));
 }
 
-// The new name's folder sync fails: a disk error is told with its cause, while a disk
-// that cannot sync a folder at all is excused and the log says so. Either way the file
-// holds the settings just saved.
-TEST(SettingsFile, AFailedFolderSyncIsToldUnlessTheDiskCannotSyncFolders) {
+// A step the disk fails before the new file takes the name: the clerk reads the cause,
+// the earlier file stays whole and nothing is left beside it.
+TEST(SettingsFile, AFailedWriteIsToldAndKeepsTheEarlierFileWhole) {
+  const struct {
+    const char* what;
+    pelorin::disk::Step step;
+  } cases[] = {
+      {"the new file's sync", pelorin::disk::Step::File},
+      {"its rename", pelorin::disk::Step::Rename},
+  };
+  const QByteArray earlier = "[ENTE]\r\nBELFIORE=H501\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("PELORIN.INI");
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(earlier);
+    }
+    pelorin::test::DiskSteps steps(dir.path());
+    steps.failStep(c.step, EIO);
+    IniFile ini;
+    ini.setBytes("[ENTE]\r\nBELFIORE=D704\r\n");
+    const pelorin::Outcome saved = ini.save(path);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.message, "Impossibile scrivere il file " + QDir::toNativeSeparators(path) +
+                                 ": errore del disco.\rIl file è rimasto com'era, con le impostazioni "
+                                 "precedenti.");
+    EXPECT_EQ(pelorin::test::readAll(path), earlier);
+    EXPECT_EQ(pelorin::test::filesBelow(dir.path()), QStringList{"PELORIN.INI"});
+  }
+}
+
+// The new name's folder sync fails: the file holds the settings just saved, and the
+// clerk reads so, with what the disk did not confirm and what to do. A disk that cannot
+// sync a folder at all is excused and the log says so.
+TEST(SettingsFile, AFailedFolderSyncSaysTheSettingsAreSavedButNotConfirmed) {
   const struct {
     int error;
     bool saved;
@@ -204,12 +238,48 @@ TEST(SettingsFile, AFailedFolderSyncIsToldUnlessTheDiskCannotSyncFolders) {
     const pelorin::Outcome saved = ini.save(path);
     EXPECT_EQ(saved.ok, c.saved);
     if (!c.saved) {
-      EXPECT_EQ(saved.message.toStdString(),
-                "Impossibile scrivere il file " + path.toStdString() + ": errore del disco");
+      EXPECT_EQ(saved.message,
+                "Le impostazioni sono state salvate nel file " + QDir::toNativeSeparators(path) +
+                    ", ma il disco non ha confermato di averle registrate (errore del disco): "
+                    "un'interruzione di corrente potrebbe farle perdere.\rAl prossimo avvio controllare "
+                    "che le impostazioni dell'Ente siano quelle salvate; se questo messaggio si ripete, "
+                    "far controllare il disco.");
     }
     EXPECT_EQ(pelorin::test::readAll(path), ini.bytes());
     EXPECT_EQ(log.cannotSyncLines(), c.logLines);
   }
+}
+
+// A run killed while it saved left its new file beside the name: the next saves take
+// its place and leave nothing beside.
+TEST(SettingsFile, ASaveAfterAKilledOneLeavesNothingBeside) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("PELORIN.INI");
+  {
+    QFile f(path + ".nuovo");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ENTE]\r\nBELF");
+  }
+  IniFile ini;
+  for (const char* belfiore : {"H501", "D704"}) {
+    ini.setValue("ENTE", "BELFIORE", belfiore);
+    ASSERT_TRUE(ini.save(path).ok);
+    EXPECT_EQ(pelorin::test::readAll(path), ini.bytes());
+    EXPECT_EQ(pelorin::test::filesBelow(dir.path()), QStringList{"PELORIN.INI"});
+  }
+}
+
+// A name the disk refuses for what it is: its own cause, not a disk error.
+TEST(SettingsFile, AFolderUnderTheNameIsToldAsSuch) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("PELORIN.INI");
+  ASSERT_TRUE(QDir().mkdir(path));
+  IniFile ini;
+  ini.setBytes("[ENTE]\r\n");
+  const pelorin::Outcome saved = ini.save(path);
+  EXPECT_EQ(saved.message,
+            "Impossibile scrivere il file " + QDir::toNativeSeparators(path) + ": è una cartella.");
+  EXPECT_TRUE(pelorin::test::filesBelow(dir.path()).isEmpty());
 }
 
 TEST(SettingsFile, AFileThatCannotBeReadIsNamedWithTheCause) {

@@ -13,13 +13,17 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 
 #include "TestCertificates.h"
 #include "desk/core/context/RunFlags.h"
 #include "desk/core/frame/UpdateCheck.h"
 #include "support/DiskSteps.h"
+#include "support/Folders.h"
 #include "support/RecordingMessages.h"
 #include "support/RefusingPort.h"
+#include "support/SmallDisk.h"
 
 using pelorin::UpdateCheck;
 using pelorin::test::CertificateRequest;
@@ -44,8 +48,10 @@ class TinyHttp : public QTcpServer {
           requested << path;
           const bool found = files.contains(path);
           const QByteArray body = found ? files.value(path) : QByteArray("non trovato");
+          // A file cut short promises twice the bytes it sends.
+          const qsizetype length = cutShort.contains(path) ? 2 * body.size() : body.size();
           s->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                   QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
+                   QByteArray("Content-Length: ") + QByteArray::number(length) +
                    "\r\nConnection: close\r\n\r\n" + body);
           s->disconnectFromHost();
         });
@@ -58,6 +64,7 @@ class TinyHttp : public QTcpServer {
   }
 
   QMap<QByteArray, QByteArray> files;
+  QList<QByteArray> cutShort;
   QList<QByteArray> requested;
 
  protected:
@@ -257,6 +264,103 @@ TEST_F(Update, AFailedDiskStepIsToldAndLeavesNoPackage) {
   }
 }
 
+// An earlier package of the same name that could not take its name back is named,
+// with how to get it back, and is there.
+TEST_F(Update, AnEarlierPackageThatCannotTakeItsNameBackIsNamed) {
+  const QByteArray package(3000, 'p');
+  server.files[kFolder + "release.inf"] = info("7.01", "pelorin_7.01.deb", package);
+  server.files[kFolder + "pelorin_7.01.deb"] = package;
+  const QString target = QDir(folder()).filePath("pelorin_7.01.deb");
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  {
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("il pacchetto di ieri");
+  }
+  messages.answer(true);
+  pelorin::test::DiskSteps steps(dir.path());
+  steps.failStep(pelorin::disk::Step::Folder, EIO, "aggiornamenti");
+  steps.failStep(pelorin::disk::Step::Rename, EIO, ".precedente");
+  check(server.base(), folder(), messages);
+  ASSERT_EQ(messages.boxes().size(), 3);
+  EXPECT_EQ(messages.boxes()[1].text,
+            "Impossibile salvare il file " + QDir::toNativeSeparators(target) +
+                ": errore del disco.\rIl file precedente con lo stesso nome è conservato come " +
+                QDir::toNativeSeparators(target) +
+                ".precedente: per riaverlo, rinominarlo pelorin_7.01.deb.");
+  EXPECT_EQ(pelorin::test::readAll(target + ".precedente"), "il pacchetto di ieri");
+}
+
+// What stops a download is told in plain words at its place: the disk's own cause for a
+// write, an Italian sentence for the network (Qt's text goes to the log); the package's
+// work name is never shown.
+TEST_F(Update, EachFailureOfTheDownloadIsToldInPlainWords) {
+  const QByteArray package(300000, 'p');
+  const QString log = dir.filePath("pelorin.log");
+  const QString native = QDir::toNativeSeparators(QDir(folder()).filePath("pelorin_7.01.deb"));
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    bool smallDisk;  // the download folder a disk of 64 KB
+    QString box;
+    bool started;        // the download began
+    const char* logged;  // the log's line, or nullptr for none
+  } cases[] = {
+      {"the download folder cannot be made",
+       [&] {
+         QFile blocking(folder());
+         ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+       },
+       false,
+       "Impossibile creare la cartella " + QDir::toNativeSeparators(folder()) +
+           ": una parte del percorso non è una cartella.",
+       false, nullptr},
+      {"the connection is cut short", [&] { server.cutShort << kFolder + "pelorin_7.01.deb"; }, false,
+       "Il collegamento con il server degli aggiornamenti si è interrotto durante lo scaricamento "
+       "dell'aggiornamento. Si consiglia di riprovare più tardi.",
+       true, "Aggiornamento: lo scaricamento di pelorin_7.01.deb non è riuscito: "},
+      {"the server has no package", [&] { server.files.remove(kFolder + "pelorin_7.01.deb"); }, false,
+       "Il server degli aggiornamenti non ha fornito il file dell'aggiornamento pelorin_7.01.deb. Si "
+       "consiglia di riprovare più tardi; se il problema si ripete, avvisare il tecnico che cura il server "
+       "degli aggiornamenti.",
+       true, "Aggiornamento: lo scaricamento di pelorin_7.01.deb non è riuscito: "},
+      // Last: a disk that cannot be mounted skips what follows.
+      {"the disk fills up", [] {}, true,
+       "Impossibile salvare il file " + native +
+           ": spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione.",
+       true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.files[kFolder + "release.inf"] = info("7.01", "pelorin_7.01.deb", package);
+    server.files[kFolder + "pelorin_7.01.deb"] = package;
+    server.cutShort.clear();
+    QFile::remove(log);
+    QFile::remove(folder());
+    messages.clear();
+    messages.answer(true);
+    c.prepare();
+    std::optional<pelorin::test::SmallDisk> small;
+    if (c.smallDisk) {
+      small.emplace(folder(), 64 * 1024);
+      if (!small->ok()) GTEST_SKIP() << small->why().toStdString();
+    }
+    const CheckRun run = check(server.base(), folder(), messages, log);
+    EXPECT_EQ(run.events,
+              c.started ? QStringList({"begin", "fileStart", "aborted"}) : QStringList({"begin", "aborted"}));
+    ASSERT_EQ(messages.boxes().size(), 3);
+    EXPECT_EQ(messages.boxes()[1].kind, RecordingMessages::Kind::Error);
+    EXPECT_EQ(messages.boxes()[1].text, c.box);
+    EXPECT_EQ(messages.lastText(), "Operazione di aggiornamento interrotta");
+    const QString logged = readAll(log);
+    EXPECT_TRUE(c.logged ? logged.contains(c.logged) : logged.isEmpty()) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(".part")) << logged.toStdString();
+    if (c.started) {
+      EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+  }
+}
+
 TEST(UpdateInfo, VersionsCompareByNumberAndUnsafeInformationIsRefused) {
   EXPECT_GT(*UpdateCheck::compareVersions("7.10", "7.9"), 0);
   EXPECT_GT(*UpdateCheck::compareVersions("7.01", "7.00"), 0);
@@ -379,15 +483,17 @@ TEST_F(Update, NoBoxShowsThePasswordOfTheAddress) {
                                           "http://utente@aggiornamenti.example.it/qrv\r"
                                           "Il server deve essere raggiunto con https://"});
 
-  // A package the server does not have: the failure names the address.
+  // A package the server does not have: the log names the address, without its password.
   messages.clear();
   server.files[kFolder + "release.inf"] = info("7.01", "manca.deb", "x");
   messages.answer(true);
-  const CheckRun run = check(withUser(server.base()), folder(), messages);
+  const QString log = dir.filePath("pelorin.log");
+  const CheckRun run = check(withUser(server.base()), folder(), messages, log);
   EXPECT_EQ(run.events, QStringList({"begin", "fileStart", "aborted"}));
   ASSERT_EQ(messages.boxes().size(), 3);
-  EXPECT_TRUE(messages.boxes()[1].text.contains("utente@127.0.0.1"))
-      << messages.boxes()[1].text.toStdString();
+  const QString logged = readAll(log);
+  EXPECT_TRUE(logged.contains("utente@127.0.0.1")) << logged.toStdString();
+  EXPECT_FALSE(logged.contains(kSecret)) << logged.toStdString();
   for (const QString& text : messages.texts()) EXPECT_FALSE(text.contains(kSecret)) << text.toStdString();
 
   const struct {

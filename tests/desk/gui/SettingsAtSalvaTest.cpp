@@ -15,6 +15,7 @@
 #include "desk/gui/TdlgImpostazioni.h"
 #include "desk/gui/TfrmMain.h"
 #include "support/DeskProcess.h"
+#include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
@@ -102,7 +103,8 @@ TEST(SettingsAtSalva, ASalvaThatCannotWriteKeepsTheFileWholeAndSaysSo) {
   EXPECT_EQ(iniSiblings(t.programFolder()), QStringList{QStringLiteral("PELORIN.INI")});
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.lastText().toStdString(),
-            QStringLiteral("Impossibile scrivere il file %1: %2")
+            QStringLiteral("Impossibile scrivere il file %1: %2.\rIl file è rimasto com'era, con le "
+                           "impostazioni precedenti.")
                 .arg(QDir::toNativeSeparators(iniPath), pelorin::fileWriteErrorText(EFBIG))
                 .toStdString());
   EXPECT_EQ(dm.settings().ente.denominazione, "COMUNE DI ROMA") << "kept for this run";
@@ -114,6 +116,42 @@ TEST(SettingsAtSalva, ASalvaThatCannotWriteKeepsTheFileWholeAndSaysSo) {
   dialog->salva();
   EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
   EXPECT_TRUE(test::readAll(iniPath).contains("\r\nDENOMINAZIONE=COMUNE DI ROMA CAPITALE\r\n"));
+}
+
+// The new file took its name but the disk did not confirm it: the clerk reads that the
+// settings are saved, and what to check.
+TEST(SettingsAtSalva, ASalvaTheDiskDidNotConfirmSaysTheSettingsAreSaved) {
+  test::TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString iniPath = t.context().paths.iniFile();
+  writeFile(iniPath, kOfficeIni);
+  DataModule dm(t.programFolder(), t.messages, t.shell);
+  ASSERT_TRUE(dm.start());
+  TfrmMain w(dm);
+  w.createLongLivedWindows();
+  auto* dialog = w.findChild<TdlgImpostazioni*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->show();
+  const std::pair<const char*, const char*> values[] = {{"edDenominazione", "COMUNE DI ROMA"},
+                                                        {"edIndirizzo", "VIA ROMA"},
+                                                        {"edCAP", "00186"},
+                                                        {"edCitta", "ROMA"},
+                                                        {"edProvincia", "RM"},
+                                                        {"edBelfiore", "H501"}};
+  for (const auto& [name, text] : values)
+    dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+  {
+    test::DiskSteps steps(t.programFolder());
+    steps.failStep(disk::Step::Folder, EIO);
+    dialog->salva();
+  }
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_TRUE(t.messages.lastText().startsWith(
+      "Le impostazioni sono state salvate nel file " + QDir::toNativeSeparators(iniPath) +
+      ", ma il disco non ha confermato di averle registrate (errore del disco)"))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(test::readAll(iniPath).contains("\r\nBELFIORE=H501\r\n"));
+  EXPECT_EQ(iniSiblings(t.programFolder()), QStringList{QStringLiteral("PELORIN.INI")});
 }
 
 }  // namespace

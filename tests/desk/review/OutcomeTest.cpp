@@ -132,6 +132,47 @@ TEST(OutcomeSession, CancelUndoesEveryChangeAndCommitKeepsThem) {
   EXPECT_EQ(model.documents()->record(row).value("ESITOCONTROLLO").toString(), "DI");
 }
 
+// A session the archive refuses to open says so with the archive's cause; only a
+// document truly not there is "Documento non trovato".
+TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
+  const QString refused = QStringLiteral("Impossibile aprire l'esito del documento.\rErrore dell'archivio: ");
+  const struct {
+    const char* what;
+    const char* sql;   // run before the session starts
+    bool outerOpen;    // a transaction already open on the connection
+    bool missing;      // a key no document has
+    QString expected;  // the whole text, or its start for the archive's cause
+  } cases[] = {
+      {"the transaction refused", nullptr, true, false, refused},
+      {"the document's query refused", "alter table ORVEL rename to ORVEL_ALTRA", false, false, refused},
+      {"no such document", nullptr, false, true, QStringLiteral("Documento non trovato")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestArchive t;
+    ASSERT_TRUE(t.ok());
+    const Document d = makeDocument(t);
+    if (c.sql) t.exec(QString::fromLatin1(c.sql));
+    if (c.outerOpen) {
+      ASSERT_TRUE(t.db().transaction());
+    }
+    OutcomeSession s(t.db());
+    EXPECT_FALSE(s.begin(c.missing ? d.doc + 100 : d.doc));
+    EXPECT_FALSE(s.active());
+    if (c.expected == refused) {
+      EXPECT_TRUE(s.lastError().startsWith(refused)) << s.lastError().toStdString();
+      EXPECT_GT(s.lastError().size(), refused.size());
+    } else {
+      EXPECT_EQ(s.lastError(), c.expected);
+    }
+    if (c.outerOpen) t.db().rollback();
+    // Nothing is left open: the next session starts.
+    if (!c.sql) {
+      EXPECT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();
+    }
+  }
+}
+
 TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
   TestArchive t;
   ASSERT_TRUE(t.ok());

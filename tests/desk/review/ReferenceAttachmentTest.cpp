@@ -66,9 +66,10 @@ TEST(Attachments, OnlyDocAndPdfInAnyCase) {
 }
 
 // A disk that refuses the view's bytes never shows part of an attachment as the whole:
-// the clerk reads why. A disk full, and a file that may not grow as large.
-TEST(Attachments, AViewCutShortByTheDiskIsToldAndNotOpened) {
-  for (const int cause : {ENOSPC, EFBIG}) {
+// the clerk reads why, and of the program folder, never of the view's own folder and
+// name. A disk full, a file that may not grow as large, a file where the folder goes.
+TEST(Attachments, AViewTheDiskRefusesIsToldAndNotOpened) {
+  for (const int cause : {EFBIG, EEXIST, ENOSPC}) {
     SCOPED_TRACE(cause);
     TestArchive t;
     ASSERT_TRUE(t.ok());
@@ -79,17 +80,26 @@ TEST(Attachments, AViewCutShortByTheDiskIsToldAndNotOpened) {
       if (cause == ENOSPC) {
         full.emplace(t.context().paths.temp(), 16 * 1024);
         if (!full->ok()) GTEST_SKIP() << full->why().toStdString();
-      } else {
+      } else if (cause == EFBIG) {
         ASSERT_TRUE(limit.emplace(16 * 1024).ok());
+      } else {
+        QFile blocker(t.context().paths.temp());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
       }
       EXPECT_FALSE(viewAttachment(t.context(), attachment));
-      EXPECT_TRUE(QDir(t.context().paths.temp()).isEmpty());
+      if (cause != EEXIST) {
+        EXPECT_TRUE(QDir(t.context().paths.temp()).isEmpty());
+      }
     }
     EXPECT_TRUE(t.shell.opened.isEmpty());
-    EXPECT_TRUE(t.messages.lastText().startsWith(QStringLiteral("Impossibile scrivere il file ")));
-    EXPECT_TRUE(t.messages.lastText().endsWith(pelorin::fileWriteErrorText(cause)))
-        << t.messages.lastText().toStdString();
+    EXPECT_EQ(t.messages.lastText(),
+              QStringLiteral("Impossibile visualizzare l'allegato: la copia da aprire non può essere scritta "
+                             "nella cartella del programma %1: %2.")
+                  .arg(QDir::toNativeSeparators(t.programFolder()), pelorin::fileWriteErrorText(cause)));
     EXPECT_FALSE(QFile::exists(attachmentViewPath(t.context(), QStringLiteral("PDF"))));
+    if (cause == EEXIST) {
+      ASSERT_TRUE(QFile::remove(t.context().paths.temp()));
+    }
     EXPECT_TRUE(viewAttachment(t.context(), attachment));
     EXPECT_EQ(t.shell.opened, QStringList{attachmentViewPath(t.context(), QStringLiteral("PDF"))});
   }

@@ -3,12 +3,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <optional>
+
 #include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/UnitDetail.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReviewSupplies.h"
+#include "support/SmallDisk.h"
 
 namespace pelorin::test {
 namespace {
@@ -71,6 +77,39 @@ TEST_F(Plans, SheetFileAndViewerCopy) {
   EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "missing", 1).isEmpty());
   EXPECT_FALSE(QFile::exists(copy));
   EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "../../../etc/passwd", 1).isEmpty());
+}
+
+// A copy the disk refuses is never shown cut short: no copy, and the system's error for
+// the clerk's message. A file that may not grow as large, a file where the folder goes, a
+// disk full.
+TEST_F(Plans, ACopyTheDiskRefusesGivesTheCause) {
+  writePlan("abc123.003", 400);
+  const QString temp = t.context().paths.temp();
+  for (const int cause : {EFBIG, EEXIST, ENOSPC}) {
+    SCOPED_TRACE(cause);
+    QDir(temp).removeRecursively();
+    int error = 0;
+    {
+      std::optional<SmallDisk> full;
+      std::optional<FileSizeLimit> limit;
+      if (cause == ENOSPC) {
+        full.emplace(temp, 16 * 1024);
+        if (!full->ok()) GTEST_SKIP() << full->why().toStdString();
+        ASSERT_TRUE(full->fillLeaving("riempimento", 0));
+      } else if (cause == EFBIG) {
+        ASSERT_TRUE(limit.emplace(16).ok());
+      } else {
+        QFile blocker(temp);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+      }
+      EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "abc123", 3, &error).isEmpty());
+      EXPECT_FALSE(QFileInfo::exists(planCopyPath(t.context().paths)));
+    }
+    EXPECT_EQ(error, cause);
+    QFile::remove(temp);
+    EXPECT_FALSE(preparePlanCopy(t.context().paths, supply, "abc123", 3, &error).isEmpty());
+    EXPECT_EQ(error, 0);
+  }
 }
 
 TEST(PlanPrint, FittedOrRealSizeCentred) {

@@ -3,8 +3,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <optional>
+
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/rural/RtfTemplate.h"
 #include "desk/core/rural/SubjectSheet.h"
+#include "support/DiskSteps.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
@@ -152,6 +158,52 @@ TEST_F(SubjectSheetTest, AMissingTemplateIsReportedAndNothingOpened) {
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, test::RecordingMessages::Kind::Error);
   EXPECT_TRUE(t.shell.opened.isEmpty());
+}
+
+// A sheet the disk refuses is never opened cut short: the earlier sheet stays whole, and
+// the clerk reads the file and the cause, a full disk's advice included.
+TEST_F(SubjectSheetTest, ASheetTheDiskRefusesIsToldAndTheEarlierOneStays) {
+  const qint64 id = subject(7, QStringLiteral("ROSSI MARIO"), QVariant(), QStringLiteral("H501"));
+  right(7, 12, 1, 1, QStringLiteral("C"), QStringLiteral("Abitazione"));
+  parcel(12, 6, QStringLiteral("00007"));
+  const QString output = SubjectSheet::outputPath(t.context().paths);
+  const struct {
+    const char* what;
+    int cause;
+    std::optional<disk::Step> step;  // none: a file that may not grow as large
+  } cases[] = {
+      {"a file that may not grow", EFBIG, std::nullopt},
+      {"a full disk at the sync", ENOSPC, disk::Step::File},
+      {"its rename", EIO, disk::Step::Rename},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      QFile earlier(output);
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      earlier.write("la scheda di ieri");
+    }
+    const QStringList before = QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden);
+    t.messages.clear();
+    {
+      test::DiskSteps steps(t.programFolder());
+      std::optional<test::FileSizeLimit> limit;
+      if (c.step) {
+        steps.failStep(*c.step, c.cause, QStringLiteral("scheda_sog"));
+      } else {
+        ASSERT_TRUE(limit.emplace(8).ok());
+      }
+      EXPECT_TRUE(sheet.print(id).isEmpty());
+    }
+    EXPECT_EQ(t.messages.texts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.")
+                              .arg(QDir::toNativeSeparators(output), fileWriteErrorText(c.cause))});
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+    QFile kept(output);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("la scheda di ieri"));
+    EXPECT_EQ(QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden), before);
+  }
 }
 
 TEST(RtfTemplate, ValuesStayTextAndMarkersAreFilled) {

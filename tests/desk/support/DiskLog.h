@@ -19,7 +19,7 @@ class DiskLog {
   const QString& file() const { return file_; }
   // The lines that excuse a file system from syncing its folders.
   int cannotSyncLines() const {
-    return int(readAll(file_).count("non permette di confermare subito i nomi dei file nuovi"));
+    return int(readAll(file_).count("non permette di confermare la registrazione dei file appena salvati"));
   }
 
  private:

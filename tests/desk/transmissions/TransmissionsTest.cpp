@@ -21,6 +21,7 @@
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::Transmissions;
@@ -338,6 +339,10 @@ TEST_F(TransmissionsTest, FileFailureAfterCommitIsToldAndTheTransmissionCanBeRew
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
   EXPECT_TRUE(t.messages.lastText().startsWith("La trasmissione n. 0001 è stata registrata"));
+  EXPECT_TRUE(t.messages.lastText().contains("\rImpossibile creare la cartella " +
+                                             QDir::toNativeSeparators(trasmissioni()) + ": " +
+                                             pelorin::fileWriteErrorText(EEXIST) + ".\r"))
+      << t.messages.lastText().toStdString();
   EXPECT_TRUE(t.messages.lastText().contains("\"Crea file XML\""));
   EXPECT_TRUE(t.shell.opened.isEmpty());
   EXPECT_EQ(t.count("TRASM_DETAIL"), 6);
@@ -432,25 +437,47 @@ TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
   }
 }
 
-// A full disk while the response file and its attachments are written: the reason is
-// the system's, in Italian, and the earlier zip stays.
-TEST_F(TransmissionsTest, AFullDiskWhileTheFileIsWrittenNamesTheCause) {
-  const qint64 id = create();
-  ASSERT_GT(id, 0);
-  const QByteArray earlier = readFile(zip1());
-  t.messages.clear();
-  {
-    const pelorin::test::FileSizeLimit full(10);
-    ASSERT_TRUE(full.ok());
-    EXPECT_FALSE(service.writeResponseFile(id));
+// A full disk, and a file that may not grow as large, while the response file and its
+// attachments are written: the clerk reads the zip, the folder they know and the cause,
+// never the work folder; the earlier zip stays and no work is left behind.
+TEST_F(TransmissionsTest, ADiskThatRefusesTheFilesNamesTheFolderAndTheCause) {
+  for (const int cause : {EFBIG, ENOSPC}) {
+    SCOPED_TRACE(cause);
+    std::optional<pelorin::test::SmallDisk> disk;
+    if (cause == ENOSPC) {
+      disk.emplace(trasmissioni(), 256 * 1024);
+      if (!disk->ok()) GTEST_SKIP() << disk->why().toStdString();
+    }
+    t.exec("update ORVEL set DA_INVIARE = 'S' where ID_ORVEL = 5");
+    const qint64 id = create();
+    ASSERT_GT(id, 0);
+    const QString zip = service.zipPath(*service.nextSerial() - 1);
+    const QByteArray earlier = readFile(zip);
+    ASSERT_FALSE(earlier.isEmpty());
+    const QStringList before = folderEntries();
+    t.messages.clear();
+    t.shell.opened.clear();
+    {
+      std::optional<pelorin::test::FileSizeLimit> limit;
+      if (cause == ENOSPC) {
+        ASSERT_TRUE(disk->fillLeaving("riempimento", 0));
+      } else {
+        ASSERT_TRUE(limit.emplace(10).ok());
+      }
+      EXPECT_FALSE(service.writeResponseFile(id));
+    }
+    EXPECT_EQ(
+        t.messages.lastText(),
+        QStringLiteral("Impossibile creare il file di risposta:\rImpossibile preparare il file %1 nella "
+                       "cartella %2: %3.")
+            .arg(QFileInfo(zip).fileName(), QDir::toNativeSeparators(trasmissioni()),
+                 pelorin::fileWriteErrorText(cause)));
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+    EXPECT_EQ(readFile(zip), earlier);
+    QStringList left = folderEntries();
+    left.removeAll("riempimento");
+    EXPECT_EQ(left, before);
   }
-  EXPECT_TRUE(t.messages.lastText().startsWith(
-      "Impossibile creare il file di risposta:\rImpossibile scrivere il file "))
-      << t.messages.lastText().toStdString();
-  EXPECT_TRUE(t.messages.lastText().endsWith("F0000012.PDF: " + pelorin::fileWriteErrorText(EFBIG)))
-      << t.messages.lastText().toStdString();
-  EXPECT_EQ(readFile(zip1()), earlier);
-  EXPECT_EQ(folderEntries(), QStringList{"H501_0001.zip"});
 }
 
 TEST_F(TransmissionsTest, TheNextTransmissionRemovesWhatAKilledOneLeft) {

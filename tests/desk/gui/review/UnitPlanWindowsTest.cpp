@@ -1,6 +1,7 @@
 // The unit detail dialog and the plan viewer driven offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,12 @@
 #include <QImage>
 #include <QPrinter>
 #include <QSlider>
+#include <QTimer>
+
+#include <cerrno>
 
 #include "ShownColumns.h"
+#include "desk/core/review/Attachments.h"
 #include "desk/gui/review/TdlgUIU.h"
 #include "desk/gui/review/TfrmImage.h"
 #include "support/ReviewCopies.h"
@@ -72,6 +77,25 @@ TEST_F(Plans, UnitDetailDialogFindsThePlanInTheCurrentSupply) {
   EXPECT_EQ(dlg.preparePlan(), QDir(t.programFolder()).filePath("temp/planimetria.tif"));
   dlg.show();
   keepForReview(dlg, "uiu.png");
+
+  // A copy the disk refuses opens no viewer: the clerk reads why, of the program folder.
+  const QString temp = t.context().paths.temp();
+  ASSERT_TRUE(QDir(temp).removeRecursively());
+  QFile blocker(temp);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  bool viewerShown = false;
+  QTimer::singleShot(0, &dlg, [&] {
+    if (QWidget* viewer = QApplication::activeModalWidget()) {
+      viewerShown = true;
+      viewer->close();
+    }
+  });
+  dlg.showPlan();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(viewerShown);
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{viewCopyFailureText(t.context().paths, QStringLiteral("la planimetria"), EEXIST)});
 }
 
 }  // namespace
