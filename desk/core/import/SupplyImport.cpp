@@ -7,8 +7,6 @@
 #include <QtDebug>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTables.h"
@@ -204,11 +202,9 @@ Outcome SupplyImport::makeFolders(const QString& stun, Unpacking& unpacking) {
        supplyFolder + QStringLiteral("/PL"), supplyFolder + QStringLiteral("/PL/TIFF")});
   if (!onTheWay.isEmpty()) return linkRefused(onTheWay);
   const QString where = QDir::toNativeSeparators(forniture);
-  std::error_code ec;
-  std::filesystem::create_directories(disk::nativeName(forniture).toStdString(), ec);
-  if (ec)
+  if (const int error = disk::makeFolders(forniture))
     return Outcome::failure(
-        QStringLiteral("Impossibile creare la cartella %1: %2").arg(where, fileWriteErrorText(ec.value())));
+        QStringLiteral("Impossibile creare la cartella %1: %2").arg(where, fileWriteErrorText(error)));
   unpacking.sync = std::make_unique<disk::FileSystemSync>(forniture);  // before the supply's first write
   int error = 0;
   unpacking.temporary = makeUnpackingFolder(forniture, stun, error);

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/ZipErrorText.h"
 
@@ -56,21 +57,11 @@ class NewFile {
 
   bool isOpen() const { return fd_ >= 0; }
 
-  bool write(const char* data, size_t size) {
-    while (size > 0) {
-      const ssize_t done = ::write(fd_, data, size);
-      if (done < 0 && errno == EINTR) continue;
-      if (done == 0) errno = EIO;  // nothing written, nothing said
-      if (done <= 0) return false;
-      data += done;
-      size -= size_t(done);
-    }
-    return true;
-  }
-
-  bool close() {
+  // 0, or the system's error.
+  int write(const char* data, size_t size) { return disk::writeWhole(fd_, data, qint64(size)); }
+  int close() {
     const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 ? 0 : lastSystemError();
   }
 
  private:
@@ -330,8 +321,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     if (entry.folder) continue;
 
     const fs::path destination = root / relative;
-    auto cannotWrite = [&] {
-      const int error = lastSystemError();
+    auto cannotWrite = [&](int error) {
       return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
                                   .arg(shown(relative), fileWriteErrorText(error)));
     };
@@ -347,7 +337,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
                                                   : fileWriteErrorText(ec.value() != 0 ? ec.value() : EIO)));
       file.emplace(destination);
     }
-    if (!file->isOpen()) return cannotWrite();
+    if (!file->isOpen()) return cannotWrite(lastSystemError());
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
     if (!source)
       return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
@@ -359,9 +349,9 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
             QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
                 .arg(entry.relative, zipPath, zipErrorText(zip_file_get_error(source.get()))));
       if (got == 0) break;
-      if (!file->write(buffer.data(), size_t(got))) return cannotWrite();
+      if (const int error = file->write(buffer.data(), size_t(got))) return cannotWrite(error);
     }
-    if (!file->close()) return cannotWrite();
+    if (const int error = file->close()) return cannotWrite(error);
     if (afterEntry) afterEntry({entry.relative, entry.storedBytes});
   }
   return Outcome::success();
