@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "desk/core/context/DiskSync.h"
-#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -45,15 +44,13 @@ bool isZipOf(const QString& file, const QString& base) {
 
 }  // namespace
 
-PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& syncError)
-    : packages_(std::move(packages)), syncError_(syncError) {
+PackageUnpacking::PackageUnpacking(std::vector<Package> packages, disk::FileSystemSync& ahead)
+    : packages_(std::move(packages)), ahead_(ahead) {
   for (const Package& package : packages_)
     for (const QString& zip : packageZips(package.base)) {
       atStart_.insert(key(zip));
       totalBytes_ += QFileInfo(zip).size();
     }
-  if (!packages_.empty())
-    ahead_ = std::make_unique<disk::FileSystemSync>(QFileInfo(packages_.front().target).absolutePath());
   try {
     thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
@@ -61,17 +58,18 @@ PackageUnpacking::PackageUnpacking(std::vector<Package> packages, int& syncError
   }
   // The files must be on the disk before the supply's rows are committed: written there
   // while the unpacking goes on, the sync before the commit finds little left to do.
-  if (ahead_) {
-    try {
-      writer_ = std::thread([this] { writeAheadWhileUnpacking(); });
-    } catch (const std::system_error&) {
-    }
+  try {
+    writer_ = std::thread([this] { writeAheadWhileUnpacking(); });
+  } catch (const std::system_error&) {
   }
 }
 
-PackageUnpacking::~PackageUnpacking() {
+PackageUnpacking::~PackageUnpacking() { finish(); }
+
+int PackageUnpacking::finish() {
   if (thread_.joinable()) thread_.join();
   if (writer_.joinable()) writer_.join();
+  return aheadError_;
 }
 
 // Once more after the last file is written. The first error met is kept: it fails the
@@ -83,10 +81,10 @@ void PackageUnpacking::writeAheadWhileUnpacking() {
     // Read after the wait: a write begun once the last file is written covers them all.
     const bool last = finished_;
     lock.unlock();
-    const int error = ahead_->writeAhead();
-    lock.lock();
-    if (error != 0 && syncError_ == 0) syncError_ = error;
+    const int error = ahead_.writeAhead();
+    if (error != 0 && aheadError_ == 0) aheadError_ = error;
     if (last) return;
+    lock.lock();
   }
 }
 
@@ -123,13 +121,10 @@ void PackageUnpacking::run() {
   });
   for (size_t index = 0; index < packages_.size(); ++index) {
     Outcome outcome = Outcome::success();
-    int writeError = 0;
     for (const QString& zip : packageZips(packages_[index].base)) {
-      outcome = unpack(index, zip, writeError);
+      outcome = unpack(index, zip);
       if (!outcome) break;
     }
-    if (!outcome && writeError != 0)
-      outcome.message += QStringLiteral(": ") + fileWriteErrorText(writeError);  // a full disk says so
     const std::lock_guard lock(mutex_);
     if (outcome)
       ++unpacked_;
@@ -140,7 +135,7 @@ void PackageUnpacking::run() {
   }
 }
 
-Outcome PackageUnpacking::unpack(size_t index, const QString& zip, int& writeError) {
+Outcome PackageUnpacking::unpack(size_t index, const QString& zip) {
   const QString inside = QDir::cleanPath(packages_[index].target) + QLatin1Char('/');
   // The later packages whose zips may come out of this one.
   QStringList awaited;
@@ -168,7 +163,7 @@ Outcome PackageUnpacking::unpack(size_t index, const QString& zip, int& writeErr
     }
     unpackedBytes_.fetch_add(part, std::memory_order_relaxed);
   };
-  const Outcome outcome = SafeUnzip::extract(zip, packages_[index].target, afterEntry, &writeError);
+  const Outcome outcome = SafeUnzip::extract(zip, packages_[index].target, afterEntry);
   // What no file counted (headers, folders) once the zip is all unpacked.
   if (outcome) unpackedBytes_.fetch_add(share - counted, std::memory_order_relaxed);
   return outcome;

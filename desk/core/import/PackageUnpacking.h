@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,10 +34,10 @@ class PackageUnpacking {
     QString target;
   };
 
-  // `syncError` receives the first error the early writes to the disk met (read it once
-  // this object is gone). A file or folder that could not be written fails its package
-  // with the system's reason.
-  PackageUnpacking(std::vector<Package> packages, int& syncError);
+  // The files go to the disk early through `ahead`, the descriptor that will vouch for
+  // them before the commit (see finish()). A file or folder that could not be written
+  // fails its package with the system's reason.
+  PackageUnpacking(std::vector<Package> packages, disk::FileSystemSync& ahead);
   PackageUnpacking(const PackageUnpacking&) = delete;
   PackageUnpacking& operator=(const PackageUnpacking&) = delete;
   ~PackageUnpacking();
@@ -51,13 +50,18 @@ class PackageUnpacking {
   // one at a time would have come first, went well.
   Outcome failedAfterUnpacking(const Outcome& failure, ReadProgress* progress);
 
+  // Once the unpacking and the early writes have ended: the first error those writes
+  // met, 0 when none. The descriptor told it once and will not tell it again, so it
+  // counts as a failed sync of the supply.
+  int finish();
+
   // How much is unpacked, in thousandths, rising; any thread may ask.
   int permille() const;
 
  private:
   void run();
   void writeAheadWhileUnpacking();
-  Outcome unpack(size_t package, const QString& zip, int& writeError);
+  Outcome unpack(size_t package, const QString& zip);
   void report(ReadProgress* progress);
 
   const std::vector<Package> packages_;
@@ -74,9 +78,9 @@ class PackageUnpacking {
   size_t unpacked_ = 0;
   std::optional<Outcome> failure_;
   bool finished_ = false;
-  int& syncError_;
   // Opened before the first file is written, so that its syncs see every failed write.
-  std::unique_ptr<disk::FileSystemSync> ahead_;
+  disk::FileSystemSync& ahead_;
+  int aheadError_ = 0;  // only the writer thread, until it is joined
   std::thread thread_;
   std::thread writer_;
 };

@@ -6,6 +6,11 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -37,11 +42,16 @@ std::optional<bool> committed(const DeskContext& context, const QString& folder)
 
 }  // namespace
 
-QString makeUnpackingFolder(const QString& forniture, const QString& stun) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+QString makeUnpackingFolder(const QString& forniture, const QString& stun, int& error) {
+  error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     const QString path = QDir(forniture).filePath(
         unpackingFolderName(stun, QString::number(QRandomGenerator::global()->generate(), 36)));
-    if (QDir().mkdir(path)) return path;  // false when it is already there
+    if (::mkdir(disk::nativeName(path).constData(), 0777) == 0) {
+      error = 0;
+      return path;
+    }
+    error = lastSystemError();
   }
   return {};
 }
@@ -73,14 +83,20 @@ Outcome moveIntoPlace(const QSqlDatabase& db, const QString& unpacked, const QSt
   if (fs::is_symlink(present)) return linkRefused(supplyFolder);
   if (fs::exists(present)) {
     if (supplyFolderInUse(db, supplyFolder))
-      return Outcome::failure(
-          QStringLiteral("La cartella %1 appartiene a un'altra fornitura").arg(supplyFolder));
+      return Outcome::failure(QStringLiteral("La cartella %1 appartiene a un'altra fornitura")
+                                  .arg(QDir::toNativeSeparators(supplyFolder)));
     fs::remove_all(target, ec);
     if (ec)
-      return Outcome::failure(QStringLiteral("Impossibile sostituire la cartella %1").arg(supplyFolder));
+      return Outcome::failure(
+          QStringLiteral("Impossibile sostituire la cartella %1: %2")
+              .arg(QDir::toNativeSeparators(supplyFolder), fileWriteErrorText(ec.value())));
   }
-  if (!markUnfinished(unpacked))
-    return Outcome::failure(QStringLiteral("Impossibile scrivere nella cartella %1").arg(unpacked));
+  // The mark is the first file the supply's work writes in FORNITURE itself: that is the
+  // folder the clerk can look at.
+  if (const int error = markUnfinished(unpacked))
+    return Outcome::failure(
+        QStringLiteral("Impossibile scrivere nella cartella %1: %2")
+            .arg(QDir::toNativeSeparators(QFileInfo(supplyFolder).path()), fileWriteErrorText(error)));
   // Made durable by the sync of the file system before the commit.
   if (const int error = disk::renameUnsynced(unpacked, supplyFolder))
     return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2")
@@ -90,9 +106,11 @@ Outcome moveIntoPlace(const QSqlDatabase& db, const QString& unpacked, const QSt
 
 QString unfinishedMarkName() { return QStringLiteral(".lettura-non-terminata"); }
 
-bool markUnfinished(const QString& folder) {
-  QFile mark(QDir(folder).filePath(unfinishedMarkName()));
-  return mark.open(QIODevice::WriteOnly | QIODevice::NewOnly) && mark.flush();
+int markUnfinished(const QString& folder) {
+  const QByteArray name = disk::nativeName(QDir(folder).filePath(unfinishedMarkName()));
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return lastSystemError();
+  return ::close(fd) == 0 ? 0 : lastSystemError();
 }
 
 void clearUnfinished(const QString& folder) { QFile::remove(QDir(folder).filePath(unfinishedMarkName())); }

@@ -16,8 +16,9 @@ namespace pelorin {
 
 struct DeskContext;
 
-// A fresh unpacking folder for the supply; empty when none could be made.
-QString makeUnpackingFolder(const QString& forniture, const QString& stun);
+// A fresh unpacking folder for the supply; empty when none could be made, with the
+// system's error in `error`.
+QString makeUnpackingFolder(const QString& forniture, const QString& stun, int& error);
 
 // The first of `folders` that is a symbolic link; empty when none is.
 QString firstLink(const QStringList& folders);
@@ -30,9 +31,9 @@ bool supplyFolderInUse(const QSqlDatabase& db, const QString& supplyFolder);
 // already there, left by an import that never reached its commit, is replaced whole.
 Outcome moveIntoPlace(const QSqlDatabase& db, const QString& unpacked, const QString& supplyFolder);
 
-// The mark's file inside a supply's folder.
+// The mark's file inside a supply's folder. Marking gives 0, or the system's error.
 QString unfinishedMarkName();
-bool markUnfinished(const QString& folder);
+int markUnfinished(const QString& folder);
 void clearUnfinished(const QString& folder);
 
 // Removes a folder and all below it (links are removed, never followed).

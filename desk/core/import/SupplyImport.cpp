@@ -159,8 +159,9 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 // thousands of files of a supply; it goes through the descriptor opened before the
 // first of them was written, so a write that failed meanwhile is told to it.
 Outcome SupplyImport::onTheDisk(Unpacking& unpacking, const QString& supplyFolder) {
-  if (unpacking.syncError == 0) unpacking.syncError = unpacking.sync ? unpacking.sync->sync() : EIO;
-  if (const int error = unpacking.syncError)
+  int error = unpacking.writtenAheadError;
+  if (error == 0) error = unpacking.sync ? unpacking.sync->sync() : EIO;
+  if (error != 0)
     return Outcome::failure(QStringLiteral("Impossibile registrare sul disco i file della cartella %1: %2")
                                 .arg(QDir::toNativeSeparators(supplyFolder), fileWriteErrorText(error)));
   return Outcome::success();
@@ -200,13 +201,16 @@ Outcome SupplyImport::makeFolders(const QString& stun, Unpacking& unpacking) {
       {forniture, supplyFolder, supplyFolder + QStringLiteral("/DOC"), supplyFolder + QStringLiteral("/DC"),
        supplyFolder + QStringLiteral("/PL"), supplyFolder + QStringLiteral("/PL/TIFF")});
   if (!onTheWay.isEmpty()) return linkRefused(onTheWay);
-  if (!QDir().mkpath(forniture))
-    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(forniture));
-  unpacking.temporary = makeUnpackingFolder(forniture, stun);
-  if (unpacking.temporary.isEmpty())
+  const QString where = QDir::toNativeSeparators(forniture);
+  if (const int error = disk::makeFolders(forniture))
     return Outcome::failure(
-        QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(forniture));
-  unpacking.sync = std::make_unique<disk::FileSystemSync>(forniture);
+        QStringLiteral("Impossibile creare la cartella %1: %2").arg(where, fileWriteErrorText(error)));
+  unpacking.sync = std::make_unique<disk::FileSystemSync>(forniture);  // before the supply's first write
+  int error = 0;
+  unpacking.temporary = makeUnpackingFolder(forniture, stun, error);
+  if (unpacking.temporary.isEmpty())
+    return Outcome::failure(QStringLiteral("Impossibile creare la cartella della fornitura in %1: %2")
+                                .arg(where, fileWriteErrorText(error)));
   return Outcome::success();
 }
 
@@ -229,7 +233,7 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
           {base + QStringLiteral("_42_1"), plFolder},
           {plFolder + QLatin1Char('/') + stun + QStringLiteral("_PL"), plFolder + QStringLiteral("/TIFF")},
       },
-      unpacking.syncError);
+      *unpacking.sync);
   SupplyProgress part(progress, [&packages] { return packages.permille(); });
   ReadProgress* const reading = progress ? &part : nullptr;
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };
@@ -280,7 +284,9 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
       reading);
   if (!read) return failed(read);
 
-  return packages.waitFor(kAll, reading);
+  if (Outcome unpackedAll = packages.waitFor(kAll, reading); !unpackedAll) return unpackedAll;
+  unpacking.writtenAheadError = packages.finish();
+  return Outcome::success();
 }
 
 // The supply's own row, with what the three lists' headers say.

@@ -74,9 +74,10 @@ class SupplyImport {
     ~Unpacking();
     QString temporary;
     bool inPlace = false;
-    int syncError = 0;  // the system's, of a sync of the unpacked files
-    // Held on FORNITURE from before the first file is unpacked.
+    // Held on FORNITURE from before the first file is unpacked: the one descriptor
+    // whose syncs vouch for the supply's files.
     std::unique_ptr<disk::FileSystemSync> sync;
+    int writtenAheadError = 0;  // the first its early writes met, once they ended
   };
   struct SupplyHeaders;
   static Outcome onTheDisk(Unpacking& unpacking, const QString& supplyFolder);

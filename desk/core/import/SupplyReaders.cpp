@@ -3,9 +3,11 @@
 #include <QFile>
 
 #include <array>
+#include <cerrno>
 #include <string>
 
 #include "common/FileNames.h"
+#include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
 
@@ -69,8 +71,15 @@ Outcome openLines(TextLineReader& lines, const QString& path, QString* found) {
   *found = existingFileNoCase(path);
   if (found->isEmpty()) return Outcome::failure(missingFileText(path));
   if (!lines.openFile(*found))
-    return Outcome::failure(QStringLiteral("Impossibile leggere il file %1").arg(*found));
+    return Outcome::failure(
+        QStringLiteral("Impossibile leggere il file %1: %2").arg(*found, systemErrorText(lines.error())));
   return Outcome::success();
+}
+
+// A read that failed, with the system's reason.
+Outcome readFailure(const TextLineReader& lines, const QString& what) {
+  return Outcome::failure(what + QStringLiteral(": ") +
+                          systemErrorText(lines.error() != 0 ? lines.error() : EIO));
 }
 
 Outcome withFile(Outcome outcome, const QString& path) {
@@ -155,7 +164,7 @@ Outcome readDocumentListLines(TextLineReader& lines, DocumentListHeader& header,
       left.remove_prefix(lf + 1);
     }
   }
-  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura dell'elenco documenti"));
+  if (lines.failed()) return readFailure(lines, QStringLiteral("Errore di lettura dell'elenco documenti"));
   if (listed < 2) return Outcome::failure(QStringLiteral("Elenco documenti incompleto"));
   return Outcome::success();
 }
@@ -163,7 +172,7 @@ Outcome readDocumentListLines(TextLineReader& lines, DocumentListHeader& header,
 Outcome readCensusHeaderLines(TextLineReader& lines, CensusHeader& header) {
   std::string first;
   lines.next(first);
-  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura della testata"));
+  if (lines.failed()) return readFailure(lines, QStringLiteral("Errore di lettura della testata"));
   std::string_view line(first);
   header.codiceAmm = fromCp1252(nextField(line));
   const std::string_view dateText = nextField(line);
@@ -179,7 +188,7 @@ Outcome readCensusHeaderLines(TextLineReader& lines, CensusHeader& header) {
 Outcome readMetricHeaderLines(TextLineReader& lines, MetricHeader& header) {
   std::string first;
   lines.next(first);
-  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura della testata"));
+  if (lines.failed()) return readFailure(lines, QStringLiteral("Errore di lettura della testata"));
   QVariantList values;
   Outcome outcome = parseRecord(first, metricHeaderLayout(), values);
   if (!outcome) return outcome;
@@ -209,7 +218,7 @@ Outcome readRecordLines(TextLineReader& lines, FieldLayout layout, const RecordS
     if (!outcome) return outcome;
     if (progress) progress->rowRead();
   }
-  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura, riga %1").arg(number + 1));
+  if (lines.failed()) return readFailure(lines, QStringLiteral("Errore di lettura, riga %1").arg(number + 1));
   return Outcome::success();
 }
 

@@ -3,8 +3,6 @@
 #include <QSqlError>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 #include <utility>
 
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -41,8 +39,12 @@ Outcome SupplyRows::prepare() {
   };
   for (const auto& [query, sql] : statements)
     if (!query->prepare(sql)) return sqlFailure(*query);
+  // Without SQLite's own connection the archive cannot be reached, damaged or not: the
+  // clerk is not sent to repair a sound file.
   sqlite3* handle = sqliteHandle(db_);
-  if (!handle) return Outcome::failure(archiveFailureText(archiveErrorText(SQLITE_NOTADB)));
+  if (!handle)
+    return Outcome::failure(
+        archiveFailureText(archiveErrorText(QSqlError(QString(), QString(), QSqlError::ConnectionError))));
   const std::pair<RowStatement*, QString> rows[] = {
       {&uiu_, insertStatement(QStringLiteral("UIU"), censusLayout())},
       {&dm_, insertStatement(QStringLiteral("DM"), polygonLayout())},

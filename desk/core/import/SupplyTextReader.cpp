@@ -1,5 +1,11 @@
 #include "desk/core/import/SupplyTextReader.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -17,16 +23,32 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 TextLineReader::TextLineReader(LineEnds ends) : ends_(ends) {}
 
+TextLineReader::~TextLineReader() { close(); }
+
+void TextLineReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 bool TextLineReader::openFile(const QString& path) {
-  file_.setFileName(path);
+  close();
   fromMemory_ = false;
   ended_ = failed_ = skipLineFeed_ = false;
+  error_ = 0;
   buffer_.clear();
   pos_ = 0;
-  return file_.open(QIODevice::ReadOnly);
+  fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    failed_ = true;
+    return false;
+  }
+  return true;
 }
 
 void TextLineReader::openBuffer(const QByteArray& bytes) {
+  close();
+  error_ = 0;
   memory_ = bytes;
   fromMemory_ = true;
   ended_ = failed_ = skipLineFeed_ = false;
@@ -42,9 +64,16 @@ bool TextLineReader::fill() {
     pos_ = 0;
     return true;
   }
+  if (fd_ < 0) return false;
   buffer_.resize(size_t(kChunk));
-  const qint64 got = file_.read(buffer_.data(), kChunk);
-  if (got < 0) failed_ = true;
+  ssize_t got = 0;
+  do {
+    got = ::read(fd_, buffer_.data(), size_t(kChunk));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    failed_ = true;
+    error_ = errno;
+  }
   buffer_.resize(got > 0 ? size_t(got) : 0);
   pos_ = 0;
   return got > 0;

@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QFile>
-#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -23,20 +21,27 @@ class TextLineReader {
   enum class LineEnds { CarriageReturn, CarriageReturnOrLineFeed };
 
   explicit TextLineReader(LineEnds ends);
+  ~TextLineReader();
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
 
-  bool openFile(const QString& path);  // false when the file cannot be opened
+  bool openFile(const QString& path);  // false when the file cannot be opened (see error())
   void openBuffer(const QByteArray& bytes);
 
   // The next line without its line end; false at the end of the text or on a read
   // error (see failed()).
   bool next(std::string& line);
   bool failed() const { return failed_; }
+  // The system's error of the open or the read that failed; 0 when none did.
+  int error() const { return error_; }
 
  private:
   bool fill();
+  void close();
 
   LineEnds ends_;
-  QFile file_;
+  int fd_ = -1;
+  int error_ = 0;
   QByteArray memory_;
   bool fromMemory_ = false;
   bool ended_ = false;

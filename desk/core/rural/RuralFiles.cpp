@@ -1,14 +1,19 @@
 #include "desk/core/rural/RuralFiles.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <cerrno>
 #include <string>
 
+#include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/context/ProgramLog.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/SupplyTextReader.h"
 #include "desk/core/rural/RuralRightCodes.h"
 
@@ -26,6 +31,11 @@ constexpr size_t kRestOfLine = 1000;
 QVariant text(std::string_view field) { return fromCp1252(field); }
 QVariant integer(std::string_view& line) { return rural::toInt(rural::nextField(line)); }
 QVariant textField(std::string_view& line) { return text(rural::nextField(line)); }
+
+// An archive error as the clerk reads it in the box.
+QString archiveFailure(const QSqlError& error) {
+  return archiveFailureText(ArchiveDamageWatch::toldText(error));
+}
 
 QString trimmedCode(const QString& code) {
   qsizetype from = 0, to = code.size();
@@ -143,47 +153,47 @@ RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, RuralR
   }
   const QString fileName = name.left(name.size() - 4);
   bool known = false;
-  if (!alreadyRead(table, fileName, known)) {
-    context_.messages->information(kReadError);
-    return RuralReadResult::Failed;
-  }
+  if (Outcome checked = alreadyRead(table, fileName, known); !checked) return failed(path, checked.message);
   if (known) {
     context_.messages->information(kAlreadyRead);
     return RuralReadResult::AlreadyRead;
   }
 
-  if (!context_.db.transaction()) {
-    lastError_ = archiveErrorText(context_.db.lastError());
-    context_.messages->information(kReadError);
-    return RuralReadResult::Failed;
-  }
+  if (!context_.db.transaction()) return failed(path, archiveFailure(context_.db.lastError()));
   if (progress) progress->started();
   Outcome read = readInTransaction(kind, path, fileName, progress);
-  if (read && !context_.db.commit()) read = Outcome::failure(archiveErrorText(context_.db.lastError()));
+  if (read && !context_.db.commit()) read = Outcome::failure(archiveFailure(context_.db.lastError()));
   if (progress) progress->ended();
   if (!read) {
-    lastError_ = read.message;
     context_.db.rollback();
-    qWarning().noquote() << QStringLiteral("Lettura del file %1 non riuscita: %2").arg(path, lastError_);
-    context_.messages->information(kReadError);
-    return RuralReadResult::Failed;
+    return failed(path, read.message);
   }
   return RuralReadResult::Read;
 }
 
-bool RuralFiles::alreadyRead(const QString& table, const QString& fileName, bool& known) {
+// The fixed first line, then why; the log keeps which file.
+RuralReadResult RuralFiles::failed(const QString& path, const QString& reason) {
+  lastError_ = reason;
+  const QString logged =
+      QStringLiteral("Lettura del file %1 non riuscita: %2")
+          .arg(QDir::toNativeSeparators(path), QString(reason).replace(QLatin1Char('\r'), u' '));
+  qWarning().noquote() << logged;
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder)).append({logged});
+  context_.messages->information(kReadError + QLatin1Char('\r') + reason);
+  return RuralReadResult::Failed;
+}
+
+Outcome RuralFiles::alreadyRead(const QString& table, const QString& fileName, bool& known) {
   // Compared here rather than in SQL, so that accented letters match in any case too.
   QSqlQuery query(context_.db);
-  if (!query.exec(QStringLiteral("SELECT DISTINCT NOME_FILE FROM %1").arg(table))) {
-    lastError_ = archiveErrorText(query.lastError());
-    return false;
-  }
+  if (!query.exec(QStringLiteral("SELECT DISTINCT NOME_FILE FROM %1").arg(table)))
+    return Outcome::failure(archiveFailure(query.lastError()));
   while (query.next())
     if (query.value(0).toString().compare(fileName, Qt::CaseInsensitive) == 0) {
       known = true;
       break;
     }
-  return true;
+  return Outcome::success();
 }
 
 Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const QString& fileName,
@@ -193,12 +203,17 @@ Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const
   const QString sql = kind == RuralKind::Ter   ? insertStatement(table, kTerColumns)
                       : kind == RuralKind::Tit ? insertStatement(table, kTitColumns)
                                                : insertStatement(table, kSogColumns);
-  if (!insert.prepare(sql)) return Outcome::failure(archiveErrorText(insert.lastError()));
+  if (!insert.prepare(sql)) return Outcome::failure(archiveFailure(insert.lastError()));
 
   // A lone line feed also ends a line, so a file whose line ends lost their carriage
   // returns on the way still gives one row per line.
   TextLineReader lines(TextLineReader::LineEnds::CarriageReturnOrLineFeed);
-  if (!lines.openFile(path)) return Outcome::failure(QStringLiteral("File %1 non leggibile").arg(path));
+  const auto unreadable = [&] {
+    return Outcome::failure(
+        QStringLiteral("Impossibile leggere il file %1: %2")
+            .arg(QDir::toNativeSeparators(path), systemErrorText(lines.error() != 0 ? lines.error() : EIO)));
+  };
+  if (!lines.openFile(path)) return unreadable();
   const QString belfiore = context_.ente ? context_.ente->belfiore.toUpper() : QString();
   std::string line;
   while (lines.next(line)) {
@@ -212,11 +227,11 @@ Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const
                                                            : sogRow(rest);
       insert.bindValue(0, fileName);
       for (qsizetype i = 0; i < values.size(); ++i) insert.bindValue(int(i + 1), values[i]);
-      if (!insert.exec()) return Outcome::failure(archiveErrorText(insert.lastError()));
+      if (!insert.exec()) return Outcome::failure(archiveFailure(insert.lastError()));
     }
     if (progress && (ours || kind != RuralKind::Sog)) progress->rowRead();
   }
-  if (lines.failed()) return Outcome::failure(QStringLiteral("Errore di lettura del file %1").arg(path));
+  if (lines.failed()) return unreadable();
   return Outcome::success();
 }
 

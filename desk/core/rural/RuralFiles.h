@@ -51,11 +51,13 @@ class RuralFiles {
   // of the lines read, so a window stays painted.
   RuralReadResult readFile(RuralKind kind, const QString& path, RuralReadProgress* progress = nullptr);
 
-  // Why the last failed read failed (for the log; the user sees the fixed message).
+  // Why the last failed read failed: the second line of its message, below the fixed
+  // first one, and written with the file's path to the program's log.
   const QString& lastError() const { return lastError_; }
 
  private:
-  bool alreadyRead(const QString& table, const QString& fileName, bool& known);
+  RuralReadResult failed(const QString& path, const QString& reason);
+  Outcome alreadyRead(const QString& table, const QString& fileName, bool& known);
   Outcome readInTransaction(RuralKind kind, const QString& path, const QString& fileName,
                             ReadProgress* progress);
 

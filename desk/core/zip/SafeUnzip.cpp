@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/ZipErrorText.h"
 
 namespace pelorin {
@@ -55,20 +57,11 @@ class NewFile {
 
   bool isOpen() const { return fd_ >= 0; }
 
-  bool write(const char* data, size_t size) {
-    while (size > 0) {
-      const ssize_t done = ::write(fd_, data, size);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) return false;
-      data += done;
-      size -= size_t(done);
-    }
-    return true;
-  }
-
-  bool close() {
+  // 0, or the system's error.
+  int write(const char* data, size_t size) { return disk::writeWhole(fd_, data, qint64(size)); }
+  int close() {
     const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 ? 0 : lastSystemError();
   }
 
  private:
@@ -76,26 +69,25 @@ class NewFile {
 };
 
 // Makes root/relative one folder at a time; a part that is already there must be a
-// real folder, not a link that could lead elsewhere.
-bool makeFolderInside(const fs::path& root, const fs::path& relative, int* systemError) {
+// real folder, not a link that could lead elsewhere. Empty when done, else why not.
+QString makeFolderInside(const fs::path& root, const fs::path& relative) {
   fs::path path = root;
   std::error_code ec;
   for (const fs::path& part : relative) {
     path /= part;
     const fs::file_status status = fs::symlink_status(path, ec);
-    if (fs::is_symlink(status)) return false;
+    if (fs::is_symlink(status)) return QStringLiteral("al suo posto c'è un collegamento simbolico");
     if (fs::exists(status)) {
-      if (!fs::is_directory(status)) return false;
+      if (!fs::is_directory(status)) return fileWriteErrorText(EEXIST);
       continue;
     }
     if (!fs::create_directory(path, ec)) {
       const int made = ec.value();
       if (fs::is_directory(fs::symlink_status(path, ec))) continue;
-      *systemError = made;
-      return false;
+      return fileWriteErrorText(made != 0 ? made : EIO);
     }
   }
-  return true;
+  return {};
 }
 
 struct Unpacked {
@@ -274,10 +266,7 @@ bool isPlainFileName(const QString& name) {
 }
 
 Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
-                           const std::function<void(const Written&)>& afterEntry, int* writeError) {
-  int unused = 0;
-  int& systemError = writeError ? *writeError : unused;
-  systemError = 0;
+                           const std::function<void(const Written&)>& afterEntry) {
   QString reason;
   const ZipReading zip = open(zipPath, reason);
   if (!zip)
@@ -303,12 +292,19 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     entries.push_back({index, checked->relative, checked->folder, stored ? stat.comp_size : 0});
   }
 
+  // Files are made below the target's real path, and named by the path the caller gave:
+  // a folder reached through a link keeps the name its caller knows it by.
+  const auto shown = [&](const fs::path& relative) {
+    return relative.empty() ? targetFolder : targetFolder + QLatin1Char('/') + fromPath(relative);
+  };
   std::error_code ec;
   const fs::path target = toPath(targetFolder);
   fs::create_directories(target, ec);
-  systemError = ec.value();
+  const int notMade = ec.value();
   const fs::path root = fs::canonical(target, ec);
-  if (ec) return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1").arg(targetFolder));
+  if (ec)
+    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2")
+                                .arg(targetFolder, fileWriteErrorText(notMade != 0 ? notMade : ec.value())));
 
   // Each folder is made or checked once per zip; each file is created only where
   // nothing is and written in the blocks the zip gives.
@@ -317,27 +313,31 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   for (const Unpacked& entry : entries) {
     const fs::path relative = toPath(entry.relative);
     const fs::path folder = entry.folder ? relative : relative.parent_path();
-    if (!folder.empty() && foldersReady.insert(folder.native()).second &&
-        !makeFolderInside(root, folder, &systemError))
-      return Outcome::failure(
-          QStringLiteral("Impossibile creare la cartella %1").arg(fromPath(root / folder)));
+    if (!folder.empty() && foldersReady.insert(folder.native()).second) {
+      if (const QString why = makeFolderInside(root, folder); !why.isEmpty())
+        return Outcome::failure(
+            QStringLiteral("Impossibile creare la cartella %1: %2").arg(shown(folder), why));
+    }
     if (entry.folder) continue;
 
     const fs::path destination = root / relative;
-    auto cannotWrite = [&] {
-      systemError = errno;
-      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1").arg(fromPath(destination)));
+    auto cannotWrite = [&](int error) {
+      return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                  .arg(shown(relative), fileWriteErrorText(error)));
     };
     std::optional<NewFile> file(std::in_place, destination);
     if (!file->isOpen() && errno == EEXIST) {
       // Whatever is there is replaced, read-only files too; a link is removed, never
       // followed.
-      if (fs::is_directory(fs::symlink_status(destination, ec)) || !fs::remove(destination, ec))
+      const bool folderThere = fs::is_directory(fs::symlink_status(destination, ec));
+      if (folderThere || !fs::remove(destination, ec))
         return Outcome::failure(
-            QStringLiteral("Impossibile sostituire il file %1").arg(fromPath(destination)));
+            QStringLiteral("Impossibile sostituire il file %1: %2")
+                .arg(shown(relative), folderThere ? systemErrorText(EISDIR)
+                                                  : fileWriteErrorText(ec.value() != 0 ? ec.value() : EIO)));
       file.emplace(destination);
     }
-    if (!file->isOpen()) return cannotWrite();
+    if (!file->isOpen()) return cannotWrite(lastSystemError());
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
     if (!source)
       return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
@@ -349,9 +349,9 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
             QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")
                 .arg(entry.relative, zipPath, zipErrorText(zip_file_get_error(source.get()))));
       if (got == 0) break;
-      if (!file->write(buffer.data(), size_t(got))) return cannotWrite();
+      if (const int error = file->write(buffer.data(), size_t(got))) return cannotWrite(error);
     }
-    if (!file->close()) return cannotWrite();
+    if (const int error = file->close()) return cannotWrite(error);
     if (afterEntry) afterEntry({entry.relative, entry.storedBytes});
   }
   return Outcome::success();

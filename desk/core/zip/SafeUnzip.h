@@ -34,11 +34,11 @@ class SafeUnzip {
     quint64 storedBytes;
   };
   // `afterEntry` runs after each file written (a window can stay painted meanwhile).
-  // `writeError` receives the system's error of a file or folder that could not be
-  // made or written (ENOSPC for a full disk), 0 otherwise.
+  // A file or folder that could not be made or written is told with the system's
+  // reason (a full disk says what to do), named below `targetFolder` as given even when
+  // a link on its way leads elsewhere.
   static Outcome extract(const QString& zipPath, const QString& targetFolder,
-                         const std::function<void(const Written&)>& afterEntry = {},
-                         int* writeError = nullptr);
+                         const std::function<void(const Written&)>& afterEntry = {});
 
   // The entry's path below the target ('\' read as '/', "." and empty parts
   // dropped), empty for the target itself; nothing when the name is unsafe.

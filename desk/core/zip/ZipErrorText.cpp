@@ -59,10 +59,14 @@ QString zipErrorText(const zip_error* error) {
   if (!error) return zipText(ZIP_ER_INTERNAL);
   const int code = zip_error_code_zip(error);
   QString text = zipText(code);
-  // zlib's own codes mean nothing to an office; the system's do.
+  // zlib's own codes mean nothing to an office; the system's do. A step that writes
+  // says what to do about a full disk.
   const int system = zip_error_code_system(error);
-  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
-    text += QStringLiteral(": ") + systemErrorText(system);
+  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0) {
+    const bool writing =
+        code == ZIP_ER_WRITE || code == ZIP_ER_TMPOPEN || code == ZIP_ER_CLOSE || code == ZIP_ER_RENAME;
+    text += QStringLiteral(": ") + (writing ? fileWriteErrorText(system) : systemErrorText(system));
+  }
   return text;
 }
 

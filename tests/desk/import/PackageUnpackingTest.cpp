@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "desk/core/import/PackageUnpacking.h"
 #include "support/Folders.h"
@@ -18,9 +19,11 @@ using test::ZipEntry;
 
 // One package as the import unpacks it.
 Outcome unpackPackage(const QString& base, const QString& target) {
-  int syncError = 0;
-  PackageUnpacking unpacking({{base, target}}, syncError);
-  return unpacking.waitFor(1, nullptr);
+  disk::FileSystemSync ahead(QFileInfo(base).path());
+  PackageUnpacking unpacking({{base, target}}, ahead);
+  Outcome unpacked = unpacking.waitFor(1, nullptr);
+  EXPECT_EQ(unpacking.finish(), 0);
+  return unpacked;
 }
 
 TEST_F(SafeUnzipTest, PackagesWholeOrInNumberedParts) {

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <clocale>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "desk/core/context/ProgramLog.h"
@@ -26,7 +27,9 @@
 #include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/DiskSteps.h"
+#include "support/FileSizeLimit.h"
 #include "support/Folders.h"
+#include "support/SmallDisk.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -212,7 +215,8 @@ TEST(SupplyImportUnpacking, TheFirstFailureInOrderIsToldAndNothingIsLeft) {
        },
        {},
        [](const QString& supply, const QString&) {
-         return QStringLiteral("Impossibile creare la cartella %1/DOC/x").arg(supply);
+         return QStringLiteral("Impossibile creare la cartella %1/DOC/x: %2")
+             .arg(supply, fileWriteErrorText(EEXIST));
        }},
       {"a folder where a later entry is a file",
        [](SupplyFiles& f) {
@@ -220,7 +224,8 @@ TEST(SupplyImportUnpacking, TheFirstFailureInOrderIsToldAndNothingIsLeft) {
        },
        {},
        [](const QString& supply, const QString&) {
-         return QStringLiteral("Impossibile sostituire il file %1/DOC/x").arg(supply);
+         return QStringLiteral("Impossibile sostituire il file %1/DOC/x: %2")
+             .arg(supply, systemErrorText(EISDIR));
        }},
   };
   for (const auto& c : cases) {
@@ -241,6 +246,84 @@ TEST(SupplyImportUnpacking, TheFirstFailureInOrderIsToldAndNothingIsLeft) {
               QList<SupplyResult>{SupplyResult::Failed});
     EXPECT_EQ(import.lastError().toStdString(),
               c.expected(archive.context().paths.supplyFolder(stun), incoming.path()).toStdString());
+    EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
+    EXPECT_EQ(filesBelow(archive.context().paths.forniture()), 0);
+  }
+}
+
+// A program folder reached through a link (a folder of the office's server, say): the
+// unpacking writes below the link's target, but the clerk reads the supply's folder by
+// the path they know, with the reason, and no work folder of the import, in the box as
+// in the log.
+TEST(SupplyImportLinks, AProgramFolderReachedThroughALinkIsNamedByThatPath) {
+  const QString stun = QStringLiteral("H501_202401");
+  const QString planZip = stun + QStringLiteral("_PL.zip");
+  constexpr qint64 kLargestFile = 8 << 20;  // the archive stays far below it
+  const struct {
+    const char* name;
+    std::function<void(SupplyFiles&)> change;
+    qint64 fileSizeLimit;  // 0: none
+    QString expected;      // %1: the supply's folder through the link
+  } cases[] = {
+      {"a file where an entry needs a folder",
+       [](SupplyFiles& f) {
+         f.documents.append({{QStringLiteral("x"), "x"}, {QStringLiteral("x/y.txt"), "y"}});
+       },
+       0, QStringLiteral("Impossibile creare la cartella %1/DOC/x: ") + fileWriteErrorText(EEXIST)},
+      {"a file larger than the disk allows",
+       [](SupplyFiles& f) {
+         f.documents.append({QStringLiteral("RM0000003.dat"), QByteArray(kLargestFile + 1, 0)});
+       },
+       kLargestFile,
+       QStringLiteral("Impossibile scrivere il file %1/DOC/RM0000003.dat: ") + fileWriteErrorText(EFBIG)},
+      {"a damaged plan in the plan zip",
+       [&](SupplyFiles& f) {
+         ASSERT_TRUE(damageEntry(f.find(planZip)->data, QStringLiteral("P100000.001")));
+       },
+       0,
+       QStringLiteral(
+           "Impossibile leggere P100000.001 dal file zip %1/PL/%2: dati danneggiati (controllo CRC non "
+           "superato)")
+           .arg(QStringLiteral("%1"), planZip)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestArchive archive;
+    ASSERT_TRUE(archive.ok());
+    const QString realFolder = archive.programFolder();
+    const QString throughLink = QDir(archive.root()).filePath(QStringLiteral("collegamento"));
+    ASSERT_TRUE(QFile::link(realFolder, throughLink));
+    archive.context().paths.programFolder = throughLink;
+    const QString incoming = archive.folder(QStringLiteral("incoming"));
+    SupplyShape shape;
+    shape.stun = stun;
+    SupplyFiles files = SupplyBuilder(shape).files();
+    c.change(files);
+    ASSERT_TRUE(SupplyBuilder::write(incoming, stun, files));
+
+    SupplyImport import(archive.context());
+    {
+      std::optional<test::FileSizeLimit> limit;
+      if (c.fileSizeLimit > 0) {
+        limit.emplace(rlim_t(c.fileSizeLimit));
+        ASSERT_TRUE(limit->ok());
+      }
+      ASSERT_EQ(import.importSupplies(incoming, {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr),
+                QList<SupplyResult>{SupplyResult::Failed});
+    }
+    const QString expected = c.expected.arg(archive.context().paths.supplyFolder(stun));
+    ASSERT_TRUE(expected.startsWith(QStringLiteral("Impossibile")));
+    EXPECT_EQ(archive.messages.texts(),
+              (QStringList{QStringLiteral("Si è verificato un errore nella lettura dei file\r") + expected,
+                           QStringLiteral("Procedura di lettura terminata")}));
+    const QString log = QString::fromUtf8(test::readAll(ProgramLog::fileIn(throughLink)));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Lettura della fornitura %1_40_1.zip non riuscita: %2\n").arg(stun, expected)))
+        << log.toStdString();
+    for (const QString& told : {archive.messages.texts().join(u'|'), log}) {
+      EXPECT_FALSE(told.contains(QStringLiteral(".part-"))) << told.toStdString();
+      EXPECT_FALSE(told.contains(realFolder + u'/')) << told.toStdString();
+    }
     EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
     EXPECT_EQ(filesBelow(archive.context().paths.forniture()), 0);
   }
@@ -310,7 +393,7 @@ TEST(SupplyImportKilled, AFolderWhoseRowsWereNeverCommittedGoesAtTheNextStart) {
   const QString keptFolder = archive.context().paths.supplyFolder(imported.stun);
   const int keptFiles = filesBelow(keptFolder);
   // As a kill between that supply's commit and its unmarking would leave it.
-  ASSERT_TRUE(markUnfinished(keptFolder));
+  ASSERT_EQ(markUnfinished(keptFolder), 0);
 
   QProcess child;
   child.start(QStringLiteral(SUPPLY_IMPORT_CHILD),
@@ -349,7 +432,7 @@ TEST(SupplyImportDiskFailures, TheSupplyFailsWithItsCauseAndLeavesNothing) {
     QString where;  // any step of that kind when empty: the failing supply's comes first
     QString reason;
   } cases[] = {
-      {"a write-back failed while unpacking", disk::Step::WriteAhead, EIO, failing, notOnTheDisk},
+      {"a write-back failed while unpacking", disk::Step::WriteAhead, EIO, {}, notOnTheDisk},
       {"the sync before the commit fails", disk::Step::FileSystem, EIO, {}, notOnTheDisk},
       {"the sync before the commit finds the disk full", disk::Step::FileSystem, ENOSPC, {}, notOnTheDisk},
       {"the move into place refused", disk::Step::Rename, EACCES, failing,
@@ -372,7 +455,16 @@ TEST(SupplyImportDiskFailures, TheSupplyFailsWithItsCauseAndLeavesNothing) {
     ASSERT_EQ(
         import.importSupplies(incoming, {{failing + "_40_1.zip", true}, {next + "_40_1.zip", true}}, nullptr),
         (QList<SupplyResult>{SupplyResult::Failed, SupplyResult::Imported}));
-    EXPECT_EQ(steps.lines().filter(QRegularExpression(QStringLiteral("^failed "))).size(), 1);
+    const QStringList failed = steps.lines().filter(QRegularExpression(QStringLiteral("^failed ")));
+    ASSERT_EQ(failed.size(), 1);
+    // The early writes and the sync before the commit go through the one descriptor
+    // held on FORNITURE.
+    if (c.step == disk::Step::WriteAhead) {
+      EXPECT_EQ(failed[0], QStringLiteral("failed writeahead ~/FORNITURE"));
+    }
+    if (c.step == disk::Step::FileSystem) {
+      EXPECT_EQ(failed[0], QStringLiteral("failed filesystem ~/FORNITURE"));
+    }
 
     const QString reason = c.reason.arg(
         QDir::toNativeSeparators(archive.context().paths.supplyFolder(failing)), fileWriteErrorText(c.error));
@@ -400,6 +492,54 @@ TEST(SupplyImportDiskFailures, TheSupplyFailsWithItsCauseAndLeavesNothing) {
               QStringList{next});
     EXPECT_GT(filesBelow(archive.context().paths.supplyFolder(next)), 0);
   }
+}
+
+// The mark of an unfinished import is the first file the supply's work writes in
+// FORNITURE itself (everything else goes below its work folder): a disk with no room
+// left for it, here no entry for one more file, fails the supply naming that folder
+// and why, and leaves nothing.
+TEST(SupplyImportDiskFailures, AMarkThatCannotBeWrittenNamesFornitureAndWhy) {
+  const SupplyShape shape;
+  // What the supply's folder holds once imported (its mark is gone by then).
+  int entries = 0;
+  {
+    test::TestArchive sized;
+    ASSERT_TRUE(sized.ok());
+    const QString incoming = sized.folder(QStringLiteral("incoming"));
+    ASSERT_TRUE(SupplyBuilder::write(incoming, shape.stun, SupplyBuilder(shape).files()));
+    ASSERT_EQ(importAll(sized, incoming), QList<SupplyResult>{SupplyResult::Imported});
+    QDirIterator it(sized.context().paths.supplyFolder(shape.stun),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    for (; it.hasNext(); it.next()) ++entries;
+  }
+  test::TestArchive archive;
+  ASSERT_TRUE(archive.ok());
+  const QString incoming = archive.folder(QStringLiteral("incoming"));
+  ASSERT_TRUE(SupplyBuilder::write(incoming, shape.stun, SupplyBuilder(shape).files()));
+  const QString forniture = archive.context().paths.forniture();
+  const test::SmallDisk disk(forniture, 4 << 20, entries + 64);
+  if (!disk.ok()) GTEST_SKIP() << disk.why().toStdString();
+  // Room left for the work folder and all it receives, not for the mark: the disk is
+  // filled with empty files, then as many go as the supply needs.
+  const QString filler = QDir(forniture).filePath(QStringLiteral("pieno"));
+  ASSERT_TRUE(QDir().mkdir(filler));
+  int filled = 0;
+  while (QFile(QStringLiteral("%1/%2").arg(filler).arg(filled)).open(QIODevice::WriteOnly)) ++filled;
+  ASSERT_GT(filled, entries);
+  for (int freed = 0; freed < entries + 1; ++freed)
+    ASSERT_TRUE(QFile::remove(QStringLiteral("%1/%2").arg(filler).arg(--filled)));
+
+  ASSERT_EQ(importAll(archive, incoming), QList<SupplyResult>{SupplyResult::Failed});
+  EXPECT_EQ(
+      archive.messages.texts(),
+      (QStringList{QStringLiteral("Si è verificato un errore nella lettura dei file\rImpossibile scrivere "
+                                  "nella cartella %1: %2")
+                       .arg(QDir::toNativeSeparators(forniture), fileWriteErrorText(ENOSPC)),
+                   QStringLiteral("Procedura di lettura terminata")}));
+  EXPECT_EQ(archive.count(QStringLiteral("PACCHETTI")), 0);
+  EXPECT_EQ(QDir(forniture).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("pieno")});
 }
 
 // A full disk while the supply is unpacked: the child's FORNITURE is a small file

@@ -7,8 +7,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <functional>
 #include <optional>
@@ -400,6 +402,61 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
       EXPECT_FALSE(file.contains(QStringLiteral("evil"))) << file.toStdString();
     EXPECT_TRUE(test::holdsNothing(sibling));
   }
+}
+
+// A connection whose driver is not SQLite's: every statement runs and finds nothing.
+class OtherResult : public QSqlResult {
+ public:
+  explicit OtherResult(const QSqlDriver* driver) : QSqlResult(driver) {}
+
+ protected:
+  QVariant data(int) override { return {}; }
+  bool isNull(int) override { return true; }
+  bool reset(const QString&) override { return true; }
+  bool fetch(int) override { return false; }
+  bool fetchFirst() override { return false; }
+  bool fetchLast() override { return false; }
+  int size() override { return 0; }
+  int numRowsAffected() override { return 0; }
+};
+
+class OtherDriver : public QSqlDriver {
+ public:
+  bool hasFeature(DriverFeature feature) const override { return feature == Transactions; }
+  bool open(const QString&, const QString&, const QString&, const QString&, int, const QString&) override {
+    setOpen(true);
+    return true;
+  }
+  void close() override { setOpen(false); }
+  QSqlResult* createResult() const override { return new OtherResult(this); }
+  bool beginTransaction() override { return true; }
+  bool commitTransaction() override { return true; }
+  bool rollbackTransaction() override { return true; }
+};
+
+// The rows go through SQLite's own connection; without one the archive cannot be
+// reached, and the clerk is not sent to repair a file that may well be sound.
+TEST_F(SupplyImportTest, AnArchiveWithoutSqlitesConnectionIsToldAsNotReached) {
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
+  const QSqlDatabase kept = archive_.context().db;
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(new OtherDriver, QStringLiteral("other-driver"));
+    ASSERT_TRUE(other.open());
+    archive_.context().db = other;
+    SupplyImport supplyImport(archive_.context());
+    EXPECT_EQ(
+        supplyImport.importSupplies(incoming_, {{QStringLiteral("H501_202301_40_1.zip"), true}}, nullptr),
+        QList<SupplyResult>{SupplyResult::Failed});
+    archive_.context().db = kept;
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("other-driver"));
+  EXPECT_EQ(
+      archive_.messages.texts(),
+      (QStringList{kReadError + QStringLiteral("\rErrore dell'archivio: impossibile collegare l'archivio dei "
+                                               "dati: verificare che la cartella dati esista e sia "
+                                               "accessibile."),
+                   kDone}));
+  EXPECT_EQ(filesBelow(archive_.context().paths.forniture()), QStringList{});
 }
 
 TEST_F(SupplyImportTest, AProtocolListedTwiceIsOneDocumentOfItsSupplyOnly) {

@@ -6,7 +6,9 @@
 #include <QSqlRecord>
 
 #include "common/Cp1252.h"
+#include "desk/core/context/ProgramLog.h"
 #include "desk/core/rural/RuralFiles.h"
+#include "support/Folders.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
@@ -240,7 +242,8 @@ TEST_F(RuralFilesTest, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAg
   EXPECT_EQ(t.count(QStringLiteral("SOG")), 0);
 }
 
-TEST_F(RuralFilesTest, AFailureLeavesNothingOfTheFile) {
+// The box keeps its fixed first line and says why below it; the log keeps which file.
+TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
   // A row the archive refuses on the hundredth line.
   ASSERT_TRUE(
       t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TER WHEN NEW.COD_TER = 100 "
@@ -250,19 +253,33 @@ TEST_F(RuralFilesTest, AFailureLeavesNothingOfTheFile) {
       RuralReadResult::Read);
   QStringList lines;
   for (int i = 1; i <= 120; ++i) lines << QStringLiteral("H501|x|%1|T").arg(i);
-  EXPECT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_KO.TER"), lines)),
-            RuralReadResult::Failed);
-  EXPECT_EQ(t.messages.texts(),
-            QStringList{QString::fromUtf8("Si è verificato un errore nella lettura del file")});
-  EXPECT_EQ(t.count(QStringLiteral("TER")), 1);
-  EXPECT_FALSE(files.lastError().isEmpty());
-
-  // A file that cannot be opened.
-  t.messages.clear();
-  EXPECT_EQ(read(RuralKind::Ter, QDir(folder()).filePath(QStringLiteral("H501_NONE.TER"))),
-            RuralReadResult::Failed);
-  EXPECT_EQ(t.messages.texts(),
-            QStringList{QString::fromUtf8("Si è verificato un errore nella lettura del file")});
+  const QString refused = writeFile(folder(), QStringLiteral("H501_KO.TER"), lines);
+  const QString missing = QDir(folder()).filePath(QStringLiteral("H501_NONE.TER"));
+  const QString aFolder = QDir(folder()).filePath(QStringLiteral("H501_DIR.TER"));
+  ASSERT_TRUE(QDir().mkpath(aFolder));
+  const struct {
+    const char* name;
+    QString path;
+    QString reason;
+  } cases[] = {
+      {"a row the archive refuses", refused, QStringLiteral("Errore dell'archivio: refused")},
+      {"a file that is not there", missing,
+       QStringLiteral("Impossibile leggere il file %1: file o cartella inesistente").arg(missing)},
+      {"a folder chosen as the file", aFolder,
+       QStringLiteral("Impossibile leggere il file %1: è una cartella").arg(aFolder)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.messages.clear();
+    EXPECT_EQ(read(RuralKind::Ter, c.path), RuralReadResult::Failed);
+    EXPECT_EQ(t.messages.texts(),
+              QStringList{QStringLiteral("Si è verificato un errore nella lettura del file\r") + c.reason});
+    EXPECT_EQ(files.lastError(), c.reason);
+    const QString log = QString::fromUtf8(test::readAll(ProgramLog::fileIn(t.programFolder())));
+    EXPECT_TRUE(log.contains(QStringLiteral("Lettura del file %1 non riuscita: %2\n").arg(c.path, c.reason)))
+        << log.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("TER")), 1);
+  }
   // The archive is free for the next file.
   EXPECT_EQ(
       read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK2.TER"), {QStringLiteral("H501|x|2")})),

@@ -3,6 +3,8 @@
 // where a write past its room fails with ENOSPC as on an office's full disk. What the
 // folder held is hidden while it is mounted, so a test mounts it before it fills it.
 // Mounting needs the rights of root; without them ok() is false and why() says so.
+// `entries`, when given, bounds the files and folders it can hold, its own folder
+// included: one more fails with ENOSPC as well.
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +19,10 @@ namespace pelorin::test {
 
 class SmallDisk {
  public:
-  SmallDisk(const QString& folder, qint64 bytes) : folder_(QFile::encodeName(folder)) {
+  SmallDisk(const QString& folder, qint64 bytes, qint64 entries = 0) : folder_(QFile::encodeName(folder)) {
     QDir().mkpath(folder);
-    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (entries > 0) options += ",nr_inodes=" + QByteArray::number(entries);
     ok_ =
         ::mount("pelorin-test", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
     if (!ok_)

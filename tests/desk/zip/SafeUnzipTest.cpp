@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <optional>
+
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/SafeUnzip.h"
+#include "support/FileSizeLimit.h"
 #include "support/Folders.h"
 #include "support/SupplyBuilder.h"
 #include "support/UnzipFolder.h"
@@ -76,6 +81,60 @@ TEST_F(SafeUnzipTest, LinksAlreadyInTheTargetAreNotFollowed) {
   EXPECT_FALSE(QFileInfo(path(QStringLiteral("target/y.txt"))).isSymLink());
   EXPECT_EQ(readFile(path(QStringLiteral("target/y.txt"))), "new");
   EXPECT_EQ(readFile(path(QStringLiteral("outside/kept.txt"))), "kept");
+}
+
+// What the clerk reads names the target by the path it was given, even where a link
+// on the way leads elsewhere, and says why the step failed.
+TEST_F(SafeUnzipTest, AFailureNamesTheTargetAsGivenAndSaysWhy) {
+  const QString given = path(QStringLiteral("attraverso"));
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("target")), given));
+  constexpr rlim_t kLargest = 1 << 20;
+  const struct {
+    const char* name;
+    QList<ZipEntry> entries;
+    bool linkToOutside;  // target/DOC is a link to "outside"
+    bool limited;        // no file may grow past kLargest
+    QString expected;    // %1: the target as given
+  } cases[] = {
+      {"a file where an entry needs a folder",
+       {{QStringLiteral("x"), "x"}, {QStringLiteral("x/y.txt"), "y"}},
+       false,
+       false,
+       QStringLiteral("Impossibile creare la cartella %1/x: ") + fileWriteErrorText(EEXIST)},
+      {"a folder where an entry is a file",
+       {{QStringLiteral("x/y.txt"), "y"}, {QStringLiteral("x"), "x"}},
+       false,
+       false,
+       QStringLiteral("Impossibile sostituire il file %1/x: ") + systemErrorText(EISDIR)},
+      {"a link where a folder goes",
+       {{QStringLiteral("DOC/x.txt"), "x"}},
+       true,
+       false,
+       QStringLiteral("Impossibile creare la cartella %1/DOC: al suo posto c'è un collegamento simbolico")},
+      {"a file larger than the disk allows",
+       {{QStringLiteral("grande.dat"), QByteArray(kLargest + 1, 0)}},
+       false,
+       true,
+       QStringLiteral("Impossibile scrivere il file %1/grande.dat: ") + fileWriteErrorText(EFBIG)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir(path(QStringLiteral("target"))).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("target"))));
+    if (c.linkToOutside) {
+      ASSERT_TRUE(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("target/DOC"))));
+    }
+    const QString in = zip(c.entries);
+    std::optional<test::FileSizeLimit> limit;
+    if (c.limited) {
+      limit.emplace(kLargest);
+      ASSERT_TRUE(limit->ok());
+    }
+    const Outcome outcome = SafeUnzip::extract(in, given);
+    limit.reset();
+    EXPECT_EQ(outcome.message.toStdString(), c.expected.arg(given).toStdString());
+    EXPECT_TRUE(filesBelow(path(QStringLiteral("outside"))).isEmpty());
+  }
 }
 
 TEST_F(SafeUnzipTest, NotAZipFails) {

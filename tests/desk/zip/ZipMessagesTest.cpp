@@ -9,6 +9,7 @@
 
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/SafeUnzip.h"
 #include "desk/core/zip/ZipErrorText.h"
 #include "desk/core/zip/ZipWriter.h"
@@ -49,6 +50,15 @@ TEST(ZipMessages, EveryLibraryErrorHasItsOwnItalianText) {
   zip_error_set(&e, ZIP_ER_OPEN, ENOSPC);
   EXPECT_EQ(pelorin::zipErrorText(&e).toStdString(), "impossibile aprire il file: spazio su disco esaurito");
   zip_error_fini(&e);
+  // A step that writes says what to do about it.
+  for (const int code : {ZIP_ER_WRITE, ZIP_ER_TMPOPEN, ZIP_ER_CLOSE, ZIP_ER_RENAME}) {
+    SCOPED_TRACE(code);
+    zip_error_init(&e);
+    zip_error_set(&e, code, ENOSPC);
+    EXPECT_TRUE(pelorin::zipErrorText(&e).endsWith(": " + pelorin::fileWriteErrorText(ENOSPC)))
+        << pelorin::zipErrorText(&e).toStdString();
+    zip_error_fini(&e);
+  }
 }
 
 TEST(ZipMessages, RestoreImportAndWritingNameTheFaultInItalian) {
