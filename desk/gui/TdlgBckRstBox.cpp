@@ -17,6 +17,7 @@
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/backup/Restore.h"
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/gui/KeyboardAccess.h"
 
@@ -195,7 +196,8 @@ void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
     ctx.messages->error(stranded);
     return;
   }
-  if (mode == TdlgBckRstBox::Backup) QDir().mkpath(ctx.paths.salvataggi());
+  // Made or not: a folder still missing is asked about by the backup, which tells why it fails.
+  if (mode == TdlgBckRstBox::Backup) disk::makeFolders(ctx.paths.salvataggi());
   const BackupSettings settings =
       mode == TdlgBckRstBox::Backup
           ? BackupSettings::forBackup(ctx.paths)

@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+
 #include "desk/core/context/AppPaths.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
 #include "desk/core/zip/ZipWriter.h"
 
@@ -13,6 +17,16 @@ namespace pelorin {
 namespace {
 
 QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+// The second line of a folder the backup could not make.
+QString folderNotMadeReason(int error) {
+  if (error == ENOENT)
+    return QStringLiteral(
+        "La cartella che deve contenerla non esiste: scegliere una cartella esistente o crearla prima.");
+  QString reason = fileWriteErrorText(error) + u'.';
+  reason[0] = reason[0].toUpper();
+  return reason;
+}
 
 }  // namespace
 
@@ -70,8 +84,10 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
                            askCaption, Messages::Default::Yes, Messages::Icon::Warning))
       return false;
     // Only the last folder is made: its parent must exist.
-    if (!QDir().mkdir(folder)) {
-      messages.error(QStringLiteral("Errore durante la creazione della directory ") + folder, errorCaption);
+    if (const int error = disk::makeFolder(folder)) {
+      messages.error(QStringLiteral("Errore durante la creazione della directory ") + folder + u'\r' +
+                         folderNotMadeReason(error),
+                     errorCaption);
       return false;
     }
   }

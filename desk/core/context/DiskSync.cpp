@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -123,10 +122,38 @@ int createFile(const QString& path, int& fd) {
   return fd >= 0 ? 0 : lastSystemError();
 }
 
+int makeFolder(const QString& folder) {
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  if (::mkdir(nativeName(clean).constData(), 0777) != 0) return lastSystemError();
+  // Taken back when its name is not on the disk: a later try makes it, and syncs it, again.
+  if (const int error = syncFolder(folderOf(clean))) {
+    ::rmdir(nativeName(clean).constData());
+    return error;
+  }
+  return 0;
+}
+
 int makeFolders(const QString& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(nativeName(folder).toStdString()), error);
-  return error.value();
+  const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  // The folders missing on the way, the outermost first.
+  QStringList missing;
+  for (QString at = target; !QFileInfo(at).isDir(); at = folderOf(at)) {
+    struct stat st {};
+    if (::lstat(nativeName(at).constData(), &st) == 0) return at == target ? EEXIST : ENOTDIR;
+    if (errno != ENOENT) return lastSystemError();
+    missing.prepend(at);
+  }
+  QStringList made;
+  for (const QString& at : missing) {
+    const int error = makeFolder(at);
+    if (error == 0) {
+      made.prepend(at);
+    } else if (error != EEXIST || !QFileInfo(at).isDir()) {  // EEXIST: made meanwhile by another
+      for (const QString& back : made) ::rmdir(nativeName(back).constData());
+      return error;
+    }
+  }
+  return 0;
 }
 
 bool nameTaken(const QString& path) {

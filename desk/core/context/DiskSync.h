@@ -4,6 +4,7 @@
 // name may stay in memory while its folder is not synced. So every such step goes
 // through here: a file's bytes are synced, then it is given its name, then the folder
 // that gained the name is synced; only then may a row point to it or success be said.
+// A folder made new is on the disk once its parent is synced (makeFolder).
 // A finished file handed to the clerk in place of an earlier one takes these steps
 // through FileHandOver.h, which keeps the earlier file until they are done.
 // Small files written whole in one go (the settings file, the archive's check note) go
@@ -37,7 +38,14 @@ int writeWhole(int fd, const char* data, qint64 size);
 // left under that name (never through a link): 0 and its descriptor in `fd`, otherwise
 // the system's error.
 int createFile(const QString& path, int& fd);
-// `folder` and the folders on its way, where missing: 0, otherwise the system's error.
+// A new folder `folder`, its parent already there: the parent is synced, so that the
+// folder is on the disk before anything is written into it. 0, otherwise the system's
+// error (EEXIST when the name is taken); a folder whose parent's sync failed is taken
+// back.
+int makeFolder(const QString& folder);
+// `folder` and the folders on its way, where missing, each made as by makeFolder (a
+// folder already there costs nothing): 0, otherwise the first error, and the folders
+// made by this call are taken back.
 int makeFolders(const QString& folder);
 
 // Where the one line about a file system that cannot sync folders goes (pelorin.log);

@@ -26,11 +26,23 @@ AttachResult loadAttachment(const QString& fileName, Attachment& into, QString* 
   const QString kind = attachmentKind(fileName);
   if (kind.isEmpty()) return AttachResult::Ignored;
   QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("Impossibile leggere il file %1").arg(fileName);
+  errno = 0;
+  int why = 0;
+  if (!f.open(QIODevice::ReadOnly))  // Qt refuses a folder itself, leaving errno as it was
+    why = QFileInfo(fileName).isDir() ? EISDIR : lastSystemError();
+  QByteArray data;
+  if (why == 0) {
+    errno = 0;
+    data = f.readAll();
+    if (f.error() != QFileDevice::NoError) why = lastSystemError();
+  }
+  if (why != 0) {
+    if (error)
+      *error = QStringLiteral("Impossibile leggere il file %1: %2")
+                   .arg(QDir::toNativeSeparators(fileName), systemErrorText(why));
     return AttachResult::Failed;
   }
-  into.data = f.readAll();
+  into.data = data;
   into.kind = kind;
   return AttachResult::Loaded;
 }

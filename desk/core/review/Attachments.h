@@ -23,7 +23,8 @@ QString attachmentKind(const QString& fileName);
 enum class AttachResult { Loaded, Ignored, Failed };
 
 // Loads `fileName` into `into` when it is a DOC or PDF file; any other file is
-// ignored without a word and the earlier attachment stays.
+// ignored without a word and the earlier attachment stays. One that cannot be read
+// leaves it too, and `error` says which file and why.
 AttachResult loadAttachment(const QString& fileName, Attachment& into, QString* error = nullptr);
 
 // temp/view.<kind> below the program folder.

@@ -17,6 +17,7 @@
 #include <cerrno>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -65,7 +66,7 @@ Report build(const DeskContext& ctx, const QString& title, const QString& templa
   Report r;
   r.title = title;
   if (!ran) {
-    r.error = ArchiveDamageWatch::toldText(query.lastError());
+    r.error = archiveFailureText(ArchiveDamageWatch::toldText(query.lastError()));
     return r;
   }
   const QList<QSqlRecord> rows = readAll(query);

@@ -36,7 +36,7 @@ class ReportTemplate {
 struct Report {
   QString title;
   QString html;   // what the preview shows and prints
-  QString error;  // set when the data could not be read
+  QString error;  // set when the data could not be read: the whole message, heading included
 };
 
 // The current supply's units, from "uiu.frf": ENTE and PERIODO, all UIU fields.

@@ -104,10 +104,10 @@ class WorkFolder {
   WorkFolder& operator=(const WorkFolder&) = delete;
 
   Outcome make() {
-    errno = 0;
-    if (!QDir().mkpath(trasmissioni_))
+    // On the disk before a zip is said to be in it.
+    if (const int error = disk::makeFolders(trasmissioni_))
       return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2.")
-                                  .arg(nativePath(trasmissioni_), fileWriteErrorText(lastSystemError())));
+                                  .arg(nativePath(trasmissioni_), fileWriteErrorText(error)));
     // Made new, never taken over: the clean-up leaves a link of that name where it is.
     if (::mkdir(disk::nativeName(path_).constData(), 0777) != 0) return failed(lastSystemError());
     made_ = true;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -124,6 +125,21 @@ TEST_F(BackupDiskFailure, WithoutLinksTheEarlierBackupMovesAsideAndComesBack) {
     EXPECT_EQ(backups(), QStringList{"PELORIN_131226.ZIP"});
     EXPECT_EQ(readAll(target) == kEarlier, renameFails);
   }
+}
+
+// The folder made after asking, whose name the disk does not confirm: the backup
+// stops with the cause and the folder is not left.
+TEST_F(BackupDiskFailure, AFolderMadeThatTheDiskDoesNotConfirmIsToldAndTakenBack) {
+  ASSERT_TRUE(QDir(backup.backupFolder).removeRecursively());
+  t.messages.answer(true);  // create the missing folder
+  DiskSteps steps(t.programFolder());
+  steps.failStep(Step::Folder, EIO);
+  EXPECT_FALSE(pelorin::runBackup(backup, target, t.messages));
+  EXPECT_EQ(steps.lines(), QStringList{"failed folder ~"});
+  EXPECT_EQ(t.messages.boxes().last().kind, RecordingMessages::Kind::Error);
+  EXPECT_EQ(t.messages.lastText(),
+            "Errore durante la creazione della directory " + backup.backupFolder + "\rErrore del disco.");
+  EXPECT_FALSE(QFileInfo::exists(backup.backupFolder));
 }
 
 TEST_F(BackupDiskFailure, ADiskThatCannotSyncAFolderIsExcusedAndTheLogSaysSoOnce) {

@@ -222,7 +222,10 @@ TEST_F(BackupRestore, RefusedTargetsWriteNothing) {
   t.messages.answer(true);
   EXPECT_FALSE(pelorin::runBackup(backup, deep + "PELORIN.ZIP", t.messages));
   ASSERT_EQ(t.messages.boxes().size(), 2);
-  EXPECT_EQ(t.messages.lastText(), "Errore durante la creazione della directory " + deep);
+  EXPECT_EQ(t.messages.lastText(),
+            "Errore durante la creazione della directory " + deep +
+                "\rLa cartella che deve contenerla non esiste: scegliere una cartella esistente o crearla "
+                "prima.");
   EXPECT_FALSE(QDir(t.programFolder() + "/uno").exists());
 
   // An existing file and the answer No.
@@ -299,16 +302,19 @@ TEST_F(BackupRestore, RestorePutsBackTheSavedArchiveFromAnyFolderOfTheZipAndKeep
                                        "Ripristino avvenuto con successo."}));
 }
 
-// What a power cut could take: the zip's bytes are on the disk before it takes its
-// name, and the name before success is said.
+// What a power cut could take: the folder made after asking is on the disk before the
+// zip goes into it, the zip's bytes before it takes its name, and the name before
+// success is said.
 TEST_F(BackupRestore, ABackupIsOnTheDiskBeforeItsSuccessIsSaid) {
-  QDir(t.programFolder()).mkpath("Salvataggi");
   const QString target = pelorin::backupTarget(backup, QDate(2026, 12, 13), true);
+  t.messages.answer(true);  // create the missing folder
   DiskSteps steps(t.programFolder());
   steps.noteBoxes(t.messages);
   ASSERT_TRUE(pelorin::runBackup(backup, target, t.messages));
   EXPECT_EQ(steps.lines(),
-            QStringList({"file ~/Salvataggi/PELORIN_131226.ZIP.tmp",
+            QStringList({"box Attenzione la directory " + t.programFolder() +
+                             "/Salvataggi/ non esiste. Creare la directory?",
+                         "folder ~", "file ~/Salvataggi/PELORIN_131226.ZIP.tmp",
                          "rename ~/Salvataggi/PELORIN_131226.ZIP.tmp -> "
                          "~/Salvataggi/PELORIN_131226.ZIP",
                          "folder ~/Salvataggi", "box Salvataggio archivio eseguito con successo."}));

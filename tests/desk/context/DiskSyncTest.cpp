@@ -1,11 +1,12 @@
 // The disk's steps when the disk says no: a failed step leaves no name behind that the
-// step made and takes no name it did not make; only a file system that cannot sync a
-// folder at all is excused, and the log hears of it once.
+// step made (a folder made new included) and takes no name it did not make; only a file
+// system that cannot sync a folder at all is excused, and the log hears of it once.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -147,6 +148,31 @@ TEST_F(DiskSyncTest, ALinkOrACopyNeverTakesANameInUse) {
   EXPECT_EQ(read(QStringLiteral("copy")), "from");
   EXPECT_EQ(steps.lines(), (QStringList{QStringLiteral("copy ~/from -> ~/copy"),
                                         QStringLiteral("file ~/copy"), QStringLiteral("folder ~")}));
+}
+
+// A folder made new is on the disk once the folder that holds it is synced; a folder
+// already there costs nothing. When a sync fails, the folders this call made are taken
+// back, so that a later try makes and syncs them again.
+TEST_F(DiskSyncTest, FoldersMadeNewAreSyncedIntoTheirParentsOrTakenBack) {
+  const QString deep = path(QStringLiteral("uno/due/tre"));
+  {
+    test::DiskSteps steps(dir_.path());
+    steps.failStep(disk::Step::Folder, EIO, QStringLiteral("/uno/due"));
+    EXPECT_EQ(disk::makeFolders(deep), EIO);
+    EXPECT_EQ(steps.lines(), (QStringList{QStringLiteral("folder ~"), QStringLiteral("folder ~/uno"),
+                                          QStringLiteral("failed folder ~/uno/due")}));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("uno"))));
+  }
+  test::DiskSteps steps(dir_.path());
+  ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("uno"))));
+  EXPECT_EQ(disk::makeFolders(deep), 0);
+  EXPECT_TRUE(QFileInfo(deep).isDir());
+  EXPECT_EQ(disk::makeFolders(deep), 0);
+  EXPECT_EQ(steps.lines(), (QStringList{QStringLiteral("folder ~/uno"), QStringLiteral("folder ~/uno/due")}));
+  // A file where a folder goes: on the way, or the folder's own name.
+  write(QStringLiteral("file"), "file");
+  EXPECT_EQ(disk::makeFolders(path(QStringLiteral("file/sotto"))), ENOTDIR);
+  EXPECT_EQ(disk::makeFolders(path(QStringLiteral("file"))), EEXIST);
 }
 
 TEST_F(DiskSyncTest, AFileSystemSyncOnAMissingFolderGivesTheReasonItCouldNotOpen) {

@@ -194,8 +194,9 @@ TEST_F(Update, ANewerVersionIsDownloadedVerifiedAndKeptNeverRun) {
   steps.noteBoxes(messages);
   const CheckRun run = check(server.base() + "/", folder(), messages);
   EXPECT_EQ(run.events, QStringList({"begin", "fileStart"}));
-  // On the disk, by its bytes and its name, before the clerk is told to install it.
-  EXPECT_EQ(steps.lines().mid(1), QStringList({"file ~/aggiornamenti/pelorin_7.01.deb.part",
+  // On the disk, its new folder, its bytes and its name, before the clerk is told to
+  // install it.
+  EXPECT_EQ(steps.lines().mid(1), QStringList({"folder ~", "file ~/aggiornamenti/pelorin_7.01.deb.part",
                                                "rename ~/aggiornamenti/pelorin_7.01.deb.part -> "
                                                "~/aggiornamenti/pelorin_7.01.deb",
                                                "folder ~/aggiornamenti",

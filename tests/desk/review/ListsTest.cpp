@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlField>
+#include <QSqlQuery>
 
 #include <cerrno>
 #include <optional>
 
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/review/ReportTemplate.h"
 #include "support/DiskSteps.h"
@@ -92,6 +94,24 @@ TEST_F(Lists, MissingTemplateGivesAnEmptyReport) {
   EXPECT_TRUE(t.messages.empty());
   ASSERT_TRUE(writeReportPdf(r.html, pdf));
   EXPECT_FALSE(pdfText(pdf).contains("EARLY0001"));
+}
+
+// A list whose rows cannot be read is told once under the archive's heading, in the
+// clerk's words, and shows nothing.
+TEST_F(Lists, AListTheArchiveCannotReadIsToldUnderTheArchivesHeading) {
+  const qint64 supply = addSupply(t, "H501_202311", 2023, 11);
+  ASSERT_TRUE(t.exec("ALTER TABLE UIU RENAME TO UIU_ALTROVE"));
+  ASSERT_TRUE(t.exec("ALTER TABLE ORVEL RENAME TO ORVEL_ALTROVE"));
+  QSqlQuery gone(t.db());
+  ASSERT_FALSE(gone.exec("select * from UIU"));
+  const QString expected = archiveFailureText(archiveErrorText(gone.lastError()));
+  for (const Report& r : {unitListReport(t.context(), supply), pendingListReport(t.context())}) {
+    SCOPED_TRACE(r.title.toStdString());
+    EXPECT_EQ(r.error, expected);
+    EXPECT_EQ(r.error.count("Errore dell'archivio"), 1);
+    EXPECT_FALSE(r.error.contains("UIU")) << r.error.toStdString();
+    EXPECT_TRUE(r.html.isEmpty());
+  }
 }
 
 // "Salva PDF" on a failing disk: no success, nothing cut short under the chosen name,

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <optional>
@@ -63,6 +64,28 @@ TEST(Attachments, OnlyDocAndPdfInAnyCase) {
                                              {"/a.pdf/x", ""},
                                              {"x.pdf.txt", ""}};
   for (const auto& [name, kind] : cases) EXPECT_EQ(attachmentKind(name), kind) << name.toStdString();
+}
+
+// A file that cannot be read is named with why, and the earlier attachment stays.
+TEST(Attachments, AFileThatCannotBeReadIsNamedWithWhyAndKeepsTheEarlierOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.filePath(QStringLiteral("perizia.pdf"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const struct {
+    QString path;
+    int cause;
+  } cases[] = {{dir.filePath(QStringLiteral("mancante.PDF")), ENOENT}, {folder, EISDIR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    Attachment attachment{QByteArray("prima"), QStringLiteral("DOC")};
+    QString error;
+    EXPECT_EQ(loadAttachment(c.path, attachment, &error), AttachResult::Failed);
+    EXPECT_EQ(error, QStringLiteral("Impossibile leggere il file %1: %2")
+                         .arg(QDir::toNativeSeparators(c.path), systemErrorText(c.cause)));
+    EXPECT_EQ(attachment.data, "prima");
+    EXPECT_EQ(attachment.kind, "DOC");
+  }
 }
 
 // A disk that refuses the view's bytes never shows part of an attachment as the whole:

@@ -237,12 +237,14 @@ TEST_F(TransmissionsTest, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
 // The response file is on the disk, by its bytes and its name, before the clerk is
 // told it is made and sends it.
 TEST_F(TransmissionsTest, TheResponseFileIsOnTheDiskBeforeItIsSaidMade) {
-  pelorin::test::DiskSteps steps(trasmissioni());
+  pelorin::test::DiskSteps steps(t.programFolder());
   steps.noteBoxes(t.messages);
   ASSERT_GT(create(), 0);
+  // trasmissioni/, made new, by its name first.
   EXPECT_EQ(steps.lines(),
-            QStringList({"file ~/H501_0001.zip.tmp", "rename ~/H501_0001.zip.tmp -> ~/H501_0001.zip",
-                         "folder ~", "box Creazione file terminata in: " + zip1()}));
+            QStringList({"folder ~", "file ~/trasmissioni/H501_0001.zip.tmp",
+                         "rename ~/trasmissioni/H501_0001.zip.tmp -> ~/trasmissioni/H501_0001.zip",
+                         "folder ~/trasmissioni", "box Creazione file terminata in: " + zip1()}));
 }
 
 TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {
@@ -328,31 +330,58 @@ TEST_F(TransmissionsTest, ArchiveFailureMidwayRollsEverythingBack) {
   EXPECT_FALSE(QFileInfo::exists(zip1()));
 }
 
-TEST_F(TransmissionsTest, FileFailureAfterCommitIsToldAndTheTransmissionCanBeRewritten) {
-  // trasmissioni/ cannot be made: a plain file holds its name.
-  QFile blocker(trasmissioni());
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
+// trasmissioni/ cannot be made, or is made but the disk does not confirm its name: the
+// transmission stays registered with no zip recorded, the cause is named, no folder is
+// left, and "Crea file XML" writes the file once the disk allows.
+TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCanBeRewritten) {
+  const struct {
+    const char* what;
+    int cause;
+    int documents;
+    size_t entries;  // the response file and the attachments
+  } cases[] = {{"a plain file holds its name", EEXIST, 6, 3}, {"its name not synced", EIO, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.messages.clear();
+    const QString zip = service.zipPath(*service.nextSerial());
+    qint64 id = 0;
+    {
+      pelorin::test::DiskSteps steps(t.programFolder());
+      if (c.cause == EEXIST) {
+        QFile blocker(trasmissioni());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+      } else {
+        steps.failStep(pelorin::disk::Step::Folder, EIO);
+      }
+      id = create();
+      if (c.cause == EIO) EXPECT_EQ(steps.lines(), QStringList{"failed folder ~"});
+    }
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(t.messages.boxes().size(), 1);
+    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    EXPECT_TRUE(t.messages.lastText().startsWith("La trasmissione n. "));
+    EXPECT_TRUE(t.messages.lastText().contains("è stata registrata"));
+    EXPECT_TRUE(t.messages.lastText().contains("\rImpossibile creare la cartella " +
+                                               QDir::toNativeSeparators(trasmissioni()) + ": " +
+                                               pelorin::fileWriteErrorText(c.cause) + ".\r"))
+        << t.messages.lastText().toStdString();
+    EXPECT_TRUE(t.messages.lastText().contains("\"Crea file XML\""));
+    EXPECT_TRUE(t.shell.opened.isEmpty());
+    EXPECT_EQ(t.value("select count(*) from TRASM_DETAIL where ID_TRASM = ?", {id}).toInt(), c.documents);
+    EXPECT_TRUE(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).isNull());
+    EXPECT_EQ(QFileInfo(trasmissioni()).isFile(), c.cause == EEXIST);
+    EXPECT_FALSE(QFileInfo(trasmissioni()).isDir());
 
-  const qint64 id = create();
-  ASSERT_GT(id, 0);
-  ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-  EXPECT_TRUE(t.messages.lastText().startsWith("La trasmissione n. 0001 è stata registrata"));
-  EXPECT_TRUE(t.messages.lastText().contains("\rImpossibile creare la cartella " +
-                                             QDir::toNativeSeparators(trasmissioni()) + ": " +
-                                             pelorin::fileWriteErrorText(EEXIST) + ".\r"))
-      << t.messages.lastText().toStdString();
-  EXPECT_TRUE(t.messages.lastText().contains("\"Crea file XML\""));
-  EXPECT_TRUE(t.shell.opened.isEmpty());
-  EXPECT_EQ(t.count("TRASM_DETAIL"), 6);
-  EXPECT_TRUE(t.value("select ZIPFILE from TRASM").isNull());
+    QFile::remove(trasmissioni());
+    t.messages.clear();
+    ASSERT_TRUE(service.writeResponseFile(id));
+    EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).toString(), zip);
+    EXPECT_EQ(readZip(zip).entries.size(), c.entries);
 
-  ASSERT_TRUE(QFile::remove(trasmissioni()));
-  t.messages.clear();
-  ASSERT_TRUE(service.writeResponseFile(id));
-  EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), zip1());
-  EXPECT_EQ(readZip(zip1()).entries.size(), 3u);
+    // The next case sends the documents again, to a folder not yet made.
+    t.exec("update ORVEL set DA_INVIARE = 'S' where ID_PACCHETTO in (1, 2)");
+    ASSERT_TRUE(QDir(trasmissioni()).removeRecursively());
+  }
 }
 
 TEST_F(TransmissionsTest, FailedRewriteKeepsTheEarlierZip) {
