@@ -76,6 +76,23 @@ QSqlError makeCommitsDurable(const QSqlDatabase& db) {
   return q.lastError();
 }
 
+namespace {
+
+QSqlError runStatement(const QSqlDatabase& db, const QString& sql) {
+  QSqlQuery q(db);
+  return q.exec(sql) ? QSqlError() : q.lastError();
+}
+
+}  // namespace
+
+QSqlError beginArchiveTransaction(const QSqlDatabase& db) {
+  return runStatement(db, QStringLiteral("BEGIN"));
+}
+
+QSqlError commitArchiveTransaction(const QSqlDatabase& db) {
+  return runStatement(db, QStringLiteral("COMMIT"));
+}
+
 void Archive::close() {
   if (!db_.isOpen()) return;
   db_.close();

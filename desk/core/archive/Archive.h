@@ -47,4 +47,10 @@ class Archive {
 // locked past the wait, or damaged); no error when done.
 QSqlError makeCommitsDurable(const QSqlDatabase& db);
 
+// A transaction begun and committed each by a statement of its own: the driver's begin
+// and commit keep SQLite's text but drop its code, so a full disk or a lock met at the
+// commit would reach the clerk as no cause at all. SQLite's error; none when done.
+QSqlError beginArchiveTransaction(const QSqlDatabase& db);
+QSqlError commitArchiveTransaction(const QSqlDatabase& db);
+
 }  // namespace pelorin

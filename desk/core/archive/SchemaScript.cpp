@@ -64,9 +64,9 @@ Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
 
 Outcome applySchema(QSqlDatabase& db, const QString& script) {
   const QStringList statements = splitSqlStatements(script);
-  if (!db.transaction())
+  if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
     return Outcome::failure(
-        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
+        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(begun)));
   QSqlQuery q(db);
   for (const QString& s : statements) {
     if (!q.exec(s)) {
@@ -77,9 +77,11 @@ Outcome applySchema(QSqlDatabase& db, const QString& script) {
     }
   }
   q.finish();
-  if (!db.commit())
+  if (const QSqlError committed = commitArchiveTransaction(db); committed.isValid()) {
+    db.rollback();
     return Outcome::failure(
-        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(db.lastError())));
+        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(committed)));
+  }
   return Outcome::success();
 }
 

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 
 namespace pelorin {
@@ -27,9 +28,9 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
         QStringLiteral("Intestazione dell'elenco dei comuni non valida: %1").arg(csvFile));
   const qsizetype needed = std::max({codice, nome, prov, cap}) + 1;
 
-  if (!db.transaction())
+  if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
     return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
+        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(begun)));
   QSqlQuery q(db);
   q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
   int count = 0;
@@ -54,9 +55,11 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
     ++count;
   }
   q.finish();
-  if (!db.commit())
+  if (const QSqlError committed = commitArchiveTransaction(db); committed.isValid()) {
+    db.rollback();
     return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(db.lastError())));
+        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(committed)));
+  }
   if (rows) *rows = count;
   return Outcome::success();
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/context/DiskSync.h"
@@ -36,9 +37,7 @@ const QStringList& importTables() {
   return tables;
 }
 
-QString databaseFailure(const QSqlDatabase& db) {
-  return archiveFailureText(archiveErrorText(db.lastError()));
-}
+QString databaseFailure(const QSqlError& error) { return archiveFailureText(archiveErrorText(error)); }
 
 QVariant sqlDate(const QDate& date) {
   return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
@@ -119,19 +118,21 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   SupplyResult result = SupplyResult::Imported;
   Unpacking unpacking;
   const QString supplyFolder = context_.paths.supplyFolder(stun);
-  if (!context_.db.transaction()) {
-    lastError_ = databaseFailure(context_.db);
+  if (const QSqlError begun = beginArchiveTransaction(context_.db); begun.isValid()) {
+    lastError_ = databaseFailure(begun);
     result = SupplyResult::Failed;
   } else {
     Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
     if (outcome) outcome = onTheDisk(unpacking, supplyFolder);
     if (outcome && beforeCommit_) beforeCommit_();
-    if (outcome && context_.db.commit()) {
+    QSqlError committed;
+    if (outcome) committed = commitArchiveTransaction(context_.db);
+    if (outcome && !committed.isValid()) {
       if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
       clearUnfinished(supplyFolder);
       result = SupplyResult::Imported;
     } else {
-      lastError_ = outcome ? databaseFailure(context_.db) : outcome.message;
+      lastError_ = outcome ? databaseFailure(committed) : outcome.message;
       context_.db.rollback();
       if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
       if (unpacking.inPlace && !supplyFolderInUse(context_.db, supplyFolder)) removeFolder(supplyFolder);

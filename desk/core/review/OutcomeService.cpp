@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/Messages.h"
@@ -164,7 +165,8 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   error_.clear();
   if (active_) return fail(QStringLiteral("Operazione già in corso"), {});
   const QString cannotOpen = QStringLiteral("Impossibile aprire l'esito del documento.");
-  if (!db_.transaction()) return fail(cannotOpen, archiveCause(db_.lastError()));
+  if (const QSqlError begun = beginArchiveTransaction(db_); begun.isValid())
+    return fail(cannotOpen, archiveCause(begun));
   active_ = true;
   QSqlQuery q(db_);
   q.prepare(
@@ -279,8 +281,8 @@ bool OutcomeSession::commit() {
     rollback();
     return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
   }
-  if (!db_.commit()) {
-    const QString detail = archiveCause(db_.lastError());
+  if (const QSqlError committed = commitArchiveTransaction(db_); committed.isValid()) {
+    const QString detail = archiveCause(committed);
     rollback();
     return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
   }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/ProgramLog.h"
@@ -159,10 +160,14 @@ RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, RuralR
     return RuralReadResult::AlreadyRead;
   }
 
-  if (!context_.db.transaction()) return failed(path, archiveFailure(context_.db.lastError()));
+  if (const QSqlError begun = beginArchiveTransaction(context_.db); begun.isValid())
+    return failed(path, archiveFailure(begun));
   if (progress) progress->started();
   Outcome read = readInTransaction(kind, path, fileName, progress);
-  if (read && !context_.db.commit()) read = Outcome::failure(archiveFailure(context_.db.lastError()));
+  if (read) {
+    if (const QSqlError committed = commitArchiveTransaction(context_.db); committed.isValid())
+      read = Outcome::failure(archiveFailure(committed));
+  }
   if (progress) progress->ended();
   if (!read) {
     context_.db.rollback();

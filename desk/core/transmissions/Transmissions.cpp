@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/DeskContext.h"
@@ -371,7 +372,8 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
             .arg(why));
     return 0;
   };
-  if (!db.transaction()) return failed(archiveFailureText(ArchiveDamageWatch::toldText(db.lastError())));
+  if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
+    return failed(archiveFailureText(ArchiveDamageWatch::toldText(begun)));
 
   qint64 idTrasm = 0;
   int seriale = 0;
@@ -405,7 +407,8 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
       if (!sent.exec()) return failed(archiveError(sent));
     }
   }
-  if (!db.commit()) return failed(archiveFailureText(ArchiveDamageWatch::toldText(db.lastError())));
+  if (const QSqlError committed = commitArchiveTransaction(db); committed.isValid())
+    return failed(archiveFailureText(ArchiveDamageWatch::toldText(committed)));
 
   const Written written = writeFile(idTrasm);
   if (!written.outcome) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -10,6 +11,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/DiskLog.h"
 #include "support/DiskSteps.h"
@@ -460,6 +462,37 @@ TEST(Archive, ALevelThatCannotBeSetRefusesTheOpenUnlessTheFileIsDamaged) {
   damaged.close();
   EXPECT_TRUE(t.archive().open().ok);
   EXPECT_TRUE(t.archive().isOpen());
+}
+
+// A commit another program's reading holds back: the driver's own commit would give its
+// text without SQLite's code, and the clerk would read no cause; the statement keeps it.
+TEST(Archive, ACommitRefusedKeepsSQLitesCauseForTheClerk) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.archive().close();
+  t.archive().setBusyTimeout(50);
+  ASSERT_TRUE(t.archive().open().ok);
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-reader");
+    other.setDatabaseName(t.context().paths.archiveFile());
+    ASSERT_TRUE(other.open());
+    QSqlQuery reading(other);
+    ASSERT_TRUE(reading.exec("BEGIN"));
+    ASSERT_TRUE(reading.exec("SELECT count(*) FROM COMUNI") && reading.next());
+
+    ASSERT_FALSE(pelorin::beginArchiveTransaction(t.db()).isValid());
+    ASSERT_TRUE(QSqlQuery(t.db()).exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('Z999', 'PROVA')"));
+    const QSqlError refused = pelorin::commitArchiveTransaction(t.db());
+    EXPECT_EQ(pelorin::archiveErrorCode(refused), 5);  // SQLITE_BUSY
+    EXPECT_TRUE(pelorin::archiveErrorText(refused).contains("in uso da un altro programma"))
+        << pelorin::archiveErrorText(refused).toStdString();
+    t.db().rollback();
+    reading.exec("COMMIT");
+    reading.finish();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("other-reader");
+  EXPECT_EQ(t.value("SELECT count(*) FROM COMUNI WHERE CODICE = 'Z999'").toInt(), 0);
 }
 
 // A note of the tables found sound lets the next start skip their checks: one that a

@@ -1,6 +1,7 @@
 // The check outcome: the rules of "Salva" and the transaction around the dialog.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
 #include <QSqlTableModel>
 
 #include "desk/core/review/OutcomeService.h"
@@ -171,6 +172,40 @@ TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
       EXPECT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();
     }
   }
+}
+
+// A save that another program's reading holds back at the commit is told with that
+// cause, not as an archive error without one, and nothing of it stays.
+TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhy) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok());
+  const Document d = makeDocument(t);
+  t.archive().close();
+  t.archive().setBusyTimeout(50);
+  ASSERT_TRUE(t.archive().open().ok);
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "outcome-reader");
+    other.setDatabaseName(t.context().paths.archiveFile());
+    ASSERT_TRUE(other.open());
+    QSqlQuery reading(other);
+    ASSERT_TRUE(reading.exec("BEGIN"));
+    ASSERT_TRUE(reading.exec("select count(*) from ORVEL") && reading.next());
+    OutcomeSession s(t.db());
+    ASSERT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();
+    changeEverything(s, d);
+    EXPECT_FALSE(s.commit());
+    EXPECT_TRUE(s.lastError().startsWith(QStringLiteral("Errore durante il salvataggio dell'esito")))
+        << s.lastError().toStdString();
+    EXPECT_TRUE(s.lastError().contains(QStringLiteral("in uso da un altro programma")))
+        << s.lastError().toStdString();
+    reading.exec("COMMIT");
+    reading.finish();
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("outcome-reader");
+  EXPECT_EQ(
+      t.value("select ESITOCONTROLLO || TIPOCOERENZA || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}),
+      "DCCN");
 }
 
 TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
