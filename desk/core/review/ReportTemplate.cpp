@@ -55,6 +55,14 @@ QString fill(const QString& band, const QHash<QString, QString>& variables, cons
   return out;
 }
 
+// A statement the archive refuses keeps its own cause: run after a failed prepare, Qt
+// would put its own in its place.
+bool run(QSqlQuery& q, const QString& sql, const QString& name, const QVariant& value) {
+  if (!q.prepare(sql)) return false;
+  q.bindValue(name, value);
+  return q.exec();
+}
+
 QList<QSqlRecord> readAll(QSqlQuery& q) {
   QList<QSqlRecord> rows;
   while (q.next()) rows.append(q.record());
@@ -120,14 +128,14 @@ QString ReportTemplate::render(const QHash<QString, QString>& variables,
 Report unitListReport(const DeskContext& ctx, qint64 idPacchetto) {
   QString periodo;
   QSqlQuery p(ctx.db);
-  p.prepare(QStringLiteral("select DOC_PERIODO_RIF from PACCHETTI where (ID_PACCHETTO = :id)"));
-  p.bindValue(QStringLiteral(":id"), idPacchetto);
-  if (p.exec() && p.next()) periodo = p.value(0).toString();
+  if (run(p, QStringLiteral("select DOC_PERIODO_RIF from PACCHETTI where (ID_PACCHETTO = :id)"),
+          QStringLiteral(":id"), idPacchetto) &&
+      p.next())
+    periodo = p.value(0).toString();
 
   QSqlQuery q(ctx.db);
-  q.prepare(QStringLiteral("select * from UIU where (ID_PACCHETTO = :id) order by ID_UIU"));
-  q.bindValue(QStringLiteral(":id"), idPacchetto);
-  const bool ran = q.exec();
+  const bool ran = run(q, QStringLiteral("select * from UIU where (ID_PACCHETTO = :id) order by ID_UIU"),
+                       QStringLiteral(":id"), idPacchetto);
   return build(ctx, QStringLiteral("Elenco U.I.U."), QStringLiteral("uiu.frf"),
                {{QStringLiteral("ENTE"), ctx.ente ? ctx.ente->denominazione : QString()},
                 {QStringLiteral("PERIODO"), periodo}},
@@ -136,13 +144,13 @@ Report unitListReport(const DeskContext& ctx, qint64 idPacchetto) {
 
 Report pendingListReport(const DeskContext& ctx) {
   QSqlQuery q(ctx.db);
-  q.prepare(
-      QStringLiteral("select P.DOC_PERIODO_RIF,P.ANNO, P.MESE, D.PROTOCOLLO from PACCHETTI P\n"
-                     "join ORVEL D on (P.ID_PACCHETTO = D.ID_PACCHETTO)\n"
-                     "where (D.DATA_INVIO < :dal) or (D.DATA_INVIO IS NULL)\n"
-                     "order by P.ANNO, P.MESE"));
-  q.bindValue(QStringLiteral(":dal"), QStringLiteral("1980-01-01"));
-  const bool ran = q.exec();
+  const bool ran =
+      run(q,
+          QStringLiteral("select P.DOC_PERIODO_RIF,P.ANNO, P.MESE, D.PROTOCOLLO from PACCHETTI P\n"
+                         "join ORVEL D on (P.ID_PACCHETTO = D.ID_PACCHETTO)\n"
+                         "where (D.DATA_INVIO < :dal) or (D.DATA_INVIO IS NULL)\n"
+                         "order by P.ANNO, P.MESE"),
+          QStringLiteral(":dal"), QStringLiteral("1980-01-01"));
   return build(ctx, QStringLiteral("Verifiche pendenti"), QStringLiteral("pendenti.frf"),
                {{QStringLiteral("ENTE"), ctx.ente ? ctx.ente->denominazione : QString()}}, q, ran);
 }

@@ -314,7 +314,7 @@ TEST_F(Update, EachFailureOfTheDownloadIsToldInPlainWords) {
        },
        false,
        "Impossibile creare la cartella " + QDir::toNativeSeparators(folder()) +
-           ": una parte del percorso non è una cartella.",
+           ": esiste già un file con lo stesso nome.",
        false, nullptr},
       {"the connection is cut short", [&] { server.cutShort << kFolder + "pelorin_7.01.deb"; }, false,
        "Il collegamento con il server degli aggiornamenti si è interrotto durante lo scaricamento "

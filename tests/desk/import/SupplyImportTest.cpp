@@ -271,9 +271,11 @@ TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
                                         &progress_),
             QList<SupplyResult>{SupplyResult::Imported});
 
-  // The move into place is one rename, made durable by the sync after it.
+  // FORNITURE, made new, by its name first; the move into place is one rename, made
+  // durable by the sync after it.
   QStringList lines = steps.lines();
-  ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.takeFirst(), QStringLiteral("folder ~"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^rename ~/FORNITURE/\\.H501_202301\\.part-\\w+ -> "
                                                 "~/FORNITURE/H501_202301$"))
                   .match(lines.takeFirst())

@@ -107,7 +107,7 @@ TEST_F(Lists, AListTheArchiveCannotReadIsToldUnderTheArchivesHeading) {
   const QString expected = archiveFailureText(archiveErrorText(gone.lastError()));
   for (const Report& r : {unitListReport(t.context(), supply), pendingListReport(t.context())}) {
     SCOPED_TRACE(r.title.toStdString());
-    EXPECT_EQ(r.error, expected);
+    EXPECT_EQ(r.error, expected) << r.error.toStdString();
     EXPECT_EQ(r.error.count("Errore dell'archivio"), 1);
     EXPECT_FALSE(r.error.contains("UIU")) << r.error.toStdString();
     EXPECT_TRUE(r.html.isEmpty());

@@ -337,12 +337,11 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
   const struct {
     const char* what;
     int cause;
-    int documents;
-    size_t entries;  // the response file and the attachments
-  } cases[] = {{"a plain file holds its name", EEXIST, 6, 3}, {"its name not synced", EIO, 0, 0}};
+  } cases[] = {{"a plain file holds its name", EEXIST}, {"its name not synced", EIO}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     t.messages.clear();
+    t.shell.opened.clear();
     const QString zip = service.zipPath(*service.nextSerial());
     qint64 id = 0;
     {
@@ -354,7 +353,9 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
         steps.failStep(pelorin::disk::Step::Folder, EIO);
       }
       id = create();
-      if (c.cause == EIO) EXPECT_EQ(steps.lines(), QStringList{"failed folder ~"});
+      if (c.cause == EIO) {
+        EXPECT_EQ(steps.lines(), QStringList{"failed folder ~"});
+      }
     }
     ASSERT_GT(id, 0);
     ASSERT_EQ(t.messages.boxes().size(), 1);
@@ -367,7 +368,7 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
         << t.messages.lastText().toStdString();
     EXPECT_TRUE(t.messages.lastText().contains("\"Crea file XML\""));
     EXPECT_TRUE(t.shell.opened.isEmpty());
-    EXPECT_EQ(t.value("select count(*) from TRASM_DETAIL where ID_TRASM = ?", {id}).toInt(), c.documents);
+    EXPECT_EQ(t.value("select count(*) from TRASM_DETAIL where ID_TRASM = ?", {id}).toInt(), 6);
     EXPECT_TRUE(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).isNull());
     EXPECT_EQ(QFileInfo(trasmissioni()).isFile(), c.cause == EEXIST);
     EXPECT_FALSE(QFileInfo(trasmissioni()).isDir());
@@ -376,10 +377,10 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
     t.messages.clear();
     ASSERT_TRUE(service.writeResponseFile(id));
     EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).toString(), zip);
-    EXPECT_EQ(readZip(zip).entries.size(), c.entries);
+    EXPECT_EQ(readZip(zip).entries.size(), 3u);  // the response file and the attachments
 
-    // The next case sends the documents again, to a folder not yet made.
-    t.exec("update ORVEL set DA_INVIARE = 'S' where ID_PACCHETTO in (1, 2)");
+    // The next case sends the same documents again, to a folder not yet made.
+    t.exec("update ORVEL set DA_INVIARE = case when ID_ORVEL = 7 then 'N' else 'S' end");
     ASSERT_TRUE(QDir(trasmissioni()).removeRecursively());
   }
 }
