@@ -81,6 +81,14 @@ void spoilPage(TestArchive& t, int page) {
   ASSERT_TRUE(t.archive().open().ok);
 }
 
+// 600 documents, a page in the middle of ORVEL's rows spoilt.
+void spoilOrvel(TestArchive& t) {
+  t.addDocuments(600, 3);
+  const QList<int> pages = leafPages(t, "ORVEL");
+  ASSERT_GT(pages.size(), 4);
+  spoilPage(t, pages[pages.size() / 2]);
+}
+
 void writeSide(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -136,10 +144,7 @@ TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'Roma')"));
   ASSERT_TRUE(t.exec("INSERT INTO TRASM (DATA, SERIALE) VALUES ('2024-05-02', 1)"));
-  t.addDocuments(600, 3);
-  const QList<int> pages = leafPages(t, "ORVEL");
-  ASSERT_GT(pages.size(), 4);
-  spoilPage(t, pages[pages.size() / 2]);
+  ASSERT_NO_FATAL_FAILURE(spoilOrvel(t));
   ASSERT_EQ(pelorin::checkTable(t.db(), "ORVEL").state, pelorin::TableState::Damaged);
 
   ArchiveTables tables(t.archive(), t.messages);
@@ -179,10 +184,7 @@ TEST(ArchiveRepair, DamagedDataPageKeepsEveryReadableRowAndTheKeys) {
 TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.addDocuments(600, 3);
-  const QList<int> pages = leafPages(t, "ORVEL");
-  ASSERT_GT(pages.size(), 4);
-  spoilPage(t, pages[pages.size() / 2]);
+  ASSERT_NO_FATAL_FAILURE(spoilOrvel(t));
 
   ArchiveTables tables(t.archive(), t.messages);
   WaitLog log;
@@ -221,10 +223,7 @@ TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
 TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.addDocuments(600, 3);
-  const QList<int> pages = leafPages(t, "ORVEL");
-  ASSERT_GT(pages.size(), 4);
-  spoilPage(t, pages[pages.size() / 2]);
+  ASSERT_NO_FATAL_FAILURE(spoilOrvel(t));
   t.archive().close();
   const QString dati = QDir::cleanPath(t.context().paths.dati());
   const QString archiveFile = t.context().paths.archiveFile();
@@ -341,10 +340,7 @@ TEST(ArchiveRepair, AtStartARepairTheDiskDidNotConfirmOrThatStrandsTheArchiveIsT
     SCOPED_TRACE(strands ? "stranded" : "not confirmed");
     TestArchive t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    t.addDocuments(600, 3);
-    const QList<int> pages = leafPages(t, "ORVEL");
-    ASSERT_GT(pages.size(), 4);
-    spoilPage(t, pages[pages.size() / 2]);
+    ASSERT_NO_FATAL_FAILURE(spoilOrvel(t));
     t.archive().close();
     const QString archiveFile = t.context().paths.archiveFile();
     const QString dati = QDir::cleanPath(t.context().paths.dati());
@@ -412,10 +408,7 @@ TEST(ArchiveRepair, AtStartARepairTheDiskDidNotConfirmOrThatStrandsTheArchiveIsT
 TEST(ArchiveRepair, ARebuiltArchiveTheDataFolderCannotHoldIsToldByTheFolder) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.addDocuments(600, 3);
-  const QList<int> pages = leafPages(t, "ORVEL");
-  ASSERT_GT(pages.size(), 4);
-  spoilPage(t, pages[pages.size() / 2]);
+  ASSERT_NO_FATAL_FAILURE(spoilOrvel(t));
   t.archive().close();
   const QByteArray damaged = pelorin::test::readAll(t.context().paths.archiveFile());
   const QString small = t.folder("piccolo");
