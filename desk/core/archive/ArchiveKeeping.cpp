@@ -289,8 +289,12 @@ QString copyArchive(const QString& archiveFile, QLatin1String label, const QDate
     if (error == 0) return kept;
     for (const QString& file : made) ::unlink(disk::nativeName(file).constData());
     if (error == EEXIST) continue;  // taken meanwhile
-    why = QStringLiteral("impossibile copiare %1 in %2: %3")
-              .arg(shown(from), shown(to), fileWriteErrorText(error));
+    // The side files are the archive's own business: the clerk knows the archive and its copy.
+    why =
+        (from == archiveFile ? QStringLiteral("impossibile copiare %1 in %2: %3")
+                             : QStringLiteral("impossibile copiare i file di lavoro dell'archivio %1 accanto "
+                                              "alla copia %2: %3"))
+            .arg(shown(archiveFile), shown(kept), fileWriteErrorText(error));
     return {};
   }
   why = noFreeName(archiveFile, names.folder());
@@ -369,8 +373,8 @@ bool ArchiveReplacement::clearOrphans() {
     const QString orphan = archive_ + side;
     if (!disk::nameTaken(orphan)) continue;
     if (::unlink(disk::nativeName(orphan).constData()) != 0) {
-      why_ = QStringLiteral("impossibile eliminare %1: %2")
-                 .arg(shown(orphan), fileWriteErrorText(lastSystemError()));
+      why_ = QStringLiteral("impossibile eliminare i file di lavoro rimasti senza l'archivio %1: %2")
+                 .arg(shown(archive_), fileWriteErrorText(lastSystemError()));
       return false;
     }
     removed = true;
@@ -418,8 +422,8 @@ ArchiveReplacement::Result ArchiveReplacement::replaceBy(const QString& fresh) {
   for (const QString& side : sides) {
     const QString from = archive_ + side;
     if (const int error = disk::renameUnsynced(from, kept_ + side)) {
-      why_ = QStringLiteral("impossibile spostare %1 in %2: %3")
-                 .arg(shown(from), shown(kept_ + side), fileWriteErrorText(error));
+      why_ = QStringLiteral("impossibile mettere da parte i file di lavoro dell'archivio %1: %2")
+                 .arg(shown(archive_), fileWriteErrorText(error));
       return putBack();
     }
     moved_ << side;

@@ -13,6 +13,30 @@
 
 namespace pelorin::disk {
 
+namespace {
+
+bool sameFile(const QString& a, const QString& b) {
+  struct stat sa {
+  }, sb{};
+  return ::lstat(nativeName(a).constData(), &sa) == 0 && ::lstat(nativeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The earlier file's second name. One taken may hold a copy the clerk was told of, so it
+// is never reused: the next free one serves. Only a second name of this very file, left
+// by a hand-over cut short, is taken over.
+QString asideName(const QString& to) {
+  const QString first = to + QStringLiteral(".precedente");
+  QString aside = first;
+  for (int n = 2; nameTaken(aside); ++n) {
+    if (sameFile(aside, to) && QFile::remove(aside)) break;
+    aside = first + u'-' + QString::number(n);
+  }
+  return aside;
+}
+
+}  // namespace
+
 HandOver handOver(const QString& from, const QString& to) {
   const bool earlier = nameTaken(to);
   const auto failed = [&](Step step, int error) {
@@ -23,14 +47,12 @@ HandOver handOver(const QString& from, const QString& to) {
   if (earlier && ::lstat(nativeName(to).constData(), &held) == 0 && S_ISDIR(held.st_mode))
     return failed(Step::Rename, EISDIR);
   if (const int error = syncFile(from)) return failed(Step::File, error);
-  const QString aside = to + QStringLiteral(".precedente");
   // The earlier file takes a second name, so that its own stays on a whole file at every
-  // step; where the disk has no links it moves aside instead. A second name left by a
-  // hand-over that never ended holds an older copy than the one under the name now.
+  // step; where the disk has no links it moves aside instead.
+  const QString aside = earlier ? asideName(to) : QString();
   bool linked = false;
   if (earlier) {
-    int error = linkUnsynced(to, aside);
-    if (error == EEXIST && QFile::remove(aside)) error = linkUnsynced(to, aside);
+    const int error = linkUnsynced(to, aside);
     linked = error == 0;
     if (!linked && !linksRefused(error)) return failed(Step::Link, error);
     if (!linked) {
@@ -55,19 +77,30 @@ HandOver handOver(const QString& from, const QString& to) {
   return {0, Step::File, earlier, QString()};
 }
 
-QString handOverFailureText(const HandOver& failed, const QString& to) {
-  QString text =
-      QStringLiteral("Impossibile salvare il file %1: %2.")
-          .arg(QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath()), fileWriteErrorText(failed.error));
-  if (!failed.earlierKeptAs.isEmpty())
+namespace {
+
+QString notSaved(const QString& to, const QString& cause, bool hadEarlier, const QString& earlierKeptAs) {
+  QString text = QStringLiteral("Impossibile salvare il file %1: %2.")
+                     .arg(QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath()), cause);
+  if (!earlierKeptAs.isEmpty())
     text += QStringLiteral(
                 "\rIl file precedente con lo stesso nome è conservato come %1: per riaverlo, "
                 "rinominarlo %2.")
-                .arg(QDir::toNativeSeparators(QFileInfo(failed.earlierKeptAs).absoluteFilePath()),
+                .arg(QDir::toNativeSeparators(QFileInfo(earlierKeptAs).absoluteFilePath()),
                      QFileInfo(to).fileName());
-  else if (failed.hadEarlier)
+  else if (hadEarlier)
     text += QStringLiteral("\rIl file precedente con lo stesso nome è rimasto com'era.");
   return text;
+}
+
+}  // namespace
+
+QString handOverFailureText(const HandOver& failed, const QString& to) {
+  return notSaved(to, fileWriteErrorText(failed.error), failed.hadEarlier, failed.earlierKeptAs);
+}
+
+QString notSavedText(const QString& to, const QString& cause) {
+  return notSaved(to, cause, nameTaken(to), QString());
 }
 
 int saveWhole(const QString& path, const QByteArray& bytes) {

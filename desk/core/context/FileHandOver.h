@@ -1,8 +1,9 @@
 #pragma once
 // A finished file taking the name the clerk will find it by, in place of an earlier
 // file of that name: as replaceFile does (bytes synced, renamed, folder synced), but
-// the earlier file keeps a second name (<name>.precedente) until the new name is on the
-// disk, and takes its name back when a step fails. A failing disk so never costs the
+// the earlier file keeps a second name (<name>.precedente, or the next free
+// <name>.precedente-N) until the new name is on the disk, and takes its name back when
+// a step fails. A failing disk so never costs the
 // earlier file, nor leaves a new one under the name that a power cut could take.
 
 #include <QString>
@@ -28,6 +29,9 @@ HandOver handOver(const QString& from, const QString& to);
 // The clerk's message for a failed hand-over to `to`: the file not saved with its
 // cause, then where the earlier file is and how to get it back.
 QString handOverFailureText(const HandOver& failed, const QString& to);
+// The same message for a file that failed before its hand-over began, `cause` already
+// in words: an earlier file of that name, untouched, is said to be as it was.
+QString notSavedText(const QString& to, const QString& cause);
 
 // A small file written whole or not at all under `path`: written beside it, its bytes
 // synced, then renamed over the earlier file. 0 when done, otherwise the system's

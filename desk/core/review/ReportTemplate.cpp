@@ -212,8 +212,7 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
   const QString partPath = pdfPath + QStringLiteral(".tmp");
   const auto failed = [&](int error) {
     QFile::remove(partPath);
-    return Outcome::failure(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                .arg(QDir::toNativeSeparators(pdfPath), fileWriteErrorText(error)));
+    return Outcome::failure(disk::notSavedText(pdfPath, fileWriteErrorText(error)));
   };
   PdfFile file(partPath);
   errno = 0;

@@ -28,9 +28,7 @@ bool ZipWriter::write(QString* error, const std::function<void(int)>& progress) 
   const QString partPath = zipPath_ + QStringLiteral(".tmp");
   const QByteArray partName = QFile::encodeName(partPath);
   auto fail = [&](const QString& why) {
-    if (error)
-      *error = QStringLiteral("Impossibile creare il file compresso %1: %2")
-                   .arg(QFileInfo(zipPath_).fileName(), why);
+    if (error) *error = disk::notSavedText(zipPath_, why);
     return false;
   };
 

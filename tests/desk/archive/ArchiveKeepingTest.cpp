@@ -157,7 +157,11 @@ TEST(ArchiveKeeping, TheDamagedArchivesCopyTakesItsSideFilesAndIsMadeOnce) {
   writeFile(archive + "-wal", "altre pagine");
   steps.failStep(Step::Copy, ENOSPC, "-wal");
   EXPECT_EQ(pelorin::keepDamagedCopy(archive, kNow, why), QString());
+  EXPECT_TRUE(why.startsWith("impossibile copiare i file di lavoro dell'archivio " + archive +
+                             " accanto alla copia "))
+      << why.toStdString();
   EXPECT_TRUE(why.endsWith(pelorin::fileWriteErrorText(ENOSPC))) << why.toStdString();
+  EXPECT_FALSE(why.contains("-wal")) << why.toStdString();
   EXPECT_EQ(filesIn(dir.path()),
             QStringList({"archivio-danneggiato-20261215093000.db",
                          "archivio-danneggiato-20261215093000.db-wal", "archivio.db", "archivio.db-wal"}));
@@ -226,7 +230,8 @@ TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhic
        {},
        "",
        Ends::Unchanged,
-       "errore del disco",
+       QString::fromUtf8("impossibile mettere da parte i file di lavoro dell'archivio ") + archive +
+           ": errore del disco",
        false},
       {"new file's sync", {{Step::File, EIO, "nuovo.db"}}, {}, "", Ends::Unchanged, "errore del disco", true},
       {"new file's rename",
@@ -286,6 +291,7 @@ TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhic
     }
     EXPECT_EQ(ended, c.ends) << keeping.why().toStdString();
     EXPECT_TRUE(keeping.why().contains(c.cause)) << keeping.why().toStdString();
+    EXPECT_FALSE(keeping.why().contains("-journal")) << keeping.why().toStdString();
     EXPECT_EQ(pelorin::archiveStranded(archive), c.ends == Ends::Stranded);
     if (c.ends == Ends::NotRecorded) {
       EXPECT_EQ(filesIn(dati), QStringList({QFileInfo(kept).fileName(),
@@ -339,7 +345,11 @@ TEST(ArchiveKeeping, WithoutAnArchiveNothingIsKeptAndOrphanSideFilesGoFirst) {
     QString cause;
   } cases[] = {
       {"all goes well", {}, false, ArchiveReplacement::Result::Replaced, ""},
-      {"an orphan that cannot go", {}, true, ArchiveReplacement::Result::Unchanged, "impossibile eliminare "},
+      {"an orphan that cannot go",
+       {},
+       true,
+       ArchiveReplacement::Result::Unchanged,
+       "impossibile eliminare i file di lavoro rimasti senza l'archivio "},
       {"the new file's rename",
        {{Step::Rename, EIO, "nuovo"}},
        false,
@@ -376,6 +386,7 @@ TEST(ArchiveKeeping, WithoutAnArchiveNothingIsKeptAndOrphanSideFilesGoFirst) {
     }
     EXPECT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), c.result);
     EXPECT_TRUE(keeping.why().contains(c.cause)) << keeping.why().toStdString();
+    EXPECT_FALSE(keeping.why().contains("-journal")) << keeping.why().toStdString();
     if (c.orphanIsAFolder) {
       EXPECT_EQ(filesIn(dir.path()), QStringList({"archivio.db-wal", "nuovo.db"}));
       continue;

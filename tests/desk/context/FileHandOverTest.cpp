@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "desk/core/context/FileHandOver.h"
@@ -113,6 +115,40 @@ TEST_F(FileHandOverTest, AnEarlierFileThatCannotTakeItsNameBackIsNamed) {
             failureText(QStringLiteral("\rIl file precedente con lo stesso nome è conservato come %1: per "
                                        "riaverlo, rinominarlo to.")
                             .arg(QDir::toNativeSeparators(done.earlierKeptAs))));
+}
+
+// A copy the clerk was told of stays through the next hand-over to the same name, which
+// keeps its own earlier file under the next free second name; a second name of the
+// file itself, left by a hand-over cut short, is simply taken over.
+TEST_F(FileHandOverTest, ACopySaidKeptOutlivesTheNextHandOver) {
+  write(QStringLiteral("from"), "new");
+  write(QStringLiteral("to"), "earlier");
+  disk::HandOver done;
+  {
+    test::DiskSteps steps(dir_.path());
+    steps.failStep(Step::Folder, EIO);
+    steps.failStep(Step::Rename, EIO, QStringLiteral("precedente"));
+    done = disk::handOver(path(QStringLiteral("from")), to());
+  }
+  ASSERT_EQ(done.earlierKeptAs, path(QStringLiteral("to.precedente")));
+  write(QStringLiteral("from"), "newer");
+  test::DiskSteps steps(dir_.path());
+  steps.failStep(Step::Folder, EIO);
+  steps.failStep(Step::Rename, EIO, QStringLiteral("precedente-2"));
+  done = disk::handOver(path(QStringLiteral("from")), to());
+  EXPECT_EQ(done.earlierKeptAs, path(QStringLiteral("to.precedente-2")));
+  EXPECT_EQ(test::readAll(path(QStringLiteral("to.precedente"))), "earlier");
+  EXPECT_EQ(test::readAll(done.earlierKeptAs), "new");
+
+  for (const QString& name : files()) QFile::remove(path(name));
+  write(QStringLiteral("to"), "earlier");
+  ASSERT_EQ(::link(QFile::encodeName(to()).constData(),
+                   QFile::encodeName(path(QStringLiteral("to.precedente"))).constData()),
+            0);
+  write(QStringLiteral("from"), "new");
+  EXPECT_TRUE(disk::handOver(path(QStringLiteral("from")), to()));
+  EXPECT_EQ(files(), QStringList{QStringLiteral("to")});
+  EXPECT_EQ(test::readAll(to()), "new");
 }
 
 // A folder under the name is nobody's earlier file: it is never moved.

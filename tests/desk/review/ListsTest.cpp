@@ -153,13 +153,10 @@ TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
         written = writeReportPdf(r.html, pdf);
       }
       EXPECT_FALSE(written.ok);
-      if (c.fullDisk)
-        EXPECT_EQ(written.message,
-                  "Impossibile scrivere il file " + pdf + ": " + pelorin::fileWriteErrorText(EFBIG));
-      else
-        EXPECT_EQ(written.message,
-                  "Impossibile salvare il file " + pdf + ": errore del disco." +
-                      (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : ""));
+      EXPECT_EQ(written.message,
+                "Impossibile salvare il file " + pdf + ": " +
+                    pelorin::fileWriteErrorText(c.fullDisk ? EFBIG : EIO) + "." +
+                    (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : ""));
       EXPECT_EQ(readAll(pdf), earlier ? QByteArray("il PDF di ieri") : QByteArray());
       EXPECT_EQ(QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden), before);
     }

@@ -88,6 +88,7 @@ TEST(ZipMessages, RestoreImportAndWritingNameTheFaultInItalian) {
   writer.addFile(notZip, "a.txt");
   QString why;
   EXPECT_FALSE(writer.write(&why));
-  EXPECT_TRUE(why.startsWith("Impossibile creare il file compresso risposta.zip: ")) << why.toStdString();
-  EXPECT_TRUE(why.endsWith(": file o cartella inesistente")) << why.toStdString();
+  EXPECT_TRUE(why.startsWith("Impossibile salvare il file " + t.programFolder() + "/manca/risposta.zip: "))
+      << why.toStdString();
+  EXPECT_TRUE(why.endsWith(": file o cartella inesistente.")) << why.toStdString();
 }

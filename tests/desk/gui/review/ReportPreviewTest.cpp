@@ -20,7 +20,7 @@ TEST(ReportPreview, APdfThatCannotBeWrittenIsToldWithItsCause) {
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
   EXPECT_EQ(t.messages.lastText().toStdString(),
-            "Impossibile scrivere il file " + missing.toStdString() + ": file o cartella inesistente");
+            "Impossibile salvare il file " + missing.toStdString() + ": file o cartella inesistente.");
 
   t.messages.clear();
   const QString saved = QDir(t.programFolder()).filePath("lista.pdf");
