@@ -98,6 +98,11 @@ QString ArchiveDamageWatch::toldText(const QSqlError& error) {
   return archiveErrorText(error);
 }
 
+QString ArchiveDamageWatch::toldMessage(const QSqlError& error) {
+  const QString text = toldText(error);
+  return writtenForTheClerk(error) ? text : archiveFailureText(text);
+}
+
 void ArchiveDamageWatch::listen(QObject* context, std::function<void()> tell) {
   Watch& w = state();
   QMutexLocker lock(&w.mutex);

@@ -29,6 +29,9 @@ class ArchiveDamageWatch {
   // archiveErrorText(error), for a box the clerk is shown now: damage in it counts as
   // told. A caller that only writes the text into a log uses archiveErrorText.
   static QString toldText(const QSqlError& error);
+  // The same as a whole message, under the archive's heading; a trigger's refusal is
+  // shown as its author wrote it.
+  static QString toldMessage(const QSqlError& error);
 
   // `tell` runs on `context`'s thread after damage met outside a check or repair, and
   // not yet told; it stops when `context` is gone or calls stopListening.

@@ -73,15 +73,17 @@ int archiveErrorCode(const QSqlError& error) {
   return ok ? code & 0xFF : -1;
 }
 
-QString archiveErrorText(const QSqlError& error) {
-  const int code = archiveErrorCode(error);
-  // A trigger's refusal carries the text its author wrote for the clerk.
+bool writtenForTheClerk(const QSqlError& error) {
   bool ok = false;
   const int extended = error.nativeErrorCode().toInt(&ok);
-  if (ok &&
-      (extended == SQLITE_CONSTRAINT_TRIGGER ||
-       (extended == SQLITE_CONSTRAINT && !error.databaseText().contains(QLatin1String("constraint failed")))))
-    return error.databaseText();
+  return ok && (extended == SQLITE_CONSTRAINT_TRIGGER ||
+                (extended == SQLITE_CONSTRAINT &&
+                 !error.databaseText().contains(QLatin1String("constraint failed"))));
+}
+
+QString archiveErrorText(const QSqlError& error) {
+  const int code = archiveErrorCode(error);
+  if (writtenForTheClerk(error)) return error.databaseText();
   if (code >= 0) return archiveErrorText(code);
   if (error.type() == QSqlError::ConnectionError)
     return QStringLiteral(

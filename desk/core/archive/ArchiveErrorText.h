@@ -14,6 +14,9 @@ QString archiveErrorText(int sqliteCode);
 // that shows it in a box tells the damage watch itself (ArchiveDamageWatch::toldText).
 QString archiveErrorText(const QSqlError& error);
 
+// A trigger's refusal: it carries the text its author wrote for the clerk.
+bool writtenForTheClerk(const QSqlError& error);
+
 // SQLite's result code of an error (primary code); -1 when it has none.
 int archiveErrorCode(const QSqlError& error);
 // Whether the code says the file is damaged (malformed, or not a database).

@@ -1,4 +1,5 @@
 #include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/archive/ArchiveQuery.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ bool prepareAndRun(QSqlQuery& query, const QString& sql, const Values& values) {
 }
 
 QString firstValue(const QSqlDatabase& db, const QString& sql) {
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
 }
 
@@ -110,7 +111,7 @@ class ArchiveListModel::PagedResult : public QSqlResult {
   // Run, read to its end and finished: no statement stays open between pages.
   Page readPage(int number) {
     Page page{number, {}};
-    QSqlQuery q(db_);
+    ArchiveQuery q(db_);
     q.setForwardOnly(true);
     const QString slice =
         QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(qint64(number) * kPageRows);
@@ -199,7 +200,7 @@ bool ArchiveListModel::select() {
   selecting_ = false;
   if (!selected) return false;
   const QSqlRecord fields = query().record();
-  QSqlQuery count(database());
+  ArchiveQuery count(database());
   const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
   if (!run(count, QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + where) || !count.next()) {
     setLastError(count.lastError());
@@ -225,7 +226,7 @@ qint64 ArchiveListModel::keyAt(int row) const {
 
 int ArchiveListModel::rowOfKey(qint64 key) {
   // The row's place in the list's own order, counted by the archive.
-  QSqlQuery q(database());
+  ArchiveQuery q(database());
   const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
   const QString sql = QStringLiteral(
                           "SELECT n FROM (SELECT %1 AS k, row_number() OVER (%2) - 1 AS n FROM %3%4) "

@@ -16,6 +16,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/context/DiskSync.h"
@@ -72,10 +73,10 @@ bool costsOnlyTheRow(const QSqlError& e) {
 // middle costs only its own rows. The error that stopped it (a full disk).
 QSqlError copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& table) {
   const QString t = quotedName(table);
-  QSqlQuery insert(to);
+  ArchiveQuery insert(to);
   bool prepared = false;
   for (const char* order : {"ASC", "DESC"}) {
-    QSqlQuery read(from);
+    ArchiveQuery read(from);
     read.setForwardOnly(true);
     if (!read.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid %2").arg(t, QLatin1String(order))))
       continue;
@@ -101,11 +102,11 @@ QSqlError copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QString& ta
 
 // Keys keep counting from where they were, so none is given twice.
 void copySequences(const QSqlDatabase& from, QSqlDatabase& to) {
-  QSqlQuery read(from);
+  ArchiveQuery read(from);
   if (!read.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence"))) return;
-  QSqlQuery update(to);
+  ArchiveQuery update(to);
   update.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"));
-  QSqlQuery insert(to);
+  ArchiveQuery insert(to);
   insert.prepare(
       QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE EXISTS "
                      "(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?)"));
@@ -126,7 +127,7 @@ void copySequences(const QSqlDatabase& from, QSqlDatabase& to) {
 // counters: one transaction on the fresh archive.
 QSqlError fillRebuilt(const QSqlDatabase& from, QSqlDatabase& to, const QStringList& tables,
                       const std::function<void(int)>& report) {
-  QSqlQuery q(to);
+  ArchiveQuery q(to);
   for (const QString& statement : splitSqlStatements(archiveSchema()))
     if (!q.exec(statement)) return q.lastError();
   QStringList known;
@@ -159,7 +160,7 @@ QString rebuildInto(const QSqlDatabase& from, const QString& freshFile, const QS
     QSqlError error = to.open() ? makeCommitsDurable(to) : to.lastError();
     {
       // Through a statement: the driver's own commit drops SQLite's code (a full disk).
-      QSqlQuery step(to);
+      ArchiveQuery step(to);
       if (!error.isValid() && !step.exec(QStringLiteral("BEGIN"))) error = step.lastError();
       if (!error.isValid()) error = fillRebuilt(from, to, tables, report);
       if (!error.isValid() && !step.exec(QStringLiteral("COMMIT"))) error = step.lastError();
@@ -183,7 +184,7 @@ void removeRebuilt(const QString& fresh) {
 // The indexes of `wanted` that the archive lacks.
 QList<SchemaIndex> missingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& wanted) {
   QList<SchemaIndex> missing;
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   q.prepare(
       QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name = ? COLLATE NOCASE"));
   for (const SchemaIndex& index : wanted) {
@@ -194,7 +195,7 @@ QList<SchemaIndex> missingIndexes(const QSqlDatabase& db, const QList<SchemaInde
 }
 
 bool createMissingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& wanted) {
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   for (const SchemaIndex& index : missingIndexes(db, wanted)) {
     if (!q.exec(index.sql)) return false;
   }
@@ -208,7 +209,7 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table) {
   const QString t = quotedName(table);
   QStringList counts{QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED").arg(t)};
   {
-    QSqlQuery q(db);
+    ArchiveQuery q(db);
     q.prepare(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE"));
     q.addBindValue(table);
@@ -220,7 +221,7 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table) {
   }
   std::optional<qint64> most;
   for (const QString& sql : counts) {
-    QSqlQuery q(db);
+    ArchiveQuery q(db);
     if (!q.exec(sql) || !q.next()) continue;
     most = std::max(most.value_or(0), q.value(0).toLongLong());
   }
@@ -229,7 +230,7 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table) {
 
 TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
   const ArchiveDamageWatch::Expected expected;
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(quotedName(table))))
     return failedCheck(q.lastError());
@@ -246,7 +247,7 @@ TableCheck checkTable(const QSqlDatabase& db, const QString& table) {
 
 TableCheck probeTable(const QSqlDatabase& db, const QString& table) {
   const ArchiveDamageWatch::Expected expected;
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quotedName(table))))
     return failedCheck(q.lastError());
@@ -261,7 +262,7 @@ namespace {
 // damaged one is rebuilt from its table. Exclusive use: another program at work on the
 // archive makes the repair fail.
 Outcome rebuildIndexes(const QSqlDatabase& db, const QString& table, const QList<SchemaIndex>& indexes) {
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError()));
   const bool done =
       createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
@@ -276,7 +277,7 @@ Outcome rebuildArchive(Archive& archive, const QString& table, const QString& fr
   const QSqlDatabase db = archive.database();
   QStringList names;
   {
-    QSqlQuery q(db);
+    ArchiveQuery q(db);
     if (!q.exec(QStringLiteral(
             "SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
       return Outcome::failure(failureText(table, q.lastError()));
@@ -289,7 +290,7 @@ Outcome rebuildArchive(Archive& archive, const QString& table, const QString& fr
   // What a killed repair left is no part of this one.
   removeRebuilt(fresh);
   // Other programs are kept from writing while the rows are copied.
-  QSqlQuery hold(db);
+  ArchiveQuery hold(db);
   if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE")))
     return Outcome::failure(failureText(table, hold.lastError()));
   const QString failed =

@@ -50,7 +50,7 @@ int EditableTables::addRow(QSqlTableModel* list) {
   if (!entry->rules.linkField.isEmpty() && entry->rules.masterKey() <= 0) return -1;
   if (!postEdits()) return -1;
   const int row = entry->list->appendRow();
-  if (row < 0) showError(ArchiveDamageWatch::toldText(list->lastError()));
+  if (row < 0) showError(ArchiveDamageWatch::toldMessage(list->lastError()));
   return row;
 }
 
@@ -59,7 +59,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
   if (!entry || row < 0 || row >= list->rowCount()) return false;
   if (!ctx_.messages || !confirm(*ctx_.messages)) return false;
   if (!list->removeRow(row) || !list->submitAll()) {
-    showError(ArchiveDamageWatch::toldText(list->lastError()));
+    showError(ArchiveDamageWatch::toldMessage(list->lastError()));
     list->revertAll();
     list->select();
     return false;
@@ -74,7 +74,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
 bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
     if (e.list->isDirty() && !e.list->submitAll()) {
-      showError(ArchiveDamageWatch::toldText(e.list->lastError()));
+      showError(ArchiveDamageWatch::toldMessage(e.list->lastError()));
       return false;
     }
   }

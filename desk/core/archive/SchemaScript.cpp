@@ -8,6 +8,7 @@
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 
 namespace pelorin {
 
@@ -67,7 +68,7 @@ Outcome applySchema(QSqlDatabase& db, const QString& script) {
   if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
     return Outcome::failure(
         QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(begun)));
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   for (const QString& s : statements) {
     if (!q.exec(s)) {
       const QString why = archiveErrorText(q.lastError());
@@ -94,7 +95,7 @@ QList<SchemaIndex> schemaIndexes(const QString& table) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(QStringLiteral(":memory:"));
     if (db.open() && applySchema(db, archiveSchema())) {
-      QSqlQuery q(db);
+      ArchiveQuery q(db);
       q.prepare(
           QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
                          "AND tbl_name = ? COLLATE NOCASE ORDER BY rowid"));

@@ -23,6 +23,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
@@ -102,7 +103,7 @@ Refusal checkArchiveFile(const QString& path, const QString& name) {
       refusal = refusalOf(db.lastError(), name);
       return;
     }
-    QSqlQuery q(db);
+    ArchiveQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
       refusal = refusalOf(q.lastError(), name);
       return;
@@ -117,7 +118,7 @@ Refusal checkArchiveFile(const QString& path, const QString& name) {
     q.finish();
     if (refusal) return;
     QStringList missing;
-    QSqlQuery t(db);
+    ArchiveQuery t(db);
     t.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
     for (const QString& table : Archive::tableNames()) {
       t.addBindValue(table);
@@ -144,7 +145,7 @@ QList<Municipality> municipalitiesIn(const QString& path, Municipality& own) {
   QList<Municipality> found;
   withArchiveFile(path, [&](QSqlDatabase& db) {
     if (!db.open()) return;
-    QSqlQuery q(db);
+    ArchiveQuery q(db);
     q.setForwardOnly(true);
     if (q.exec(QStringLiteral(
             "SELECT DISTINCT code FROM (SELECT upper(trim(DOC_CODICE_AMM)) AS code FROM PACCHETTI "
@@ -156,7 +157,7 @@ QList<Municipality> municipalitiesIn(const QString& path, Municipality& own) {
       while (q.next()) found << Municipality{q.value(0).toString(), QString()};
     }
     q.finish();
-    QSqlQuery name(db);
+    ArchiveQuery name(db);
     name.prepare(QStringLiteral("SELECT NOME FROM COMUNI WHERE upper(CODICE) = ? ORDER BY ID LIMIT 1"));
     const auto nameOf = [&name](Municipality& m) {
       name.addBindValue(m.code);

@@ -7,6 +7,7 @@
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 
 namespace pelorin {
 
@@ -31,7 +32,7 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
     return Outcome::failure(
         QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(begun)));
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
   int count = 0;
   for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -32,7 +33,7 @@ QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fr
 
 // Whether a committed supply is kept in `folder`; nothing when the archive cannot tell.
 std::optional<bool> committed(const DeskContext& context, const QString& folder) {
-  QSqlQuery query(context.db);
+  ArchiveQuery query(context.db);
   query.prepare(QStringLiteral("SELECT PATH FROM PACCHETTI WHERE STUN = ? OR PATH = ?"));
   query.bindValue(0, QFileInfo(folder).fileName());
   query.bindValue(1, folder);
@@ -70,7 +71,7 @@ Outcome linkRefused(const QString& folder) {
 }
 
 bool supplyFolderInUse(const QSqlDatabase& db, const QString& supplyFolder) {
-  QSqlQuery used(db);
+  ArchiveQuery used(db);
   used.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE PATH = ?"));
   used.bindValue(0, supplyFolder);
   return !used.exec() || used.next();

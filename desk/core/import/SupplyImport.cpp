@@ -10,6 +10,7 @@
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
@@ -106,7 +107,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   const QString stun = item.left(11);
   removeStaleUnpacking(context_.paths.forniture());
 
-  QSqlQuery known(context_.db);
+  ArchiveQuery known(context_.db);
   known.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE STUN = ?"));
   known.bindValue(0, stun);
   if (known.exec() && known.next()) {
@@ -177,7 +178,7 @@ struct SupplyImport::SupplyHeaders {
 
 Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,
                                           ImportProgress* progress, Unpacking& unpacking) {
-  QSqlQuery query(context_.db);
+  ArchiveQuery query(context_.db);
   if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES"))) return sqlFailure(query);
   const qint64 supplyId = query.lastInsertId().toLongLong();
   if (!validStun(stun, belfiore()))
@@ -296,7 +297,7 @@ Outcome SupplyImport::recordSupply(qint64 supplyId, const QString& stun, const Q
   const DocumentListHeader& doc = headers.doc;
   const CensusHeader& dc = headers.dc;
   const MetricHeader& pl = headers.pl;
-  QSqlQuery query(context_.db);
+  ArchiveQuery query(context_.db);
   query.prepare(QStringLiteral(
       "UPDATE PACCHETTI SET STUN = ?, ANNO = ?, MESE = ?, PATH = ?, "
       "DOC_PERIODO_RIF = ?, DOC_CODICE_AMM = ?, DOC_DENOMINAZIONE = ?, DOC_DATA_ESTRAZIONE = ?, "

@@ -8,6 +8,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -168,7 +169,7 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   if (const QSqlError begun = beginArchiveTransaction(db_); begun.isValid())
     return fail(cannotOpen, archiveCause(begun));
   active_ = true;
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(
       QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, "
                      "DATA_INVIO from ORVEL where (ID_ORVEL = :id)"));
@@ -187,7 +188,7 @@ bool OutcomeSession::begin(qint64 idOrvel) {
 }
 
 int OutcomeSession::count(IncoherenceKind kind) const {
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(QStringLiteral("select count(*) from %1 where (ID_ORVEL = :id)").arg(incoherenceTable(kind)));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
   return q.exec() && q.next() ? q.value(0).toInt() : 0;
@@ -195,7 +196,7 @@ int OutcomeSession::count(IncoherenceKind kind) const {
 
 QList<IncoherenceRow> OutcomeSession::rows(IncoherenceKind kind) const {
   QList<IncoherenceRow> list;
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(QStringLiteral("select * from %1 where (ID_ORVEL = :id) order by %2")
                 .arg(incoherenceTable(kind), incoherenceKey(kind)));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
@@ -205,7 +206,7 @@ QList<IncoherenceRow> OutcomeSession::rows(IncoherenceKind kind) const {
 }
 
 std::optional<IncoherenceRow> OutcomeSession::row(IncoherenceKind kind, qint64 id) const {
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(QStringLiteral("select * from %1 where (%2 = :id) and (ID_ORVEL = :orvel)")
                 .arg(incoherenceTable(kind), incoherenceKey(kind)));
   q.bindValue(QStringLiteral(":id"), id);
@@ -218,7 +219,7 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
   const QStringList cols = columns(kind);
   QStringList marks;
   for (qsizetype i = 0; i <= cols.size(); ++i) marks << QStringLiteral("?");
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(
       QStringLiteral("insert into %1 (ID_ORVEL, %2) values (%3)")
           .arg(incoherenceTable(kind), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
@@ -233,7 +234,7 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
 bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
   QStringList sets;
   for (const QString& c : columns(kind)) sets << c + QStringLiteral(" = ?");
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(QStringLiteral("update %1 set %2 where (%3 = ?) and (ID_ORVEL = ?)")
                 .arg(incoherenceTable(kind), sets.join(QStringLiteral(", ")), incoherenceKey(kind)));
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
@@ -245,7 +246,7 @@ bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
 }
 
 bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(QStringLiteral("delete from %1 where (%2 = :id) and (ID_ORVEL = :orvel)")
                 .arg(incoherenceTable(kind), incoherenceKey(kind)));
   q.bindValue(QStringLiteral(":id"), id);
@@ -259,7 +260,7 @@ bool OutcomeSession::canSave() {
   error_.clear();
   if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
   // The row as it stands, written again inside the transaction: commit writes it anyway.
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
   if (!q.exec()) return fail(QStringLiteral("L'esito non può essere salvato"), archiveCause(q.lastError()));
@@ -268,7 +269,7 @@ bool OutcomeSession::canSave() {
 
 bool OutcomeSession::commit() {
   if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
-  QSqlQuery q(db_);
+  ArchiveQuery q(db_);
   q.prepare(
       QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
                      "DA_INVIARE = :inviare where (ID_ORVEL = :id)"));

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PdfView.h"
 
@@ -124,11 +125,16 @@ bool PackagesModel::toggleSend(int row) {
   if (!hasDocuments() || row < 0) return false;
   if (!edits_.postEdits()) return false;
   const qint64 id = documentId(row);
-  QSqlQuery q(ctx_.db);
+  ArchiveQuery q(ctx_.db);
   q.prepare(QStringLiteral("select ESITOCONTROLLO, DA_INVIARE from ORVEL where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), id);
-  if (!q.exec() || !q.next()) {
-    showError(ArchiveDamageWatch::toldText(q.lastError()));
+  const bool ran = q.exec();
+  if (!ran || !q.next()) {
+    // No row and no error: the document went meanwhile (another desk, a repair).
+    if (ran && !q.lastError().isValid())
+      showError(QStringLiteral("Documento non trovato"));
+    else
+      showError(ArchiveDamageWatch::toldMessage(q.lastError()));
     return false;
   }
   if (q.value(0).toString().isEmpty()) {
@@ -137,12 +143,12 @@ bool PackagesModel::toggleSend(int row) {
   }
   const QString next =
       q.value(1).toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
-  QSqlQuery u(ctx_.db);
+  ArchiveQuery u(ctx_.db);
   u.prepare(QStringLiteral("update ORVEL set DA_INVIARE = :v where (ID_ORVEL = :id)"));
   u.bindValue(QStringLiteral(":v"), next);
   u.bindValue(QStringLiteral(":id"), id);
   if (!u.exec()) {
-    showError(ArchiveDamageWatch::toldText(u.lastError()));
+    showError(ArchiveDamageWatch::toldMessage(u.lastError()));
     return false;
   }
   edits_.reload(&documents_, id);
@@ -161,7 +167,7 @@ bool PackagesModel::search(const UnitSearchQuery& query) {
   results_.setOrder(kResultsOrder);
   results_.setFilter(query.condition(), query.bindings);
   if (!results_.select()) {
-    showError(ArchiveDamageWatch::toldText(results_.lastError()));
+    showError(ArchiveDamageWatch::toldMessage(results_.lastError()));
     results_.clear();
     return false;
   }

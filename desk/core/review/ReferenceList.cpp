@@ -1,4 +1,5 @@
 #include "desk/core/review/ReferenceList.h"
+#include "desk/core/archive/ArchiveQuery.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,7 +24,7 @@ CadastralRef referenceForRow(const CadastralRef& r) {
 
 bool ReferenceList::fill(const QSqlDatabase& db, const QString& protocollo) {
   rows_.clear();
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   q.prepare(QStringLiteral(
       "select distinct SEZIONE_AMM, SEZIONE,FOGLIO,NUMERO,DENOMINATORE,SUBALTERNO,EDIFICIALITA "
       "from UIU where (PROTOCOLLO = :prot)"));

@@ -18,6 +18,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -127,13 +128,13 @@ QString ReportTemplate::render(const QHash<QString, QString>& variables,
 
 Report unitListReport(const DeskContext& ctx, qint64 idPacchetto) {
   QString periodo;
-  QSqlQuery p(ctx.db);
+  ArchiveQuery p(ctx.db);
   if (run(p, QStringLiteral("select DOC_PERIODO_RIF from PACCHETTI where (ID_PACCHETTO = :id)"),
           QStringLiteral(":id"), idPacchetto) &&
       p.next())
     periodo = p.value(0).toString();
 
-  QSqlQuery q(ctx.db);
+  ArchiveQuery q(ctx.db);
   const bool ran = run(q, QStringLiteral("select * from UIU where (ID_PACCHETTO = :id) order by ID_UIU"),
                        QStringLiteral(":id"), idPacchetto);
   return build(ctx, QStringLiteral("Elenco U.I.U."), QStringLiteral("uiu.frf"),
@@ -143,7 +144,7 @@ Report unitListReport(const DeskContext& ctx, qint64 idPacchetto) {
 }
 
 Report pendingListReport(const DeskContext& ctx) {
-  QSqlQuery q(ctx.db);
+  ArchiveQuery q(ctx.db);
   const bool ran =
       run(q,
           QStringLiteral("select P.DOC_PERIODO_RIF,P.ANNO, P.MESE, D.PROTOCOLLO from PACCHETTI P\n"

@@ -1,4 +1,5 @@
 #include "desk/core/review/UnitDetail.h"
+#include "desk/core/archive/ArchiveQuery.h"
 
 #include <QDate>
 #include <QLocale>
@@ -42,7 +43,7 @@ QString formatDate(const QVariant& stored) {
 
 bool UnitDetail::open(qint64 idUiu) {
   close();
-  QSqlQuery u(db_);
+  ArchiveQuery u(db_);
   u.prepare(QStringLiteral("select * from UIU where (ID_UIU = :id)"));
   u.bindValue(QStringLiteral(":id"), idUiu);
   if (!u.exec() || !u.next()) return false;
@@ -52,7 +53,7 @@ bool UnitDetail::open(qint64 idUiu) {
 
   // The unit's polygons and sheets, by its protocol and building number.
   const auto rowsOf = [&](QSqlQueryModel& model, const QString& sql) {
-    QSqlQuery q(db_);
+    ArchiveQuery q(db_);
     q.prepare(sql);
     q.bindValue(QStringLiteral(":prot"), prot.toString());
     q.bindValue(QStringLiteral(":id"), id.toLongLong());

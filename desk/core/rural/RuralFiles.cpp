@@ -13,6 +13,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/SupplyTextReader.h"
@@ -190,7 +191,7 @@ RuralReadResult RuralFiles::failed(const QString& path, const QString& reason) {
 
 Outcome RuralFiles::alreadyRead(const QString& table, const QString& fileName, bool& known) {
   // Compared here rather than in SQL, so that accented letters match in any case too.
-  QSqlQuery query(context_.db);
+  ArchiveQuery query(context_.db);
   if (!query.exec(QStringLiteral("SELECT DISTINCT NOME_FILE FROM %1").arg(table)))
     return Outcome::failure(archiveFailure(query.lastError()));
   while (query.next())
@@ -203,7 +204,7 @@ Outcome RuralFiles::alreadyRead(const QString& table, const QString& fileName, b
 
 Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const QString& fileName,
                                       ReadProgress* progress) {
-  QSqlQuery insert(context_.db);
+  ArchiveQuery insert(context_.db);
   const QString table = ruralTableName(kind);
   const QString sql = kind == RuralKind::Ter   ? insertStatement(table, kTerColumns)
                       : kind == RuralKind::Tit ? insertStatement(table, kTitColumns)

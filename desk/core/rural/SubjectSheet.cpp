@@ -8,6 +8,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/SupplyReaders.h"
@@ -21,7 +22,7 @@ const QString kNoUnits = QStringLiteral("Non vi sono unità catastali per questo
 QString fieldText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
 // Runs a statement with its one value; on failure the archive's words go to `error`.
-bool run(QSqlQuery& q, const QString& sql, const QVariant& value, QString& error) {
+bool run(ArchiveQuery& q, const QString& sql, const QVariant& value, QString& error) {
   q.prepare(sql);
   q.addBindValue(value);
   if (q.exec()) return true;
@@ -45,7 +46,7 @@ QString regimeText(const QString& regime) {
 }
 
 QString SubjectSheet::municipalityNameByCode(const QString& code) {
-  QSqlQuery q(context_.db);
+  ArchiveQuery q(context_.db);
   q.prepare(QStringLiteral("SELECT NOME FROM COMUNI WHERE UPPER(CODICE) = UPPER(?) ORDER BY ID LIMIT 1"));
   q.addBindValue(code);
   if (!q.exec() || !q.next()) return {};
@@ -53,7 +54,7 @@ QString SubjectSheet::municipalityNameByCode(const QString& code) {
 }
 
 SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& data, QString& error) {
-  QSqlQuery sog(context_.db);
+  ArchiveQuery sog(context_.db);
   if (!run(sog,
            QStringLiteral("SELECT COD_SOG, TIPO_SOG, DENOMINAZIONE, CF, LUOGONASC, NATOIL, SUPPL "
                           "FROM SOG WHERE ID_SOG = ?"),
@@ -63,7 +64,7 @@ SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& da
   const QVariant codSog = sog.value(0);
 
   // The subject's rights in the order they were read: a parcel shows its first one.
-  QSqlQuery rights(context_.db);
+  ArchiveQuery rights(context_.db);
   if (!run(rights,
            QStringLiteral("SELECT COD_TER, QUOTA_NUM, QUOTA_DEN, REGIME, DIRITTO, TITOLO_NC "
                           "FROM TIT WHERE COD_SOG = ? ORDER BY ID_TIT"),
@@ -95,7 +96,7 @@ SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& da
       {QStringLiteral("SUPPL"), fieldText(sog.value(6))},
   };
 
-  QSqlQuery parcels(context_.db);
+  ArchiveQuery parcels(context_.db);
   if (!run(parcels,
            QStringLiteral("SELECT * FROM TER WHERE COD_TER IN (SELECT COD_TER FROM TIT WHERE COD_SOG = ?) "
                           "ORDER BY COD_TER, ID_TER"),

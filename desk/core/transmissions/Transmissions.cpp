@@ -20,6 +20,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -176,7 +177,7 @@ class DocumentReader {
   Outcome readRows(const char16_t* table, const char16_t* key, QChar prefix, qint64 idOrvel,
                    std::vector<Row>& into, Fill fill) {
     const QString keyName = QString::fromUtf16(key);
-    QSqlQuery q(db_);
+    ArchiveQuery q(db_);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select * from %1 where ID_ORVEL = :id order by %2")
                   .arg(QString::fromUtf16(table), keyName));
@@ -216,13 +217,13 @@ struct Sent {
 
 // A failure without a message when there is no such transmission: nothing to do.
 Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   q.prepare(QStringLiteral("select SERIALE from TRASM where ID_TRASM = :id"));
   q.bindValue(QStringLiteral(":id"), idTrasm);
   if (!q.exec()) return Outcome::failure(archiveError(q));
   if (!q.next()) return Outcome::failure(QString());
   into.seriale = q.value(0).toInt();
-  QSqlQuery d(db);
+  ArchiveQuery d(db);
   d.setForwardOnly(true);
   d.prepare(
       QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
@@ -234,7 +235,7 @@ Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
 
 // The outcome of one document; nothing when it is gone from the archive.
 Outcome readDocument(QSqlDatabase db, qint64 idOrvel, std::optional<ResponseDocument>& into) {
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   q.prepare(
       QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
                      "where ID_ORVEL = :id"));
@@ -303,7 +304,7 @@ Outcome zipFolder(const WorkFolder& folder, const QString& zip, const Transmissi
 }
 
 Outcome recordZip(QSqlDatabase db, qint64 idTrasm, const QString& zip) {
-  QSqlQuery u(db);
+  ArchiveQuery u(db);
   u.prepare(QStringLiteral("update TRASM set ZIPFILE = :zip where ID_TRASM = :id"));
   u.bindValue(QStringLiteral(":zip"), zip);
   u.bindValue(QStringLiteral(":id"), idTrasm);
@@ -326,9 +327,12 @@ QString Transmissions::zipPath(int seriale) const {
       .filePath(belfiore + QLatin1Char('_') + serialText(seriale) + QStringLiteral(".zip"));
 }
 
-std::optional<int> Transmissions::nextSerial() const {
-  QSqlQuery q(ctx_.db);
-  if (!q.exec(QStringLiteral("select max(SERIALE) from TRASM")) || !q.next()) return std::nullopt;
+std::optional<int> Transmissions::nextSerial(QString* why) const {
+  ArchiveQuery q(ctx_.db);
+  if (!q.exec(QStringLiteral("select max(SERIALE) from TRASM")) || !q.next()) {
+    if (why) *why = archiveError(q);
+    return std::nullopt;
+  }
   return q.value(0).isNull() ? 1 : q.value(0).toInt() + 1;
 }
 
@@ -341,7 +345,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   std::vector<Pending> pending;
   {
     // A document whose supply is gone is not gathered, and so is not marked sent.
-    QSqlQuery q(ctx_.db);
+    ArchiveQuery q(ctx_.db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("select D.ID_ORVEL, D.PROTOCOLLO, P.DOC_PERIODO_RIF as PERIODO from ORVEL D "
                                "join PACCHETTI P on (D.ID_PACCHETTO = P.ID_PACCHETTO) "
@@ -378,10 +382,11 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   qint64 idTrasm = 0;
   int seriale = 0;
   {
-    const std::optional<int> next = nextSerial();
-    if (!next) return failed(QStringLiteral("Impossibile calcolare il numero della trasmissione"));
+    QString why;
+    const std::optional<int> next = nextSerial(&why);
+    if (!next) return failed(why);
     seriale = *next;
-    QSqlQuery q(db);
+    ArchiveQuery q(db);
     q.prepare(QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values (:data, :descr, :ser)"));
     q.bindValue(QStringLiteral(":data"), todayIso);
     q.bindValue(QStringLiteral(":descr"), *description);
@@ -390,11 +395,11 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     idTrasm = q.lastInsertId().toLongLong();
   }
   {
-    QSqlQuery detail(db);
+    ArchiveQuery detail(db);
     detail.prepare(
         QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
                        "values (:trasm, :orvel, :prot, :periodo)"));
-    QSqlQuery sent(db);
+    ArchiveQuery sent(db);
     sent.prepare(QStringLiteral("update ORVEL set DA_INVIARE = 'N', DATA_INVIO = :di where ID_ORVEL = :id"));
     for (const Pending& p : pending) {
       detail.bindValue(QStringLiteral(":trasm"), idTrasm);
@@ -438,7 +443,7 @@ bool Transmissions::writeResponseFile(qint64 idTrasm) {
 }
 
 void Transmissions::showInfo(qint64 idTrasm) {
-  QSqlQuery q(ctx_.db);
+  ArchiveQuery q(ctx_.db);
   q.prepare(QStringLiteral("select ZIPFILE from TRASM where ID_TRASM = :id"));
   q.bindValue(QStringLiteral(":id"), idTrasm);
   if (!q.exec() || !q.next()) return;

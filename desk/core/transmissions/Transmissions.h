@@ -44,8 +44,9 @@ class Transmissions {
   // "Info file": where the transmission's last zip was written.
   void showInfo(qint64 idTrasm);
 
-  // The next transmission serial (1 for the first); nothing when the archive fails.
-  std::optional<int> nextSerial() const;
+  // The next transmission serial (1 for the first); nothing when the archive fails, and
+  // `why` gets the archive's message.
+  std::optional<int> nextSerial(QString* why = nullptr) const;
 
   // BELFIORE_0001.zip below trasmissioni/ (a serial above 9999 keeps all its digits).
   QString zipPath(int seriale) const;

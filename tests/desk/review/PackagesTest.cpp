@@ -5,6 +5,9 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "support/ReviewSupplies.h"
@@ -132,6 +135,35 @@ TEST_F(Packages, SendToggle) {
     EXPECT_EQ(m.documents()->record(0).value("DA_INVIARE").toString(), c.after);
     EXPECT_EQ(t.messages.texts(),
               c.toggled ? QStringList() : QStringList({"Nessun esito inserito per questa voce"}));
+  }
+}
+
+// A toggle that cannot be made says why: a document gone meanwhile as such, a refusal
+// written for the clerk as it stands, any other under the archive's heading.
+TEST_F(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
+  const struct {
+    const char* what;
+    const char* change;
+    QString told;
+  } cases[] = {
+      {"the document gone", "delete from ORVEL", "Documento non trovato"},
+      {"a trigger's refusal",
+       "create trigger no_send before update on ORVEL begin select raise(abort, 'Invio bloccato'); end",
+       "Invio bloccato"},
+      {"the archive's own error", "alter table ORVEL rename column DA_INVIARE to INVIO",
+       archiveFailureText(archiveErrorText(SQLITE_ERROR))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestArchive archive;
+    ASSERT_TRUE(archive.ok()) << archive.error().toStdString();
+    const qint64 supply = addSupply(archive, "H501_202311", 2023, 11);
+    addDocument(archive, supply, "P00000001", QString(), "DC");
+    PackagesModel m(archive.context());
+    ASSERT_EQ(m.documents()->rowCount(), 1);
+    ASSERT_TRUE(archive.exec(c.change));
+    EXPECT_FALSE(m.toggleSend(0));
+    EXPECT_EQ(archive.messages.texts(), QStringList{c.told});
   }
 }
 

@@ -15,8 +15,10 @@
 #include <map>
 #include <optional>
 
+#include <sqlite3.h>
 #include <zip.h>
 
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/DiskSteps.h"
@@ -328,6 +330,16 @@ TEST_F(TransmissionsTest, ArchiveFailureMidwayRollsEverythingBack) {
   EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
   EXPECT_EQ(t.value("select count(*) from ORVEL where DA_INVIARE = 'S' and DATA_INVIO is null").toInt(), 7);
   EXPECT_FALSE(QFileInfo::exists(zip1()));
+}
+
+// The serial the archive cannot give is told with the archive's cause.
+TEST_F(TransmissionsTest, ASerialTheArchiveCannotGiveIsToldWithItsCause) {
+  ASSERT_TRUE(t.exec("alter table TRASM rename column SERIALE to NUMERO"));
+  EXPECT_EQ(create(), 0);
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r" +
+                        pelorin::archiveFailureText(pelorin::archiveErrorText(SQLITE_ERROR))});
+  EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
 }
 
 // trasmissioni/ cannot be made, or is made but the disk does not confirm its name: the
