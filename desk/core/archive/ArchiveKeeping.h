@@ -6,8 +6,10 @@
 // Kept names read <base>-<label>-<yyyyMMddhhmmss>.db, then -02, -03... within one
 // second; the stamp is the program's clock, which each caller hands in. A name is free
 // only when its side files' names are free too: an orphan journal beside a kept name
-// would be played into it. Nothing here removes a file it did not make, save the
-// oldest kept copies a prune lets go, never the one this run kept.
+// would be played into it. Nothing here removes a file it did not make, save: the
+// oldest kept copies a prune lets go, never the one this run kept; side files left
+// without their archive, before a new one takes its name; and, at a start, the kept
+// name and the note of a replace cut short, once its side files are back.
 
 #include <QDateTime>
 #include <QLatin1String>

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,21 +38,6 @@ namespace {
 struct EntryCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
-
-// Writes all of `size` bytes; on failure, why in Italian (a full disk named as such).
-bool writeWhole(QFile& out, const char* data, qint64 size, QString& why) {
-  while (size > 0) {
-    errno = 0;
-    const qint64 put = out.write(data, size);
-    if (put <= 0) {
-      why = fileWriteErrorText(lastSystemError());
-      return false;
-    }
-    data += put;
-    size -= put;
-  }
-  return true;
-}
 
 struct Wanted {
   zip_uint64_t index;
@@ -202,11 +188,11 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
     return Refusal{QStringLiteral("impossibile estrarre il file %1 dal salvataggio: %2").arg(w.fileName, why),
                    false, true};
   };
-  QFile out(path);
-  // Unbuffered: the reason of a failed write is the one the system gave for it.
-  errno = 0;
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-    return notWritten(fileWriteErrorText(lastSystemError()));
+  int fd = -1;
+  if (const int error = disk::createFile(path, fd)) return notWritten(fileWriteErrorText(error));
+  const auto closing = qScopeGuard([&fd] {
+    if (fd >= 0) ::close(fd);
+  });
   std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, w.index, 0));
   if (!in) return {zipErrorText(zip_get_error(zip))};
   std::vector<char> buffer(256 * 1024);
@@ -215,13 +201,14 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
     const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
     if (got < 0) return {zipErrorText(zip_file_get_error(in.get()))};
     if (got == 0) break;
-    if (QString why; !writeWhole(out, buffer.data(), got, why)) return notWritten(why);
+    if (const int error = disk::writeWhole(fd, buffer.data(), got))
+      return notWritten(fileWriteErrorText(error));
     done += zip_uint64_t(got);
     if (share.total > 0) reached(int(done * 90 / share.total));
   }
-  errno = 0;
-  if (!out.flush()) return notWritten(fileWriteErrorText(lastSystemError()));
-  out.close();
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return notWritten(fileWriteErrorText(lastSystemError()));
   return {};
 }
 

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -37,11 +38,6 @@ constexpr int kRounds = 3;
 const QByteArray kFolderKey = QByteArrayLiteral("folder=");
 
 bool writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
-
-bool present(const QString& path) {
-  struct stat st;
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
 
 // What a lock file says of its holder.
 struct Holder {
@@ -85,7 +81,7 @@ std::optional<Holder> holderOf(const QString& path, bool wait) {
   const QDeadlineTimer deadline(wait ? kUnreadableWaitMs : 0);
   for (;;) {
     std::optional<Holder> holder = readHolder(path);
-    if (holder || deadline.hasExpired() || QFileInfo(path).isDir() || !present(path)) return holder;
+    if (holder || deadline.hasExpired() || QFileInfo(path).isDir() || !disk::nameTaken(path)) return holder;
     QThread::msleep(kPollMs);
   }
 }
@@ -139,7 +135,7 @@ ProgramFolderLock::Result ProgramFolderLock::take(QString& message) {
     }
     if (lock_->error() != QLockFile::LockFailedError) return Result::NotWritable;
     const std::optional<Holder> holder = holderOf(lockPath(), round == 0);
-    if (!holder && !present(lockPath())) continue;  // given up meanwhile
+    if (!holder && !disk::nameTaken(lockPath())) continue;  // given up meanwhile
     if (holder && !onThisComputer(*holder)) {
       message = QStringLiteral(
                     "Il programma è già aperto sulla cartella %1 dal computer %2.\r"

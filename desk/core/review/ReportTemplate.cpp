@@ -208,7 +208,7 @@ bool paintPages(const QTextDocument& doc, QPdfWriter& writer) {
 
 }  // namespace
 
-Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
+Outcome writeReportPdf(const QString& html, const QString& pdfPath, const ReportPainter& paint) {
   // Written beside the chosen name, which it takes only once whole and on the disk.
   const QString partPath = pdfPath + QStringLiteral(".tmp");
   const auto failed = [&](int error) {
@@ -226,7 +226,7 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
     QTextDocument doc;
     doc.setHtml(html);
     setReportPage(doc, writer.pageLayout());
-    painted = paintPages(doc, writer);
+    painted = paint ? paint(doc, writer) : paintPages(doc, writer);
   }
   // A write the disk refused shows in the file, at the last flush at the latest.
   errno = 0;
@@ -238,9 +238,9 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath) {
     // Nothing the disk refused: the pages could not be drawn into the PDF.
     QFile::remove(partPath);
     return Outcome::failure(
-        QStringLiteral("Impossibile salvare il file %1: il programma non è riuscito a comporre le pagine del "
-                       "documento PDF. Riprovare; se l'errore si ripete, chiudere e riaprire il programma.")
-            .arg(QDir::toNativeSeparators(pdfPath)));
+        disk::notSavedText(
+            pdfPath, QStringLiteral("il programma non è riuscito a comporre le pagine del documento PDF")) +
+        QStringLiteral("\rRiprovare; se l'errore si ripete, chiudere e riaprire il programma."));
   }
   if (const disk::HandOver done = disk::handOver(partPath, pdfPath); !done)
     return Outcome::failure(disk::handOverFailureText(done, pdfPath));

@@ -11,9 +11,12 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include <functional>
+
 #include "desk/core/context/Outcome.h"
 
 class QPageLayout;
+class QPdfWriter;
 class QTextDocument;
 
 namespace pelorin {
@@ -47,9 +50,13 @@ Report pendingListReport(const DeskContext& ctx);
 // Lays `doc` out for the printable area of `page`.
 void setReportPage(QTextDocument& doc, const QPageLayout& page);
 
+// Draws a laid-out report on the PDF's pages: false when they could not be drawn.
+using ReportPainter = std::function<bool(const QTextDocument&, QPdfWriter&)>;
+
 // Lays the report out on A4 pages into a PDF file, handed over as every finished file:
 // written beside its name, then synced and named (disk::handOver). On failure an
-// earlier file of that name is kept and the message names the cause.
-Outcome writeReportPdf(const QString& html, const QString& pdfPath);
+// earlier file of that name is kept and the message names the cause. `paint` stands in
+// for the program's own drawing (tests).
+Outcome writeReportPdf(const QString& html, const QString& pdfPath, const ReportPainter& paint = {});
 
 }  // namespace pelorin

@@ -163,6 +163,32 @@ TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
   }
 }
 
+// Pages that could not be drawn are no disk's fault: told as such, and nothing is left
+// in place of an earlier file.
+TEST_F(Lists, APdfWhosePagesCouldNotBeDrawnIsToldAsSuch) {
+  const Report r = pendingListReport(t.context());
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "over an earlier file" : "a new file");
+    QFile::remove(pdf);
+    if (earlier) {
+      QFile f(pdf);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("il PDF di ieri");
+    }
+    const QStringList before = QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden);
+    const Outcome written =
+        writeReportPdf(r.html, pdf, [](const QTextDocument&, QPdfWriter&) { return false; });
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.message,
+              "Impossibile salvare il file " + pdf +
+                  ": il programma non è riuscito a comporre le pagine del documento PDF." +
+                  (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : "") +
+                  "\rRiprovare; se l'errore si ripete, chiudere e riaprire il programma.");
+    EXPECT_EQ(readAll(pdf), earlier ? QByteArray("il PDF di ieri") : QByteArray());
+    EXPECT_EQ(QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden), before);
+  }
+}
+
 TEST(ReportTemplate, BandsVariablesFieldsAndFormats) {
   const ReportTemplate tpl = ReportTemplate::parse(
       "# comment {ENTE}\n[HEADER]\n<h1>{ENTE}</h1>\n[ROW]\n<p>{NOME}|{RENDITA|euro}|{DATA|data}|{MANCA}</p>\n"
