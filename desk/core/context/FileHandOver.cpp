@@ -16,19 +16,20 @@ namespace pelorin::disk {
 namespace {
 
 bool sameFile(const QString& a, const QString& b) {
-  struct stat sa {
-  }, sb{};
+  struct stat sa {};
+  struct stat sb {};
   return ::lstat(nativeName(a).constData(), &sa) == 0 && ::lstat(nativeName(b).constData(), &sb) == 0 &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // The earlier file's second name. One taken may hold a copy the clerk was told of, so it
 // is never reused: the next free one serves. Only a second name of this very file, left
-// by a hand-over cut short, is taken over.
+// by a hand-over cut short, is taken over. A name the system cannot even look at (too
+// long) counts as taken: after a hundred the search ends, and the next step tells why.
 QString asideName(const QString& to) {
   const QString first = to + QStringLiteral(".precedente");
   QString aside = first;
-  for (int n = 2; nameTaken(aside); ++n) {
+  for (int n = 2; n <= 100 && nameTaken(aside); ++n) {
     if (sameFile(aside, to) && QFile::remove(aside)) break;
     aside = first + u'-' + QString::number(n);
   }
@@ -56,6 +57,8 @@ HandOver handOver(const QString& from, const QString& to) {
     linked = error == 0;
     if (!linked && !linksRefused(error)) return failed(Step::Link, error);
     if (!linked) {
+      // A rename would replace what the name holds.
+      if (nameTaken(aside)) return failed(Step::Rename, EEXIST);
       if (const int moved = renameUnsynced(to, aside)) return failed(Step::Rename, moved);
     }
   }

@@ -56,10 +56,9 @@ QString fill(const QString& band, const QHash<QString, QString>& variables, cons
   return out;
 }
 
-// A statement the archive refuses keeps its own cause: run after a failed prepare, Qt
-// would put its own in its place.
-bool run(QSqlQuery& q, const QString& sql, const QString& name, const QVariant& value) {
-  if (!q.prepare(sql)) return false;
+// A statement with its one named value.
+bool run(ArchiveQuery& q, const QString& sql, const QString& name, const QVariant& value) {
+  q.prepare(sql);
   q.bindValue(name, value);
   return q.exec();
 }

@@ -1,7 +1,6 @@
 #include "desk/core/zip/ZipWriter.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <zip.h>
 

@@ -270,12 +270,7 @@ TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhic
     {
       DiskSteps steps(t.programFolder());
       steps.failSteps(c.atOnce);
-      bool armed = false;
-      steps.afterStep = [&](Step step, const QString& path) {
-        if (armed || step != Step::Rename || !*c.trigger || !path.endsWith(c.trigger)) return;
-        armed = true;
-        steps.failSteps(c.later);
-      };
+      steps.failStepsAfterRename(c.trigger, c.later);
       if (keeping.keep()) {
         using Result = ArchiveReplacement::Result;
         const Result result = keeping.replaceBy(fresh);

@@ -261,13 +261,7 @@ TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
     QString line;
     {
       pelorin::test::DiskSteps steps(t.programFolder());
-      bool armed = false;
-      steps.afterStep = [&](Step step, const QString& path) {
-        if (armed || step != Step::Rename || !*c.trigger || !path.endsWith(c.trigger)) return;
-        armed = true;
-        steps.failSteps(c.faults);
-      };
-      if (!*c.trigger) steps.failSteps(c.faults);
+      steps.failStepsAfterRename(c.trigger, c.faults);
       line = repair.repair("ORVEL", nullptr);
       EXPECT_EQ(steps.lines().filter("failed ").size(), c.faults.size())
           << steps.lines().join("\n").toStdString();

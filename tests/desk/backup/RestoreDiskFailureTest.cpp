@@ -147,13 +147,7 @@ TEST_F(RestoreDiskFailure, EachResultOfTheReplaceIsToldAsWhatItIs) {
       std::optional<pelorin::ArchiveOffline> offline;
       if (c.ends == Ends::Stranded) offline.emplace(t.archive(), tables, t.messages);
       DiskSteps steps(t.programFolder());
-      bool armed = false;
-      steps.afterStep = [&](Step step, const QString& path) {
-        if (armed || step != Step::Rename || !*c.trigger || !path.endsWith(c.trigger)) return;
-        armed = true;
-        steps.failSteps(c.faults);
-      };
-      if (!*c.trigger) steps.failSteps(c.faults);
+      steps.failStepsAfterRename(c.trigger, c.faults);
       EXPECT_FALSE(restore());
       EXPECT_EQ(steps.lines().filter("failed ").size(), c.faults.size())
           << steps.lines().join("\n").toStdString();

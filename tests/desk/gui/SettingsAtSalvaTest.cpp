@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,37 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QStringList iniSiblings(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("PELORIN.INI*")}, QDir::Files | QDir::Hidden);
 }
+
+// The desk started over the office's file, its settings window open.
+struct SettingsWindow {
+  explicit SettingsWindow(test::TestArchive& t) : dm(t.programFolder(), t.messages, t.shell) {}
+
+  bool open() {
+    if (!dm.start()) return false;
+    desk.emplace(dm);
+    desk->createLongLivedWindows();
+    dialog = desk->findChild<TdlgImpostazioni*>();
+    if (!dialog) return false;
+    dialog->show();
+    return true;
+  }
+  void fill(const char* name, const QString& text) {
+    dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+  }
+  // The office's details, as a clerk types them.
+  void fillOffice() {
+    fill("edDenominazione", QStringLiteral("COMUNE DI ROMA"));
+    fill("edIndirizzo", QStringLiteral("VIA DEL CAMPIDOGLIO, 1"));
+    fill("edCAP", QStringLiteral("00186"));
+    fill("edCitta", QStringLiteral("ROMA"));
+    fill("edProvincia", QStringLiteral("RM"));
+    fill("edBelfiore", QStringLiteral("H501"));
+  }
+
+  DataModule dm;
+  std::optional<TfrmMain> desk;
+  TdlgImpostazioni* dialog = nullptr;
+};
 
 TEST(SettingsAtSalva, ConfirmedValuesOutliveADeskKilledRightAfterSalva) {
   test::TestArchive t;
@@ -78,26 +110,13 @@ TEST(SettingsAtSalva, ASalvaThatCannotWriteKeepsTheFileWholeAndSaysSo) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   const QString iniPath = t.context().paths.iniFile();
   writeFile(iniPath, kOfficeIni);
-  DataModule dm(t.programFolder(), t.messages, t.shell);
-  ASSERT_TRUE(dm.start());
-  TfrmMain w(dm);
-  w.createLongLivedWindows();
-  auto* dialog = w.findChild<TdlgImpostazioni*>();
-  ASSERT_NE(dialog, nullptr);
-  dialog->show();
-  const auto fill = [&](const char* name, const QString& text) {
-    dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
-  };
-  fill("edDenominazione", QStringLiteral("COMUNE DI ROMA"));
-  fill("edIndirizzo", QStringLiteral("VIA DEL CAMPIDOGLIO, 1"));
-  fill("edCAP", QStringLiteral("00186"));
-  fill("edCitta", QStringLiteral("ROMA"));
-  fill("edProvincia", QStringLiteral("RM"));
-  fill("edBelfiore", QStringLiteral("H501"));
+  SettingsWindow window(t);
+  ASSERT_TRUE(window.open());
+  window.fillOffice();
   {
     test::FileSizeLimit disk(16);
     ASSERT_TRUE(disk.ok());
-    dialog->salva();
+    window.dialog->salva();
   }
   EXPECT_EQ(test::readAll(iniPath), kOfficeIni);
   EXPECT_EQ(iniSiblings(t.programFolder()), QStringList{QStringLiteral("PELORIN.INI")});
@@ -107,13 +126,13 @@ TEST(SettingsAtSalva, ASalvaThatCannotWriteKeepsTheFileWholeAndSaysSo) {
                            "impostazioni precedenti.")
                 .arg(QDir::toNativeSeparators(iniPath), pelorin::fileWriteErrorText(EFBIG))
                 .toStdString());
-  EXPECT_EQ(dm.settings().ente.denominazione, "COMUNE DI ROMA") << "kept for this run";
+  EXPECT_EQ(window.dm.settings().ente.denominazione, "COMUNE DI ROMA") << "kept for this run";
 
   // Pressed again once there is room.
   t.messages.clear();
-  dialog->show();
-  fill("edDenominazione", QStringLiteral("COMUNE DI ROMA CAPITALE"));
-  dialog->salva();
+  window.dialog->show();
+  window.fill("edDenominazione", QStringLiteral("COMUNE DI ROMA CAPITALE"));
+  window.dialog->salva();
   EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();
   EXPECT_TRUE(test::readAll(iniPath).contains("\r\nDENOMINAZIONE=COMUNE DI ROMA CAPITALE\r\n"));
 }
@@ -125,25 +144,13 @@ TEST(SettingsAtSalva, ASalvaTheDiskDidNotConfirmSaysTheSettingsAreSaved) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   const QString iniPath = t.context().paths.iniFile();
   writeFile(iniPath, kOfficeIni);
-  DataModule dm(t.programFolder(), t.messages, t.shell);
-  ASSERT_TRUE(dm.start());
-  TfrmMain w(dm);
-  w.createLongLivedWindows();
-  auto* dialog = w.findChild<TdlgImpostazioni*>();
-  ASSERT_NE(dialog, nullptr);
-  dialog->show();
-  const std::pair<const char*, const char*> values[] = {{"edDenominazione", "COMUNE DI ROMA"},
-                                                        {"edIndirizzo", "VIA ROMA"},
-                                                        {"edCAP", "00186"},
-                                                        {"edCitta", "ROMA"},
-                                                        {"edProvincia", "RM"},
-                                                        {"edBelfiore", "H501"}};
-  for (const auto& [name, text] : values)
-    dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+  SettingsWindow window(t);
+  ASSERT_TRUE(window.open());
+  window.fillOffice();
   {
     test::DiskSteps steps(t.programFolder());
     steps.failStep(disk::Step::Folder, EIO);
-    dialog->salva();
+    window.dialog->salva();
   }
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_TRUE(t.messages.lastText().startsWith(

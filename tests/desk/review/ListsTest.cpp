@@ -114,22 +114,27 @@ TEST_F(Lists, AListTheArchiveCannotReadIsToldUnderTheArchivesHeading) {
   }
 }
 
-// "Salva PDF" on a failing disk: no success, nothing cut short under the chosen name,
-// an earlier file of that name kept, and the cause named.
-TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
+// "Salva PDF" on a failing disk, or with pages that could not be drawn: no success,
+// nothing cut short under the chosen name, an earlier file of that name kept, and the
+// cause named (pages not drawn are no disk's fault).
+TEST_F(Lists, APdfNotWrittenIsToldAndKeepsTheEarlierFile) {
   addDocument(t, addSupply(t, "H501_202311", 2023, 11), "EARLY0001");
   const Report r = pendingListReport(t.context());
   ASSERT_TRUE(r.error.isEmpty());
+  enum class Fault { FullDisk, Step, Pages };
+  const QString notDrawn = "il programma non è riuscito a comporre le pagine del documento PDF";
+  const QString tryAgain = "\rRiprovare; se l'errore si ripete, chiudere e riaprire il programma.";
   const struct {
     const char* what;
-    bool fullDisk;
+    Fault fault;
     disk::Step step;
     const char* where;
   } cases[] = {
-      {"a file that may not grow", true, disk::Step::File, nullptr},
-      {"the file's sync", false, disk::Step::File, ".pdf.tmp"},
-      {"its rename", false, disk::Step::Rename, ".pdf.tmp"},
-      {"the folder's sync", false, disk::Step::Folder, ""},
+      {"a file that may not grow", Fault::FullDisk, disk::Step::File, nullptr},
+      {"the file's sync", Fault::Step, disk::Step::File, ".pdf.tmp"},
+      {"its rename", Fault::Step, disk::Step::Rename, ".pdf.tmp"},
+      {"the folder's sync", Fault::Step, disk::Step::Folder, ""},
+      {"pages not drawn", Fault::Pages, disk::Step::File, nullptr},
   };
   for (const auto& c : cases) {
     for (const bool earlier : {true, false}) {
@@ -145,47 +150,27 @@ TEST_F(Lists, APdfTheDiskFailsIsToldAndKeepsTheEarlierFile) {
       {
         DiskSteps steps(t.programFolder());
         std::optional<FileSizeLimit> limit;
-        if (c.fullDisk) {
+        ReportPainter painter;
+        if (c.fault == Fault::FullDisk) {
           ASSERT_TRUE(limit.emplace(4096).ok());
-        } else {
+        } else if (c.fault == Fault::Step) {
           steps.failStep(c.step, EIO, c.where);
+        } else {
+          painter = [](const QTextDocument&, QPdfWriter&) { return false; };
         }
-        written = writeReportPdf(r.html, pdf);
+        written = writeReportPdf(r.html, pdf, painter);
       }
+      const QString cause = c.fault == Fault::Pages
+                                ? notDrawn
+                                : pelorin::fileWriteErrorText(c.fault == Fault::FullDisk ? EFBIG : EIO);
       EXPECT_FALSE(written.ok);
       EXPECT_EQ(written.message,
-                "Impossibile salvare il file " + pdf + ": " +
-                    pelorin::fileWriteErrorText(c.fullDisk ? EFBIG : EIO) + "." +
-                    (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : ""));
+                "Impossibile salvare il file " + pdf + ": " + cause + "." +
+                    (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : "") +
+                    (c.fault == Fault::Pages ? tryAgain : QString()));
       EXPECT_EQ(readAll(pdf), earlier ? QByteArray("il PDF di ieri") : QByteArray());
       EXPECT_EQ(QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden), before);
     }
-  }
-}
-
-// Pages that could not be drawn are no disk's fault: told as such, and nothing is left
-// in place of an earlier file.
-TEST_F(Lists, APdfWhosePagesCouldNotBeDrawnIsToldAsSuch) {
-  const Report r = pendingListReport(t.context());
-  for (const bool earlier : {true, false}) {
-    SCOPED_TRACE(earlier ? "over an earlier file" : "a new file");
-    QFile::remove(pdf);
-    if (earlier) {
-      QFile f(pdf);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write("il PDF di ieri");
-    }
-    const QStringList before = QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden);
-    const Outcome written =
-        writeReportPdf(r.html, pdf, [](const QTextDocument&, QPdfWriter&) { return false; });
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.message,
-              "Impossibile salvare il file " + pdf +
-                  ": il programma non è riuscito a comporre le pagine del documento PDF." +
-                  (earlier ? "\rIl file precedente con lo stesso nome è rimasto com'era." : "") +
-                  "\rRiprovare; se l'errore si ripete, chiudere e riaprire il programma.");
-    EXPECT_EQ(readAll(pdf), earlier ? QByteArray("il PDF di ieri") : QByteArray());
-    EXPECT_EQ(QDir(t.programFolder()).entryList(QDir::Files | QDir::Hidden), before);
   }
 }
 

@@ -42,6 +42,19 @@ void DiskSteps::failSteps(const QList<Fault>& faults) {
   for (const Fault& fault : faults) failStep(fault.step, fault.error, QString::fromUtf8(fault.where));
 }
 
+void DiskSteps::failStepsAfterRename(const char* trigger, const QList<Fault>& faults) {
+  if (!*trigger) {
+    failSteps(faults);
+    return;
+  }
+  afterStep = [this, ending = QString::fromUtf8(trigger), faults, armed = false](
+                  disk::Step step, const QString& path) mutable {
+    if (armed || step != disk::Step::Rename || !path.endsWith(ending)) return;
+    armed = true;
+    failSteps(faults);
+  };
+}
+
 int DiskSteps::refusal(disk::Step step, const QString& path, const QString& to) {
   int error = 0;
   {

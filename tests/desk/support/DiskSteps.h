@@ -43,6 +43,9 @@ class DiskSteps {
     const char* where;
   };
   void failSteps(const QList<Fault>& faults);
+  // The same, once a file whose name ends with `trigger` has been renamed (at once when
+  // `trigger` is empty). Takes afterStep.
+  void failStepsAfterRename(const char* trigger, const QList<Fault>& faults);
 
   // Where `line` stands; -1 when it is not there.
   int at(const QString& line) const;
