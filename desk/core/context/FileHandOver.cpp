@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "desk/core/context/SystemErrorText.h"
 
@@ -22,35 +23,71 @@ bool sameFile(const QString& a, const QString& b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+constexpr int kSecondNames = 100;
+
+// The longest name the folder of `path` takes, in bytes.
+qsizetype nameLimit(const QString& path) {
+  const long limit = ::pathconf(nativeName(QFileInfo(path).absolutePath()).constData(), _PC_NAME_MAX);
+  return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
+}
+
+// The `n`th second name of `to` (1: <name>.precedente, then <name>.precedente-N). A
+// name that would pass the disk's limit loses the end of the file's own name instead:
+// the clerk reads it in full wherever the copy is told.
+QString secondName(const QString& to, int n) {
+  QString suffix = QStringLiteral(".precedente");
+  if (n > 1) suffix += u'-' + QString::number(n);
+  const QFileInfo file(to);
+  QString name = file.fileName();
+  const qsizetype room = nameLimit(to) - nativeName(suffix).size();
+  while (!name.isEmpty() && nativeName(name).size() > room) {
+    name.chop(1);
+    if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
+  }
+  return QDir(file.path()).filePath(name + suffix);
+}
+
 // The earlier file's second name. One taken may hold a copy the clerk was told of, so it
 // is never reused: the next free one serves. Only a second name of this very file, left
-// by a hand-over cut short, is taken over. A name the system cannot even look at (too
-// long) counts as taken: after a hundred the search ends, and the next step tells why.
+// by a hand-over cut short, is taken over. A name the system cannot look at is tried,
+// so that its own error is told; empty when all of them hold other files.
 QString asideName(const QString& to) {
-  const QString first = to + QStringLiteral(".precedente");
-  QString aside = first;
-  for (int n = 2; n <= 100 && nameTaken(aside); ++n) {
-    if (sameFile(aside, to) && QFile::remove(aside)) break;
-    aside = first + u'-' + QString::number(n);
+  for (int n = 1; n <= kSecondNames; ++n) {
+    const QString aside = secondName(to, n);
+    struct stat st {};
+    if (::lstat(nativeName(aside).constData(), &st) != 0) return aside;
+    if (sameFile(aside, to) && QFile::remove(aside)) return aside;
   }
-  return aside;
+  return {};
+}
+
+bool isFolder(const QString& path) {
+  struct stat st {};
+  return ::lstat(nativeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
 
 HandOver handOver(const QString& from, const QString& to) {
+  // A folder under the name is nobody's earlier file: it is never moved.
+  if (isFolder(to)) {
+    QFile::remove(from);
+    return {EISDIR, Step::Rename, false, QString()};
+  }
   const bool earlier = nameTaken(to);
   const auto failed = [&](Step step, int error) {
     QFile::remove(from);
     return HandOver{error, step, earlier, QString()};
   };
-  struct stat held {};
-  if (earlier && ::lstat(nativeName(to).constData(), &held) == 0 && S_ISDIR(held.st_mode))
-    return failed(Step::Rename, EISDIR);
   if (const int error = syncFile(from)) return failed(Step::File, error);
   // The earlier file takes a second name, so that its own stays on a whole file at every
   // step; where the disk has no links it moves aside instead.
   const QString aside = earlier ? asideName(to) : QString();
+  if (earlier && aside.isEmpty()) {
+    HandOver none = failed(Step::Link, EEXIST);
+    none.noSecondName = true;
+    return none;
+  }
   bool linked = false;
   if (earlier) {
     const int error = linkUnsynced(to, aside);
@@ -88,7 +125,7 @@ QString notSaved(const QString& to, const QString& cause, bool hadEarlier, const
   if (!earlierKeptAs.isEmpty())
     text += QStringLiteral(
                 "\rIl file precedente con lo stesso nome è conservato come %1: per riaverlo, "
-                "rinominarlo %2.")
+                "rinominarlo in %2.")
                 .arg(QDir::toNativeSeparators(QFileInfo(earlierKeptAs).absoluteFilePath()),
                      QFileInfo(to).fileName());
   else if (hadEarlier)
@@ -96,14 +133,25 @@ QString notSaved(const QString& to, const QString& cause, bool hadEarlier, const
   return text;
 }
 
+// Every second name holds a copy kept when an earlier save failed: the clerk makes
+// room among them.
+QString noSecondNameText(const QString& to) {
+  return QStringLiteral(
+             "nella sua cartella ci sono già %1 copie precedenti di questo file (da %2 a %3): spostare "
+             "altrove o eliminare quelle che non servono più, poi ripetere l'operazione")
+      .arg(QString::number(kSecondNames), QFileInfo(secondName(to, 1)).fileName(),
+           QFileInfo(secondName(to, kSecondNames)).fileName());
+}
+
 }  // namespace
 
-QString handOverFailureText(const HandOver& failed, const QString& to) {
-  return notSaved(to, fileWriteErrorText(failed.error), failed.hadEarlier, failed.earlierKeptAs);
+QString handOverFailureText(const HandOver& failed, const QString& to, WrittenTo where) {
+  const QString cause = failed.noSecondName ? noSecondNameText(to) : fileWriteErrorText(failed.error, where);
+  return notSaved(to, cause, failed.hadEarlier, failed.earlierKeptAs);
 }
 
 QString notSavedText(const QString& to, const QString& cause) {
-  return notSaved(to, cause, nameTaken(to), QString());
+  return notSaved(to, cause, nameTaken(to) && !isFolder(to), QString());
 }
 
 int saveWhole(const QString& path, const QByteArray& bytes) {

@@ -54,10 +54,10 @@ std::optional<QString> knownReason(int code) {
 }  // namespace
 
 QString systemErrorText(int code) {
-  return knownReason(code).value_or(QStringLiteral("errore di sistema %1").arg(code));
+  return knownReason(code).value_or(QStringLiteral("errore imprevisto del sistema (codice %1)").arg(code));
 }
 
-QString fileWriteErrorText(int code) {
+QString fileWriteErrorText(int code, WrittenTo where) {
   switch (code) {
     case ENOSPC:
       return QStringLiteral("spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione");
@@ -66,6 +66,10 @@ QString fileWriteErrorText(int code) {
           "lo spazio su disco assegnato all'utente è esaurito: eliminare i file non più necessari o "
           "chiedere più spazio al tecnico, poi ripetere l'operazione");
     case EFBIG:  // a file system's own limit (4 GB on a FAT32 stick): freeing space does not help
+      if (where == WrittenTo::ProgramFolder)
+        return QStringLiteral(
+            "il file supera la dimensione massima ammessa da questo disco: liberare spazio non serve, "
+            "chiamare l'assistenza");
       return QStringLiteral(
           "il file supera la dimensione massima ammessa da questo disco (su molte chiavette USB è di "
           "4 GB): liberare spazio non serve, occorre salvare su un disco che accetti file più grandi");
@@ -74,7 +78,7 @@ QString fileWriteErrorText(int code) {
       return QStringLiteral("il disco non risulta collegato: ricollegarlo e ripetere l'operazione");
     default:
       return knownReason(code).value_or(
-          QStringLiteral("errore di scrittura sul disco (errore di sistema %1)").arg(code));
+          QStringLiteral("errore imprevisto nella scrittura sul disco (codice %1)").arg(code));
   }
 }
 

@@ -212,7 +212,7 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath, const Report
   const QString partPath = pdfPath + QStringLiteral(".tmp");
   const auto failed = [&](int error) {
     QFile::remove(partPath);
-    return Outcome::failure(disk::notSavedText(pdfPath, fileWriteErrorText(error)));
+    return Outcome::failure(disk::notSavedText(pdfPath, fileWriteErrorText(error, WrittenTo::ChosenPlace)));
   };
   PdfFile file(partPath);
   errno = 0;
@@ -242,7 +242,7 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath, const Report
         QStringLiteral("\rRiprovare; se l'errore si ripete, chiudere e riaprire il programma."));
   }
   if (const disk::HandOver done = disk::handOver(partPath, pdfPath); !done)
-    return Outcome::failure(disk::handOverFailureText(done, pdfPath));
+    return Outcome::failure(disk::handOverFailureText(done, pdfPath, WrittenTo::ChosenPlace));
   return Outcome::success();
 }
 

@@ -53,9 +53,10 @@ void setReportPage(QTextDocument& doc, const QPageLayout& page);
 // Draws a laid-out report on the PDF's pages: false when they could not be drawn.
 using ReportPainter = std::function<bool(const QTextDocument&, QPdfWriter&)>;
 
-// Lays the report out on A4 pages into a PDF file, handed over as every finished file:
-// written beside its name, then synced and named (disk::handOver). On failure an
-// earlier file of that name is kept and the message names the cause. `paint` stands in
+// Lays the report out on A4 pages into the PDF file the clerk named ("Salva PDF"),
+// handed over as every finished file: written beside its name, then synced and named
+// (disk::handOver). On failure an earlier file of that name is kept and the message
+// names the cause (a disk too small for the file: choose another). `paint` stands in
 // for the program's own drawing (tests).
 Outcome writeReportPdf(const QString& html, const QString& pdfPath, const ReportPainter& paint = {});
 

@@ -47,7 +47,7 @@ QString zipText(int code) {
     case ZIP_ER_DATA_LENGTH: return QStringLiteral("lunghezza dei dati errata");
 #endif
 #ifdef ZIP_ER_NOT_ALLOWED
-    case ZIP_ER_NOT_ALLOWED: return QStringLiteral("operazione non consentita");
+    case ZIP_ER_NOT_ALLOWED: return QStringLiteral("operazione non ammessa");
 #endif
     default: return QStringLiteral("errore %1 della libreria zip").arg(code);
   }
@@ -55,25 +55,22 @@ QString zipText(int code) {
 
 }  // namespace
 
-QString zipErrorText(const zip_error* error) {
+QString zipErrorText(const zip_error* error, WrittenTo where) {
   if (!error) return zipText(ZIP_ER_INTERNAL);
   const int code = zip_error_code_zip(error);
-  QString text = zipText(code);
-  // zlib's own codes mean nothing to an office; the system's do. A step that writes
-  // says what to do about a full disk.
+  // zlib's own codes mean nothing to an office; the system's do, and the library's step
+  // (its temporary file, its close) adds only another heading before them.
   const int system = zip_error_code_system(error);
-  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0) {
-    const bool writing =
-        code == ZIP_ER_WRITE || code == ZIP_ER_TMPOPEN || code == ZIP_ER_CLOSE || code == ZIP_ER_RENAME;
-    text += QStringLiteral(": ") + (writing ? fileWriteErrorText(system) : systemErrorText(system));
-  }
-  return text;
+  if (zip_error_system_type(error) != ZIP_ET_SYS || system == 0) return zipText(code);
+  const bool writing =
+      code == ZIP_ER_WRITE || code == ZIP_ER_TMPOPEN || code == ZIP_ER_CLOSE || code == ZIP_ER_RENAME;
+  return writing ? fileWriteErrorText(system, where) : systemErrorText(system);
 }
 
-QString zipErrorText(int zipOpenCode) {
+QString zipErrorText(int zipOpenCode, WrittenTo where) {
   zip_error_t error;
   zip_error_init_with_code(&error, zipOpenCode);
-  QString text = zipErrorText(&error);
+  QString text = zipErrorText(&error, where);
   zip_error_fini(&error);
   return text;
 }

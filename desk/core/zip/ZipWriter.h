@@ -10,11 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "desk/core/context/SystemErrorText.h"
+
 namespace pelorin {
 
 class ZipWriter {
  public:
-  explicit ZipWriter(QString zipPath);
+  // `where` says who chose the zip's folder: a failure's advice depends on it (a backup
+  // goes where the clerk chose; the program's own zips pass ProgramFolder).
+  explicit ZipWriter(QString zipPath, WrittenTo where = WrittenTo::ChosenPlace);
 
   void addFile(const QString& sourcePath, const QString& entryName);
 
@@ -24,6 +28,7 @@ class ZipWriter {
 
  private:
   QString zipPath_;
+  WrittenTo where_;
   std::vector<std::pair<QString, QString>> files_;  // source path, entry name
 };
 

@@ -102,7 +102,7 @@ TEST_F(BackupDiskFailure, AnEarlierBackupThatCannotTakeItsNameBackIsNamed) {
   EXPECT_FALSE(pelorin::runBackup(backup, target, t.messages));
   EXPECT_TRUE(t.messages.lastText().endsWith("\rIl file precedente con lo stesso nome è conservato come " +
                                              QDir::toNativeSeparators(target) +
-                                             ".precedente: per riaverlo, rinominarlo PELORIN_131226.ZIP."))
+                                             ".precedente: per riaverlo, rinominarlo in PELORIN_131226.ZIP."))
       << t.messages.lastText().toStdString();
   EXPECT_EQ(readAll(target + ".precedente"), kEarlier);
 }

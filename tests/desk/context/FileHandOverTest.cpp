@@ -113,7 +113,7 @@ TEST_F(FileHandOverTest, AnEarlierFileThatCannotTakeItsNameBackIsNamed) {
   EXPECT_EQ(test::readAll(done.earlierKeptAs), "earlier");
   EXPECT_EQ(disk::handOverFailureText(done, to()),
             failureText(QStringLiteral("\rIl file precedente con lo stesso nome è conservato come %1: per "
-                                       "riaverlo, rinominarlo to.")
+                                       "riaverlo, rinominarlo in to.")
                             .arg(QDir::toNativeSeparators(done.earlierKeptAs))));
 }
 
@@ -149,6 +149,78 @@ TEST_F(FileHandOverTest, ACopySaidKeptOutlivesTheNextHandOver) {
   EXPECT_TRUE(disk::handOver(path(QStringLiteral("from")), to()));
   EXPECT_EQ(files(), QStringList{QStringLiteral("to")});
   EXPECT_EQ(test::readAll(to()), "new");
+}
+
+// A hundred second names already hold copies the clerk may have been told of: none is
+// reused, and the clerk reads that cause, not a name taken, with the earlier file as it was.
+TEST_F(FileHandOverTest, AHundredSecondNamesTakenAreToldAsSuchAndNoneIsReused) {
+  write(QStringLiteral("to"), "earlier");
+  QStringList expected{QStringLiteral("to")};
+  for (int n = 1; n <= 100; ++n) {
+    const QString name = n == 1 ? QStringLiteral("to.precedente") : QStringLiteral("to.precedente-%1").arg(n);
+    write(name, QByteArray::number(n));
+    expected.append(name);
+  }
+  expected.sort();
+  write(QStringLiteral("from"), "new");
+  const disk::HandOver done = disk::handOver(path(QStringLiteral("from")), to());
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(done.noSecondName);
+  EXPECT_EQ(
+      disk::handOverFailureText(done, to()),
+      QStringLiteral("Impossibile salvare il file %1: nella sua cartella ci sono già 100 copie precedenti "
+                     "di questo file (da to.precedente a to.precedente-100): spostare altrove o eliminare "
+                     "quelle che non servono più, poi ripetere l'operazione.\rIl file precedente con lo "
+                     "stesso nome è rimasto com'era.")
+          .arg(QDir::toNativeSeparators(to())));
+  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(test::readAll(to()), "earlier");
+  EXPECT_EQ(test::readAll(path(QStringLiteral("to.precedente-100"))), "100");
+
+  // One made free serves the next hand-over.
+  ASSERT_TRUE(QFile::remove(path(QStringLiteral("to.precedente-42"))));
+  write(QStringLiteral("from"), "new");
+  EXPECT_TRUE(disk::handOver(path(QStringLiteral("from")), to()));
+  EXPECT_EQ(test::readAll(to()), "new");
+  EXPECT_EQ(files().size(), expected.size() - 1);
+}
+
+// A name the disk takes whole (255 bytes at most) is saved over an earlier file even
+// where "<name>.precedente" would be too long: the second name is the name cut short to
+// fit, on a character's boundary, and the clerk is told it in full when it stays.
+TEST_F(FileHandOverTest, AValidLongNameIsSavedWithItsSecondNameCutToFit) {
+  const struct {
+    const char* what;
+    QString name;
+    QString second;
+  } cases[] = {
+      {"250 letters", QString(246, u'a') + ".pdf", QString(244, u'a') + ".precedente"},
+      {"250 bytes of two-byte letters", QString(123, u'è') + ".pdf", QString(122, u'è') + ".precedente"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : files()) QFile::remove(path(name));
+    const QString target = path(c.name);
+    write(c.name, "earlier");
+    write(QStringLiteral("from"), "new");
+    test::DiskSteps steps(dir_.path());
+    EXPECT_TRUE(disk::handOver(path(QStringLiteral("from")), target));
+    EXPECT_TRUE(steps.inOrder({QStringLiteral("link ~/%1 -> ~/%2").arg(c.name, c.second)}))
+        << steps.lines().join(u'\n').toStdString();
+    EXPECT_EQ(files(), QStringList{c.name});
+    EXPECT_EQ(test::readAll(target), "new");
+
+    // The earlier file cannot take its name back: the clerk finds it by the name told.
+    write(QStringLiteral("from"), "newer");
+    steps.failStep(Step::Folder, EIO);
+    steps.failStep(Step::Rename, EIO, QStringLiteral("precedente"));
+    const disk::HandOver done = disk::handOver(path(QStringLiteral("from")), target);
+    EXPECT_EQ(done.earlierKeptAs, path(c.second));
+    EXPECT_EQ(test::readAll(path(c.second)), "new");
+    EXPECT_TRUE(disk::handOverFailureText(done, target)
+                    .contains(QStringLiteral("conservato come %1: per riaverlo, rinominarlo in %2.")
+                                  .arg(QDir::toNativeSeparators(path(c.second)), c.name)));
+  }
 }
 
 // A folder under the name is nobody's earlier file: it is never moved.

@@ -288,7 +288,7 @@ TEST_F(Update, AnEarlierPackageThatCannotTakeItsNameBackIsNamed) {
             "Impossibile salvare il file " + QDir::toNativeSeparators(target) +
                 ": errore del disco.\rIl file precedente con lo stesso nome è conservato come " +
                 QDir::toNativeSeparators(target) +
-                ".precedente: per riaverlo, rinominarlo pelorin_7.01.deb.");
+                ".precedente: per riaverlo, rinominarlo in pelorin_7.01.deb.");
   EXPECT_EQ(pelorin::test::readAll(target + ".precedente"), "il pacchetto di ieri");
 }
 

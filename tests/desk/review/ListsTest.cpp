@@ -162,7 +162,8 @@ TEST_F(Lists, APdfNotWrittenIsToldAndKeepsTheEarlierFile) {
       }
       const QString cause = c.fault == Fault::Pages
                                 ? notDrawn
-                                : pelorin::fileWriteErrorText(c.fault == Fault::FullDisk ? EFBIG : EIO);
+                                : pelorin::fileWriteErrorText(c.fault == Fault::FullDisk ? EFBIG : EIO,
+                                                              pelorin::WrittenTo::ChosenPlace);
       EXPECT_FALSE(written.ok);
       EXPECT_EQ(written.message,
                 "Impossibile salvare il file " + pdf + ": " + cause + "." +

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -13,6 +16,7 @@
 #include "desk/core/zip/SafeUnzip.h"
 #include "desk/core/zip/ZipErrorText.h"
 #include "desk/core/zip/ZipWriter.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestArchive.h"
 
 using pelorin::test::TestArchive;
@@ -44,19 +48,34 @@ TEST(ZipMessages, EveryLibraryErrorHasItsOwnItalianText) {
     EXPECT_FALSE(seen.contains(text)) << text.toStdString();
     seen << text;
   }
-  // The system's reason comes in Italian too.
-  zip_error_t e;
-  zip_error_init(&e);
-  zip_error_set(&e, ZIP_ER_OPEN, ENOSPC);
-  EXPECT_EQ(pelorin::zipErrorText(&e).toStdString(), "impossibile aprire il file: spazio su disco esaurito");
-  zip_error_fini(&e);
-  // A step that writes says what to do about it.
-  for (const int code : {ZIP_ER_WRITE, ZIP_ER_TMPOPEN, ZIP_ER_CLOSE, ZIP_ER_RENAME}) {
-    SCOPED_TRACE(code);
+  // A fault the system caused is told by the system's reason alone, in Italian: no
+  // heading of the library's own step before it. A step that writes says what to do, a
+  // file too large for its disk sending the clerk to another disk only where they chose it.
+  using pelorin::WrittenTo;
+  const struct {
+    int code;
+    int system;
+    WrittenTo where;
+    QString expected;
+  } cases[] = {
+      {ZIP_ER_OPEN, ENOSPC, WrittenTo::ProgramFolder, "spazio su disco esaurito"},
+      {ZIP_ER_READ, EIO, WrittenTo::ChosenPlace, "errore del disco"},
+      {ZIP_ER_WRITE, ENOSPC, WrittenTo::ProgramFolder,
+       "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione"},
+      {ZIP_ER_TMPOPEN, EACCES, WrittenTo::ProgramFolder, "permesso negato"},
+      {ZIP_ER_CLOSE, EFBIG, WrittenTo::ProgramFolder,
+       "il file supera la dimensione massima ammessa da questo disco: liberare spazio non serve, chiamare "
+       "l'assistenza"},
+      {ZIP_ER_RENAME, EFBIG, WrittenTo::ChosenPlace,
+       "il file supera la dimensione massima ammessa da questo disco (su molte chiavette USB è di 4 GB): "
+       "liberare spazio non serve, occorre salvare su un disco che accetti file più grandi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    zip_error_t e;
     zip_error_init(&e);
-    zip_error_set(&e, code, ENOSPC);
-    EXPECT_TRUE(pelorin::zipErrorText(&e).endsWith(": " + pelorin::fileWriteErrorText(ENOSPC)))
-        << pelorin::zipErrorText(&e).toStdString();
+    zip_error_set(&e, c.code, c.system);
+    EXPECT_EQ(pelorin::zipErrorText(&e, c.where).toStdString(), c.expected.toStdString());
     zip_error_fini(&e);
   }
 }
@@ -91,4 +110,35 @@ TEST(ZipMessages, RestoreImportAndWritingNameTheFaultInItalian) {
   EXPECT_TRUE(why.startsWith("Impossibile salvare il file " + t.programFolder() + "/manca/risposta.zip: "))
       << why.toStdString();
   EXPECT_TRUE(why.endsWith(": file o cartella inesistente.")) << why.toStdString();
+}
+
+// A zip too large for its disk: a clerk who chose the folder (a backup) is sent to
+// another disk; a zip of the program's own (a transmission's) is not. Nothing is left.
+TEST(ZipMessages, AZipTooLargeForItsDiskSendsToAnotherDiskOnlyWhereTheClerkChoseIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString source = dir.filePath("dati.bin");
+  {
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    f.write(noise);
+  }
+  const QString zip = dir.filePath("z.zip");
+  for (const auto where : {pelorin::WrittenTo::ChosenPlace, pelorin::WrittenTo::ProgramFolder}) {
+    SCOPED_TRACE(int(where));
+    pelorin::ZipWriter writer(zip, where);
+    writer.addFile(source, "dati.bin");
+    QString why;
+    {
+      const pelorin::test::FileSizeLimit limit(8 * 1024);
+      ASSERT_TRUE(limit.ok());
+      EXPECT_FALSE(writer.write(&why));
+    }
+    EXPECT_EQ(why.toStdString(),
+              ("Impossibile salvare il file " + zip + ": " + pelorin::fileWriteErrorText(EFBIG, where) + ".")
+                  .toStdString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"dati.bin"});
+  }
 }
