@@ -226,7 +226,8 @@ void OfficeDay::importSupply() {
   ASSERT_TRUE(
       unit.open(value(QStringLiteral("select ID_UIU from UIU where ID_IMMOBILE = 5101")).toLongLong()));
   ASSERT_EQ(unit.sheets()->rowCount(), 1);
-  const QString plan = preparePlanCopy(ctx().paths, supplyFolder, unit.sheetName(0), unit.sheetNumber(0));
+  const QString plan =
+      preparePlanCopy(ctx().paths, supplyFolder, unit.sheetName(0), unit.sheetNumber(0)).path;
   EXPECT_FALSE(QImage(plan).isNull()) << plan.toStdString();
 }
 

@@ -53,7 +53,7 @@ QString attachmentViewPath(const DeskContext& ctx, const QString& kind) {
 
 QString viewCopyFailureText(const AppPaths& paths, const QString& what, int error) {
   return QStringLiteral(
-             "Impossibile visualizzare %1: la copia da aprire non può essere scritta nella cartella del "
+             "Impossibile visualizzare %1.\rLa copia da aprire non può essere scritta nella cartella del "
              "programma %2: %3.")
       .arg(what, QDir::toNativeSeparators(paths.programFolder), fileWriteErrorText(error));
 }

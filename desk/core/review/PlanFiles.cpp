@@ -13,6 +13,7 @@
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
+#include "desk/core/review/Attachments.h"
 
 namespace pelorin {
 
@@ -21,6 +22,25 @@ bool nameLeavesFolder(const QString& name) {
   return name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
          name.contains(QStringLiteral(".."));
 }
+
+// The whole file into `bytes`: 0, or the system's error.
+int readWhole(const QString& path, QByteArray& bytes) {
+  QFile file(path);
+  errno = 0;
+  // Qt refuses a folder itself, leaving errno as it was.
+  if (!file.open(QIODevice::ReadOnly)) return QFileInfo(path).isDir() ? EISDIR : lastSystemError();
+  errno = 0;
+  bytes = file.readAll();
+  return file.error() == QFileDevice::NoError ? 0 : lastSystemError();
+}
+
+QString planNotReadText(const QString& plan, int error) {
+  return QStringLiteral(
+             "Impossibile visualizzare la planimetria.\rIl file %1 della fornitura non può essere letto: "
+             "%2. Controllare che il file sia accessibile; se il problema resta, chiamare l'assistenza.")
+      .arg(QDir::toNativeSeparators(plan), systemErrorText(error));
+}
+
 }  // namespace
 
 QString planFilePath(const QString& supplyFolder, const QString& nomeFilePlan, int numScheda) {
@@ -38,30 +58,23 @@ QString planCopyPath(const AppPaths& paths) {
   return QDir(paths.temp()).filePath(QStringLiteral("planimetria.tif"));
 }
 
-QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, const QString& nomeFilePlan,
-                        int numScheda, int* error) {
-  int unused = 0;
-  int& failed = error ? *error : unused;
-  failed = 0;
+PlanCopy preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, const QString& nomeFilePlan,
+                         int numScheda) {
+  const auto notCopied = [&](int error) {
+    return PlanCopy{QString(), error, viewCopyFailureText(paths, QStringLiteral("la planimetria"), error)};
+  };
   errno = 0;
-  if (!QDir().mkpath(paths.temp())) {
-    failed = lastSystemError();
-    return {};
-  }
+  if (!QDir().mkpath(paths.temp())) return notCopied(lastSystemError());
   const QString copy = planCopyPath(paths);
-  if (::unlink(disk::nativeName(copy).constData()) != 0 && errno != ENOENT) {
-    failed = lastSystemError();
-    return {};
-  }
+  if (::unlink(disk::nativeName(copy).constData()) != 0 && errno != ENOENT)
+    return notCopied(lastSystemError());
   const QString source = planFilePath(paths.supplyPath(supplyFolder), nomeFilePlan, numScheda);
-  if (source.isEmpty() || !QFileInfo(source).isFile()) return {};
-  QFile plan(source);
-  if (!plan.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = plan.readAll();
-  if (plan.error() != QFileDevice::NoError) return {};
+  if (source.isEmpty() || !disk::nameTaken(source)) return {};
+  QByteArray bytes;
+  if (const int why = readWhole(source, bytes)) return {QString(), why, planNotReadText(source, why)};
   // A copy to look at, never shown cut short; no power cut need find it.
-  failed = disk::saveWhole(copy, bytes);
-  return failed == 0 ? copy : QString();
+  if (const int why = disk::saveWhole(copy, bytes)) return notCopied(why);
+  return {copy, 0, QString()};
 }
 
 QRectF planPrintRect(const QSize& image, double imageDpiX, double imageDpiY, const QSizeF& paper,

@@ -18,13 +18,22 @@ QString planFilePath(const QString& supplyFolder, const QString& nomeFilePlan, i
 // temp/planimetria.tif below the program folder.
 QString planCopyPath(const AppPaths& paths);
 
-// Copies the sheet's plan to the viewer's copy and returns the copy's path. The
-// copy of an earlier view is removed first, so a missing plan leaves no copy at
-// all rather than another unit's plan. Empty when there is no plan to show, or when
-// the copy could not be written: `error`, when given, then holds the system's error
-// (0 for no plan).
-QString preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, const QString& nomeFilePlan,
-                        int numScheda, int* error = nullptr);
+// The viewer's copy of a sheet's plan, or why there is none.
+struct PlanCopy {
+  QString path;     // the copy; empty when there is no plan, or it could not be shown
+  int error = 0;    // the system's error when the plan could not be read or copied
+  QString failure;  // then the clerk's message, naming the plan or the program folder
+
+  bool failed() const { return error != 0; }
+};
+
+// Copies the sheet's plan to the viewer's copy. The copy of an earlier view is removed
+// first, so a plan missing or unreadable leaves no copy at all rather than another
+// unit's plan. A sheet whose plan file is missing has no plan (the viewer opens empty);
+// a plan file that is there but cannot be read, or a copy that cannot be written,
+// fails with its cause.
+PlanCopy preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, const QString& nomeFilePlan,
+                         int numScheda);
 
 // Where the image goes on a page of `paper` device pixels at `printerDpi`: fitted
 // to the whole page keeping its proportions, or at its real size from the image's

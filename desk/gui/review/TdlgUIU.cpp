@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +15,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "desk/core/review/Attachments.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
@@ -229,25 +227,22 @@ QLayout* TdlgUIU::closeButton() {
 
 TdlgUIU::~TdlgUIU() { detail_.close(); }
 
-QString TdlgUIU::preparePlan(int* error) {
+PlanCopy TdlgUIU::preparePlan() {
   QModelIndex current = sheetsView_->currentIndex();
   if (!current.isValid()) current = sheetsSorted_->index(0, 0);
   const int row = sheetsSorted_->mapToSource(current).row();
-  return preparePlanCopy(ctx_.paths, supplyFolder_, detail_.sheetName(row), detail_.sheetNumber(row), error);
+  return preparePlanCopy(ctx_.paths, supplyFolder_, detail_.sheetName(row), detail_.sheetNumber(row));
 }
 
 void TdlgUIU::showPlan() {
-  QDir().mkpath(ctx_.paths.temp());
   if (sheetsSorted_->rowCount() == 0) return;
-  int error = 0;
-  const QString copy = preparePlan(&error);
-  if (error != 0) {
-    // No viewer on a copy the disk refused: the clerk reads why instead.
-    if (ctx_.messages)
-      ctx_.messages->error(viewCopyFailureText(ctx_.paths, QStringLiteral("la planimetria"), error));
+  const PlanCopy copy = preparePlan();
+  if (copy.failed()) {
+    // No viewer on a plan that could not be read or copied: the clerk reads why instead.
+    if (ctx_.messages) ctx_.messages->error(copy.failure);
     return;
   }
-  TfrmImage viewer(ctx_, this, copy);
+  TfrmImage viewer(ctx_, this, copy.path);
   viewer.setWindowState(viewer.windowState() | Qt::WindowMaximized);
   viewer.exec();
 }

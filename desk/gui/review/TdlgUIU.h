@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/UnitDetail.h"
 
 class QGroupBox;
@@ -28,9 +29,8 @@ class TdlgUIU : public QDialog {
 
   // "Visualizza ...": the plan of the current sheet in the viewer (nothing without sheets).
   void showPlan();
-  // The viewer's copy for the current sheet; empty when there is no plan to show or
-  // its copy could not be written (`error`, when given, then says why).
-  QString preparePlan(int* error = nullptr);
+  // The viewer's copy for the current sheet, or why there is none (see preparePlanCopy).
+  PlanCopy preparePlan();
 
  private:
   // The window's parts, top to bottom: the document, the unit's census data in two

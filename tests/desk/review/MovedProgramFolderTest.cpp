@@ -44,7 +44,7 @@ TEST(MovedProgramFolder, ACopyShowsAndMakesItsOwnPdfsAndPlansAndLeavesTheOldFold
   EXPECT_EQ(copy.shell.runs[0].arguments, QStringList{ownSupply + QStringLiteral("/DOC/RM0000001.dat")});
   EXPECT_EQ(copy.shell.opened, QStringList{ownSupply + QStringLiteral("/DOC/RM0000001.pdf")});
 
-  const QString plan = preparePlanCopy(copy.context().paths, storedSupply, QStringLiteral("P1"), 1);
+  const QString plan = preparePlanCopy(copy.context().paths, storedSupply, QStringLiteral("P1"), 1).path;
   QFile shown(plan);
   ASSERT_TRUE(shown.open(QIODevice::ReadOnly)) << plan.toStdString();
   EXPECT_EQ(shown.readAll(), ownSupply.toUtf8());

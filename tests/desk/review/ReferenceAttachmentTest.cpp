@@ -115,10 +115,11 @@ TEST(Attachments, AViewTheDiskRefusesIsToldAndNotOpened) {
       }
     }
     EXPECT_TRUE(t.shell.opened.isEmpty());
-    EXPECT_EQ(t.messages.lastText(),
-              QStringLiteral("Impossibile visualizzare l'allegato: la copia da aprire non può essere scritta "
-                             "nella cartella del programma %1: %2.")
-                  .arg(QDir::toNativeSeparators(t.programFolder()), pelorin::fileWriteErrorText(cause)));
+    EXPECT_EQ(
+        t.messages.lastText(),
+        QStringLiteral("Impossibile visualizzare l'allegato.\rLa copia da aprire non può essere scritta "
+                       "nella cartella del programma %1: %2.")
+            .arg(QDir::toNativeSeparators(t.programFolder()), pelorin::fileWriteErrorText(cause)));
     EXPECT_FALSE(QFile::exists(attachmentViewPath(t.context(), QStringLiteral("PDF"))));
     if (cause == EEXIST) {
       ASSERT_TRUE(QFile::remove(t.context().paths.temp()));

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "desk/core/context/SystemErrorText.h"
+#include "desk/core/review/Attachments.h"
 #include "desk/core/review/PlanFiles.h"
 #include "desk/core/review/UnitDetail.h"
 #include "support/FileSizeLimit.h"
@@ -70,13 +72,44 @@ TEST_F(Plans, SheetFileAndViewerCopy) {
        {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QString()})
     EXPECT_TRUE(planFilePath(supply, bad, 1).isEmpty()) << bad.toStdString();
 
-  const QString copy = preparePlanCopy(t.context().paths, supply, "abc123", 3);
+  const QString copy = preparePlanCopy(t.context().paths, supply, "abc123", 3).path;
   EXPECT_EQ(copy, QDir(t.programFolder()).filePath("temp/planimetria.tif"));
   EXPECT_TRUE(QFile::exists(copy));
-  // Another unit's plan is missing: the earlier copy must not be shown for it.
-  EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "missing", 1).isEmpty());
+  // Another unit's plan is missing: the earlier copy must not be shown for it, and a
+  // missing plan is no fault (the viewer opens empty).
+  const PlanCopy missing = preparePlanCopy(t.context().paths, supply, "missing", 1);
+  EXPECT_TRUE(missing.path.isEmpty());
+  EXPECT_FALSE(missing.failed());
   EXPECT_FALSE(QFile::exists(copy));
-  EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "../../../etc/passwd", 1).isEmpty());
+  EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "../../../etc/passwd", 1).path.isEmpty());
+}
+
+// A plan file that is there but cannot be read is no missing plan: no copy (the earlier
+// one gone too), and the clerk reads which file and why.
+TEST_F(Plans, APlanThatCannotBeReadIsToldWithItsCause) {
+  const QString tiff = supply + "/PL/TIFF/";
+  ASSERT_TRUE(QDir().mkdir(tiff + "folder.001"));
+  ASSERT_TRUE(QFile::link(tiff + "loop.001", tiff + "loop.001"));
+  ASSERT_TRUE(QFile::link(tiff + "gone.tif", tiff + "dangling.001"));
+  const struct {
+    const char* name;
+    int cause;
+  } cases[] = {{"folder", EISDIR}, {"loop", ELOOP}, {"dangling", ENOENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writePlan("shown.001", 100);
+    ASSERT_FALSE(preparePlanCopy(t.context().paths, supply, "shown", 1).path.isEmpty());
+    const PlanCopy copy = preparePlanCopy(t.context().paths, supply, c.name, 1);
+    EXPECT_TRUE(copy.path.isEmpty());
+    EXPECT_EQ(copy.error, c.cause);
+    EXPECT_EQ(copy.failure.toStdString(),
+              QStringLiteral("Impossibile visualizzare la planimetria.\rIl file %1%2.001 della fornitura "
+                             "non può essere letto: %3. Controllare che il file sia accessibile; se il "
+                             "problema resta, chiamare l'assistenza.")
+                  .arg(tiff, c.name, systemErrorText(c.cause))
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(planCopyPath(t.context().paths)));
+  }
 }
 
 // A copy the disk refuses is never shown cut short: no copy, and the system's error for
@@ -102,13 +135,18 @@ TEST_F(Plans, ACopyTheDiskRefusesGivesTheCause) {
         QFile blocker(temp);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
       }
-      EXPECT_TRUE(preparePlanCopy(t.context().paths, supply, "abc123", 3, &error).isEmpty());
+      const PlanCopy refused = preparePlanCopy(t.context().paths, supply, "abc123", 3);
+      EXPECT_TRUE(refused.path.isEmpty());
       EXPECT_FALSE(QFileInfo::exists(planCopyPath(t.context().paths)));
+      error = refused.error;
+      EXPECT_EQ(refused.failure,
+                viewCopyFailureText(t.context().paths, QStringLiteral("la planimetria"), cause));
     }
     EXPECT_EQ(error, cause);
     QFile::remove(temp);
-    EXPECT_FALSE(preparePlanCopy(t.context().paths, supply, "abc123", 3, &error).isEmpty());
-    EXPECT_EQ(error, 0);
+    const PlanCopy copied = preparePlanCopy(t.context().paths, supply, "abc123", 3);
+    EXPECT_FALSE(copied.path.isEmpty());
+    EXPECT_EQ(copied.error, 0);
   }
 }
 

@@ -74,26 +74,40 @@ TEST_F(Plans, UnitDetailDialogFindsThePlanInTheCurrentSupply) {
                          "Alt.max|ALTEZZA_MAX"}));
   EXPECT_EQ(shownColumns(dlg.sheetsView()),
             QStringList({"File...|NOME_FILE_PLAN", "Scheda|NUM_SCHEDA", "Scala|SCALA", "Fmt|FORMATO"}));
-  EXPECT_EQ(dlg.preparePlan(), QDir(t.programFolder()).filePath("temp/planimetria.tif"));
+  EXPECT_EQ(dlg.preparePlan().path, QDir(t.programFolder()).filePath("temp/planimetria.tif"));
   dlg.show();
   keepForReview(dlg, "uiu.png");
 
-  // A copy the disk refuses opens no viewer: the clerk reads why, of the program folder.
+  // A plan that cannot be read, and a copy the disk refuses, open no viewer: the clerk
+  // reads why, of the plan's file or of the program folder.
+  const auto showsNoViewer = [&] {
+    bool viewerShown = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      if (QWidget* viewer = QApplication::activeModalWidget()) {
+        viewerShown = true;
+        viewer->close();
+      }
+    });
+    dlg.showPlan();
+    QCoreApplication::processEvents();
+    return !viewerShown;
+  };
+  const QString plan = supply + "/PL/TIFF/sheet.002";
+  ASSERT_TRUE(QFile::rename(plan, plan + ".kept"));
+  ASSERT_TRUE(QDir().mkdir(plan));
+  EXPECT_TRUE(showsNoViewer());
+  EXPECT_EQ(t.messages.texts(), QStringList{dlg.preparePlan().failure});
+  EXPECT_TRUE(t.messages.lastText().contains(QDir::toNativeSeparators(plan)));
+  ASSERT_TRUE(QDir().rmdir(plan));
+  ASSERT_TRUE(QFile::rename(plan + ".kept", plan));
+
+  t.messages.clear();
   const QString temp = t.context().paths.temp();
   ASSERT_TRUE(QDir(temp).removeRecursively());
   QFile blocker(temp);
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  bool viewerShown = false;
-  QTimer::singleShot(0, &dlg, [&] {
-    if (QWidget* viewer = QApplication::activeModalWidget()) {
-      viewerShown = true;
-      viewer->close();
-    }
-  });
-  dlg.showPlan();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(viewerShown);
+  EXPECT_TRUE(showsNoViewer());
   EXPECT_EQ(t.messages.texts(),
             QStringList{viewCopyFailureText(t.context().paths, QStringLiteral("la planimetria"), EEXIST)});
 }
