@@ -82,8 +82,20 @@ Outcome readFailure(const TextLineReader& lines, const QString& what) {
                           systemErrorText(lines.error() != 0 ? lines.error() : EIO));
 }
 
-Outcome withFile(Outcome outcome, const QString& path) {
-  if (!outcome.ok) outcome.message += QStringLiteral(" (%1)").arg(path);
+// Whether the sink gave back the last failure: the archive refusing a row is not the
+// file's fault, and its cause is told without the file's name.
+template <typename Sink>
+Sink watched(const Sink& sink, bool& sinkFailed) {
+  return [&sink, &sinkFailed](const auto& value) {
+    Outcome outcome = sink(value);
+    sinkFailed = !outcome;
+    return outcome;
+  };
+}
+
+// The reader's own failure names the file it read.
+Outcome withFile(Outcome outcome, const QString& path, bool sinkFailed = false) {
+  if (!outcome.ok && !sinkFailed) outcome.message += QStringLiteral(" (%1)").arg(path);
   return outcome;
 }
 
@@ -227,7 +239,9 @@ Outcome readDocumentList(const QString& path, DocumentListHeader& header, const 
   TextLineReader lines(TextLineReader::LineEnds::CarriageReturn);
   QString found;
   if (Outcome opened = openLines(lines, path, &found); !opened) return opened;
-  return withFile(readDocumentListLines(lines, header, onProtocol, progress), found);
+  bool sinkFailed = false;
+  Outcome read = readDocumentListLines(lines, header, watched(onProtocol, sinkFailed), progress);
+  return withFile(read, found, sinkFailed);
 }
 
 Outcome readCensusData(const QString& headerPath, CensusHeader& header, const RecordSink& onUnit,
@@ -242,7 +256,9 @@ Outcome readCensusData(const QString& headerPath, CensusHeader& header, const Re
   TextLineReader lines(kPipeLines);
   QString found;
   if (Outcome opened = openLines(lines, dataPath, &found); !opened) return opened;
-  return withFile(readRecordLines(lines, censusLayout(), onUnit, progress), found);
+  bool sinkFailed = false;
+  Outcome read = readRecordLines(lines, censusLayout(), watched(onUnit, sinkFailed), progress);
+  return withFile(read, found, sinkFailed);
 }
 
 Outcome readMetricData(const QString& polygonPath, MetricHeader& header, const RecordSink& onPolygon,
@@ -260,8 +276,9 @@ Outcome readMetricData(const QString& polygonPath, MetricHeader& header, const R
     TextLineReader lines(kPipeLines);
     QString found;
     if (Outcome opened = openLines(lines, file.path, &found); !opened) return opened;
-    Outcome read = readRecordLines(lines, file.layout, file.sink, progress);
-    if (!read) return withFile(read, found);
+    bool sinkFailed = false;
+    Outcome read = readRecordLines(lines, file.layout, watched(file.sink, sinkFailed), progress);
+    if (!read) return withFile(read, found, sinkFailed);
   }
   TextLineReader lines(kPipeLines);
   QString found;

@@ -2,7 +2,10 @@
 // The readers of an unpacked supply: the document list (fixed columns), the census
 // header and data, the metric data, plan sheets and metric header ('|'-separated).
 // They hand every row to a callback and tell a progress interface after each one, so
-// the import and the tests share them. Any failure stops the read with its reason.
+// the import and the tests share them. Any failure stops the read with its reason: the
+// readers' own failures (a file missing or unreadable, a field that does not parse) name
+// the file; a failure a callback gave back (the archive refusing a row) comes back as
+// the callback gave it, the file being no part of it.
 
 #include <QDate>
 #include <QString>

@@ -406,6 +406,29 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
   }
 }
 
+// A row the archive refuses is told by the archive's cause alone: the supply's list file
+// it was read from (unpacked beside FORNITURE, removed with the failed supply) is named
+// only where the file itself is at fault (the broken supplies above).
+TEST_F(SupplyImportTest, ARowTheArchiveRefusesNamesNoListFile) {
+  ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
+  for (const char* table : {"ORVEL", "UIU", "DM", "SC"}) {
+    SCOPED_TRACE(table);
+    ASSERT_TRUE(archive_.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON %1 BEGIN "
+                                             "SELECT RAISE(ABORT, 'riga rifiutata'); END")
+                                  .arg(QString::fromLatin1(table))));
+    SupplyImport supplyImport(archive_.context());
+    EXPECT_EQ(
+        supplyImport.importSupplies(incoming_, {{QStringLiteral("H501_202301_40_1.zip"), true}}, nullptr),
+        QList<SupplyResult>{SupplyResult::Failed});
+    const QString told = supplyImport.lastError();
+    EXPECT_FALSE(told.isEmpty());
+    for (const char* list : {".LIS", ".DAT", ".dat", "FORNITURE"})
+      EXPECT_FALSE(told.contains(QString::fromLatin1(list))) << told.toStdString();
+    EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
+    ASSERT_TRUE(archive_.exec(QStringLiteral("DROP TRIGGER rifiuta")));
+  }
+}
+
 // A connection whose driver is not SQLite's: every statement runs and finds nothing.
 class OtherResult : public QSqlResult {
  public:

@@ -238,5 +238,68 @@ TEST_F(SupplyReaders, ASinkFailureStopsTheRead) {
   EXPECT_EQ(rows, 1);
 }
 
+// A row the sink refuses (the archive's cause) comes back as the sink gave it: the list
+// file it was read from is none of the clerk's business. The reader's own failure in the
+// same file names it.
+TEST_F(SupplyReaders, OnlyTheReadersOwnFailuresNameTheFile) {
+  write(QStringLiteral("S_DOC.LIS"), listHeader() + protocolLine("RM0000001") + "\r\n");
+  write(QStringLiteral("S_DC.LIS"), "H501|15022023|1\r\n");
+  write(QStringLiteral("S_DC.DAT"), "H501|A|1|P1|15012023\r\n");
+  write(QStringLiteral("S_DM.DAT"), "H501|A|1|P1|15012023\r\n");
+  write(QStringLiteral("S_SC.DAT"), "H501|A|1|P1|15012023|PLAN|1|A4|200\r\n");
+  write(QStringLiteral("S_DM_PL.LIS"), "H501|15022023\r\n");
+  const QString refused = QStringLiteral("Errore dell'archivio: riga rifiutata.");
+  enum Sink { None, Protocols, Units, Polygons, Sheets };
+  const auto read = [&](Sink failing) {
+    const auto sink = [&](Sink which) {
+      return which == failing ? Outcome::failure(refused) : Outcome::success();
+    };
+    DocumentListHeader doc;
+    CensusHeader dc;
+    MetricHeader pl;
+    Outcome outcome = readDocumentList(
+        dir_.filePath(QStringLiteral("S_DOC.LIS")), doc, [&](const QString&) { return sink(Protocols); },
+        nullptr);
+    if (outcome)
+      outcome = readCensusData(
+          dir_.filePath(QStringLiteral("S_DC.LIS")), dc, [&](const QVariantList&) { return sink(Units); },
+          nullptr);
+    if (outcome)
+      outcome = readMetricData(
+          dir_.filePath(QStringLiteral("S_DM.DAT")), pl, [&](const QVariantList&) { return sink(Polygons); },
+          [&](const QVariantList&) { return sink(Sheets); }, nullptr);
+    return outcome;
+  };
+  for (const Sink failing : {Protocols, Units, Polygons, Sheets}) {
+    SCOPED_TRACE(failing);
+    EXPECT_EQ(read(failing).message, refused);
+  }
+
+  // The same rows, one of them a date that does not parse: the reader's failure.
+  const struct {
+    const char* file;
+    QByteArray bytes;
+  } broken[] = {
+      {"S_DOC.LIS", listHeader("       2", "31022023") + protocolLine("RM0000001") + "\r\n"},
+      {"S_DC.DAT", "H501|A|1|P1|32012023\r\n"},
+      {"S_DM.DAT", "H501|A|1|P1|32012023\r\n"},
+      {"S_SC.DAT", "H501|A|1|P1|32012023|PLAN|1|A4|200\r\n"},
+  };
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.file);
+    const QString file = dir_.filePath(QString::fromLatin1(b.file));
+    const QByteArray good = [&] {
+      QFile f(file);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    write(QString::fromLatin1(b.file), b.bytes);
+    const Outcome outcome = read(None);
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(outcome.message.endsWith(QStringLiteral(" (%1)").arg(file))) << outcome.message.toStdString();
+    write(QString::fromLatin1(b.file), good);
+  }
+  EXPECT_TRUE(read(None));
+}
+
 }  // namespace
 }  // namespace pelorin
