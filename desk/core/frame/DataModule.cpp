@@ -108,9 +108,9 @@ void DataModule::end() {
 bool DataModule::writeSettings() {
   if (!iniRead_) return false;
   saveSettings(ini_, settings_);
-  const Outcome saved = ini_.save(context_.paths.iniFile());
-  if (!saved) context_.messages->error(saved.message);
-  return saved.ok;
+  const IniFile::Saved saved = ini_.save(context_.paths.iniFile());
+  saved.tell(*context_.messages);
+  return saved.written();
 }
 
 }  // namespace pelorin

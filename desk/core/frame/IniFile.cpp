@@ -9,6 +9,7 @@
 #include "common/Cp1252.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/FileHandOver.h"
+#include "desk/core/context/Messages.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -61,24 +62,25 @@ Outcome IniFile::load(const QString& path) {
   return Outcome::success();
 }
 
-Outcome IniFile::save(const QString& path) const {
-  const QString shown = QDir::toNativeSeparators(path);
-  const bool earlier = QFileInfo(path).isFile();
+void IniFile::Saved::tell(Messages& messages) const {
+  if (result == Result::Unconfirmed) messages.warning(message);
+  if (result == Result::Failed) messages.error(message);
+}
+
+IniFile::Saved IniFile::save(const QString& path) const {
   // The bytes are synced before the rename; the new name is synced here.
-  if (const int why = disk::saveWhole(path, bytes())) {
-    QString text = QStringLiteral("Impossibile scrivere il file %1: %2.").arg(shown, fileWriteErrorText(why));
-    if (earlier) text += QStringLiteral("\rIl file è rimasto com'era, con le impostazioni precedenti.");
-    return Outcome::failure(text);
-  }
+  if (const int why = disk::saveWhole(path, bytes()))
+    return {Saved::Result::Failed, disk::notSavedText(path, fileWriteErrorText(why))};
   // The new file holds the name already: what is missing is the disk's word that it keeps it.
   if (const int why = disk::syncFolder(QFileInfo(path).absolutePath()))
-    return Outcome::failure(
+    return {
+        Saved::Result::Unconfirmed,
         QStringLiteral("Le impostazioni sono state salvate nel file %1, ma il disco non ha confermato di "
                        "averle registrate (%2): un'interruzione di corrente potrebbe farle perdere.\r"
                        "Al prossimo avvio controllare che le impostazioni dell'Ente siano quelle salvate; "
                        "se questo messaggio si ripete, far controllare il disco.")
-            .arg(shown, systemErrorText(why)));
-  return Outcome::success();
+            .arg(QDir::toNativeSeparators(path), systemErrorText(why))};
+  return {};
 }
 
 void IniFile::setBytes(const QByteArray& bytes) {

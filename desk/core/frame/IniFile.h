@@ -17,14 +17,29 @@
 
 namespace pelorin {
 
+class Messages;
+
 class IniFile {
  public:
+  // What a save came to: done; done but not confirmed by the disk (the new file holds
+  // the name, a power cut may still take it); or failed (the old file stays).
+  struct Saved {
+    enum class Result { Done, Unconfirmed, Failed };
+    Result result = Result::Done;
+    QString message;  // the clerk's text, unless done
+
+    // The new settings are in the file, confirmed or not.
+    bool written() const { return result != Result::Failed; }
+    // The message in its box: a warning for settings saved but not confirmed, an error
+    // for settings not saved, nothing when done.
+    void tell(Messages& messages) const;
+  };
+
   // Reads the whole file; a missing file reads as an empty one.
   Outcome load(const QString& path);
   // Writes the whole file beside the old one, then gives it the name: a failure keeps
-  // the old file, except where only the disk's confirmation of the new name failed (the
-  // new file is in place then, and the message says so).
-  Outcome save(const QString& path) const;
+  // the old file, except where only the disk's confirmation of the new name failed.
+  Saved save(const QString& path) const;
 
   void setBytes(const QByteArray& bytes);
   QByteArray bytes() const;

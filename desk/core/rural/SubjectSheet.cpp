@@ -144,8 +144,7 @@ QString SubjectSheet::print(qint64 idSog) {
   // and the earlier one stays.
   if (const int why =
           disk::saveWhole(output, sheet->fill(data.variables, QStringLiteral("TER"), data.rows))) {
-    context_.messages->error(QStringLiteral("Impossibile scrivere il file %1: %2.")
-                                 .arg(QDir::toNativeSeparators(output), fileWriteErrorText(why)));
+    context_.messages->error(disk::notSavedText(output, fileWriteErrorText(why)));
     return {};
   }
   if (!context_.shell || !context_.shell->open(output))

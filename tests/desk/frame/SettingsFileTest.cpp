@@ -64,7 +64,7 @@ TEST(SettingsFile, OfficeFileIsReadAndWrittenBackUnchanged) {
 
   // Written back with nothing changed: byte for byte, plus the keys it lacked.
   pelorin::saveSettings(ini, s);
-  ASSERT_TRUE(ini.save(path).ok);
+  ASSERT_EQ(ini.save(path).result, IniFile::Saved::Result::Done);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray written = f.readAll();
@@ -178,7 +178,7 @@ TEST(SettingsFile, TheSavedFileAndItsNameAreOnTheDisk) {
   pelorin::test::DiskSteps steps(dir.path());
   IniFile ini;
   ini.setBytes("[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
-  ASSERT_TRUE(ini.save(dir.filePath("PELORIN.INI")).ok);
+  ASSERT_EQ(ini.save(dir.filePath("PELORIN.INI")).result, IniFile::Saved::Result::Done);
   EXPECT_EQ(steps.lines(), (QStringList{"file ~/PELORIN.INI.nuovo",
                                         "rename ~/PELORIN.INI.nuovo -> ~/PELORIN.INI", "folder ~"}));
 }
@@ -207,25 +207,28 @@ TEST(SettingsFile, AFailedWriteIsToldAndKeepsTheEarlierFileWhole) {
     steps.failStep(c.step, EIO);
     IniFile ini;
     ini.setBytes("[ENTE]\r\nBELFIORE=D704\r\n");
-    const pelorin::Outcome saved = ini.save(path);
-    EXPECT_FALSE(saved.ok);
-    EXPECT_EQ(saved.message, "Impossibile scrivere il file " + QDir::toNativeSeparators(path) +
-                                 ": errore del disco.\rIl file è rimasto com'era, con le impostazioni "
-                                 "precedenti.");
+    const IniFile::Saved saved = ini.save(path);
+    EXPECT_EQ(saved.result, IniFile::Saved::Result::Failed);
+    EXPECT_FALSE(saved.written());
+    EXPECT_EQ(saved.message, "Impossibile salvare il file " + QDir::toNativeSeparators(path) +
+                                 ": errore del disco.\rIl file precedente con lo stesso nome è rimasto "
+                                 "com'era.");
     EXPECT_EQ(pelorin::test::readAll(path), earlier);
     EXPECT_EQ(pelorin::test::filesBelow(dir.path()), QStringList{"PELORIN.INI"});
   }
 }
 
 // The new name's folder sync fails: the file holds the settings just saved, and the
-// clerk reads so, with what the disk did not confirm and what to do. A disk that cannot
-// sync a folder at all is excused and the log says so.
+// caller hears they are written but not confirmed, with the clerk's text of what the
+// disk did not confirm and what to do. A disk that cannot sync a folder at all is
+// excused and the log says so.
 TEST(SettingsFile, AFailedFolderSyncSaysTheSettingsAreSavedButNotConfirmed) {
+  using Result = IniFile::Saved::Result;
   const struct {
     int error;
-    bool saved;
+    Result result;
     int logLines;
-  } cases[] = {{EIO, false, 0}, {EINVAL, true, 1}};
+  } cases[] = {{EIO, Result::Unconfirmed, 0}, {EINVAL, Result::Done, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     QTemporaryDir dir;
@@ -235,9 +238,10 @@ TEST(SettingsFile, AFailedFolderSyncSaysTheSettingsAreSavedButNotConfirmed) {
     const QString path = dir.filePath("PELORIN.INI");
     IniFile ini;
     ini.setBytes("[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
-    const pelorin::Outcome saved = ini.save(path);
-    EXPECT_EQ(saved.ok, c.saved);
-    if (!c.saved) {
+    const IniFile::Saved saved = ini.save(path);
+    EXPECT_EQ(saved.result, c.result);
+    EXPECT_TRUE(saved.written());
+    if (c.result == Result::Unconfirmed) {
       EXPECT_EQ(saved.message,
                 "Le impostazioni sono state salvate nel file " + QDir::toNativeSeparators(path) +
                     ", ma il disco non ha confermato di averle registrate (errore del disco): "
@@ -263,7 +267,7 @@ TEST(SettingsFile, ASaveAfterAKilledOneLeavesNothingBeside) {
   IniFile ini;
   for (const char* belfiore : {"H501", "D704"}) {
     ini.setValue("ENTE", "BELFIORE", belfiore);
-    ASSERT_TRUE(ini.save(path).ok);
+    ASSERT_EQ(ini.save(path).result, IniFile::Saved::Result::Done);
     EXPECT_EQ(pelorin::test::readAll(path), ini.bytes());
     EXPECT_EQ(pelorin::test::filesBelow(dir.path()), QStringList{"PELORIN.INI"});
   }
@@ -276,9 +280,10 @@ TEST(SettingsFile, AFolderUnderTheNameIsToldAsSuch) {
   ASSERT_TRUE(QDir().mkdir(path));
   IniFile ini;
   ini.setBytes("[ENTE]\r\n");
-  const pelorin::Outcome saved = ini.save(path);
+  const IniFile::Saved saved = ini.save(path);
+  EXPECT_EQ(saved.result, IniFile::Saved::Result::Failed);
   EXPECT_EQ(saved.message,
-            "Impossibile scrivere il file " + QDir::toNativeSeparators(path) + ": è una cartella.");
+            "Impossibile salvare il file " + QDir::toNativeSeparators(path) + ": è una cartella.");
   EXPECT_TRUE(pelorin::test::filesBelow(dir.path()).isEmpty());
 }
 

@@ -121,9 +121,10 @@ TEST(SettingsAtSalva, ASalvaThatCannotWriteKeepsTheFileWholeAndSaysSo) {
   EXPECT_EQ(test::readAll(iniPath), kOfficeIni);
   EXPECT_EQ(iniSiblings(t.programFolder()), QStringList{QStringLiteral("PELORIN.INI")});
   ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, test::RecordingMessages::Kind::Error);
   EXPECT_EQ(t.messages.lastText().toStdString(),
-            QStringLiteral("Impossibile scrivere il file %1: %2.\rIl file è rimasto com'era, con le "
-                           "impostazioni precedenti.")
+            QStringLiteral("Impossibile salvare il file %1: %2.\rIl file precedente con lo stesso nome è "
+                           "rimasto com'era.")
                 .arg(QDir::toNativeSeparators(iniPath), pelorin::fileWriteErrorText(EFBIG))
                 .toStdString());
   EXPECT_EQ(window.dm.settings().ente.denominazione, "COMUNE DI ROMA") << "kept for this run";
@@ -153,6 +154,7 @@ TEST(SettingsAtSalva, ASalvaTheDiskDidNotConfirmSaysTheSettingsAreSaved) {
     window.dialog->salva();
   }
   ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, test::RecordingMessages::Kind::Warning) << "done, not failed";
   EXPECT_TRUE(t.messages.lastText().startsWith(
       "Le impostazioni sono state salvate nel file " + QDir::toNativeSeparators(iniPath) +
       ", ma il disco non ha confermato di averle registrate (errore del disco)"))

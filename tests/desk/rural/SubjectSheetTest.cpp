@@ -161,7 +161,8 @@ TEST_F(SubjectSheetTest, AMissingTemplateIsReportedAndNothingOpened) {
 }
 
 // A sheet the disk refuses is never opened cut short: the earlier sheet stays whole, and
-// the clerk reads the file and the cause, a full disk's advice included.
+// the clerk reads the file and the cause in the one wording of a file not saved, a full
+// disk's advice included (the sheet's place is the program's: no other disk to choose).
 TEST_F(SubjectSheetTest, ASheetTheDiskRefusesIsToldAndTheEarlierOneStays) {
   const qint64 id = subject(7, QStringLiteral("ROSSI MARIO"), QVariant(), QStringLiteral("H501"));
   right(7, 12, 1, 1, QStringLiteral("C"), QStringLiteral("Abitazione"));
@@ -196,7 +197,8 @@ TEST_F(SubjectSheetTest, ASheetTheDiskRefusesIsToldAndTheEarlierOneStays) {
       EXPECT_TRUE(sheet.print(id).isEmpty());
     }
     EXPECT_EQ(t.messages.texts(),
-              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.")
+              QStringList{QStringLiteral("Impossibile salvare il file %1: %2.\rIl file precedente con lo "
+                                         "stesso nome è rimasto com'era.")
                               .arg(QDir::toNativeSeparators(output), fileWriteErrorText(c.cause))});
     EXPECT_TRUE(t.shell.opened.isEmpty());
     QFile kept(output);
