@@ -37,14 +37,14 @@ qsizetype nameLimit(const QString& path) {
 QString secondName(const QString& to, int n) {
   QString suffix = QStringLiteral(".precedente");
   if (n > 1) suffix += u'-' + QString::number(n);
-  const QFileInfo file(to);
-  QString name = file.fileName();
+  QString name = QFileInfo(to).fileName();
+  const QString folder = to.left(to.size() - name.size());
   const qsizetype room = nameLimit(to) - nativeName(suffix).size();
   while (!name.isEmpty() && nativeName(name).size() > room) {
     name.chop(1);
     if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
   }
-  return QDir(file.path()).filePath(name + suffix);
+  return folder + name + suffix;
 }
 
 // The earlier file's second name. One taken may hold a copy the clerk was told of, so it
