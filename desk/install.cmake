@@ -1,28 +1,38 @@
 # Install rules of the desk program and the tools they use.
 # Included by desk/CMakeLists.txt after its targets.
 
-# The archive structure is built into pelorin_core, so a repair can make a fresh
-# archive even when the installed files are gone.
-set(archive_schema ${CMAKE_SOURCE_DIR}/data/archive/schema.sql)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${archive_schema})
-file(READ ${archive_schema} PELORIN_ARCHIVE_SCHEMA)
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ArchiveSchemaText.cpp @ONLY CONTENT
-[[// Generated from data/archive/schema.sql: do not edit.
-#include "desk/core/archive/SchemaScript.h"
+# The archive structures, for a file and for a server, are built into pelorin_core, so a
+# repair can make a fresh archive even when the installed files are gone, and the archive
+# maker needs no file beside it.
+function(pelorin_embed_schema file function header)
+  set(schema ${CMAKE_SOURCE_DIR}/data/archive/${file})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${schema})
+  file(READ ${schema} PELORIN_SCHEMA_TEXT)
+  set(PELORIN_SCHEMA_FILE ${file})
+  set(PELORIN_SCHEMA_FUNCTION ${function})
+  set(PELORIN_SCHEMA_HEADER ${header})
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${function}Text.cpp @ONLY CONTENT
+[[// Generated from data/archive/@PELORIN_SCHEMA_FILE@: do not edit.
+#include "desk/core/archive/@PELORIN_SCHEMA_HEADER@"
 
 namespace pelorin {
 
-QString archiveSchema() {
-  return QString::fromUtf8(R"schema(@PELORIN_ARCHIVE_SCHEMA@)schema");
+QString @PELORIN_SCHEMA_FUNCTION@() {
+  return QString::fromUtf8(R"schema(@PELORIN_SCHEMA_TEXT@)schema");
 }
 
 }  // namespace pelorin
 ]])
-target_sources(pelorin_core PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/ArchiveSchemaText.cpp)
+  target_sources(pelorin_core PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${function}Text.cpp)
+endfunction()
+pelorin_embed_schema(schema.sql archiveSchema SchemaScript.h)
+pelorin_embed_schema(schema-server.sql archiveServerSchema ServerSchema.h)
 
 # Makes the empty archive with its municipality register at install time.
 add_executable(PelorinMakeArchive ${CMAKE_CURRENT_SOURCE_DIR}/tools/MakeArchive.cpp)
 target_link_libraries(PelorinMakeArchive PRIVATE pelorin_core)
+# Installed for the office's administrator, who makes the archive on a server with it.
+install(TARGETS PelorinMakeArchive RUNTIME DESTINATION .)
 
 set(comuni_list ${CMAKE_SOURCE_DIR}/data/comuni/comuni_istat.csv)
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, run and test the system.
+# Installs the Debian 12 packages needed to build, run and test the system. The PostgreSQL
+# server is there for the tests, which start a throw-away one of their own
+# (scripts/test-archive-server.sh); the desk reaches an office's server through Qt's driver
+# and libpq.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev
   qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n libsqlite3-dev
+  postgresql libqt6sql6-psql libpq-dev
   libzip-dev libhpdf-dev libtiff-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils libxml2-utils zip unzip locales

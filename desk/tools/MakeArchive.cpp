@@ -1,25 +1,36 @@
 // Install-time tool: makes the empty archive with its municipality register.
 //   PelorinMakeArchive <archive file> <municipality list (csv)>
-// The archive is written under a temporary name and renamed at the end, so a
-// failure leaves nothing behind; an existing archive is never touched.
+//   PelorinMakeArchive --servizio <service> <municipality list (csv)>
+// A file is written under a temporary name and renamed at the end; on a server everything
+// is made in one transaction. Either way a failure leaves nothing behind, and an existing
+// archive is never touched. The server is reached through a libpq service: no password
+// passes through here (libpq's password file, or the server's own authentication).
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cstdio>
 
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerSchema.h"
+#include "desk/core/archive/ServerService.h"
 #include "desk/core/frame/ComuniList.h"
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() != 3) {
-    std::fprintf(stderr, "uso: PelorinMakeArchive <archivio> <elenco comuni csv>\n");
-    return 2;
-  }
-  const QString archive = args[1];
+namespace {
+
+const char kUsage[] =
+    "uso: PelorinMakeArchive <archivio> <elenco comuni csv>\n"
+    "     PelorinMakeArchive --servizio <servizio> <elenco comuni csv>\n";
+
+int failed(const QString& text) {
+  std::fprintf(stderr, "%s\n", qPrintable(text));
+  return 1;
+}
+
+int makeFile(const QString& archive, const QString& list) {
   if (QFileInfo::exists(archive)) {
     std::fprintf(stderr, "L'archivio %s esiste già: non viene toccato.\n", qPrintable(archive));
     return 0;
@@ -32,7 +43,7 @@ int main(int argc, char** argv) {
     {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
       db.setDatabaseName(work);
-      result = db.open() ? pelorin::fillComuni(db, args[2], &rows)
+      result = db.open() ? pelorin::fillComuni(db, list, &rows)
                          : pelorin::Outcome::failure(QStringLiteral("Impossibile aprire %1").arg(work));
       db.close();
     }
@@ -42,9 +53,114 @@ int main(int argc, char** argv) {
     result = pelorin::Outcome::failure(QStringLiteral("Impossibile creare %1").arg(archive));
   if (!result) {
     QFile::remove(work);
-    std::fprintf(stderr, "%s\n", qPrintable(result.message));
-    return 1;
+    return failed(result.message);
   }
   std::printf("Archivio creato: %s (%d comuni)\n", qPrintable(archive), rows);
   return 0;
+}
+
+QString quoted(const QString& service) { return QStringLiteral("«%1»").arg(service); }
+
+// Why the connection failed, with libpq's own text below (it never holds a password).
+QString notConnected(const QString& service, const QSqlError& error) {
+  const QString detail =
+      error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText().trimmed();
+  if (!pelorin::serviceDefined(service))
+    return QStringLiteral(
+               "Il servizio %1 non è definito in nessun file dei servizi (%2). Aggiungere il "
+               "servizio al file dei servizi o indicare il nome giusto.\nDettaglio: %3")
+        .arg(quoted(service), pelorin::serviceFiles().join(QStringLiteral(", ")), detail);
+  return QStringLiteral(
+             "Impossibile collegarsi al server dell'archivio (servizio %1). Controllare il "
+             "servizio, la rete e che il server sia acceso, o rivolgersi a chi cura il server.\n"
+             "Dettaglio: %2")
+      .arg(quoted(service), detail);
+}
+
+QString namesOf(const QStringList& tables) { return tables.join(QStringLiteral(", ")); }
+
+// A database that holds anything is refused, unless it holds exactly the archive.
+int refuseFound(const QString& service, const pelorin::ServerTables& found) {
+  QString what;
+  if (!found.others.isEmpty())
+    what += QStringLiteral("\nTabelle estranee all'archivio: %1").arg(namesOf(found.others));
+  if (!found.archive.isEmpty())
+    what += QStringLiteral("\nTabelle dell'archivio presenti: %1; mancanti: %2")
+                .arg(namesOf(found.archive),
+                     found.missing.isEmpty() ? QStringLiteral("nessuna") : namesOf(found.missing));
+  return failed(QStringLiteral("Il database del servizio %1 non è vuoto: l'archivio non viene creato.%2\n"
+                               "Creare l'archivio in un database nuovo e vuoto, indicato nel servizio.")
+                    .arg(quoted(service), what));
+}
+
+pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int* rows) {
+  const auto failure = [](const QSqlError& e) {
+    return pelorin::Outcome::failure(
+        QStringLiteral(
+            "Errore nella creazione dell'archivio sul server: %1\nIl ruolo del servizio deve "
+            "poter creare tabelle nel database (esserne il proprietario) e il server avere spazio.")
+            .arg(e.text().trimmed()));
+  };
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("BEGIN"))) return failure(q.lastError());
+  pelorin::Outcome made = pelorin::Outcome::success();
+  if (const QSqlError created = pelorin::createServerTables(db); created.isValid())
+    made = failure(created);
+  else
+    made = pelorin::insertComuni(db, list, rows);
+  if (made && !q.exec(QStringLiteral("COMMIT"))) made = failure(q.lastError());
+  if (!made) q.exec(QStringLiteral("ROLLBACK"));
+  return made;
+}
+
+int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& list) {
+  pelorin::ServerTables found;
+  if (const QSqlError error = pelorin::findServerTables(db, &found); error.isValid())
+    return failed(QStringLiteral("Impossibile leggere il database del servizio %1: %2")
+                      .arg(quoted(service), error.text()));
+  if (found.wholeArchive()) {
+    std::fprintf(stderr, "Il database del servizio %s contiene già l'archivio: non viene toccato.\n",
+                 qPrintable(quoted(service)));
+    return 0;
+  }
+  if (!found.empty()) return refuseFound(service, found);
+  int rows = 0;
+  if (const pelorin::Outcome made = createOnServer(db, list, &rows); !made)
+    return failed(made.message + QStringLiteral("\nNel database non è stato scritto nulla."));
+  std::printf("Archivio creato sul servizio %s (%d comuni)\n", qPrintable(quoted(service)), rows);
+  return 0;
+}
+
+int makeOnService(const QString& service, const QString& list) {
+  if (!pelorin::isServiceName(service))
+    return failed(QStringLiteral("Nome di servizio non valido: %1. Il nome del servizio ha solo lettere, "
+                                 "cifre e i segni _ - .")
+                      .arg(quoted(service)));
+  const QString connection = QStringLiteral("make-server");
+  int rc = 0;
+  {
+    QSqlDatabase db = pelorin::addServiceConnection(service, connection);
+    if (!db.isValid())
+      rc =
+          failed(QStringLiteral("Il driver PostgreSQL di Qt non è installato: installare il pacchetto "
+                                "libqt6sql6-psql e riprovare."));
+    else if (!db.open())
+      rc = failed(notConnected(service, db.lastError()));
+    else
+      rc = makeOnServer(db, service, list);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(connection);
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() == 4 && args[1] == QStringLiteral("--servizio")) return makeOnService(args[2], args[3]);
+  if (args.size() == 3 && !args[1].startsWith(u'-')) return makeFile(args[1], args[2]);
+  std::fprintf(stderr, "%s", kUsage);
+  return 2;
 }

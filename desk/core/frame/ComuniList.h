@@ -3,6 +3,7 @@
 // with the program (UTF-8, ';'-separated, one header line naming the columns), and
 // listed by name for the picker.
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QString>
@@ -15,6 +16,17 @@ namespace pelorin {
 // Appends one COMUNI row per municipality of the list (CODICE = belfiore,
 // NOME = nome, PROV = sigla, CAP = cap), all in one transaction.
 Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows = nullptr);
+
+// One municipality of the list.
+struct ComuneRow {
+  QString codice, nome, prov, cap;
+};
+// Every municipality of the list, in its order; nothing when the list cannot be read,
+// lacks a column or has a short row (the failure says which).
+Outcome readComuniList(const QString& csvFile, QList<ComuneRow>* rows);
+// The same COMUNI rows as fillComuni, inside the transaction the caller holds (a server
+// archive is made in one): nothing is begun, committed or rolled back here.
+Outcome insertComuni(const QSqlDatabase& db, const QString& csvFile, int* rows = nullptr);
 
 // The register by name (then by row, so that equal names keep one order), every
 // row read at once: the picker scrolls and searches the whole list.

@@ -1,0 +1,75 @@
+#pragma once
+// Rows written to a server archive through the server's bulk path: libpq's COPY ... FROM
+// STDIN on the very connection Qt holds, so the rows belong to whatever transaction a
+// statement through Qt began there (a rollback takes them back). Row by row inserts, all
+// that Qt's batch does on this driver, are many times slower.
+//
+//   ServerCopy copy(db, "UIU", {"ID_PACCHETTO", "PROTOCOLLO"});
+//   if (!copy.start()) ...;
+//   for (...) if (!copy.add({id, protocol})) ...;
+//   if (!copy.finish()) ... copy.errorText(), copy.sqlState() ...;
+//
+// No statement of Qt may be left active on the connection meanwhile (QSqlQuery::finish()).
+// After a failure the transaction is refused by the server until rolled back.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+typedef struct pg_conn PGconn;
+
+namespace pelorin {
+
+class ServerCopy {
+ public:
+  // `table` and `columns` are plain names (letters, digits, '_'), folded to lower case by
+  // the server as every unquoted name of the archive is.
+  ServerCopy(const QSqlDatabase& db, const QString& table, const QStringList& columns);
+  ~ServerCopy();
+  ServerCopy(const ServerCopy&) = delete;
+  ServerCopy& operator=(const ServerCopy&) = delete;
+
+  // Asks the server for the copy.
+  bool start();
+  // One row, a value per column: a null QVariant is NULL, a QByteArray bytes (bytea),
+  // numbers as numbers, anything else as its text. Sent in blocks as they fill.
+  bool add(const QVariantList& row);
+  // Sends what is left and ends the copy: true when the server took every row.
+  bool finish();
+
+  qint64 rows() const { return rows_; }
+  // The server's (or libpq's) text of the failure, to be logged; empty after success.
+  const QString& errorText() const { return errorText_; }
+  // The failure's SQLSTATE (23514 a check, 22P02 text for a number ...); 08006 when the
+  // connection was lost during the copy and libpq gave none, 08003 when Qt's driver had
+  // already closed it (it does so when the server ends a connection); empty when none is
+  // known.
+  const QString& sqlState() const { return sqlState_; }
+
+  // The connection's libpq handle; null when `db` is no open connection of Qt's
+  // PostgreSQL driver.
+  static PGconn* handleOf(const QSqlDatabase& db);
+
+ private:
+  bool send();
+  bool endWith(const char* abandon);
+  bool fail(const QString& text, const QString& state = QString());
+
+  PGconn* conn_ = nullptr;
+  bool closed_ = false;
+  QByteArray statement_;
+  QByteArray buffer_;
+  qint64 rows_ = 0;
+  int columns_ = 0;
+  bool copying_ = false;
+  QString errorText_;
+  QString sqlState_;
+};
+
+// One value in COPY's text form (without the separator).
+QByteArray copyText(const QVariant& value);
+
+}  // namespace pelorin

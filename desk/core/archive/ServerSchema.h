@@ -1,0 +1,35 @@
+#pragma once
+// The archive on a PostgreSQL server: its structure (data/archive/schema-server.sql, built
+// into the program, the file's structure in the server's forms) and what a server database
+// already holds where the archive's tables go.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+namespace pelorin {
+
+// The server's structure script.
+QString archiveServerSchema();
+
+// The tables (and views) of the schema the archive's tables are made in, the first of the
+// connection's search path, set against the archive's own. Names in lower case, sorted.
+struct ServerTables {
+  QStringList archive;  // the archive's tables found
+  QStringList missing;  // the archive's tables not found
+  QStringList others;   // every other table or view found
+
+  bool empty() const { return archive.isEmpty() && others.isEmpty(); }
+  // Every table of the archive, and nothing else.
+  bool wholeArchive() const { return missing.isEmpty() && others.isEmpty(); }
+};
+
+// Reads what the database holds; the server's error, none when done.
+QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found);
+
+// Makes the archive's tables, indexes and checks inside the transaction the caller holds:
+// a failure leaves its rollback to the caller. The server's error, none when done.
+QSqlError createServerTables(const QSqlDatabase& db);
+
+}  // namespace pelorin

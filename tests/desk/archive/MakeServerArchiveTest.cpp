@@ -1,0 +1,167 @@
+// The installation's archive maker on a server: PelorinMakeArchive --servizio, run as the
+// office's administrator runs it, against a database of the test server.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+
+#include "desk/core/archive/Archive.h"
+#include "support/TestServer.h"
+
+using pelorin::test::TestServer;
+
+namespace {
+
+struct ToolRun {
+  int exit = -1;
+  QString out, err;
+};
+
+// The tool with an Italian office's environment: libpq then speaks Italian too.
+ToolRun makeArchive(const QStringList& arguments) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LANG", "it_IT.UTF-8");
+  env.insert("LC_ALL", "it_IT.UTF-8");
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(MAKE_ARCHIVE_PROGRAM), arguments);
+  p.waitForFinished(120000);
+  ToolRun run;
+  run.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  run.out = QString::fromUtf8(p.readAllStandardOutput());
+  run.err = QString::fromUtf8(p.readAllStandardError());
+  return run;
+}
+
+std::string tablesOf(TestServer& server) {
+  QSqlQuery q(server.db());
+  EXPECT_TRUE(
+      q.exec("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+             "ORDER BY table_name"));
+  QStringList tables;
+  while (q.next()) tables << q.value(0).toString();
+  return tables.join(", ").toStdString();
+}
+
+std::string archiveTables() {
+  QStringList tables;
+  for (const QString& t : pelorin::Archive::tableNames()) tables << t.toLower();
+  tables.sort();
+  return tables.join(", ").toStdString();
+}
+
+// Adds a service to the test's file: the test's server and user, another database, a password.
+void addService(TestServer& server, const QString& name, const QString& database, const QString& password) {
+  QFile f(server.serviceFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  const QString text = QString::fromUtf8(f.readAll());
+  const QString ours = text.section("[archivio]", 1).section("dbname=", 0, 0);
+  f.write(QStringLiteral("[%1]%2dbname=%3\npassword=%4\n").arg(name, ours, database, password).toUtf8());
+}
+
+}  // namespace
+
+TEST(MakeServerArchive, AnEmptyDatabaseGetsTheArchiveAndItsRegisterAndASecondRunTouchesNothing) {
+  TestServer server;
+  ASSERT_TRUE(server.ok());
+  const ToolRun first = makeArchive({"--servizio", "archivio", server.comuniList()});
+  EXPECT_EQ(first.exit, 0) << first.err.toStdString();
+  EXPECT_EQ(first.out, "Archivio creato sul servizio «archivio» (4 comuni)\n");
+  EXPECT_EQ(tablesOf(server), archiveTables());
+  EXPECT_EQ(server.value("SELECT string_agg(CODICE || NOME || PROV || CAP, ',' ORDER BY ID) FROM COMUNI")
+                .toString(),
+            "H501RomaRM00118,F205MilanoMI20121,A944BolognaBO40121,L219TorinoTO10121");
+  // The server's structure, not the file's: a key given by the server, a date checked.
+  EXPECT_EQ(server
+                .value("SELECT is_identity FROM information_schema.columns WHERE table_name = 'orvel' "
+                       "AND column_name = 'id_orvel'")
+                .toString(),
+            "YES");
+  EXPECT_FALSE(QSqlQuery(server.db()).exec("INSERT INTO ORVEL (DATA_INVIO) VALUES ('2024/01/01')"));
+
+  ASSERT_TRUE(server.exec("DELETE FROM COMUNI WHERE CODICE = 'L219'"));
+  const ToolRun second = makeArchive({"--servizio", "archivio", server.comuniList()});
+  EXPECT_EQ(second.exit, 0) << second.err.toStdString();
+  EXPECT_EQ(second.err, "Il database del servizio «archivio» contiene già l'archivio: non viene toccato.\n");
+  EXPECT_EQ(server.count("COMUNI"), 3);
+}
+
+// Whatever the database holds besides nothing or the whole archive, it is left as it was
+// and the administrator is told what was found.
+TEST(MakeServerArchive, ADatabaseHoldingOtherTablesOrPartOfOursIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    QStringList statements;
+    QStringList told;
+  };
+  const Case cases[] = {
+      {"another program's table",
+       {"CREATE TABLE clienti (x int)"},
+       {"non è vuoto", "Tabelle estranee all'archivio: clienti", "database nuovo e vuoto"}},
+      {"part of the archive",
+       {"CREATE TABLE comuni (x int)", "CREATE TABLE orvel (x int)"},
+       {"Tabelle dell'archivio presenti: comuni, orvel; mancanti: dm, esitofab, esitouiu, pacchetti, sc, "
+        "sog, ter, "
+        "tit, trasm, trasm_detail, uiu"}},
+      {"a view", {"CREATE VIEW vista AS SELECT 1 AS x"}, {"Tabelle estranee all'archivio: vista"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    ASSERT_TRUE(server.ok());
+    for (const QString& sql : c.statements) ASSERT_TRUE(server.exec(sql));
+    const std::string before = tablesOf(server);
+    const ToolRun run = makeArchive({"--servizio", "archivio", server.comuniList()});
+    EXPECT_EQ(run.exit, 1);
+    for (const QString& told : c.told) EXPECT_TRUE(run.err.contains(told)) << run.err.toStdString();
+    EXPECT_EQ(tablesOf(server), before);
+  }
+}
+
+// The tables and the register are one transaction: a list that fails half way leaves the
+// database empty, so the next run starts afresh.
+TEST(MakeServerArchive, AListThatFailsHalfWayLeavesTheDatabaseEmpty) {
+  TestServer server;
+  ASSERT_TRUE(server.ok());
+  const QString list = server.folder() + "/rotto.csv";
+  QFile f(list);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("belfiore;nome;sigla;cap\nH501;Roma;RM;00118\nF205;Milano\n");
+  f.close();
+  const ToolRun run = makeArchive({"--servizio", "archivio", list});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_TRUE(run.err.contains("Riga 3 dell'elenco dei comuni non valida")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("Nel database non è stato scritto nulla.")) << run.err.toStdString();
+  EXPECT_EQ(tablesOf(server), "");
+}
+
+TEST(MakeServerArchive, ServiceFaultsAreToldAndNoPasswordIsShown) {
+  TestServer server;
+  ASSERT_TRUE(server.ok());
+  const QString password = "Segreto-42";
+  addService(server, "perso", "nessun_database", password);
+  addService(server, "giusto", server.databaseName(), password);
+  struct Case {
+    QStringList arguments;
+    int exit;
+    QString told;
+  };
+  const QString list = server.comuniList();
+  const Case cases[] = {
+      {{"--servizio", "nessuno", list}, 1, "Il servizio «nessuno» non è definito in nessun file dei servizi"},
+      {{"--servizio", "perso", list}, 1, "Impossibile collegarsi al server dell'archivio (servizio «perso»)"},
+      {{"--servizio", "archivio host=altrove", list}, 1, "Nome di servizio non valido"},
+      {{"--servizio", "archivio"}, 2, "uso: PelorinMakeArchive"},
+      // The password of a service the server does not ask for is never shown either.
+      {{"--servizio", "giusto", list}, 0, "Archivio creato sul servizio «giusto» (4 comuni)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ToolRun run = makeArchive(c.arguments);
+    EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
+    EXPECT_TRUE((run.out + run.err).contains(c.told)) << (run.out + run.err).toStdString();
+    EXPECT_FALSE((run.out + run.err).contains(password));
+  }
+}

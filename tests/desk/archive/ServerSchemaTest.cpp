@@ -1,0 +1,272 @@
+// The archive on a server has the file's structure: both are read back from the databases
+// themselves (the file's pragmas, the server's catalogs) and set side by side, so a change
+// to one script without the other fails here.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "desk/core/archive/ServerSchema.h"
+#include "support/TestArchive.h"
+#include "support/TestServer.h"
+
+using pelorin::test::TestArchive;
+using pelorin::test::TestServer;
+
+namespace {
+
+// Lines joined, so that a failure shows the two sides' difference line by line.
+std::string text(const QStringList& lines) { return lines.join('\n').toStdString(); }
+
+QStringList column(QSqlQuery& q, int at = 0) {
+  QStringList values;
+  while (q.next()) values << q.value(at).toString();
+  return values;
+}
+
+QStringList fileTables(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(
+      q.exec("SELECT lower(name) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+             "ORDER BY lower(name)"));
+  return column(q);
+}
+
+QStringList serverTables(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(
+      q.exec("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+             "ORDER BY table_name"))
+      << q.lastError().text().toStdString();
+  return column(q);
+}
+
+QString fileFamily(const QString& declared) {
+  static const QMap<QString, QString> families{
+      {"INTEGER", "integer"}, {"TEXT", "text"}, {"REAL", "real"}, {"BLOB", "blob"}};
+  return families.value(declared.toUpper(), "declared " + declared);
+}
+
+// Text must compare as the file does: byte order, whatever the server's locale.
+QString serverFamily(const QString& type, const QString& collation) {
+  static const QMap<QString, QString> families{
+      {"bigint", "integer"}, {"double precision", "real"}, {"bytea", "blob"}};
+  if (type == "text")
+    return collation == "C" ? "text" : "text collated " + (collation.isEmpty() ? "by default" : collation);
+  return families.value(type, "declared " + type);
+}
+
+// One line a column: "table.column family [key|not null] [default X]", in column order,
+// then one line an index (key indexes aside): "table index name (columns)".
+QStringList fileShape(const QSqlDatabase& db) {
+  QStringList lines;
+  for (const QString& table : fileTables(db)) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE lower(name) = '%1'").arg(table)));
+    const bool autoincrement = q.next() && q.value(0).toString().contains("AUTOINCREMENT");
+    EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
+    while (q.next()) {
+      QString line = table + '.' + q.value(1).toString().toLower() + ' ' + fileFamily(q.value(2).toString());
+      if (q.value(5).toInt() > 0) line += autoincrement ? " key given never reused" : " key";
+      if (q.value(3).toInt() != 0) line += " not null";
+      if (!q.value(4).isNull()) line += " default " + q.value(4).toString();
+      lines << line;
+    }
+    EXPECT_TRUE(
+        q.exec(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') WHERE origin = 'c' "
+                              "ORDER BY lower(name)")
+                   .arg(table)));
+    while (q.next()) {
+      QSqlQuery columns(db);
+      EXPECT_TRUE(
+          columns.exec(QStringLiteral("SELECT lower(name) FROM pragma_index_info('%1') ORDER BY seqno")
+                           .arg(q.value(0).toString())));
+      lines << QStringLiteral("%1 index %2%3 (%4)")
+                   .arg(table, q.value(0).toString().toLower(), q.value(1).toBool() ? " unique" : "",
+                        column(columns).join(", "));
+    }
+  }
+  return lines;
+}
+
+QStringList serverIndexes(const QSqlDatabase& db, const QString& table) {
+  QSqlQuery q(db);
+  EXPECT_TRUE(q.prepare(
+      "SELECT i.relname, x.indisunique, string_agg(a.attname, ', ' ORDER BY k.pos) "
+      "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+      "JOIN pg_namespace n ON n.oid = t.relnamespace "
+      "CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, pos) "
+      "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+      "WHERE n.nspname = current_schema() AND t.relname = ? AND NOT x.indisprimary "
+      "GROUP BY i.relname, x.indisunique ORDER BY i.relname"));
+  q.addBindValue(table);
+  EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+  QStringList lines;
+  while (q.next())
+    lines << QStringLiteral("%1 index %2%3 (%4)")
+                 .arg(table, q.value(0).toString(), q.value(1).toBool() ? " unique" : "",
+                      q.value(2).toString());
+  return lines;
+}
+
+QStringList serverShape(const QSqlDatabase& db) {
+  QStringList lines;
+  for (const QString& table : serverTables(db)) {
+    QSqlQuery q(db);
+    q.prepare(
+        "SELECT c.column_name, c.data_type, c.collation_name, c.is_nullable, c.column_default, "
+        "c.is_identity, "
+        "c.identity_generation, EXISTS (SELECT 1 FROM pg_index x JOIN pg_attribute a ON a.attrelid = "
+        "x.indrelid "
+        "AND a.attnum = ANY (x.indkey) WHERE x.indrelid = c.table_name::regclass AND x.indisprimary "
+        "AND a.attname = c.column_name) "
+        "FROM information_schema.columns c WHERE c.table_schema = current_schema() AND c.table_name = ? "
+        "ORDER BY c.ordinal_position");
+    q.addBindValue(table);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    while (q.next()) {
+      QString line = table + '.' + q.value(0).toString() + ' ' +
+                     serverFamily(q.value(1).toString(), q.value(2).toString());
+      const bool key = q.value(7).toBool();
+      const bool given = q.value(5).toString() == "YES" && q.value(6).toString() == "BY DEFAULT";
+      if (key) line += given ? " key given never reused" : " key";
+      if (q.value(3).toString() == "NO" && !key) line += " not null";
+      if (!q.value(4).isNull()) line += " default " + q.value(4).toString().remove("::text");
+      lines << line;
+    }
+    lines << serverIndexes(db, table);
+  }
+  return lines;
+}
+
+struct Archives {
+  TestArchive file;
+  TestServer server;
+  bool ready() {
+    EXPECT_TRUE(file.ok()) << file.error().toStdString();
+    return file.ok() && server.ok() && server.makeArchive();
+  }
+};
+
+// Every text column of every table, as "table.column".
+QStringList textColumns(const QSqlDatabase& db) {
+  QStringList columns;
+  QSqlQuery q(db);
+  EXPECT_TRUE(
+      q.exec("SELECT table_name || '.' || column_name FROM information_schema.columns WHERE table_schema = "
+             "current_schema() AND data_type = 'text' ORDER BY table_name, ordinal_position"));
+  return column(q);
+}
+
+// Each value tried in every text column: a row of its own, the rest left to the defaults.
+// "table.column refuses 'value'" for each refusal.
+QStringList refusals(const QSqlDatabase& db, const QStringList& columns, const QStringList& values) {
+  QStringList refused;
+  QSqlQuery q(db);
+  for (const QString& c : columns) {
+    const QString table = c.section('.', 0, 0), name = c.section('.', 1);
+    for (const QString& v : values) {
+      q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, name));
+      q.addBindValue(v);
+      if (!q.exec()) refused << QStringLiteral("%1 refuses '%2'").arg(c, v);
+    }
+  }
+  return refused;
+}
+
+}  // namespace
+
+TEST(ServerSchema, TablesColumnsKeysDefaultsAndIndexesAreTheFilesInTheServersForms) {
+  Archives a;
+  ASSERT_TRUE(a.ready());
+  const QStringList file = fileShape(a.file.db());
+  ASSERT_GT(file.size(), 150);  // the pragmas were read
+  EXPECT_EQ(text(serverShape(a.server.db())), text(file));
+}
+
+TEST(ServerSchema, ChecksRefuseTheSameValuesOnBoth) {
+  Archives a;
+  ASSERT_TRUE(a.ready());
+  const QStringList columns = textColumns(a.server.db());
+  ASSERT_GT(columns.size(), 100);
+  const QStringList values{"2024-01-31",  "9999-99-99",     "",           "2024-1-31",
+                           "2024-01-31 ", "2024-01-31\n",   "2024/01/31", "31-01-2024",
+                           "12024-01-31", "２０２４-01-31", "2024-01-3x", "N"};
+  // One transaction on the file, or each row would wait for the disk; a refusal there ends
+  // its statement only. On the server it would end the transaction: each row commits.
+  ASSERT_TRUE(a.file.db().transaction());
+  const QStringList fileRefused = refusals(a.file.db(), columns, values);
+  a.file.db().rollback();
+  // The file's checks are on dates: a good one passes everywhere.
+  EXPECT_GT(fileRefused.size(), 100);
+  EXPECT_FALSE(fileRefused.join('\n').contains("'2024-01-31'"));
+  EXPECT_EQ(text(refusals(a.server.db(), columns, values)), text(fileRefused));
+}
+
+// Keys are given by the server and a removed one never comes back; a restore may put its
+// own keys (BY DEFAULT), and then moves the counter past them, or the next row collides.
+TEST(ServerSchema, KeysAreNeverReusedAndARestoreMovesTheCounterPastItsOwn) {
+  TestServer server;
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(server.makeArchive());
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(server.exec("INSERT INTO TRASM DEFAULT VALUES"));
+  ASSERT_TRUE(server.exec("DELETE FROM TRASM WHERE ID_TRASM = 2"));
+  ASSERT_TRUE(server.exec("INSERT INTO TRASM DEFAULT VALUES"));
+  EXPECT_EQ(server.value("SELECT max(ID_TRASM) FROM TRASM").toInt(), 3);
+
+  ASSERT_TRUE(server.exec("INSERT INTO TRASM (ID_TRASM) VALUES (100)"));
+  ASSERT_TRUE(
+      server.exec("SELECT setval(pg_get_serial_sequence('trasm', 'id_trasm'), max(ID_TRASM)) FROM TRASM"));
+  ASSERT_TRUE(server.exec("INSERT INTO TRASM DEFAULT VALUES"));
+  EXPECT_EQ(server.value("SELECT max(ID_TRASM) FROM TRASM").toInt(), 101);
+}
+
+// A server made with the office's Italian locale would sort "a, B, _c, Z" and change à to
+// À: the text columns keep the file's byte order and ASCII-only case. Its LIKE minds case
+// where the file's does not; ILIKE on the server is the file's LIKE.
+TEST(ServerSchema, TextSortsAndChangesCaseAsOnTheFile) {
+  Archives a;
+  ASSERT_TRUE(a.ready());
+  const QStringList names{"a", "B", "_c", "Z", "à", "À", "é", "É", "Aa", "a b", "zz", "0"};
+  for (const QString& name : names) {
+    ASSERT_TRUE(a.file.exec("INSERT INTO SOG (DENOMINAZIONE) VALUES (?)", {name}));
+    ASSERT_TRUE(a.server.exec("INSERT INTO SOG (DENOMINAZIONE) VALUES (?)", {name}));
+  }
+  const auto read = [](const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    QStringList rows;
+    while (q.next()) rows << q.value(0).toString();
+    return rows;
+  };
+  struct Case {
+    const char* file;
+    const char* server;
+  };
+  const Case cases[] = {
+      {"SELECT DENOMINAZIONE FROM SOG ORDER BY DENOMINAZIONE", nullptr},
+      {"SELECT upper(DENOMINAZIONE) || '|' || lower(DENOMINAZIONE) FROM SOG ORDER BY ID_SOG", nullptr},
+      {"SELECT min(DENOMINAZIONE) || max(DENOMINAZIONE) FROM SOG", nullptr},
+      {"SELECT DENOMINAZIONE FROM SOG WHERE DENOMINAZIONE > 'Z' ORDER BY ID_SOG", nullptr},
+      {"SELECT DENOMINAZIONE FROM SOG WHERE DENOMINAZIONE LIKE 'a%' ORDER BY ID_SOG",
+       "SELECT DENOMINAZIONE FROM SOG WHERE DENOMINAZIONE ILIKE 'a%' ORDER BY ID_SOG"},
+      {"SELECT DENOMINAZIONE FROM SOG WHERE DENOMINAZIONE LIKE 'à' ORDER BY ID_SOG",
+       "SELECT DENOMINAZIONE FROM SOG WHERE DENOMINAZIONE ILIKE 'à' ORDER BY ID_SOG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QStringList onFile = read(a.file.db(), c.file);
+    EXPECT_FALSE(onFile.isEmpty());
+    EXPECT_EQ(text(read(a.server.db(), c.server ? c.server : c.file)), text(onFile));
+  }
+  EXPECT_EQ(text(read(a.file.db(), "SELECT DENOMINAZIONE FROM SOG ORDER BY DENOMINAZIONE").mid(0, 5)),
+            text({"0", "Aa", "B", "Z", "_c"}));
+}
+
+TEST(ServerSchema, BuiltInStructureIsTheShippedScript) {
+  QFile f(pelorin::test::serverSchemaFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(pelorin::archiveServerSchema(), QString::fromUtf8(f.readAll()));
+}

@@ -1,0 +1,181 @@
+#include "support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "desk/core/archive/ServerSchema.h"
+#include "desk/core/archive/ServerService.h"
+#include "desk/core/frame/ComuniList.h"
+#include "support/TestApp.h"
+
+namespace pelorin::test {
+
+namespace {
+
+QAtomicInt serial;
+// The service the run's server file names: the server's own database, as its superuser.
+const QString kServerService = QStringLiteral("pelorin_test_server");
+
+// The lines of one section of a service file, `dbname` left out; nothing when absent.
+QStringList sectionLines(const QByteArray& file, const QString& section) {
+  QStringList lines;
+  bool inside = false;
+  for (const QByteArray& raw : file.split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.startsWith(u'[')) {
+      inside = line == u'[' + section + u']';
+    } else if (inside && !line.isEmpty() && !line.startsWith(QStringLiteral("dbname"))) {
+      lines << line;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+QString serverSchemaFile() { return QStringLiteral(PELORIN_SERVER_SCHEMA_SQL); }
+
+TestServer::TestServer() {
+  ensureApplication();
+  const int n = serial.fetchAndAddRelaxed(1);
+  prefix_ = QStringLiteral("pelorin-test-server-%1").arg(n);
+  database_ = QStringLiteral("pelorin_t%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+  hadServiceFile_ = qEnvironmentVariableIsSet("PGSERVICEFILE");
+  previousServiceFile_ = qgetenv("PGSERVICEFILE");
+  if (!dir_.isValid()) error_ = QStringLiteral("no temporary folder");
+  if (ok() && !writeServiceFile(QStringLiteral(PELORIN_TEST_SERVER_SERVICES))) return;
+  if (ok()) qputenv("PGSERVICEFILE", QFile::encodeName(serviceFile_));
+  QFile list(comuniList());
+  if (ok() && !(list.open(QIODevice::WriteOnly) &&
+                list.write("belfiore;nome;sigla;cap\nH501;Roma;RM;00118\nF205;Milano;MI;20121\n"
+                           "A944;Bologna;BO;40121\nL219;Torino;TO;10121\n") > 0))
+    error_ = QStringLiteral("the municipality list could not be written");
+  list.close();
+  if (ok() && admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(database_))) created_ = true;
+  if (!ok()) ADD_FAILURE() << error_.toStdString();
+}
+
+TestServer::~TestServer() {
+  for (const QString& name : std::as_const(connections_)) {
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+  }
+  // FORCE: a connection a test left open (a second desk, say) does not keep it.
+  if (created_ && !admin(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database_)))
+    ADD_FAILURE() << error_.toStdString();
+  if (hadServiceFile_)
+    qputenv("PGSERVICEFILE", previousServiceFile_);
+  else
+    qunsetenv("PGSERVICEFILE");
+}
+
+bool TestServer::writeServiceFile(const QString& serverFile) {
+  QFile in(serverFile);
+  const QStringList server =
+      in.open(QIODevice::ReadOnly) ? sectionLines(in.readAll(), kServerService) : QStringList();
+  if (server.isEmpty()) {
+    error_ = QStringLiteral(
+                 "The test server is not running: %1 names no server. ctest starts it (fixture "
+                 "archive_server); by hand: bash scripts/test-archive-server.sh start <build folder>")
+                 .arg(serverFile);
+    return false;
+  }
+  const QString body = QStringLiteral("[%1]\n%2\ndbname=postgres\n[%3]\n%2\ndbname=%4\n")
+                           .arg(kServerService, server.join(u'\n'), service(), database_);
+  serviceFile_ = dir_.filePath(QStringLiteral("pg_service.conf"));
+  QFile out(serviceFile_);
+  if (!out.open(QIODevice::WriteOnly) || out.write(body.toUtf8()) != body.toUtf8().size()) {
+    error_ = QStringLiteral("the service file could not be written: %1").arg(serviceFile_);
+    return false;
+  }
+  return true;
+}
+
+// A statement on the server's own database, through a connection of its own.
+bool TestServer::admin(const QString& sql) {
+  const QString name = prefix_ + QStringLiteral("-admin");
+  bool done = false;
+  {
+    QSqlDatabase server = addServiceConnection(kServerService, name);
+    if (!server.open()) {
+      error_ = QStringLiteral("The test server cannot be reached: %1").arg(server.lastError().text());
+    } else if (QSqlQuery q(server); !q.exec(sql)) {
+      error_ = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
+    } else {
+      done = true;
+    }
+    server.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return done;
+}
+
+QSqlDatabase TestServer::db() {
+  const QString name = prefix_ + QStringLiteral("-main");
+  if (connections_.contains(name)) return QSqlDatabase::database(name);
+  connections_ << name;
+  QSqlDatabase d = addServiceConnection(service(), name);
+  if (!d.open()) ADD_FAILURE() << "service archivio: " << d.lastError().text().toStdString();
+  return d;
+}
+
+QSqlDatabase TestServer::connect() {
+  const QString name = prefix_ + QStringLiteral("-%1").arg(connections_.size());
+  connections_ << name;
+  QSqlDatabase d = addServiceConnection(service(), name);
+  if (!d.open()) ADD_FAILURE() << "service archivio: " << d.lastError().text().toStdString();
+  return d;
+}
+
+QString TestServer::comuniList() const { return dir_.filePath(QStringLiteral("comuni.csv")); }
+
+bool TestServer::makeArchive() {
+  QSqlDatabase d = db();
+  QSqlQuery q(d);
+  if (!q.exec(QStringLiteral("BEGIN"))) {
+    ADD_FAILURE() << q.lastError().text().toStdString();
+    return false;
+  }
+  QString why;
+  if (const QSqlError e = createServerTables(d); e.isValid())
+    why = e.text();
+  else if (const Outcome filled = insertComuni(d, comuniList()); !filled)
+    why = filled.message;
+  else if (!q.exec(QStringLiteral("COMMIT")))
+    why = q.lastError().text();
+  if (why.isEmpty()) return true;
+  q.exec(QStringLiteral("ROLLBACK"));
+  ADD_FAILURE() << "the archive was not made on the server: " << why.toStdString();
+  return false;
+}
+
+// Without values the statement is run as it stands: the server prepares no CREATE or
+// ALTER, and Qt's driver prepares every statement it is asked to.
+bool TestServer::exec(const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db());
+  bool done = values.isEmpty() || q.prepare(sql);
+  for (const QVariant& v : values) q.addBindValue(v);
+  done = done && (values.isEmpty() ? q.exec(sql) : q.exec());
+  if (!done) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  return done;
+}
+
+QVariant TestServer::value(const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db());
+  bool done = q.prepare(sql);
+  for (const QVariant& v : values) q.addBindValue(v);
+  done = done && q.exec();
+  if (!done) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  return done && q.next() ? q.value(0) : QVariant();
+}
+
+int TestServer::count(const QString& table) {
+  return value(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+}
+
+}  // namespace pelorin::test

@@ -1,0 +1,74 @@
+#pragma once
+// A fresh database on the test run's PostgreSQL server (scripts/test-archive-server.sh,
+// started by the archive_server fixture of ctest) for one test: its own service file in
+// the test's temporary folder, with the service "archivio" naming that database,
+// PGSERVICEFILE pointing at it while the object lives; the database dropped at the end.
+// A server that cannot be reached fails the test with libpq's text, never skips it.
+//
+//   pelorin::test::TestServer server;
+//   ASSERT_TRUE(server.ok()) << server.error();
+//   ASSERT_TRUE(server.makeArchive());
+//   QSqlDatabase db = server.db();
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+
+namespace pelorin::test {
+
+// The server structure script of the source tree.
+QString serverSchemaFile();
+
+class TestServer {
+ public:
+  TestServer();
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  bool ok() const { return error_.isEmpty(); }
+  const QString& error() const { return error_; }
+
+  // The service naming the test's database, and the file that defines it.
+  static QString service() { return QStringLiteral("archivio"); }
+  const QString& serviceFile() const { return serviceFile_; }
+  const QString& databaseName() const { return database_; }
+  // The test's own temporary folder (the service file lies in it).
+  QString folder() const { return dir_.path(); }
+
+  // The test's connection through the service, opened on first use.
+  QSqlDatabase db();
+  // Another open connection through the service (a second desk, say); closed at the end.
+  QSqlDatabase connect();
+
+  // The archive's tables made from the server structure and COMUNI filled from a list of
+  // four municipalities (Roma H501 first), in one transaction. Fails the test otherwise.
+  bool makeArchive();
+  // The municipality list makeArchive reads.
+  QString comuniList() const;
+
+  // Small fixture helpers on db(), as TestArchive has: a statement with positional values
+  // (fails the test on error), the first column of the first row, the rows of a table.
+  bool exec(const QString& sql, const QVariantList& values = {});
+  QVariant value(const QString& sql, const QVariantList& values = {});
+  int count(const QString& table);
+
+ private:
+  bool writeServiceFile(const QString& serverFile);
+  bool admin(const QString& sql);
+
+  QTemporaryDir dir_;
+  QString database_;
+  QString serviceFile_;
+  QString prefix_;
+  QStringList connections_;
+  QByteArray previousServiceFile_;
+  bool hadServiceFile_ = false;
+  bool created_ = false;
+  QString error_;
+};
+
+}  // namespace pelorin::test
