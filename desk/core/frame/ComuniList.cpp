@@ -5,9 +5,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 
 namespace pelorin {
 
@@ -29,38 +29,32 @@ Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
         QStringLiteral("Intestazione dell'elenco dei comuni non valida: %1").arg(csvFile));
   const qsizetype needed = std::max({codice, nome, prov, cap}) + 1;
 
-  if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
+  const auto failed = [](const QSqlError& error) {
     return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(begun)));
-  ArchiveQuery q(db);
-  q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
+        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(error)));
+  };
+  ArchiveTransaction transaction(db);
+  if (!transaction.begin()) return failed(transaction.error());
   int count = 0;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QStringList cols = lines[i].split(u';');
-    if (cols.size() < needed) {
-      q.finish();
-      db.rollback();
-      return Outcome::failure(
-          QStringLiteral("Riga %1 dell'elenco dei comuni non valida: %2").arg(i + 1).arg(csvFile));
+  {
+    ArchiveQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QStringList cols = lines[i].split(u';');
+      if (cols.size() < needed)
+        return Outcome::failure(
+            QStringLiteral("Riga %1 dell'elenco dei comuni non valida: %2").arg(i + 1).arg(csvFile));
+      q.addBindValue(cols[codice]);
+      q.addBindValue(cols[nome]);
+      q.addBindValue(cols[prov]);
+      q.addBindValue(cols[cap]);
+      if (!q.exec()) return failed(q.lastError());
+      ++count;
     }
-    q.addBindValue(cols[codice]);
-    q.addBindValue(cols[nome]);
-    q.addBindValue(cols[prov]);
-    q.addBindValue(cols[cap]);
-    if (!q.exec()) {
-      const QString why = archiveErrorText(q.lastError());
-      q.finish();
-      db.rollback();
-      return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(why));
-    }
-    ++count;
   }
-  q.finish();
-  if (const QSqlError committed = commitArchiveTransaction(db); committed.isValid()) {
-    db.rollback();
-    return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(committed)));
-  }
+  // Committed but not confirmed by the disk is filled: the register is filled at
+  // installation, which a power cut would have the installer repeat anyway.
+  if (transaction.commit() == ArchiveWrite::NotDone) return failed(transaction.error());
   if (rows) *rows = count;
   return Outcome::success();
 }

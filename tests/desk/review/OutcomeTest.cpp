@@ -193,7 +193,7 @@ TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhy) {
     OutcomeSession s(t.db());
     ASSERT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();
     changeEverything(s, d);
-    EXPECT_FALSE(s.commit());
+    EXPECT_EQ(s.commit(), ArchiveWrite::NotDone);
     EXPECT_TRUE(s.lastError().startsWith(QStringLiteral("Errore durante il salvataggio dell'esito")))
         << s.lastError().toStdString();
     EXPECT_TRUE(s.lastError().contains(QStringLiteral("in uso da un altro programma")))
@@ -216,7 +216,7 @@ TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
   ASSERT_TRUE(s.begin(d.first));
   IncoherenceRow r;
   ASSERT_TRUE(s.insert(IncoherenceKind::Unit, r));
-  ASSERT_TRUE(s.commit());
+  ASSERT_EQ(s.commit(), ArchiveWrite::Done);
   EXPECT_EQ(t.value("select SOPRALLUOGO || FLAG_CONSISTENZA || FLAG_DESTINAZIONE || FLAG_CLASSAMENTO || "
                     "FLAG_PLANIMETRIA || coalesce(FLAG_ULUIMAZIONALAV, '-') || ID_ORVEL from ESITOUIU where "
                     "ID_ESITOUIU = ?",

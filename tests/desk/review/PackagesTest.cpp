@@ -151,7 +151,7 @@ TEST_F(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
        "create trigger no_send before update on ORVEL begin select raise(abort, 'Invio bloccato'); end",
        "Invio bloccato"},
       {"the archive's own error", "alter table ORVEL rename column DA_INVIARE to INVIO",
-       archiveFailureText(archiveErrorText(SQLITE_ERROR))},
+       "Errore dell'archivio: " + archiveErrorText(SQLITE_ERROR)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -244,10 +244,11 @@ TEST_F(RuralFilesTest, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAg
 
 // The box keeps its fixed first line and says why below it; the log keeps which file.
 TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
-  // A row the archive refuses on the hundredth line.
+  // A row the archive refuses on the hundredth line, with a text written for the clerk:
+  // it is told as it stands, as every such refusal is.
   ASSERT_TRUE(
       t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TER WHEN NEW.COD_TER = 100 "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+                            "BEGIN SELECT RAISE(ABORT, 'Terreno non ammesso'); END")));
   ASSERT_EQ(
       read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK.TER"), {QStringLiteral("H501|x|1")})),
       RuralReadResult::Read);
@@ -262,7 +263,7 @@ TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
     QString path;
     QString reason;
   } cases[] = {
-      {"a row the archive refuses", refused, QStringLiteral("Errore dell'archivio: refused")},
+      {"a row the archive refuses", refused, QStringLiteral("Terreno non ammesso")},
       {"a file that is not there", missing,
        QStringLiteral("Impossibile leggere il file %1: file o cartella inesistente").arg(missing)},
       {"a folder chosen as the file", aFolder,

@@ -242,11 +242,13 @@ TEST_F(TransmissionsTest, TheResponseFileIsOnTheDiskBeforeItIsSaidMade) {
   pelorin::test::DiskSteps steps(t.programFolder());
   steps.noteBoxes(t.messages);
   ASSERT_GT(create(), 0);
-  // trasmissioni/, made new, by its name first.
-  EXPECT_EQ(steps.lines(),
-            QStringList({"folder ~", "file ~/trasmissioni/H501_0001.zip.tmp",
-                         "rename ~/trasmissioni/H501_0001.zip.tmp -> ~/trasmissioni/H501_0001.zip",
-                         "folder ~/trasmissioni", "box Creazione file terminata in: " + zip1()}));
+  // The transmission committed, trasmissioni/ made new, by its name first, then the
+  // zip's record committed.
+  EXPECT_EQ(
+      steps.lines(),
+      QStringList({"folder ~/dati", "folder ~", "file ~/trasmissioni/H501_0001.zip.tmp",
+                   "rename ~/trasmissioni/H501_0001.zip.tmp -> ~/trasmissioni/H501_0001.zip",
+                   "folder ~/trasmissioni", "folder ~/dati", "box Creazione file terminata in: " + zip1()}));
 }
 
 TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {
@@ -337,8 +339,9 @@ TEST_F(TransmissionsTest, ASerialTheArchiveCannotGiveIsToldWithItsCause) {
   ASSERT_TRUE(t.exec("alter table TRASM rename column SERIALE to NUMERO"));
   EXPECT_EQ(create(), 0);
   EXPECT_EQ(t.messages.texts(),
-            QStringList{"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r" +
-                        pelorin::archiveFailureText(pelorin::archiveErrorText(SQLITE_ERROR))});
+            QStringList{QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato "
+                                       "modificato.\rErrore dell'archivio: ") +
+                        pelorin::archiveErrorText(SQLITE_ERROR)});
   EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
 }
 
@@ -362,11 +365,16 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
         QFile blocker(trasmissioni());
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
       } else {
-        steps.failStep(pelorin::disk::Step::Folder, EIO);
+        // The commit's own sync of dati/ passes; the next folder's fails.
+        steps.afterStep = [&steps, armed = false](pelorin::disk::Step step, const QString& path) mutable {
+          if (armed || step != pelorin::disk::Step::Folder || !path.endsWith("/dati")) return;
+          armed = true;
+          steps.failStep(pelorin::disk::Step::Folder, EIO);
+        };
       }
       id = create();
       if (c.cause == EIO) {
-        EXPECT_EQ(steps.lines(), QStringList{"failed folder ~"});
+        EXPECT_EQ(steps.lines(), (QStringList{"folder ~/dati", "failed folder ~"}));
       }
     }
     ASSERT_GT(id, 0);
