@@ -150,6 +150,9 @@ bool PackagesModel::toggleSend(int row) {
   const QString next =
       q.value(1).toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
   const QString protocol = q.value(2).toString();
+  // A statement still reading would keep the archive unreadable after a commit the disk
+  // did not confirm, until it ends: the list could not be read again.
+  q.finish();
   ArchiveQuery u(ctx_.db);
   u.prepare(QStringLiteral("update ORVEL set DA_INVIARE = :v where (ID_ORVEL = :id)"));
   u.bindValue(QStringLiteral(":v"), next);

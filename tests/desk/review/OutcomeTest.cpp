@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlTableModel>
 
+#include <optional>
+
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "support/ReviewSupplies.h"
@@ -154,8 +156,9 @@ TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
     ASSERT_TRUE(t.ok());
     const Document d = makeDocument(t);
     if (c.sql) t.exec(QString::fromLatin1(c.sql));
+    std::optional<ArchiveTransaction> outer(std::in_place, t.db());
     if (c.outerOpen) {
-      ASSERT_TRUE(t.db().transaction());
+      ASSERT_TRUE(outer->begin());
     }
     OutcomeSession s(t.db());
     EXPECT_FALSE(s.begin(c.missing ? d.doc + 100 : d.doc));
@@ -166,7 +169,7 @@ TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
     } else {
       EXPECT_EQ(s.lastError(), c.expected);
     }
-    if (c.outerOpen) t.db().rollback();
+    outer.reset();
     // Nothing is left open: the next session starts.
     if (!c.sql) {
       EXPECT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();

@@ -5,10 +5,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <optional>
 #include "common/Cp1252.h"
 #include "desk/core/context/ProgramLog.h"
+
 #include "desk/core/rural/RuralFiles.h"
+#include "support/DiskSteps.h"
 #include "support/Folders.h"
+#include "support/ReadingProgram.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
@@ -286,6 +291,49 @@ TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
       read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK2.TER"), {QStringLiteral("H501|x|2")})),
       RuralReadResult::Read);
   EXPECT_EQ(t.count(QStringLiteral("TER")), 2);
+}
+
+// A file whose commit SQLite reports failed only because the sync of the data folder
+// after it failed is read: its rows stay, and a warning says to read it again should a
+// power cut take them back. A commit truly refused (another program reading) keeps
+// nothing, and the file can be read once the archive is free.
+TEST_F(RuralFilesTest, AReadTheDiskDidNotConfirmIsKeptAndTold) {
+  t.waitBriefly();
+  const QString path = writeFile(folder(), QStringLiteral("H501_ALTO.TER"),
+                                 {QStringLiteral("H501|x|1"), QStringLiteral("H501|x|2")});
+  const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
+  for (const bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed ? "not confirmed by the disk" : "refused");
+    t.messages.clear();
+    RuralReadResult result;
+    {
+      test::DiskSteps steps(t.programFolder());
+      std::optional<test::ReadingProgram> reader;
+      if (confirmed) {
+        steps.failStep(disk::Step::Folder, EIO, QStringLiteral("dati"));
+      } else {
+        ASSERT_TRUE(reader.emplace(t.context().paths.archiveFile()).ok());
+      }
+      result = read(RuralKind::Ter, path);
+    }
+    EXPECT_EQ(result, confirmed ? RuralReadResult::Read : RuralReadResult::Failed);
+    EXPECT_EQ(t.count(QStringLiteral("TER")), confirmed ? 2 : 0);
+    ASSERT_EQ(t.messages.boxes().size(), 1);
+    EXPECT_EQ(t.messages.boxes()[0].kind, confirmed ? test::RecordingMessages::Kind::Warning
+                                                    : test::RecordingMessages::Kind::Information);
+    EXPECT_EQ(
+        t.messages.lastText().toStdString(),
+        (confirmed ? QStringLiteral("Il file H501_ALTO.TER è stato letto e registrato nell'archivio, ma il "
+                                    "disco non ha confermato la registrazione (errore del disco).\rSe dopo "
+                                    "un'interruzione di corrente i dati del file H501_ALTO.TER mancassero, "
+                                    "leggerlo di nuovo; se questo messaggio si ripete, far controllare il "
+                                    "disco della cartella dei dati ") +
+                         dati + u'.'
+                   : QStringLiteral("Si è verificato un errore nella lettura del file\rErrore dell'archivio: "
+                                    "l'archivio dei dati è in uso da un altro programma: riprovare più "
+                                    "tardi"))
+            .toStdString());
+  }
 }
 
 }  // namespace
