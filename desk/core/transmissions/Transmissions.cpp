@@ -33,8 +33,6 @@ namespace {
 
 const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
-QString archiveError(const QSqlQuery& q) { return archiveFailureMessage(q.lastError()); }
-
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString text(const QSqlQuery& q, const char* field) { return q.value(QLatin1String(field)).toString(); }
@@ -179,7 +177,7 @@ class DocumentReader {
     q.prepare(QStringLiteral("select * from %1 where ID_ORVEL = :id order by %2")
                   .arg(QString::fromUtf16(table), keyName));
     q.bindValue(QStringLiteral(":id"), idOrvel);
-    if (!q.exec()) return Outcome::failure(archiveError(q));
+    if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
     while (q.next()) {
       Row row;
       row.ref = referenceOf(q);
@@ -189,7 +187,8 @@ class DocumentReader {
       into.push_back(row);
       tick_();
     }
-    return q.lastError().isValid() ? Outcome::failure(archiveError(q)) : Outcome::success();
+    return q.lastError().isValid() ? Outcome::failure(archiveFailureMessage(q.lastError()))
+                                   : Outcome::success();
   }
 
   Outcome attachment(const QSqlQuery& q, QChar prefix, qint64 id, QString& name) {
@@ -217,7 +216,7 @@ Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
   ArchiveQuery q(db);
   q.prepare(QStringLiteral("select SERIALE from TRASM where ID_TRASM = :id"));
   q.bindValue(QStringLiteral(":id"), idTrasm);
-  if (!q.exec()) return Outcome::failure(archiveError(q));
+  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
   if (!q.next()) return Outcome::failure(QString());
   into.seriale = q.value(0).toInt();
   ArchiveQuery d(db);
@@ -225,7 +224,7 @@ Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
   d.prepare(
       QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
   d.bindValue(QStringLiteral(":id"), idTrasm);
-  if (!d.exec()) return Outcome::failure(archiveError(d));
+  if (!d.exec()) return Outcome::failure(archiveFailureMessage(d.lastError()));
   while (d.next()) into.documents.push_back(d.value(0).toLongLong());
   return Outcome::success();
 }
@@ -237,7 +236,7 @@ Outcome readDocument(QSqlDatabase db, qint64 idOrvel, std::optional<ResponseDocu
       QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
                      "where ID_ORVEL = :id"));
   q.bindValue(QStringLiteral(":id"), idOrvel);
-  if (!q.exec()) return Outcome::failure(archiveError(q));
+  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
   into.reset();
   if (!q.next()) return Outcome::success();
   ResponseDocument& doc = into.emplace();
@@ -315,7 +314,7 @@ Outcome readPending(QSqlDatabase db, std::vector<Pending>& into) {
   if (!q.exec(QStringLiteral("select D.ID_ORVEL, D.PROTOCOLLO, P.DOC_PERIODO_RIF as PERIODO from ORVEL D "
                              "join PACCHETTI P on (D.ID_PACCHETTO = P.ID_PACCHETTO) "
                              "where (D.DA_INVIARE = 'S') order by D.PROTOCOLLO, D.ID_ORVEL")))
-    return Outcome::failure(archiveError(q));
+    return Outcome::failure(archiveFailureMessage(q.lastError()));
   while (q.next()) into.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
   return Outcome::success();
 }
@@ -334,12 +333,22 @@ Outcome addDetails(QSqlDatabase db, qint64 idTrasm, const QString& today,
     detail.bindValue(QStringLiteral(":orvel"), p.idOrvel);
     detail.bindValue(QStringLiteral(":prot"), p.protocollo);
     detail.bindValue(QStringLiteral(":periodo"), p.periodo);
-    if (!detail.exec()) return Outcome::failure(archiveError(detail));
+    if (!detail.exec()) return Outcome::failure(archiveFailureMessage(detail.lastError()));
     sent.bindValue(QStringLiteral(":di"), today);
     sent.bindValue(QStringLiteral(":id"), p.idOrvel);
-    if (!sent.exec()) return Outcome::failure(archiveError(sent));
+    if (!sent.exec()) return Outcome::failure(archiveFailureMessage(sent.lastError()));
   }
   return Outcome::success();
+}
+
+// A transmission recorded whose commit the disk did not confirm. Should a power cut take
+// it back, its documents are marked to send again: a new transmission carries them.
+QString unconfirmedTransmissionText(const QSqlDatabase& db, const QString& serial) {
+  return unconfirmedWriteText(
+      db, QStringLiteral("La trasmissione n. %1 è stata registrata nell'archivio").arg(serial),
+      QStringLiteral("Se dopo un'interruzione di corrente la trasmissione n. %1 mancasse dall'elenco delle "
+                     "trasmissioni, crearla di nuovo con \"Crea nuova trasmissione\"")
+          .arg(serial));
 }
 
 // SQLite's error of the record; none when done.
@@ -370,7 +379,7 @@ QString Transmissions::zipPath(int seriale) const {
 std::optional<int> Transmissions::nextSerial(QString* why) const {
   ArchiveQuery q(ctx_.db);
   if (!q.exec(QStringLiteral("select max(SERIALE) from TRASM")) || !q.next()) {
-    if (why) *why = archiveError(q);
+    if (why) *why = archiveFailureMessage(q.lastError());
     return std::nullopt;
   }
   return q.value(0).isNull() ? 1 : q.value(0).toInt() + 1;
@@ -417,7 +426,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     q.bindValue(QStringLiteral(":data"), todayIso);
     q.bindValue(QStringLiteral(":descr"), *description);
     q.bindValue(QStringLiteral(":ser"), seriale);
-    if (!q.exec()) return failed(archiveError(q));
+    if (!q.exec()) return failed(archiveFailureMessage(q.lastError()));
     idTrasm = q.lastInsertId().toLongLong();
   }
   if (Outcome added = addDetails(db, idTrasm, todayIso, pending); !added) return failed(added.message);
@@ -425,13 +434,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     case ArchiveWrite::NotDone: return failed(archiveFailureMessage(transaction.error()));
     case ArchiveWrite::Unconfirmed:
       // The transmission is made and its documents marked sent: its file is written all the same.
-      ctx_.messages->warning(unconfirmedWriteText(
-          db,
-          QStringLiteral("La trasmissione n. %1 è stata registrata nell'archivio").arg(serialText(seriale)),
-          QStringLiteral(
-              "Se dopo un'interruzione di corrente la trasmissione n. %1 mancasse dall'elenco delle "
-              "trasmissioni, crearla di nuovo con \"Crea nuova trasmissione\"")
-              .arg(serialText(seriale))));
+      ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
       break;
     case ArchiveWrite::Done: break;
   }
