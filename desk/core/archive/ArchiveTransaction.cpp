@@ -20,6 +20,8 @@ QSqlError run(const QSqlDatabase& db, const QString& sql) {
 
 }  // namespace
 
+// Qt's SQLite driver opens its connections with SQLite's extended codes: the error of a
+// statement carries SQLITE_IOERR_DIR_FSYNC, not just SQLITE_IOERR.
 ArchiveWrite archiveWriteOf(const QSqlError& error) {
   if (!error.isValid()) return ArchiveWrite::Done;
   bool ok = false;

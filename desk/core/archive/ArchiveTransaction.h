@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QString>
 
+#include <utility>
+
 namespace pelorin {
 
 enum class ArchiveWrite {
