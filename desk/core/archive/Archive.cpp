@@ -49,9 +49,8 @@ Outcome Archive::open() {
                                 .arg(QDir::toNativeSeparators(file_)));
   }
   if (!db_.open()) {
-    return Outcome::failure(
-        QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
-            .arg(QDir::toNativeSeparators(file_), ArchiveDamageWatch::toldText(db_.lastError())));
+    return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
+                                .arg(QDir::toNativeSeparators(file_), archiveFailureCause(db_.lastError())));
   }
   // A damaged file refuses the level too, and is opened all the same: nothing can be
   // written through a schema that cannot be read, and the checks that follow tell the
@@ -61,7 +60,7 @@ Outcome Archive::open() {
       error.isValid() && !isArchiveDamage(archiveErrorCode(error))) {
     db_.close();
     return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
-                                .arg(QDir::toNativeSeparators(file_), ArchiveDamageWatch::toldText(error)));
+                                .arg(QDir::toNativeSeparators(file_), archiveFailureCause(error)));
   }
   ArchiveDamageWatch::watch(file_);
   return Outcome::success();
@@ -74,23 +73,6 @@ QSqlError makeCommitsDurable(const QSqlDatabase& db) {
                           : QStringLiteral("PRAGMA synchronous=FULL")))
     return QSqlError();
   return q.lastError();
-}
-
-namespace {
-
-QSqlError runStatement(const QSqlDatabase& db, const QString& sql) {
-  QSqlQuery q(db);
-  return q.exec(sql) ? QSqlError() : q.lastError();
-}
-
-}  // namespace
-
-QSqlError beginArchiveTransaction(const QSqlDatabase& db) {
-  return runStatement(db, QStringLiteral("BEGIN"));
-}
-
-QSqlError commitArchiveTransaction(const QSqlDatabase& db) {
-  return runStatement(db, QStringLiteral("COMMIT"));
 }
 
 void Archive::close() {

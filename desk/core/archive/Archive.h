@@ -40,17 +40,11 @@ class Archive {
 };
 
 // Every connection that writes the archive syncs the folder too when a commit deletes
-// its journal (synchronous EXTRA): a commit that returned survives a power cut. On a
-// file system that cannot sync a folder, SQLite would fail every commit at EXTRA
-// although each took effect: there the level is FULL, and the log says why. Gives
-// SQLite's error when the level could not be set (the pragma reads the schema: a file
-// locked past the wait, or damaged); no error when done.
+// its journal (synchronous EXTRA, the sync taken by the disk layer: ArchiveFolderSync.h):
+// a commit that returned survives a power cut. On a file system that cannot sync a
+// folder the level is FULL, and the log says why. Gives SQLite's error when the level
+// could not be set (the pragma reads the schema: a file locked past the wait, or
+// damaged); no error when done.
 QSqlError makeCommitsDurable(const QSqlDatabase& db);
-
-// A transaction begun and committed each by a statement of its own: the driver's begin
-// and commit keep SQLite's text but drop its code, so a full disk or a lock met at the
-// commit would reach the clerk as no cause at all. SQLite's error; none when done.
-QSqlError beginArchiveTransaction(const QSqlDatabase& db);
-QSqlError commitArchiveTransaction(const QSqlDatabase& db);
 
 }  // namespace pelorin

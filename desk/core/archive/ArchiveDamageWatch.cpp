@@ -13,6 +13,7 @@
 
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveFolderSync.h"
 
 namespace pelorin {
 
@@ -65,8 +66,10 @@ void onLog(void*, int code, const char*) {
   }
 }
 
-// Before main: SQLite takes a log only before its first use.
+// Before main: SQLite takes a log only before its first use. Routing the folder syncs
+// is a use, so it comes after, here, where the order is sure.
 const bool hooked = sqlite3_config(SQLITE_CONFIG_LOG, &onLog, nullptr) == SQLITE_OK;
+[[maybe_unused]] const bool routed = routeArchiveFolderSyncs();
 
 }  // namespace
 
@@ -91,16 +94,6 @@ void ArchiveDamageWatch::told() {
   quint64 told = toldUpTo.load();
   while (told < report && !toldUpTo.compare_exchange_weak(told, report)) {
   }
-}
-
-QString ArchiveDamageWatch::toldText(const QSqlError& error) {
-  if (isArchiveDamage(archiveErrorCode(error))) told();
-  return archiveErrorText(error);
-}
-
-QString ArchiveDamageWatch::toldMessage(const QSqlError& error) {
-  const QString text = toldText(error);
-  return writtenForTheClerk(error) ? text : archiveFailureText(text);
 }
 
 void ArchiveDamageWatch::listen(QObject* context, std::function<void()> tell) {

@@ -7,7 +7,6 @@
 // expected: the note goes all the same, but no one is told.
 
 #include <QObject>
-#include <QSqlError>
 #include <QString>
 #include <functional>
 
@@ -25,13 +24,9 @@ class ArchiveDamageWatch {
   static bool active();
 
   // The clerk was shown a damage text for every report so far: listeners stay silent.
+  // A box's archive text comes from archiveFailureMessage or archiveFailureCause
+  // (ArchiveErrorText.h), which call this.
   static void told();
-  // archiveErrorText(error), for a box the clerk is shown now: damage in it counts as
-  // told. A caller that only writes the text into a log uses archiveErrorText.
-  static QString toldText(const QSqlError& error);
-  // The same as a whole message, under the archive's heading; a trigger's refusal is
-  // shown as its author wrote it.
-  static QString toldMessage(const QSqlError& error);
 
   // `tell` runs on `context`'s thread after damage met outside a check or repair, and
   // not yet told; it stops when `context` is gone or calls stopListening.

@@ -193,6 +193,22 @@ int ArchiveListModel::appendRow() {
   return insertRow(row) ? row : -1;
 }
 
+ArchiveWrite ArchiveListModel::post() {
+  if (submitAll()) return ArchiveWrite::Done;
+  const ArchiveWrite written = archiveWriteOf(lastError());
+  if (written == ArchiveWrite::Unconfirmed) {
+    revertAll();
+    select();
+    emit writeUnconfirmed();
+  }
+  return written;
+}
+
+bool ArchiveListModel::submit() {
+  if (editStrategy() == OnManualSubmit) return true;
+  return post() != ArchiveWrite::NotDone;
+}
+
 bool ArchiveListModel::select() {
   paged_ = nullptr;
   selecting_ = true;

@@ -12,6 +12,8 @@
 #include <QSqlTableModel>
 #include <QVariant>
 
+#include "desk/core/archive/ArchiveTransaction.h"
+
 class QSqlQuery;
 
 namespace pelorin {
@@ -49,6 +51,17 @@ class ArchiveListModel : public QSqlTableModel {
 
   // Reads the list again; the row count comes from the archive.
   bool select() override;
+
+  // Writes the rows changed in the list. A write that SQLite reports failed after its
+  // commit point is done: its change is not kept to be written again (a row added
+  // twice), the list is read again, and writeUnconfirmed() says so.
+  ArchiveWrite post();
+  // The view's own write when it leaves a row, made the same way.
+  bool submit() override;
+
+ signals:
+  // A write done but not confirmed by the disk (ArchiveTransaction.h).
+  void writeUnconfirmed();
 
  protected:
   QString orderByClause() const override;

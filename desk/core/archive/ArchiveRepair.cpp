@@ -17,6 +17,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/context/DiskSync.h"
@@ -159,15 +160,13 @@ QString rebuildInto(const QSqlDatabase& from, const QString& freshFile, const QS
     to.setDatabaseName(freshFile);
     QSqlError error = to.open() ? makeCommitsDurable(to) : to.lastError();
     {
-      // Through a statement: the driver's own commit drops SQLite's code (a full disk).
-      ArchiveQuery step(to);
-      if (!error.isValid() && !step.exec(QStringLiteral("BEGIN"))) error = step.lastError();
+      // Committed but not confirmed by the disk is rebuilt: the file is synced whole
+      // before it takes the archive's name.
+      ArchiveTransaction transaction(to);
+      if (!error.isValid() && !transaction.begin()) error = transaction.error();
       if (!error.isValid()) error = fillRebuilt(from, to, tables, report);
-      if (!error.isValid() && !step.exec(QStringLiteral("COMMIT"))) error = step.lastError();
-      if (error.isValid()) {
-        failed = archiveErrorText(error);
-        step.exec(QStringLiteral("ROLLBACK"));
-      }
+      if (!error.isValid() && transaction.commit() == ArchiveWrite::NotDone) error = transaction.error();
+      if (error.isValid()) failed = archiveErrorText(error);
     }
     to.close();
   }
@@ -262,11 +261,12 @@ namespace {
 // damaged one is rebuilt from its table. Exclusive use: another program at work on the
 // archive makes the repair fail.
 Outcome rebuildIndexes(const QSqlDatabase& db, const QString& table, const QList<SchemaIndex>& indexes) {
+  ArchiveTransaction transaction(db);
+  if (!transaction.begin(ArchiveTransaction::Lock::Exclusive))
+    return Outcome::failure(failureText(table, transaction.error()));
   ArchiveQuery q(db);
-  if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return Outcome::failure(failureText(table, q.lastError()));
-  const bool done =
-      createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table)));
-  QSqlQuery(db).exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+  if (createMissingIndexes(db, indexes) && q.exec(QStringLiteral("REINDEX %1").arg(quotedName(table))))
+    transaction.commit();
   return Outcome::success();
 }
 
@@ -290,12 +290,12 @@ Outcome rebuildArchive(Archive& archive, const QString& table, const QString& fr
   // What a killed repair left is no part of this one.
   removeRebuilt(fresh);
   // Other programs are kept from writing while the rows are copied.
-  ArchiveQuery hold(db);
-  if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE")))
-    return Outcome::failure(failureText(table, hold.lastError()));
+  ArchiveTransaction hold(db);
+  if (!hold.begin(ArchiveTransaction::Lock::Immediate))
+    return Outcome::failure(failureText(table, hold.error()));
   const QString failed =
       disk::nameTaken(fresh) ? fileWriteErrorText(EEXIST) : rebuildInto(db, fresh, names, report);
-  QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+  hold.rollback();
   if (failed.isEmpty()) return Outcome::success();
   removeRebuilt(fresh);
   return Outcome::failure(failureText(

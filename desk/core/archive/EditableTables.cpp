@@ -3,8 +3,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -31,6 +32,13 @@ void EditableTables::add(ArchiveListModel* list, Rules rules) {
       }
     });
   }
+  connect(list, &ArchiveListModel::writeUnconfirmed, this, [this, list] {
+    if (ctx_.messages)
+      ctx_.messages->warning(unconfirmedWriteText(
+          list->database(), QStringLiteral("La modifica è stata registrata nell'archivio"),
+          QStringLiteral(
+              "Se dopo un'interruzione di corrente l'elenco non mostrasse la modifica, ripeterla")));
+  });
   lists_.append({list, std::move(rules)});
 }
 
@@ -50,7 +58,7 @@ int EditableTables::addRow(QSqlTableModel* list) {
   if (!entry->rules.linkField.isEmpty() && entry->rules.masterKey() <= 0) return -1;
   if (!postEdits()) return -1;
   const int row = entry->list->appendRow();
-  if (row < 0) showError(ArchiveDamageWatch::toldMessage(list->lastError()));
+  if (row < 0) showError(archiveFailureMessage(list->lastError()));
   return row;
 }
 
@@ -58,8 +66,9 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
   const Entry* entry = find(list);
   if (!entry || row < 0 || row >= list->rowCount()) return false;
   if (!ctx_.messages || !confirm(*ctx_.messages)) return false;
-  if (!list->removeRow(row) || !list->submitAll()) {
-    showError(ArchiveDamageWatch::toldMessage(list->lastError()));
+  // Removing a row writes it at once (post); done without the disk's word is done.
+  if (!list->removeRow(row) || entry->list->post() == ArchiveWrite::NotDone) {
+    showError(archiveFailureMessage(list->lastError()));
     list->revertAll();
     list->select();
     return false;
@@ -73,8 +82,8 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
 
 bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
-    if (e.list->isDirty() && !e.list->submitAll()) {
-      showError(ArchiveDamageWatch::toldMessage(e.list->lastError()));
+    if (e.list->isDirty() && e.list->post() == ArchiveWrite::NotDone) {
+      showError(archiveFailureMessage(e.list->lastError()));
       return false;
     }
   }

@@ -5,7 +5,8 @@
 // list, its master's key (none while no master is chosen); Ctrl+Delete deletes the
 // current row after the grid's confirmation and reads the list again. A write the
 // archive refuses is shown: a refused post keeps the typed values, so that they can
-// be mended; a refused delete brings the row back.
+// be mended; a refused delete brings the row back. A write done that the disk did not
+// confirm goes on as done, and the clerk is told (a warning).
 
 #include <QList>
 #include <QObject>

@@ -67,7 +67,9 @@ void RowStatement::bind(int index, const QVariant& value) {
 }
 
 Outcome RowStatement::failure() const {
-  return Outcome::failure(archiveFailureText(archiveErrorText(sqlite3_extended_errcode(db_))));
+  const int code = sqlite3_extended_errcode(db_);
+  return Outcome::failure(archiveFailureMessage(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db_)),
+                                                          QSqlError::StatementError, QString::number(code))));
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {

@@ -9,6 +9,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 
 namespace pelorin {
 
@@ -65,24 +66,20 @@ Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
 
 Outcome applySchema(QSqlDatabase& db, const QString& script) {
   const QStringList statements = splitSqlStatements(script);
-  if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
+  const auto failed = [](const QSqlError& error) {
     return Outcome::failure(
-        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(begun)));
-  ArchiveQuery q(db);
-  for (const QString& s : statements) {
-    if (!q.exec(s)) {
-      const QString why = archiveErrorText(q.lastError());
-      q.finish();
-      db.rollback();
-      return Outcome::failure(QStringLiteral("Errore nella creazione dell'archivio: %1").arg(why));
-    }
+        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(error)));
+  };
+  ArchiveTransaction transaction(db);
+  if (!transaction.begin()) return failed(transaction.error());
+  {
+    ArchiveQuery q(db);
+    for (const QString& s : statements)
+      if (!q.exec(s)) return failed(q.lastError());
   }
-  q.finish();
-  if (const QSqlError committed = commitArchiveTransaction(db); committed.isValid()) {
-    db.rollback();
-    return Outcome::failure(
-        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(committed)));
-  }
+  // Committed but not confirmed by the disk is made: a new file made at installation,
+  // which a power cut would have the installer repeat anyway.
+  if (transaction.commit() == ArchiveWrite::NotDone) return failed(transaction.error());
   return Outcome::success();
 }
 

@@ -7,63 +7,23 @@
 
 #include <algorithm>
 
-#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 
 namespace pelorin {
 
 Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
-  QFile f(csvFile);
-  if (!f.open(QIODevice::ReadOnly))
-    return Outcome::failure(QStringLiteral("Impossibile leggere l'elenco dei comuni: %1").arg(csvFile));
-  const QStringList lines = QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
-  if (lines.isEmpty())
-    return Outcome::failure(QStringLiteral("L'elenco dei comuni è vuoto: %1").arg(csvFile));
-
-  const QStringList header = lines.first().split(u';');
-  const qsizetype codice = header.indexOf(QStringLiteral("belfiore"));
-  const qsizetype nome = header.indexOf(QStringLiteral("nome"));
-  const qsizetype prov = header.indexOf(QStringLiteral("sigla"));
-  const qsizetype cap = header.indexOf(QStringLiteral("cap"));
-  if (codice < 0 || nome < 0 || prov < 0 || cap < 0)
+  ArchiveTransaction transaction(db);
+  if (!transaction.begin())
     return Outcome::failure(
-        QStringLiteral("Intestazione dell'elenco dei comuni non valida: %1").arg(csvFile));
-  const qsizetype needed = std::max({codice, nome, prov, cap}) + 1;
-
-  if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
+        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(transaction.error())));
+  if (const Outcome inserted = insertComuni(db, csvFile, rows); !inserted) return inserted;
+  // Committed but not confirmed by the disk is filled: the register is filled at
+  // installation, which a power cut would have the installer repeat anyway.
+  if (transaction.commit() == ArchiveWrite::NotDone)
     return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(begun)));
-  ArchiveQuery q(db);
-  q.prepare(QStringLiteral("INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES (?, ?, ?, ?)"));
-  int count = 0;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QStringList cols = lines[i].split(u';');
-    if (cols.size() < needed) {
-      q.finish();
-      db.rollback();
-      return Outcome::failure(
-          QStringLiteral("Riga %1 dell'elenco dei comuni non valida: %2").arg(i + 1).arg(csvFile));
-    }
-    q.addBindValue(cols[codice]);
-    q.addBindValue(cols[nome]);
-    q.addBindValue(cols[prov]);
-    q.addBindValue(cols[cap]);
-    if (!q.exec()) {
-      const QString why = archiveErrorText(q.lastError());
-      q.finish();
-      db.rollback();
-      return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1").arg(why));
-    }
-    ++count;
-  }
-  q.finish();
-  if (const QSqlError committed = commitArchiveTransaction(db); committed.isValid()) {
-    db.rollback();
-    return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(committed)));
-  }
-  if (rows) *rows = count;
+        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(transaction.error())));
   return Outcome::success();
 }
 
@@ -106,7 +66,7 @@ Outcome insertComuni(const QSqlDatabase& db, const QString& csvFile, int* rows) 
     q.addBindValue(row.cap);
     if (!q.exec())
       return Outcome::failure(
-          QStringLiteral("Errore nel caricamento dei comuni: %1").arg(q.lastError().text()));
+          QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(q.lastError())));
   }
   if (rows) *rows = int(list.size());
   return Outcome::success();

@@ -8,10 +8,10 @@
 
 #include <cerrno>
 
-#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -37,8 +37,6 @@ const QStringList& importTables() {
   static const QStringList tables{QStringLiteral("DM"), QStringLiteral("SC")};
   return tables;
 }
-
-QString databaseFailure(const QSqlError& error) { return archiveFailureText(archiveErrorText(error)); }
 
 QVariant sqlDate(const QDate& date) {
   return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
@@ -116,29 +114,16 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     return SupplyResult::AlreadyAcquired;
   }
 
-  SupplyResult result = SupplyResult::Imported;
+  SupplyResult result = SupplyResult::Failed;
   Unpacking unpacking;
-  const QString supplyFolder = context_.paths.supplyFolder(stun);
-  if (const QSqlError begun = beginArchiveTransaction(context_.db); begun.isValid()) {
-    lastError_ = databaseFailure(begun);
-    result = SupplyResult::Failed;
+  ArchiveTransaction transaction(context_.db);
+  if (!transaction.begin()) {
+    lastError_ = archiveFailureMessage(transaction.error());
   } else {
     Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
-    if (outcome) outcome = onTheDisk(unpacking, supplyFolder);
+    if (outcome) outcome = onTheDisk(unpacking, context_.paths.supplyFolder(stun));
     if (outcome && beforeCommit_) beforeCommit_();
-    QSqlError committed;
-    if (outcome) committed = commitArchiveTransaction(context_.db);
-    if (outcome && !committed.isValid()) {
-      if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
-      clearUnfinished(supplyFolder);
-      result = SupplyResult::Imported;
-    } else {
-      lastError_ = outcome ? databaseFailure(committed) : outcome.message;
-      context_.db.rollback();
-      if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
-      if (unpacking.inPlace && !supplyFolderInUse(context_.db, supplyFolder)) removeFolder(supplyFolder);
-      result = SupplyResult::Failed;
-    }
+    result = commitSupply(transaction, outcome, stun, unpacking);
   }
   if (!unpacking.temporary.isEmpty()) removeFolder(unpacking.temporary);
   if (result == SupplyResult::Failed) {
@@ -154,6 +139,30 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
     progress->rowRead();
   }
   return result;
+}
+
+// The supply is kept when its rows are committed, also where the disk did not confirm
+// the commit (the clerk is told); otherwise its rows and its folder go.
+SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const Outcome& outcome,
+                                        const QString& stun, const Unpacking& unpacking) {
+  const QString supplyFolder = context_.paths.supplyFolder(stun);
+  const ArchiveWrite written = outcome ? transaction.commit() : ArchiveWrite::NotDone;
+  if (written == ArchiveWrite::NotDone) {
+    lastError_ = outcome ? archiveFailureMessage(transaction.error()) : outcome.message;
+    transaction.rollback();
+    if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
+    if (unpacking.inPlace && !supplyFolderInUse(context_.db, supplyFolder)) removeFolder(supplyFolder);
+    return SupplyResult::Failed;
+  }
+  if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
+  clearUnfinished(supplyFolder);
+  if (written == ArchiveWrite::Unconfirmed)
+    context_.messages->warning(unconfirmedWriteText(
+        context_.db, QStringLiteral("La fornitura %1 è stata letta e registrata nell'archivio").arg(stun),
+        QStringLiteral("Se dopo un'interruzione di corrente la fornitura %1 mancasse dall'elenco delle "
+                       "forniture, leggerla di nuovo")
+            .arg(stun)));
+  return SupplyResult::Imported;
 }
 
 // The rows about to be committed point to the supply's files: those files and the
@@ -179,7 +188,8 @@ struct SupplyImport::SupplyHeaders {
 Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,
                                           ImportProgress* progress, Unpacking& unpacking) {
   ArchiveQuery query(context_.db);
-  if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES"))) return sqlFailure(query);
+  if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES")))
+    return Outcome::failure(archiveFailureMessage(query.lastError()));
   const qint64 supplyId = query.lastInsertId().toLongLong();
   if (!validStun(stun, belfiore()))
     return Outcome::failure(QStringLiteral("Identificativo di fornitura non valido: %1").arg(stun));
@@ -325,7 +335,7 @@ Outcome SupplyImport::recordSupply(qint64 supplyId, const QString& stun, const Q
                             pl.numFilePl,
                             supplyId};
   for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(int(i), values[i]);
-  if (!query.exec()) return sqlFailure(query);
+  if (!query.exec()) return Outcome::failure(archiveFailureMessage(query.lastError()));
   return Outcome::success();
 }
 

@@ -22,6 +22,8 @@
 
 namespace pelorin {
 
+class ArchiveTransaction;
+
 namespace disk {
 class FileSystemSync;
 }
@@ -81,6 +83,8 @@ class SupplyImport {
   };
   struct SupplyHeaders;
   static Outcome onTheDisk(Unpacking& unpacking, const QString& supplyFolder);
+  SupplyResult commitSupply(ArchiveTransaction& transaction, const Outcome& outcome, const QString& stun,
+                            const Unpacking& unpacking);
   Outcome importInTransaction(const QString& folder, const QString& stun, ImportProgress* progress,
                               Unpacking& unpacking);
   Outcome makeFolders(const QString& stun, Unpacking& unpacking);

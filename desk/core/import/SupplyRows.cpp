@@ -23,10 +23,6 @@ QString insertStatement(const QString& table, FieldLayout layout) {
 
 }  // namespace
 
-Outcome sqlFailure(const QSqlQuery& query) {
-  return Outcome::failure(archiveFailureText(archiveErrorText(query.lastError())));
-}
-
 SupplyRows::SupplyRows(const QSqlDatabase& db, qint64 supplyId)
     : db_(db), supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db) {}
 
@@ -38,13 +34,13 @@ Outcome SupplyRows::prepare() {
                                      "WHERE ID_ORVEL = ?")},
   };
   for (const auto& [query, sql] : statements)
-    if (!query->prepare(sql)) return sqlFailure(*query);
+    if (!query->prepare(sql)) return Outcome::failure(archiveFailureMessage(query->lastError()));
   // Without SQLite's own connection the archive cannot be reached, damaged or not: the
   // clerk is not sent to repair a sound file.
   sqlite3* handle = sqliteHandle(db_);
   if (!handle)
     return Outcome::failure(
-        archiveFailureText(archiveErrorText(QSqlError(QString(), QString(), QSqlError::ConnectionError))));
+        archiveFailureMessage(QSqlError(QString(), QString(), QSqlError::ConnectionError)));
   const std::pair<RowStatement*, QString> rows[] = {
       {&uiu_, insertStatement(QStringLiteral("UIU"), censusLayout())},
       {&dm_, insertStatement(QStringLiteral("DM"), polygonLayout())},
@@ -63,14 +59,14 @@ Outcome SupplyRows::document(const QString& protocol, const QString& description
     orvelUpdate_.bindValue(1, description);
     orvelUpdate_.bindValue(2, path);
     orvelUpdate_.bindValue(3, *found);
-    if (!orvelUpdate_.exec()) return sqlFailure(orvelUpdate_);
+    if (!orvelUpdate_.exec()) return Outcome::failure(archiveFailureMessage(orvelUpdate_.lastError()));
     return Outcome::success();
   }
   orvelInsert_.bindValue(0, supplyId_);
   orvelInsert_.bindValue(1, protocol);
   orvelInsert_.bindValue(2, description);
   orvelInsert_.bindValue(3, path);
-  if (!orvelInsert_.exec()) return sqlFailure(orvelInsert_);
+  if (!orvelInsert_.exec()) return Outcome::failure(archiveFailureMessage(orvelInsert_.lastError()));
   documents_.insert(key, orvelInsert_.lastInsertId().toLongLong());
   return Outcome::success();
 }

@@ -33,7 +33,4 @@ class SupplyRows {
   QHash<QString, qint64> documents_;
 };
 
-// A failed statement's reason, as the import logs it.
-Outcome sqlFailure(const QSqlQuery& query);
-
 }  // namespace pelorin

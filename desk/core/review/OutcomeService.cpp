@@ -5,10 +5,9 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -69,11 +68,6 @@ IncoherenceRow fromRecord(IncoherenceKind kind, const QSqlRecord& rec) {
     r.flagPlanimetria = s("FLAG_PLANIMETRIA");
   }
   return r;
-}
-
-// The archive's cause under the one heading of an archive error; shown in a box.
-QString archiveCause(const QSqlError& error) {
-  return archiveFailureText(ArchiveDamageWatch::toldText(error));
 }
 
 }  // namespace
@@ -166,8 +160,7 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   error_.clear();
   if (active_) return fail(QStringLiteral("Operazione già in corso"), {});
   const QString cannotOpen = QStringLiteral("Impossibile aprire l'esito del documento.");
-  if (const QSqlError begun = beginArchiveTransaction(db_); begun.isValid())
-    return fail(cannotOpen, archiveCause(begun));
+  if (!transaction_.begin()) return fail(cannotOpen, archiveFailureMessage(transaction_.error()));
   active_ = true;
   ArchiveQuery q(db_);
   q.prepare(
@@ -179,7 +172,7 @@ bool OutcomeSession::begin(qint64 idOrvel) {
     // A document truly not there, or an archive that could not say.
     const QSqlError error = q.lastError();
     rollback();
-    if (error.isValid()) return fail(cannotOpen, archiveCause(error));
+    if (error.isValid()) return fail(cannotOpen, archiveFailureMessage(error));
     return fail(QStringLiteral("Documento non trovato"), {});
   }
   outcome_ = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
@@ -226,7 +219,8 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
   q.addBindValue(outcome_.idOrvel);
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
   if (!q.exec())
-    return fail(QStringLiteral("Errore durante il salvataggio della voce"), archiveCause(q.lastError()));
+    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
+                archiveFailureMessage(q.lastError()));
   row.id = q.lastInsertId().toLongLong();
   return true;
 }
@@ -241,7 +235,8 @@ bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
   q.addBindValue(row.id);
   q.addBindValue(outcome_.idOrvel);
   if (!q.exec())
-    return fail(QStringLiteral("Errore durante il salvataggio della voce"), archiveCause(q.lastError()));
+    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
+                archiveFailureMessage(q.lastError()));
   return true;
 }
 
@@ -252,7 +247,8 @@ bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
   q.bindValue(QStringLiteral(":id"), id);
   q.bindValue(QStringLiteral(":orvel"), outcome_.idOrvel);
   if (!q.exec())
-    return fail(QStringLiteral("Errore durante l'eliminazione della voce"), archiveCause(q.lastError()));
+    return fail(QStringLiteral("Errore durante l'eliminazione della voce"),
+                archiveFailureMessage(q.lastError()));
   return true;
 }
 
@@ -263,12 +259,18 @@ bool OutcomeSession::canSave() {
   ArchiveQuery q(db_);
   q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  if (!q.exec()) return fail(QStringLiteral("L'esito non può essere salvato"), archiveCause(q.lastError()));
+  if (!q.exec())
+    return fail(QStringLiteral("L'esito non può essere salvato"), archiveFailureMessage(q.lastError()));
   return true;
 }
 
-bool OutcomeSession::commit() {
-  if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
+ArchiveWrite OutcomeSession::commit() {
+  error_.clear();
+  if (!active_) {
+    fail(QStringLiteral("Nessuna operazione in corso"), {});
+    return ArchiveWrite::NotDone;
+  }
+  const QString notSaved = QStringLiteral("Errore durante il salvataggio dell'esito");
   ArchiveQuery q(db_);
   q.prepare(
       QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
@@ -278,22 +280,28 @@ bool OutcomeSession::commit() {
   q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome_.daInviare));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
   if (!q.exec()) {
-    const QString detail = archiveCause(q.lastError());
+    const QString detail = archiveFailureMessage(q.lastError());
     rollback();
-    return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
-  }
-  if (const QSqlError committed = commitArchiveTransaction(db_); committed.isValid()) {
-    const QString detail = archiveCause(committed);
-    rollback();
-    return fail(QStringLiteral("Errore durante il salvataggio dell'esito"), detail);
+    fail(notSaved, detail);
+    return ArchiveWrite::NotDone;
   }
   active_ = false;
-  return true;
+  const ArchiveWrite written = transaction_.commit();
+  if (written == ArchiveWrite::NotDone) fail(notSaved, archiveFailureMessage(transaction_.error()));
+  if (written == ArchiveWrite::Unconfirmed)
+    error_ = unconfirmedWriteText(
+        db_,
+        QStringLiteral("L'esito del documento %1 è stato salvato nell'archivio").arg(outcome_.protocollo),
+        QStringLiteral(
+            "Se dopo un'interruzione di corrente l'esito del documento %1 non fosse quello salvato, "
+            "inserirlo di nuovo")
+            .arg(outcome_.protocollo));
+  return written;
 }
 
 void OutcomeSession::rollback() {
   if (!active_) return;
-  db_.rollback();
+  transaction_.rollback();
   active_ = false;
 }
 

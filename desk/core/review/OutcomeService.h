@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "desk/core/archive/ArchiveListModel.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/review/Attachments.h"
 #include "desk/core/review/ReferenceList.h"
 
@@ -79,7 +80,7 @@ void listIncoherences(ArchiveListModel& list, IncoherenceKind kind, qint64 idOrv
 
 class OutcomeSession {
  public:
-  explicit OutcomeSession(const QSqlDatabase& db) : db_(db) {}
+  explicit OutcomeSession(const QSqlDatabase& db) : db_(db), transaction_(db) {}
   ~OutcomeSession();  // rolls back what was neither committed nor rolled back
   OutcomeSession(const OutcomeSession&) = delete;
   OutcomeSession& operator=(const OutcomeSession&) = delete;
@@ -104,8 +105,10 @@ class OutcomeSession {
   // Whether the outcome can be saved: the document row takes a write (on a read-only
   // folder or disk it cannot). False with lastError, the session going on.
   bool canSave();
-  // Writes the document row and commits; on failure rolls back. Ends the session.
-  bool commit();
+  // Writes the document row and commits; ends the session. NotDone: rolled back,
+  // lastError says why. Unconfirmed: saved, but the disk did not confirm it; lastError
+  // holds the text that tells the clerk so.
+  ArchiveWrite commit();
   void rollback();
 
   const QString& lastError() const { return error_; }
@@ -115,6 +118,7 @@ class OutcomeSession {
   bool fail(const QString& what, const QString& detail);
 
   QSqlDatabase db_;
+  ArchiveTransaction transaction_;
   CheckOutcome outcome_;
   bool active_ = false;
   QString error_;

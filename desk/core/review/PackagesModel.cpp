@@ -4,8 +4,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
-#include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PdfView.h"
 
@@ -59,6 +60,10 @@ void PackagesModel::setupDetail(ArchiveListModel& model, const QString& table, c
 
 void PackagesModel::showError(const QString& text) {
   if (ctx_.messages) ctx_.messages->error(text);
+}
+
+void PackagesModel::showWarning(const QString& text) {
+  if (ctx_.messages) ctx_.messages->warning(text);
 }
 
 void PackagesModel::reload() {
@@ -126,7 +131,8 @@ bool PackagesModel::toggleSend(int row) {
   if (!edits_.postEdits()) return false;
   const qint64 id = documentId(row);
   ArchiveQuery q(ctx_.db);
-  q.prepare(QStringLiteral("select ESITOCONTROLLO, DA_INVIARE from ORVEL where (ID_ORVEL = :id)"));
+  q.prepare(
+      QStringLiteral("select ESITOCONTROLLO, DA_INVIARE, PROTOCOLLO from ORVEL where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), id);
   const bool ran = q.exec();
   if (!ran || !q.next()) {
@@ -134,7 +140,7 @@ bool PackagesModel::toggleSend(int row) {
     if (ran && !q.lastError().isValid())
       showError(QStringLiteral("Documento non trovato"));
     else
-      showError(ArchiveDamageWatch::toldMessage(q.lastError()));
+      showError(archiveFailureMessage(q.lastError()));
     return false;
   }
   if (q.value(0).toString().isEmpty()) {
@@ -143,13 +149,27 @@ bool PackagesModel::toggleSend(int row) {
   }
   const QString next =
       q.value(1).toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
+  const QString protocol = q.value(2).toString();
+  // A statement still reading would keep the archive unreadable after a commit the disk
+  // did not confirm, until it ends: the list could not be read again.
+  q.finish();
   ArchiveQuery u(ctx_.db);
   u.prepare(QStringLiteral("update ORVEL set DA_INVIARE = :v where (ID_ORVEL = :id)"));
   u.bindValue(QStringLiteral(":v"), next);
   u.bindValue(QStringLiteral(":id"), id);
   if (!u.exec()) {
-    showError(ArchiveDamageWatch::toldMessage(u.lastError()));
-    return false;
+    // SQLite may report a change it committed, when only the disk did not confirm it.
+    if (archiveWriteOf(u.lastError()) == ArchiveWrite::NotDone) {
+      showError(archiveFailureMessage(u.lastError()));
+      return false;
+    }
+    showWarning(unconfirmedWriteText(
+        ctx_.db,
+        QStringLiteral("L'indicazione di invio del documento %1 è stata registrata nell'archivio")
+            .arg(protocol),
+        QStringLiteral(
+            "Se dopo un'interruzione di corrente l'indicazione non fosse quella scelta, cambiarla di "
+            "nuovo con \"Invia/Non inviare\"")));
   }
   edits_.reload(&documents_, id);
   return true;
@@ -167,7 +187,7 @@ bool PackagesModel::search(const UnitSearchQuery& query) {
   results_.setOrder(kResultsOrder);
   results_.setFilter(query.condition(), query.bindings);
   if (!results_.select()) {
-    showError(ArchiveDamageWatch::toldMessage(results_.lastError()));
+    showError(archiveFailureMessage(results_.lastError()));
     results_.clear();
     return false;
   }
@@ -204,7 +224,11 @@ int PackagesModel::enterOutcome(int row, const std::function<bool(OutcomeSession
     return -1;
   }
   if (runDialog(session)) {
-    if (!session.commit()) showError(session.lastError());
+    switch (session.commit()) {
+      case ArchiveWrite::Done: break;
+      case ArchiveWrite::Unconfirmed: showWarning(session.lastError()); break;
+      case ArchiveWrite::NotDone: showError(session.lastError()); break;
+    }
     const int back = edits_.reload(&documents_, id);
     return back >= 0 ? back : 0;
   }

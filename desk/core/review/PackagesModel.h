@@ -54,7 +54,7 @@ class PackagesModel : public QObject {
   // Reads the documents again from the archive (pending edits are lost).
   void reloadDocuments();
 
-  // "Invia/Non inviare" on the document at `row`.
+  // "Invia/Non inviare" on the document at `row`; true when the mark changed.
   bool toggleSend(int row);
   // "Visualizza scheda (PDF)" on the document at `row`.
   bool showPdf(int row);
@@ -78,6 +78,7 @@ class PackagesModel : public QObject {
   void setupDetail(ArchiveListModel& model, const QString& table, const QString& key,
                    const QString& sortField);
   void showError(const QString& text);
+  void showWarning(const QString& text);
 
   DeskContext& ctx_;
   ArchiveListModel supplies_;

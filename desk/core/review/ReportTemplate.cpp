@@ -16,7 +16,6 @@
 
 #include <cerrno>
 
-#include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/DeskContext.h"
@@ -74,7 +73,7 @@ Report build(const DeskContext& ctx, const QString& title, const QString& templa
   Report r;
   r.title = title;
   if (!ran) {
-    r.error = archiveFailureText(ArchiveDamageWatch::toldText(query.lastError()));
+    r.error = archiveFailureMessage(query.lastError());
     return r;
   }
   const QList<QSqlRecord> rows = readAll(query);

@@ -10,10 +10,9 @@
 #include <cerrno>
 #include <string>
 
-#include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/import/SupplyTextReader.h"
@@ -33,11 +32,6 @@ constexpr size_t kRestOfLine = 1000;
 QVariant text(std::string_view field) { return fromCp1252(field); }
 QVariant integer(std::string_view& line) { return rural::toInt(rural::nextField(line)); }
 QVariant textField(std::string_view& line) { return text(rural::nextField(line)); }
-
-// An archive error as the clerk reads it in the box.
-QString archiveFailure(const QSqlError& error) {
-  return archiveFailureText(ArchiveDamageWatch::toldText(error));
-}
 
 QString trimmedCode(const QString& code) {
   qsizetype from = 0, to = code.size();
@@ -161,19 +155,21 @@ RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, RuralR
     return RuralReadResult::AlreadyRead;
   }
 
-  if (const QSqlError begun = beginArchiveTransaction(context_.db); begun.isValid())
-    return failed(path, archiveFailure(begun));
+  ArchiveTransaction transaction(context_.db);
+  if (!transaction.begin()) return failed(path, archiveFailureMessage(transaction.error()));
   if (progress) progress->started();
-  Outcome read = readInTransaction(kind, path, fileName, progress);
-  if (read) {
-    if (const QSqlError committed = commitArchiveTransaction(context_.db); committed.isValid())
-      read = Outcome::failure(archiveFailure(committed));
-  }
+  const Outcome read = readInTransaction(kind, path, fileName, progress);
+  const ArchiveWrite written = read ? transaction.commit() : ArchiveWrite::NotDone;
   if (progress) progress->ended();
-  if (!read) {
-    context_.db.rollback();
-    return failed(path, read.message);
+  if (written == ArchiveWrite::NotDone) {
+    transaction.rollback();
+    return failed(path, read ? archiveFailureMessage(transaction.error()) : read.message);
   }
+  if (written == ArchiveWrite::Unconfirmed)
+    context_.messages->warning(unconfirmedWriteText(
+        context_.db, QStringLiteral("Il file %1 è stato letto e registrato nell'archivio").arg(name),
+        QStringLiteral("Se dopo un'interruzione di corrente i dati del file %1 mancassero, leggerlo di nuovo")
+            .arg(name)));
   return RuralReadResult::Read;
 }
 
@@ -193,7 +189,7 @@ Outcome RuralFiles::alreadyRead(const QString& table, const QString& fileName, b
   // Compared here rather than in SQL, so that accented letters match in any case too.
   ArchiveQuery query(context_.db);
   if (!query.exec(QStringLiteral("SELECT DISTINCT NOME_FILE FROM %1").arg(table)))
-    return Outcome::failure(archiveFailure(query.lastError()));
+    return Outcome::failure(archiveFailureMessage(query.lastError()));
   while (query.next())
     if (query.value(0).toString().compare(fileName, Qt::CaseInsensitive) == 0) {
       known = true;
@@ -209,7 +205,7 @@ Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const
   const QString sql = kind == RuralKind::Ter   ? insertStatement(table, kTerColumns)
                       : kind == RuralKind::Tit ? insertStatement(table, kTitColumns)
                                                : insertStatement(table, kSogColumns);
-  if (!insert.prepare(sql)) return Outcome::failure(archiveFailure(insert.lastError()));
+  if (!insert.prepare(sql)) return Outcome::failure(archiveFailureMessage(insert.lastError()));
 
   // A lone line feed also ends a line, so a file whose line ends lost their carriage
   // returns on the way still gives one row per line.
@@ -233,7 +229,7 @@ Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const
                                                            : sogRow(rest);
       insert.bindValue(0, fileName);
       for (qsizetype i = 0; i < values.size(); ++i) insert.bindValue(int(i + 1), values[i]);
-      if (!insert.exec()) return Outcome::failure(archiveFailure(insert.lastError()));
+      if (!insert.exec()) return Outcome::failure(archiveFailureMessage(insert.lastError()));
     }
     if (progress && (ours || kind != RuralKind::Sog)) progress->rowRead();
   }

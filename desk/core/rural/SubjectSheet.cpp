@@ -6,7 +6,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/FileHandOver.h"
@@ -21,12 +20,12 @@ const QString kNoUnits = QStringLiteral("Non vi sono unità catastali per questo
 
 QString fieldText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
-// Runs a statement with its one value; on failure the archive's words go to `error`.
+// Runs a statement with its one value; on failure the archive's message goes to `error`.
 bool run(ArchiveQuery& q, const QString& sql, const QVariant& value, QString& error) {
   q.prepare(sql);
   q.addBindValue(value);
   if (q.exec()) return true;
-  error = ArchiveDamageWatch::toldText(q.lastError());
+  error = archiveFailureMessage(q.lastError());
   return false;
 }
 
@@ -128,7 +127,7 @@ QString SubjectSheet::print(qint64 idSog) {
   switch (collect(idSog, data, error)) {
     case Collected::NoSubject: return {};
     case Collected::NoUnits: context_.messages->information(kNoUnits); return {};
-    case Collected::Failed: context_.messages->error(archiveFailureText(error)); return {};
+    case Collected::Failed: context_.messages->error(error); return {};
     case Collected::Ready: break;
   }
   const QString templateFile = existingFileNoCase(templatePath(context_.paths));

@@ -31,7 +31,7 @@ class SubjectSheet {
   QString print(qint64 idSog);
 
   enum class Collected { Ready, NoSubject, NoUnits, Failed };
-  // The data of the sheet; on Failed, `error` says why.
+  // The data of the sheet; on Failed, `error` is the message to show.
   Collected collect(qint64 idSog, SubjectSheetData& data, QString& error);
 
   // The name of the municipality of that cadastral code, any case; empty when none.

@@ -17,10 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -33,10 +32,6 @@ namespace pelorin {
 namespace {
 
 const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
-
-QString archiveError(const QSqlQuery& q) {
-  return archiveFailureText(ArchiveDamageWatch::toldText(q.lastError()));
-}
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -182,7 +177,7 @@ class DocumentReader {
     q.prepare(QStringLiteral("select * from %1 where ID_ORVEL = :id order by %2")
                   .arg(QString::fromUtf16(table), keyName));
     q.bindValue(QStringLiteral(":id"), idOrvel);
-    if (!q.exec()) return Outcome::failure(archiveError(q));
+    if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
     while (q.next()) {
       Row row;
       row.ref = referenceOf(q);
@@ -192,7 +187,8 @@ class DocumentReader {
       into.push_back(row);
       tick_();
     }
-    return q.lastError().isValid() ? Outcome::failure(archiveError(q)) : Outcome::success();
+    return q.lastError().isValid() ? Outcome::failure(archiveFailureMessage(q.lastError()))
+                                   : Outcome::success();
   }
 
   Outcome attachment(const QSqlQuery& q, QChar prefix, qint64 id, QString& name) {
@@ -220,7 +216,7 @@ Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
   ArchiveQuery q(db);
   q.prepare(QStringLiteral("select SERIALE from TRASM where ID_TRASM = :id"));
   q.bindValue(QStringLiteral(":id"), idTrasm);
-  if (!q.exec()) return Outcome::failure(archiveError(q));
+  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
   if (!q.next()) return Outcome::failure(QString());
   into.seriale = q.value(0).toInt();
   ArchiveQuery d(db);
@@ -228,7 +224,7 @@ Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
   d.prepare(
       QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
   d.bindValue(QStringLiteral(":id"), idTrasm);
-  if (!d.exec()) return Outcome::failure(archiveError(d));
+  if (!d.exec()) return Outcome::failure(archiveFailureMessage(d.lastError()));
   while (d.next()) into.documents.push_back(d.value(0).toLongLong());
   return Outcome::success();
 }
@@ -240,7 +236,7 @@ Outcome readDocument(QSqlDatabase db, qint64 idOrvel, std::optional<ResponseDocu
       QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
                      "where ID_ORVEL = :id"));
   q.bindValue(QStringLiteral(":id"), idOrvel);
-  if (!q.exec()) return Outcome::failure(archiveError(q));
+  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
   into.reset();
   if (!q.next()) return Outcome::success();
   ResponseDocument& doc = into.emplace();
@@ -303,12 +299,65 @@ Outcome zipFolder(const WorkFolder& folder, const QString& zip, const Transmissi
   return zipped ? Outcome::success() : Outcome::failure(zipError);
 }
 
-Outcome recordZip(QSqlDatabase db, qint64 idTrasm, const QString& zip) {
+// A document marked to send, as a new transmission carries it.
+struct Pending {
+  qint64 idOrvel;
+  QString protocollo;
+  QString periodo;
+};
+
+// The documents marked to send. A document whose supply is gone is not gathered, and so
+// is not marked sent.
+Outcome readPending(QSqlDatabase db, std::vector<Pending>& into) {
+  ArchiveQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("select D.ID_ORVEL, D.PROTOCOLLO, P.DOC_PERIODO_RIF as PERIODO from ORVEL D "
+                             "join PACCHETTI P on (D.ID_PACCHETTO = P.ID_PACCHETTO) "
+                             "where (D.DA_INVIARE = 'S') order by D.PROTOCOLLO, D.ID_ORVEL")))
+    return Outcome::failure(archiveFailureMessage(q.lastError()));
+  while (q.next()) into.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
+  return Outcome::success();
+}
+
+// The transmission's detail rows, its documents marked sent on `today`.
+Outcome addDetails(QSqlDatabase db, qint64 idTrasm, const QString& today,
+                   const std::vector<Pending>& pending) {
+  ArchiveQuery detail(db);
+  detail.prepare(
+      QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
+                     "values (:trasm, :orvel, :prot, :periodo)"));
+  ArchiveQuery sent(db);
+  sent.prepare(QStringLiteral("update ORVEL set DA_INVIARE = 'N', DATA_INVIO = :di where ID_ORVEL = :id"));
+  for (const Pending& p : pending) {
+    detail.bindValue(QStringLiteral(":trasm"), idTrasm);
+    detail.bindValue(QStringLiteral(":orvel"), p.idOrvel);
+    detail.bindValue(QStringLiteral(":prot"), p.protocollo);
+    detail.bindValue(QStringLiteral(":periodo"), p.periodo);
+    if (!detail.exec()) return Outcome::failure(archiveFailureMessage(detail.lastError()));
+    sent.bindValue(QStringLiteral(":di"), today);
+    sent.bindValue(QStringLiteral(":id"), p.idOrvel);
+    if (!sent.exec()) return Outcome::failure(archiveFailureMessage(sent.lastError()));
+  }
+  return Outcome::success();
+}
+
+// A transmission recorded whose commit the disk did not confirm. Should a power cut take
+// it back, its documents are marked to send again: a new transmission carries them.
+QString unconfirmedTransmissionText(const QSqlDatabase& db, const QString& serial) {
+  return unconfirmedWriteText(
+      db, QStringLiteral("La trasmissione n. %1 è stata registrata nell'archivio").arg(serial),
+      QStringLiteral("Se dopo un'interruzione di corrente la trasmissione n. %1 mancasse dall'elenco delle "
+                     "trasmissioni, crearla di nuovo con \"Crea nuova trasmissione\"")
+          .arg(serial));
+}
+
+// SQLite's error of the record; none when done.
+QSqlError recordZip(QSqlDatabase db, qint64 idTrasm, const QString& zip) {
   ArchiveQuery u(db);
   u.prepare(QStringLiteral("update TRASM set ZIPFILE = :zip where ID_TRASM = :id"));
   u.bindValue(QStringLiteral(":zip"), zip);
   u.bindValue(QStringLiteral(":id"), idTrasm);
-  return u.exec() ? Outcome::success() : Outcome::failure(archiveError(u));
+  return u.exec() ? QSqlError() : u.lastError();
 }
 
 }  // namespace
@@ -330,32 +379,18 @@ QString Transmissions::zipPath(int seriale) const {
 std::optional<int> Transmissions::nextSerial(QString* why) const {
   ArchiveQuery q(ctx_.db);
   if (!q.exec(QStringLiteral("select max(SERIALE) from TRASM")) || !q.next()) {
-    if (why) *why = archiveError(q);
+    if (why) *why = archiveFailureMessage(q.lastError());
     return std::nullopt;
   }
   return q.value(0).isNull() ? 1 : q.value(0).toInt() + 1;
 }
 
 qint64 Transmissions::createNew(const AskDescription& askDescription) {
-  struct Pending {
-    qint64 idOrvel;
-    QString protocollo;
-    QString periodo;
-  };
   std::vector<Pending> pending;
-  {
-    // A document whose supply is gone is not gathered, and so is not marked sent.
-    ArchiveQuery q(ctx_.db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select D.ID_ORVEL, D.PROTOCOLLO, P.DOC_PERIODO_RIF as PERIODO from ORVEL D "
-                               "join PACCHETTI P on (D.ID_PACCHETTO = P.ID_PACCHETTO) "
-                               "where (D.DA_INVIARE = 'S') order by D.PROTOCOLLO, D.ID_ORVEL"))) {
-      ctx_.messages->error(
-          QStringLiteral("Impossibile leggere gli esiti da trasmettere:\r%1").arg(archiveError(q)));
-      return 0;
-    }
-    while (q.next())
-      pending.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
+  if (const Outcome read = readPending(ctx_.db, pending); !read) {
+    ctx_.messages->error(
+        QStringLiteral("Impossibile leggere gli esiti da trasmettere:\r%1").arg(read.message));
+    return 0;
   }
   if (pending.empty()) {
     ctx_.messages->information(kNothingToSend);
@@ -369,15 +404,15 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   const QString todayIso = today.toString(Qt::ISODate);
 
   QSqlDatabase db = ctx_.db;
+  ArchiveTransaction transaction(db);
   auto failed = [&](const QString& why) -> qint64 {
-    db.rollback();
+    transaction.rollback();
     ctx_.messages->error(
         QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r%1")
             .arg(why));
     return 0;
   };
-  if (const QSqlError begun = beginArchiveTransaction(db); begun.isValid())
-    return failed(archiveFailureText(ArchiveDamageWatch::toldText(begun)));
+  if (!transaction.begin()) return failed(archiveFailureMessage(transaction.error()));
 
   qint64 idTrasm = 0;
   int seriale = 0;
@@ -391,29 +426,18 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     q.bindValue(QStringLiteral(":data"), todayIso);
     q.bindValue(QStringLiteral(":descr"), *description);
     q.bindValue(QStringLiteral(":ser"), seriale);
-    if (!q.exec()) return failed(archiveError(q));
+    if (!q.exec()) return failed(archiveFailureMessage(q.lastError()));
     idTrasm = q.lastInsertId().toLongLong();
   }
-  {
-    ArchiveQuery detail(db);
-    detail.prepare(
-        QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
-                       "values (:trasm, :orvel, :prot, :periodo)"));
-    ArchiveQuery sent(db);
-    sent.prepare(QStringLiteral("update ORVEL set DA_INVIARE = 'N', DATA_INVIO = :di where ID_ORVEL = :id"));
-    for (const Pending& p : pending) {
-      detail.bindValue(QStringLiteral(":trasm"), idTrasm);
-      detail.bindValue(QStringLiteral(":orvel"), p.idOrvel);
-      detail.bindValue(QStringLiteral(":prot"), p.protocollo);
-      detail.bindValue(QStringLiteral(":periodo"), p.periodo);
-      if (!detail.exec()) return failed(archiveError(detail));
-      sent.bindValue(QStringLiteral(":di"), todayIso);
-      sent.bindValue(QStringLiteral(":id"), p.idOrvel);
-      if (!sent.exec()) return failed(archiveError(sent));
-    }
+  if (Outcome added = addDetails(db, idTrasm, todayIso, pending); !added) return failed(added.message);
+  switch (transaction.commit()) {
+    case ArchiveWrite::NotDone: return failed(archiveFailureMessage(transaction.error()));
+    case ArchiveWrite::Unconfirmed:
+      // The transmission is made and its documents marked sent: its file is written all the same.
+      ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
+      break;
+    case ArchiveWrite::Done: break;
   }
-  if (const QSqlError committed = commitArchiveTransaction(db); committed.isValid())
-    return failed(archiveFailureText(ArchiveDamageWatch::toldText(committed)));
 
   const Written written = writeFile(idTrasm);
   if (!written.outcome) {
@@ -425,7 +449,7 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
             .arg(serialText(seriale), written.outcome.message));
     return idTrasm;
   }
-  report(written.zipPath);
+  report(written);
   return idTrasm;
 }
 
@@ -438,7 +462,7 @@ bool Transmissions::writeResponseFile(qint64 idTrasm) {
           QStringLiteral("Impossibile creare il file di risposta:\r%1").arg(written.outcome.message));
     return false;
   }
-  report(written.zipPath);
+  report(written);
   return true;
 }
 
@@ -455,7 +479,17 @@ void Transmissions::showInfo(qint64 idTrasm) {
         QStringLiteral("Nessuna informazione disponibile sul file creato per questa trasmissione"));
 }
 
-void Transmissions::report(const QString& zip) {
+void Transmissions::report(const Written& written) {
+  // The zip is there and its place recorded, but a power cut could take the record back.
+  if (written.placeUnconfirmed)
+    ctx_.messages->warning(unconfirmedWriteText(
+        ctx_.db,
+        QStringLiteral("Il file %1 è stato creato e la sua posizione registrata nella trasmissione n. %2")
+            .arg(nativePath(written.zipPath), serialText(written.seriale)),
+        QStringLiteral(
+            "Se dopo un'interruzione di corrente \"Info file\" non indicasse questo file, crearlo di "
+            "nuovo con \"Crea file XML\"")));
+  const QString& zip = written.zipPath;
   ctx_.messages->information(
       QStringLiteral("Creazione file terminata in: ") + nativePath(zip) + QLatin1Char('\r') +
       QStringLiteral("Adesso sarà aperta una sessione di esplora risorse da dove è possibile "
@@ -484,6 +518,7 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
 
   removeStaleWork(ctx_.paths.trasmissioni());
   Outcome outcome;
+  ArchiveWrite recorded = ArchiveWrite::NotDone;
   {
     // Whatever happens, the work folder goes at the end of this block.
     WorkFolder folder(ctx_.paths.trasmissioni(), clock_(), QFileInfo(zip).fileName());
@@ -496,10 +531,14 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
       progress(0, QString());
       outcome = zipFolder(folder, zip, progress_);
     }
-    if (outcome) outcome = recordZip(ctx_.db, idTrasm, zip);
+    if (outcome) {
+      const QSqlError error = recordZip(ctx_.db, idTrasm, zip);
+      recorded = archiveWriteOf(error);
+      if (recorded == ArchiveWrite::NotDone) outcome = Outcome::failure(archiveFailureMessage(error));
+    }
   }
   progress(0, QString());
-  return {outcome, zip};
+  return {outcome, zip, sent.seriale, recorded == ArchiveWrite::Unconfirmed};
 }
 
 }  // namespace pelorin

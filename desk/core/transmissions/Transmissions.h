@@ -56,9 +56,11 @@ class Transmissions {
   struct Written {
     Outcome outcome;
     QString zipPath;
+    int seriale = 0;
+    bool placeUnconfirmed = false;  // the zip's place recorded, but not confirmed by the disk
   };
   Written writeFile(qint64 idTrasm);
-  void report(const QString& zip);
+  void report(const Written& written);
 
   DeskContext& ctx_;
   Clock clock_;

@@ -325,7 +325,7 @@ TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStar
         pelorin::ProgramLog(pelorin::ProgramLog::fileIn(t.programFolder()))
             .append({"Lettura dei documenti non riuscita: " + pelorin::archiveErrorText(q.lastError())});
       } else if (window == Window::ShowsABox) {
-        told = "Documento non trovato\r" + pelorin::ArchiveDamageWatch::toldText(q.lastError());
+        told = "Documento non trovato\r" + pelorin::archiveFailureCause(q.lastError());
         dm.context().messages->error(told);
       }
     }));

@@ -51,41 +51,62 @@ QSqlError errorOf(const QString& file, const QString& sql, const QString& option
 
 }  // namespace
 
+// A cause ends without a full stop, as the system's causes do (damage's way out is a
+// sentence of its own, on its own line); one a caller puts inside a text that gives its
+// own next step comes without the archive's.
 TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
   const QString wayOut = pelorin::archiveDamageWayOut();
   const struct {
     int code;
     QString text;
+    QString withoutAdvice;
   } cases[] = {
-      {SQLITE_CORRUPT, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
-      {SQLITE_CORRUPT_INDEX, QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + wayOut},
+      {SQLITE_CORRUPT, QString::fromUtf8("l'archivio dei dati è danneggiato\r") + wayOut,
+       QString::fromUtf8("l'archivio dei dati è danneggiato")},
+      {SQLITE_CORRUPT_INDEX, QString::fromUtf8("l'archivio dei dati è danneggiato\r") + wayOut,
+       QString::fromUtf8("l'archivio dei dati è danneggiato")},
       {SQLITE_NOTADB,
        QString::fromUtf8(
-           "il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito).\r") +
-           wayOut},
+           "il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito)\r") +
+           wayOut,
+       QString::fromUtf8(
+           "il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito)")},
       {SQLITE_READONLY,
        QString::fromUtf8("l'archivio dei dati è in sola lettura: verificare di poter scrivere nella "
-                         "cartella dati del programma.")},
-      {SQLITE_FULL, "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione."},
+                         "cartella dei dati del programma"),
+       QString::fromUtf8("l'archivio dei dati è in sola lettura")},
+      {SQLITE_FULL, "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione",
+       "spazio su disco esaurito"},
       {SQLITE_IOERR_SHORT_READ,
        "errore di lettura o scrittura del disco dell'archivio dei dati: verificare il disco e "
-       "ripetere l'operazione."},
+       "ripetere l'operazione",
+       "errore di lettura o scrittura del disco dell'archivio dei dati"},
       {SQLITE_BUSY,
-       QString::fromUtf8("l'archivio dei dati è in uso da un altro programma: riprovare più tardi.")},
+       QString::fromUtf8("l'archivio dei dati è in uso da un altro programma: riprovare più tardi"),
+       QString::fromUtf8("l'archivio dei dati è in uso da un altro programma")},
       {SQLITE_CANTOPEN,
-       "impossibile aprire il file dell'archivio dei dati: verificare che la cartella dati esista e "
-       "sia accessibile."},
+       "impossibile aprire il file dell'archivio dei dati: verificare che la cartella dei dati esista e "
+       "sia accessibile",
+       "impossibile aprire il file dell'archivio dei dati"},
+      {SQLITE_CONSTRAINT_NOTNULL, "dati non ammessi dall'archivio (valore doppio o mancante)",
+       "dati non ammessi dall'archivio (valore doppio o mancante)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(archiveErrorText(c.code), c.text);
+    EXPECT_EQ(archiveErrorText(c.code, pelorin::ArchiveAdvice::Left), c.withoutAdvice);
   }
-  // No code gives SQLite's English text.
+  // No code gives SQLite's English text, or a first line ending with a full stop.
   for (int code = 0; code <= SQLITE_NOTADB; ++code) {
     SCOPED_TRACE(code);
     const QString english = QString::fromUtf8(sqlite3_errstr(code));
     EXPECT_NE(archiveErrorText(code).toLower(), english.toLower());
     EXPECT_FALSE(archiveErrorText(code).contains("database")) << archiveErrorText(code).toStdString();
+    for (const auto advice : {pelorin::ArchiveAdvice::Given, pelorin::ArchiveAdvice::Left}) {
+      EXPECT_FALSE(archiveErrorText(code, advice).section(u'\r', 0, 0).endsWith(u'.'))
+          << archiveErrorText(code, advice).toStdString();
+      EXPECT_FALSE(archiveErrorText(code, advice).contains("cartella dati"));
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/DiskLog.h"
 #include "support/DiskSteps.h"
@@ -401,15 +402,16 @@ TEST(Archive, CommitsAreDurableWhenTheyReturn) {
   EXPECT_EQ(t.value("PRAGMA journal_mode").toString(), "delete");
 }
 
-// Where a folder cannot be synced SQLite would fail every commit at EXTRA, although
-// each took effect: the archive keeps FULL there, and the log says why once. A folder
-// whose sync fails for a disk error is no such excuse.
+// Where a folder cannot be synced the archive keeps FULL, and the log says why once. A
+// folder whose sync fails for a disk error is no such excuse: each commit is done, but
+// not confirmed by the disk.
 TEST(Archive, AFolderThatCannotBeSyncedKeepsCommitsAtFullAndTheLogSaysSoOnce) {
   const struct {
     int error;
     int level;
     int logLines;
-  } cases[] = {{EINVAL, 2, 1}, {EIO, 3, 0}};
+    pelorin::ArchiveWrite written;
+  } cases[] = {{EINVAL, 2, 1, pelorin::ArchiveWrite::Done}, {EIO, 3, 0, pelorin::ArchiveWrite::Unconfirmed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     TestArchive t;
@@ -422,7 +424,10 @@ TEST(Archive, AFolderThatCannotBeSyncedKeepsCommitsAtFullAndTheLogSaysSoOnce) {
       ASSERT_TRUE(t.archive().open().ok);
       EXPECT_EQ(t.value("PRAGMA synchronous").toInt(), c.level);
     }
-    ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'ROMA')"));
+    QSqlQuery insert(t.db());
+    insert.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'ROMA')");
+    EXPECT_EQ(pelorin::archiveWriteOf(insert.lastError()), c.written);
+    EXPECT_EQ(t.count("COMUNI"), 1);
     EXPECT_EQ(log.cannotSyncLines(), c.logLines);
   }
 }
@@ -480,13 +485,14 @@ TEST(Archive, ACommitRefusedKeepsSQLitesCauseForTheClerk) {
     ASSERT_TRUE(reading.exec("BEGIN"));
     ASSERT_TRUE(reading.exec("SELECT count(*) FROM COMUNI") && reading.next());
 
-    ASSERT_FALSE(pelorin::beginArchiveTransaction(t.db()).isValid());
+    pelorin::ArchiveTransaction transaction(t.db());
+    ASSERT_TRUE(transaction.begin());
     ASSERT_TRUE(QSqlQuery(t.db()).exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('Z999', 'PROVA')"));
-    const QSqlError refused = pelorin::commitArchiveTransaction(t.db());
+    EXPECT_EQ(transaction.commit(), pelorin::ArchiveWrite::NotDone);
+    const QSqlError refused = transaction.error();
     EXPECT_EQ(pelorin::archiveErrorCode(refused), 5);  // SQLITE_BUSY
     EXPECT_TRUE(pelorin::archiveErrorText(refused).contains("in uso da un altro programma"))
         << pelorin::archiveErrorText(refused).toStdString();
-    t.db().rollback();
     reading.exec("COMMIT");
     reading.finish();
     other.close();

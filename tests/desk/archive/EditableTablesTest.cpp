@@ -5,8 +5,14 @@
 
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <functional>
+#include <optional>
+
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/EditableTables.h"
+#include "support/DiskSteps.h"
+#include "support/ReadingProgram.h"
 #include "support/TestArchive.h"
 
 namespace pelorin::test {
@@ -149,6 +155,94 @@ TEST(EditableTables, ADetailDeleteReadsTheListAgainAndReloadFindsARowByKey) {
   EXPECT_EQ(g.edits.reload(&g.detail, 99), -1);
   ArchiveListModel unknown{g.t.db()};
   EXPECT_EQ(g.edits.addRow(&unknown), -1);
+}
+
+// SQLite reports a write as failed when only the sync of the data folder after its
+// commit failed: the change is in the archive. It goes on as done, the list shows it,
+// the clerk is told once in a warning, and it is never written twice (a row the view
+// posted as it left it, posted again with the pending edits, would be added twice). A
+// write truly refused (another program reading) keeps the typed values, or brings a
+// deleted row back, and says why.
+TEST(EditableTables, AWriteTheDiskDidNotConfirmGoesOnAsDoneAndIsToldOnce) {
+  const QString before = "libero,bloccato|1";
+  const struct {
+    const char* what;
+    std::function<bool(Grids&)> act;
+    QString after;  // the descriptions of TRASM, and the rows of TRASM_DETAIL
+  } actions[] = {
+      {"a cell changed",
+       [](Grids& g) {
+         g.master.setData(g.master.index(g.masterRow(7), g.master.fieldIndex("DESCRIZIONE")), "nuovo");
+         return g.edits.postEdits();
+       },
+       "nuovo,bloccato|1"},
+      {"a row added",
+       [](Grids& g) {
+         const int row = g.edits.addRow(&g.detail);
+         g.detail.setData(g.detail.index(row, g.detail.fieldIndex("PROTOCOLLO")), "P2");
+         return g.edits.postEdits();
+       },
+       "libero,bloccato|2"},
+      {"a row added, posted by the view as it leaves it, then with the pending edits",
+       [](Grids& g) {
+         const int row = g.edits.addRow(&g.detail);
+         g.detail.setData(g.detail.index(row, g.detail.fieldIndex("PROTOCOLLO")), "P2");
+         g.detail.submit();
+         return g.edits.postEdits() && !g.detail.isDirty();
+       },
+       "libero,bloccato|2"},
+      {"a row deleted",
+       [](Grids& g) {
+         g.t.messages.answer(true);
+         return g.edits.deleteRow(&g.master, g.masterRow(7)) && g.masterDeletes == 1;
+       },
+       "bloccato|1"},
+  };
+  for (const auto& a : actions) {
+    for (const bool confirmed : {false, true}) {
+      SCOPED_TRACE(std::string(a.what) + (confirmed ? ", not confirmed by the disk" : ", refused"));
+      Grids g;
+      g.t.waitBriefly();
+      g.master.select();
+      g.detail.select();
+      bool done = false;
+      {
+        DiskSteps steps(g.t.programFolder());
+        std::optional<ReadingProgram> reader;
+        if (confirmed) {
+          steps.failStep(disk::Step::Folder, EIO, "dati");
+        } else {
+          ASSERT_TRUE(reader.emplace(g.t.context().paths.archiveFile()).ok());
+        }
+        done = a.act(g);
+      }
+      EXPECT_EQ(done, confirmed);
+      EXPECT_EQ(g.t.value("select (select group_concat(DESCRIZIONE, ',') from (select DESCRIZIONE from TRASM "
+                          "order by ID_TRASM)) || '|' || (select count(*) from TRASM_DETAIL)")
+                    .toString()
+                    .toStdString(),
+                (confirmed ? a.after : before).toStdString());
+      QList<RecordingMessages::Box> told;
+      for (const auto& box : g.t.messages.boxes())
+        if (box.kind != RecordingMessages::Kind::Question) told << box;
+      ASSERT_EQ(told.size(), 1);
+      if (confirmed) {
+        EXPECT_EQ(told[0].kind, RecordingMessages::Kind::Warning);
+        EXPECT_TRUE(told[0].text.startsWith(
+            "La modifica è stata registrata nell'archivio, ma il disco non ha confermato la registrazione "
+            "(errore del disco).\rSe dopo un'interruzione di corrente l'elenco non mostrasse la modifica, "
+            "ripeterla;"))
+            << told[0].text.toStdString();
+      } else {
+        EXPECT_EQ(told[0].kind, RecordingMessages::Kind::Error);
+        EXPECT_TRUE(told[0].text.contains("in uso da un altro programma")) << told[0].text.toStdString();
+      }
+      // The lists show what the archive holds once nothing is pending.
+      if (confirmed) {
+        EXPECT_FALSE(g.master.isDirty() || g.detail.isDirty());
+      }
+    }
+  }
 }
 
 }  // namespace

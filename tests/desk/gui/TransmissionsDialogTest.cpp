@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <set>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/gui/TdlgCreaXML.h"
 #include "support/TestArchive.h"
 #include "support/TwoTransmissions.h"
@@ -79,7 +80,8 @@ TEST(TransmissionDialogProgress, TheBarMovesAndTheDialogStaysWhileALargeFileIsWr
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   constexpr int kDocuments = 200;
   QRandomGenerator random(5);
-  t.db().transaction();
+  pelorin::ArchiveTransaction filling(t.db());
+  ASSERT_TRUE(filling.begin());
   t.exec("insert into PACCHETTI (ID_PACCHETTO, DOC_PERIODO_RIF) values (1, '01/2024')");
   t.exec("insert into TRASM (ID_TRASM, DATA, DESCRIZIONE, SERIALE) values (1, '2024-01-01', 'a', 1)");
   for (int id = 1; id <= kDocuments; ++id) {
@@ -94,7 +96,7 @@ TEST(TransmissionDialogProgress, TheBarMovesAndTheDialogStaysWhileALargeFileIsWr
         "'PDF')",
         {id, bytes});
   }
-  t.db().commit();
+  ASSERT_EQ(filling.commit(), pelorin::ArchiveWrite::Done);
 
   pelorin::TdlgCreaXML dialog(t.context());
   dialog.show();

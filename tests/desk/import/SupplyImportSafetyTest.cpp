@@ -29,6 +29,7 @@
 #include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
 #include "support/Folders.h"
+#include "support/ReadingProgram.h"
 #include "support/SmallDisk.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
@@ -493,6 +494,65 @@ TEST(SupplyImportDiskFailures, TheSupplyFailsWithItsCauseAndLeavesNothing) {
     EXPECT_GT(filesBelow(archive.context().paths.supplyFolder(next)), 0);
   }
 }
+
+// A supply whose commit SQLite reports failed only because the sync of the data folder
+// after it failed is imported: its rows and its folder stay, the folder loses its mark of
+// an unfinished import (the next start would otherwise take it for one), and a warning
+// says to read it again should a power cut take it back. A commit truly refused
+// (another program reading) keeps nothing of the supply. The next supply imports.
+TEST(SupplyImportDiskFailures, ASupplyTheDiskDidNotConfirmIsKeptAndTold) {
+  const QString first = QStringLiteral("H501_202301"), next = QStringLiteral("H501_202302");
+  for (const bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed ? "not confirmed by the disk" : "refused");
+    test::TestArchive archive;
+    ASSERT_TRUE(archive.ok());
+    archive.waitBriefly();
+    const QString incoming = archive.folder(QStringLiteral("incoming"));
+    for (const QString& stun : {first, next}) {
+      SupplyShape shape;
+      shape.stun = stun;
+      ASSERT_TRUE(SupplyBuilder::write(incoming, stun, SupplyBuilder(shape).files()));
+    }
+    SupplyImport import(archive.context());
+    test::DiskSteps steps(archive.programFolder());
+    std::optional<test::ReadingProgram> reader;
+    if (confirmed) steps.failStep(disk::Step::Folder, EIO, QStringLiteral("dati"));
+    // Another program reads at the first supply's commit only.
+    import.setBeforeCommit([&, commits = 0]() mutable {
+      if (!confirmed && commits++ == 0) {
+        ASSERT_TRUE(reader.emplace(archive.context().paths.archiveFile()).ok());
+  }
+  else {
+    reader.reset();
+  }
+});
+
+EXPECT_EQ(import.importSupplies(incoming, {{first + "_40_1.zip", true}, {next + "_40_1.zip", true}}, nullptr),
+          (QList<SupplyResult>{confirmed ? SupplyResult::Imported : SupplyResult::Failed,
+                               SupplyResult::Imported}));
+EXPECT_EQ(archive.value(QStringLiteral("SELECT group_concat(STUN) FROM PACCHETTI")).toString(),
+          confirmed ? first + u',' + next : next);
+const QString folder = archive.context().paths.supplyFolder(first);
+EXPECT_EQ(QFileInfo::exists(folder), confirmed);
+EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(unfinishedMarkName())));
+const QString dati = QDir::toNativeSeparators(archive.context().paths.dati());
+const QString told = confirmed
+                         ? QStringLiteral(
+                               "La fornitura H501_202301 è stata letta e registrata nell'archivio, ma il "
+                               "disco non ha confermato la registrazione (errore del disco).\rSe dopo "
+                               "un'interruzione di corrente la fornitura H501_202301 mancasse dall'elenco "
+                               "delle forniture, leggerla di nuovo; se questo messaggio si ripete, far "
+                               "controllare il disco della cartella dei dati ") +
+                               dati + u'.'
+                         : QStringLiteral(
+                               "Si è verificato un errore nella lettura dei file\rErrore dell'archivio: "
+                               "l'archivio dei dati è in uso da un altro programma: riprovare più tardi");
+EXPECT_EQ(archive.messages.texts().join(u'|').toStdString(),
+          (told + QStringLiteral("|Procedura di lettura terminata")).toStdString());
+EXPECT_EQ(archive.messages.boxes().value(0).kind,
+          confirmed ? test::RecordingMessages::Kind::Warning : test::RecordingMessages::Kind::Information);
+}  // namespace
+}  // namespace pelorin
 
 // The mark of an unfinished import is the first file the supply's work writes in
 // FORNITURE itself (everything else goes below its work folder): a disk with no room

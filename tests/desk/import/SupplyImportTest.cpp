@@ -272,16 +272,16 @@ TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
             QList<SupplyResult>{SupplyResult::Imported});
 
   // FORNITURE, made new, by its name first; the move into place is one rename, made
-  // durable by the sync after it.
+  // durable by the sync after it; the commit, by the sync of dati/ after its journal went.
   QStringList lines = steps.lines();
-  ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), 6) << lines.join(u'\n').toStdString();
   EXPECT_EQ(lines.takeFirst(), QStringLiteral("folder ~"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^rename ~/FORNITURE/\\.H501_202301\\.part-\\w+ -> "
                                                 "~/FORNITURE/H501_202301$"))
                   .match(lines.takeFirst())
                   .hasMatch());
   EXPECT_EQ(lines, (QStringList{QStringLiteral("filesystem ~/FORNITURE"), QStringLiteral("commit"),
-                                QStringLiteral("box ") + kDone}));
+                                QStringLiteral("folder ~/dati"), QStringLiteral("box ") + kDone}));
   EXPECT_EQ(committedAtSync, QStringLiteral("0"));
   // Every file is in place at the sync, whole; only the mark of an unfinished import is empty.
   filesAtSync.removeOne(QStringLiteral(".lettura-non-terminata"));
@@ -478,8 +478,8 @@ TEST_F(SupplyImportTest, AnArchiveWithoutSqlitesConnectionIsToldAsNotReached) {
   EXPECT_EQ(
       archive_.messages.texts(),
       (QStringList{kReadError + QStringLiteral("\rErrore dell'archivio: impossibile collegare l'archivio dei "
-                                               "dati: verificare che la cartella dati esista e sia "
-                                               "accessibile."),
+                                               "dati: verificare che la cartella dei dati esista e sia "
+                                               "accessibile"),
                    kDone}));
   EXPECT_EQ(filesBelow(archive_.context().paths.forniture()), QStringList{});
 }

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "support/ReviewSupplies.h"
@@ -123,9 +124,11 @@ TEST_F(ListReading, ARolledBackTransactionLosesNoRows) {
   ASSERT_LT(m.units()->rowCount(), kUnits);
   // As the outcome dialog does on "Annulla": a transaction that writes, then is rolled back.
   QSqlDatabase db = t.context().db;
-  ASSERT_TRUE(db.transaction());
-  ASSERT_TRUE(QSqlQuery(db).exec("update UIU set FOGLIO = '0013'"));
-  ASSERT_TRUE(db.rollback());
+  {
+    ArchiveTransaction annulled(db);
+    ASSERT_TRUE(annulled.begin());
+    ASSERT_TRUE(QSqlQuery(db).exec("update UIU set FOGLIO = '0013'"));
+  }
   const QList<qint64> keys = allKeys(m.units(), "ID_UIU");
   ASSERT_EQ(keys.size(), kUnits);
   EXPECT_EQ(m.units()->record(kUnits - 1).value("ID_IMMOBILE").toInt(), kUnits - 1);

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlTableModel>
 
+#include <optional>
+
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "support/ReviewSupplies.h"
@@ -154,8 +156,9 @@ TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
     ASSERT_TRUE(t.ok());
     const Document d = makeDocument(t);
     if (c.sql) t.exec(QString::fromLatin1(c.sql));
+    std::optional<ArchiveTransaction> outer(std::in_place, t.db());
     if (c.outerOpen) {
-      ASSERT_TRUE(t.db().transaction());
+      ASSERT_TRUE(outer->begin());
     }
     OutcomeSession s(t.db());
     EXPECT_FALSE(s.begin(c.missing ? d.doc + 100 : d.doc));
@@ -166,7 +169,7 @@ TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
     } else {
       EXPECT_EQ(s.lastError(), c.expected);
     }
-    if (c.outerOpen) t.db().rollback();
+    outer.reset();
     // Nothing is left open: the next session starts.
     if (!c.sql) {
       EXPECT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();
@@ -193,7 +196,7 @@ TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhy) {
     OutcomeSession s(t.db());
     ASSERT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();
     changeEverything(s, d);
-    EXPECT_FALSE(s.commit());
+    EXPECT_EQ(s.commit(), ArchiveWrite::NotDone);
     EXPECT_TRUE(s.lastError().startsWith(QStringLiteral("Errore durante il salvataggio dell'esito")))
         << s.lastError().toStdString();
     EXPECT_TRUE(s.lastError().contains(QStringLiteral("in uso da un altro programma")))
@@ -216,7 +219,7 @@ TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
   ASSERT_TRUE(s.begin(d.first));
   IncoherenceRow r;
   ASSERT_TRUE(s.insert(IncoherenceKind::Unit, r));
-  ASSERT_TRUE(s.commit());
+  ASSERT_EQ(s.commit(), ArchiveWrite::Done);
   EXPECT_EQ(t.value("select SOPRALLUOGO || FLAG_CONSISTENZA || FLAG_DESTINAZIONE || FLAG_CLASSAMENTO || "
                     "FLAG_PLANIMETRIA || coalesce(FLAG_ULUIMAZIONALAV, '-') || ID_ORVEL from ESITOUIU where "
                     "ID_ESITOUIU = ?",

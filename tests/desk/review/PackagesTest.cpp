@@ -7,9 +7,18 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
+#include "support/DiskSteps.h"
+#include "support/ReadingProgram.h"
 #include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
@@ -151,7 +160,7 @@ TEST_F(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
        "create trigger no_send before update on ORVEL begin select raise(abort, 'Invio bloccato'); end",
        "Invio bloccato"},
       {"the archive's own error", "alter table ORVEL rename column DA_INVIARE to INVIO",
-       archiveFailureText(archiveErrorText(SQLITE_ERROR))},
+       "Errore dell'archivio: " + archiveErrorText(SQLITE_ERROR)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,6 +173,79 @@ TEST_F(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
     ASSERT_TRUE(archive.exec(c.change));
     EXPECT_FALSE(m.toggleSend(0));
     EXPECT_EQ(archive.messages.texts(), QStringList{c.told});
+  }
+}
+
+// An outcome saved or a send mark changed whose commit SQLite reports failed only
+// because the sync of the data folder after it failed: the change is in the archive,
+// the list shows it, and the clerk is told in a warning what to do should a power cut
+// take it back. A commit truly refused (another program reading) keeps nothing and says
+// why.
+TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
+  const struct {
+    const char* what;
+    std::function<bool(PackagesModel&)> act;  // whether it went on as done
+    const char* fields;                       // ESITOCONTROLLO and DA_INVIARE after a write done
+    QString notConfirmed;
+    QString refused;
+  } actions[] = {
+      {"an outcome saved",
+       [](PackagesModel& m) {
+         // The documents are read again either way; the stored row says whether it was saved.
+         m.enterOutcome(0, [](OutcomeSession& s) {
+           s.outcome().esito = "AI";
+           return true;
+         });
+         return m.documents()->record(0).value("ESITOCONTROLLO").toString() == "AI";
+       },
+       "AI N",
+       "L'esito del documento P00000001 è stato salvato nell'archivio, ma il disco non ha confermato la "
+       "registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'esito del documento "
+       "P00000001 "
+       "non fosse quello salvato, inserirlo di nuovo; se questo messaggio si ripete, far controllare il "
+       "disco "
+       "della cartella dei dati ",
+       "Errore durante il salvataggio dell'esito\rErrore dell'archivio: l'archivio dei dati è in uso da un "
+       "altro programma: riprovare più tardi"},
+      {"the send mark changed", [](PackagesModel& m) { return m.toggleSend(0); }, "DC S",
+       "L'indicazione di invio del documento P00000001 è stata registrata nell'archivio, ma il disco non ha "
+       "confermato la registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'indicazione "
+       "non fosse quella scelta, cambiarla di nuovo con \"Invia/Non inviare\"; se questo messaggio si "
+       "ripete, "
+       "far controllare il disco della cartella dei dati ",
+       "Errore dell'archivio: l'archivio dei dati è in uso da un altro programma: riprovare più tardi"},
+  };
+  for (const auto& a : actions) {
+    for (const bool confirmed : {false, true}) {
+      SCOPED_TRACE(std::string(a.what) + (confirmed ? ", not confirmed by the disk" : ", refused"));
+      TestArchive t;
+      ASSERT_TRUE(t.ok()) << t.error().toStdString();
+      addDocument(t, addSupply(t, "H501_202311", 2023, 11), "P00000001", QString(), "DC");
+      t.waitBriefly();
+      PackagesModel m(t.context());
+      bool done = false;
+      {
+        DiskSteps steps(t.programFolder());
+        std::optional<ReadingProgram> reader;
+        if (confirmed) {
+          steps.failStep(disk::Step::Folder, EIO, "dati");
+        } else {
+          ASSERT_TRUE(reader.emplace(t.context().paths.archiveFile()).ok());
+        }
+        done = a.act(m);
+      }
+      EXPECT_EQ(done, confirmed);
+      const QString stored = t.value("select ESITOCONTROLLO || ' ' || DA_INVIARE from ORVEL").toString();
+      EXPECT_EQ(stored.toStdString(), confirmed ? a.fields : "DC N");
+      EXPECT_EQ(m.documents()->record(0).value("ESITOCONTROLLO").toString() + ' ' +
+                    m.documents()->record(0).value("DA_INVIARE").toString(),
+                stored);
+      ASSERT_EQ(t.messages.boxes().size(), 1);
+      const RecordingMessages::Box& told = t.messages.boxes()[0];
+      EXPECT_EQ(told.kind, confirmed ? RecordingMessages::Kind::Warning : RecordingMessages::Kind::Error);
+      const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
+      EXPECT_EQ(told.text.toStdString(), (confirmed ? a.notConfirmed + dati + '.' : a.refused).toStdString());
+    }
   }
 }
 

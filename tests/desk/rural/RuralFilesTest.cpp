@@ -5,10 +5,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <optional>
 #include "common/Cp1252.h"
 #include "desk/core/context/ProgramLog.h"
+
 #include "desk/core/rural/RuralFiles.h"
+#include "support/DiskSteps.h"
 #include "support/Folders.h"
+#include "support/ReadingProgram.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
@@ -244,10 +249,11 @@ TEST_F(RuralFilesTest, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAg
 
 // The box keeps its fixed first line and says why below it; the log keeps which file.
 TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
-  // A row the archive refuses on the hundredth line.
+  // A row the archive refuses on the hundredth line, with a text written for the clerk:
+  // it is told as it stands, as every such refusal is.
   ASSERT_TRUE(
       t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TER WHEN NEW.COD_TER = 100 "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+                            "BEGIN SELECT RAISE(ABORT, 'Terreno non ammesso'); END")));
   ASSERT_EQ(
       read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK.TER"), {QStringLiteral("H501|x|1")})),
       RuralReadResult::Read);
@@ -262,7 +268,7 @@ TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
     QString path;
     QString reason;
   } cases[] = {
-      {"a row the archive refuses", refused, QStringLiteral("Errore dell'archivio: refused")},
+      {"a row the archive refuses", refused, QStringLiteral("Terreno non ammesso")},
       {"a file that is not there", missing,
        QStringLiteral("Impossibile leggere il file %1: file o cartella inesistente").arg(missing)},
       {"a folder chosen as the file", aFolder,
@@ -285,6 +291,49 @@ TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
       read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK2.TER"), {QStringLiteral("H501|x|2")})),
       RuralReadResult::Read);
   EXPECT_EQ(t.count(QStringLiteral("TER")), 2);
+}
+
+// A file whose commit SQLite reports failed only because the sync of the data folder
+// after it failed is read: its rows stay, and a warning says to read it again should a
+// power cut take them back. A commit truly refused (another program reading) keeps
+// nothing, and the file can be read once the archive is free.
+TEST_F(RuralFilesTest, AReadTheDiskDidNotConfirmIsKeptAndTold) {
+  t.waitBriefly();
+  const QString path = writeFile(folder(), QStringLiteral("H501_ALTO.TER"),
+                                 {QStringLiteral("H501|x|1"), QStringLiteral("H501|x|2")});
+  const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
+  for (const bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed ? "not confirmed by the disk" : "refused");
+    t.messages.clear();
+    RuralReadResult result;
+    {
+      test::DiskSteps steps(t.programFolder());
+      std::optional<test::ReadingProgram> reader;
+      if (confirmed) {
+        steps.failStep(disk::Step::Folder, EIO, QStringLiteral("dati"));
+      } else {
+        ASSERT_TRUE(reader.emplace(t.context().paths.archiveFile()).ok());
+      }
+      result = read(RuralKind::Ter, path);
+    }
+    EXPECT_EQ(result, confirmed ? RuralReadResult::Read : RuralReadResult::Failed);
+    EXPECT_EQ(t.count(QStringLiteral("TER")), confirmed ? 2 : 0);
+    ASSERT_EQ(t.messages.boxes().size(), 1);
+    EXPECT_EQ(t.messages.boxes()[0].kind, confirmed ? test::RecordingMessages::Kind::Warning
+                                                    : test::RecordingMessages::Kind::Information);
+    EXPECT_EQ(
+        t.messages.lastText().toStdString(),
+        (confirmed ? QStringLiteral("Il file H501_ALTO.TER è stato letto e registrato nell'archivio, ma il "
+                                    "disco non ha confermato la registrazione (errore del disco).\rSe dopo "
+                                    "un'interruzione di corrente i dati del file H501_ALTO.TER mancassero, "
+                                    "leggerlo di nuovo; se questo messaggio si ripete, far controllare il "
+                                    "disco della cartella dei dati ") +
+                         dati + u'.'
+                   : QStringLiteral("Si è verificato un errore nella lettura del file\rErrore dell'archivio: "
+                                    "l'archivio dei dati è in uso da un altro programma: riprovare più "
+                                    "tardi"))
+            .toStdString());
+  }
 }
 
 }  // namespace

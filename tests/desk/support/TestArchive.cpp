@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/TestApp.h"
 
@@ -51,6 +52,12 @@ TestArchive::~TestArchive() {
   archive_.reset();
 }
 
+void TestArchive::waitBriefly() {
+  archive_->close();
+  archive_->setBusyTimeout(50);
+  if (const Outcome opened = archive_->open(); !opened) ADD_FAILURE() << opened.message.toStdString();
+}
+
 QString TestArchive::folder(const QString& name) const {
   const QString path = QDir::cleanPath(dir_.filePath(name));
   QDir().mkpath(path);
@@ -59,7 +66,8 @@ QString TestArchive::folder(const QString& name) const {
 
 void TestArchive::addDocuments(int count, int supplies) {
   QSqlDatabase db = context_.db;
-  db.transaction();
+  ArchiveTransaction adding(db);
+  adding.begin();
   QSqlQuery q(db);
   q.prepare("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, PATH) VALUES (?, ?, ?)");
   for (int i = 0; i < count; ++i) {
@@ -68,7 +76,7 @@ void TestArchive::addDocuments(int count, int supplies) {
     q.addBindValue(QString(200, QLatin1Char('x')));
     q.exec();
   }
-  db.commit();
+  adding.commit();
 }
 
 bool TestArchive::exec(const QString& sql, const QVariantList& values) {

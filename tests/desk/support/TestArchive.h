@@ -45,6 +45,9 @@ class TestArchive {
   // A folder of that name in the root beside the program folder, made if missing.
   QString folder(const QString& name) const;
 
+  // Another program's lock is waited for 50 ms, not seconds (the archive is opened again).
+  void waitBriefly();
+
   // Small fixture helpers: a statement with positional values (fails the test on
   // error), the first column of the first row, the row count of a table.
   bool exec(const QString& sql, const QVariantList& values = {});

@@ -19,10 +19,12 @@
 #include <zip.h>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadingProgram.h"
 #include "support/SmallDisk.h"
 #include "support/TestArchive.h"
 
@@ -242,11 +244,13 @@ TEST_F(TransmissionsTest, TheResponseFileIsOnTheDiskBeforeItIsSaidMade) {
   pelorin::test::DiskSteps steps(t.programFolder());
   steps.noteBoxes(t.messages);
   ASSERT_GT(create(), 0);
-  // trasmissioni/, made new, by its name first.
-  EXPECT_EQ(steps.lines(),
-            QStringList({"folder ~", "file ~/trasmissioni/H501_0001.zip.tmp",
-                         "rename ~/trasmissioni/H501_0001.zip.tmp -> ~/trasmissioni/H501_0001.zip",
-                         "folder ~/trasmissioni", "box Creazione file terminata in: " + zip1()}));
+  // The transmission committed, trasmissioni/ made new, by its name first, then the
+  // zip's record committed.
+  EXPECT_EQ(
+      steps.lines(),
+      QStringList({"folder ~/dati", "folder ~", "file ~/trasmissioni/H501_0001.zip.tmp",
+                   "rename ~/trasmissioni/H501_0001.zip.tmp -> ~/trasmissioni/H501_0001.zip",
+                   "folder ~/trasmissioni", "folder ~/dati", "box Creazione file terminata in: " + zip1()}));
 }
 
 TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {
@@ -332,13 +336,90 @@ TEST_F(TransmissionsTest, ArchiveFailureMidwayRollsEverythingBack) {
   EXPECT_FALSE(QFileInfo::exists(zip1()));
 }
 
+// The transmission's commit, or the record of its zip, that SQLite reports failed only
+// because the sync of the data folder after it failed: the transmission is made, its
+// documents marked sent, its file written and recorded, and a warning tells the one
+// step to take should a power cut take the record back. A commit truly refused (another
+// program reading) changes nothing and says so.
+TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
+  using Fault = pelorin::test::DiskSteps::Fault;
+  const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
+  const QString tail = QStringLiteral(
+                           "; se questo messaggio si ripete, far controllare il disco della cartella "
+                           "dei dati ") +
+                       dati + u'.';
+  const QString notConfirmed = QStringLiteral(
+      ", ma il disco non ha confermato la registrazione (errore del disco).\rSe dopo "
+      "un'interruzione di corrente ");
+  const QString report = "Creazione file terminata in: " + zip1() + "\r" + kFinished;
+  const struct {
+    const char* what;
+    const char* afterRename;  // the failing sync is the first of dati/ after this rename
+    bool reader;
+    QStringList told;
+  } cases[] = {
+      {"the transmission's commit not confirmed",
+       "",
+       false,
+       {"La trasmissione n. 0001 è stata registrata nell'archivio" + notConfirmed +
+            "la trasmissione n. 0001 mancasse dall'elenco delle trasmissioni, crearla di nuovo con \"Crea "
+            "nuova trasmissione\"" +
+            tail,
+        report}},
+      {"the zip's record not confirmed",
+       "H501_0001.zip.tmp",
+       false,
+       {"Il file " + QDir::toNativeSeparators(zip1()) +
+            " è stato creato e la sua posizione registrata nella trasmissione n. 0001" + notConfirmed +
+            "\"Info file\" non indicasse questo file, crearlo di nuovo con \"Crea file XML\"" + tail,
+        report}},
+      {"the commit refused",
+       "",
+       true,
+       {"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\rErrore dell'archivio: "
+        "l'archivio dei dati è in uso da un altro programma: riprovare più tardi"}},
+  };
+  t.waitBriefly();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Back to before the first transmission.
+    t.exec("delete from TRASM_DETAIL");
+    t.exec("delete from TRASM");
+    t.exec("update ORVEL set DA_INVIARE = 'S', DATA_INVIO = null where ID_ORVEL <> 7");
+    QDir(trasmissioni()).removeRecursively();
+    t.messages.clear();
+    t.shell.opened.clear();
+    qint64 id = 0;
+    {
+      pelorin::test::DiskSteps steps(t.programFolder());
+      std::optional<pelorin::test::ReadingProgram> reader;
+      if (c.reader) {
+        ASSERT_TRUE(reader.emplace(t.context().paths.archiveFile()).ok());
+      } else {
+        steps.failStepsAfterRename(c.afterRename, {Fault{pelorin::disk::Step::Folder, EIO, "dati"}});
+      }
+      id = create();
+    }
+    EXPECT_EQ(t.messages.texts().join(u'|').toStdString(), c.told.join(u'|').toStdString());
+    EXPECT_EQ(t.messages.boxes().value(0).kind,
+              c.reader ? RecordingMessages::Kind::Error : RecordingMessages::Kind::Warning);
+    EXPECT_EQ(id > 0, !c.reader);
+    EXPECT_EQ(t.count("TRASM_DETAIL"), c.reader ? 0 : 6);
+    EXPECT_EQ(t.value("select count(*) from ORVEL where DA_INVIARE = 'S'").toInt(), c.reader ? 7 : 1);
+    EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), c.reader ? QString() : zip1());
+    EXPECT_EQ(QFileInfo::exists(zip1()), !c.reader);
+    EXPECT_EQ(t.shell.opened, c.reader ? QStringList() : QStringList{trasmissioni()});
+  }
+}
+
 // The serial the archive cannot give is told with the archive's cause.
 TEST_F(TransmissionsTest, ASerialTheArchiveCannotGiveIsToldWithItsCause) {
   ASSERT_TRUE(t.exec("alter table TRASM rename column SERIALE to NUMERO"));
   EXPECT_EQ(create(), 0);
   EXPECT_EQ(t.messages.texts(),
-            QStringList{"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r" +
-                        pelorin::archiveFailureText(pelorin::archiveErrorText(SQLITE_ERROR))});
+            QStringList{QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato "
+                                       "modificato.\rErrore dell'archivio: ") +
+                        pelorin::archiveErrorText(SQLITE_ERROR)});
   EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
 }
 
@@ -362,11 +443,16 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
         QFile blocker(trasmissioni());
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
       } else {
-        steps.failStep(pelorin::disk::Step::Folder, EIO);
+        // The commit's own sync of dati/ passes; the next folder's fails.
+        steps.afterStep = [&steps, armed = false](pelorin::disk::Step step, const QString& path) mutable {
+          if (armed || step != pelorin::disk::Step::Folder || !path.endsWith("/dati")) return;
+          armed = true;
+          steps.failStep(pelorin::disk::Step::Folder, EIO);
+        };
       }
       id = create();
       if (c.cause == EIO) {
-        EXPECT_EQ(steps.lines(), QStringList{"failed folder ~"});
+        EXPECT_EQ(steps.lines(), (QStringList{"folder ~/dati", "failed folder ~"}));
       }
     }
     ASSERT_GT(id, 0);
@@ -566,7 +652,8 @@ TEST_F(TransmissionsTest, LargeTransmissionShowsProgressWhileTheWindowStaysAlive
   constexpr int kDocuments = 300;
   QRandomGenerator random(23);
   std::vector<QByteArray> attachments;
-  t.db().transaction();
+  pelorin::ArchiveTransaction filling(t.db());
+  ASSERT_TRUE(filling.begin());
   for (int i = 0; i < kDocuments; ++i) {
     const int id = 1000 + i;
     addDocument(id, 1, QStringLiteral("1%1").arg(i, 8, 10, QLatin1Char('0')), "DI", QVariant(), "S");
@@ -578,7 +665,7 @@ TEST_F(TransmissionsTest, LargeTransmissionShowsProgressWhileTheWindowStaysAlive
         "values (?, ?, '1', '2', ?, 'PDF')",
         {id, id, bytes});
   }
-  t.db().commit();
+  ASSERT_EQ(filling.commit(), pelorin::ArchiveWrite::Done);
 
   // What the bar shows, and the ticks of a timer that fall in each part of the work.
   std::vector<std::tuple<int, int, QString>> progress;

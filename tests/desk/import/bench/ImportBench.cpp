@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "CReference.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
@@ -88,7 +89,8 @@ bool dumpRows(pelorin::test::TestArchive& archive, const QString& path) {
 bool fillArchive(pelorin::test::TestArchive& archive, int documents) {
   QSqlDatabase db = archive.db();
   const int perSupply = archive.count(QStringLiteral("ORVEL"));
-  if (perSupply <= 0 || !db.transaction()) return false;
+  pelorin::ArchiveTransaction filling(db);
+  if (perSupply <= 0 || !filling.begin()) return false;
   for (int supply = 1; (supply + 1) * perSupply <= documents; ++supply) {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO PACCHETTI (STUN) VALUES (?)"));
@@ -112,7 +114,7 @@ bool fillArchive(pelorin::test::TestArchive& archive, int documents) {
       if (!copy.exec()) return false;
     }
   }
-  return db.commit();
+  return filling.commit() == pelorin::ArchiveWrite::Done;
 }
 
 // The import on the desk's path into an empty archive and into a large one, each after
