@@ -14,6 +14,7 @@
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -54,6 +55,12 @@ class FakeWait : public pelorin::RepairProgress {
  private:
   WaitLog& log_;
 };
+
+// A cause as the repair tells it on a line of its own.
+QString sentence(QString cause) {
+  cause[0] = cause[0].toUpper();
+  return cause;
+}
 
 void useFakeWait(ArchiveTables& tables, WaitLog& log) {
   tables.setWaitWindowFactory([&log] { return std::make_unique<FakeWait>(log); });
@@ -200,14 +207,19 @@ TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
 
   QStringList lines = steps.lines();
   lines.replaceInStrings(QRegularExpression("danneggiato-[0-9]{14}"), "danneggiato-*");
-  const int swap = int(lines.indexOf("link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db"));
+  // The note before the second name, and again before the rebuilt file takes the name.
+  const QStringList note{"file ~/dati/archivio.db.spostati.nuovo",
+                         "rename ~/dati/archivio.db.spostati.nuovo -> ~/dati/archivio.db.spostati",
+                         "folder ~/dati"};
+  const int swap = int(lines.indexOf(note.first()));
   ASSERT_GE(swap, 0) << lines.join("\n").toStdString();
   EXPECT_EQ(
-      lines.mid(swap, 6),
-      QStringList({"link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db", "folder ~/dati",
-                   "file ~/dati/archivio-riparazione.db",
-                   "rename ~/dati/archivio-riparazione.db -> ~/dati/archivio.db", "folder ~/dati",
-                   "box La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:"}))
+      lines.mid(swap, 12),
+      note + QStringList({"link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db", "folder ~/dati"}) +
+          note +
+          QStringList({"file ~/dati/archivio-riparazione.db",
+                       "rename ~/dati/archivio-riparazione.db -> ~/dati/archivio.db", "folder ~/dati",
+                       "box La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:"}))
       << lines.join("\n").toStdString();
   EXPECT_TRUE(missing.isEmpty()) << missing.join(" ").toStdString();
   EXPECT_EQ(QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files).size(), 1);
@@ -291,15 +303,14 @@ TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
       t.archive().close();
       continue;
     }
-    EXPECT_TRUE(
-        line.startsWith("Tabella ORVEL: Errore durante la riparazione.\nRiparazione della tabella "
-                        "ORVEL non riuscita: "))
-        << line.toStdString();
+    // The line names the table once; the cause follows as sentences of its own.
+    EXPECT_TRUE(line.startsWith("Tabella ORVEL: Errore durante la riparazione.\n")) << line.toStdString();
+    EXPECT_FALSE(line.contains("Riparazione della tabella")) << line.toStdString();
     EXPECT_TRUE(line.contains("errore del disco")) << line.toStdString();
     EXPECT_TRUE(log.contains(repair.lastFailure().section(u'\r', 0, 0))) << log.toStdString();
     EXPECT_TRUE(pelorin::test::readAll(archiveFile) == damaged);
     if (c.ends == Ends::Unchanged) {
-      EXPECT_FALSE(repair.stranded());
+      EXPECT_FALSE(pelorin::archiveStranded(archiveFile));
       EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
       EXPECT_EQ(pelorin::test::readAll(archiveFile + "-shm"), "memoria condivisa");
       continue;
@@ -307,13 +318,18 @@ TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
     // Stranded: said where the side file lies, and nothing opens the archive again.
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(pelorin::test::readAll(dati + "/" + kept[0] + "-shm"), "memoria condivisa");
-    EXPECT_TRUE(repair.stranded());
-    EXPECT_EQ(repair.lastFailure(), "Riparazione della tabella ORVEL non riuscita: impossibile sostituire " +
-                                        archiveFile + ": errore del disco.\r" +
-                                        pelorin::strandedText(archiveFile));
+    EXPECT_TRUE(pelorin::archiveStranded(archiveFile));
+    EXPECT_EQ(repair.lastFailure(),
+              "Riparazione della tabella ORVEL non riuscita.\r" + pelorin::strandedText(archiveFile));
+    EXPECT_TRUE(
+        pelorin::strandedText(archiveFile)
+            .startsWith(QString::fromUtf8("La sostituzione dell'archivio %1 non è riuscita (errore del "
+                                          "disco) e il suo file di lavoro")
+                            .arg(archiveFile)))
+        << pelorin::strandedText(archiveFile).toStdString();
     EXPECT_FALSE(t.archive().isOpen());
     EXPECT_EQ(repair.repair("UIU", nullptr),
-              "Tabella UIU: Errore durante la riparazione.\nRiparazione della tabella UIU non eseguita.\n" +
+              "Tabella UIU: Errore durante la riparazione.\n" +
                   QString(pelorin::strandedText(archiveFile)).replace(u'\r', u'\n'));
     EXPECT_FALSE(t.archive().isOpen());
     EXPECT_EQ(repair.tables(), [] {
@@ -378,8 +394,7 @@ TEST(ArchiveRepair, AtStartARepairTheDiskDidNotConfirmOrThatStrandsTheArchiveIsT
       }
       EXPECT_FALSE(started);
       EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-      EXPECT_EQ(told, "Riparazione della tabella ORVEL non riuscita: impossibile sostituire " + archiveFile +
-                          ": errore del disco.\r" + pelorin::strandedText(archiveFile));
+      EXPECT_EQ(told, "Riparazione della tabella ORVEL non riuscita.\r" + pelorin::strandedText(archiveFile));
       EXPECT_FALSE(dm.archive().isOpen());
       EXPECT_FALSE(dm.tables().isOpen("ORVEL"));
       EXPECT_TRUE(pelorin::test::readAll(t.programFolder() + "/pelorin.log")
@@ -413,11 +428,10 @@ TEST(ArchiveRepair, ARebuiltArchiveTheDataFolderCannotHoldIsToldByTheFolder) {
   pelorin::Archive archive(small + "/archivio.db");
   pelorin::TableRepair repair(archive);
   const QString line = repair.repair("ORVEL", nullptr);
-  EXPECT_EQ(line.toStdString(),
-            ("Tabella ORVEL: Errore durante la riparazione.\nRiparazione della tabella ORVEL non riuscita: "
-             "impossibile costruire l'archivio riparato nella cartella dei dati " +
-             small + ": " + pelorin::archiveErrorText(SQLITE_FULL))
-                .toStdString());
+  EXPECT_EQ(line.toStdString(), ("Tabella ORVEL: Errore durante la riparazione.\n"
+                                 "Impossibile costruire l'archivio riparato nella cartella dei dati " +
+                                 small + ": " + pelorin::archiveErrorText(SQLITE_FULL))
+                                    .toStdString());
   EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"archivio.db", "pieno"}));
   EXPECT_TRUE(pelorin::test::readAll(small + "/archivio.db") == damaged);
@@ -455,8 +469,8 @@ TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
           QString::fromUtf8(
               "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso "
               "da un altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per "
-              "ripristinarla.\rRiparazione della tabella ORVEL non riuscita: ") +
-          pelorin::archiveErrorText(SQLITE_BUSY)});
+              "ripristinarla.\rRiparazione della tabella ORVEL non riuscita.\r") +
+          sentence(pelorin::archiveErrorText(SQLITE_BUSY))});
   EXPECT_FALSE(tables.isOpen("ORVEL"));
   EXPECT_EQ(log.alive, 0);
   QSqlQuery(other.database()).exec("ROLLBACK");
