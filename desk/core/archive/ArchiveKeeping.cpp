@@ -190,10 +190,11 @@ QString copyArchive(const QString& archiveFile, QLatin1String label, const QDate
     unlinkFile(kept);
     for (const QString& side : archiveSideSuffixes()) unlinkFile(kept + side);
     // The side files are the archive's own business: the clerk knows the archive and its copy.
+    // No advice: the caller's question says what to do.
     why = (sideFailed ? QStringLiteral("impossibile copiare i file di lavoro dell'archivio %1 accanto "
                                        "alla copia %2: %3")
                       : QStringLiteral("impossibile copiare %1 in %2: %3"))
-              .arg(shown(archiveFile), shown(kept), fileWriteErrorText(error));
+              .arg(shown(archiveFile), shown(kept), systemErrorText(error));
     return {};
   }
   why = names.noneLeftText();

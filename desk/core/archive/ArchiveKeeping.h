@@ -35,8 +35,9 @@ const QStringList& archiveSideSuffixes();
 QString keptAsText(QLatin1String label, const QString& kept);
 
 // For an archive that stays in use: a synced copy of it and of its side files, never a
-// second name of the same file. The kept name; empty, with `why` (Italian), when no copy
-// could be made, and then nothing of it is left.
+// second name of the same file. The kept name; empty, with `why` (Italian, the cause
+// without advice: the caller says what to do), when no copy could be made, and then
+// nothing of it is left.
 QString copyArchive(const QString& archiveFile, QLatin1String label, const QDateTime& now, QString& why);
 
 // A copy kept earlier under `label` that holds the same bytes as the archive, its side

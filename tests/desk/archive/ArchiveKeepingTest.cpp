@@ -164,7 +164,8 @@ TEST(ArchiveKeeping, TheDamagedArchivesCopyTakesItsSideFilesAndIsMadeOnce) {
   EXPECT_TRUE(why.startsWith("impossibile copiare i file di lavoro dell'archivio " + archive +
                              " accanto alla copia "))
       << why.toStdString();
-  EXPECT_TRUE(why.endsWith(pelorin::fileWriteErrorText(ENOSPC))) << why.toStdString();
+  // The cause without advice: the question that names it says what to do.
+  EXPECT_TRUE(why.endsWith(": " + pelorin::systemErrorText(ENOSPC))) << why.toStdString();
   EXPECT_FALSE(why.contains("-wal")) << why.toStdString();
   EXPECT_EQ(filesIn(dir.path()),
             QStringList({"archivio-danneggiato-20261215093000.db",
@@ -199,7 +200,9 @@ TEST(ArchiveKeeping, ACopyCutAtAnyStepIsWholeOrGoneAtTheNextStart) {
     EXPECT_TRUE(pelorin::putBackLeftover(again).whole);
     const QStringList copies =
         QDir(start.path()).entryList({"archivio-danneggiato-*"}, QDir::Files, QDir::Name);
-    if (&cut == &cuts.cuts().last()) EXPECT_EQ(copies, QStringList({kept, kept + "-wal"}));
+    if (&cut == &cuts.cuts().last()) {
+      EXPECT_EQ(copies, QStringList({kept, kept + "-wal"}));
+    }
     if (!copies.isEmpty()) {
       EXPECT_EQ(copies, QStringList({kept, kept + "-wal"}));
       EXPECT_EQ(readAll(start.filePath(kept)), "archivio danneggiato");

@@ -19,6 +19,8 @@
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/frame/DataModule.h"
+#include "support/DamagedArchives.h"
+#include "support/DiskCuts.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/SmallDisk.h"
@@ -223,6 +225,59 @@ TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
       << lines.join("\n").toStdString();
   EXPECT_TRUE(missing.isEmpty()) << missing.join(" ").toStdString();
   EXPECT_EQ(QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files).size(), 1);
+}
+
+// A power cut at any step of the swap of a rebuilt archive, on a disk with links and
+// on one without: the next start finds under the archive's name either the damaged
+// archive with its side file and no kept name beside it, or the rebuilt one with the
+// damaged one kept beside it. The damaged archive's second name, made for a swap that
+// never came, is taken back: no copy passes for kept that the clerk was never told of.
+TEST(ArchiveRepair, ASwapCutAtAnyStepLeavesTheNextStartOneArchiveAndAKeptNameOnlyOfADoneSwap) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ASSERT_NO_FATAL_FAILURE(spoilOrvel(t));
+  t.archive().close();
+  const QString dati = QDir::cleanPath(t.context().paths.dati());
+  const QString archiveFile = t.context().paths.archiveFile();
+  const QByteArray damaged = pelorin::test::readAll(archiveFile);
+  const QString start = t.folder("avvio");
+  const QString again = start + "/archivio.db";
+  using pelorin::disk::Step;
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "links" : "no links");
+    for (const QString& name : QDir(dati).entryList({"archivio*"}, QDir::Files | QDir::Hidden))
+      QFile::remove(dati + "/" + name);
+    writeSide(archiveFile, damaged);
+    writeSide(archiveFile + "-shm", "memoria condivisa");
+    pelorin::test::DiskCuts cuts(dati);
+    {
+      pelorin::test::DiskSteps steps(t.programFolder());
+      if (!links) steps.failStep(Step::Link, EPERM, "", -1);
+      steps.afterStep = [&](Step step, const QString&) { cuts.take(step, steps.lines().last()); };
+      const QString line = pelorin::TableRepair(t.archive()).repair("ORVEL", nullptr);
+      ASSERT_TRUE(line.startsWith("Tabella ORVEL: Riparata")) << line.toStdString();
+    }
+    cuts.take(Step::File, "the end");
+    int swapped = 0;
+    for (const pelorin::test::DiskCuts::Cut& cut : cuts.cuts()) {
+      SCOPED_TRACE(cut.after.toStdString());
+      pelorin::test::DiskCuts::playBack(cut, start);
+      EXPECT_TRUE(pelorin::putBackLeftover(again).whole);
+      EXPECT_FALSE(QFile::exists(again + ".spostati"));
+      const QStringList kept = QDir(start).entryList({"archivio-danneggiato-*"}, QDir::Files, QDir::Name);
+      if (pelorin::test::lookInto(again).integrity == QStringList{"ok"}) {
+        ++swapped;
+        ASSERT_EQ(kept.size(), 2) << kept.join(" ").toStdString();
+        EXPECT_TRUE(kept[1] == kept[0] + "-shm") << kept.join(" ").toStdString();
+        EXPECT_NE(pelorin::test::lookInto(start + "/" + kept[0]).integrity, QStringList{"ok"});
+      } else {
+        EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
+        EXPECT_EQ(pelorin::test::readAll(again + "-shm"), "memoria condivisa");
+      }
+    }
+    EXPECT_GE(swapped, 2);
+    EXPECT_GE(int(cuts.cuts().size()) - swapped, 6);
+  }
 }
 
 // The swap of a rebuilt archive on a failing disk, from the menu, one row per result of

@@ -262,7 +262,9 @@ TEST(ArchiveReplacement, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShows
       EXPECT_EQ(steps.at(journalAway) >= 0, c.moved) << steps.lines().join("\n").toStdString();
     }
     EXPECT_EQ(ended, c.ends) << keeping.why().toStdString();
-    if (c.ends != Ends::Stranded) EXPECT_EQ(keeping.why(), c.cause);
+    if (c.ends != Ends::Stranded) {
+      EXPECT_EQ(keeping.why(), c.cause);
+    }
     EXPECT_FALSE(keeping.why().contains("-journal")) << keeping.why().toStdString();
     EXPECT_EQ(pelorin::archiveStranded(archive), c.ends == Ends::Stranded);
     EXPECT_EQ(QFile::exists(note), c.noteStays);
