@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/DiskSync.h"
@@ -191,11 +190,6 @@ namespace {
 
 void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
   DeskContext& ctx = dm.context();
-  // Without its side files the archive is neither saved nor replaced in this run.
-  if (const QString stranded = strandedText(dm.archive().file()); !stranded.isEmpty()) {
-    ctx.messages->error(stranded);
-    return;
-  }
   // Made or not: a folder still missing is asked about by the backup, which tells why it fails.
   if (mode == TdlgBckRstBox::Backup) disk::makeFolders(ctx.paths.salvataggi());
   const BackupSettings settings =
@@ -210,7 +204,12 @@ void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
 }  // namespace
 
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
-  const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages);
+  const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages,
+                               mode == TdlgBckRstBox::Backup ? ArchiveJob::Backup : ArchiveJob::Restore);
+  if (!offline.allowed()) {
+    dm.context().messages->error(offline.refusal());
+    return;
+  }
   execBackupRestore(dm, mode, parent);
 }
 

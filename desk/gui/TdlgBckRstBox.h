@@ -5,8 +5,8 @@
 #include <QDate>
 #include <QDialog>
 
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/backup/Backup.h"
+#include "desk/core/context/ProgramClock.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -67,8 +67,8 @@ class TdlgBckRstBox : public QDialog {
 };
 
 // The main window's entries: the archive is disconnected while the dialog is open
-// and connected again, with its main tables, when it closes. A stranded archive
-// (ArchiveKeeping.h) is neither saved nor restored: the clerk reads why.
+// and connected again, with its main tables, when it closes. A stranded archive is
+// neither saved nor restored: ArchiveOffline refuses it, and the clerk reads why.
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent);
 // "Ripristino dati" for a caller that holds the archive disconnected already.
 void showRestoreOffline(DataModule& dm, QWidget* parent);

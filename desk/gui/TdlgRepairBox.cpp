@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/ProgramLog.h"
@@ -164,7 +163,7 @@ void TdlgRepairBox::btnRepairClick() {
     gauge_->setValue(0);
     QApplication::restoreOverrideCursor();
     // Left without its side files, the archive is not opened again: no next table.
-    if (repair_.stranded()) {
+    if (offline_ && !offline_->allowed()) {
       if (messages_) messages_->error(repair_.lastFailure());
       return;
     }
@@ -184,15 +183,16 @@ void TdlgRepairBox::btnRepairClick() {
 }
 
 void showTableRepair(DataModule& dm, QWidget* parent) {
-  if (const QString stranded = strandedText(dm.archive().file()); !stranded.isEmpty()) {
-    dm.context().messages->error(stranded);
+  const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages, ArchiveJob::Repair);
+  if (!offline.allowed()) {
+    dm.context().messages->error(offline.refusal());
     return;
   }
-  const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages);
   bool restore = false;
   {
     TdlgRepairBox dialog(dm.archive(), parent, dm.context().messages,
                          ProgramLog::fileIn(dm.context().paths.programFolder));
+    dialog.runUnder(offline);
     dialog.setBackupFolder(BackupSettings::forBackup(dm.context().paths).backupFolder);
     dialog.setClock(dm.clock());
     dialog.fillTables();

@@ -1,11 +1,12 @@
 #pragma once
 // "Riparazione tabelle ...": the tables available and the tables to repair, moved
 // between the two lists; "Ripara archivi" repairs them one by one with a log line each.
-// A repair that leaves the archive stranded (ArchiveKeeping.h) is told in a box and
+// A repair that leaves the archive stranded (ArchiveStranded.h) is told in a box and
 // stops the rest: no table after it is repaired.
 
 #include <QDialog>
 
+#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/Messages.h"
@@ -34,6 +35,9 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
   void setBackupFolder(const QString& folder) { backupFolder_ = folder; }
   // "Now", for the name of a kept copy.
   void setClock(ProgramClock clock) { repair_.setClock(std::move(clock)); }
+  // The door the repairs go through (showTableRepair's): once a repair strands the
+  // archive, it refuses the rest, and no table after it is repaired.
+  void runUnder(const ArchiveOffline& offline) { offline_ = &offline; }
   // The clerk chose the restore for an archive damaged as a whole (the dialog closed).
   bool restoreWanted() const { return restoreWanted_; }
   void progress(const QString& table, int percent) override;
@@ -55,6 +59,7 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
   void showLists(QListWidget* focus, int row);
 
   TableRepair repair_;
+  const ArchiveOffline* offline_ = nullptr;
   Messages* messages_;
   RepairSelection selection_;
   QListWidget* source_;
@@ -75,7 +80,8 @@ class TdlgRepairBox : public QDialog, public RepairProgress {
 // "Riparazione archivi" of the main window: the archive is disconnected while the
 // dialog is open and connected again, with its main tables, when it closes (after
 // "Ripristino dati", when the clerk chose it for an archive damaged as a whole). A
-// stranded archive is neither repaired nor connected again: the clerk reads why.
+// stranded archive is neither repaired nor connected again: ArchiveOffline refuses it,
+// and the clerk reads why.
 void showTableRepair(DataModule& dm, QWidget* parent);
 
 }  // namespace pelorin

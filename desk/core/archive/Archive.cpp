@@ -8,6 +8,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/context/DiskSync.h"
 
 namespace pelorin {
@@ -36,6 +37,9 @@ Archive::~Archive() {
 }
 
 Outcome Archive::open() {
+  // Left without its side files by a replace that failed, it is not whole: never opened
+  // again in this run.
+  if (archiveStranded(file_)) return Outcome::failure(strandedText(file_));
   if (db_.isOpen()) return Outcome::success();
   const QFileInfo info(file_);
   if (!info.exists()) {

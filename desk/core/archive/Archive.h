@@ -19,8 +19,9 @@ class Archive {
   Archive& operator=(const Archive&) = delete;
 
   // Connects to the archive file. A missing file is refused (an open would
-  // create an empty one); whether the file is a sound database is the business
-  // of the table checks.
+  // create an empty one), as is an archive stranded in this run (ArchiveStranded.h),
+  // with the words that say why; whether the file is a sound database is the
+  // business of the table checks.
   Outcome open();
   void close();
   // How long to wait for another program's lock (takes effect at the next open).

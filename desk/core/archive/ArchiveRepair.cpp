@@ -17,6 +17,8 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveReplacement.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
@@ -49,8 +51,12 @@ QString quotedName(const QString& name) {
   return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// The heading on a line of its own, then the cause as a sentence: no chain of colons.
 QString failureText(const QString& table, const QString& why) {
-  return QStringLiteral("Riparazione della tabella %1 non riuscita: %2").arg(table, why);
+  QString cause = why;
+  if (!cause.isEmpty()) cause[0] = cause[0].toUpper();
+  if (!cause.endsWith(u'.')) cause += u'.';
+  return repairFailedHeading(table) + u'\r' + cause;
 }
 
 QString failureText(const QString& table, const QSqlError& why) {
@@ -203,6 +209,10 @@ bool createMissingIndexes(const QSqlDatabase& db, const QList<SchemaIndex>& want
 
 }  // namespace
 
+QString repairFailedHeading(const QString& table) {
+  return QStringLiteral("Riparazione della tabella %1 non riuscita.").arg(table);
+}
+
 std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table) {
   const ArchiveDamageWatch::Expected expected;
   const QString t = quotedName(table);
@@ -323,10 +333,10 @@ Outcome swapInRebuilt(Archive& archive, const QString& table, const QString& fre
       archive.open();
       return Outcome::failure(failureText(table, swap.why()));
     case Result::Stranded:
-      // Not connected again: the archive's journal lies beside the kept name.
+      // Not connected again: the archive's journal lies beside the kept name. The
+      // stranded words tell the swap's failure and what to do.
       removeRebuilt(fresh);
-      return Outcome::failure(failureText(table, swap.why()) + QStringLiteral(".\r") +
-                              strandedText(archive.file()));
+      return Outcome::failure(repairFailedHeading(table) + u'\r' + strandedText(archive.file()));
   }
   said.keptCopy = swap.kept();
   const Outcome reopened = archive.open();
@@ -346,9 +356,6 @@ Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now
     if (progress) progress->progress(table, percent);
   };
   report(0);
-  if (archiveStranded(archive.file()))
-    return Outcome::failure(QStringLiteral("Riparazione della tabella %1 non eseguita.\r").arg(table) +
-                            strandedText(archive.file()));
   QSqlDatabase db = archive.database();
   if (!archive.isOpen()) {
     if (const Outcome o = archive.open(); !o) return o;

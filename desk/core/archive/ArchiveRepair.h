@@ -23,6 +23,9 @@ class RepairProgress {
   virtual void progress(const QString& table, int percent) = 0;
 };
 
+// The first line of a repair's failure; the cause follows on lines of its own.
+QString repairFailedHeading(const QString& table);
+
 // The wait window's line while `table` is repaired.
 inline QString repairLabel(const QString& table) {
   return QStringLiteral(" Riparazione Tabella ") + table + QStringLiteral("...");
@@ -56,8 +59,8 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table);
 // archive file as it was. A rebuilt archive that the disk did not confirm is in use all
 // the same: the repair succeeds, `report` says so (notRecorded). The archive is
 // connected again afterwards, unless a side file moved aside could not be put back
-// beside it: the archive is then stranded (ArchiveKeeping.h), and no repair opens it
-// again in this run. `now` dates the damaged copy kept.
+// beside it: the archive is then stranded (ArchiveStranded.h), and no repair opens it
+// again in this run (Archive::open refuses it). `now` dates the damaged copy kept.
 // `report`, when given, receives the rows of each table before and after. An archive
 // damaged or empty as a whole is refused, `report` saying why (wholeDamage).
 Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now, RepairProgress* progress,

@@ -2,7 +2,6 @@
 
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/context/ProgramLog.h"
 
 #include <algorithm>
@@ -25,11 +24,11 @@ QString ArchiveTables::damagedText(const QString& table) {
 }
 
 Outcome ArchiveTables::openTableWithRepair(const QString& table) {
-  // Not whole without the side files a failed replace left beside a kept name.
-  if (archiveStranded(archive_.file())) return Outcome::failure(strandedText(archive_.file()));
-  if (!archive_.isOpen())
-    return Outcome::failure(
-        QStringLiteral("Archivio dei dati non collegato: impossibile aprire la tabella %1.").arg(table));
+  // Disconnected, it is connected again where it may be: a stranded archive refuses and
+  // says why.
+  if (!archive_.isOpen()) {
+    if (const Outcome o = archive_.open(); !o) return o;
+  }
   // What the check and the repair meet here, they tell themselves.
   const ArchiveDamageWatch::Expected expected;
   open_.remove(table);
@@ -48,9 +47,9 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
     wait.reset();
     if (!repaired) {
       ProgramLog(logFile_).append(QString(repaired.message).split(u'\r'));
-      // Damage of the whole archive, and an archive left without its side files, are
-      // the caller's one message.
-      if (!report.wholeDamage.isEmpty() || archiveStranded(archive_.file())) return repaired;
+      // Damage of the whole archive, and an archive the repair left disconnected (without
+      // its side files), are the caller's one message.
+      if (!report.wholeDamage.isEmpty() || !archive_.isOpen()) return repaired;
       messages_.information(damagedText(table) + u'\r' + repaired.message);
     } else {
       tellRepair(table, report);

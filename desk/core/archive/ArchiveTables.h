@@ -4,7 +4,7 @@
 // opened again. A table found sound is not checked again while the archive file
 // stays the same (ArchiveCheckMark), for ArchiveCheckMark::kFullCheckDays at most.
 // A repair that loses rows says so; one that loses nothing goes into the log, as does
-// one that failed. An archive stranded in this run (ArchiveKeeping.h) is never opened.
+// one that failed. An archive stranded in this run is never opened (Archive::open).
 
 #include <QDateTime>
 #include <QHash>
@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/context/Messages.h"
 #include "desk/core/context/Outcome.h"
+#include "desk/core/context/ProgramClock.h"
 
 namespace pelorin {
 
@@ -30,15 +30,15 @@ class ArchiveTables {
 
   void setWaitWindowFactory(WaitWindowFactory factory) { waitWindow_ = std::move(factory); }
   // "Now", for the age of the check note.
-  using Clock = ProgramClock;
-  void setClock(Clock clock) { clock_ = std::move(clock); }
+  void setClock(ProgramClock clock) { clock_ = std::move(clock); }
   // Where repairs that told no one are written down; none by default.
   void setLogFile(const QString& file) { logFile_ = file; }
 
   // Opens one table. A damaged table is repaired first; a repair that fails shows
   // the "irreversibile" message. Any other error of the database leaves the table
-  // closed without a word. Fails (for the caller to report) when the table cannot
-  // be opened after its repair, when the archive is not connected, or when it is
+  // closed without a word. A disconnected archive is connected first. Fails (for the
+  // caller to report) when the table cannot be opened after its repair, when the
+  // archive cannot be connected (a stranded one says why), or when the repair left it
   // stranded (the repair's failure and what to do, the archive not opened again).
   Outcome openTableWithRepair(const QString& table);
   // COMUNI, PACCHETTI, ORVEL and UIU, in this order; stops at the first failure.
@@ -72,12 +72,12 @@ class ArchiveTables {
   // Tells a loss of rows, or a rebuilt archive the disk did not confirm; every repair
   // goes into the log.
   void tellRepair(const QString& table, const RepairReport& report);
-  QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
+  QDateTime now() const { return clock_.now(); }
 
   Archive& archive_;
   Messages& messages_;
   WaitWindowFactory waitWindow_;
-  Clock clock_;
+  ProgramClock clock_;
   QString logFile_;
   QHash<QString, Sound> open_;
 };

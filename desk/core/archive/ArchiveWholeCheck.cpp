@@ -69,11 +69,12 @@ QString wholeDamageRepairText(const QString& archiveFile, const QString& problem
 
 QString wholeDamageQuestion(const QString& archiveFile, const QString& problem, const QString& keptCopy,
                             const QString& copyError, const QString& backup) {
+  // Why no copy was kept, as a sentence of its own: no chain of failures.
+  QString notKept = copyError;
+  if (!notKept.isEmpty()) notKept[0] = notKept[0].toUpper();
   QStringList lines{QStringLiteral("L'archivio dei dati è danneggiato o vuoto e non può essere usato:"),
                     QDir::toNativeSeparators(archiveFile) + QStringLiteral(": ") + problem + u'.',
-                    keptCopy.isEmpty()
-                        ? QStringLiteral("Non è stato possibile conservarne una copia: %1.").arg(copyError)
-                        : keptAsText(kDamagedLabel, keptCopy)};
+                    keptCopy.isEmpty() ? notKept + u'.' : keptAsText(kDamagedLabel, keptCopy)};
   lines << QStringLiteral(
       "I dati si recuperano dall'ultimo salvataggio con \"Ripristino dati\" del menu Utilità.");
   lines << (backup.isEmpty()

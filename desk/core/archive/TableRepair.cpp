@@ -15,7 +15,7 @@ QStringList TableRepair::tables() {
   const bool wasOpen = archive_.isOpen();
   QStringList names;
   bool read = false;
-  if (!stranded() && archive_.open()) {
+  if (archive_.open()) {
     QSqlQuery q(archive_.database());
     if (q.exec(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"))) {
@@ -29,11 +29,9 @@ QStringList TableRepair::tables() {
   return names;
 }
 
-bool TableRepair::stranded() const { return archiveStranded(archive_.file()); }
-
 QString TableRepair::repair(const QString& table, RepairProgress* progress) {
   const bool wasOpen = archive_.isOpen();
-  const Outcome repaired = repairTable(archive_, table, nowBy(clock_), progress, &last_);
+  const Outcome repaired = repairTable(archive_, table, clock_.now(), progress, &last_);
   if (!wasOpen) archive_.close();
   failure_ = repaired ? QString() : repaired.message;
   if (!repaired) ProgramLog(logFile_).append(QString(repaired.message).split(u'\r'));
@@ -46,9 +44,12 @@ QString TableRepair::repair(const QString& table, RepairProgress* progress) {
   }
   if (!repaired) {
     last_ = {};
-    // The cause follows, on lines of its own.
+    // The cause follows, on lines of its own; the line names the table already.
+    QString cause = repaired.message;
+    if (const QString heading = repairFailedHeading(table) + u'\r'; cause.startsWith(heading))
+      cause.remove(0, heading.size());
     return QStringLiteral("Tabella ") + table + QStringLiteral(": Errore durante la riparazione.\n") +
-           QString(repaired.message).replace(u'\r', u'\n');
+           cause.replace(u'\r', u'\n');
   }
   ProgramLog(logFile_).append(last_.logLines());
   return repairLogLine(table, last_);
@@ -56,7 +57,7 @@ QString TableRepair::repair(const QString& table, RepairProgress* progress) {
 
 QString TableRepair::restoreQuestion(const QString& backupFolder) {
   QString why;
-  const QString kept = keepDamagedCopy(archive_.file(), nowBy(clock_), why);
+  const QString kept = keepDamagedCopy(archive_.file(), clock_.now(), why);
   ProgramLog(logFile_).append(
       {QStringLiteral("Archivio danneggiato alla riparazione: %1").arg(last_.wholeDamage),
        kept.isEmpty() ? QStringLiteral("Copia non conservata: %1").arg(why)

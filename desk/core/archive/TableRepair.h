@@ -9,8 +9,8 @@
 #include <QStringList>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveRepair.h"
+#include "desk/core/context/ProgramClock.h"
 
 namespace pelorin {
 
@@ -26,7 +26,7 @@ class TableRepair {
   // no row was lost, the rows before and after when some were; a failure's line is
   // followed by its cause. An archive damaged or empty as a whole is not repaired: the
   // line says so (lastReport().wholeDamage). Once the archive is stranded
-  // (ArchiveKeeping.h) no table is repaired: stranded() says so.
+  // (ArchiveStranded.h) no table is repaired: the archive refuses to open, and says why.
   QString repair(const QString& table, RepairProgress* progress);
   // After a repair refused for damage of the whole archive: a copy of the damaged file
   // is kept beside it, dated by the clock, and the question that offers the restore (as
@@ -36,8 +36,6 @@ class TableRepair {
   const RepairReport& lastReport() const { return last_; }
   // Why the last repair failed, as the clerk reads it in a box; empty when it did not.
   const QString& lastFailure() const { return failure_; }
-  // The archive may not be opened again in this run: the clerk must hear lastFailure().
-  bool stranded() const;
   // Every repair is written into this log too.
   void setLogFile(const QString& file) { logFile_ = file; }
   // "Now", for the name of a kept copy.

@@ -28,6 +28,22 @@ QString folderNotMadeReason(int error) {
   return reason;
 }
 
+// The archive's files in its folder that the backup saves, each once, by name.
+QStringList archiveFilesToSave(const BackupSettings& settings) {
+  QStringList names;
+  QSet<QString> seen;
+  const QDir archive(settings.archiveFolder);
+  for (const QString& mask : settings.files) {
+    for (const QString& file : archive.entryList({mask}, QDir::Files | QDir::Hidden, QDir::Name)) {
+      if (!seen.contains(file)) {
+        seen.insert(file);
+        names << file;
+      }
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 BackupSettings BackupSettings::forBackup(const AppPaths& paths) {
@@ -63,8 +79,22 @@ BackupReport silentWhereEmpty(BackupReport report) {
   return report;
 }
 
+QString archiveJobRefusal(ArchiveJob job, const BackupSettings& settings) {
+  for (const QString& own : settings.files) {
+    if (const QString refused = ArchiveOffline::refusalOf(job, settings.archiveFolder + own);
+        !refused.isEmpty())
+      return refused;
+  }
+  return {};
+}
+
 bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
                const BackupReport& report) {
+  // Not whole without its side files: no zip of it, whichever window called.
+  if (const QString refused = archiveJobRefusal(ArchiveJob::Backup, settings); !refused.isEmpty()) {
+    messages.error(refused);
+    return false;
+  }
   const BackupReport said = silentWhereEmpty(report);
   const auto& log = said.log;
   const auto& progress = said.progress;
@@ -98,17 +128,8 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
                          askCaption, Messages::Default::Yes, Messages::Icon::Warning))
     return false;
 
-  QStringList names;
-  QSet<QString> seen;
+  const QStringList names = archiveFilesToSave(settings);
   const QDir archive(settings.archiveFolder);
-  for (const QString& mask : settings.files) {
-    for (const QString& file : archive.entryList({mask}, QDir::Files | QDir::Hidden, QDir::Name)) {
-      if (!seen.contains(file)) {
-        seen.insert(file);
-        names << file;
-      }
-    }
-  }
   // The zip must never take the place of the file it saves.
   const QString targetPath = QFileInfo(target).absoluteFilePath();
   for (const QString& file : names) {

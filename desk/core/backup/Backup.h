@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -42,8 +43,14 @@ QString backupFileName(const BackupSettings& settings, const QDate& today, bool 
 // The backup folder followed by that name.
 QString backupTarget(const BackupSettings& settings, const QDate& today, bool withDate);
 
+// Why `job` may not run on the archive's files of `settings` (ArchiveOffline's refusal:
+// a stranded archive); empty when it may. The backup and the restore ask it themselves,
+// whoever called them.
+QString archiveJobRefusal(ArchiveJob job, const BackupSettings& settings);
+
 // Writes the backup to `target`, asking before creating a missing folder and before
-// replacing an existing file. True when the zip was written.
+// replacing an existing file. True when the zip was written. A stranded archive is
+// never saved: refused with its words.
 bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
                const BackupReport& report = {});
 

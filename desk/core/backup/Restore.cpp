@@ -25,6 +25,8 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveReplacement.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
@@ -184,10 +186,9 @@ struct Share {
 Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share share,
                     const ProgressSink& reached) {
   // The work file's own name is no name of the clerk's: the file is named as the archive's.
-  const auto notWritten = [&w](const QString& why) {
-    return Refusal{QStringLiteral("impossibile estrarre il file %1 dal salvataggio: %2").arg(w.fileName, why),
-                   false, true};
-  };
+  // The data folder's fault: the caller names the file and the folder.
+  const auto notWritten = [](const QString& why) { return Refusal{why, false, true}; };
+
   int fd = -1;
   if (const int error = disk::createFile(path, fd)) return notWritten(fileWriteErrorText(error));
   const auto closing = qScopeGuard([&fd] {
@@ -259,15 +260,13 @@ class RestoreRun {
         source_(source),
         messages_(messages),
         said_(silentWhereEmpty(report)),
-        now_(nowBy(clock)) {}
+        now_(clock.now()) {}
 
   bool run() {
     // Left without its side files by an earlier failure: not replaced again in this run.
-    for (const QString& own : settings_.files) {
-      if (const QString words = strandedText(settings_.archiveFolder + own); !words.isEmpty()) {
-        messages_.error(QStringLiteral("Ripristino non eseguito.\r") + words);
-        return false;
-      }
+    if (const QString refused = archiveJobRefusal(ArchiveJob::Restore, settings_); !refused.isEmpty()) {
+      messages_.error(refused);
+      return false;
     }
     if (!QFileInfo(source_).isFile()) {
       messages_.error(QStringLiteral("Attenzione il file ") + source_ + QStringLiteral(" non esiste."),
@@ -281,8 +280,8 @@ class RestoreRun {
     said_.progress(0);
     const WorkFolder work(settings_.archiveFolder);
     if (!work.made())
-      return failHere(
-          QStringLiteral("impossibile preparare il ripristino: %1").arg(fileWriteErrorText(work.error())));
+      return failHere(QStringLiteral("impossibile preparare il ripristino nella cartella dei dati %1: %2")
+                          .arg(dataFolder(), fileWriteErrorText(work.error())));
     return unpack(zip.get(), work) && checkArchives(work) && municipalityAgreed(work) && keepReplaced() &&
            replace(work) && reportDone();
   }
@@ -298,9 +297,13 @@ class RestoreRun {
     return false;
   }
 
-  // The data folder is at fault, not the backup: its disk, its rights.
+  // The data folder is at fault, not the backup: its disk, its rights. `why` names the
+  // data folder or a file in it, and comes as a sentence of its own.
   bool failHere(const QString& why) {
-    messages_.error(unchanged() + QStringLiteral("Cartella dei dati %1:\r%2").arg(dataFolder(), why));
+    QString sentence = why;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(u'.')) sentence += u'.';
+    messages_.error(unchanged() + sentence);
     return false;
   }
 
@@ -361,7 +364,12 @@ class RestoreRun {
             refusal = unpackEntry(zip, w, work.filePath(w.fileName), {done, total}, reached);
           },
           said_.progress);
-      if (refusal) return refusal.here ? failHere(refusal.why) : fail(refusal.why);
+      if (refusal.here)
+        return failHere(
+            QStringLiteral("impossibile estrarre il file %1 dal salvataggio nella cartella dei dati "
+                           "%2: %3")
+                .arg(w.fileName, dataFolder(), refusal.why));
+      if (refusal) return fail(refusal.why);
       done += w.size;
     }
     return true;
@@ -377,8 +385,9 @@ class RestoreRun {
       if (refusal.damaged) return damaged(refusal.why);
       // Not the backup's fault: this computer could not read what it unpacked.
       if (refusal)
-        return failHere(QStringLiteral("impossibile controllare il file %1 estratto dal salvataggio: %2")
-                            .arg(w.fileName, refusal.why));
+        return failHere(QStringLiteral("impossibile controllare il file %1 estratto dal salvataggio nella "
+                                       "cartella dei dati %2: %3")
+                            .arg(w.fileName, dataFolder(), refusal.why));
     }
     return true;
   }
@@ -426,10 +435,11 @@ class RestoreRun {
       switch (result) {
         case Result::Replaced: break;
         case Result::Unchanged: return failHere(replacement.why());
-        case Result::NotRecorded: messages_.error(notRecordedText(replacement)); return false;
+        // Done, but not confirmed: a warning, as every such case.
+        case Result::NotRecorded: messages_.warning(notRecordedText(replacement)); return false;
+        // The stranded words tell the failure, what happened and what to do.
         case Result::Stranded:
-          messages_.error(
-              QStringLiteral("Ripristino non eseguito: %1.\r%2").arg(replacement.why(), strandedText(to)));
+          messages_.error(QStringLiteral("Ripristino non eseguito.\r") + strandedText(to));
           return false;
       }
       if (!replacement.kept().isEmpty())

@@ -9,9 +9,9 @@
 // disk did not confirm it (it is in use, and the replaced one kept: a power cut could
 // bring that one back), or the replace failed and the replaced archive's side files
 // could not go back beside it (the archive is stranded: not opened again in this run,
-// ArchiveKeeping.h). A failure is told under the backup's name only when the backup is
-// at fault; the data folder's own faults (its disk full, a write refused) name the
-// data folder.
+// ArchiveStranded.h). A stranded archive is never restored over: refused with its words.
+// A failure is told under the backup's name only when the backup is at fault; the data
+// folder's own faults (its disk full, a write refused) name the data folder.
 // A backup holding another municipality's data than the desk's own is restored only
 // when the clerk says so. The archive replaced is kept beside the restored one, with
 // its journal (archivio-sostituito-<time>.db, ArchiveReplacement, dated by the
@@ -21,9 +21,9 @@
 
 #include <QString>
 
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/Messages.h"
+#include "desk/core/context/ProgramClock.h"
 
 namespace pelorin {
 

@@ -5,7 +5,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/DiskSync.h"
@@ -28,7 +28,7 @@ DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& 
   ArchiveDamageWatch::listen(damageListener_.get(), [this] { tellDamage(); });
 }
 
-void DataModule::setClock(ArchiveTables::Clock clock) {
+void DataModule::setClock(ProgramClock clock) {
   clock_ = clock;
   tables_->setClock(std::move(clock));
 }
@@ -44,7 +44,7 @@ bool DataModule::archiveIsWhole() {
   const QString problem = wholeArchiveProblem(*archive_);
   if (problem.isEmpty()) return true;
   QString why;
-  const QString kept = keepDamagedCopy(archive_->file(), nowBy(clock_), why);
+  const QString kept = keepDamagedCopy(archive_->file(), clock_.now(), why);
   ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
       .append({QStringLiteral("Archivio danneggiato all'avvio: %1").arg(problem),
                kept.isEmpty() ? QStringLiteral("Copia non conservata: %1").arg(why)
@@ -56,13 +56,8 @@ bool DataModule::archiveIsWhole() {
   return false;
 }
 
-bool DataModule::archiveMayOpen() {
-  const QString file = archive_->file();
-  QStringList putBack;
-  const bool whole = !archiveStranded(file) && putBackStrandedSideFiles(file, putBack);
-  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder)).append(putBack);
-  if (!whole) context_.messages->error(strandedText(file));
-  return whole;
+void DataModule::finishLeftKeeping() {
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder)).append(putBackLeftover(archive_->file()).done);
 }
 
 DataModule::~DataModule() {
@@ -84,7 +79,8 @@ bool DataModule::start() {
   if (!warnings.isEmpty()) messages.warning(warnings.join(u'\r'));
 
   archive_->close();
-  if (!archiveMayOpen()) return false;
+  finishLeftKeeping();
+  // An archive left stranded refuses, and says why.
   if (const Outcome connected = archive_->open(); !connected) {
     messages.error(connected.message);
     return false;

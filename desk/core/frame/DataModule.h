@@ -8,6 +8,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/ProgramClock.h"
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/IniFile.h"
 
@@ -23,10 +24,11 @@ class DataModule {
   // Reads the settings, connects the archive and opens the main tables. The first
   // error is shown in the error box and the rest skipped (the program goes on);
   // returns false then. Settings values that cannot be read are reported and
-  // replaced by their defaults. Side files a failed replace left beside a kept name
-  // go back beside the archive before it is opened; where they cannot, the archive is
-  // not opened in this run (ArchiveKeeping.h). An archive damaged or empty as a whole
-  // is told in one question that offers the restore (restoreWanted()).
+  // replaced by their defaults. What a kept name or a replace cut short left is taken
+  // back before the archive is opened (ArchiveStranded.h): side files go back beside the
+  // archive; where they cannot, the archive is not opened in this run. An archive
+  // damaged or empty as a whole is told in one question that offers the restore
+  // (restoreWanted()).
   bool start();
   // The clerk asked at start to open "Ripristino dati" for a damaged archive.
   bool restoreWanted() const { return restoreWanted_; }
@@ -40,7 +42,7 @@ class DataModule {
 
   DeskContext& context() { return context_; }
   // "Now", for the age of the archive's check note and the name of a kept copy.
-  void setClock(ArchiveTables::Clock clock);
+  void setClock(ProgramClock clock);
   const ProgramClock& clock() const { return clock_; }
   DeskSettings& settings() { return settings_; }
   Archive& archive() { return *archive_; }
@@ -49,13 +51,13 @@ class DataModule {
  private:
   // False when the archive cannot serve as a whole; the clerk has been asked then.
   bool archiveIsWhole();
-  // False when the archive is stranded and must not be opened; the clerk was told.
-  bool archiveMayOpen();
+  // Follows the note a kept name or a replace cut short left; the log says what it did.
+  void finishLeftKeeping();
   // Damage met while the program runs is told once, with the way out.
   void tellDamage();
 
   DeskSettings settings_;
-  ArchiveTables::Clock clock_;
+  ProgramClock clock_;
   bool restoreWanted_ = false;
   bool damageTold_ = false;
   std::unique_ptr<QObject> damageListener_;

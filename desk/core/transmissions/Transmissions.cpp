@@ -362,9 +362,7 @@ QSqlError recordZip(QSqlDatabase db, qint64 idTrasm, const QString& zip) {
 
 }  // namespace
 
-Transmissions::Transmissions(DeskContext& ctx, Clock clock) : ctx_(ctx), clock_(std::move(clock)) {
-  if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
-}
+Transmissions::Transmissions(DeskContext& ctx, Clock clock) : ctx_(ctx), clock_(std::move(clock)) {}
 
 QString Transmissions::serialText(int seriale) {
   return QStringLiteral("%1").arg(seriale, 4, 10, QLatin1Char('0'));

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "desk/core/context/Outcome.h"
+#include "desk/core/context/ProgramClock.h"
 
 namespace pelorin {
 
@@ -19,7 +20,7 @@ struct DeskContext;
 class Transmissions {
  public:
   // The clock: "now" for the dates of a transmission and the work folder's name.
-  using Clock = std::function<QDateTime()>;
+  using Clock = ProgramClock;
   // Asks the description of a new transmission, proposing `proposed`; nothing when
   // the user cancels.
   using AskDescription = std::function<std::optional<QString>(const QString& proposed)>;

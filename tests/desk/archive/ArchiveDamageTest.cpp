@@ -133,6 +133,35 @@ TEST(ArchiveDamage, WholeFileDamageIsToldInOneQuestionThatOffersTheRestore) {
   }
 }
 
+// A copy of the damaged archive that the disk refuses: the question says why in one
+// sentence, without advice of its own (the way back is the restore it offers), and
+// nothing of the copy is left.
+TEST(ArchiveDamage, ACopyTheDiskRefusesIsToldByItsCauseAloneInTheQuestion) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.archive().close();
+  const QString file = t.context().paths.archiveFile();
+  ASSERT_TRUE(QFile(file).resize(0));
+  {
+    pelorin::test::DiskSteps steps(t.programFolder());
+    steps.failStep(pelorin::disk::Step::Copy, ENOSPC);
+    DataModule dm(t.programFolder(), t.messages, t.shell);
+    dm.setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)); });
+    t.messages.answer(false);
+    EXPECT_FALSE(dm.start());
+    dm.end();
+  }
+  ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
+  const QStringList lines = t.messages.lastText().split(u'\r');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[2],
+            QString::fromUtf8("Impossibile copiare %1 in %2/archivio-danneggiato-20261215093000.db: "
+                              "spazio su disco esaurito.")
+                .arg(file, QDir::cleanPath(t.context().paths.dati())));
+  EXPECT_FALSE(t.messages.lastText().contains("ripetere")) << t.messages.lastText().toStdString();
+  EXPECT_TRUE(keptCopies(t).isEmpty());
+}
+
 // A backup written by the program, dated `age` seconds ago.
 void writeBackup(const QString& path, const QString& source, int age) {
   pelorin::ZipWriter zip(path);
@@ -350,13 +379,18 @@ TEST(ArchiveDamage, DamageUnderAMatchingNoteIsToldWhenMetAndCheckedAtTheNextStar
   }
 }
 
+// The note's age is weighed between instants, whatever zone the program's clock tells
+// its time in: seven days after the check, not a wall clock's seven days.
 TEST(ArchiveDamage, AFullCheckRunsOnceTheNoteIsSevenDaysOld) {
   const struct {
     int days;
+    int seconds;  // and seconds more
+    int zone;     // the clock's offset from UTC, seconds
     bool checked;
-  } cases[] = {{0, false}, {6, false}, {7, true}, {30, true}, {-1, true}};
+  } cases[] = {{0, 0, 0, false}, {6, 0, 0, false},      {7, 0, 0, true},     {30, 0, 0, true},
+               {-1, 0, 0, true}, {7, -60, 7200, false}, {7, 0, -7200, true}, {6, 86340, 3600, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.days);
+    SCOPED_TRACE(QString("%1 days %2 s, zone %3").arg(c.days).arg(c.seconds).arg(c.zone).toStdString());
     TestArchive t;
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     t.addDocuments(600, 3);
@@ -365,7 +399,7 @@ TEST(ArchiveDamage, AFullCheckRunsOnceTheNoteIsSevenDaysOld) {
     const QDateTime day = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
     spoilPage(t.context().paths.archiveFile(), page);
     forgeNote(t, day);
-    EXPECT_TRUE(run(t, day.addDays(c.days), [](DataModule&) {}));
+    EXPECT_TRUE(run(t, day.addDays(c.days).addSecs(c.seconds).toOffsetFromUtc(c.zone), [](DataModule&) {}));
     // A full check finds the spoilt index and repairs it; the note alone would not.
     EXPECT_EQ(logText(t).contains("Riparazione tabella ORVEL"), c.checked) << logText(t).toStdString();
     EXPECT_TRUE(t.messages.empty()) << t.messages.lastText().toStdString();

@@ -172,7 +172,7 @@ TEST(ArchiveErrorText, ARestoreOntoAFullDiskSaysSoAndKeepsTheArchive) {
   EXPECT_FALSE(restored);
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-  EXPECT_TRUE(t.messages.lastText().endsWith(pelorin::fileWriteErrorText(EFBIG)))
+  EXPECT_TRUE(t.messages.lastText().endsWith(pelorin::fileWriteErrorText(EFBIG) + "."))
       << t.messages.lastText().toStdString();
   EXPECT_EQ(readAll(archive), before);
   EXPECT_EQ(QDir(t.context().paths.dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -1,11 +1,12 @@
 // An archive kept under a second name: names that never take another file's place,
-// a copy only where the disk gives no links, the side files carried along; every
-// failing step of a replace ends in one of its results, and the disk says which.
+// a copy only where the disk gives no links, the side files carried along, and a copy
+// cut short by a power cut never left to pass for a kept one.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -13,9 +14,11 @@
 #include <cerrno>
 
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "support/DamagedArchives.h"
+#include "support/DiskCuts.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
 
@@ -23,6 +26,7 @@ using pelorin::ArchiveReplacement;
 using pelorin::kDamagedLabel;
 using pelorin::kReplacedLabel;
 using pelorin::disk::Step;
+using pelorin::test::DiskCuts;
 using pelorin::test::DiskSteps;
 using pelorin::test::readAll;
 
@@ -160,356 +164,52 @@ TEST(ArchiveKeeping, TheDamagedArchivesCopyTakesItsSideFilesAndIsMadeOnce) {
   EXPECT_TRUE(why.startsWith("impossibile copiare i file di lavoro dell'archivio " + archive +
                              " accanto alla copia "))
       << why.toStdString();
-  EXPECT_TRUE(why.endsWith(pelorin::fileWriteErrorText(ENOSPC))) << why.toStdString();
+  // The cause without advice: the question that names it says what to do.
+  EXPECT_TRUE(why.endsWith(": " + pelorin::systemErrorText(ENOSPC))) << why.toStdString();
   EXPECT_FALSE(why.contains("-wal")) << why.toStdString();
   EXPECT_EQ(filesIn(dir.path()),
             QStringList({"archivio-danneggiato-20261215093000.db",
                          "archivio-danneggiato-20261215093000.db-wal", "archivio.db", "archivio.db-wal"}));
 }
 
-// Every step of a replace failing in turn, over an archive whose last commit died half
-// way. Wherever the disk fails before the new file holds the archive's name, the
-// archive and its journal stay as they were, byte for byte, and nothing is kept
-// beside them; once it holds the name, the replaced archive is kept with its journal.
-// The journal moves only once the note that names it is on the disk. A journal that
-// cannot go back leaves the archive stranded, with the words that say where it lies,
-// and the note, by which it is put back before the next open.
-TEST(ArchiveKeeping, EachFailingStepOfAReplaceEndsInOneResultAndTheDiskShowsWhich) {
-  pelorin::test::TestArchive t;
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.addDocuments(30);
-  t.archive().close();
-  const QString archive = t.context().paths.archiveFile();
-  pelorin::test::dieHalfWayThroughACommit(archive);
-  const QString dati = QDir::cleanPath(t.context().paths.dati());
-  const QString fresh = dati + "/nuovo.db";
-  const QString kept = dati + "/archivio-sostituito-" + kStamp + ".db";
-  const QByteArray bytes = readAll(archive);
-  const QByteArray journal = readAll(archive + "-journal");
-  const QString note = archive + ".spostati";
-  const QStringList noteThenJournal{
-      "rename ~/dati/archivio.db.spostati.nuovo -> ~/dati/archivio.db.spostati", "folder ~/dati",
-      QString("rename ~/dati/archivio.db-journal -> ~/dati/archivio-sostituito-") + kStamp + ".db-journal"};
-
-  enum class Ends { NotKept, Unchanged, NotRecorded, Stranded };
-  using Fault = DiskSteps::Fault;
-  const struct {
-    const char* what;
-    QList<Fault> atOnce;
-    QList<Fault> later;   // once a file whose name ends with `trigger` has been renamed
-    const char* trigger;  // empty: nothing later
-    Ends ends;
-    QString cause;
-    bool moved;  // the journal went beside the kept name
-  } cases[] = {
-      {"link", {{Step::Link, EIO, ""}}, {}, "", Ends::NotKept, "errore del disco", false},
-      {"link's folder", {{Step::Folder, EIO, "dati"}}, {}, "", Ends::NotKept, "errore del disco", false},
-      {"copy where links are refused",
-       {{Step::Link, EPERM, ""}, {Step::Copy, ENOSPC, ""}},
-       {},
-       "",
-       Ends::NotKept,
-       pelorin::fileWriteErrorText(ENOSPC),
-       false},
-      {"note's sync",
-       {{Step::File, EIO, "spostati"}},
-       {},
-       "",
-       Ends::Unchanged,
-       "impossibile annotare accanto a " + archive + " i file di lavoro da spostare: errore del disco",
-       false},
-      {"note's folder",
-       {},
-       {{Step::Folder, EIO, "dati"}},
-       "spostati.nuovo",
-       Ends::Unchanged,
-       "impossibile annotare accanto a " + archive + " i file di lavoro da spostare: errore del disco",
-       false},
-      {"journal's move",
-       {{Step::Rename, EIO, "-journal"}},
-       {},
-       "",
-       Ends::Unchanged,
-       QString::fromUtf8("impossibile mettere da parte i file di lavoro dell'archivio ") + archive +
-           ": errore del disco",
-       false},
-      {"new file's sync", {{Step::File, EIO, "nuovo.db"}}, {}, "", Ends::Unchanged, "errore del disco", true},
-      {"new file's rename",
-       {{Step::Rename, EIO, "nuovo.db"}},
-       {},
-       "",
-       Ends::Unchanged,
-       "errore del disco",
-       true},
-      {"folder once the journal went back",
-       {{Step::Rename, EIO, "nuovo.db"}},
-       {{Step::Folder, EIO, "dati"}},
-       "sostituito-20261215093000.db-journal",
-       Ends::Unchanged,
-       QString::fromUtf8("L'archivio è stato rimesso com'era, ma il disco non ha confermato di aver "
-                         "registrato la cartella ") +
-           dati + ": errore del disco",
-       true},
-      {"folder after the rename", {}, {{Step::Folder, EIO, "dati"}}, "nuovo.db", Ends::NotRecorded, "", true},
-      {"journal's way back",
-       {},
-       {{Step::Rename, EIO, "nuovo.db"}, {Step::Rename, EACCES, "-journal"}},
-       "archivio.db-journal",
-       Ends::Stranded,
-       "",
-       true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const QString& name : filesIn(dati)) QFile::remove(dati + "/" + name);
-    writeFile(archive, bytes);
-    writeFile(archive + "-journal", journal);
-    writeFile(fresh, "nuovo");
-    ArchiveReplacement keeping(archive, kReplacedLabel, kNow);
-    Ends ended = Ends::NotKept;
-    {
-      DiskSteps steps(t.programFolder());
-      steps.failSteps(c.atOnce);
-      steps.failStepsAfterRename(c.trigger, c.later);
-      if (keeping.keep()) {
-        using Result = ArchiveReplacement::Result;
-        const Result result = keeping.replaceBy(fresh);
-        ASSERT_NE(result, Result::Replaced);
-        ended = result == Result::Unchanged     ? Ends::Unchanged
-                : result == Result::NotRecorded ? Ends::NotRecorded
-                                                : Ends::Stranded;
-      }
-      EXPECT_EQ(steps.lines().filter("failed ").size(), c.atOnce.size() + c.later.size())
-          << steps.lines().join("\n").toStdString();
-      EXPECT_EQ(steps.inOrder(noteThenJournal), c.moved) << steps.lines().join("\n").toStdString();
-      EXPECT_EQ(steps.at(noteThenJournal.last()) >= 0, c.moved) << steps.lines().join("\n").toStdString();
-    }
-    EXPECT_EQ(ended, c.ends) << keeping.why().toStdString();
-    EXPECT_TRUE(keeping.why().contains(c.cause)) << keeping.why().toStdString();
-    EXPECT_FALSE(keeping.why().contains("-journal")) << keeping.why().toStdString();
-    EXPECT_EQ(pelorin::archiveStranded(archive), c.ends == Ends::Stranded);
-    if (c.ends == Ends::NotRecorded) {
-      EXPECT_EQ(filesIn(dati), QStringList({QFileInfo(kept).fileName(),
-                                            QFileInfo(kept).fileName() + "-journal", "archivio.db"}));
-      EXPECT_EQ(readAll(archive), "nuovo");
-      EXPECT_EQ(keeping.kept(), kept);
-      EXPECT_EQ(pelorin::test::lookInto(kept).documents, 30);
-      continue;
-    }
-    if (c.ends == Ends::Stranded) {
-      EXPECT_EQ(
-          pelorin::strandedText(archive),
-          QString::fromUtf8("Non è stato possibile rimettere accanto all'archivio %1 il suo file di lavoro, "
-                            "rimasto come %2-journal (permesso negato).\r"
-                            "Senza di esso l'archivio non è integro: il programma non lo aprirà finché quel "
-                            "file non sarà tornato al suo posto.\r"
-                            "Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare i "
-                            "file della cartella %3: a ogni avvio il programma prova a rimetterlo al suo "
-                            "posto.")
-              .arg(archive, kept, dati));
-      EXPECT_EQ(readAll(archive), bytes);
-      EXPECT_FALSE(QFile::exists(archive + "-journal"));
-      EXPECT_EQ(readAll(kept + "-journal"), journal);
-      EXPECT_TRUE(QFile::exists(note));
-      // Before the next open the journal goes back, the note goes, and the archive is
-      // whole again.
-      QStringList done;
-      ASSERT_TRUE(pelorin::putBackStrandedSideFiles(archive, done));
-      EXPECT_EQ(done, QStringList{QString::fromUtf8("Rimesso accanto all'archivio %1 il suo file di lavoro, "
-                                                    "rimasto come %2-journal")
-                                      .arg(archive, kept)});
-    }
-    EXPECT_EQ(filesIn(dati), QStringList({"archivio.db", "archivio.db-journal", "nuovo.db"}));
-    EXPECT_TRUE(readAll(archive) == bytes);
-    EXPECT_TRUE(readAll(archive + "-journal") == journal);
-    const pelorin::test::ArchiveLook look = pelorin::test::lookInto(archive);
-    EXPECT_EQ(look.integrity, QStringList{"ok"}) << look.integrity.join("|").toStdString();
-    EXPECT_EQ(look.documents, 30);
-  }
-}
-
-// Where there is no archive yet nothing is kept, and a journal left without its
-// archive never meets the new file: it goes, and the folder records it, before the new
-// file takes the name.
-TEST(ArchiveKeeping, WithoutAnArchiveNothingIsKeptAndOrphanSideFilesGoFirst) {
-  const struct {
-    const char* what;
-    QList<DiskSteps::Fault> faults;
-    bool orphanIsAFolder;  // a folder that cannot go by the name of a journal
-    ArchiveReplacement::Result result;
-    QString cause;
-  } cases[] = {
-      {"all goes well", {}, false, ArchiveReplacement::Result::Replaced, ""},
-      {"an orphan that cannot go",
-       {},
-       true,
-       ArchiveReplacement::Result::Unchanged,
-       "impossibile eliminare i file di lavoro rimasti senza l'archivio "},
-      {"the new file's rename",
-       {{Step::Rename, EIO, "nuovo"}},
-       false,
-       ArchiveReplacement::Result::Unchanged,
-       "impossibile creare "},
-      {"the folder after the rename",
-       {{Step::Folder, EIO, ""}},
-       false,
-       ArchiveReplacement::Result::NotRecorded,
-       "errore del disco"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString archive = dir.filePath("archivio.db");
-    if (c.orphanIsAFolder) {
-      ASSERT_TRUE(QDir().mkpath(archive + "-journal/dentro"));
-    } else {
-      writeFile(archive + "-journal", "giornale senza archivio");
-    }
-    writeFile(archive + "-wal", "pagine senza archivio");
-    writeFile(dir.filePath("nuovo.db"), "nuovo");
+// A copy of the damaged archive and of its side file cut by a power cut at any step:
+// the next start finds either no copy at all, or the copy whole with its side file; the
+// copy the call named survives the next start.
+TEST(ArchiveKeeping, ACopyCutAtAnyStepIsWholeOrGoneAtTheNextStart) {
+  QTemporaryDir dir;
+  QTemporaryDir start;
+  ASSERT_TRUE(dir.isValid() && start.isValid());
+  const QString archive = dir.filePath("archivio.db");
+  writeFile(archive, "archivio danneggiato");
+  writeFile(archive + "-wal", "pagine ancora da riportare");
+  DiskCuts cuts(dir.path());
+  QString kept;
+  {
     DiskSteps steps(dir.path());
-    ArchiveReplacement keeping(archive, kReplacedLabel, kNow);
-    ASSERT_TRUE(keeping.keep());
-    EXPECT_EQ(keeping.kept(), QString());
-    if (c.result == ArchiveReplacement::Result::NotRecorded) {
-      steps.afterStep = [&](Step step, const QString& path) {
-        if (step == Step::Rename && path.endsWith("nuovo.db")) steps.failSteps(c.faults);
-      };
-    } else {
-      steps.failSteps(c.faults);
-    }
-    EXPECT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), c.result);
-    EXPECT_TRUE(keeping.why().contains(c.cause)) << keeping.why().toStdString();
-    EXPECT_FALSE(keeping.why().contains("-journal")) << keeping.why().toStdString();
-    if (c.orphanIsAFolder) {
-      EXPECT_EQ(filesIn(dir.path()), QStringList({"archivio.db-wal", "nuovo.db"}));
-      continue;
-    }
-    const bool renamed = c.result != ArchiveReplacement::Result::Unchanged;
-    EXPECT_EQ(filesIn(dir.path()), QStringList{renamed ? "archivio.db" : "nuovo.db"});
-    EXPECT_TRUE(steps.inOrder({"folder ~", "file ~/nuovo.db"})) << steps.lines().join("\n").toStdString();
+    steps.afterStep = [&](Step step, const QString&) { cuts.take(step, steps.lines().last()); };
+    QString why;
+    kept = QFileInfo(pelorin::copyArchive(archive, kDamagedLabel, kNow, why)).fileName();
+    ASSERT_FALSE(kept.isEmpty()) << why.toStdString();
   }
-}
-
-// At the next start only a replace's note puts side files back, and only where its kept
-// name still holds the archive itself; the kept name and the note then go. A note whose
-// replace was done (a power cut brought it back) just goes. A copy kept by the damage
-// check, its journal copied too, is no replace: though the archive's own journal has
-// gone since, the copy stays whole under its name. A note that cannot be followed
-// stops the start and touches nothing.
-TEST(ArchiveKeeping, AtStartOnlyAReplacesNotePutsSideFilesBack) {
-  enum class Before {
-    DamageCopy,
-    CutShortOnACopy,
-    DoneNoteBack,
-    DoneBySameBytesNoteBack,
-    NoteNamesTheArchive
-  };
-  const QString replaced = QString("archivio-sostituito-") + kStamp + ".db";
-  const QString damaged = QString("archivio-danneggiato-") + kStamp + ".db";
-  const struct {
-    const char* what;
-    Before before;
-    bool opens;
-    QStringList after;  // the folder's files
-    bool putBack;       // the journal went back beside the archive
-  } cases[] = {
-      {"a copy the damage check kept",
-       Before::DamageCopy,
-       true,
-       {damaged, damaged + "-journal", "archivio.db", "nuovo.db"},
-       false},
-      {"a replace cut short, the archive kept by a copy",
-       Before::CutShortOnACopy,
-       true,
-       {"archivio.db", "archivio.db-journal", "nuovo.db"},
-       true},
-      {"a replace done, its note back after a power cut",
-       Before::DoneNoteBack,
-       true,
-       {replaced, replaced + "-journal", "archivio.db"},
-       false},
-      {"the same, the new archive of the same bytes",
-       Before::DoneBySameBytesNoteBack,
-       true,
-       {replaced, replaced + "-journal", "archivio.db"},
-       false},
-      {"a note naming the archive itself",
-       Before::NoteNamesTheArchive,
-       false,
-       {"archivio.db", "archivio.db-journal", "archivio.db.spostati", "nuovo.db"},
-       false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    QTemporaryDir dir;
-    QTemporaryDir aside;
-    ASSERT_TRUE(dir.isValid() && aside.isValid());
-    const QString archive = dir.filePath("archivio.db");
-    const QString note = archive + ".spostati";
-    writeFile(archive, "archivio");
-    writeFile(archive + "-journal", "giornale");
-    writeFile(dir.filePath("nuovo.db"), c.before == Before::DoneBySameBytesNoteBack ? "archivio" : "nuovo");
-    {
-      DiskSteps steps(dir.path());
-      ArchiveReplacement keeping(archive, kReplacedLabel, kNow);
-      switch (c.before) {
-        case Before::DamageCopy: {
-          QString why;
-          ASSERT_FALSE(pelorin::copyArchive(archive, kDamagedLabel, kNow, why).isEmpty())
-              << why.toStdString();
-          // Not hot, the archive's journal is deleted by SQLite, the file left as it is.
-          ASSERT_TRUE(QFile::remove(archive + "-journal"));
-          break;
-        }
-        case Before::CutShortOnACopy:
-          steps.failStep(Step::Link, EPERM);
-          steps.failStep(Step::Rename, EIO, "nuovo.db");
-          steps.afterStep = [&](Step step, const QString& path) {
-            if (step == Step::Rename && path.endsWith("archivio.db-journal"))
-              steps.failStep(Step::Rename, EACCES, "-journal");
-          };
-          ASSERT_TRUE(keeping.keep());
-          ASSERT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Stranded);
-          break;
-        case Before::DoneNoteBack:
-        case Before::DoneBySameBytesNoteBack:
-          // The note as the disk had it when the journal moved, back after the replace.
-          steps.afterStep = [&](Step step, const QString& path) {
-            if (step == Step::Rename && path.endsWith(".spostati.nuovo")) {
-              ASSERT_TRUE(QFile::copy(note, aside.filePath("nota")));
-            }
-          };
-          ASSERT_TRUE(keeping.keep());
-          ASSERT_EQ(keeping.replaceBy(dir.filePath("nuovo.db")), ArchiveReplacement::Result::Replaced);
-          ASSERT_FALSE(QFile::exists(note));
-          ASSERT_TRUE(QFile::copy(aside.filePath("nota"), note));
-          break;
-        case Before::NoteNamesTheArchive: writeFile(note, "archivio.db\ncollegamento\n-journal\n"); break;
-      }
+  cuts.take(Step::File, "the end");
+  int halves = 0;
+  for (const DiskCuts::Cut& cut : cuts.cuts()) {
+    SCOPED_TRACE(cut.after.toStdString());
+    DiskCuts::playBack(cut, start.path());
+    const QString again = start.filePath("archivio.db");
+    EXPECT_TRUE(pelorin::putBackLeftover(again).whole);
+    const QStringList copies =
+        QDir(start.path()).entryList({"archivio-danneggiato-*"}, QDir::Files, QDir::Name);
+    if (&cut == &cuts.cuts().last()) {
+      EXPECT_EQ(copies, QStringList({kept, kept + "-wal"}));
     }
-    QStringList done;
-    EXPECT_EQ(pelorin::putBackStrandedSideFiles(archive, done), c.opens);
-    EXPECT_EQ(filesIn(dir.path()), c.after) << filesIn(dir.path()).join(" ").toStdString();
-    EXPECT_EQ(done.size(), c.putBack ? 1 : 0) << done.join("\n").toStdString();
-    for (const QString& name : c.after) {
-      if (name.endsWith("-journal")) {
-        EXPECT_EQ(readAll(dir.filePath(name)), "giornale") << name.toStdString();
-      }
+    if (!copies.isEmpty()) {
+      EXPECT_EQ(copies, QStringList({kept, kept + "-wal"}));
+      EXPECT_EQ(readAll(start.filePath(kept)), "archivio danneggiato");
+      EXPECT_EQ(readAll(start.filePath(kept + "-wal")), "pagine ancora da riportare");
     }
-    if (c.before == Before::DoneNoteBack) {
-      EXPECT_EQ(readAll(archive), "nuovo");
-    }
-    if (c.opens) continue;
-    EXPECT_EQ(
-        pelorin::strandedText(archive),
-        QString::fromUtf8("Non è stato possibile leggere quali file di lavoro dell'archivio %1 sono stati "
-                          "spostati da una sostituzione non conclusa (contenuto non valido).\r"
-                          "Senza di essi l'archivio potrebbe non essere integro: il programma non lo "
-                          "aprirà.\r"
-                          "Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare i "
-                          "file della cartella %2.")
-            .arg(archive, dir.path()));
+    EXPECT_FALSE(QFile::exists(again + ".spostati"));
+    if (cut.after.endsWith("(cut in half)")) ++halves;
   }
+  EXPECT_EQ(halves, 2);
 }

@@ -14,10 +14,13 @@
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/frame/DataModule.h"
+#include "support/DamagedArchives.h"
+#include "support/DiskCuts.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/SmallDisk.h"
@@ -54,6 +57,12 @@ class FakeWait : public pelorin::RepairProgress {
  private:
   WaitLog& log_;
 };
+
+// A cause as the repair tells it on a line of its own.
+QString sentence(QString cause) {
+  cause[0] = cause[0].toUpper();
+  return cause;
+}
 
 void useFakeWait(ArchiveTables& tables, WaitLog& log) {
   tables.setWaitWindowFactory([&log] { return std::make_unique<FakeWait>(log); });
@@ -200,17 +209,75 @@ TEST(ArchiveRepair, TheArchivesNameStaysOnAWholeFileThroughTheSwap) {
 
   QStringList lines = steps.lines();
   lines.replaceInStrings(QRegularExpression("danneggiato-[0-9]{14}"), "danneggiato-*");
-  const int swap = int(lines.indexOf("link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db"));
+  // The note before the second name, and again before the rebuilt file takes the name.
+  const QStringList note{"file ~/dati/archivio.db.spostati.nuovo",
+                         "rename ~/dati/archivio.db.spostati.nuovo -> ~/dati/archivio.db.spostati",
+                         "folder ~/dati"};
+  const int swap = int(lines.indexOf(note.first()));
   ASSERT_GE(swap, 0) << lines.join("\n").toStdString();
   EXPECT_EQ(
-      lines.mid(swap, 6),
-      QStringList({"link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db", "folder ~/dati",
-                   "file ~/dati/archivio-riparazione.db",
-                   "rename ~/dati/archivio-riparazione.db -> ~/dati/archivio.db", "folder ~/dati",
-                   "box La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:"}))
+      lines.mid(swap, 12),
+      note + QStringList({"link ~/dati/archivio.db -> ~/dati/archivio-danneggiato-*.db", "folder ~/dati"}) +
+          note +
+          QStringList({"file ~/dati/archivio-riparazione.db",
+                       "rename ~/dati/archivio-riparazione.db -> ~/dati/archivio.db", "folder ~/dati",
+                       "box La riparazione dell'archivio dei dati non ha potuto recuperare tutte le righe:"}))
       << lines.join("\n").toStdString();
   EXPECT_TRUE(missing.isEmpty()) << missing.join(" ").toStdString();
   EXPECT_EQ(QDir(t.context().paths.dati()).entryList({"archivio-danneggiato-*.db"}, QDir::Files).size(), 1);
+}
+
+// A power cut at any step of the swap of a rebuilt archive, on a disk with links and
+// on one without: the next start finds under the archive's name either the damaged
+// archive with its side file and no kept name beside it, or the rebuilt one with the
+// damaged one kept beside it. The damaged archive's second name, made for a swap that
+// never came, is taken back: no copy passes for kept that the clerk was never told of.
+TEST(ArchiveRepair, ASwapCutAtAnyStepLeavesTheNextStartOneArchiveAndAKeptNameOnlyOfADoneSwap) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  ASSERT_NO_FATAL_FAILURE(spoilOrvel(t));
+  t.archive().close();
+  const QString dati = QDir::cleanPath(t.context().paths.dati());
+  const QString archiveFile = t.context().paths.archiveFile();
+  const QByteArray damaged = pelorin::test::readAll(archiveFile);
+  const QString start = t.folder("avvio");
+  const QString again = start + "/archivio.db";
+  using pelorin::disk::Step;
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "links" : "no links");
+    for (const QString& name : QDir(dati).entryList({"archivio*"}, QDir::Files | QDir::Hidden))
+      QFile::remove(dati + "/" + name);
+    writeSide(archiveFile, damaged);
+    writeSide(archiveFile + "-shm", "memoria condivisa");
+    pelorin::test::DiskCuts cuts(dati);
+    {
+      pelorin::test::DiskSteps steps(t.programFolder());
+      if (!links) steps.failStep(Step::Link, EPERM, "", -1);
+      steps.afterStep = [&](Step step, const QString&) { cuts.take(step, steps.lines().last()); };
+      const QString line = pelorin::TableRepair(t.archive()).repair("ORVEL", nullptr);
+      ASSERT_TRUE(line.startsWith("Tabella ORVEL: Riparata")) << line.toStdString();
+    }
+    cuts.take(Step::File, "the end");
+    int swapped = 0;
+    for (const pelorin::test::DiskCuts::Cut& cut : cuts.cuts()) {
+      SCOPED_TRACE(cut.after.toStdString());
+      pelorin::test::DiskCuts::playBack(cut, start);
+      EXPECT_TRUE(pelorin::putBackLeftover(again).whole);
+      EXPECT_FALSE(QFile::exists(again + ".spostati"));
+      const QStringList kept = QDir(start).entryList({"archivio-danneggiato-*"}, QDir::Files, QDir::Name);
+      if (pelorin::test::lookInto(again).integrity == QStringList{"ok"}) {
+        ++swapped;
+        ASSERT_EQ(kept.size(), 2) << kept.join(" ").toStdString();
+        EXPECT_TRUE(kept[1] == kept[0] + "-shm") << kept.join(" ").toStdString();
+        EXPECT_NE(pelorin::test::lookInto(start + "/" + kept[0]).integrity, QStringList{"ok"});
+      } else {
+        EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
+        EXPECT_EQ(pelorin::test::readAll(again + "-shm"), "memoria condivisa");
+      }
+    }
+    EXPECT_GE(swapped, 2);
+    EXPECT_GE(int(cuts.cuts().size()) - swapped, 6);
+  }
 }
 
 // The swap of a rebuilt archive on a failing disk, from the menu, one row per result of
@@ -291,15 +358,14 @@ TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
       t.archive().close();
       continue;
     }
-    EXPECT_TRUE(
-        line.startsWith("Tabella ORVEL: Errore durante la riparazione.\nRiparazione della tabella "
-                        "ORVEL non riuscita: "))
-        << line.toStdString();
+    // The line names the table once; the cause follows as sentences of its own.
+    EXPECT_TRUE(line.startsWith("Tabella ORVEL: Errore durante la riparazione.\n")) << line.toStdString();
+    EXPECT_FALSE(line.contains("Riparazione della tabella")) << line.toStdString();
     EXPECT_TRUE(line.contains("errore del disco")) << line.toStdString();
     EXPECT_TRUE(log.contains(repair.lastFailure().section(u'\r', 0, 0))) << log.toStdString();
     EXPECT_TRUE(pelorin::test::readAll(archiveFile) == damaged);
     if (c.ends == Ends::Unchanged) {
-      EXPECT_FALSE(repair.stranded());
+      EXPECT_FALSE(pelorin::archiveStranded(archiveFile));
       EXPECT_TRUE(kept.isEmpty()) << kept.join(" ").toStdString();
       EXPECT_EQ(pelorin::test::readAll(archiveFile + "-shm"), "memoria condivisa");
       continue;
@@ -307,13 +373,18 @@ TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
     // Stranded: said where the side file lies, and nothing opens the archive again.
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(pelorin::test::readAll(dati + "/" + kept[0] + "-shm"), "memoria condivisa");
-    EXPECT_TRUE(repair.stranded());
-    EXPECT_EQ(repair.lastFailure(), "Riparazione della tabella ORVEL non riuscita: impossibile sostituire " +
-                                        archiveFile + ": errore del disco.\r" +
-                                        pelorin::strandedText(archiveFile));
+    EXPECT_TRUE(pelorin::archiveStranded(archiveFile));
+    EXPECT_EQ(repair.lastFailure(),
+              "Riparazione della tabella ORVEL non riuscita.\r" + pelorin::strandedText(archiveFile));
+    EXPECT_TRUE(
+        pelorin::strandedText(archiveFile)
+            .startsWith(QString::fromUtf8("La sostituzione dell'archivio %1 non è riuscita (errore del "
+                                          "disco) e il suo file di lavoro")
+                            .arg(archiveFile)))
+        << pelorin::strandedText(archiveFile).toStdString();
     EXPECT_FALSE(t.archive().isOpen());
     EXPECT_EQ(repair.repair("UIU", nullptr),
-              "Tabella UIU: Errore durante la riparazione.\nRiparazione della tabella UIU non eseguita.\n" +
+              "Tabella UIU: Errore durante la riparazione.\n" +
                   QString(pelorin::strandedText(archiveFile)).replace(u'\r', u'\n'));
     EXPECT_FALSE(t.archive().isOpen());
     EXPECT_EQ(repair.tables(), [] {
@@ -378,8 +449,7 @@ TEST(ArchiveRepair, AtStartARepairTheDiskDidNotConfirmOrThatStrandsTheArchiveIsT
       }
       EXPECT_FALSE(started);
       EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-      EXPECT_EQ(told, "Riparazione della tabella ORVEL non riuscita: impossibile sostituire " + archiveFile +
-                          ": errore del disco.\r" + pelorin::strandedText(archiveFile));
+      EXPECT_EQ(told, "Riparazione della tabella ORVEL non riuscita.\r" + pelorin::strandedText(archiveFile));
       EXPECT_FALSE(dm.archive().isOpen());
       EXPECT_FALSE(dm.tables().isOpen("ORVEL"));
       EXPECT_TRUE(pelorin::test::readAll(t.programFolder() + "/pelorin.log")
@@ -413,11 +483,10 @@ TEST(ArchiveRepair, ARebuiltArchiveTheDataFolderCannotHoldIsToldByTheFolder) {
   pelorin::Archive archive(small + "/archivio.db");
   pelorin::TableRepair repair(archive);
   const QString line = repair.repair("ORVEL", nullptr);
-  EXPECT_EQ(line.toStdString(),
-            ("Tabella ORVEL: Errore durante la riparazione.\nRiparazione della tabella ORVEL non riuscita: "
-             "impossibile costruire l'archivio riparato nella cartella dei dati " +
-             small + ": " + pelorin::archiveErrorText(SQLITE_FULL))
-                .toStdString());
+  EXPECT_EQ(line.toStdString(), ("Tabella ORVEL: Errore durante la riparazione.\n"
+                                 "Impossibile costruire l'archivio riparato nella cartella dei dati " +
+                                 small + ": " + pelorin::archiveErrorText(SQLITE_FULL))
+                                    .toStdString());
   EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"archivio.db", "pieno"}));
   EXPECT_TRUE(pelorin::test::readAll(small + "/archivio.db") == damaged);
@@ -455,8 +524,8 @@ TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
           QString::fromUtf8(
               "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso "
               "da un altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per "
-              "ripristinarla.\rRiparazione della tabella ORVEL non riuscita: ") +
-          pelorin::archiveErrorText(SQLITE_BUSY)});
+              "ripristinarla.\rRiparazione della tabella ORVEL non riuscita.\r") +
+          sentence(pelorin::archiveErrorText(SQLITE_BUSY))});
   EXPECT_FALSE(tables.isOpen("ORVEL"));
   EXPECT_EQ(log.alive, 0);
   QSqlQuery(other.database()).exec("ROLLBACK");

@@ -3,10 +3,7 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
-
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/TableRepair.h"
 #include "support/TestArchive.h"
 
@@ -94,9 +91,10 @@ TEST(TableRepair, DamagedTableIsRepairedAndABusyArchiveLogsTheFailure) {
   ASSERT_TRUE(other.open().ok);
   QSqlQuery hold(other.database());
   ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
-  EXPECT_EQ(repair.repair("UIU", nullptr),
-            "Tabella UIU: Errore durante la riparazione.\nRiparazione della tabella UIU non riuscita: " +
-                pelorin::archiveErrorText(SQLITE_BUSY));
+  EXPECT_EQ(
+      repair.repair("UIU", nullptr),
+      QString::fromUtf8("Tabella UIU: Errore durante la riparazione.\nL'archivio dei dati è in uso da un "
+                        "altro programma: riprovare più tardi."));
   QSqlQuery(other.database()).exec("ROLLBACK");
   EXPECT_EQ(repair.repair("UIU", nullptr), "Tabella UIU: Riparata.");
 }

@@ -335,13 +335,16 @@ TEST_F(BackupRestore, ARestoreIsOnTheDiskBeforeItsSuccessAndTheOldJournalGoesWit
   const QString copy = "~/dati/" + kept[0];
   QStringList lines = steps.lines();
   lines.replaceInStrings(QRegularExpression("\\.ripristino-[^/]+/"), ".ripristino-*/");
-  EXPECT_EQ(lines, QStringList({"link ~/dati/archivio.db -> " + copy, "folder ~/dati",
-                                "file ~/dati/archivio.db.spostati.nuovo",
-                                "rename ~/dati/archivio.db.spostati.nuovo -> ~/dati/archivio.db.spostati",
-                                "folder ~/dati", "rename ~/dati/archivio.db-journal -> " + copy + "-journal",
-                                "file ~/dati/.ripristino-*/archivio.db",
-                                "rename ~/dati/.ripristino-*/archivio.db -> ~/dati/archivio.db",
-                                "folder ~/dati", "box Riristino archivio eseguito con successo."}));
+  // The note names the kept name before it is made, and the journal before it moves.
+  const QStringList note{"file ~/dati/archivio.db.spostati.nuovo",
+                         "rename ~/dati/archivio.db.spostati.nuovo -> ~/dati/archivio.db.spostati",
+                         "folder ~/dati"};
+  EXPECT_EQ(lines, note + QStringList({"link ~/dati/archivio.db -> " + copy, "folder ~/dati"}) + note +
+                       QStringList({"rename ~/dati/archivio.db-journal -> " + copy + "-journal",
+                                    "file ~/dati/.ripristino-*/archivio.db",
+                                    "rename ~/dati/.ripristino-*/archivio.db -> ~/dati/archivio.db",
+                                    "folder ~/dati", "box Riristino archivio eseguito con successo."}))
+      << lines.join("\n").toStdString();
   EXPECT_FALSE(QFile::exists(archiveFile + "-journal"));
   EXPECT_FALSE(QFile::exists(archiveFile + ".spostati"));
   EXPECT_EQ(readAll(dati() + "/" + kept[0] + "-journal"), "giornale dell'archivio sostituito");

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <optional>
 
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -106,14 +106,13 @@ TEST_F(RestoreDiskFailure, EachResultOfTheReplaceIsToldAsWhatItIs) {
        {{Step::Link, EIO, ""}},
        "",
        Ends::Unchanged,
-       kUnchanged + "Cartella dei dati " + dati + ":\r" +
-           QString::fromUtf8("impossibile conservare %1 come %2: errore del disco").arg(archiveFile, kept)},
+       kUnchanged +
+           QString::fromUtf8("Impossibile conservare %1 come %2: errore del disco.").arg(archiveFile, kept)},
       {"the restored file's rename",
        {{Step::Rename, EIO, ".ripristino"}},
        "",
        Ends::Unchanged,
-       kUnchanged + "Cartella dei dati " + dati + ":\rimpossibile sostituire " + archiveFile +
-           ": errore del disco"},
+       kUnchanged + "Impossibile sostituire " + archiveFile + ": errore del disco."},
       {"the folder after the rename",
        {{Step::Folder, EIO, "dati"}},
        "/archivio.db",
@@ -129,9 +128,11 @@ TEST_F(RestoreDiskFailure, EachResultOfTheReplaceIsToldAsWhatItIs) {
        {{Step::Rename, EIO, ".ripristino"}, {Step::Rename, EACCES, "-journal"}},
        "archivio.db-journal",
        Ends::Stranded,
-       QString::fromUtf8("Ripristino non eseguito: impossibile sostituire %1: errore del disco.\r"
-                         "Non è stato possibile rimettere accanto all'archivio %1 il suo file di lavoro, "
-                         "rimasto come %2-journal (permesso negato).\r")
+       QString::fromUtf8(
+           "Ripristino non eseguito.\r"
+           "La sostituzione dell'archivio %1 non è riuscita (errore del disco) e il suo file di "
+           "lavoro, messo da parte, non è potuto tornare accanto all'archivio: è rimasto come "
+           "%2-journal (permesso negato).\r")
            .arg(archiveFile, kept)},
   };
   for (const auto& c : cases) {
@@ -145,7 +146,8 @@ TEST_F(RestoreDiskFailure, EachResultOfTheReplaceIsToldAsWhatItIs) {
       // As the dialog runs it: once it closes, the archive is connected again, save a
       // stranded one. (Connected again, an archive as it was would play its journal.)
       std::optional<pelorin::ArchiveOffline> offline;
-      if (c.ends == Ends::Stranded) offline.emplace(t.archive(), tables, t.messages);
+      if (c.ends == Ends::Stranded)
+        offline.emplace(t.archive(), tables, t.messages, pelorin::ArchiveJob::Restore);
       DiskSteps steps(t.programFolder());
       steps.failStepsAfterRename(c.trigger, c.faults);
       EXPECT_FALSE(restore());
@@ -153,7 +155,9 @@ TEST_F(RestoreDiskFailure, EachResultOfTheReplaceIsToldAsWhatItIs) {
           << steps.lines().join("\n").toStdString();
     }
     ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join("|").toStdString();
-    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    // Done but not confirmed is a warning; the rest, errors.
+    EXPECT_EQ(t.messages.boxes()[0].kind, c.ends == Ends::NotRecorded ? RecordingMessages::Kind::Warning
+                                                                      : RecordingMessages::Kind::Error);
     const QString told = t.messages.lastText();
     if (c.ends == Ends::Stranded) {
       EXPECT_TRUE(told.startsWith(c.told)) << told.toStdString();
@@ -193,9 +197,10 @@ TEST_F(RestoreDiskFailure, TheDataFoldersOwnFaultsNameItAndNotTheBackup) {
     ASSERT_TRUE(limit.ok());
     EXPECT_FALSE(restore());
   }
-  EXPECT_EQ(t.messages.texts(), QStringList{kUnchanged + "Cartella dei dati " + dati +
-                                            ":\rimpossibile estrarre il file archivio.db dal salvataggio: " +
-                                            pelorin::fileWriteErrorText(EFBIG)});
+  EXPECT_EQ(t.messages.texts(), QStringList{kUnchanged +
+                                            "Impossibile estrarre il file archivio.db dal salvataggio nella "
+                                            "cartella dei dati " +
+                                            dati + ": " + pelorin::fileWriteErrorText(EFBIG) + "."});
   expectAsItWas();
 
   // A data folder where no work folder can be made.
@@ -204,8 +209,8 @@ TEST_F(RestoreDiskFailure, TheDataFoldersOwnFaultsNameItAndNotTheBackup) {
   t.messages.clear();
   EXPECT_FALSE(pelorin::runRestore(gone, saved, t.messages));
   EXPECT_EQ(t.messages.texts(),
-            QStringList{kUnchanged + "Cartella dei dati " + t.root() +
-                        "/senza/dati:\rimpossibile preparare il ripristino: file o cartella inesistente"});
+            QStringList{kUnchanged + "Impossibile preparare il ripristino nella cartella dei dati " +
+                        t.root() + "/senza/dati: file o cartella inesistente."});
 
   // A data folder on a disk with too little room left for the restored archive.
   const QString small = t.folder("piccolo");
@@ -217,9 +222,10 @@ TEST_F(RestoreDiskFailure, TheDataFoldersOwnFaultsNameItAndNotTheBackup) {
   onSmall.archiveFolder = small + "/";
   t.messages.clear();
   EXPECT_FALSE(pelorin::runRestore(onSmall, saved, t.messages));
-  EXPECT_EQ(t.messages.texts(), QStringList{kUnchanged + "Cartella dei dati " + small +
-                                            ":\rimpossibile estrarre il file archivio.db dal salvataggio: " +
-                                            pelorin::fileWriteErrorText(ENOSPC)});
+  EXPECT_EQ(t.messages.texts(), QStringList{kUnchanged +
+                                            "Impossibile estrarre il file archivio.db dal salvataggio nella "
+                                            "cartella dei dati " +
+                                            small + ": " + pelorin::fileWriteErrorText(ENOSPC) + "."});
   EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"archivio.db", "pieno"}));
   EXPECT_EQ(readAll(small + "/archivio.db"), restored);

@@ -97,17 +97,18 @@ TEST(DataModule, AStrandedJournalGoesBackBeforeTheArchiveOpensOrTheStartRefuses)
       continue;
     }
     EXPECT_FALSE(started);
-    EXPECT_EQ(
-        t.messages.texts(),
-        QStringList{QString::fromUtf8(
-                        "Non è stato possibile rimettere accanto all'archivio %1 il suo file di lavoro, "
-                        "rimasto come %2-journal (permesso negato).\r"
-                        "Senza di esso l'archivio non è integro: il programma non lo aprirà finché quel "
-                        "file non sarà tornato al suo posto.\r"
-                        "Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare i "
-                        "file della cartella %3: a ogni avvio il programma prova a rimetterlo al suo "
-                        "posto.")
-                        .arg(archive, kept, QDir::cleanPath(t.context().paths.dati()))});
+    EXPECT_EQ(t.messages.texts(),
+              QStringList{
+                  QString::fromUtf8(
+                      "Il file di lavoro dell'archivio %1, messo da parte da una sostituzione non conclusa, "
+                      "non è potuto tornare accanto all'archivio: è rimasto come %2-journal (permesso "
+                      "negato).\r"
+                      "Senza di esso l'archivio non è integro: il programma non lo aprirà finché quel "
+                      "file non sarà tornato al suo posto.\r"
+                      "Chiudere il programma e chiamare l'assistenza, senza spostare né cancellare i "
+                      "file della cartella %3: a ogni avvio il programma prova a rimetterlo al suo "
+                      "posto.")
+                      .arg(archive, kept, QDir::cleanPath(t.context().paths.dati()))});
     EXPECT_FALSE(dm.archive().isOpen());
     dm.end();
     EXPECT_EQ(pelorin::test::readAll(kept + "-journal"), journal);

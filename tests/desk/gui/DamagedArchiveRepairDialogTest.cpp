@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-#include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/gui/TdlgRepairBox.h"
 #include "support/DamagedArchives.h"
@@ -178,7 +178,8 @@ TEST(ArchiveDamage, AMenuRepairThatStrandsTheArchiveStopsThereAndNothingOpensItA
   t.messages.clear();
   dialogs.clear();
   pelorin::showTableRepair(dm, nullptr);
-  EXPECT_EQ(t.messages.texts(), QStringList{pelorin::strandedText(file)});
+  EXPECT_EQ(t.messages.texts(),
+            QStringList{QString::fromUtf8("Riparazione non eseguita.\r") + pelorin::strandedText(file)});
   EXPECT_FALSE(dm.archive().isOpen());
   dm.end();
 }
