@@ -100,9 +100,9 @@ void ArchiveCheckMark::write(const Note& note) const {
   // The earlier note goes too: the disk that failed here may have failed it as well.
   QFile::remove(mark_);
   ProgramLog(logFile_).append(
-      {QStringLiteral("Nota dei controlli dell'archivio non registrata sul disco (%1): al prossimo avvio "
-                      "tutte le tabelle saranno controllate.")
-           .arg(fileWriteErrorText(error))});
+      {QStringLiteral("Nota dei controlli dell'archivio non registrata sul disco (%1): alla prossima "
+                      "apertura dell'archivio tutte le tabelle saranno controllate.")
+           .arg(systemErrorText(error))});
 }
 
 std::optional<QDateTime> ArchiveCheckMark::vouchesFor(const QString& table, const ArchiveFileState& now,
