@@ -503,18 +503,22 @@ TEST(Archive, ACommitRefusedKeepsSQLitesCauseForTheClerk) {
 
 // A note of the tables found sound lets the next start skip their checks: one that a
 // failing disk may not have kept vouches for nothing, and the log says why; nothing of
-// the new note is left beside it.
+// the new note is left beside it. The log tells the cause and what follows, and no one
+// to do anything.
 TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
   const struct {
     const char* what;
     bool fullDisk;
     pelorin::disk::Step step;
-    const char* where;   // nullptr: no step fails
+    const char* where;  // nullptr: no step fails
+    int error;
     const char* logged;  // nullptr: the log cannot be written either
   } cases[] = {
-      {"the note's sync fails", false, pelorin::disk::Step::File, "controllo", "errore del disco"},
-      {"the folder's sync fails", false, pelorin::disk::Step::Folder, "dati", "errore del disco"},
-      {"the disk is full", true, pelorin::disk::Step::File, nullptr, nullptr},
+      {"the note's sync fails", false, pelorin::disk::Step::File, "controllo", EIO, "errore del disco"},
+      {"the folder's sync fails", false, pelorin::disk::Step::Folder, "dati", EIO, "errore del disco"},
+      {"the note's disk is full", false, pelorin::disk::Step::File, "controllo", ENOSPC,
+       "spazio su disco esaurito"},
+      {"the disk is full", true, pelorin::disk::Step::File, nullptr, 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,7 +536,7 @@ TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
 
     {
       DiskSteps steps(t.programFolder());
-      if (c.where) steps.failStep(c.step, EIO, c.where);
+      if (c.where) steps.failStep(c.step, c.error, c.where);
       std::optional<FileSizeLimit> full;
       if (c.fullDisk) {
         ASSERT_TRUE(full.emplace(16).ok());
@@ -547,7 +551,10 @@ TEST(ArchiveCheckMark, ANoteTheDiskMayNotHaveKeptIsDropped) {
       EXPECT_EQ(logText.count('\n'), 1) << logText.toStdString();
       EXPECT_TRUE(logText.contains("Nota dei controlli dell'archivio non registrata sul disco"))
           << logText.toStdString();
-      EXPECT_TRUE(logText.contains(c.logged)) << logText.toStdString();
+      EXPECT_TRUE(logText.contains(QString::fromUtf8("(%1): alla prossima apertura dell'archivio tutte le "
+                                                     "tabelle saranno controllate.")
+                                       .arg(c.logged)))
+          << logText.toStdString();
     }
   }
 }
