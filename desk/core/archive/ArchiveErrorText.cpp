@@ -34,7 +34,7 @@ Cause causeOf(int sqliteCode) {
       return {QStringLiteral("l'archivio dei dati è in uso da un altro programma"),
               QStringLiteral("riprovare più tardi")};
     case SQLITE_PERM:
-    case SQLITE_AUTH: return {QStringLiteral("accesso all'archivio dei dati non consentito"), {}};
+    case SQLITE_AUTH: return {QStringLiteral("accesso all'archivio dei dati non ammesso"), {}};
     case SQLITE_NOMEM:
       return {QStringLiteral("memoria insufficiente"),
               QStringLiteral("chiudere altri programmi e riprovare")};

@@ -36,8 +36,9 @@ class DataModule {
   // at a normal end only.
   void end();
   // Writes the settings file whole or not at all (a temporary file renamed over it):
-  // at "Salva" and at the end. A failure is shown in the error box; a file that could
-  // not be read at start is never overwritten. True when written.
+  // at "Salva" and at the end. A failure is shown in the error box, a file the disk did
+  // not confirm in a warning box (it counts as written); a file that could not be read
+  // at start is never overwritten. True when written.
   bool writeSettings();
 
   DeskContext& context() { return context_; }

@@ -286,7 +286,7 @@ Outcome writeResponse(QSqlDatabase db, const WorkFolder& folder, const QString& 
 // Every file of the work folder into `zip`, compressed on a thread of its own; the bar
 // goes by the bytes.
 Outcome zipFolder(const WorkFolder& folder, const QString& zip, const Transmissions::Progress& progress) {
-  ZipWriter writer(zip);
+  ZipWriter writer(zip, WrittenTo::ProgramFolder);
   const QFileInfoList files = QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QFileInfo& f : files) writer.addFile(f.absoluteFilePath(), f.fileName());
   const QString zipping = QStringLiteral("Compressione di ") + QFileInfo(zip).fileName();

@@ -61,6 +61,7 @@ class FakeWait : public pelorin::RepairProgress {
 // A cause as the repair tells it on a line of its own.
 QString sentence(QString cause) {
   cause[0] = cause[0].toUpper();
+  if (!cause.endsWith(u'.')) cause += u'.';
   return cause;
 }
 
@@ -485,7 +486,7 @@ TEST(ArchiveRepair, ARebuiltArchiveTheDataFolderCannotHoldIsToldByTheFolder) {
   const QString line = repair.repair("ORVEL", nullptr);
   EXPECT_EQ(line.toStdString(), ("Tabella ORVEL: Errore durante la riparazione.\n"
                                  "Impossibile costruire l'archivio riparato nella cartella dei dati " +
-                                 small + ": " + pelorin::archiveErrorText(SQLITE_FULL))
+                                 small + ": " + pelorin::archiveErrorText(SQLITE_FULL) + ".")
                                     .toStdString());
   EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"archivio.db", "pieno"}));
