@@ -5,7 +5,9 @@
 # folder under /tmp named after the build folder, reachable only through a private unix
 # socket with trust authentication, and writes <build folder>/test-archive-server.conf, a
 # libpq service file whose service [pelorin_test_server] names it (superuser pelorin,
-# database postgres). A server left running by a killed earlier run of the same build
+# database postgres). The cluster has a second role, pelorin_chiave, that logs in only
+# with its password (scram-sha-256; password "prova-chiave"), for the tests of a refused
+# authentication. A server left running by a killed earlier run of the same build
 # folder is stopped first; the servers of other build folders are never touched.
 # stop ends the server at once and removes its folder.
 set -euo pipefail
@@ -63,12 +65,20 @@ start() {
     echo "Il server di prova non si crea in $data" >&2
     exit 1
   fi
+  # The role with a password goes before the trust everyone else has.
+  as_owner sed -i '1i local all pelorin_chiave scram-sha-256' "$data/pg_hba.conf"
   # No TCP at all; fsync off because the cluster is thrown away at the end (a server
   # stopped at once still keeps what it committed: the system holds the pages).
   if ! as_owner "$bindir/pg_ctl" -D "$data" -l "$base/server.log" -w -t 60 \
     -o "-p $port -k $socket -c listen_addresses='' -c fsync=off" start >/dev/null; then
     cat "$base/server.log" >&2 || true
     echo "Il server di prova non parte in $data" >&2
+    exit 1
+  fi
+  if ! "$bindir/psql" -X -q -h "$socket" -p "$port" -U pelorin -d postgres -v ON_ERROR_STOP=1 \
+    -c "CREATE ROLE pelorin_chiave LOGIN PASSWORD 'prova-chiave'" >"$base/roles.log" 2>&1; then
+    cat "$base/roles.log" >&2
+    echo "Il server di prova non accetta il secondo utente in $data" >&2
     exit 1
   fi
   cat >"$service_file" <<EOF

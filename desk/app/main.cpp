@@ -1,5 +1,6 @@
 // The desk program PELORIN: splash, main window, data module and the long-lived
-// dialogs, the window loop, then the data module's end (settings written).
+// dialogs, the window loop, then the data module's end (settings written). A start whose
+// archive server cannot serve ends here, writing nothing.
 
 #include <QApplication>
 #include <QTimer>
@@ -62,8 +63,13 @@ int main(int argc, char** argv) {
     window = std::make_unique<pelorin::TfrmMain>(dm);
     messages.setParent(window.get());
   });
-  if (started) pelorin::applyHintBehaviour(app);
   pelorin::DataModule& dm = desk.dataModule();
+  // The archive's server cannot serve (the clerk was told): the program ends, writing nothing.
+  if (dm.endsProgram()) {
+    delete splash;
+    return 1;
+  }
+  if (started) pelorin::applyHintBehaviour(app);
   pelorin::TfrmMain& main = *window;
   main.createLongLivedWindows();
 

@@ -99,7 +99,8 @@ bool FieldPresentation::setHeaderData(int section, Qt::Orientation orientation, 
 QString FieldPresentation::field(const QModelIndex& index) const {
   auto* sql = qobject_cast<QSqlQueryModel*>(sourceModel());
   if (!sql || !index.isValid()) return {};
-  return sql->record().fieldName(index.column());
+  // The program names fields in upper case; an archive may store them otherwise.
+  return sql->record().fieldName(index.column()).toUpper();
 }
 
 void FieldPresentation::refresh() {

@@ -11,9 +11,10 @@
 
 namespace pelorin {
 
-TdlgAboutBox::TdlgAboutBox(QWidget* parent, bool asDialog)
+TdlgAboutBox::TdlgAboutBox(QWidget* parent, bool asDialog, const QString& archive)
     : QDialog(parent, (asDialog ? Qt::Dialog : Qt::SplashScreen) | Qt::FramelessWindowHint),
       ver_(new QLabel(this)),
+      archivio_(new QLabel(this)),
       bChiudi_(new QToolButton(this)) {
   setObjectName(QStringLiteral("dlgAboutBox"));
   setWindowTitle(QStringLiteral("Informazioni sul prodotto"));
@@ -38,6 +39,12 @@ TdlgAboutBox::TdlgAboutBox(QWidget* parent, bool asDialog)
   ver_->setFont(bold);
   ver_->setStyleSheet(QStringLiteral("color: white;"));
   ver_->setGeometry(18, 160, 200, 24);
+
+  archivio_->setObjectName(QStringLiteral("archivio"));
+  archivio_->setText(archive.isEmpty() ? QString() : archiveText(archive));
+  archivio_->setWordWrap(true);
+  archivio_->setStyleSheet(QStringLiteral("color: white;"));
+  archivio_->setGeometry(18, 186, 340, 44);
 
   bChiudi_->setObjectName(QStringLiteral("bChiudi"));
   bChiudi_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));

@@ -1,5 +1,6 @@
 #pragma once
-// The about box; at start-up it stands on screen as the splash.
+// The about box; at start-up it stands on screen as the splash. As a dialog it names the
+// archive in use.
 
 #include <QDialog>
 
@@ -11,10 +12,12 @@ namespace pelorin {
 class TdlgAboutBox : public QDialog {
   Q_OBJECT
  public:
-  // As a dialog the close button shows; as the splash it stays hidden.
-  TdlgAboutBox(QWidget* parent, bool asDialog);
+  // As a dialog the close button shows; as the splash it stays hidden. `archive` is the
+  // archive's description (Archive::description()), none for the splash.
+  TdlgAboutBox(QWidget* parent, bool asDialog, const QString& archive = QString());
 
   static QString versionText() { return QStringLiteral("Versione: 7.00"); }
+  static QString archiveText(const QString& archive) { return QStringLiteral("Archivio: ") + archive; }
 
  public slots:
   void bChiudiClick() { accept(); }
@@ -25,6 +28,7 @@ class TdlgAboutBox : public QDialog {
 
  private:
   QLabel* ver_;
+  QLabel* archivio_;
   QToolButton* bChiudi_;
 };
 

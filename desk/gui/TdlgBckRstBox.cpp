@@ -207,7 +207,7 @@ void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
   const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages,
                                mode == TdlgBckRstBox::Backup ? ArchiveJob::Backup : ArchiveJob::Restore);
   if (!offline.allowed()) {
-    dm.context().messages->error(offline.refusal());
+    offline.tellRefusal();
     return;
   }
   execBackupRestore(dm, mode, parent);

@@ -185,7 +185,7 @@ void TdlgRepairBox::btnRepairClick() {
 void showTableRepair(DataModule& dm, QWidget* parent) {
   const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages, ArchiveJob::Repair);
   if (!offline.allowed()) {
-    dm.context().messages->error(offline.refusal());
+    offline.tellRefusal();
     return;
   }
   bool restore = false;

@@ -287,7 +287,7 @@ void TfrmMain::VaialsitoQRV1Click() {
 }
 
 void TfrmMain::btnInfoClick() {
-  TdlgAboutBox about(this, true);
+  TdlgAboutBox about(this, true, dm_.archive().description());
   about.exec();
 }
 

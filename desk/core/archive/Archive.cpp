@@ -6,37 +6,54 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveStranded.h"
+#include "desk/core/archive/ServerSchema.h"
+#include "desk/core/archive/ServerService.h"
 #include "desk/core/context/DiskSync.h"
 
 namespace pelorin {
 
 namespace {
 QAtomicInt connectionSerial;
+
+QString newConnectionName() {
+  return QStringLiteral("pelorin-archive-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
 }
+}  // namespace
 
 Archive::Archive(const QString& file)
-    : file_(file),
-      connection_(QStringLiteral("pelorin-archive-%1").arg(connectionSerial.fetchAndAddRelaxed(1))) {
+    : kind_(ArchiveKind::File), file_(file), connection_(newConnectionName()) {
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
   db_.setDatabaseName(file_);
   // Another copy of the program may be writing: wait for it rather than fail at once.
   setBusyTimeout(5000);
 }
 
+Archive::Archive(const Service& service)
+    : kind_(ArchiveKind::Server), service_(service.name), connection_(newConnectionName()) {
+  // A name that is no service's makes no connection: open() says why.
+  db_ = addServiceConnection(service_, connection_);
+  place_.service = service_;
+}
+
 void Archive::setBusyTimeout(int milliseconds) {
-  db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(milliseconds));
+  if (kind_ == ArchiveKind::File)
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(milliseconds));
 }
 
 Archive::~Archive() {
   close();
+  forgetConnection(db_);
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(connection_);
 }
 
-Outcome Archive::open() {
+Outcome Archive::open() { return kind_ == ArchiveKind::Server ? openServer() : openFile(); }
+
+Outcome Archive::openFile() {
   // Left without its side files by a replace that failed, it is not whole: never opened
   // again in this run.
   if (archiveStranded(file_)) return Outcome::failure(strandedText(file_));
@@ -70,6 +87,52 @@ Outcome Archive::open() {
   return Outcome::success();
 }
 
+Outcome Archive::openServer() {
+  if (db_.isOpen()) return Outcome::success();
+  if (!db_.isValid() && isServiceName(service_))
+    return Outcome::failure(
+        QStringLiteral("Manca il componente del programma che collega l'archivio sul server (driver QPSQL)."
+                       "\rReinstallare il programma."));
+  if (!db_.isValid() || !db_.open()) {
+    const ServerFault fault = diagnoseServerConnection(service_);
+    place_ = fault.place;
+    logArchiveError(
+        QSqlError(QString(), fault.serverText, QSqlError::ConnectionError, fault.sqlState),
+        QStringLiteral("Collegamento con il server dell'archivio non riuscito (%1)").arg(fault.place.text()));
+    return Outcome::failure(fault.text());
+  }
+  place_ = serverPlaceOf(db_, service_);
+  noteServerPlace(place_);
+  if (Outcome tables = checkServerTables(); !tables) {
+    db_.close();
+    return tables;
+  }
+  return Outcome::success();
+}
+
+Outcome Archive::checkServerTables() {
+  ServerTables found;
+  if (const QSqlError error = findServerTables(db_, &found); error.isValid())
+    return Outcome::failure(
+        QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
+            .arg(place_.text(), archiveFailureCause(error)));
+  const QString problem = serverTablesProblem(found, place_);
+  if (problem.isEmpty()) return Outcome::success();
+  logArchiveError({}, QStringLiteral("Tabelle trovate sul server dell'archivio (%1): %2; mancanti: %3")
+                          .arg(place_.text(), QStringList(found.archive + found.others).join(u' '),
+                               found.missing.join(u' ')));
+  return Outcome::failure(problem);
+}
+
+QString Archive::description() const {
+  if (kind_ == ArchiveKind::File) return QDir::toNativeSeparators(file_);
+  return QStringLiteral("server: ") + place_.text();
+}
+
+void Archive::setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> hook) {
+  if (kind_ == ArchiveKind::Server) pelorin::setAfterReconnect(db_, std::move(hook));
+}
+
 QSqlError makeCommitsDurable(const QSqlDatabase& db) {
   const bool syncsFolders = disk::syncsFolders(QFileInfo(db.databaseName()).absolutePath());
   QSqlQuery q(db);
@@ -82,7 +145,7 @@ QSqlError makeCommitsDurable(const QSqlDatabase& db) {
 void Archive::close() {
   if (!db_.isOpen()) return;
   db_.close();
-  ArchiveDamageWatch::unwatch(file_);
+  if (kind_ == ArchiveKind::File) ArchiveDamageWatch::unwatch(file_);
 }
 
 bool Archive::isOpen() const { return db_.isOpen(); }

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QMutex>
+
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ServerConnection.h"
+#include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
 
@@ -64,6 +68,67 @@ Cause causeOf(int sqliteCode) {
   }
 }
 
+const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
+
+// "il server dell'archivio dei dati (servizio "X", host H)", as far as it is known.
+QString theServer() {
+  const ServerPlace place = currentServerPlace();
+  const QString server = QStringLiteral("il server dell'archivio dei dati");
+  return place.known() ? server + QStringLiteral(" (%1)").arg(place.named()) : server;
+}
+
+// The server's classes of errors, as the file's causes: a connection lost or refused,
+// access refused, a constraint, a value of the wrong type, a full disk, a conflict with
+// another user's work, the structure.
+Cause serverCauseOf(const QString& state) {
+  const auto is = [&state](const char* code) { return state == QLatin1String(code); };
+  const auto inClass = [&state](const char* prefix) { return state.startsWith(QLatin1String(prefix)); };
+  if (is("08001") || is("08004"))
+    return {QStringLiteral("impossibile collegarsi con %1").arg(theServer()),
+            QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione; se il problema "
+                           "continua, %1")
+                .arg(kWhoLooksAfter)};
+  if (inClass("08") || is("57P01") || is("57P02"))
+    return {QStringLiteral("il collegamento con %1 si è interrotto").arg(theServer()),
+            QStringLiteral("ripetere l'operazione; se il problema continua, %1").arg(kWhoLooksAfter)};
+  if (is("57P03"))
+    return {QStringLiteral("%1 non accetta ancora collegamenti").arg(theServer()),
+            QStringLiteral("riprovare tra qualche minuto")};
+  if (inClass("28") || is("42501"))
+    return {QStringLiteral("accesso all'archivio dei dati non ammesso da %1").arg(theServer()),
+            kWhoLooksAfter};
+  if (inClass("23")) return causeOf(SQLITE_CONSTRAINT);
+  if (inClass("22")) return causeOf(SQLITE_MISMATCH);
+  if (is("53100"))
+    return {QStringLiteral("spazio su disco esaurito su %1").arg(theServer()),
+            kWhoLooksAfter + QStringLiteral(", poi ripetere l'operazione")};
+  if (inClass("53"))
+    return {QStringLiteral("risorse esaurite su %1").arg(theServer()), QStringLiteral("riprovare più tardi")};
+  if (inClass("54")) return causeOf(SQLITE_TOOBIG);
+  if (is("40001") || is("40P01") || is("55P03"))
+    return {QStringLiteral("l'archivio dei dati è in uso da un altro utente"),
+            QStringLiteral("ripetere l'operazione")};
+  if (is("25006"))
+    return {QStringLiteral("l'archivio dei dati sul server è in sola lettura"), kWhoLooksAfter};
+  if (inClass("25") || inClass("40") || is("57014")) return causeOf(SQLITE_INTERRUPT);
+  if (inClass("42") || inClass("3D") || inClass("3F")) return causeOf(SQLITE_ERROR);
+  if (inClass("XX"))
+    return {QStringLiteral("l'archivio dei dati su %1 risulta danneggiato").arg(theServer()), kWhoLooksAfter};
+  if (inClass("58"))
+    return {QStringLiteral("errore di lettura o scrittura del disco su %1").arg(theServer()), kWhoLooksAfter};
+  return {QStringLiteral("errore %1 del server dell'archivio dei dati").arg(state), {}};
+}
+
+// The first line of the server's text, without its severity ("ERRORE:  ").
+QString serverMessage(const QSqlError& error) {
+  const QString first = error.databaseText().section(u'\n', 0, 0);
+  const qsizetype colon = first.indexOf(QLatin1String(":  "));
+  return (colon < 0 ? first : first.mid(colon + 3)).trimmed();
+}
+
+QMutex logLock;
+QString logFile;
+
 QString told(const Cause& cause, ArchiveAdvice advice) {
   if (advice == ArchiveAdvice::Left || cause.advice.isEmpty()) return cause.what;
   return cause.what + QStringLiteral(": ") + cause.advice;
@@ -96,13 +161,18 @@ QString archiveErrorText(int sqliteCode, ArchiveAdvice advice) {
   return told(causeOf(sqliteCode), advice);
 }
 
+bool isServerError(const QSqlError& error) { return error.nativeErrorCode().size() == 5; }
+
 int archiveErrorCode(const QSqlError& error) {
+  if (isServerError(error)) return -1;
   bool ok = false;
   const int code = error.nativeErrorCode().toInt(&ok);
   return ok ? code & 0xFF : -1;
 }
 
 bool writtenForTheClerk(const QSqlError& error) {
+  // The server's refusal raised by its author (a trigger's RAISE EXCEPTION).
+  if (isServerError(error)) return error.nativeErrorCode() == QLatin1String("P0001");
   bool ok = false;
   const int extended = error.nativeErrorCode().toInt(&ok);
   return ok && (extended == SQLITE_CONSTRAINT_TRIGGER ||
@@ -112,7 +182,8 @@ bool writtenForTheClerk(const QSqlError& error) {
 
 QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice) {
   const int code = archiveErrorCode(error);
-  if (writtenForTheClerk(error)) return error.databaseText();
+  if (writtenForTheClerk(error)) return isServerError(error) ? serverMessage(error) : error.databaseText();
+  if (isServerError(error)) return told(serverCauseOf(error.nativeErrorCode()), advice);
   if (code >= 0) return archiveErrorText(code, advice);
   if (error.type() == QSqlError::ConnectionError)
     return told({QStringLiteral("impossibile collegare l'archivio dei dati"),
@@ -123,12 +194,36 @@ QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice) {
 
 QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice) {
   if (isArchiveDamage(archiveErrorCode(error))) ArchiveDamageWatch::told();
+  // The clerk reads the cause; the log keeps the server's own words.
+  if (isServerError(error))
+    logArchiveError(error,
+                    QStringLiteral("Errore del server dell'archivio (%1)").arg(currentServerPlace().text()));
   return archiveErrorText(error, advice);
 }
 
 QString archiveFailureMessage(const QSqlError& error, ArchiveAdvice advice) {
   const QString cause = archiveFailureCause(error, advice);
   return writtenForTheClerk(error) ? cause : QStringLiteral("Errore dell'archivio: ") + cause;
+}
+
+void setArchiveLogFile(const QString& file) {
+  const QMutexLocker locked(&logLock);
+  logFile = file;
+}
+
+void logArchiveError(const QSqlError& error, const QString& heading) {
+  QString file;
+  {
+    const QMutexLocker locked(&logLock);
+    file = logFile;
+  }
+  QString line = heading;
+  if (error.isValid()) {
+    const QString own = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    line += QStringLiteral(": [%1] %2")
+                .arg(error.nativeErrorCode(), QString(own).replace(u'\n', u' ').simplified());
+  }
+  ProgramLog(file).append({line});
 }
 
 }  // namespace pelorin

@@ -1,16 +1,21 @@
 #include "desk/core/archive/ArchiveListModel.h"
-#include "desk/core/archive/ArchiveQuery.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <cmath>
 #include <list>
+#include <optional>
 #include <vector>
+
+#include "desk/core/archive/ArchiveDialect.h"
+#include "desk/core/archive/ArchiveQuery.h"
 
 namespace pelorin {
 
@@ -22,12 +27,12 @@ QString escapedTable(const QSqlTableModel& m) {
 
 QString escapedField(const QSqlTableModel& m, const QString& field) {
   return escapedTable(m) + QLatin1Char('.') +
-         m.database().driver()->escapeIdentifier(field, QSqlDriver::FieldName);
+         m.database().driver()->escapeIdentifier(storedName(m.database(), field), QSqlDriver::FieldName);
 }
 
 using Values = QList<QPair<QString, QVariant>>;
 
-bool prepareAndRun(QSqlQuery& query, const QString& sql, const Values& values) {
+bool prepareAndRun(ArchiveQuery& query, const QString& sql, const Values& values) {
   if (!query.prepare(sql)) return false;
   for (const auto& [name, value] : values) query.bindValue(name, value);
   return query.exec();
@@ -138,8 +143,20 @@ class ArchiveListModel::PagedResult : public QSqlResult {
   std::list<Page> pages_;
 };
 
+ArchiveListModel::ArchiveListModel(const QSqlDatabase& db, QObject* parent) : QSqlTableModel(parent, db) {
+  // A row added on the server takes its key now: the table model reads a row back by its
+  // key once written, and asks the file alone for the key it gave.
+  connect(this, &QSqlTableModel::primeInsert, this, [this](int, QSqlRecord& record) {
+    QSqlError error;
+    if (const qint64 key = reserveKey(database(), tableName(), keyField_, &error); key > 0) {
+      record.setValue(keyField_, key);
+      record.setGenerated(keyField_, true);
+    }
+  });
+}
+
 void ArchiveListModel::setList(const QString& table, const QString& keyField, const QString& sortField) {
-  setTable(table);
+  setTable(storedName(database(), table));
   keyField_ = keyField;
   order_ = sortField.isEmpty() ? QStringList() : QStringList{sortField};
 }
@@ -151,7 +168,7 @@ void ArchiveListModel::setFilter(const QString& filter, const Values& values) {
 
 void ArchiveListModel::setFilter(const QString& filter) { setFilter(filter, {}); }
 
-bool ArchiveListModel::run(QSqlQuery& query, const QString& sql, const Values& more) const {
+bool ArchiveListModel::run(ArchiveQuery& query, const QString& sql, const Values& more) const {
   return prepareAndRun(query, sql, values_ + more);
 }
 
@@ -235,6 +252,103 @@ bool ArchiveListModel::endReading() {
   return false;
 }
 
+bool ArchiveListModel::insertRowIntoTable(const QSqlRecord& values) {
+  if (!isServer(database())) return QSqlTableModel::insertRowIntoTable(values);
+  QSqlRecord written = values;
+  emit beforeInsert(written);
+  return writeOnServer(QSqlDriver::InsertStatement, written, QSqlRecord());
+}
+
+bool ArchiveListModel::updateRowInTable(int row, const QSqlRecord& values) {
+  if (!isServer(database())) return QSqlTableModel::updateRowInTable(row, values);
+  QSqlRecord written = values;
+  emit beforeUpdate(row, written);
+  return writeOnServer(QSqlDriver::UpdateStatement, written, primaryValues(row));
+}
+
+bool ArchiveListModel::deleteRowFromTable(int row) {
+  if (!isServer(database())) return QSqlTableModel::deleteRowFromTable(row);
+  emit beforeDelete(row);
+  return writeOnServer(QSqlDriver::DeleteStatement, QSqlRecord(), primaryValues(row));
+}
+
+// As the table model writes a row, through the archive's statement: the values that are
+// written, then the key's (a key without a value is matched by IS NULL, unbound).
+bool ArchiveListModel::writeOnServer(int type, const QSqlRecord& values, const QSqlRecord& key) {
+  const QSqlDriver* driver = database().driver();
+  QString sql = driver->sqlStatement(QSqlDriver::StatementType(type), tableName(), values, true);
+  if (type != QSqlDriver::InsertStatement && !sql.isEmpty())
+    sql += QLatin1Char(' ') + driver->sqlStatement(QSqlDriver::WhereStatement, tableName(), key, true);
+  if (sql.isEmpty()) {
+    setLastError(QSqlError(QStringLiteral("nessun campo da scrivere"), QString(), QSqlError::StatementError));
+    return false;
+  }
+  ArchiveQuery q(database());
+  bool done = q.prepare(sql);
+  for (int i = 0; i < values.count(); ++i)
+    if (values.isGenerated(i)) q.addBindValue(values.value(i));
+  for (int i = 0; i < key.count(); ++i)
+    if (key.isGenerated(i) && !key.isNull(i)) q.addBindValue(key.value(i));
+  done = done && q.exec();
+  if (!done) setLastError(q.lastError());
+  return done;
+}
+
+namespace {
+
+bool isWholeNumber(QMetaType type) {
+  switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+  }
+}
+
+// The number a typed text stands for: nothing when it is none.
+std::optional<QVariant> typedNumber(const QString& typed, bool whole) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty()) return QVariant();
+  bool ok = false;
+  if (whole) {
+    const qlonglong n = text.toLongLong(&ok);
+    return ok ? std::optional<QVariant>(n) : std::nullopt;
+  }
+  if (text.count(u',') + text.count(u'.') > 1) return std::nullopt;
+  const double d = QString(text).replace(u',', u'.').toDouble(&ok);
+  return ok && std::isfinite(d) ? std::optional<QVariant>(d) : std::nullopt;
+}
+
+}  // namespace
+
+bool ArchiveListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const QMetaType type = record().field(index.column()).metaType();
+  const bool whole = isWholeNumber(type);
+  if (role != Qt::EditRole || !index.isValid() || value.typeId() != QMetaType::QString ||
+      !(whole || type.id() == QMetaType::Double))
+    return QSqlTableModel::setData(index, value, role);
+  const std::optional<QVariant> number = typedNumber(value.toString(), whole);
+  if (!number) {
+    emit valueRefused(
+        QStringLiteral("Nella colonna \"%1\" va scritto un numero%2: \"%3\" non lo è.\rCorreggere il valore.")
+            .arg(headerData(index.column(), Qt::Horizontal).toString(),
+                 whole ? QStringLiteral(" intero") : QString(), value.toString()));
+    return false;
+  }
+  return QSqlTableModel::setData(index, *number, role);
+}
+
+QVariant ArchiveListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  const QVariant header = QSqlTableModel::headerData(section, orientation, role);
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole &&
+      header.toString() == record().fieldName(section))
+    return header.toString().toUpper();
+  return header;
+}
+
 qint64 ArchiveListModel::keyAt(int row) const {
   if (row < 0 || row >= rowCount()) return 0;
   return index(row, fieldIndex(keyField_)).data(Qt::EditRole).toLongLong();
@@ -245,8 +359,8 @@ int ArchiveListModel::rowOfKey(qint64 key) {
   ArchiveQuery q(database());
   const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
   const QString sql = QStringLiteral(
-                          "SELECT n FROM (SELECT %1 AS k, row_number() OVER (%2) - 1 AS n FROM %3%4) "
-                          "WHERE k = :listKey")
+                          "SELECT n FROM (SELECT %1 AS k, row_number() OVER (%2) - 1 AS n FROM %3%4) AS "
+                          "ordered WHERE k = :listKey")
                           .arg(escapedField(*this, keyField_), orderByClause(), escapedTable(*this), where);
   const int row = run(q, sql, {{QStringLiteral(":listKey"), key}}) && q.next() ? q.value(0).toInt() : -1;
   q.finish();
@@ -265,6 +379,12 @@ QString archiveChangeStamp(const QSqlDatabase& db) {
   const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
   parts << QString::number(
       handle.isValid() ? reinterpret_cast<quintptr>(*static_cast<void* const*>(handle.constData())) : 0);
+  // The server's next transaction number moves with every write of any session; the
+  // session's own number with a new connection.
+  if (isServer(db))
+    return (parts << firstValue(db, QStringLiteral("SELECT pg_backend_pid() || '/' || "
+                                                   "pg_snapshot_xmax(pg_current_snapshot())")))
+        .join(QLatin1Char('/'));
   parts << firstValue(db, QStringLiteral("SELECT total_changes()"))
         << firstValue(db, QStringLiteral("PRAGMA data_version"));
   const QFileInfo file(db.databaseName());

@@ -14,16 +14,17 @@
 
 #include "desk/core/archive/ArchiveTransaction.h"
 
-class QSqlQuery;
-
 namespace pelorin {
+
+class ArchiveQuery;
 
 class ArchiveListModel : public QSqlTableModel {
   Q_OBJECT
  public:
-  ArchiveListModel(const QSqlDatabase& db, QObject* parent = nullptr) : QSqlTableModel(parent, db) {}
+  ArchiveListModel(const QSqlDatabase& db, QObject* parent = nullptr);
 
-  // The table, its key field and the field the list is ordered by (empty: by key).
+  // The table, its key field and the field the list is ordered by (empty: by key), by
+  // the names the program writes (the archive may store them otherwise).
   void setList(const QString& table, const QString& keyField, const QString& sortField = QString());
 
   // The fields the list is ordered by before its key, in place of the sort field.
@@ -59,21 +60,39 @@ class ArchiveListModel : public QSqlTableModel {
   // The view's own write when it leaves a row, made the same way.
   bool submit() override;
 
+  // A value typed into a number field must be a number (a whole one for a whole-number
+  // field; ',' or '.' before the decimals); an empty text empties the field. Refused,
+  // valueRefused() says why: the file would keep the text as it is, the server refuse
+  // the row, and both archives must keep the same rows.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  // A field without a caption reads as the program names it, whatever the archive's case.
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
  signals:
-  // A write done but not confirmed by the disk (ArchiveTransaction.h).
+  // A write done but not confirmed (ArchiveTransaction.h).
   void writeUnconfirmed();
+  // A typed value refused, with the clerk's text.
+  void valueRefused(const QString& text);
 
  protected:
   QString orderByClause() const override;
   QString selectStatement() const override;
+  // On the server the rows are written through the archive's own statement, which
+  // connects again when the server ended the connection between two actions.
+  bool insertRowIntoTable(const QSqlRecord& values) override;
+  bool updateRowInTable(int row, const QSqlRecord& values) override;
+  bool deleteRowFromTable(int row) override;
 
  private:
   // The list's whole statement, without paging; without its filter it only names
   // the fields.
   QString listStatement(bool filtered) const;
+  // Writes one row on the server: the driver's statement of `type` for `values`, where
+  // the row's key is `key`.
+  bool writeOnServer(int type, const QSqlRecord& values, const QSqlRecord& key);
   // Prepares `sql` (which holds the filter) and runs it with the filter's values
   // and `more`.
-  bool run(QSqlQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
+  bool run(ArchiveQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
   class PagedResult;
   PagedResult* paged_ = nullptr;  // owned by the model's query
   bool selecting_ = false;

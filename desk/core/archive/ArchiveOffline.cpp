@@ -4,19 +4,64 @@
 
 namespace pelorin {
 
+namespace {
+
+bool onServer(const Archive& archive) { return archive.kind() == ArchiveKind::Server; }
+
+QString serverRefusal(ArchiveJob job, const Archive& archive) {
+  const QString where = QStringLiteral("L'archivio dei dati è sul server (%1)").arg(archive.place().text());
+  switch (job) {
+    case ArchiveJob::Repair:
+      return QStringLiteral(
+                 "Riparazione non necessaria.\r%1: il server tiene intere le sue tabelle e non c'è nulla da "
+                 "riparare.\rSe un'operazione segnala un errore dell'archivio, rivolgersi a chi gestisce il "
+                 "server dell'archivio.")
+          .arg(where);
+    case ArchiveJob::Backup:
+      return QStringLiteral(
+                 "Salvataggio non eseguito.\r%1: questo programma non ne fa il salvataggio.\rPer i "
+                 "salvataggi "
+                 "dell'archivio rivolgersi a chi gestisce il server.")
+          .arg(where);
+    case ArchiveJob::Restore:
+      return QStringLiteral(
+                 "Ripristino non eseguito.\r%1: questo programma non vi ripristina un salvataggio.\rPer "
+                 "ripristinare l'archivio rivolgersi a chi gestisce il server.")
+          .arg(where);
+  }
+  return {};
+}
+
+}  // namespace
+
 ArchiveOffline::ArchiveOffline(Archive& archive, ArchiveTables& tables, Messages& messages, ArchiveJob job)
     : archive_(archive), tables_(tables), messages_(messages), job_(job) {
+  if (onServer(archive_)) return;
   tables_.closeTables();
   archive_.close();
 }
 
 ArchiveOffline::~ArchiveOffline() {
+  if (onServer(archive_)) return;
   archive_.close();
   // Stranded: the work that stranded it, or the refusal, has told the clerk.
   if (!allowed()) return;
   Outcome reopened = archive_.open();
   if (reopened) reopened = tables_.openMainTables();
   if (!reopened && !reopened.message.isEmpty()) messages_.error(reopened.message);
+}
+
+void ArchiveOffline::tellRefusal() const {
+  const QString refused = refusal();
+  if (refused.isEmpty()) return;
+  if (onServer(archive_) && job_ == ArchiveJob::Repair)
+    messages_.information(refused);
+  else
+    messages_.error(refused);
+}
+
+QString ArchiveOffline::refusalOf(ArchiveJob job, const Archive& archive) {
+  return onServer(archive) ? serverRefusal(job, archive) : refusalOf(job, archive.file());
 }
 
 QString ArchiveOffline::refusalOf(ArchiveJob job, const QString& archiveFile) {

@@ -8,6 +8,10 @@
 // (ArchiveStranded.h): the work asks allowed() before it starts and, refused, tells
 // refusal() (the work refused, what happened, what to do). A stranded archive stays
 // disconnected: whoever stranded it or was refused has told why.
+//
+// An archive on a server has no files here: it is never disconnected. Its tables need
+// no repair (the server keeps them whole): the repair is refused with the words that
+// say so. Its backup and restore are refused too, for now.
 
 #include <QString>
 
@@ -31,10 +35,15 @@ class ArchiveOffline {
   bool allowed() const { return refusal().isEmpty(); }
   // The clerk's words when it may not ("Salvataggio non eseguito.", "Ripristino non
   // eseguito.", "Riparazione non eseguita.", then the stranded words); empty when it may.
-  QString refusal() const { return refusalOf(job_, archive_.file()); }
+  QString refusal() const { return refusalOf(job_, archive_); }
+  // Shows the refusal: the server's repair as an answer (there is nothing to repair),
+  // any other as an error.
+  void tellRefusal() const;
   // The same for `job` on `archiveFile`: the core of the work asks it too, so that no
   // caller that forgot to ask makes it run.
   static QString refusalOf(ArchiveJob job, const QString& archiveFile);
+  // The same for `job` on `archive`, of either kind.
+  static QString refusalOf(ArchiveJob job, const Archive& archive);
 
  private:
   Archive& archive_;

@@ -2,6 +2,8 @@
 
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/ProgramLog.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   if (!archive_.isOpen()) {
     if (const Outcome o = archive_.open(); !o) return o;
   }
+  if (archive_.kind() == ArchiveKind::Server) return probeServerTable(table);
   // What the check and the repair meet here, they tell themselves.
   const ArchiveDamageWatch::Expected expected;
   open_.remove(table);
@@ -66,6 +69,16 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   return Outcome::success();
 }
 
+Outcome ArchiveTables::probeServerTable(const QString& table) {
+  open_.remove(table);
+  ArchiveQuery q(archive_.database());
+  if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table)))
+    return Outcome::failure(QStringLiteral("Impossibile aprire la tabella %1:\r%2")
+                                .arg(table, archiveFailureCause(q.lastError())));
+  open_.insert(table, {});
+  return Outcome::success();
+}
+
 void ArchiveTables::tellRepair(const QString& table, const RepairReport& report) {
   ProgramLog(logFile_).append(report.logLines());
   if (const QString told = repairWarningText(table, report); !told.isEmpty()) messages_.warning(told);
@@ -92,6 +105,7 @@ TableCheck ArchiveTables::checkOrProbe(const QString& table, Sound& sound) {
 }
 
 void ArchiveTables::noteSoundOnClose() {
+  if (archive_.kind() == ArchiveKind::Server) return;
   QStringList sound;
   QDateTime oldest;
   const quint64 damageSeen = ArchiveDamageWatch::reports();
@@ -106,7 +120,7 @@ void ArchiveTables::noteSoundOnClose() {
 }
 
 void ArchiveTables::noteSoundAfterCommit(const QStringList& tables) {
-  if (!archive_.isOpen()) return;
+  if (!archive_.isOpen() || archive_.kind() == ArchiveKind::Server) return;
   const auto now = archiveFileState(archive_.file());
   if (!now) return;
   const quint64 damageSeen = ArchiveDamageWatch::reports();

@@ -5,6 +5,9 @@
 // stays the same (ArchiveCheckMark), for ArchiveCheckMark::kFullCheckDays at most.
 // A repair that loses rows says so; one that loses nothing goes into the log, as does
 // one that failed. An archive stranded in this run is never opened (Archive::open).
+//
+// On a server the server keeps its tables whole: opening a table is a probe that it
+// answers, told as an archive failure when it does not; no check, note or repair.
 
 #include <QDateTime>
 #include <QHash>
@@ -69,6 +72,8 @@ class ArchiveTables {
   // The full check, or only the open when the check mark vouches for the table;
   // `sound` says when the table was last checked in full.
   TableCheck checkOrProbe(const QString& table, Sound& sound);
+  // The server's table answers a read.
+  Outcome probeServerTable(const QString& table);
   // Tells a loss of rows, or a rebuilt archive the disk did not confirm; every repair
   // goes into the log.
   void tellRepair(const QString& table, const RepairReport& report);

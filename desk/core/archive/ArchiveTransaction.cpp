@@ -1,12 +1,19 @@
 #include "desk/core/archive/ArchiveTransaction.h"
 
+#include <libpq-fe.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 #include <sqlite3.h>
 
+#include "desk/core/archive/ArchiveConnection.h"
+#include "desk/core/archive/ArchiveDialect.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveFolderSync.h"
+#include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ServerConnection.h"
+#include "desk/core/archive/ServerCopy.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -14,8 +21,22 @@ namespace pelorin {
 namespace {
 
 QSqlError run(const QSqlDatabase& db, const QString& sql) {
-  QSqlQuery q(db);
+  ArchiveQuery q(db);
   return q.exec(sql) ? QSqlError() : q.lastError();
+}
+
+// A statement failed inside the transaction: the server refuses the rest of it, and
+// would take its COMMIT for a ROLLBACK.
+bool spoiltOnServer(const QSqlDatabase& db) {
+  const PGconn* conn = ServerCopy::handleOf(db);
+  return conn && PQtransactionStatus(conn) == PQTRANS_INERROR;
+}
+
+// What became of a COMMIT that failed: on the server, one whose connection went before
+// the answer may have been recorded.
+ArchiveWrite commitOf(const QSqlDatabase& db, const QSqlError& error) {
+  if (isServer(db) && error.isValid() && connectionLost(db, error)) return ArchiveWrite::Unconfirmed;
+  return archiveWriteOf(error);
 }
 
 }  // namespace
@@ -24,12 +45,24 @@ QSqlError run(const QSqlDatabase& db, const QString& sql) {
 // statement carries SQLITE_IOERR_DIR_FSYNC, not just SQLITE_IOERR.
 ArchiveWrite archiveWriteOf(const QSqlError& error) {
   if (!error.isValid()) return ArchiveWrite::Done;
+  if (isServerError(error)) return ArchiveWrite::NotDone;
   bool ok = false;
   const int extended = error.nativeErrorCode().toInt(&ok);
   return ok && extended == SQLITE_IOERR_DIR_FSYNC ? ArchiveWrite::Unconfirmed : ArchiveWrite::NotDone;
 }
 
-QString unconfirmedWriteText(const QSqlDatabase& db, const QString& recorded, const QString& ifLost) {
+QString unconfirmedWriteText(const QSqlDatabase& db, const QString& recorded, const QString& ifLost,
+                             const QString& ifMissing) {
+  if (isServer(db)) {
+    const QString step = !ifMissing.isEmpty()
+                             ? ifMissing
+                             : QStringLiteral("Verificare che la modifica compaia e, se mancasse, ripeterla");
+    return QStringLiteral(
+               "%1, ma il server dell'archivio non ha confermato la registrazione: il collegamento (%2) si è "
+               "interrotto prima della risposta.\r%3; se questo messaggio si ripete, far controllare il "
+               "collegamento con il server da chi gestisce il server dell'archivio.")
+        .arg(recorded, currentServerPlace().named(), step);
+  }
   return QStringLiteral(
              "%1, ma il disco non ha confermato la registrazione (%2).\r%3; se questo messaggio si ripete, "
              "far controllare il disco della cartella dei dati %4.")
@@ -39,28 +72,48 @@ QString unconfirmedWriteText(const QSqlDatabase& db, const QString& recorded, co
 
 ArchiveTransaction::~ArchiveTransaction() { rollback(); }
 
+// The server's rows are locked row by row as they are written: one BEGIN serves.
 bool ArchiveTransaction::begin(Lock lock) {
-  error_ = run(db_, lock == Lock::Exclusive   ? QStringLiteral("BEGIN EXCLUSIVE")
+  error_ = run(db_, isServer(db_)             ? QStringLiteral("BEGIN")
+                    : lock == Lock::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
                     : lock == Lock::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
                                               : QStringLiteral("BEGIN"));
   active_ = !error_.isValid();
+  if (active_) markTransaction(db_, true);
   return active_;
 }
 
 ArchiveWrite ArchiveTransaction::commit() {
   if (!active_) return ArchiveWrite::NotDone;
+  // Lost before the COMMIT (the driver closed it): the server rolled the work back.
+  if (isServer(db_) && !db_.isOpen()) {
+    error_ = connectionClosedError();
+    end();
+    return ArchiveWrite::NotDone;
+  }
+  if (spoiltOnServer(db_)) {
+    error_ = QSqlError(QStringLiteral("transazione annullata"), QString(), QSqlError::TransactionError,
+                       QStringLiteral("25P02"));
+    rollback();
+    return ArchiveWrite::NotDone;
+  }
   error_ = run(db_, QStringLiteral("COMMIT"));
-  const ArchiveWrite result = archiveWriteOf(error_);
+  const ArchiveWrite result = commitOf(db_, error_);
   // A commit refused (a lock held past the wait) leaves the transaction open.
   if (result == ArchiveWrite::NotDone) run(db_, QStringLiteral("ROLLBACK"));
-  active_ = false;
+  end();
   return result;
 }
 
 void ArchiveTransaction::rollback() {
   if (!active_) return;
   run(db_, QStringLiteral("ROLLBACK"));
+  end();
+}
+
+void ArchiveTransaction::end() {
   active_ = false;
+  markTransaction(db_, false);
 }
 
 }  // namespace pelorin

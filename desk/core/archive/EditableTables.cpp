@@ -32,6 +32,7 @@ void EditableTables::add(ArchiveListModel* list, Rules rules) {
       }
     });
   }
+  connect(list, &ArchiveListModel::valueRefused, this, [this](const QString& text) { showError(text); });
   connect(list, &ArchiveListModel::writeUnconfirmed, this, [this, list] {
     if (ctx_.messages)
       ctx_.messages->warning(unconfirmedWriteText(

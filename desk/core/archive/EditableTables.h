@@ -6,7 +6,8 @@
 // current row after the grid's confirmation and reads the list again. A write the
 // archive refuses is shown: a refused post keeps the typed values, so that they can
 // be mended; a refused delete brings the row back. A write done that the disk did not
-// confirm goes on as done, and the clerk is told (a warning).
+// confirm goes on as done, and the clerk is told (a warning). A value refused as it is
+// typed (text in a number field) is told as well.
 
 #include <QList>
 #include <QObject>

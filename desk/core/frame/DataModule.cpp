@@ -18,12 +18,16 @@ DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& 
   context_.messages = &messages;
   context_.shell = &shell;
   context_.ente = &settings_.ente;
-  archive_ = std::make_unique<Archive>(context_.paths.archiveFile());
+  // Where the archive is comes first: the settings file names a server's service.
+  const QString service = readArchiveService(context_.paths.iniFile());
+  archive_ = service.isEmpty() ? std::make_unique<Archive>(context_.paths.archiveFile())
+                               : std::make_unique<Archive>(Archive::Service{service});
   tables_ = std::make_unique<ArchiveTables>(*archive_, messages);
   context_.db = archive_->database();
   context_.tables = tables_.get();
   tables_->setLogFile(ProgramLog::fileIn(context_.paths.programFolder));
   disk::setLogFile(ProgramLog::fileIn(context_.paths.programFolder));
+  setArchiveLogFile(ProgramLog::fileIn(context_.paths.programFolder));
   damageListener_ = std::make_unique<QObject>();
   ArchiveDamageWatch::listen(damageListener_.get(), [this] { tellDamage(); });
 }
@@ -77,7 +81,13 @@ bool DataModule::start() {
   iniRead_ = true;
   const QStringList warnings = loadSettings(ini_, settings_);
   if (!warnings.isEmpty()) messages.warning(warnings.join(u'\r'));
+  return archive_->kind() == ArchiveKind::Server ? startServer() : startFile();
+}
 
+bool DataModule::startFile() {
+  Messages& messages = *context_.messages;
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
+      .append({QStringLiteral("Avvio del programma, archivio: %1").arg(archive_->description())});
   archive_->close();
   finishLeftKeeping();
   // An archive left stranded refuses, and says why.
@@ -93,6 +103,21 @@ bool DataModule::start() {
   return true;
 }
 
+// Nothing of the file's own work: no put-back, no checks of the whole file.
+bool DataModule::startServer() {
+  Outcome started = archive_->open();
+  if (started) started = tables_->openMainTables();
+  if (!started) {
+    archive_->close();
+    endsProgram_ = true;
+    context_.messages->error(QStringLiteral("Impossibile avviare il programma.\r") + started.message);
+    return false;
+  }
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
+      .append({QStringLiteral("Avvio del programma, archivio: %1").arg(archive_->description())});
+  return true;
+}
+
 void DataModule::end() {
   const bool opened = archive_->isOpen();
   archive_->close();
@@ -102,7 +127,7 @@ void DataModule::end() {
 }
 
 bool DataModule::writeSettings() {
-  if (!iniRead_) return false;
+  if (!iniRead_ || endsProgram_) return false;
   saveSettings(ini_, settings_);
   const IniFile::Saved saved = ini_.save(context_.paths.iniFile());
   saved.tell(*context_.messages);

@@ -29,7 +29,13 @@ class DataModule {
   // archive; where they cannot, the archive is not opened in this run. An archive
   // damaged or empty as a whole is told in one question that offers the restore
   // (restoreWanted()).
+  // The archive on a server (ARCHIVIO\SERVIZIO): a server that cannot be reached or
+  // refuses, or whose database does not hold the archive, is told and the program ends
+  // (endsProgram()): nothing is written but the fault's line in the log. The log's first
+  // line of a start names the archive in use.
   bool start();
+  // The start failed in a way that ends the program: it writes nothing more (no end()).
+  bool endsProgram() const { return endsProgram_; }
   // The clerk asked at start to open "Ripristino dati" for a damaged archive.
   bool restoreWanted() const { return restoreWanted_; }
   // Closes the tables and the archive, then writes the settings file. Called once,
@@ -56,10 +62,14 @@ class DataModule {
   void finishLeftKeeping();
   // Damage met while the program runs is told once, with the way out.
   void tellDamage();
+  // The start's archive steps on the file, and on a server.
+  bool startFile();
+  bool startServer();
 
   DeskSettings settings_;
   ProgramClock clock_;
   bool restoreWanted_ = false;
+  bool endsProgram_ = false;
   bool damageTold_ = false;
   std::unique_ptr<QObject> damageListener_;
   IniFile ini_;

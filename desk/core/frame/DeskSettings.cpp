@@ -6,6 +6,8 @@ namespace {
 
 const QString kEnte = QStringLiteral("ENTE");
 const QString kEseg = QStringLiteral("ESEG");
+const QString kArchivio = QStringLiteral("ARCHIVIO");
+const QString kServizio = QStringLiteral("SERVIZIO");
 
 struct TextKey {
   const char16_t* name;
@@ -57,7 +59,14 @@ QStringList loadSettings(const IniFile& ini, DeskSettings& settings) {
     else
       warnings << badValue(kEseg, QStringLiteral("PROVAUPDATE"), *v, QStringLiteral("0"));
   }
+  settings.archiveService = ini.value(kArchivio, kServizio).value_or(QString()).trimmed();
   return warnings;
+}
+
+QString readArchiveService(const QString& iniFile) {
+  IniFile ini;
+  if (!ini.load(iniFile)) return {};
+  return ini.value(kArchivio, kServizio).value_or(QString()).trimmed();
 }
 
 void saveSettings(IniFile& ini, const DeskSettings& settings) {

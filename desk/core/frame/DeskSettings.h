@@ -17,12 +17,19 @@ struct DeskSettings {
   EnteSettings ente;
   bool primaEsecuzione = true;  // the first run opens the settings dialog
   int provaUpdate = 0;          // kept as read; nothing uses it
+  // ARCHIVIO\SERVIZIO: the libpq service of the archive on a server; empty, the archive
+  // file. Read only: the settings window does not show it, and the file keeps it as it is.
+  QString archiveService;
 };
 
 // Reads every key, with its default when absent. A value that cannot be converted
 // keeps the default and gives one warning line (the start goes on).
 QStringList loadSettings(const IniFile& ini, DeskSettings& settings);
-// Writes every value to its key.
+// Writes every value to its key (ARCHIVIO\SERVIZIO is left as it stands).
 void saveSettings(IniFile& ini, const DeskSettings& settings);
+
+// ARCHIVIO\SERVIZIO of the settings file `iniFile`, trimmed: where the archive is, read
+// before anything else of the start; empty when absent or when the file cannot be read.
+QString readArchiveService(const QString& iniFile);
 
 }  // namespace pelorin

@@ -24,7 +24,8 @@ bool DeskStart::start(const std::function<void(DataModule&)>& beforeStart) {
   dataModule_ = std::make_unique<DataModule>(programFolder_, messages_, shell_);
   if (beforeStart) beforeStart(*dataModule_);
   const bool started = dataModule_->start();
-  removeKilledWork(*lock_, dataModule_->context());
+  // A start that ends the program touches nothing more.
+  if (!dataModule_->endsProgram()) removeKilledWork(*lock_, dataModule_->context());
   return started;
 }
 

@@ -27,7 +27,8 @@ class DeskStart {
   bool lockFolder();
 
   // Makes the data module, hands it to `beforeStart` (what must be there when the start
-  // speaks: the main window, the wait window), starts it and cleans up killed work.
+  // speaks: the main window, the wait window), starts it and cleans up killed work
+  // (not when the start ends the program: DataModule::endsProgram()).
   // What DataModule::start() answers. Only after lockFolder() said yes.
   bool start(const std::function<void(DataModule&)>& beforeStart = {});
 

@@ -188,9 +188,11 @@ struct SupplyImport::SupplyHeaders {
 Outcome SupplyImport::importInTransaction(const QString& folder, const QString& stun,
                                           ImportProgress* progress, Unpacking& unpacking) {
   ArchiveQuery query(context_.db);
-  if (!query.exec(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES")))
+  if (!query.prepareInsert(QStringLiteral("INSERT INTO PACCHETTI DEFAULT VALUES"),
+                           QStringLiteral("ID_PACCHETTO")) ||
+      !query.exec())
     return Outcome::failure(archiveFailureMessage(query.lastError()));
-  const qint64 supplyId = query.lastInsertId().toLongLong();
+  const qint64 supplyId = query.insertedKey();
   if (!validStun(stun, belfiore()))
     return Outcome::failure(QStringLiteral("Identificativo di fornitura non valido: %1").arg(stun));
 

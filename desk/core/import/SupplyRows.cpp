@@ -27,14 +27,13 @@ SupplyRows::SupplyRows(const QSqlDatabase& db, qint64 supplyId)
     : db_(db), supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db) {}
 
 Outcome SupplyRows::prepare() {
-  const std::pair<QSqlQuery*, QString> statements[] = {
-      {&orvelInsert_, QStringLiteral("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, PATH) "
-                                     "VALUES (?, ?, ?, ?)")},
-      {&orvelUpdate_, QStringLiteral("UPDATE ORVEL SET PROTOCOLLO = ?, DESCRIZIONE = ?, PATH = ? "
-                                     "WHERE ID_ORVEL = ?")},
-  };
-  for (const auto& [query, sql] : statements)
-    if (!query->prepare(sql)) return Outcome::failure(archiveFailureMessage(query->lastError()));
+  if (!orvelInsert_.prepareInsert(QStringLiteral("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, "
+                                                 "PATH) VALUES (?, ?, ?, ?)"),
+                                  QStringLiteral("ID_ORVEL")))
+    return Outcome::failure(archiveFailureMessage(orvelInsert_.lastError()));
+  if (!orvelUpdate_.prepare(QStringLiteral("UPDATE ORVEL SET PROTOCOLLO = ?, DESCRIZIONE = ?, PATH = ? "
+                                           "WHERE ID_ORVEL = ?")))
+    return Outcome::failure(archiveFailureMessage(orvelUpdate_.lastError()));
   // Without SQLite's own connection the archive cannot be reached, damaged or not: the
   // clerk is not sent to repair a sound file.
   sqlite3* handle = sqliteHandle(db_);
@@ -67,7 +66,7 @@ Outcome SupplyRows::document(const QString& protocol, const QString& description
   orvelInsert_.bindValue(2, description);
   orvelInsert_.bindValue(3, path);
   if (!orvelInsert_.exec()) return Outcome::failure(archiveFailureMessage(orvelInsert_.lastError()));
-  documents_.insert(key, orvelInsert_.lastInsertId().toLongLong());
+  documents_.insert(key, orvelInsert_.insertedKey());
   return Outcome::success();
 }
 

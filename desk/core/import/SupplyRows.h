@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/RowStatement.h"
 #include "desk/core/context/Outcome.h"
 
@@ -28,7 +29,8 @@ class SupplyRows {
  private:
   QSqlDatabase db_;
   qint64 supplyId_;
-  QSqlQuery orvelInsert_, orvelUpdate_;
+  ArchiveQuery orvelInsert_;
+  QSqlQuery orvelUpdate_;
   RowStatement uiu_, dm_, sc_;
   QHash<QString, qint64> documents_;
 };

@@ -213,15 +213,16 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
   QStringList marks;
   for (qsizetype i = 0; i <= cols.size(); ++i) marks << QStringLiteral("?");
   ArchiveQuery q(db_);
-  q.prepare(
+  q.prepareInsert(
       QStringLiteral("insert into %1 (ID_ORVEL, %2) values (%3)")
-          .arg(incoherenceTable(kind), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+          .arg(incoherenceTable(kind), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+      incoherenceKey(kind));
   q.addBindValue(outcome_.idOrvel);
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
   if (!q.exec())
     return fail(QStringLiteral("Errore durante il salvataggio della voce"),
                 archiveFailureMessage(q.lastError()));
-  row.id = q.lastInsertId().toLongLong();
+  row.id = q.insertedKey();
   return true;
 }
 

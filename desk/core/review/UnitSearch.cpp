@@ -1,5 +1,7 @@
 #include "desk/core/review/UnitSearch.h"
 
+#include "desk/core/archive/ArchiveDialect.h"
+
 namespace pelorin {
 
 namespace {
@@ -55,8 +57,9 @@ UnitSearchQuery addressSearch(const AddressSearch& in, bool onlySupply, qint64 i
     addCondition(q, QStringLiteral("and (UPPER(TOPONIMO) = :toponimo)"), QStringLiteral(":toponimo"),
                  upperAsciiLetters(in.toponimo));
   if (!in.indirizzo.trimmed().isEmpty())
-    addCondition(q, QStringLiteral("and (UPPER(INDIRIZZO) LIKE :indirizzo)"), QStringLiteral(":indirizzo"),
-                 upperAsciiLetters(in.indirizzo) + QLatin1Char('%'));
+    addCondition(q,
+                 QStringLiteral("and (UPPER(INDIRIZZO) %1)").arg(likeEscaped(QStringLiteral(":indirizzo"))),
+                 QStringLiteral(":indirizzo"), likePrefix(upperAsciiLetters(in.indirizzo)));
   addSupply(q, onlySupply, idPacchetto);
   return q;
 }

@@ -420,12 +420,14 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     if (!next) return failed(why);
     seriale = *next;
     ArchiveQuery q(db);
-    q.prepare(QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values (:data, :descr, :ser)"));
+    q.prepareInsert(
+        QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values (:data, :descr, :ser)"),
+        QStringLiteral("ID_TRASM"));
     q.bindValue(QStringLiteral(":data"), todayIso);
     q.bindValue(QStringLiteral(":descr"), *description);
     q.bindValue(QStringLiteral(":ser"), seriale);
     if (!q.exec()) return failed(archiveFailureMessage(q.lastError()));
-    idTrasm = q.lastInsertId().toLongLong();
+    idTrasm = q.insertedKey();
   }
   if (Outcome added = addDetails(db, idTrasm, todayIso, pending); !added) return failed(added.message);
   switch (transaction.commit()) {

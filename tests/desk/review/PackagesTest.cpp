@@ -57,8 +57,9 @@ TEST(UnitSearch, ReferenceLinesAndBoundValues) {
     }
   }
   const UnitSearchQuery a = addressSearch({"via ", "roma"}, true, 3);
-  EXPECT_EQ(a.lines, QStringList({base, "and (UPPER(TOPONIMO) = :toponimo)",
-                                  "and (UPPER(INDIRIZZO) LIKE :indirizzo)", "and (ID_PACCHETTO = :idp)"}));
+  EXPECT_EQ(a.lines,
+            QStringList({base, "and (UPPER(TOPONIMO) = :toponimo)",
+                         "and (UPPER(INDIRIZZO) LIKE :indirizzo ESCAPE '\\')", "and (ID_PACCHETTO = :idp)"}));
   EXPECT_EQ(a.bindings.at(0).second.toString(), "VIA ");
   EXPECT_EQ(a.bindings.at(1).second.toString(), "ROMA%");
   EXPECT_EQ(upperAsciiLetters("via Città àz"), "VIA CITTà àZ");

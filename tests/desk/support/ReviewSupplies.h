@@ -6,14 +6,29 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <type_traits>
 
 #include "support/ReviewFixture.h"
 
 namespace pelorin::test {
 
+// The archive of a fixture: the test's parameter when it runs on both, else the file.
+template <class Base>
+ArchiveKind archiveOf() {
+  if constexpr (std::is_base_of_v<::testing::WithParamInterface<ArchiveKind>, Base>)
+    return Base::GetParam();
+  else
+    return ArchiveKind::File;
+}
+
 // Two supplies of one area, 11/2023 with one unit and 12/2023 with two; their
-// references and addresses differ only as a search should tell them apart.
-class TwoSupplies : public ::testing::Test {
+// references and addresses differ only as a search should tell them apart. On the
+// file, or on both archives (TwoSuppliesOnBoth, a test of the archive's kind).
+template <class Base>
+class TwoSuppliesOf : public Base {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
@@ -29,12 +44,16 @@ class TwoSupplies : public ::testing::Test {
     u2 = addUnit(t, s2, "P00000002", 2, {{"SEZIONE", "A"}, {"FOGLIO", "12"}, {"INDIRIZZO", "Roma nord"}});
     u3 = addUnit(t, s2, "P00000003", 3, {{"FOGLIO", "0012"}, {"INDIRIZZO", "PIAZZA ROMA"}});
   }
-  TestArchive t;
+  TestArchive t{archiveOf<Base>()};
   qint64 s1 = 0, s2 = 0, u1 = 0, u2 = 0, u3 = 0;
 };
+using TwoSupplies = TwoSuppliesOf<::testing::Test>;
+using TwoSuppliesOnBoth = TwoSuppliesOf<::testing::TestWithParam<ArchiveKind>>;
 
-// A supply too large to read at once, beside a small older one.
-class LargeSupply : public ::testing::Test {
+// A supply too large to read at once, beside a small older one. On the file, or on both
+// archives (LargeSupplyOnBoth).
+template <class Base>
+class LargeSupplyOf : public Base {
  protected:
   static constexpr int kUnits = 1000;
   void SetUp() override {
@@ -43,19 +62,34 @@ class LargeSupply : public ::testing::Test {
     supply = addSupply(t, "H501_202312", 2023, 12);
     addUnit(t, other, "P00000001", 1);
     // Units in reverse order of their number; documents whose protocols repeat.
-    ASSERT_TRUE(
-        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-               "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) "
-               "select ?, printf('P%08d', i % 97), ? - i, '0012' from n",
-               {kUnits, supply, kUnits}));
-    ASSERT_TRUE(
-        t.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-               "insert into ORVEL (ID_PACCHETTO, PROTOCOLLO) select ?, printf('P%08d', i % 300) from n",
-               {kUnits, supply}));
+    const auto protocol = [](int i, int repeat) {
+      return QStringLiteral("P%1").arg(i % repeat, 8, 10, QLatin1Char('0'));
+    };
+    QVariantList units, immobili, documents;
+    for (int i = 1; i <= kUnits; ++i) {
+      units << protocol(i, 97);
+      immobili << kUnits - i;
+      documents << protocol(i, 300);
+    }
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec("BEGIN"));
+    ASSERT_TRUE(q.prepare(
+        "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) values (?, ?, ?, '0012')"));
+    q.addBindValue(QVariantList(kUnits, supply));
+    q.addBindValue(units);
+    q.addBindValue(immobili);
+    ASSERT_TRUE(q.execBatch()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.prepare("insert into ORVEL (ID_PACCHETTO, PROTOCOLLO) values (?, ?)"));
+    q.addBindValue(QVariantList(kUnits, supply));
+    q.addBindValue(documents);
+    ASSERT_TRUE(q.execBatch()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec("COMMIT"));
   }
-  TestArchive t;
+  TestArchive t{archiveOf<Base>()};
   qint64 other = 0, supply = 0;
 };
+using LargeSupply = LargeSupplyOf<::testing::Test>;
+using LargeSupplyOnBoth = LargeSupplyOf<::testing::TestWithParam<ArchiveKind>>;
 
 // A supply's plan folder, and plan files written into it.
 class Plans : public ::testing::Test {

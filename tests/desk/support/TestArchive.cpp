@@ -12,7 +12,13 @@
 
 namespace pelorin::test {
 
-TestArchive::TestArchive() {
+std::string archiveKindName(const ::testing::TestParamInfo<ArchiveKind>& info) {
+  return info.param == ArchiveKind::Server ? "Server" : "File";
+}
+
+TestArchive::TestArchive() : TestArchive(ArchiveKind::File) {}
+
+TestArchive::TestArchive(ArchiveKind kind) : kind_(kind) {
   ensureApplication();
   ente.belfiore = QStringLiteral("H501");
   ente.denominazione = QStringLiteral("COMUNE DI ROMA");
@@ -29,17 +35,36 @@ TestArchive::TestArchive() {
     error_ = QStringLiteral("no program folder");
     return;
   }
-  const Outcome created = createArchiveFile(context_.paths.archiveFile(), schemaFile());
-  if (!created) {
-    error_ = created.message;
-    return;
-  }
-  archive_ = std::make_unique<Archive>(context_.paths.archiveFile());
+  if (!(onServer() ? makeOnServer() : makeFile())) return;
   const Outcome opened = archive_->open();
   if (!opened) {
     error_ = opened.message;
     return;
   }
+  setUpContext();
+}
+
+bool TestArchive::makeFile() {
+  const Outcome created = createArchiveFile(context_.paths.archiveFile(), schemaFile());
+  if (!created) {
+    error_ = created.message;
+    return false;
+  }
+  archive_ = std::make_unique<Archive>(context_.paths.archiveFile());
+  return true;
+}
+
+bool TestArchive::makeOnServer() {
+  server_ = std::make_unique<TestServer>();
+  if (!server_->ok() || !server_->makeArchive()) {
+    error_ = server_->ok() ? QStringLiteral("the archive was not made on the server") : server_->error();
+    return false;
+  }
+  archive_ = std::make_unique<Archive>(Archive::Service{TestServer::service()});
+  return true;
+}
+
+void TestArchive::setUpContext() {
   context_.db = archive_->database();
   tables_ = std::make_unique<ArchiveTables>(*archive_, messages);
   context_.tables = tables_.get();
@@ -50,9 +75,29 @@ TestArchive::~TestArchive() {
   context_.tables = nullptr;
   tables_.reset();
   archive_.reset();
+  if (!secondName_.isEmpty()) {
+    QSqlDatabase::database(secondName_, false).close();
+    QSqlDatabase::removeDatabase(secondName_);
+  }
+  server_.reset();
+}
+
+QSqlDatabase TestArchive::secondConnection() {
+  if (server_) return server_->connect();
+  if (secondName_.isEmpty()) {
+    secondName_ = QStringLiteral("second-%1").arg(reinterpret_cast<quintptr>(this));
+    QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), secondName_);
+    second.setDatabaseName(context_.paths.archiveFile());
+    if (!second.open()) ADD_FAILURE() << second.lastError().text().toStdString();
+  }
+  return QSqlDatabase::database(secondName_);
 }
 
 void TestArchive::waitBriefly() {
+  if (onServer()) {
+    exec(QStringLiteral("SET lock_timeout = '50ms'"));
+    return;
+  }
   archive_->close();
   archive_->setBusyTimeout(50);
   if (const Outcome opened = archive_->open(); !opened) ADD_FAILURE() << opened.message.toStdString();
@@ -81,6 +126,11 @@ void TestArchive::addDocuments(int count, int supplies) {
 
 bool TestArchive::exec(const QString& sql, const QVariantList& values) {
   QSqlQuery q(context_.db);
+  if (onServer() && values.isEmpty()) {
+    if (q.exec(sql)) return true;
+    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return false;
+  }
   if (!q.prepare(sql)) {
     ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
     return false;
@@ -108,7 +158,11 @@ QVariant TestArchive::value(const QString& sql, const QVariantList& values) {
 }
 
 int TestArchive::count(const QString& table) {
-  return value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+  // The server folds an unquoted name, as it made the table's.
+  return value((onServer() ? QStringLiteral("SELECT count(*) FROM %1")
+                           : QStringLiteral("SELECT count(*) FROM \"%1\""))
+                   .arg(table))
+      .toInt();
 }
 
 }  // namespace pelorin::test

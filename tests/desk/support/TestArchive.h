@@ -1,21 +1,34 @@
 #pragma once
-// A fresh program folder in a private temporary root, with dati/archivio.db made
-// from the archive structure script and opened, and a DeskContext over it whose
-// message boxes and shell are the recording doubles (its tables open with repair,
-// none held). Whatever else the test plants (incoming folders, sentinels) goes
-// beside the program folder in the same root, so a check that nothing was written
-// outside walks this root only, never the shared temporary folder.
+// A fresh program folder in a private temporary root, with the archive made and opened,
+// and a DeskContext over it whose message boxes and shell are the recording doubles (its
+// tables open with repair, none held). The archive is the file dati/archivio.db made
+// from the archive structure script, or, of the server kind, a fresh database on the
+// test run's server (TestServer: its tables made, COMUNI filled) opened through the
+// service "archivio" as the desk opens it. Whatever else the test plants (incoming
+// folders, sentinels) goes beside the program folder in the same root, so a check that
+// nothing was written outside walks this root only, never the shared temporary folder.
 //
 //   pelorin::test::TestArchive t;
 //   ASSERT_TRUE(t.ok()) << t.error();
 //   SomeService s(t.context());
 //   t.messages.answer(true);
+//
+// On both archives, a parameterised fixture (the server's tests need the ctest fixture
+// archive_server: FIXTURES_REQUIRED archive_server):
+//
+//   class Grids : public ::testing::TestWithParam<ArchiveKind> {
+//     TestArchive t{GetParam()};
+//   };
+//   INSTANTIATE_TEST_SUITE_P(Archives, Grids, archiveKinds(), archiveKindName);
+
+#include <gtest/gtest.h>
 
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
+#include <string>
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveTables.h"
@@ -24,17 +37,28 @@
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 #include "support/TestApp.h"
+#include "support/TestServer.h"
 
 namespace pelorin::test {
 
+// The two archives, for INSTANTIATE_TEST_SUITE_P, named "File" and "Server".
+inline auto archiveKinds() { return ::testing::Values(ArchiveKind::File, ArchiveKind::Server); }
+std::string archiveKindName(const ::testing::TestParamInfo<ArchiveKind>& info);
+
 class TestArchive {
  public:
-  // Makes the application object if needed, then the folder and the archive.
+  // Makes the application object if needed, then the folder and the archive file.
   TestArchive();
+  explicit TestArchive(ArchiveKind kind);
   ~TestArchive();
 
   bool ok() const { return error_.isEmpty(); }
   const QString& error() const { return error_; }
+
+  ArchiveKind kind() const { return kind_; }
+  bool onServer() const { return kind_ == ArchiveKind::Server; }
+  // The server kind's server; null for the file.
+  TestServer* server() { return server_.get(); }
 
   DeskContext& context() { return context_; }
   QSqlDatabase db() const { return context_.db; }
@@ -47,9 +71,13 @@ class TestArchive {
 
   // Another program's lock is waited for 50 ms, not seconds (the archive is opened again).
   void waitBriefly();
+  // Another open connection to the same archive, as another program or desk has it;
+  // closed at the end.
+  QSqlDatabase secondConnection();
 
   // Small fixture helpers: a statement with positional values (fails the test on
-  // error), the first column of the first row, the row count of a table.
+  // error; without values on the server it runs unprepared, as its structure statements
+  // must), the first column of the first row, the row count of a table.
   bool exec(const QString& sql, const QVariantList& values = {});
   QVariant value(const QString& sql, const QVariantList& values = {});
   int count(const QString& table);
@@ -62,11 +90,18 @@ class TestArchive {
   EnteSettings ente;
 
  private:
+  bool makeFile();
+  bool makeOnServer();
+  void setUpContext();
+
+  ArchiveKind kind_ = ArchiveKind::File;
   QTemporaryDir dir_;
+  std::unique_ptr<TestServer> server_;
   std::unique_ptr<Archive> archive_;
   std::unique_ptr<ArchiveTables> tables_;
   DeskContext context_;
   QString error_;
+  QString secondName_;
 };
 
 }  // namespace pelorin::test

@@ -78,6 +78,8 @@ bool TestServer::writeServiceFile(const QString& serverFile) {
   QFile in(serverFile);
   const QStringList server =
       in.open(QIODevice::ReadOnly) ? sectionLines(in.readAll(), kServerService) : QStringList();
+  serverLines_ = server;
+  services_ = {{service(), {QStringLiteral("dbname=") + database_}}};
   if (server.isEmpty()) {
     error_ = QStringLiteral(
                  "The test server is not running: %1 names no server. ctest starts it (fixture "
@@ -85,9 +87,24 @@ bool TestServer::writeServiceFile(const QString& serverFile) {
                  .arg(serverFile);
     return false;
   }
-  const QString body = QStringLiteral("[%1]\n%2\ndbname=postgres\n[%3]\n%2\ndbname=%4\n")
-                           .arg(kServerService, server.join(u'\n'), service(), database_);
   serviceFile_ = dir_.filePath(QStringLiteral("pg_service.conf"));
+  return writeServices();
+}
+
+// The server's own service, then the test's, each from the server's lines with its own
+// in place of those of the same key.
+bool TestServer::writeServices() {
+  QString body = QStringLiteral("[%1]\n%2\ndbname=postgres\n").arg(kServerService, serverLines_.join(u'\n'));
+  for (const auto& [name, own] : std::as_const(services_)) {
+    QStringList lines = own;
+    for (const QString& line : std::as_const(serverLines_)) {
+      const QString key = line.section(u'=', 0, 0).trimmed();
+      bool replaced = false;
+      for (const QString& o : own) replaced = replaced || o.section(u'=', 0, 0).trimmed() == key;
+      if (!replaced) lines.prepend(line);
+    }
+    body += QStringLiteral("[%1]\n%2\n").arg(name, lines.join(u'\n'));
+  }
   QFile out(serviceFile_);
   if (!out.open(QIODevice::WriteOnly) || out.write(body.toUtf8()) != body.toUtf8().size()) {
     error_ = QStringLiteral("the service file could not be written: %1").arg(serviceFile_);
@@ -130,6 +147,24 @@ QSqlDatabase TestServer::connect() {
   QSqlDatabase d = addServiceConnection(service(), name);
   if (!d.open()) ADD_FAILURE() << "service archivio: " << d.lastError().text().toStdString();
   return d;
+}
+
+bool TestServer::addService(const QString& name, const QStringList& lines) {
+  services_.append({name, lines});
+  return writeServices();
+}
+
+bool TestServer::changeService(const QStringList& lines) {
+  QStringList own{QStringLiteral("dbname=") + database_};
+  own << lines;
+  services_[0].second = own;
+  return writeServices();
+}
+
+bool TestServer::asSuperuser(const QString& sql) {
+  if (admin(sql)) return true;
+  ADD_FAILURE() << error_.toStdString();
+  return false;
 }
 
 QString TestServer::comuniList() const { return dir_.filePath(QStringLiteral("comuni.csv")); }

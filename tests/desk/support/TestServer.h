@@ -34,6 +34,16 @@ class TestServer {
 
   // The service naming the test's database, and the file that defines it.
   static QString service() { return QStringLiteral("archivio"); }
+  // The run's role that logs in only with its password (scripts/test-archive-server.sh).
+  static QString passwordRole() { return QStringLiteral("pelorin_chiave"); }
+  static QString rolePassword() { return QStringLiteral("prova-chiave"); }
+  // Adds to the test's service file a service `name` reaching the run's server as
+  // "archivio" does, with `lines` ("key=value") in place of the keys they name.
+  bool addService(const QString& name, const QStringList& lines);
+  // Rewrites the service "archivio" the same way (a desk's service changed under it).
+  bool changeService(const QStringList& lines);
+  // The superuser's statement on the server's own database (pg_terminate_backend, say).
+  bool asSuperuser(const QString& sql);
   const QString& serviceFile() const { return serviceFile_; }
   const QString& databaseName() const { return database_; }
   // The test's own temporary folder (the service file lies in it).
@@ -58,11 +68,14 @@ class TestServer {
 
  private:
   bool writeServiceFile(const QString& serverFile);
+  bool writeServices();
   bool admin(const QString& sql);
 
   QTemporaryDir dir_;
   QString database_;
   QString serviceFile_;
+  QStringList serverLines_;                      // the run's server, without dbname
+  QList<QPair<QString, QStringList>> services_;  // the test's services after the server's
   QString prefix_;
   QStringList connections_;
   QByteArray previousServiceFile_;

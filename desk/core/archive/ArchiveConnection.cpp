@@ -1,0 +1,101 @@
+#include "desk/core/archive/ArchiveConnection.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include "desk/core/archive/ArchiveDialect.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ServerConnection.h"
+#include "desk/core/archive/ServerCopy.h"
+
+namespace pelorin {
+
+namespace {
+
+QMutex stateLock;
+QSet<QString> inTransaction;
+QHash<QString, AfterReconnect> afterReconnect;
+
+AfterReconnect hookOf(const QSqlDatabase& db) {
+  const QMutexLocker locked(&stateLock);
+  return afterReconnect.value(db.connectionName());
+}
+
+}  // namespace
+
+bool transactionOpen(const QSqlDatabase& db) {
+  const QMutexLocker locked(&stateLock);
+  return inTransaction.contains(db.connectionName());
+}
+
+void markTransaction(const QSqlDatabase& db, bool open) {
+  const QMutexLocker locked(&stateLock);
+  if (open)
+    inTransaction.insert(db.connectionName());
+  else
+    inTransaction.remove(db.connectionName());
+}
+
+void setAfterReconnect(const QSqlDatabase& db, AfterReconnect hook) {
+  const QMutexLocker locked(&stateLock);
+  afterReconnect.insert(db.connectionName(), std::move(hook));
+}
+
+void forgetConnection(const QSqlDatabase& db) {
+  const QMutexLocker locked(&stateLock);
+  inTransaction.remove(db.connectionName());
+  afterReconnect.remove(db.connectionName());
+}
+
+bool connectionLost(const QSqlDatabase& db, const QSqlError& error) {
+  if (!isServer(db)) return false;
+  const QString state = error.nativeErrorCode();
+  if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+      state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+    return true;
+  // libpq's own failures carry no code: the connection tells.
+  if (!db.isOpen()) return true;
+  const PGconn* conn = ServerCopy::handleOf(db);
+  return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+QSqlError connectionClosedError() {
+  return QSqlError(QStringLiteral("connessione chiusa"), QString(), QSqlError::ConnectionError,
+                   QStringLiteral("08003"));
+}
+
+QSqlError reconnectArchive(QSqlDatabase db) {
+  const QString where = QStringLiteral(" (%1)").arg(currentServerPlace().text());
+  db.close();
+  if (!db.open()) {
+    const QSqlError lost(db.lastError().driverText(), db.lastError().databaseText(),
+                         QSqlError::ConnectionError, QStringLiteral("08001"));
+    logArchiveError(lost, QStringLiteral("Collegamento con il server dell'archivio non ripreso") + where);
+    return lost;
+  }
+  if (const AfterReconnect hook = hookOf(db)) {
+    if (const QSqlError refused = hook(db); refused.isValid()) {
+      logArchiveError(
+          refused, QStringLiteral("Collegamento con il server dell'archivio ripreso, ma rifiutato") + where);
+      db.close();
+      return refused;
+    }
+  }
+  logArchiveError({}, QStringLiteral("Collegamento con il server dell'archivio ripreso") + where);
+  return {};
+}
+
+bool readyForStatement(const QSqlDatabase& db, QSqlError* error) {
+  if (db.isOpen() || !isServer(db)) return true;
+  if (transactionOpen(db)) {
+    *error = connectionClosedError();
+    return false;
+  }
+  *error = reconnectArchive(db);
+  return !error->isValid();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,44 @@
+#pragma once
+// What the archive layer keeps for each connection to a server archive, and the one way
+// it is connected again. A server ends a connection when it restarts; the connection
+// found lost between two actions is connected again once, before the next statement
+// outside a transaction or the next transaction: its loss cost nothing. Inside a
+// transaction it never is: the server rolled the transaction back, and the work that
+// ran in it fails as a whole.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <functional>
+
+namespace pelorin {
+
+// Whether a transaction of the layer (ArchiveTransaction) is open on `db`'s connection.
+bool transactionOpen(const QSqlDatabase& db);
+void markTransaction(const QSqlDatabase& db, bool open);
+
+// What must be done on the connection again as soon as it is connected again, before
+// anything else runs on it (the session's own state on the server); its error refuses
+// the connection.
+using AfterReconnect = std::function<QSqlError(const QSqlDatabase&)>;
+void setAfterReconnect(const QSqlDatabase& db, AfterReconnect hook);
+// The connection's state forgotten (its archive goes).
+void forgetConnection(const QSqlDatabase& db);
+
+// Whether `error`, met on `db`, says that the server's connection is gone: the server
+// ended it or is shutting down, it dropped, or Qt's driver already closed it. Never on
+// the file.
+bool connectionLost(const QSqlDatabase& db, const QSqlError& error);
+
+// The error of a statement that could not be sent: the connection is closed.
+QSqlError connectionClosedError();
+
+// Opens the server connection again (the old one closed first) and does what must be
+// done after it; the error when that fails (a connection error naming the server), the
+// libpq text in the archive's log.
+QSqlError reconnectArchive(QSqlDatabase db);
+
+// Whether a statement may be sent on `db` now: connected, or connected again when the
+// connection went between two actions (outside a transaction). `error` says why not.
+bool readyForStatement(const QSqlDatabase& db, QSqlError* error);
+
+}  // namespace pelorin

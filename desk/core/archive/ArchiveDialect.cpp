@@ -1,0 +1,40 @@
+#include "desk/core/archive/ArchiveDialect.h"
+
+#include "desk/core/archive/ArchiveQuery.h"
+
+namespace pelorin {
+
+ArchiveKind archiveKind(const QSqlDatabase& db) {
+  return db.driverName() == QLatin1String("QPSQL") ? ArchiveKind::Server : ArchiveKind::File;
+}
+
+QString storedName(const QSqlDatabase& db, const QString& name) {
+  return isServer(db) ? name.toLower() : name;
+}
+
+QString likePrefix(const QString& text) {
+  QString pattern;
+  pattern.reserve(text.size() + 1);
+  for (const QChar c : text) {
+    if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
+    pattern += c;
+  }
+  return pattern + u'%';
+}
+
+QString likeEscaped(const QString& placeholder) {
+  return QStringLiteral("LIKE %1 ESCAPE '\\'").arg(placeholder);
+}
+
+qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& keyField, QSqlError* error) {
+  if (!isServer(db)) return 0;
+  ArchiveQuery q(db);
+  q.prepare(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"));
+  q.addBindValue(table.toLower());
+  q.addBindValue(keyField.toLower());
+  if (q.exec() && q.next()) return q.value(0).toLongLong();
+  if (error) *error = q.lastError();
+  return 0;
+}
+
+}  // namespace pelorin

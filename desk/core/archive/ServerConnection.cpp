@@ -1,0 +1,222 @@
+#include "desk/core/archive/ServerConnection.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include "desk/core/archive/ServerCopy.h"
+#include "desk/core/archive/ServerSchema.h"
+#include "desk/core/archive/ServerService.h"
+
+namespace pelorin {
+
+namespace {
+
+QMutex placeLock;
+ServerPlace current;
+
+const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
+
+QString fromLibpq(const char* text) { return text ? QString::fromUtf8(text).trimmed() : QString(); }
+
+// libpq's connection without waiting past its own connect_timeout; errors are written
+// with the server's code after the severity, so that the code can be read.
+PGconn* connectVerbose(const QString& service) {
+  const QByteArray conninfo = "service=" + service.toUtf8();
+  const char* keys[] = {"dbname", nullptr};
+  const char* values[] = {conninfo.constData(), nullptr};
+  PGconn* conn = PQconnectStartParams(keys, values, 1);
+  if (!conn || PQstatus(conn) == CONNECTION_BAD) return conn;
+  PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    pollfd fd{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    if (fd.fd < 0 || ::poll(&fd, 1, 30000) <= 0) break;
+    state = PQconnectPoll(conn);
+  }
+  return conn;
+}
+
+// The server's code in a verbose error ("FATALE:  28P01: ..."); libpq's own errors have none.
+QString sqlStateIn(const QString& text) {
+  static const QRegularExpression code(QStringLiteral("^[^:\\n]+:  ([0-9A-Z]{5}): "),
+                                       QRegularExpression::MultilineOption);
+  QString state;
+  for (auto it = code.globalMatch(text); it.hasNext();) state = it.next().captured(1);
+  return state;
+}
+
+ServerFault::Kind kindOf(const QString& state) {
+  if (state == QLatin1String("28P01")) return ServerFault::Kind::PasswordRefused;
+  if (state.startsWith(QLatin1String("28"))) return ServerFault::Kind::AccessRefused;
+  if (state == QLatin1String("3D000")) return ServerFault::Kind::DatabaseMissing;
+  if (state.startsWith(QLatin1String("57P"))) return ServerFault::Kind::NotAccepting;
+  if (state == QLatin1String("53300")) return ServerFault::Kind::Busy;
+  if (state.startsWith(QLatin1String("08"))) return ServerFault::Kind::Unreachable;
+  return ServerFault::Kind::Other;
+}
+
+ServerFault faultOf(const QString& service, PGconn* conn) {
+  ServerFault fault;
+  fault.place.service = service;
+  if (!conn) return fault;
+  fault.place.host = fromLibpq(PQhost(conn));
+  fault.place.database = fromLibpq(PQdb(conn));
+  fault.user = fromLibpq(PQuser(conn));
+  fault.serverText = fromLibpq(PQerrorMessage(conn));
+  fault.sqlState = sqlStateIn(fault.serverText);
+  if (PQstatus(conn) == CONNECTION_OK) return fault;  // it answers now: Other
+  if (PQconnectionNeedsPassword(conn))
+    fault.kind = ServerFault::Kind::PasswordMissing;
+  else if (!fault.sqlState.isEmpty())
+    fault.kind = kindOf(fault.sqlState);
+  else if (!serviceDefined(service))
+    fault.kind = ServerFault::Kind::ServiceUnknown;
+  else
+    fault.kind = ServerFault::Kind::Unreachable;
+  return fault;
+}
+
+// At most a few names, in the order found.
+QString someNames(const QStringList& names) {
+  constexpr qsizetype kShown = 8;
+  QString text = names.mid(0, kShown).join(QStringLiteral(", "));
+  if (names.size() > kShown) text += QStringLiteral(" e altre %1").arg(names.size() - kShown);
+  return text;
+}
+
+}  // namespace
+
+QString ServerPlace::named() const {
+  QString text = QStringLiteral("servizio \"%1\"").arg(service);
+  if (!host.isEmpty()) text += QStringLiteral(", host %1").arg(QDir::toNativeSeparators(host));
+  return text;
+}
+
+QString ServerPlace::text() const {
+  QString text = named();
+  if (!database.isEmpty()) text += QStringLiteral(", database %1").arg(database);
+  return text;
+}
+
+ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service) {
+  ServerPlace place;
+  place.service = service;
+  if (PGconn* conn = ServerCopy::handleOf(db)) {
+    place.host = fromLibpq(PQhost(conn));
+    place.database = fromLibpq(PQdb(conn));
+  }
+  return place;
+}
+
+ServerPlace currentServerPlace() {
+  const QMutexLocker locked(&placeLock);
+  return current;
+}
+
+void noteServerPlace(const ServerPlace& place) {
+  const QMutexLocker locked(&placeLock);
+  current = place;
+}
+
+ServerFault diagnoseServerConnection(const QString& service) {
+  if (!isServiceName(service)) {
+    ServerFault fault;
+    fault.kind = ServerFault::Kind::BadName;
+    fault.place.service = service;
+    return fault;
+  }
+  PGconn* conn = connectVerbose(service);
+  const ServerFault fault = faultOf(service, conn);
+  PQfinish(conn);
+  return fault;
+}
+
+QString ServerFault::text() const {
+  const QString server = QStringLiteral("il server dell'archivio dei dati (%1)").arg(place.named());
+  const QString Server = u'I' + server.mid(1);
+  const QString user = QStringLiteral("\"%1\"").arg(this->user);
+  switch (kind) {
+    case Kind::BadName:
+      return QStringLiteral(
+                 "Il nome del servizio dell'archivio scritto in PELORIN.INI (ARCHIVIO\\SERVIZIO=%1) non è "
+                 "valido: può contenere solo lettere, cifre e i segni _ - .\rCorreggerlo in PELORIN.INI.")
+          .arg(place.service);
+    case Kind::ServiceUnknown:
+      return QStringLiteral(
+                 "Il servizio \"%1\" dell'archivio, scritto in PELORIN.INI (ARCHIVIO\\SERVIZIO), non è "
+                 "definito in nessun file dei servizi (%2).\rFar definire il servizio su questo computer "
+                 "da chi gestisce il server dell'archivio, oppure correggere il nome in PELORIN.INI.")
+          .arg(place.service, serviceFiles().join(QStringLiteral(", ")));
+    case Kind::Unreachable:
+      return QStringLiteral(
+                 "Impossibile raggiungere %1: il server non risponde.\rVerificare il "
+                 "collegamento alla rete; se il problema continua, %2.")
+          .arg(server, kWhoLooksAfter);
+    case Kind::NotAccepting:
+      return QStringLiteral(
+                 "In questo momento %1 non accetta collegamenti (si sta avviando o arrestando)."
+                 "\rRiprovare tra qualche minuto; se il problema continua, %2.")
+          .arg(server, kWhoLooksAfter);
+    case Kind::Busy:
+      return QStringLiteral(
+                 "In questo momento %1 non accetta altri collegamenti (troppi collegati).\r"
+                 "Riprovare più tardi; se il problema continua, %2.")
+          .arg(server, kWhoLooksAfter);
+    case Kind::PasswordMissing:
+      return QStringLiteral(
+                 "Per l'utente %1, %2 chiede una password che su questo computer non è stata "
+                 "registrata.\rPer farla registrare nel file delle password, %3.")
+          .arg(user, server, kWhoLooksAfter);
+    case Kind::PasswordRefused:
+      return QStringLiteral(
+                 "%1 ha rifiutato la password dell'utente %2.\rPer farla correggere nel file "
+                 "delle password di questo computer, %3.")
+          .arg(Server, user, kWhoLooksAfter);
+    case Kind::AccessRefused:
+      return QStringLiteral(
+                 "%1 non ammette l'accesso dell'utente %2 da questo computer.\rPer avere "
+                 "l'accesso, %3.")
+          .arg(Server, user, kWhoLooksAfter);
+    case Kind::DatabaseMissing:
+      return QStringLiteral(
+                 "Su %1 non esiste il database dell'archivio.\rPer far correggere il servizio "
+                 "o creare il database, %2.")
+          .arg(server, kWhoLooksAfter);
+    case Kind::Other: break;
+  }
+  return QStringLiteral("Impossibile collegarsi con %1.\rRiprovare; se il problema continua, %2.")
+      .arg(server, kWhoLooksAfter);
+}
+
+QString serverTablesProblem(const ServerTables& found, const ServerPlace& place) {
+  if (found.wholeArchive()) return {};
+  const QString where =
+      QStringLiteral("Il database %1 del server dell'archivio (%2)").arg(place.database, place.named());
+  if (found.empty())
+    return QStringLiteral(
+               "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, "
+               "chi gestisce il server esegua PelorinMakeArchive --servizio %2 con l'elenco dei "
+               "comuni, poi riavviare il programma.")
+        .arg(where, place.service);
+  if (found.archive.isEmpty())
+    return QStringLiteral(
+               "%1 non contiene le tabelle dell'archivio ma altre tabelle (%2): non è un "
+               "archivio di PELORIN.\rVerificare il servizio scritto in PELORIN.INI "
+               "(ARCHIVIO\\SERVIZIO); se è giusto, %3.")
+        .arg(where, someNames(found.others), kWhoLooksAfter);
+  if (!found.missing.isEmpty())
+    return QStringLiteral(
+               "%1 contiene solo una parte delle tabelle dell'archivio: mancano %2.\rL'archivio "
+               "non è utilizzabile: %3.")
+        .arg(where, someNames(found.missing), kWhoLooksAfter);
+  return QStringLiteral(
+             "%1 contiene, oltre alle tabelle dell'archivio, altre tabelle (%2).\rL'archivio "
+             "deve stare in un database suo: %3.")
+      .arg(where, someNames(found.others), kWhoLooksAfter);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,67 @@
+#pragma once
+// The connection to an archive on a PostgreSQL server, as the clerk and the log are told
+// of it: where it is (the service, its host and database; never a password), and why a
+// connection through the service failed, found out by libpq itself: the libpq texts are in
+// the server's language, so they are never read, only logged.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace pelorin {
+
+struct ServerTables;
+
+// Where a server archive is: "servizio X, host H, database D".
+struct ServerPlace {
+  QString service;
+  QString host;
+  QString database;
+
+  bool known() const { return !service.isEmpty(); }
+  // "servizio "X", host H": how messages name the server.
+  QString named() const;
+  // The whole description, the database too.
+  QString text() const;
+};
+
+// Where the open connection `db` is, from libpq's own answer.
+ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
+
+// The server archive this program is connected to, named by the messages that tell a
+// fault of its connection; noted when the archive opens.
+ServerPlace currentServerPlace();
+void noteServerPlace(const ServerPlace& place);
+
+// Why a connection through a service did not open.
+struct ServerFault {
+  enum class Kind {
+    BadName,          // the name cannot be a service's
+    ServiceUnknown,   // no service file defines it
+    Unreachable,      // no answer from the server (network, server down, wrong host)
+    NotAccepting,     // the server is starting, stopping or recovering
+    Busy,             // too many connections
+    PasswordMissing,  // a password is asked and libpq has none
+    PasswordRefused,  // the password was refused
+    AccessRefused,    // the user is not admitted (unknown, or not from here)
+    DatabaseMissing,  // no such database on the server
+    Other,
+  };
+  Kind kind = Kind::Other;
+  ServerPlace place;
+  QString user;
+  QString sqlState;    // the server's code, when it answered with one
+  QString serverText;  // libpq's text, for the log
+
+  // The clerk's text: what happened, on which service and host, what to do.
+  QString text() const;
+};
+
+// Tries the service once more, as Qt's driver did, and tells why it fails.
+ServerFault diagnoseServerConnection(const QString& service);
+
+// The clerk's text for a server database whose tables are not the archive's: what was
+// found, on which service, what to do. Empty when they are the archive's.
+QString serverTablesProblem(const ServerTables& found, const ServerPlace& place);
+
+}  // namespace pelorin
