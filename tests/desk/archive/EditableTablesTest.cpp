@@ -1,6 +1,7 @@
 // The rules every list edited in place follows, on a master list and its detail:
 // what Insert adds and when, what Ctrl+Delete asks and writes, and what a write
-// the archive refuses leaves behind.
+// the archive refuses leaves behind; the same on both archives, a row added in place
+// with its key and a value typed into a number field included.
 #include <gtest/gtest.h>
 
 #include <QSqlRecord>
@@ -21,17 +22,26 @@ namespace {
 const QString kGridQuestion = QStringLiteral("Eliminare il record selezionato?");
 
 // TRASM as the master, TRASM_DETAIL as its detail; the archive refuses to change or
-// delete a row described as "bloccato".
+// delete a row described as "bloccato" (a trigger, the refusal's text its author's).
 struct Grids {
-  Grids() {
+  explicit Grids(ArchiveKind kind = ArchiveKind::File) : t(kind) {
     EXPECT_TRUE(t.ok()) << t.error().toStdString();
     t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (7, 'libero', 1)");
     t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (8, 'bloccato', 2)");
     t.exec("insert into TRASM_DETAIL (ID_TRASM, PROTOCOLLO) values (7, 'P1')");
+    t.moveKeysPastRows();
+    if (t.onServer()) {
+      t.exec(
+          "create function refuse() returns trigger language plpgsql as $$ begin "
+          "if old.DESCRIZIONE = 'bloccato' then raise exception 'rifiutato'; end if; "
+          "return case when TG_OP = 'DELETE' then old else new end; end $$");
+      t.exec("create trigger refuse before update or delete on TRASM for each row execute function refuse()");
+    }
     for (const char* verb : {"update", "delete"})
-      t.exec(QStringLiteral("create trigger refuse_%1 before %1 on TRASM when old.DESCRIZIONE = 'bloccato' "
-                            "begin select raise(abort, 'rifiutato'); end")
-                 .arg(QLatin1String(verb)));
+      if (!t.onServer())
+        t.exec(QStringLiteral("create trigger refuse_%1 before %1 on TRASM when old.DESCRIZIONE = 'bloccato' "
+                              "begin select raise(abort, 'rifiutato'); end")
+                   .arg(QLatin1String(verb)));
     master.setList("TRASM", "ID_TRASM");
     detail.setList("TRASM_DETAIL", "ID_TRASM_DETAIL");
     detail.setFilter("ID_TRASM = 7");
@@ -62,7 +72,9 @@ struct Grids {
   int masterDeletes = 0;
 };
 
-TEST(EditableTables, InsertAddsARowOnlyWithAMasterAndAfterThePendingEditsArePosted) {
+class EditableTablesOnBoth : public ::testing::TestWithParam<ArchiveKind> {};
+
+TEST_P(EditableTablesOnBoth, InsertAddsARowOnlyWithAMasterAndAfterThePendingEditsArePosted) {
   struct Case {
     const char* name;
     qint64 masterKey;
@@ -78,7 +90,7 @@ TEST(EditableTables, InsertAddsARowOnlyWithAMasterAndAfterThePendingEditsArePost
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Grids g;
+    Grids g(GetParam());
     g.masterKey = c.masterKey;
     const QModelIndex typed = g.master.index(g.masterRow(c.edited), g.master.fieldIndex("DESCRIZIONE"));
     if (c.edited) {
@@ -106,7 +118,7 @@ TEST(EditableTables, InsertAddsARowOnlyWithAMasterAndAfterThePendingEditsArePost
   }
 }
 
-TEST(EditableTables, DeleteAsksWritesAndBringsARefusedRowBack) {
+TEST_P(EditableTablesOnBoth, DeleteAsksWritesAndBringsARefusedRowBack) {
   const QString own = "Si vuole eliminare la voce selezionata?";
   struct Case {
     const char* name;
@@ -124,7 +136,7 @@ TEST(EditableTables, DeleteAsksWritesAndBringsARefusedRowBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Grids g;
+    Grids g(GetParam());
     g.t.messages.answer(c.answer);
     const int row = g.masterRow(c.id);
     const bool done = c.own ? g.edits.deleteRow(&g.master, row, [&](Messages& m) { return m.question(own); })
@@ -140,8 +152,8 @@ TEST(EditableTables, DeleteAsksWritesAndBringsARefusedRowBack) {
   }
 }
 
-TEST(EditableTables, ADetailDeleteReadsTheListAgainAndReloadFindsARowByKey) {
-  Grids g;
+TEST_P(EditableTablesOnBoth, ADetailDeleteReadsTheListAgainAndReloadFindsARowByKey) {
+  Grids g(GetParam());
   g.t.messages.answer(true);
   ASSERT_TRUE(g.edits.deleteRow(&g.detail, 0));
   EXPECT_EQ(g.detail.rowCount(), 0);
@@ -156,6 +168,78 @@ TEST(EditableTables, ADetailDeleteReadsTheListAgainAndReloadFindsARowByKey) {
   ArchiveListModel unknown{g.t.db()};
   EXPECT_EQ(g.edits.addRow(&unknown), -1);
 }
+
+// A row added in place is read back from the archive once written: it shows its key and
+// what was typed, and a later change of it changes that row, not a new one.
+TEST_P(EditableTablesOnBoth, ARowAddedInPlaceComesBackWithItsKeyAndIsChangedAsItself) {
+  Grids g(GetParam());
+  const int row = g.edits.addRow(&g.master);
+  ASSERT_GE(row, 0);
+  const QModelIndex description = g.master.index(row, g.master.fieldIndex("DESCRIZIONE"));
+  ASSERT_TRUE(g.master.setData(description, "nuova"));
+  ASSERT_TRUE(g.edits.postEdits());
+  const qint64 key = g.master.keyAt(row);
+  EXPECT_GT(key, 8);  // past the keys the archive already holds
+  EXPECT_EQ(g.t.value("select ID_TRASM from TRASM where DESCRIZIONE = 'nuova'").toLongLong(), key);
+  EXPECT_EQ(description.data().toString(), "nuova");
+
+  ASSERT_TRUE(g.master.setData(description, "cambiata"));
+  ASSERT_TRUE(g.edits.postEdits());
+  EXPECT_EQ(g.t.value("select DESCRIZIONE from TRASM where ID_TRASM = ?", {key}).toString(), "cambiata");
+  EXPECT_EQ(g.t.count("TRASM"), 3);
+  EXPECT_TRUE(g.t.messages.empty()) << g.t.messages.texts().join('|').toStdString();
+}
+
+// SQLite keeps a text typed into a number field, the server refuses the row: the list
+// decides before either is asked, so both keep the same rows.
+TEST_P(EditableTablesOnBoth, ATextTypedIntoANumberFieldIsTakenAsANumberOrRefusedTheSameOnBoth) {
+  const struct {
+    const char* table;
+    const char* key;
+    const char* field;
+    const char* typed;
+    QVariant stored;  // null: the field emptied; invalid: refused
+  } cases[] = {
+      {"TRASM", "ID_TRASM", "SERIALE", "12", 12},
+      {"TRASM", "ID_TRASM", "SERIALE", " 7 ", 7},
+      {"TRASM", "ID_TRASM", "SERIALE", "", QVariant(QMetaType(QMetaType::LongLong))},
+      {"TRASM", "ID_TRASM", "SERIALE", "abc", {}},
+      {"TRASM", "ID_TRASM", "SERIALE", "1,5", {}},
+      {"UIU", "ID_UIU", "RENDITA", "1234,56", 1234.56},
+      {"UIU", "ID_UIU", "RENDITA", "12.5", 12.5},
+      {"UIU", "ID_UIU", "RENDITA", "1.234,5", {}},
+      {"UIU", "ID_UIU", "RENDITA", "dodici", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " <- '" + c.typed + "'");
+    Grids g(GetParam());
+    g.t.exec("insert into UIU (ID_UIU, ID_PACCHETTO, RENDITA) values (5, 1, 99)");
+    ArchiveListModel list{g.t.db()};
+    list.setList(c.table, c.key);
+    g.edits.add(&list);
+    ASSERT_TRUE(list.select());
+    const int row = 0;
+    const qint64 key = list.keyAt(row);
+    const bool taken = list.setData(list.index(row, list.fieldIndex(c.field)), QString::fromUtf8(c.typed));
+    EXPECT_EQ(taken, c.stored.isValid());
+    ASSERT_TRUE(g.edits.postEdits());
+    const QVariant stored =
+        g.t.value(QStringLiteral("select %1 from %2 where %3 = ?").arg(c.field, c.table, c.key), {key});
+    if (!c.stored.isValid()) {
+      EXPECT_EQ(g.t.messages.texts(),
+                QStringList{QStringLiteral("Nella colonna \"%1\" va scritto un numero%2: \"%3\" non lo è.\r"
+                                           "Correggere il valore.")
+                                .arg(c.field, QLatin1String(c.table) == "TRASM" ? " intero" : "", c.typed)});
+      EXPECT_EQ(stored.toDouble(), QLatin1String(c.table) == "TRASM" ? 1 : 99);
+    } else {
+      EXPECT_TRUE(g.t.messages.empty()) << g.t.messages.texts().join('|').toStdString();
+      EXPECT_EQ(stored.isNull(), c.stored.isNull());
+      EXPECT_EQ(stored.toDouble(), c.stored.toDouble());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, EditableTablesOnBoth, archiveKinds(), archiveKindName);
 
 // SQLite reports a write as failed when only the sync of the data folder after its
 // commit failed: the change is in the archive. It goes on as done, the list shows it,

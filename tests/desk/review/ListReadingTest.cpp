@@ -1,6 +1,6 @@
 // The lists of a large supply: rows are read as the view asks for them, the row of a
 // record is found by asking the archive, and the window is read again only after
-// the archive changed.
+// the archive changed; the same on both archives.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
@@ -14,7 +14,7 @@
 namespace pelorin::test {
 namespace {
 
-class ListReading : public LargeSupply {
+class ListReading : public LargeSupplyOnBoth {
  protected:
   // Every row of a list, read to its end.
   static QList<qint64> allKeys(QSqlTableModel* model, const QString& key) {
@@ -23,32 +23,31 @@ class ListReading : public LargeSupply {
     for (int r = 0; r < model->rowCount(); ++r) keys << model->record(r).value(key).toLongLong();
     return keys;
   }
+  // A list of `rows` rows not yet read to its end. The server's driver tells a list its
+  // length at once (the count the list asks for), the file's is learnt as the view reads
+  // on; the rows come a page at a time on both.
+  bool readSoFar(QSqlTableModel* list, int rows) const {
+    return t.onServer() ? list->rowCount() == rows : list->rowCount() < rows;
+  }
   // A write by another program that does not wait for the archive.
   bool anotherProgramWrites() {
-    bool written = false;
-    {
-      QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
-      second.setDatabaseName(t.context().paths.archiveFile());
-      second.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-      written =
-          second.open() && QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1");
-      second.close();
-    }
-    QSqlDatabase::removeDatabase("second-writer");
-    return written;
+    QSqlDatabase second = t.secondConnection();
+    QSqlQuery q(second);
+    if (t.onServer()) q.exec("SET lock_timeout = 1");
+    return q.exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1");
   }
 };
 
-TEST_F(ListReading, ListsAndResultsReadOnlyTheirFirstRows) {
+TEST_P(ListReading, ListsAndResultsReadOnlyTheirFirstRows) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.setCurrentSupply(supply));
-  EXPECT_LT(m.units()->rowCount(), kUnits);
-  EXPECT_LT(m.documents()->rowCount(), kUnits);
+  EXPECT_TRUE(readSoFar(m.units(), kUnits));
+  EXPECT_TRUE(readSoFar(m.documents(), kUnits));
   // A unit's row in the list holds the fields the list shows, its key and its link.
   EXPECT_EQ(m.units()->record().count(), 11);
   EXPECT_EQ(m.units()->record(0).value("ID_PACCHETTO").toLongLong(), supply);
   ASSERT_TRUE(m.search(referenceSearch({}, false, 0)));
-  EXPECT_LT(m.results()->rowCount(), kUnits);
+  EXPECT_TRUE(readSoFar(m.results(), kUnits + 1));
 
   // The results come in protocol order, then by unit, as the list shows them.
   while (m.results()->canFetchMore()) m.results()->fetchMore();
@@ -62,7 +61,7 @@ TEST_F(ListReading, ListsAndResultsReadOnlyTheirFirstRows) {
   }
 }
 
-TEST_F(ListReading, RowOfARecordIsItsPlaceInTheListsOrder) {
+TEST_P(ListReading, RowOfARecordIsItsPlaceInTheListsOrder) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.setCurrentSupply(supply));
   // The place the archive gives is the place the list shows, ties included.
@@ -82,7 +81,7 @@ TEST_F(ListReading, RowOfARecordIsItsPlaceInTheListsOrder) {
   EXPECT_EQ(m.supplyRow(supply), 1);
 }
 
-TEST_F(ListReading, AnAddedRowComesAfterTheWholeList) {
+TEST_P(ListReading, AnAddedRowComesAfterTheWholeList) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.setCurrentSupply(supply));
   const int row = m.edits().addRow(m.units());
@@ -93,35 +92,32 @@ TEST_F(ListReading, AnAddedRowComesAfterTheWholeList) {
   EXPECT_EQ(allKeys(m.units(), "ID_UIU").size(), kUnits + 1);
 }
 
-TEST_F(ListReading, WindowReadsAgainOnlyAfterAChange) {
+// The server's mark moves with every write on the server, of its other databases too
+// (the tests' own run beside this one): there a window may read again when nothing of
+// the archive changed, never stay unread after a change.
+TEST_P(ListReading, WindowReadsAgainOnlyAfterAChange) {
+  const auto unchanged = [this](PackagesModel& m) { return !m.reloadIfChanged() || t.onServer(); };
   PackagesModel m(t.context());
-  EXPECT_FALSE(m.reloadIfChanged());
+  EXPECT_TRUE(unchanged(m));
   ASSERT_TRUE(m.setCurrentSupply(supply));
-  EXPECT_FALSE(m.reloadIfChanged());
+  EXPECT_TRUE(unchanged(m));
   EXPECT_EQ(m.currentSupply(), supply);
   t.exec("update ORVEL set DESCRIZIONE = 'x' where ID_ORVEL = 1");
   EXPECT_TRUE(m.reloadIfChanged());
   EXPECT_EQ(m.currentSupply(), supply);
-  EXPECT_FALSE(m.reloadIfChanged());
+  EXPECT_TRUE(unchanged(m));
 
   // A write through another connection counts too; the window lets go of the
   // archive while it is away, so that such writes can happen.
   m.endReading();
-  {
-    QSqlDatabase second = QSqlDatabase::addDatabase("QSQLITE", "second-writer");
-    second.setDatabaseName(t.context().paths.archiveFile());
-    ASSERT_TRUE(second.open());
-    EXPECT_TRUE(QSqlQuery(second).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
-    second.close();
-  }
-  QSqlDatabase::removeDatabase("second-writer");
+  EXPECT_TRUE(QSqlQuery(t.secondConnection()).exec("update ORVEL set DESCRIZIONE = 'y' where ID_ORVEL = 1"));
   EXPECT_TRUE(m.reloadIfChanged());
 }
 
-TEST_F(ListReading, ARolledBackTransactionLosesNoRows) {
+TEST_P(ListReading, ARolledBackTransactionLosesNoRows) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.setCurrentSupply(supply));
-  ASSERT_LT(m.units()->rowCount(), kUnits);
+  ASSERT_TRUE(readSoFar(m.units(), kUnits));
   // As the outcome dialog does on "Annulla": a transaction that writes, then is rolled back.
   QSqlDatabase db = t.context().db;
   {
@@ -140,15 +136,17 @@ TEST_F(ListReading, ARolledBackTransactionLosesNoRows) {
 
 // The results of a search hold no statement while on screen: another program can
 // write, and a result far down is still read, by its page, with the typed values.
-TEST_F(ListReading, SearchResultsLetOtherProgramsWrite) {
+TEST_P(ListReading, SearchResultsLetOtherProgramsWrite) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.search(referenceSearch({"", 12, 0, 0, 0}, true, supply)));
-  ASSERT_LT(m.results()->rowCount(), kUnits);
+  ASSERT_TRUE(readSoFar(m.results(), kUnits));
   EXPECT_TRUE(anotherProgramWrites());
   while (m.results()->canFetchMore()) m.results()->fetchMore();
   ASSERT_EQ(m.results()->rowCount(), kUnits);
   EXPECT_EQ(m.results()->record(kUnits - 1).value("ID_PACCHETTO").toLongLong(), supply);
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, ListReading, archiveKinds(), archiveKindName);
 
 }  // namespace
 }  // namespace pelorin::test

@@ -1,5 +1,5 @@
 // The packages window's data: supplies and their lists, the unit search, the send
-// toggle, opening a found unit.
+// toggle, opening a found unit; on both archives where they touch the archive.
 #include <gtest/gtest.h>
 
 #include <QSqlQueryModel>
@@ -65,7 +65,7 @@ TEST(UnitSearch, ReferenceLinesAndBoundValues) {
   EXPECT_EQ(upperAsciiLetters("via Città àz"), "VIA CITTà àZ");
 }
 
-class Packages : public TwoSupplies {
+class Packages : public TwoSuppliesOnBoth {
  protected:
   QList<qint64> found(PackagesModel& m) {
     QList<qint64> ids;
@@ -76,7 +76,7 @@ class Packages : public TwoSupplies {
   }
 };
 
-TEST_F(Packages, SearchMatchesStoredDigitsSectionAndAddress) {
+TEST_P(Packages, SearchMatchesStoredDigitsSectionAndAddress) {
   PackagesModel m(t.context());
   EXPECT_EQ(m.currentSupply(), s1);
   ASSERT_TRUE(m.search(referenceSearch({"", 12, 0, 0, 0}, false, m.currentSupply())));
@@ -93,7 +93,7 @@ TEST_F(Packages, SearchMatchesStoredDigitsSectionAndAddress) {
   EXPECT_EQ(found(m).size(), 3);
 }
 
-TEST_F(Packages, DetailsFollowTheCurrentSupplyAndNewRowsJoinIt) {
+TEST_P(Packages, DetailsFollowTheCurrentSupplyAndNewRowsJoinIt) {
   addDocument(t, s1, "P00000001");
   addDocument(t, s2, "P00000002");
   addDocument(t, s2, "P00000000");
@@ -122,7 +122,7 @@ TEST_F(Packages, DetailsFollowTheCurrentSupplyAndNewRowsJoinIt) {
   EXPECT_EQ(t.messages.boxes().last().caption, "Conferma");
 }
 
-TEST_F(Packages, SendToggle) {
+TEST_P(Packages, SendToggle) {
   struct Case {
     QString esito;
     QVariant before;
@@ -150,28 +150,32 @@ TEST_F(Packages, SendToggle) {
 
 // A toggle that cannot be made says why: a document gone meanwhile as such, a refusal
 // written for the clerk as it stands, any other under the archive's heading.
-TEST_F(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
+TEST_P(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
   const struct {
     const char* what;
-    const char* change;
+    QStringList change;  // on the file, on the server
     QString told;
   } cases[] = {
-      {"the document gone", "delete from ORVEL", "Documento non trovato"},
+      {"the document gone", {"delete from ORVEL", "delete from ORVEL"}, "Documento non trovato"},
       {"a trigger's refusal",
-       "create trigger no_send before update on ORVEL begin select raise(abort, 'Invio bloccato'); end",
+       {"create trigger no_send before update on ORVEL begin select raise(abort, 'Invio bloccato'); end",
+        "create function no_send() returns trigger language plpgsql as $$ begin raise exception 'Invio "
+        "bloccato'; end $$; create trigger no_send before update on ORVEL execute function no_send()"},
        "Invio bloccato"},
-      {"the archive's own error", "alter table ORVEL rename column DA_INVIARE to INVIO",
+      {"the archive's own error",
+       {"alter table ORVEL rename column DA_INVIARE to INVIO",
+        "alter table ORVEL rename column DA_INVIARE to INVIO"},
        "Errore dell'archivio: " + archiveErrorText(SQLITE_ERROR)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TestArchive archive;
+    TestArchive archive(GetParam());
     ASSERT_TRUE(archive.ok()) << archive.error().toStdString();
     const qint64 supply = addSupply(archive, "H501_202311", 2023, 11);
     addDocument(archive, supply, "P00000001", QString(), "DC");
     PackagesModel m(archive.context());
     ASSERT_EQ(m.documents()->rowCount(), 1);
-    ASSERT_TRUE(archive.exec(c.change));
+    ASSERT_TRUE(archive.exec(c.change.at(archive.onServer() ? 1 : 0)));
     EXPECT_FALSE(m.toggleSend(0));
     EXPECT_EQ(archive.messages.texts(), QStringList{c.told});
   }
@@ -250,7 +254,7 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
   }
 }
 
-TEST_F(Packages, FoundUnitOfAnotherSupplyBecomesCurrent) {
+TEST_P(Packages, FoundUnitOfAnotherSupplyBecomesCurrent) {
   PackagesModel m(t.context());
   ASSERT_TRUE(m.search(addressSearch({"", "piazza"}, false, 0)));
   ASSERT_EQ(m.results()->rowCount(), 1);
@@ -272,6 +276,48 @@ TEST_F(Packages, FoundUnitOfAnotherSupplyBecomesCurrent) {
     EXPECT_EQ(got, id == u3 ? u3 : 0);
   }
 }
+
+// The address search on both archives: the typed text is a start of the address, in
+// ASCII letters of either case (accented letters as typed), where a backslash, '%' and
+// '_' stand for themselves; the results in protocol order, bytes compared (upper case
+// before '_' before lower case), then by unit.
+TEST_P(Packages, TheAddressSearchMatchesAndOrdersTheSameOnBothArchives) {
+  t.exec("delete from UIU");
+  const struct {
+    const char* protocol;
+    const char* address;
+  } units[] = {
+      {"b0000001", "Via Roma 1"}, {"Z0000001", "VIA ROMA 2"}, {"_0000001", "via roma 3"},
+      {"A0000001", "VIA CITTÀ"},  {"A0000002", "via città"},  {"A0000003", "50% SCONTO"},
+      {"A0000004", "500 SCONTO"}, {"A0000005", "VIA A_B"},    {"A0000006", "VIA AXB"},
+      {"A0000007", "C\\D"},       {"A0000008", "CXD"},        {"B0000001", "VIA ROMA 4"},
+  };
+  for (const auto& u : units) addUnit(t, s1, u.protocol, 1, {{"INDIRIZZO", QString::fromUtf8(u.address)}});
+  const struct {
+    const char* typed;
+    QStringList found;  // their protocols, in the list's order
+  } cases[] = {
+      {"via roma", {"B0000001", "Z0000001", "_0000001", "b0000001"}},
+      {"VIA città", {"A0000002"}},
+      {"via CITTÀ", {"A0000001"}},
+      {"50%", {"A0000003"}},
+      {"via a_", {"A0000005"}},
+      {"c\\", {"A0000007"}},
+      {"%", {}},
+      {"_", {}},
+  };
+  PackagesModel m(t.context());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(m.search(addressSearch({"", QString::fromUtf8(c.typed)}, false, 0)));
+    QStringList protocols;
+    for (int r = 0; r < m.results()->rowCount(); ++r)
+      protocols << m.results()->record(r).value("PROTOCOLLO").toString();
+    EXPECT_EQ(protocols, c.found);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, Packages, archiveKinds(), archiveKindName);
 
 }  // namespace
 }  // namespace pelorin::test

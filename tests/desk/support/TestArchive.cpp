@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 
 #include "desk/core/archive/ArchiveTransaction.h"
@@ -122,6 +123,16 @@ void TestArchive::addDocuments(int count, int supplies) {
     q.exec();
   }
   adding.commit();
+}
+
+void TestArchive::moveKeysPastRows() {
+  if (!onServer()) return;
+  for (const QString& table : Archive::tableNames()) {
+    const QString key = context_.db.primaryIndex(table.toLower()).fieldName(0);
+    exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) "
+                        "FROM %1")
+             .arg(table.toLower(), key));
+  }
 }
 
 bool TestArchive::exec(const QString& sql, const QVariantList& values) {

@@ -84,6 +84,9 @@ class TestArchive {
   // `count` documents with 200-character paths and numbered protocols, spread in
   // turn over supplies 1 to `supplies`: enough rows to fill several pages.
   void addDocuments(int count, int supplies = 1);
+  // After rows written with keys of their own: the server's key counters moved past
+  // them, as a restore moves them (the file's keys follow its rows by themselves).
+  void moveKeysPastRows();
 
   RecordingMessages messages;
   RecordingShell shell;
@@ -105,3 +108,10 @@ class TestArchive {
 };
 
 }  // namespace pelorin::test
+
+namespace pelorin {
+// Test names and failures name the archive.
+inline void PrintTo(ArchiveKind kind, std::ostream* out) {
+  *out << (kind == ArchiveKind::Server ? "Server" : "File");
+}
+}  // namespace pelorin
