@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cerrno>
 
@@ -67,9 +68,32 @@ void IniFile::Saved::tell(Messages& messages) const {
   if (result == Result::Failed) messages.error(message);
 }
 
-IniFile::Saved IniFile::save(const QString& path) const {
+IniFile::Saved IniFile::save(const QString& path) {
+  QLockFile lock(lockFileOf(path));
+  lock.setStaleLockTime(int(lockStaleness().count()));
+  // A lock that cannot be made at all (a folder not writable, a full disk) keeps no other
+  // desk out: the write below meets the same cause and tells it.
+  if (!lock.tryLock(int(lockWait_.count())) && lock.error() == QLockFile::LockFailedError)
+    return {Saved::Result::Failed,
+            disk::notSavedText(path, QStringLiteral("in questo momento è in uso da un altro utente, che "
+                                                    "sta salvando le impostazioni")) +
+                QStringLiteral("\rAttendere qualche istante, poi salvare di nuovo le impostazioni.")};
+  QByteArray text;
+  if (const int why = mergedWithFile(path, text)) {
+    const QString cause = why == EISDIR
+                              ? fileWriteErrorText(why)
+                              : QStringLiteral("non è stato possibile leggerne il contenuto attuale (%1)")
+                                    .arg(systemErrorText(why));
+    return {Saved::Result::Failed, disk::notSavedText(path, cause)};
+  }
+  const Saved saved = write(path, text);
+  if (saved.written()) read_ = lines_;
+  return saved;
+}
+
+IniFile::Saved IniFile::write(const QString& path, const QByteArray& text) const {
   // The bytes are synced before the rename; the new name is synced here.
-  if (const int why = disk::saveWhole(path, bytes()))
+  if (const int why = disk::saveWhole(path, text))
     return {Saved::Result::Failed, disk::notSavedText(path, fileWriteErrorText(why))};
   // The new file holds the name already: what is missing is the disk's word that it keeps it.
   if (const int why = disk::syncFolder(QFileInfo(path).absolutePath()))
@@ -83,6 +107,42 @@ IniFile::Saved IniFile::save(const QString& path) const {
   return {};
 }
 
+int IniFile::mergedWithFile(const QString& path, QByteArray& merged) const {
+  QFile f(path);
+  if (!f.exists()) {
+    merged = bytes();
+    return 0;
+  }
+  if (QFileInfo(path).isDir()) return EISDIR;
+  errno = 0;
+  if (!f.open(QIODevice::ReadOnly)) return lastSystemError();
+  IniFile now;
+  now.setBytes(f.readAll());
+  if (f.error() != QFileDevice::NoError) return lastSystemError();
+  for (const Change& c : changes()) now.setValue(c.section, c.key, c.value);
+  merged = now.bytes();
+  return 0;
+}
+
+QList<IniFile::Change> IniFile::changes() const {
+  QList<Change> changed;
+  QString section;
+  bool inSection = false;
+  for (qsizetype i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (line.kind == Line::Kind::Section) {
+      section = line.name;
+      inSection = true;
+    }
+    // Only the line the key is read from: a later one of the same name is never read.
+    if (line.kind != Line::Kind::Key || !inSection ||
+        findKey(lines_, findSection(lines_, section), line.name) != i)
+      continue;
+    if (valueIn(read_, section, line.name) != line.value) changed.append({section, line.name, line.value});
+  }
+  return changed;
+}
+
 void IniFile::setBytes(const QByteArray& bytes) {
   lines_.clear();
   qsizetype start = 0;
@@ -94,6 +154,7 @@ void IniFile::setBytes(const QByteArray& bytes) {
     if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ++end;
     start = end + 1;
   }
+  read_ = lines_;
 }
 
 QByteArray IniFile::bytes() const {
@@ -105,35 +166,39 @@ QByteArray IniFile::bytes() const {
   return out;
 }
 
-qsizetype IniFile::findSection(const QString& section) const {
-  for (qsizetype i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Line::Kind::Section && lines_[i].name.compare(section, Qt::CaseInsensitive) == 0)
+qsizetype IniFile::findSection(const QList<Line>& lines, const QString& section) {
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == Line::Kind::Section && lines[i].name.compare(section, Qt::CaseInsensitive) == 0)
       return i;
   return -1;
 }
 
-qsizetype IniFile::findKey(qsizetype sectionLine, const QString& key) const {
-  for (qsizetype i = sectionLine + 1; i < lines_.size() && lines_[i].kind != Line::Kind::Section; ++i)
-    if (lines_[i].kind == Line::Kind::Key && lines_[i].name.compare(key, Qt::CaseInsensitive) == 0) return i;
+qsizetype IniFile::findKey(const QList<Line>& lines, qsizetype sectionLine, const QString& key) {
+  if (sectionLine < 0) return -1;
+  for (qsizetype i = sectionLine + 1; i < lines.size() && lines[i].kind != Line::Kind::Section; ++i)
+    if (lines[i].kind == Line::Kind::Key && lines[i].name.compare(key, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
-std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
-  const qsizetype s = findSection(section);
-  if (s < 0) return std::nullopt;
-  const qsizetype k = findKey(s, key);
+std::optional<QString> IniFile::valueIn(const QList<Line>& lines, const QString& section,
+                                        const QString& key) {
+  const qsizetype k = findKey(lines, findSection(lines, section), key);
   if (k < 0) return std::nullopt;
-  return lines_[k].value;
+  return lines[k].value;
+}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+  return valueIn(lines_, section, key);
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& text) {
-  qsizetype s = findSection(section);
+  qsizetype s = findSection(lines_, section);
   if (s < 0) {
     if (!lines_.isEmpty() && !lines_.last().raw.trimmed().isEmpty()) lines_.append(parse(QByteArray()));
     lines_.append(parse(encode(QStringLiteral("[%1]").arg(section))));
     s = lines_.size() - 1;
   }
-  const qsizetype k = findKey(s, key);
+  const qsizetype k = findKey(lines_, s, key);
   if (k >= 0) {
     if (lines_[k].value == text) return;
     lines_[k] = parse(encode(lines_[k].name + u'=' + quoted(text)));

@@ -7,10 +7,18 @@
 // Values: blanks around the key and the value do not count; a value of two or more
 // characters between double quotes loses them when read; a value that begins or
 // ends with a blank, or begins and ends with a double quote, is written quoted.
+//
+// Several desks may share one file (an archive on a server, one program folder): each
+// reads it at start and saves it when its settings are confirmed and at its end. A save
+// reads the file again and writes over it only the keys whose values this object changed
+// since it read them (or last saved them); every other line stays as the file holds it
+// then, another desk's save and a hand's edit alike. Saves take turns under a short lock
+// file beside the file, so that no two read and write at once.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 #include "desk/core/context/Outcome.h"
@@ -39,8 +47,18 @@ class IniFile {
   Outcome load(const QString& path);
   // Writes the whole file beside the old one, then gives it the name: a failure keeps
   // the old file, except where only the disk's confirmation of the new name failed.
-  Saved save(const QString& path) const;
+  // What is written is the file as it is now with this object's changes over it (this
+  // object's whole text where there is no file now). A file that cannot be read again,
+  // or whose lock another desk keeps past lockWait(), is not written: Failed.
+  Saved save(const QString& path);
+  // How long a save waits for another desk's save; a lock older than its staleness is
+  // one a killed desk left, and is taken over.
+  void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+  std::chrono::milliseconds lockWait() const { return lockWait_; }
+  static constexpr std::chrono::milliseconds lockStaleness() { return std::chrono::milliseconds(4000); }
+  static QString lockFileOf(const QString& path) { return path + QStringLiteral(".lock"); }
 
+  // The file's text as read: nothing of it counts as changed.
   void setBytes(const QByteArray& bytes);
   QByteArray bytes() const;
 
@@ -68,12 +86,26 @@ class IniFile {
     QString name;   // section or key name, trimmed
     QString value;  // key lines: the value as read
   };
+  struct Change {
+    QString section;
+    QString key;
+    QString value;
+  };
   static Line parse(const QByteArray& raw);
   // Index of the first section header with this name, or -1.
-  qsizetype findSection(const QString& section) const;
-  qsizetype findKey(qsizetype sectionLine, const QString& key) const;
+  static qsizetype findSection(const QList<Line>& lines, const QString& section);
+  static qsizetype findKey(const QList<Line>& lines, qsizetype sectionLine, const QString& key);
+  static std::optional<QString> valueIn(const QList<Line>& lines, const QString& section, const QString& key);
+  // The keys whose values differ from those read, in the order of the lines.
+  QList<Change> changes() const;
+  // The text to write: the file as it is now with the changes over it. 0, or the error
+  // that kept the file from being read.
+  int mergedWithFile(const QString& path, QByteArray& merged) const;
+  Saved write(const QString& path, const QByteArray& text) const;
 
   QList<Line> lines_;
+  QList<Line> read_;  // as read or last saved: what this object did not change
+  std::chrono::milliseconds lockWait_{5000};
 };
 
 }  // namespace pelorin

@@ -1,0 +1,189 @@
+#include "desk/core/archive/ArchiveLocks.h"
+
+#include <libpq-fe.h>
+
+#include <QSqlError>
+#include <QVariantList>
+
+#include <algorithm>
+
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ServerCopy.h"
+
+namespace pelorin {
+
+namespace {
+
+// The first number of every key: the program's own ("PEL"), one per kind of lock.
+constexpr int kProgram = 0x50454C00;
+constexpr int kArchive = kProgram + 1;
+constexpr int kTransmissions = kProgram + 2;
+constexpr int kSupply = kProgram + 3;
+
+// The server's "lock not had within lock_timeout".
+const QString kLockTimeout = QStringLiteral("55P03");
+
+bool run(ArchiveQuery& query, const QString& sql, const QVariantList& values) {
+  if (!query.prepare(sql)) return false;
+  for (const QVariant& value : values) query.addBindValue(value);
+  return query.exec() && query.next();
+}
+
+ArchiveLocks::Answer held(const QString& cause, const QString& message) {
+  return {ArchiveLocks::Answer::Result::Held, cause, message};
+}
+
+QString lockName(int kind, const QString& stun) {
+  switch (kind) {
+    case kArchive: return QStringLiteral("archive");
+    case kTransmissions: return QStringLiteral("transmissions' turn");
+    default: return QStringLiteral("supply %1").arg(stun);
+  }
+}
+
+}  // namespace
+
+ArchiveLocks::ArchiveLocks(QSqlDatabase db)
+    : db_(std::move(db)), server_(db_.driverName() == QStringLiteral("QPSQL")) {}
+
+ArchiveLocks::Answer ArchiveLocks::holdArchive() {
+  if (!server_) return {};
+  ArchiveQuery query(db_);
+  // Taken again by a session that holds it, the server counts it twice: harmless, as
+  // a share is only ever given back by the session's end.
+  if (!run(query, QStringLiteral("SELECT pg_try_advisory_lock_shared(?, 0)"), {kArchive}))
+    return failed(query);
+  if (query.value(0).toBool()) return {};
+  return held(holders(kArchive, {}),
+              QStringLiteral("L'archivio è in uso da un altro utente, che lo sta usando da solo (per esempio "
+                             "per un ripristino dei dati).\rAttendere che abbia terminato, poi avviare di "
+                             "nuovo il programma."));
+}
+
+ArchiveLocks::Alone::Alone(ArchiveLocks& locks, const QString& job) : locks_(locks) {
+  answer_ = locks_.takeAlone(job);
+}
+
+ArchiveLocks::Alone::~Alone() {
+  if (answer_) locks_.giveBackAlone();
+}
+
+ArchiveLocks::Answer ArchiveLocks::takeAlone(const QString& job) {
+  if (!server_) return {};
+  ArchiveQuery query(db_);
+  if (!run(query, QStringLiteral("SELECT pg_try_advisory_lock(?, 0)"), {kArchive})) return failed(query);
+  if (query.value(0).toBool()) return {};
+  return held(
+      holders(kArchive, {}),
+      QStringLiteral("%1 richiede che nessun altro usi l'archivio, ma l'archivio è in uso da un altro "
+                     "utente.\rChiedere agli altri utenti di chiudere il programma sui loro computer, "
+                     "poi ripetere l'operazione.")
+          .arg(job));
+}
+
+// A connection lost meanwhile took the lock with it: nothing to give back then.
+void ArchiveLocks::giveBackAlone() {
+  ArchiveQuery query(db_);
+  run(query, QStringLiteral("SELECT pg_advisory_unlock(?, 0)"), {kArchive});
+}
+
+ArchiveLocks::Answer ArchiveLocks::claimSupply(const QString& stun) {
+  if (!server_) return {};
+  if (!inTransaction()) return outsideTransaction(lockName(kSupply, stun));
+  ArchiveQuery query(db_);
+  if (!run(query, QStringLiteral("SELECT pg_try_advisory_xact_lock(?, hashtext(?))"), {kSupply, stun}))
+    return failed(query);
+  if (query.value(0).toBool()) return {};
+  return held(holders(kSupply, stun),
+              QStringLiteral("La fornitura %1 è in uso da un altro utente, che la sta leggendo in questo "
+                             "momento.\rAttendere che la lettura sull'altro computer sia terminata: la "
+                             "fornitura comparirà allora nell'elenco delle forniture; se non vi comparisse, "
+                             "leggerla di nuovo.")
+                  .arg(stun));
+}
+
+ArchiveLocks::Answer ArchiveLocks::supplyFree(const QString& stun) {
+  if (!server_) return {};
+  ArchiveQuery query(db_);
+  if (!run(query,
+           QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(x.k, x.h) THEN pg_advisory_unlock(x.k, x.h) "
+                          "ELSE false END FROM (SELECT CAST(? AS integer) AS k, hashtext(?) AS h) AS x"),
+           {kSupply, stun}))
+    return failed(query);
+  if (query.value(0).toBool()) return {};
+  return held(holders(kSupply, stun),
+              QStringLiteral("La fornitura %1 è in uso da un altro utente, che la sta leggendo in questo "
+                             "momento.\rAttendere che la lettura sull'altro computer sia terminata.")
+                  .arg(stun));
+}
+
+// The wait is the server's own (lock_timeout, for this statement alone): the desks that
+// wait are served in turn, and none waits without end.
+ArchiveLocks::Answer ArchiveLocks::takeTransmissionsTurn() {
+  if (!server_) return {};
+  if (!inTransaction()) return outsideTransaction(lockName(kTransmissions, {}));
+  ArchiveQuery query(db_);
+  if (!run(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {})) return failed(query);
+  const QString before = query.value(0).toString();
+  const qint64 wait = std::max<qint64>(1, turnWait_.count());  // 0 would wait without end
+  const QString setWait = QStringLiteral("SELECT set_config('lock_timeout', ?, true)");
+  if (!run(query, setWait, {QStringLiteral("%1ms").arg(wait)})) return failed(query);
+  if (!run(query, QStringLiteral("SELECT pg_advisory_xact_lock(?, 0)"), {kTransmissions})) {
+    if (query.lastError().nativeErrorCode() != kLockTimeout) return failed(query);
+    return held(
+        QStringLiteral("%1 not had within %2 ms: %3")
+            .arg(lockName(kTransmissions, {}))
+            .arg(wait)
+            .arg(query.lastError().databaseText()),
+        QStringLiteral("Le trasmissioni sono in uso da un altro utente, che sta creando una "
+                       "trasmissione.\rAttendere qualche istante, poi creare di nuovo la trasmissione."));
+  }
+  // The rest of the transaction waits for its locks as before.
+  if (!run(query, setWait, {before})) return failed(query);
+  return {};
+}
+
+bool ArchiveLocks::inTransaction() const {
+  PGconn* conn = ServerCopy::handleOf(db_);
+  if (!conn) return false;
+  const PGTransactionStatusType status = PQtransactionStatus(conn);
+  // A spoilt transaction is still one: the server's refusal of the lock tells why.
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+ArchiveLocks::Answer ArchiveLocks::outsideTransaction(const QString& what) const {
+  return {Answer::Result::Failed,
+          QStringLiteral("the %1 was asked for outside a transaction: it would end with its own statement")
+              .arg(what),
+          QStringLiteral("L'operazione non può essere eseguita per un errore interno del programma.\r"
+                         "Ripetere l'operazione; se il problema si ripete, rivolgersi all'assistenza.")};
+}
+
+ArchiveLocks::Answer ArchiveLocks::failed(const QSqlQuery& query) const {
+  const QSqlError error = query.lastError();
+  return {Answer::Result::Failed, error.text(), archiveFailureMessage(error)};
+}
+
+// The sessions that hold the lock, for the log: an administrator can tell the desk by its
+// address. Empty when they cannot be read.
+QString ArchiveLocks::holders(int kind, const QString& stun) const {
+  ArchiveQuery query(db_);
+  const QString second = kind == kSupply ? QStringLiteral("hashtext(?)::bigint & 4294967295")
+                                         : QStringLiteral("CAST(? AS bigint)");
+  const bool read = run(
+      query,
+      QStringLiteral(
+          "SELECT string_agg(l.pid || ' (' || coalesce(host(a.client_addr), 'local') || ', ' || "
+          "l.mode || ')', ', ' ORDER BY l.pid) FROM pg_locks l LEFT JOIN pg_stat_activity a "
+          "ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 AND l.database = "
+          "(SELECT oid FROM pg_database WHERE datname = current_database()) "
+          "AND l.pid <> pg_backend_pid() AND l.classid::bigint = ? AND l.objid::bigint = %1")
+          .arg(second),
+      {kind, kind == kSupply ? QVariant(stun) : QVariant(0)});
+  const QString sessions = read ? query.value(0).toString() : QString();
+  return QStringLiteral("%1 held by another desk%2")
+      .arg(lockName(kind, stun), sessions.isEmpty() ? QString() : QStringLiteral(": sessions ") + sessions);
+}
+
+}  // namespace pelorin
