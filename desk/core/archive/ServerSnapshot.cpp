@@ -124,8 +124,9 @@ class Transfer {
       result_.atServer = atServer;
       result_.cause = archiveFailureCause(error, ArchiveAdvice::Left);
       const QString code = error.nativeErrorCode();
+      // One line of the log, whatever lines the server wrote.
       result_.logged = QStringLiteral("%1: %2%3")
-                           .arg(step, error.text().trimmed(),
+                           .arg(step, error.text().simplified(),
                                 code.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(code));
     }
     return false;
