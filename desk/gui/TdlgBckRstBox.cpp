@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/ServerSnapshot.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/frame/DataModule.h"
@@ -192,10 +193,11 @@ void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
   DeskContext& ctx = dm.context();
   // Made or not: a folder still missing is asked about by the backup, which tells why it fails.
   if (mode == TdlgBckRstBox::Backup) disk::makeFolders(ctx.paths.salvataggi());
-  const BackupSettings settings =
+  BackupSettings settings =
       mode == TdlgBckRstBox::Backup
           ? BackupSettings::forBackup(ctx.paths)
           : BackupSettings::forRestore(ctx.paths, ctx.ente ? ctx.ente->belfiore : QString());
+  settings.archive = dm.archive().database();
   TdlgBckRstBox dialog(mode, settings, *ctx.messages, ctx.paths.programFolder, parent);
   dialog.setClock(dm.clock());
   dialog.exec();
@@ -204,6 +206,11 @@ void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
 }  // namespace
 
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
+  // An archive on a server stays connected: its rows are read and replaced through it.
+  if (isServerArchive(dm.archive().database())) {
+    execBackupRestore(dm, mode, parent);
+    return;
+  }
   const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages,
                                mode == TdlgBckRstBox::Backup ? ArchiveJob::Backup : ArchiveJob::Restore);
   if (!offline.allowed()) {

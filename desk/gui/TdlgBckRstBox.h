@@ -66,9 +66,10 @@ class TdlgBckRstBox : public QDialog {
   ProgramClock clock_;
 };
 
-// The main window's entries: the archive is disconnected while the dialog is open
+// The main window's entries: an archive file is disconnected while the dialog is open
 // and connected again, with its main tables, when it closes. A stranded archive is
-// neither saved nor restored: ArchiveOffline refuses it, and the clerk reads why.
+// neither saved nor restored: ArchiveOffline refuses it, and the clerk reads why. An
+// archive on a server stays connected, and the dialog works through its connection.
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent);
 // "Ripristino dati" for a caller that holds the archive disconnected already.
 void showRestoreOffline(DataModule& dm, QWidget* parent);

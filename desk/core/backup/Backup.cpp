@@ -6,8 +6,11 @@
 
 #include <cerrno>
 
+#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/backup/ServerBackup.h"
 #include "desk/core/context/AppPaths.h"
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
 #include "desk/core/zip/ZipWriter.h"
@@ -47,21 +50,23 @@ QStringList archiveFilesToSave(const BackupSettings& settings) {
 }  // namespace
 
 BackupSettings BackupSettings::forBackup(const AppPaths& paths) {
-  return {QStringLiteral("PELORIN"),
-          withSlash(paths.salvataggi()),
-          withSlash(paths.dati()),
-          QStringLiteral("ZIP"),
-          {QFileInfo(paths.archiveFile()).fileName()},
-          QString()};
+  BackupSettings settings;
+  settings.baseName = QStringLiteral("PELORIN");
+  settings.backupFolder = withSlash(paths.salvataggi());
+  settings.archiveFolder = withSlash(paths.dati());
+  settings.extension = QStringLiteral("ZIP");
+  settings.files = QStringList{QFileInfo(paths.archiveFile()).fileName()};
+  settings.workFolder = withSlash(paths.programFolder);
+  settings.logFile = ProgramLog::fileIn(paths.programFolder);
+  return settings;
 }
 
+// The backup folder and name serve the server's rows a restore keeps as a backup.
 BackupSettings BackupSettings::forRestore(const AppPaths& paths, const QString& belfiore) {
-  return {QString(),
-          QString(),
-          withSlash(paths.dati()),
-          QStringLiteral("zip"),
-          {QFileInfo(paths.archiveFile()).fileName()},
-          belfiore};
+  BackupSettings settings = forBackup(paths);
+  settings.extension = QStringLiteral("zip");
+  settings.belfiore = belfiore;
+  return settings;
 }
 
 QString backupFileName(const BackupSettings& settings, const QDate& today, bool withDate) {
@@ -88,24 +93,20 @@ QString archiveJobRefusal(ArchiveJob job, const BackupSettings& settings) {
   return {};
 }
 
-bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
-               const BackupReport& report) {
-  // Not whole without its side files: no zip of it, whichever window called.
-  if (const QString refused = archiveJobRefusal(ArchiveJob::Backup, settings); !refused.isEmpty()) {
-    messages.error(refused);
-    return false;
-  }
-  const BackupReport said = silentWhereEmpty(report);
-  const auto& log = said.log;
-  const auto& progress = said.progress;
-  const QString errorCaption = QStringLiteral("Errore");
-  const QString askCaption = QStringLiteral("Attenzione");
+namespace {
 
+const QString kErrorCaption = QStringLiteral("Errore");
+
+// The target as the clerk gave it: a file name in a folder that exists (made, if missing,
+// when the clerk agrees), replacing a file of that name only when the clerk agrees.
+bool targetAccepted(const QString& target, Messages& messages) {
+  const QString askCaption = QStringLiteral("Attenzione");
   const qsizetype slash = target.lastIndexOf(u'/');
   const QString folder = slash < 0 ? QStringLiteral("./") : target.left(slash + 1);
   const QString name = target.mid(slash + 1);
   if (target.trimmed().isEmpty() || name.isEmpty() || QFileInfo(target).isDir()) {
-    messages.error(QStringLiteral("Attenzione la directory di destinazione non non è valida."), errorCaption);
+    messages.error(QStringLiteral("Attenzione la directory di destinazione non non è valida."),
+                   kErrorCaption);
     return false;
   }
   if (!QFileInfo(folder).isDir()) {
@@ -117,17 +118,31 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
     if (const int error = disk::makeFolder(folder)) {
       messages.error(QStringLiteral("Errore durante la creazione della directory ") + folder + u'\r' +
                          folderNotMadeReason(error),
-                     errorCaption);
+                     kErrorCaption);
       return false;
     }
   }
   // The old file is replaced only once the new one is complete.
-  if (QFileInfo::exists(target) &&
-      !messages.question(QStringLiteral("Attenzione il file ") + target +
-                             QStringLiteral(" già esiste. Sovrascrivere il file?"),
-                         askCaption, Messages::Default::Yes, Messages::Icon::Warning))
-    return false;
+  return !QFileInfo::exists(target) ||
+         messages.question(QStringLiteral("Attenzione il file ") + target +
+                               QStringLiteral(" già esiste. Sovrascrivere il file?"),
+                           askCaption, Messages::Default::Yes, Messages::Icon::Warning);
+}
 
+void reportSaved(const QString& target, qsizetype files, Messages& messages, const BackupReport& said) {
+  said.progress(100);
+  messages.notice(QStringLiteral("Salvataggio archivio eseguito con successo.\rTotale files archiviati: ") +
+                      QString::number(files) + QStringLiteral("\r\rArchivio di salvataggio scaricato in:\r") +
+                      target,
+                  QStringLiteral("Salvataggio Archivio"));
+  said.log(QStringLiteral("Archivio di salvataggio salvato in:"));
+  said.log(target);
+  said.log(QStringLiteral("Salvataggio terminato con successo."));
+}
+
+// The archive file's own files, zipped as they are.
+bool saveFiles(const BackupSettings& settings, const QString& target, Messages& messages,
+               const BackupReport& said) {
   const QStringList names = archiveFilesToSave(settings);
   const QDir archive(settings.archiveFolder);
   // The zip must never take the place of the file it saves.
@@ -135,7 +150,7 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
   for (const QString& file : names) {
     if (QFileInfo(archive.filePath(file)).absoluteFilePath() == targetPath) {
       messages.error(QStringLiteral("Il salvataggio non può sostituire l'archivio dei dati:\r%1").arg(target),
-                     errorCaption);
+                     kErrorCaption);
       return false;
     }
   }
@@ -145,30 +160,54 @@ bool runBackup(const BackupSettings& settings, const QString& target, Messages& 
     return false;
   }
 
-  progress(0);
+  said.progress(0);
   ZipWriter zip(target);
   for (const QString& file : names) {
-    log(QStringLiteral("Inserimento file...") + file);
+    said.log(QStringLiteral("Inserimento file...") + file);
     zip.addFile(archive.filePath(file), file);
   }
   // The zip is written on a thread of its own: the window goes on painting and the bar
   // moves with the bytes compressed.
   QString error;
   bool written = false;
-  runAside([&](const ProgressSink& reached) { written = zip.write(&error, reached); }, progress);
+  runAside([&](const ProgressSink& reached) { written = zip.write(&error, reached); }, said.progress);
   if (!written) {
     messages.error(error);
     return false;
   }
-  progress(100);
-  messages.notice(QStringLiteral("Salvataggio archivio eseguito con successo.\rTotale files archiviati: ") +
-                      QString::number(names.size()) +
-                      QStringLiteral("\r\rArchivio di salvataggio scaricato in:\r") + target,
-                  QStringLiteral("Salvataggio Archivio"));
-  log(QStringLiteral("Archivio di salvataggio salvato in:"));
-  log(target);
-  log(QStringLiteral("Salvataggio terminato con successo."));
+  reportSaved(target, names.size(), messages, said);
   return true;
+}
+
+// The server's rows, copied into an archive file and zipped.
+bool saveServerRows(const BackupSettings& settings, const QString& target, Messages& messages,
+                    const BackupReport& said) {
+  said.progress(0);
+  QString why;
+  if (!zipServerArchive(settings, target, WrittenTo::ChosenPlace, said, {0, 100}, why)) {
+    messages.error(QStringLiteral("Salvataggio non eseguito.\r") + why);
+    return false;
+  }
+  reportSaved(target, 1, messages, said);
+  return true;
+}
+
+}  // namespace
+
+bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
+               const BackupReport& report) {
+  const bool server = isServerArchive(settings.archive);
+  // Not whole without its side files: no zip of it, whichever window called. A server
+  // keeps no side files of ours.
+  if (const QString refused = server ? QString() : archiveJobRefusal(ArchiveJob::Backup, settings);
+      !refused.isEmpty()) {
+    messages.error(refused);
+    return false;
+  }
+  if (!targetAccepted(target, messages)) return false;
+  const BackupReport said = silentWhereEmpty(report);
+  return server ? saveServerRows(settings, target, messages, said)
+                : saveFiles(settings, target, messages, said);
 }
 
 }  // namespace pelorin

@@ -1,11 +1,14 @@
 #pragma once
 // "Salvataggio dati": the archive saved into one zip, by default
-// Salvataggi/PELORIN_ddmmyy.ZIP. The archive is one SQLite file; the caller
-// disconnects it first (ArchiveOffline), so the file is closed and consistent.
-// The zip is written under a temporary name and takes the target's name only when
+// Salvataggi/PELORIN_ddmmyy.ZIP. An archive file is saved as it is; the caller
+// disconnects it first (ArchiveOffline), so the file is closed and consistent. An archive on
+// a server stays connected: its rows are copied in one snapshot into an archive file of the
+// same name, and that is zipped (ServerBackup.h), so that either backup restores into either
+// archive. The zip is written under a temporary name and takes the target's name only when
 // complete: an earlier backup of that name survives a failing disk.
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +27,11 @@ struct BackupSettings {
   QString extension;      // "ZIP" (the restore's file chooser: "zip")
   QStringList files;      // the archive's files, by name (masks allowed)
   QString belfiore;       // restore: the desk's own municipality (Belfiore code), empty when not set
+  // The archive's connection. On a server the backup copies the rows through it and the
+  // restore replaces them; for an archive file (or none given) the jobs work on its files.
+  QSqlDatabase archive;
+  QString workFolder;  // the program folder, with a trailing slash: a server job's work files
+  QString logFile;     // pelorin.log: a server's own error texts
 
   static BackupSettings forBackup(const AppPaths& paths);
   // `belfiore`: the desk's own municipality, asked about before a backup of another.
@@ -49,7 +57,7 @@ QString backupTarget(const BackupSettings& settings, const QDate& today, bool wi
 QString archiveJobRefusal(ArchiveJob job, const BackupSettings& settings);
 
 // Writes the backup to `target`, asking before creating a missing folder and before
-// replacing an existing file. True when the zip was written. A stranded archive is
+// replacing an existing file. True when the zip was written. A stranded archive file is
 // never saved: refused with its words.
 bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
                const BackupReport& report = {});

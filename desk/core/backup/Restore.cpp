@@ -15,8 +15,6 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,6 +25,9 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveStranded.h"
+#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/backup/ServerRestore.h"
+#include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
@@ -179,10 +180,11 @@ bool otherMunicipalityAgreed(const QString& unpacked, const QString& belfiore, M
 struct Share {
   zip_uint64_t before;  // bytes of the entries already unpacked
   zip_uint64_t total;   // bytes of all the entries to unpack
+  int span;             // the percentage the unpacking takes the bar to
 };
 
-// Unpacks one entry into `path`, telling the percentage reached (the unpacking takes
-// the bar to 90). Empty when done, else why not.
+// Unpacks one entry into `path`, telling the percentage reached. Empty when done, else
+// why not.
 Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share share,
                     const ProgressSink& reached) {
   // The work file's own name is no name of the clerk's: the file is named as the archive's.
@@ -205,7 +207,7 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
     if (const int error = disk::writeWhole(fd, buffer.data(), got))
       return notWritten(fileWriteErrorText(error));
     done += zip_uint64_t(got);
-    if (share.total > 0) reached(int(done * 90 / share.total));
+    if (share.total > 0) reached(int(done * zip_uint64_t(share.span) / share.total));
   }
   const int closed = ::close(fd);
   fd = -1;
@@ -213,33 +215,11 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
   return {};
 }
 
-// The restore's work folder, hidden beside the archive; removed with what it holds.
-class WorkFolder {
- public:
-  explicit WorkFolder(const QString& archiveFolder) {
-    QByteArray pattern = disk::nativeName(archiveFolder + QStringLiteral(".ripristino-XXXXXX"));
-    errno = 0;
-    if (::mkdtemp(pattern.data()))
-      path_ = QFile::decodeName(pattern);
-    else
-      error_ = lastSystemError();
-  }
-  ~WorkFolder() {
-    if (!path_.isEmpty()) QDir(path_).removeRecursively();
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
-  bool made() const { return !path_.isEmpty(); }
-  int error() const { return error_; }
-  QString filePath(const QString& name) const { return QDir(path_).filePath(name); }
-
- private:
-  QString path_;
-  int error_ = 0;
-};
-
 }  // namespace
+
+QString restoreNotDoneLine() {
+  return QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r");
+}
 
 bool askRestore(Messages& messages) {
   return messages.question(
@@ -251,6 +231,11 @@ bool askRestore(Messages& messages) {
 
 namespace {
 
+// How far the unpacking takes the bar: on a server, keeping the rows replaced and the
+// replace follow it.
+constexpr int kUnpackedOnFile = 90;
+constexpr int kUnpackedOnServer = 30;
+
 // One restore, step by step; each step tells the clerk why it stops.
 class RestoreRun {
  public:
@@ -260,11 +245,14 @@ class RestoreRun {
         source_(source),
         messages_(messages),
         said_(silentWhereEmpty(report)),
-        now_(clock.now()) {}
+        now_(clock.now()),
+        server_(isServerArchive(settings.archive)) {}
 
   bool run() {
-    // Left without its side files by an earlier failure: not replaced again in this run.
-    if (const QString refused = archiveJobRefusal(ArchiveJob::Restore, settings_); !refused.isEmpty()) {
+    // Left without its side files by an earlier failure: not replaced again in this run. A
+    // server keeps no side files of ours.
+    if (const QString refused = server_ ? QString() : archiveJobRefusal(ArchiveJob::Restore, settings_);
+        !refused.isEmpty()) {
       messages_.error(refused);
       return false;
     }
@@ -278,18 +266,20 @@ class RestoreRun {
     if (!zip) return fail(why);
     if (!inspectEntries(zip.get())) return false;
     said_.progress(0);
-    const WorkFolder work(settings_.archiveFolder);
+    // Beside the archive file; in the program folder when the archive is on a server.
+    const WorkFolder work(server_ ? settings_.workFolder : settings_.archiveFolder, kRestoreWork);
     if (!work.made())
-      return failHere(QStringLiteral("impossibile preparare il ripristino nella cartella dei dati %1: %2")
-                          .arg(dataFolder(), fileWriteErrorText(work.error())));
-    return unpack(zip.get(), work) && checkArchives(work) && municipalityAgreed(work) && keepReplaced() &&
-           replace(work) && reportDone();
+      return failHere(QStringLiteral("impossibile preparare il ripristino nella %1: %2")
+                          .arg(workPlace(), fileWriteErrorText(work.error())));
+    if (!unpack(zip.get(), work) || !checkArchives(work) || !municipalityAgreed(work)) return false;
+    if (server_)
+      return restoreOntoServer(settings_, source_, work.filePath(wanted_.front().fileName), messages_, said_,
+                               kUnpackedOnServer, now_);
+    return keepReplaced() && replace(work) && reportDone();
   }
 
  private:
-  static QString unchanged() {
-    return QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r");
-  }
+  static QString unchanged() { return restoreNotDoneLine(); }
 
   // The backup is at fault (it cannot be read, or holds what may not be restored).
   bool fail(const QString& why) {
@@ -308,6 +298,12 @@ class RestoreRun {
   }
 
   QString dataFolder() const { return QDir::toNativeSeparators(QDir::cleanPath(settings_.archiveFolder)); }
+  // Where the work folder lies, as the clerk knows it.
+  QString workPlace() const {
+    return server_ ? QStringLiteral("cartella del programma %1")
+                         .arg(QDir::toNativeSeparators(QDir::cleanPath(settings_.workFolder)))
+                   : QStringLiteral("cartella dei dati %1").arg(dataFolder());
+  }
 
   // The backup itself is at fault: another one must be chosen.
   bool damaged(const QString& why) {
@@ -361,14 +357,13 @@ class RestoreRun {
       Refusal refusal;
       runAside(
           [&](const ProgressSink& reached) {
-            refusal = unpackEntry(zip, w, work.filePath(w.fileName), {done, total}, reached);
+            refusal = unpackEntry(zip, w, work.filePath(w.fileName),
+                                  {done, total, server_ ? kUnpackedOnServer : kUnpackedOnFile}, reached);
           },
           said_.progress);
       if (refusal.here)
-        return failHere(
-            QStringLiteral("impossibile estrarre il file %1 dal salvataggio nella cartella dei dati "
-                           "%2: %3")
-                .arg(w.fileName, dataFolder(), refusal.why));
+        return failHere(QStringLiteral("impossibile estrarre il file %1 dal salvataggio nella %2: %3")
+                            .arg(w.fileName, workPlace(), refusal.why));
       if (refusal) return fail(refusal.why);
       done += w.size;
     }
@@ -385,9 +380,9 @@ class RestoreRun {
       if (refusal.damaged) return damaged(refusal.why);
       // Not the backup's fault: this computer could not read what it unpacked.
       if (refusal)
-        return failHere(QStringLiteral("impossibile controllare il file %1 estratto dal salvataggio nella "
-                                       "cartella dei dati %2: %3")
-                            .arg(w.fileName, dataFolder(), refusal.why));
+        return failHere(
+            QStringLiteral("impossibile controllare il file %1 estratto dal salvataggio nella %2: %3")
+                .arg(w.fileName, workPlace(), refusal.why));
     }
     return true;
   }
@@ -489,6 +484,7 @@ class RestoreRun {
   Messages& messages_;
   const BackupReport said_;
   const QDateTime now_;
+  const bool server_;
   std::vector<Wanted> wanted_;
   // Per wanted file, the archive it replaces kept by a second name (none when there was none).
   std::vector<std::unique_ptr<ArchiveReplacement>> replacements_;

@@ -17,7 +17,8 @@
 // its journal (archivio-sostituito-<time>.db, ArchiveReplacement, dated by the
 // program's clock), the newest kReplacedArchivesKept of them and always the one this
 // restore kept.
-// The caller disconnects the archive first (ArchiveOffline).
+// The caller disconnects an archive file first (ArchiveOffline). An archive on a server stays
+// connected: after the same checks its rows are replaced (ServerRestore.h).
 
 #include <QString>
 
@@ -29,6 +30,9 @@ namespace pelorin {
 
 // How many replaced archives stay beside the archive.
 constexpr int kReplacedArchivesKept = 5;
+
+// The first line of a restore that stopped with the archive as it was.
+QString restoreNotDoneLine();
 
 // The question before a restore; true for Yes.
 bool askRestore(Messages& messages);

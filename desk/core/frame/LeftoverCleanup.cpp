@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/backup/Backup.h"
+#include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/AppPaths.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/ProgramLog.h"
@@ -23,12 +25,13 @@ bool matchesWhole(const QString& pattern, const QString& name) {
   return re.match(name).hasMatch();
 }
 
-bool isRestoreLeftover(const QString& name) {
-  return matchesWhole(QStringLiteral("\\.ripristino-") + kRandomPart, name);
+bool isWorkLeftover(QLatin1String prefix, const QString& name) {
+  return matchesWhole(QRegularExpression::escape(prefix) + kRandomPart, name);
 }
 
 bool isBackupLeftover(const BackupSettings& backup, const QString& name) {
-  const QString zip = QRegularExpression::escape(backup.baseName) + QStringLiteral("(_[0-9]{6})?\\.") +
+  const QString zip = QRegularExpression::escape(backup.baseName) + QStringLiteral("(_[0-9]{6}|_") +
+                      kReplacedLabel + QStringLiteral("_[0-9]{14}(-[0-9]{2})?)?\\.") +
                       QRegularExpression::escape(backup.extension);
   return matchesWhole(zip + QStringLiteral("\\.tmp(\\.") + kRandomPart + QStringLiteral(")?"), name);
 }
@@ -45,13 +48,18 @@ QStringList removeLeftovers(const AppPaths& paths) {
                    .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), work);
   };
   const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-  const QDir dati(paths.dati());
-  for (const QFileInfo& entry : dati.entryInfoList(all)) {
-    if (!isRestoreLeftover(entry.fileName()) || entry.isSymLink() || !entry.isDir()) continue;
-    removeFolder(entry.filePath());
-    if (!QFileInfo::exists(entry.filePath())) removed << entry.filePath();
-  }
-  told(paths.dati(), QStringLiteral("ripristino"), 0);
+  const auto removeWork = [&](const QString& folder, QLatin1String prefix, const QString& work) {
+    const qsizetype before = removed.size();
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(all)) {
+      if (!isWorkLeftover(prefix, entry.fileName()) || entry.isSymLink() || !entry.isDir()) continue;
+      removeFolder(entry.filePath());
+      if (!QFileInfo::exists(entry.filePath())) removed << entry.filePath();
+    }
+    told(folder, work, before);
+  };
+  removeWork(paths.dati(), kRestoreWork, QStringLiteral("ripristino"));
+  removeWork(paths.programFolder, kRestoreWork, QStringLiteral("ripristino"));
+  removeWork(paths.programFolder, kServerBackupWork, QStringLiteral("salvataggio"));
   const qsizetype restores = removed.size();
   const BackupSettings backup = BackupSettings::forBackup(paths);
   for (const QFileInfo& entry : QDir(backup.backupFolder).entryInfoList(all)) {

@@ -1,9 +1,12 @@
 #pragma once
 // What killed work leaves in the program folder: a restore unpacks into a hidden work
-// folder inside the archive folder (".ripristino-" and six random characters); a backup
-// writes its zip under the target's name followed by ".tmp", which the zip library
-// writes in turn under ".tmp." and six random characters. Killed, neither reaches its
-// end and the files stay, each as large as a backup. The next start removes them, and
+// folder inside the archive folder (".ripristino-" and six random characters), or inside
+// the program folder when the archive is on a server, where a backup copies the server's
+// archive into one of its own (".salvataggio-" and six random characters); a backup writes
+// its zip under the target's name followed by ".tmp", which the zip library writes in turn
+// under ".tmp." and six random characters, and so does a restore on a server for the zip
+// of the rows it replaces (PELORIN_sostituito_<yyyyMMddhhmmss>.ZIP). Killed, none reaches
+// its end and the files stay, each as large as a backup. The next start removes them, and
 // only them: another desk's work would lose its files, so only under the folder lock.
 
 #include <QString>
@@ -15,8 +18,9 @@ struct AppPaths;
 struct DeskContext;
 class ProgramFolderLock;
 
-// Removes those left in the archive folder (a restore's work folders, never a link)
-// and in the backup folder (the temporary files of PELORIN_ddmmyy.ZIP and PELORIN.ZIP).
+// Removes those left in the archive folder and the program folder (the work folders,
+// never a link) and in the backup folder (the temporary files of PELORIN_ddmmyy.ZIP,
+// PELORIN.ZIP and the restore's kept zips).
 // The paths removed; the program's log names the folders they were in.
 QStringList removeLeftovers(const AppPaths& paths);
 

@@ -9,7 +9,10 @@
 
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
+#include "desk/core/backup/ServerRestore.h"
+#include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/ProgramLog.h"
+#include "desk/core/frame/LeftoverCleanup.h"
 #include "support/DeskProcess.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
@@ -136,6 +139,50 @@ TEST(LeftoverCleanup, AKilledRestoresAndBackupsFilesGoAtTheNextStartThatHoldsThe
   EXPECT_FALSE(log.contains(".ripristino-")) << log.toStdString();
   EXPECT_FALSE(log.contains(".tmp")) << log.toStdString();
   EXPECT_EQ(next.end(), 0);
+}
+
+// With the archive on a server the backup and the restore work in the program folder, and
+// the restore zips the rows it replaces: what a kill leaves of that goes too, under the
+// names the jobs make, and names that only look like them stay.
+TEST(LeftoverCleanup, TheWorkOfAServerArchivesBackupAndRestoreGoesToo) {
+  test::TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString program = t.programFolder();
+  ASSERT_TRUE(QDir(program).mkpath(QStringLiteral("Salvataggi")));
+  // The names as the jobs make them, left as a kill leaves them.
+  QStringList left;
+  for (const QLatin1String prefix : {kServerBackupWork, kRestoreWork}) {
+    QString folder;
+    {
+      const WorkFolder work(program, prefix);
+      ASSERT_TRUE(work.made());
+      folder = QFileInfo(work.filePath(QStringLiteral("archivio.db"))).path();
+    }
+    ASSERT_TRUE(QDir().mkdir(folder));
+    writeFile(folder + QStringLiteral("/archivio.db"), QByteArray(4096, 'a'));
+    left << folder;
+  }
+  const QString kept = keptServerZip(BackupSettings::forRestore(t.context().paths),
+                                     QDateTime(QDate(2026, 12, 15), QTime(9, 30)));
+  left << kept + QStringLiteral(".tmp") << kept + QStringLiteral(".tmp.abc123");
+  for (const QString& path : left.mid(2)) writeFile(path, QByteArray(4096, 'z'));
+  const QStringList lookalikes = {QStringLiteral(".salvataggio-abcdefg/x"),
+                                  QStringLiteral("salvataggio-abcdef/x"),
+                                  QStringLiteral("Salvataggi/PELORIN_sostituito_2026121509.ZIP.tmp"),
+                                  QStringLiteral("Salvataggi/ALTRO_sostituito_20261215093000.ZIP.tmp")};
+  for (const QString& relative : lookalikes) {
+    const QString path = QDir(program).filePath(relative);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    writeFile(path, "d'altri");
+  }
+
+  QStringList removed = removeLeftovers(t.context().paths);
+  removed.sort();
+  left.sort();
+  EXPECT_EQ(removed, left);
+  for (const QString& path : left) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  for (const QString& relative : lookalikes)
+    EXPECT_TRUE(QFileInfo::exists(QDir(program).filePath(relative))) << relative.toStdString();
 }
 
 }  // namespace

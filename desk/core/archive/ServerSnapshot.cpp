@@ -1,0 +1,386 @@
+#include "desk/core/archive/ServerSnapshot.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerCopy.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
+
+namespace pelorin {
+
+// Until the archive layer tells its kind, the driver does.
+bool isServerArchive(const QSqlDatabase& db) { return db.driverName() == QStringLiteral("QPSQL"); }
+
+namespace {
+
+// Rows read from the server at a time: a page of attachments is held in memory, never a
+// whole table of them.
+constexpr int kPageRows = 200;
+
+// A connection of its own to an archive file, closed and removed with this object (which
+// must outlive every query and transaction on it).
+class FileConnection {
+ public:
+  FileConnection(const QString& path, bool readOnly) {
+    static QAtomicInt serial;
+    name_ = QStringLiteral("pelorin-server-rows-%1").arg(serial.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    if (readOnly) db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+  }
+  ~FileConnection() {
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+  }
+  FileConnection(const FileConnection&) = delete;
+  FileConnection& operator=(const FileConnection&) = delete;
+
+  QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+ private:
+  QString name_;
+};
+
+// A table as the archive file's structure gives it.
+struct Table {
+  QString name;
+  QString key;
+  QStringList columns;
+  QList<int> kinds;  // the declared types, as Qt reads them
+  qsizetype keyAt = -1;
+};
+
+Table tableOf(const QSqlDatabase& file, const QString& name) {
+  Table t{name, file.primaryIndex(name).fieldName(0), {}, {}};
+  const QSqlRecord record = file.record(name);
+  for (int i = 0; i < record.count(); ++i) {
+    t.columns << record.fieldName(i);
+    t.kinds << record.field(i).metaType().id();
+  }
+  t.keyAt = t.columns.indexOf(t.key);
+  return t;
+}
+
+QSqlError runOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+  ArchiveQuery q(db);
+  if (values.isEmpty()) return q.exec(sql) ? QSqlError() : q.lastError();
+  q.prepare(sql);
+  for (const QVariant& v : values) q.addBindValue(v);
+  return q.exec() ? QSqlError() : q.lastError();
+}
+
+// The server's key counter of a table: the last key it gave (0 before the first). The
+// counter is read as it stands now, not as the snapshot saw it: never less than any key of
+// the snapshot, which is all the file needs.
+QString counterQuery() {
+  return QStringLiteral(
+      "SELECT coalesce(s.last_value, 0) FROM pg_sequences s "
+      "WHERE format('%I.%I', s.schemaname, s.sequencename)::regclass = pg_get_serial_sequence(?, "
+      "?)::regclass");
+}
+
+// The same counter moved to the highest of: the file's counter, the highest key in the
+// table, and where it stands; never back, and not at all while all three are nothing.
+QString counterMoveQuery(const Table& t) {
+  return QStringLiteral(
+             "SELECT setval(x.seq, x.top) FROM (SELECT q.seq, greatest(CAST(? AS bigint), "
+             "coalesce((SELECT max(%2) FROM %1), 0), coalesce(s.last_value, 0)) AS top "
+             "FROM (SELECT pg_get_serial_sequence(?, ?)::regclass AS seq) AS q LEFT JOIN pg_sequences s "
+             "ON format('%I.%I', s.schemaname, s.sequencename)::regclass = q.seq) AS x WHERE x.top > 0")
+      .arg(t.name, t.key);
+}
+
+// The file keeps what the server keeps; a text stored where bytes belong (or bytes where a
+// text does), which the file allows and the server does not, goes as its bytes.
+QVariant forServer(const QVariant& value, int kind) {
+  if (value.isNull()) return value;
+  if (kind == QMetaType::QByteArray && value.typeId() != QMetaType::QByteArray)
+    return value.toString().toUtf8();
+  if (kind == QMetaType::QString && value.typeId() == QMetaType::QByteArray)
+    return QString::fromUtf8(value.toByteArray());
+  return value;
+}
+
+// The steps both ways share: the first failure, kept, and the rows carried.
+class Transfer {
+ public:
+  explicit Transfer(const RowTransferWatch& watch) : watch_(watch) {}
+
+ protected:
+  bool failed(bool atServer, const QSqlError& error, const QString& step) {
+    if (result_) {
+      result_.write = ArchiveWrite::NotDone;
+      result_.atServer = atServer;
+      result_.cause = archiveFailureCause(error, ArchiveAdvice::Left);
+      const QString code = error.nativeErrorCode();
+      // One line of the log, whatever lines the server wrote.
+      result_.logged = QStringLiteral("%1: %2%3")
+                           .arg(step, error.text().simplified(),
+                                code.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(code));
+    }
+    return false;
+  }
+  bool failedWith(bool atServer, const QString& cause, const QString& logged) {
+    if (result_) result_ = {ArchiveWrite::NotDone, atServer, cause, logged};
+    return false;
+  }
+  void reached(qint64 rows) {
+    done_ += rows;
+    if (watch_.rows) watch_.rows(done_, total_);
+  }
+  void tableDone(const QString& table) const {
+    if (watch_.tableDone) watch_.tableDone(table);
+  }
+  // Counts every table's rows on `db` into the total.
+  bool countRows(const QSqlDatabase& db, bool atServer) {
+    for (const QString& table : Archive::tableNames()) {
+      ArchiveQuery q(db);
+      if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) || !q.next())
+        return failed(atServer, q.lastError(), QStringLiteral("conteggio delle righe di %1").arg(table));
+      total_ += q.value(0).toLongLong();
+    }
+    reached(0);
+    return true;
+  }
+
+  const RowTransferWatch& watch_;
+  RowTransfer result_;
+  qint64 done_ = 0;
+  qint64 total_ = 0;
+};
+
+class ServerToFile : Transfer {
+ public:
+  ServerToFile(const QSqlDatabase& server, const QString& file, const RowTransferWatch& watch)
+      : Transfer(watch), server_(server), file_(file) {}
+
+  RowTransfer run() {
+    if (const Outcome made = createArchiveFile(file_); !made) {
+      failedWith(false, QStringLiteral("impossibile creare la copia dell'archivio"), made.message);
+      return result_;
+    }
+    if (copy() && onDisk()) return result_;
+    QFile::remove(file_);
+    for (const QString& side : archiveSideSuffixes()) QFile::remove(file_ + side);
+    return result_;
+  }
+
+ private:
+  bool copy() {
+    const FileConnection out(file_, false);
+    QSqlDatabase file = out.db();
+    if (!file.open()) return failed(false, file.lastError(), QStringLiteral("apertura della copia"));
+    ArchiveTransaction read(server_);
+    if (!read.begin()) return failed(true, read.error(), QStringLiteral("inizio della lettura"));
+    // Before any statement of the transaction: one snapshot for all that follows.
+    if (const QSqlError e =
+            runOn(server_, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        e.isValid())
+      return failed(true, e, QStringLiteral("istantanea dell'archivio"));
+    if (!countRows(server_, true)) return false;
+    ArchiveTransaction write(file);
+    if (!write.begin()) return failed(false, write.error(), QStringLiteral("scrittura della copia"));
+    for (const QString& name : Archive::tableNames()) {
+      const Table t = tableOf(file, name);
+      if (!copyTable(file, t) || !copyCounter(file, t)) return false;
+      tableDone(name);
+    }
+    if (write.commit() != ArchiveWrite::Done)
+      return failed(false, write.error(), QStringLiteral("registrazione della copia"));
+    read.rollback();  // nothing written: its end changes nothing
+    return true;
+  }
+
+  bool copyTable(const QSqlDatabase& file, const Table& t) {
+    const QString columns = t.columns.join(QStringLiteral(", "));
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ").arg(columns, t.name);
+    const QString page = QStringLiteral(" ORDER BY %1 LIMIT %2").arg(t.key).arg(kPageRows);
+    ArchiveQuery first(server_);
+    first.setForwardOnly(true);
+    first.prepare(select + page);
+    ArchiveQuery next(server_);
+    next.setForwardOnly(true);
+    next.prepare(select + QStringLiteral("WHERE %1 > ?").arg(t.key) + page);
+    ArchiveQuery insert(file);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                       .arg(t.name, columns, QStringLiteral(", ?").repeated(t.columns.size() - 1)));
+    const QString step = QStringLiteral("copia della tabella %1").arg(t.name);
+    ArchiveQuery* read = &first;
+    for (;;) {
+      if (!read->exec()) return failed(true, read->lastError(), step);
+      int rows = 0;
+      while (read->next()) {
+        for (int i = 0; i < t.columns.size(); ++i) insert.bindValue(i, read->value(i));
+        if (!insert.exec()) return failed(false, insert.lastError(), step);
+        next.bindValue(0, read->value(int(t.keyAt)));
+        ++rows;
+      }
+      if (read->lastError().isValid()) return failed(true, read->lastError(), step);
+      read->finish();
+      reached(rows);
+      if (rows < kPageRows) return true;
+      read = &next;
+    }
+  }
+
+  // The file's counter past the server's, and past every key the file now holds.
+  bool copyCounter(const QSqlDatabase& file, const Table& t) {
+    const QString step = QStringLiteral("contatore delle chiavi di %1").arg(t.name);
+    ArchiveQuery q(server_);
+    q.prepare(counterQuery());
+    q.addBindValue(t.name.toLower());
+    q.addBindValue(t.key.toLower());
+    if (!q.exec()) return failed(true, q.lastError(), step);
+    const qlonglong counter = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    if (counter <= 0) return true;
+    QSqlError e = runOn(file, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+                        {counter, t.name, counter});
+    if (!e.isValid())
+      e = runOn(file,
+                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? "
+                               "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
+                {t.name, counter, t.name});
+    return !e.isValid() || failed(false, e, step);
+  }
+
+  // The file's bytes, then its name in its folder, on the disk before it is vouched for.
+  bool onDisk() {
+    int error = disk::syncFile(file_);
+    if (!error) error = disk::syncFolder(QFileInfo(file_).absolutePath());
+    if (!error) return true;
+    return failedWith(
+        false, fileWriteErrorText(error),
+        QStringLiteral("copia dell'archivio non scritta sul disco: %1").arg(systemErrorText(error)));
+  }
+
+  const QSqlDatabase& server_;
+  const QString& file_;
+};
+
+class FileToServer : Transfer {
+ public:
+  FileToServer(const QSqlDatabase& server, const QString& file, const RowTransferWatch& watch)
+      : Transfer(watch), server_(server), file_(file) {}
+
+  RowTransfer run() {
+    const FileConnection in(file_, true);
+    QSqlDatabase file = in.db();
+    if (!file.open()) {
+      failed(false, file.lastError(), QStringLiteral("apertura del salvataggio"));
+      return result_;
+    }
+    if (!readCounters(file) || !countRows(file, false)) return result_;
+    ArchiveTransaction replace(server_);
+    if (!replace.begin()) {
+      failed(true, replace.error(), QStringLiteral("inizio della sostituzione"));
+      return result_;
+    }
+    if (!emptyTables() || !fillTables(file)) return result_;  // rolled back as `replace` ends
+    if (const ArchiveWrite write = replace.commit(); write != ArchiveWrite::Done) {
+      failed(true, replace.error(), QStringLiteral("conferma della sostituzione"));
+      result_.write = write;
+    }
+    return result_;
+  }
+
+ private:
+  bool readCounters(const QSqlDatabase& file) {
+    ArchiveQuery q(file);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence")))
+      return failed(false, q.lastError(), QStringLiteral("contatori delle chiavi del salvataggio"));
+    while (q.next()) counters_.insert(q.value(0).toString().toUpper(), q.value(1).toLongLong());
+    return true;
+  }
+
+  // Emptied row by row, not truncated: nothing restarts a counter, and no other session's
+  // reading waits on it.
+  bool emptyTables() {
+    for (const QString& table : Archive::tableNames()) {
+      if (const QSqlError e = runOn(server_, QStringLiteral("DELETE FROM %1").arg(table)); e.isValid())
+        return failed(true, e, QStringLiteral("svuotamento della tabella %1").arg(table));
+    }
+    return true;
+  }
+
+  bool fillTables(const QSqlDatabase& file) {
+    for (const QString& name : Archive::tableNames()) {
+      const Table t = tableOf(file, name);
+      if (t.keyAt < 0)
+        return failedWith(false,
+                          QStringLiteral("nel salvataggio la tabella %1 non ha la sua chiave").arg(name),
+                          QStringLiteral("tabella %1 senza chiave nel salvataggio").arg(name));
+      if (!fillTable(file, t) || !moveCounter(t)) return false;
+      tableDone(name);
+    }
+    return true;
+  }
+
+  bool fillTable(const QSqlDatabase& file, const Table& t) {
+    const QString step = QStringLiteral("copia della tabella %1").arg(t.name);
+    ArchiveQuery read(file);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(t.columns.join(QStringLiteral(", ")), t.name, t.key)))
+      return failed(false, read.lastError(), step);
+    ServerCopy copy(server_, t.name, t.columns);
+    if (!copy.start()) return copyFailed(copy, step);
+    QVariantList row;
+    qint64 rows = 0;
+    while (read.next()) {
+      row.clear();
+      for (int i = 0; i < t.columns.size(); ++i) row << forServer(read.value(i), t.kinds[i]);
+      if (!copy.add(row)) return copyFailed(copy, step);
+      if (++rows == kPageRows) {
+        reached(rows);
+        rows = 0;
+      }
+    }
+    // The copy left open is abandoned as it ends.
+    if (read.lastError().isValid()) return failed(false, read.lastError(), step);
+    if (!copy.finish()) return copyFailed(copy, step);
+    reached(rows);
+    return true;
+  }
+
+  bool copyFailed(const ServerCopy& copy, const QString& step) {
+    return failed(true, QSqlError(QString(), copy.errorText(), QSqlError::StatementError, copy.sqlState()),
+                  step);
+  }
+
+  // Not undone by a rollback: a counter moved ahead and left there gives no key twice.
+  bool moveCounter(const Table& t) {
+    const QSqlError e =
+        runOn(server_, counterMoveQuery(t), {counters_.value(t.name, 0), t.name.toLower(), t.key.toLower()});
+    return !e.isValid() || failed(true, e, QStringLiteral("contatore delle chiavi di %1").arg(t.name));
+  }
+
+  const QSqlDatabase& server_;
+  const QString& file_;
+  QHash<QString, qlonglong> counters_;
+};
+
+}  // namespace
+
+RowTransfer copyServerToFile(const QSqlDatabase& server, const QString& file, const RowTransferWatch& watch) {
+  return ServerToFile(server, file, watch).run();
+}
+
+RowTransfer replaceServerRows(const QSqlDatabase& server, const QString& file,
+                              const RowTransferWatch& watch) {
+  return FileToServer(server, file, watch).run();
+}
+
+}  // namespace pelorin

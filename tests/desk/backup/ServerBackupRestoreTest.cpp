@@ -1,0 +1,264 @@
+// Backup and restore with the archive on a server: the same backup zip either way, so a
+// backup of the server restores into an archive file and one of the file onto the server;
+// the server's rows a restore replaces kept as a backup zip of their own, restorable, a
+// bounded number of them; a restore the server refuses half way leaves it as it was.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <zip.h>
+
+#include <algorithm>
+
+#include "desk/core/backup/Backup.h"
+#include "desk/core/backup/Restore.h"
+#include "desk/core/context/ProgramLog.h"
+#include "support/ArchiveRows.h"
+#include "support/Folders.h"
+#include "support/TestArchive.h"
+#include "support/TestServer.h"
+
+// Texts shown as texts when a comparison fails.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+using pelorin::BackupReport;
+using pelorin::BackupSettings;
+using pelorin::test::ArchiveContent;
+using pelorin::test::archiveContent;
+using pelorin::test::plantEveryKind;
+using pelorin::test::readAll;
+using pelorin::test::sameRows;
+using pelorin::test::TestArchive;
+using pelorin::test::TestServer;
+
+namespace {
+
+QStringList zipNames(const QString& path) {
+  QStringList names;
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+  if (!z) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+    names << QString::fromUtf8(zip_get_name(z, i, 0));
+  zip_discard(z);
+  return names;
+}
+
+struct Logged {
+  QStringList lines;
+  QList<int> percents;
+  std::function<void(int)> atPercent;
+  BackupReport report() {
+    return {[this](const QString& l) { lines << l; },
+            [this](int p) {
+              percents << p;
+              if (atPercent) atPercent(int(percents.size()));
+            }};
+  }
+};
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 30, 0));
+
+class ServerBackupRestore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    ASSERT_TRUE(server.makeArchive());
+    db = server.db();
+    QDir(t.programFolder()).mkpath("Salvataggi");
+    onServer = BackupSettings::forBackup(t.context().paths);
+    onServer.archive = db;
+    restoreOnServer = BackupSettings::forRestore(t.context().paths);
+    restoreOnServer.archive = db;
+  }
+  QString salvataggi() { return QDir::cleanPath(t.context().paths.salvataggi()); }
+  // A backup of the test's archive file holding `seed`'s rows.
+  QString fileBackup(int seed, const QString& spoil = QString()) {
+    plantEveryKind(t.db(), seed);
+    if (!spoil.isEmpty()) t.exec(spoil);
+    t.archive().close();
+    const QString target = salvataggi() + QStringLiteral("/file-%1.ZIP").arg(seed);
+    EXPECT_TRUE(pelorin::runBackup(BackupSettings::forBackup(t.context().paths), target, t.messages));
+    EXPECT_TRUE(t.archive().open().ok);
+    t.messages.clear();
+    return target;
+  }
+  QStringList keptZips() {
+    QStringList names = QDir(salvataggi())
+                            .entryList(QDir::Files | QDir::Hidden)
+                            .filter(QRegularExpression("^PELORIN_sostituito_[0-9]{14}(-[0-9]{2})?\\.ZIP$"));
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.chopped(4) < b.chopped(4); });
+    return names;
+  }
+  // Work the jobs left behind: none, once they ended.
+  QStringList workLeft() {
+    return QDir(t.programFolder())
+               .entryList({".salvataggio-*", ".ripristino-*"}, QDir::AllEntries | QDir::Hidden) +
+           QDir(salvataggi()).entryList({"*.tmp*"}, QDir::AllEntries | QDir::Hidden);
+  }
+
+  TestArchive t;
+  TestServer server;
+  QSqlDatabase db;
+  BackupSettings onServer;
+  BackupSettings restoreOnServer;
+};
+
+}  // namespace
+
+// The server's backup is the file's backup: one archivio.db, which the file's own restore
+// puts in place with every row and key of the server.
+TEST_F(ServerBackupRestore, AServerBackupRestoresIntoAnArchiveFile) {
+  plantEveryKind(db);
+  const ArchiveContent planted = archiveContent(db);
+  const QString target = pelorin::backupTarget(onServer, QDate(2026, 12, 13), true);
+  Logged logged;
+  ASSERT_TRUE(pelorin::runBackup(onServer, target, t.messages, logged.report()))
+      << t.messages.lastText().toStdString();
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.lastText(),
+            "Salvataggio archivio eseguito con successo.\rTotale files archiviati: 1\r\r"
+            "Archivio di salvataggio scaricato in:\r" +
+                target);
+  EXPECT_EQ(
+      logged.lines,
+      QStringList({"Lettura dell'archivio sul server...", "Inserimento file...archivio.db",
+                   "Archivio di salvataggio salvato in:", target, "Salvataggio terminato con successo."}));
+  EXPECT_EQ(logged.percents.first(), 0);
+  EXPECT_EQ(logged.percents.last(), 100);
+  EXPECT_TRUE(std::is_sorted(logged.percents.begin(), logged.percents.end()));
+  EXPECT_EQ(zipNames(target), QStringList{"archivio.db"});
+  EXPECT_EQ(workLeft(), QStringList());
+
+  t.archive().close();
+  t.messages.clear();
+  ASSERT_TRUE(pelorin::runRestore(BackupSettings::forRestore(t.context().paths), target, t.messages))
+      << t.messages.lastText().toStdString();
+  ASSERT_TRUE(t.archive().open().ok);
+  EXPECT_TRUE(sameRows(planted, archiveContent(t.db())));
+}
+
+// A file's backup restored onto the server: its rows there, the server's own kept first as
+// a backup zip that the message names and that restores them in turn.
+TEST_F(ServerBackupRestore, AFileBackupRestoresOntoTheServerKeepingItsRowsAsABackup) {
+  const QString saved = fileBackup(1);
+  const ArchiveContent fromFile = archiveContent(t.db());
+  plantEveryKind(db);
+  const ArchiveContent serverRows = archiveContent(db);
+
+  Logged logged;
+  ASSERT_TRUE(pelorin::runRestore(restoreOnServer, saved, t.messages, logged.report(), [] { return kNow; }))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(sameRows(fromFile, archiveContent(db)));
+  const QString kept = salvataggi() + "/PELORIN_sostituito_20261215093000.ZIP";
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.lastText(),
+            "Riristino archivio eseguito con successo.\rTotale files ripristinati: 1\r"
+            "L'archivio sostituito è stato conservato come " +
+                kept + ".");
+  EXPECT_EQ(t.messages.boxes()[0].caption, "Ripristino Archivio");
+  EXPECT_EQ(logged.lines.last(), "Ripristino avvenuto con successo.");
+  EXPECT_EQ(logged.percents.last(), 100);
+  EXPECT_TRUE(std::is_sorted(logged.percents.begin(), logged.percents.end()));
+  EXPECT_EQ(zipNames(kept), QStringList{"archivio.db"});
+  EXPECT_EQ(workLeft(), QStringList());
+
+  // The kept rows come back from their zip; what they replace is kept in turn.
+  t.messages.clear();
+  ASSERT_TRUE(pelorin::runRestore(restoreOnServer, kept, t.messages, {}, [] { return kNow; }))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(sameRows(serverRows, archiveContent(db)));
+  EXPECT_EQ(keptZips(), QStringList({"PELORIN_sostituito_20261215093000.ZIP",
+                                     "PELORIN_sostituito_20261215093000-02.ZIP"}));
+}
+
+// A row the server refuses, met after other tables were replaced: the server keeps every
+// row it had, the kept zip stays and is named, and the server's own words go to the log.
+TEST_F(ServerBackupRestore, ARestoreTheServerRefusesHalfWayLeavesItsRowsAndTheKeptZip) {
+  const QString saved = fileBackup(1, "UPDATE UIU SET SUPERFICIE = 'cento' WHERE ID_UIU = 5");
+  plantEveryKind(db);
+  const ArchiveContent before = archiveContent(db);
+
+  EXPECT_FALSE(pelorin::runRestore(restoreOnServer, saved, t.messages, {}, [] { return kNow; }));
+  EXPECT_TRUE(sameRows(before, archiveContent(server.connect())));
+  const QString kept = salvataggi() + "/PELORIN_sostituito_20261215093000.ZIP";
+  ASSERT_EQ(t.messages.boxes().size(), 1);
+  EXPECT_EQ(t.messages.boxes()[0].kind, pelorin::test::RecordingMessages::Kind::Error);
+  const QString text = t.messages.lastText();
+  EXPECT_TRUE(
+      text.startsWith("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
+                      "Il ripristino sul server non è riuscito: "))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("\rI dati correnti sono conservati anche nel salvataggio " + kept + ".\r"))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("22P02")) << text.toStdString();
+  const QByteArray log = readAll(pelorin::ProgramLog::fileIn(t.programFolder()));
+  EXPECT_TRUE(log.contains("UIU") && log.contains("22P02")) << log.toStdString();
+  EXPECT_EQ(workLeft(), QStringList());
+
+  t.messages.clear();
+  ASSERT_TRUE(pelorin::runRestore(restoreOnServer, kept, t.messages)) << t.messages.lastText().toStdString();
+  EXPECT_TRUE(sameRows(before, archiveContent(db)));
+}
+
+// The zips of replaced rows are bounded, the oldest by their stamp going first, never the
+// one the message names even when the clock was set back; other zips are not theirs.
+TEST_F(ServerBackupRestore, KeptZipsAreBoundedOldestFirstNeverTheOneJustKept) {
+  const QString saved = fileBackup(1);
+  const QStringList ahead = {"PELORIN_sostituito_20271215093000.ZIP",
+                             "PELORIN_sostituito_20271215093000-02.ZIP",
+                             "PELORIN_sostituito_20271216080000.ZIP", "PELORIN_sostituito_20280101000000.ZIP",
+                             "PELORIN_sostituito_20280102000000.ZIP"};
+  const QStringList others = {"PELORIN_131226.ZIP", "PELORIN_sostituito_2027.ZIP",
+                              "ALTRO_sostituito_20200101000000.ZIP"};
+  for (const QString& name : ahead + others) {
+    QFile f(salvataggi() + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(name.toUtf8());
+  }
+  ASSERT_EQ(pelorin::kReplacedArchivesKept, 5);
+  ASSERT_TRUE(pelorin::runRestore(restoreOnServer, saved, t.messages, {}, [] { return kNow; }))
+      << t.messages.lastText().toStdString();
+  EXPECT_EQ(keptZips(),
+            QStringList({"PELORIN_sostituito_20261215093000.ZIP", ahead[1], ahead[2], ahead[3], ahead[4]}));
+  for (const QString& name : others)
+    EXPECT_TRUE(QFile::exists(salvataggi() + "/" + name)) << name.toStdString();
+}
+
+// The connection lost while the rows are read: no zip, an earlier one of that name kept,
+// no work left, the clerk told what failed and what to do.
+TEST_F(ServerBackupRestore, AServerBackupThatLosesItsConnectionWritesNoZip) {
+  plantEveryKind(db);
+  const QString target = salvataggi() + "/PELORIN.ZIP";
+  {
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("il salvataggio di ieri");
+  }
+  QSqlQuery pid(db);
+  ASSERT_TRUE(pid.exec("SELECT pg_backend_pid()") && pid.next());
+  const qlonglong backend = pid.value(0).toLongLong();
+  QSqlDatabase other = server.connect();
+  Logged logged;
+  // The second step of the bar comes once the copy has begun.
+  logged.atPercent = [&](int step) {
+    if (step == 2) QSqlQuery(other).exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+  };
+  t.messages.answer(true);  // overwrite
+  EXPECT_FALSE(pelorin::runBackup(onServer, target, t.messages, logged.report()));
+  EXPECT_TRUE(t.messages.lastText().startsWith(
+      "Salvataggio non eseguito.\rImpossibile leggere l'archivio sul server: "))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(t.messages.lastText().endsWith(
+      "\rRipetere l'operazione; se l'errore si ripete, rivolgersi a chi gestisce il server."));
+  EXPECT_EQ(readAll(target), "il salvataggio di ieri");
+  EXPECT_EQ(workLeft(), QStringList());
+  EXPECT_TRUE(
+      readAll(pelorin::ProgramLog::fileIn(t.programFolder())).contains("Copia dell'archivio sul server"));
+}
