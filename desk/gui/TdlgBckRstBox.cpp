@@ -207,7 +207,7 @@ void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
 
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
   // An archive on a server stays connected: its rows are read and replaced through it.
-  if (isServerArchive(dm.archive().database())) {
+  if (isServer(dm.archive().database())) {
     execBackupRestore(dm, mode, parent);
     return;
   }

@@ -8,6 +8,8 @@ namespace {
 
 bool onServer(const Archive& archive) { return archive.kind() == ArchiveKind::Server; }
 
+// The server's backup and restore carry its rows (the server stays up); only a repair has no
+// meaning there.
 QString serverRefusal(ArchiveJob job, const Archive& archive) {
   const QString where = QStringLiteral("L'archivio dei dati è sul server (%1)").arg(archive.place().text());
   switch (job) {
@@ -18,16 +20,7 @@ QString serverRefusal(ArchiveJob job, const Archive& archive) {
                  "server dell'archivio.")
           .arg(where);
     case ArchiveJob::Backup:
-      return QStringLiteral(
-                 "Salvataggio non eseguito.\r%1: questo programma non ne fa il salvataggio.\rPer i "
-                 "salvataggi "
-                 "dell'archivio rivolgersi a chi gestisce il server.")
-          .arg(where);
-    case ArchiveJob::Restore:
-      return QStringLiteral(
-                 "Ripristino non eseguito.\r%1: questo programma non vi ripristina un salvataggio.\rPer "
-                 "ripristinare l'archivio rivolgersi a chi gestisce il server.")
-          .arg(where);
+    case ArchiveJob::Restore: break;
   }
   return {};
 }

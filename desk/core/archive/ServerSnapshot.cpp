@@ -19,9 +19,6 @@
 
 namespace pelorin {
 
-// Until the archive layer tells its kind, the driver does.
-bool isServerArchive(const QSqlDatabase& db) { return db.driverName() == QStringLiteral("QPSQL"); }
-
 namespace {
 
 // Rows read from the server at a time: a page of attachments is held in memory, never a

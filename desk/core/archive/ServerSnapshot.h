@@ -21,12 +21,11 @@
 
 #include <functional>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 
 namespace pelorin {
 
-// Whether `db` reaches an archive on a server rather than an archive file.
-bool isServerArchive(const QSqlDatabase& db);
 
 // What a copy or a replace tells while it runs.
 struct RowTransferWatch {

@@ -196,7 +196,7 @@ bool saveServerRows(const BackupSettings& settings, const QString& target, Messa
 
 bool runBackup(const BackupSettings& settings, const QString& target, Messages& messages,
                const BackupReport& report) {
-  const bool server = isServerArchive(settings.archive);
+  const bool server = isServer(settings.archive);
   // Not whole without its side files: no zip of it, whichever window called. A server
   // keeps no side files of ours.
   if (const QString refused = server ? QString() : archiveJobRefusal(ArchiveJob::Backup, settings);

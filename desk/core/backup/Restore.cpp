@@ -246,7 +246,7 @@ class RestoreRun {
         messages_(messages),
         said_(silentWhereEmpty(report)),
         now_(clock.now()),
-        server_(isServerArchive(settings.archive)) {}
+        server_(isServer(settings.archive)) {}
 
   bool run() {
     // Left without its side files by an earlier failure: not replaced again in this run. A
