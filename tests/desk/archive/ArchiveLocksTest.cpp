@@ -113,14 +113,20 @@ TEST(ArchiveLocks, AReconnectedDeskTakesItsShareAgain) {
 }
 
 // The server gone from under a desk is no other desk holding the archive: the archive's
-// own text, never "in uso".
+// own text, never "in uso". (A session merely ended is taken up again by the reconnect: the
+// database closed to new sessions keeps it lost.)
 TEST(ArchiveLocks, ALostConnectionIsAFailureNotAnotherDesk) {
   TestServer server;
   ASSERT_TRUE(server.ok());
   QSqlDatabase db = server.connect();
   ArchiveLocks locks(db);
-  ASSERT_TRUE(server.value("SELECT pg_terminate_backend(?)", {backendOf(db)}).toBool());
+  const QVariant backend = backendOf(db);
+  ASSERT_TRUE(server.asSuperuser(
+      QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(server.databaseName())));
+  ASSERT_TRUE(server.asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend.toLongLong())));
   const ArchiveLocks::Answer answer = locks.holdArchive();
+  ASSERT_TRUE(server.asSuperuser(
+      QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(server.databaseName())));
   EXPECT_EQ(answer.result, Result::Failed) << text(answer);
   EXPECT_FALSE(answer.message.isEmpty());
   EXPECT_FALSE(answer.message.contains("in uso")) << text(answer);
