@@ -123,7 +123,8 @@ TEST(ArchiveLocks, ALostConnectionIsAFailureNotAnotherDesk) {
   const QVariant backend = backendOf(db);
   ASSERT_TRUE(server.asSuperuser(
       QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(server.databaseName())));
-  ASSERT_TRUE(server.asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend.toLongLong())));
+  ASSERT_TRUE(
+      server.asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend.toLongLong())));
   const ArchiveLocks::Answer answer = locks.holdArchive();
   ASSERT_TRUE(server.asSuperuser(
       QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(server.databaseName())));
