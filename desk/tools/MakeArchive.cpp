@@ -11,9 +11,9 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <cstdio>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
@@ -101,15 +101,15 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int
             "poter creare tabelle nel database (esserne il proprietario) e il server avere spazio.")
             .arg(e.text().trimmed()));
   };
-  QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("BEGIN"))) return failure(q.lastError());
+  pelorin::ArchiveTransaction making(db);
+  if (!making.begin()) return failure(making.error());
   pelorin::Outcome made = pelorin::Outcome::success();
   if (const QSqlError created = pelorin::createServerTables(db); created.isValid())
     made = failure(created);
   else
     made = pelorin::insertComuni(db, list, rows);
-  if (made && !q.exec(QStringLiteral("COMMIT"))) made = failure(q.lastError());
-  if (!made) q.exec(QStringLiteral("ROLLBACK"));
+  // Left without its commit, the transaction is rolled back.
+  if (made && making.commit() != pelorin::ArchiveWrite::Done) made = failure(making.error());
   return made;
 }
 

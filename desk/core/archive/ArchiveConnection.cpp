@@ -1,6 +1,7 @@
 #include "desk/core/archive/ArchiveConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <QHash>
 #include <QMutex>
@@ -60,6 +61,21 @@ bool connectionLost(const QSqlDatabase& db, const QSqlError& error) {
   if (!db.isOpen()) return true;
   const PGconn* conn = ServerCopy::handleOf(db);
   return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+bool serverEndedSession(const QSqlDatabase& db) {
+  if (!isServer(db)) return false;
+  if (!db.isOpen()) return true;
+  PGconn* conn = ServerCopy::handleOf(db);
+  if (!conn) return true;
+  // The last words come first, the closed socket after them: read while anything waits.
+  for (int reads = 0; reads < 8; ++reads) {
+    if (PQconsumeInput(conn) == 0 || PQstatus(conn) == CONNECTION_BAD) return true;
+    pollfd waiting{PQsocket(conn), POLLIN, 0};
+    if (waiting.fd < 0) return true;
+    if (::poll(&waiting, 1, 0) <= 0) return false;
+  }
+  return false;
 }
 
 QSqlError connectionClosedError() {

@@ -29,6 +29,11 @@ void forgetConnection(const QSqlDatabase& db);
 // the file.
 bool connectionLost(const QSqlDatabase& db, const QSqlError& error);
 
+// Whether the server has already ended the connection `db` while it waited for the next
+// statement: its last words and the closed socket wait unread, and are read now without
+// waiting. A statement sent now would meet that end as its own answer.
+bool serverEndedSession(const QSqlDatabase& db);
+
 // The error of a statement that could not be sent: the connection is closed.
 QSqlError connectionClosedError();
 

@@ -70,10 +70,11 @@ Cause causeOf(int sqliteCode) {
 
 const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
 
-// "il server dell'archivio dei dati (servizio "X", host H)", as far as it is known.
-QString theServer() {
+// "il server dell'archivio dei dati (servizio "X", host H)", as far as it is known; `article`
+// is the article as a preposition takes it ("il", "sul", "dal").
+QString theServer(const char* article = "il") {
   const ServerPlace place = currentServerPlace();
-  const QString server = QStringLiteral("il server dell'archivio dei dati");
+  const QString server = QLatin1String(article) + QStringLiteral(" server dell'archivio dei dati");
   return place.known() ? server + QStringLiteral(" (%1)").arg(place.named()) : server;
 }
 
@@ -95,15 +96,16 @@ Cause serverCauseOf(const QString& state) {
     return {QStringLiteral("%1 non accetta ancora collegamenti").arg(theServer()),
             QStringLiteral("riprovare tra qualche minuto")};
   if (inClass("28") || is("42501"))
-    return {QStringLiteral("accesso all'archivio dei dati non ammesso da %1").arg(theServer()),
+    return {QStringLiteral("accesso all'archivio dei dati non ammesso %1").arg(theServer("dal")),
             kWhoLooksAfter};
   if (inClass("23")) return causeOf(SQLITE_CONSTRAINT);
   if (inClass("22")) return causeOf(SQLITE_MISMATCH);
   if (is("53100"))
-    return {QStringLiteral("spazio su disco esaurito su %1").arg(theServer()),
+    return {QStringLiteral("spazio su disco esaurito %1").arg(theServer("sul")),
             kWhoLooksAfter + QStringLiteral(", poi ripetere l'operazione")};
   if (inClass("53"))
-    return {QStringLiteral("risorse esaurite su %1").arg(theServer()), QStringLiteral("riprovare più tardi")};
+    return {QStringLiteral("risorse esaurite %1").arg(theServer("sul")),
+            QStringLiteral("riprovare più tardi")};
   if (inClass("54")) return causeOf(SQLITE_TOOBIG);
   if (is("40001") || is("40P01") || is("55P03"))
     return {QStringLiteral("l'archivio dei dati è in uso da un altro utente"),
@@ -113,9 +115,11 @@ Cause serverCauseOf(const QString& state) {
   if (inClass("25") || inClass("40") || is("57014")) return causeOf(SQLITE_INTERRUPT);
   if (inClass("42") || inClass("3D") || inClass("3F")) return causeOf(SQLITE_ERROR);
   if (inClass("XX"))
-    return {QStringLiteral("l'archivio dei dati su %1 risulta danneggiato").arg(theServer()), kWhoLooksAfter};
+    return {QStringLiteral("l'archivio dei dati %1 risulta danneggiato").arg(theServer("sul")),
+            kWhoLooksAfter};
   if (inClass("58"))
-    return {QStringLiteral("errore di lettura o scrittura del disco su %1").arg(theServer()), kWhoLooksAfter};
+    return {QStringLiteral("errore di lettura o scrittura del disco %1").arg(theServer("sul")),
+            kWhoLooksAfter};
   return {QStringLiteral("errore %1 del server dell'archivio dei dati").arg(state), {}};
 }
 

@@ -16,6 +16,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveStranded.h"
@@ -355,6 +356,9 @@ Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now
   const auto report = [&](int percent) {
     if (progress) progress->progress(table, percent);
   };
+  // The server keeps its tables whole: nothing of this is for it, whoever asks.
+  if (archive.kind() == ArchiveKind::Server)
+    return Outcome::failure(ArchiveOffline::refusalOf(ArchiveJob::Repair, archive));
   report(0);
   QSqlDatabase db = archive.database();
   if (!archive.isOpen()) {

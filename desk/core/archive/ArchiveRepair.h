@@ -63,6 +63,7 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table);
 // again in this run (Archive::open refuses it). `now` dates the damaged copy kept.
 // `report`, when given, receives the rows of each table before and after. An archive
 // damaged or empty as a whole is refused, `report` saying why (wholeDamage).
+// An archive on a server is never repaired: the refusal says there is nothing to repair.
 Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now, RepairProgress* progress,
                     RepairReport* report = nullptr);
 

@@ -85,8 +85,11 @@ bool ArchiveTransaction::begin(Lock lock) {
 
 ArchiveWrite ArchiveTransaction::commit() {
   if (!active_) return ArchiveWrite::NotDone;
-  // Lost before the COMMIT (the driver closed it): the server rolled the work back.
-  if (isServer(db_) && !db_.isOpen()) {
+  // Ended before the COMMIT was sent (the driver closed it, or the server's last words
+  // wait unread): the server rolled the work back. Sent, the COMMIT would meet that end
+  // as its answer and could not tell it from a commit cut short.
+  if (serverEndedSession(db_)) {
+    db_.close();
     error_ = connectionClosedError();
     end();
     return ArchiveWrite::NotDone;

@@ -40,10 +40,11 @@ PGconn* connectVerbose(const QString& service) {
   return conn;
 }
 
-// The server's code in a verbose error ("FATALE:  28P01: ..."); libpq's own errors have none.
+// The server's code in a verbose error, after its severity and two spaces ("FATALE:  28P01:
+// ..."), wherever libpq puts it: its own words on the socket or host come first ("connection
+// to server on socket ... failed: FATALE:  28P01: ..."). libpq's own errors have none.
 QString sqlStateIn(const QString& text) {
-  static const QRegularExpression code(QStringLiteral("^[^:\\n]+:  ([0-9A-Z]{5}): "),
-                                       QRegularExpression::MultilineOption);
+  static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
   QString state;
   for (auto it = code.globalMatch(text); it.hasNext();) state = it.next().captured(1);
   return state;
@@ -183,9 +184,9 @@ QString ServerFault::text() const {
           .arg(Server, user, kWhoLooksAfter);
     case Kind::DatabaseMissing:
       return QStringLiteral(
-                 "Su %1 non esiste il database dell'archivio.\rPer far correggere il servizio "
-                 "o creare il database, %2.")
-          .arg(server, kWhoLooksAfter);
+                 "Sul server dell'archivio dei dati (%1) non esiste il database dell'archivio.\rPer far "
+                 "correggere il servizio o creare il database, %2.")
+          .arg(place.named(), kWhoLooksAfter);
     case Kind::Other: break;
   }
   return QStringLiteral("Impossibile collegarsi con %1.\rRiprovare; se il problema continua, %2.")

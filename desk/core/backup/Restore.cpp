@@ -283,7 +283,9 @@ class RestoreRun {
 
   // The backup is at fault (it cannot be read, or holds what may not be restored).
   bool fail(const QString& why) {
-    messages_.error(unchanged() + QStringLiteral("File di salvataggio %1:\r%2").arg(source_, why));
+    messages_.error(
+        unchanged() +
+        QStringLiteral("Il file di salvataggio %1 non si può ripristinare (%2).").arg(source_, why));
     return false;
   }
 

@@ -1,5 +1,5 @@
-// SQLite's errors reach the clerk in Italian, with what to do; a full disk during a
-// restore is named as such.
+// SQLite's errors, and the server's classes of errors, reach the clerk in Italian, with
+// what to do; a full disk during a restore is named as such.
 
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -14,6 +14,7 @@
 #include <zip.h>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ServerConnection.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -108,6 +109,48 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
       EXPECT_FALSE(archiveErrorText(code, advice).contains("cartella dati"));
     }
   }
+}
+
+// The server's classes come to the file's causes where there is one, and name the server
+// (service and host) where the fault is its own; never its own text, which is the log's.
+TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
+  const pelorin::ServerPlace before = pelorin::currentServerPlace();
+  pelorin::noteServerPlace({"archivio", "/srv/pg", "pelorin"});
+  const QString server =
+      QString::fromUtf8("server dell'archivio dei dati (servizio \"archivio\", host /srv/pg)");
+  const QString who = QString::fromUtf8("rivolgersi a chi gestisce il server dell'archivio");
+  const struct {
+    const char* state;
+    QString text;
+  } cases[] = {
+      {"23505", archiveErrorText(SQLITE_CONSTRAINT)},
+      {"23514", archiveErrorText(SQLITE_CONSTRAINT)},
+      {"22P02", archiveErrorText(SQLITE_MISMATCH)},
+      {"42P01", archiveErrorText(SQLITE_ERROR)},
+      {"08006", "il collegamento con il " + server +
+                    " si è interrotto: ripetere l'operazione; se il problema "
+                    "continua, " +
+                    who},
+      {"57P01", "il collegamento con il " + server +
+                    " si è interrotto: ripetere l'operazione; se il problema "
+                    "continua, " +
+                    who},
+      {"28000", QString::fromUtf8("accesso all'archivio dei dati non ammesso dal ") + server + ": " + who},
+      {"53100", "spazio su disco esaurito sul " + server + ": " + who + ", poi ripetere l'operazione"},
+      {"53200",
+       QString::fromUtf8("risorse esaurite sul ") + server + QString::fromUtf8(": riprovare più tardi")},
+      {"40P01", QString::fromUtf8("l'archivio dei dati è in uso da un altro utente: ripetere l'operazione")},
+      {"XX001", "l'archivio dei dati sul " + server + " risulta danneggiato: " + who},
+      {"58030", "errore di lettura o scrittura del disco sul " + server + ": " + who},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const QSqlError error("", "ERRORE:  testo del server", QSqlError::StatementError, c.state);
+    EXPECT_TRUE(pelorin::isServerError(error));
+    EXPECT_EQ(pelorin::archiveErrorCode(error), -1);
+    EXPECT_EQ(archiveErrorText(error), c.text);
+  }
+  pelorin::noteServerPlace(before);
 }
 
 TEST(ArchiveErrorText, RealErrorsOfTheDriverAreTold) {

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "support/TestArchive.h"
 #include "support/TestServer.h"
@@ -196,9 +197,10 @@ TEST(ServerSchema, ChecksRefuseTheSameValuesOnBoth) {
                            "12024-01-31", "２０２４-01-31", "2024-01-3x", "N"};
   // One transaction on the file, or each row would wait for the disk; a refusal there ends
   // its statement only. On the server it would end the transaction: each row commits.
-  ASSERT_TRUE(a.file.db().transaction());
+  pelorin::ArchiveTransaction filling(a.file.db());
+  ASSERT_TRUE(filling.begin());
   const QStringList fileRefused = refusals(a.file.db(), columns, values);
-  a.file.db().rollback();
+  filling.rollback();
   // The file's checks are on dates: a good one passes everywhere.
   EXPECT_GT(fileRefused.size(), 100);
   EXPECT_FALSE(fileRefused.join('\n').contains("'2024-01-31'"));

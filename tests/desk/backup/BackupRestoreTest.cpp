@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
 #include "support/DiskSteps.h"
@@ -586,11 +587,12 @@ TEST_F(BackupRestore, RestoreAsksFirstAndNamesAMissingFile) {
 // and what is saved and put back is the archive byte for byte.
 TEST_F(BackupRestore, LargeArchiveShowsProgressWhileTheWindowStaysAlive) {
   ASSERT_TRUE(t.archive().open().ok);
-  t.db().transaction();
+  pelorin::ArchiveTransaction filling(t.db());
+  ASSERT_TRUE(filling.begin());
   for (int i = 0; i < 48; ++i)
     t.exec("INSERT INTO ESITOFAB (ID_ORVEL, FOGLIO, ALLEGATO, TIPO_ALLEGATO) VALUES (?, '1', ?, 'PDF')",
            {i, noise(128 * 1024, quint32(i))});
-  t.db().commit();
+  ASSERT_EQ(filling.commit(), pelorin::ArchiveWrite::Done);
   t.archive().close();
   const QByteArray archive = readAll(archiveFile);
   ASSERT_GT(archive.size(), 6 * 1024 * 1024);

@@ -165,7 +165,7 @@ TEST_F(RestoreDiskFailure, EachResultOfTheReplaceIsToldAsWhatItIs) {
       EXPECT_EQ(told, c.told);
     }
     EXPECT_FALSE(told.contains("ripristino-")) << told.toStdString();
-    EXPECT_FALSE(told.contains("File di salvataggio")) << told.toStdString();
+    EXPECT_FALSE(told.contains("file di salvataggio")) << told.toStdString();
     switch (c.ends) {
       case Ends::Unchanged: expectAsItWas(); break;
       case Ends::NotRecorded:

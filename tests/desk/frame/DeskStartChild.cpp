@@ -4,7 +4,7 @@
 // the standard output, one a line.
 //
 //   desk_start_child <program folder>
-// Exit code 3: refused at start.
+// Exit code 3: refused at start; 1: the start ended the program (its archive server).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
   pelorin::DeskStart desk(folder, messages, shell);
   if (!lockOrTell(desk, messages)) return 3;
   desk.start();
+  // As the program: a start whose archive server cannot serve ends at once.
+  if (desk.dataModule().endsProgram()) {
+    pelorin::test::printBoxes(messages);
+    return 1;
+  }
   sayThenEndWhenInputCloses(desk, messages, "pronto");
   return 0;
 }

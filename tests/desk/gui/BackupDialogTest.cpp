@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "support/TestArchive.h"
 
@@ -22,13 +23,14 @@ TEST(BackupDialog, TheBarMovesAndTheDialogStaysWhileALargeArchiveIsSaved) {
   TestArchive t;
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   QRandomGenerator random(7);
-  t.db().transaction();
+  pelorin::ArchiveTransaction filling(t.db());
+  ASSERT_TRUE(filling.begin());
   for (int i = 0; i < 40; ++i) {
     QByteArray bytes(128 * 1024, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     t.exec("INSERT INTO ESITOFAB (ID_ORVEL, FOGLIO, ALLEGATO) VALUES (?, '1', ?)", {i, bytes});
   }
-  t.db().commit();
+  ASSERT_EQ(filling.commit(), pelorin::ArchiveWrite::Done);
   t.archive().close();
   QDir(t.programFolder()).mkpath("Salvataggi");
 

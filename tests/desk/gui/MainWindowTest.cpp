@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -197,6 +198,21 @@ TEST(MainWindow, ShowsItsPanel) {
   EXPECT_EQ(shot.size(), QSize(1024, 700));
   if (const QByteArray out = qgetenv("PELORIN_SCREENSHOT"); !out.isEmpty())
     shot.save(QString::fromLocal8Bit(out));
+}
+
+// "Informazioni sul software" names the archive in use.
+TEST(MainWindow, TheAboutBoxNamesTheArchiveInUse) {
+  StartedWindow s;
+  ASSERT_TRUE(s.start());
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    QWidget* about = QApplication::activeModalWidget();
+    shown = about->findChild<QLabel*>("archivio")->text();
+    about->close();
+  });
+  s.w->btnInfoClick();
+  EXPECT_EQ(shown, "Archivio: " + QDir::toNativeSeparators(s.t.context().paths.archiveFile()));
+  s.dm->end();
 }
 
 TEST(MainWindow, AboutBoxShowsItsCloseButtonOnlyAsADialog) {

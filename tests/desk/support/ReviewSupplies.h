@@ -11,6 +11,7 @@
 
 #include <type_traits>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "support/ReviewFixture.h"
 
 namespace pelorin::test {
@@ -71,8 +72,9 @@ class LargeSupplyOf : public Base {
       immobili << kUnits - i;
       documents << protocol(i, 300);
     }
+    ArchiveTransaction filling(t.db());
+    ASSERT_TRUE(filling.begin());
     QSqlQuery q(t.db());
-    ASSERT_TRUE(q.exec("BEGIN"));
     ASSERT_TRUE(q.prepare(
         "insert into UIU (ID_PACCHETTO, PROTOCOLLO, ID_IMMOBILE, FOGLIO) values (?, ?, ?, '0012')"));
     q.addBindValue(QVariantList(kUnits, supply));
@@ -83,7 +85,7 @@ class LargeSupplyOf : public Base {
     q.addBindValue(QVariantList(kUnits, supply));
     q.addBindValue(documents);
     ASSERT_TRUE(q.execBatch()) << q.lastError().text().toStdString();
-    ASSERT_TRUE(q.exec("COMMIT"));
+    ASSERT_EQ(filling.commit(), ArchiveWrite::Done);
   }
   TestArchive t{archiveOf<Base>()};
   qint64 other = 0, supply = 0;

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
 #include "desk/core/frame/ComuniList.h"
@@ -171,9 +172,9 @@ QString TestServer::comuniList() const { return dir_.filePath(QStringLiteral("co
 
 bool TestServer::makeArchive() {
   QSqlDatabase d = db();
-  QSqlQuery q(d);
-  if (!q.exec(QStringLiteral("BEGIN"))) {
-    ADD_FAILURE() << q.lastError().text().toStdString();
+  ArchiveTransaction making(d);
+  if (!making.begin()) {
+    ADD_FAILURE() << making.error().text().toStdString();
     return false;
   }
   QString why;
@@ -181,10 +182,9 @@ bool TestServer::makeArchive() {
     why = e.text();
   else if (const Outcome filled = insertComuni(d, comuniList()); !filled)
     why = filled.message;
-  else if (!q.exec(QStringLiteral("COMMIT")))
-    why = q.lastError().text();
+  else if (making.commit() != ArchiveWrite::Done)
+    why = making.error().text();
   if (why.isEmpty()) return true;
-  q.exec(QStringLiteral("ROLLBACK"));
   ADD_FAILURE() << "the archive was not made on the server: " << why.toStdString();
   return false;
 }

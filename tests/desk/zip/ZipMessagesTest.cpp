@@ -95,8 +95,8 @@ TEST(ZipMessages, RestoreImportAndWritingNameTheFaultInItalian) {
       pelorin::runRestore(pelorin::BackupSettings::forRestore(t.context().paths), notZip, t.messages));
   EXPECT_EQ(t.messages.lastText().toStdString(),
             ("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
-             "File di salvataggio " +
-             notZip + ":\rnon è un file zip")
+             "Il file di salvataggio " +
+             notZip + " non si può ripristinare (non è un file zip).")
                 .toStdString());
 
   const pelorin::Outcome unpacked = pelorin::SafeUnzip::extract(notZip, t.programFolder() + "/fornitura");

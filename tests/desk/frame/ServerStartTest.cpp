@@ -1,0 +1,218 @@
+// A desk whose settings name an archive on a server, started as the program starts it:
+// each fault of the start is told (which server, what to do, never a password) and the
+// program ends writing nothing but the fault's own lines in the log; a start that
+// serves names the archive in the log's first line and in the about box.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/DeskStart.h"
+#include "support/DeskProcess.h"
+#include "support/Folders.h"
+#include "support/RecordingMessages.h"
+#include "support/RecordingShell.h"
+#include "support/TestServer.h"
+
+namespace pelorin::test {
+namespace {
+
+const QString kHeading = QStringLiteral("Impossibile avviare il programma.\r");
+const QString kWho = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
+
+// A program folder on a fresh database of the run's server, its settings naming a
+// service; a password file for the role that logs in with a password.
+struct ServerDesk {
+  TestServer server;
+  QTemporaryDir dir;
+  QString folder = QDir::cleanPath(dir.filePath("PELORIN"));
+  RecordingMessages messages;
+  RecordingShell shell;
+
+  bool nameService(const QString& service) {
+    QFile ini(folder + "/PELORIN.INI");
+    return QDir().mkpath(folder) && ini.open(QIODevice::WriteOnly) &&
+           ini.write(("[ARCHIVIO]\r\nSERVIZIO=" + service + "\r\n").toUtf8()) > 0;
+  }
+  // A service "chiave" logging in as the role with a password, found in a password file
+  // that holds `password`.
+  bool serviceWithPassword(const QString& password) {
+    const QString passfile = dir.filePath("pgpass");
+    QFile file(passfile);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(("*:*:*:" + TestServer::passwordRole() + ":" + password + "\n").toUtf8()) <= 0)
+      return false;
+    file.close();
+    // libpq reads no password file others may read.
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+           server.addService("chiave", {"user=" + TestServer::passwordRole(), "passfile=" + passfile,
+                                        "dbname=" + server.databaseName()});
+  }
+  QString log() const { return QString::fromUtf8(readAll(folder + "/pelorin.log")); }
+  // The folder's entries but the log.
+  QStringList written() const {
+    QStringList entries = snapshot(folder);
+    entries.removeIf([](const QString& e) { return e.contains("/pelorin.log "); });
+    return entries;
+  }
+};
+
+// Each fault: what the start tells, the program ending, the folder as it was.
+TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
+  QTemporaryDir noServer;
+  const struct {
+    const char* what;
+    std::function<QString(ServerDesk&)> prepare;  // the service the settings name
+    QStringList told;                             // pieces of the text after the heading
+    const char* logged;                           // the fault's line in the log
+  } cases[] = {
+      {"no server answers",
+       [&](ServerDesk& d) {
+         d.server.addService("spento", {"host=" + noServer.path()});
+         return QStringLiteral("spento");
+       },
+       {"Impossibile raggiungere il server dell'archivio dei dati (servizio \"spento\", host " +
+        noServer.path() +
+        "): il server non risponde.\rVerificare il collegamento alla rete; se il problema "
+        "continua, " +
+        kWho + "."},
+       "Collegamento con il server dell'archivio non riuscito (servizio \"spento\""},
+      {"the service is in no service file",
+       [](ServerDesk&) { return QStringLiteral("nessuno"); },
+       {"Il servizio \"nessuno\" dell'archivio, scritto in PELORIN.INI (ARCHIVIO\\SERVIZIO), non è definito "
+        "in "
+        "nessun file dei servizi (",
+        "Far definire il servizio su questo computer da chi gestisce il server dell'archivio, oppure "
+        "correggere "
+        "il nome in PELORIN.INI."},
+       "Collegamento con il server dell'archivio non riuscito (servizio \"nessuno\""},
+      {"a password asked and none given",
+       [](ServerDesk& d) {
+         d.server.addService("chiave",
+                             {"user=" + TestServer::passwordRole(), "dbname=" + d.server.databaseName()});
+         return QStringLiteral("chiave");
+       },
+       {"Per l'utente \"pelorin_chiave\", il server dell'archivio dei dati (servizio \"chiave\", host ",
+        ") chiede una password che su questo computer non è stata registrata.\rPer farla registrare nel file "
+        "delle password, " +
+            kWho + "."},
+       "Collegamento con il server dell'archivio non riuscito (servizio \"chiave\""},
+      {"the password refused",
+       [](ServerDesk& d) {
+         d.serviceWithPassword("sbagliata-123");
+         return QStringLiteral("chiave");
+       },
+       {"Il server dell'archivio dei dati (servizio \"chiave\", host ",
+        ") ha rifiutato la password dell'utente \"pelorin_chiave\".\rPer farla correggere nel file delle "
+        "password di questo computer, " +
+            kWho + "."},
+       "Collegamento con il server dell'archivio non riuscito (servizio \"chiave\""},
+      {"no such database on the server",
+       [](ServerDesk& d) {
+         d.server.addService("altrove", {"dbname=nessuno"});
+         return QStringLiteral("altrove");
+       },
+       {"Sul server dell'archivio dei dati (servizio \"altrove\", host ",
+        ") non esiste il database dell'archivio.\rPer far correggere il servizio o creare il database, " +
+            kWho + "."},
+       "Collegamento con il server dell'archivio non riuscito (servizio \"altrove\""},
+      {"a database without tables",
+       [](ServerDesk&) { return TestServer::service(); },
+       {") è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, chi gestisce il server "
+        "esegua PelorinMakeArchive --servizio archivio con l'elenco dei comuni, poi riavviare il programma."},
+       "Tabelle trovate sul server dell'archivio (servizio \"archivio\""},
+      {"a database of other tables",
+       [](ServerDesk& d) {
+         d.server.exec("CREATE TABLE registro (numero integer)");
+         return TestServer::service();
+       },
+       {") non contiene le tabelle dell'archivio ma altre tabelle (registro): non è un archivio di "
+        "PELORIN.\r"},
+       "Tabelle trovate sul server dell'archivio (servizio \"archivio\""},
+      {"an archive without one of its tables",
+       [](ServerDesk& d) {
+         d.server.makeArchive();
+         d.server.exec("DROP TABLE SOG CASCADE");
+         return TestServer::service();
+       },
+       {") contiene solo una parte delle tabelle dell'archivio: mancano sog.\r"},
+       "Tabelle trovate sul server dell'archivio (servizio \"archivio\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerDesk d;
+    ASSERT_TRUE(d.server.ok());
+    ASSERT_TRUE(d.nameService(c.prepare(d)));
+    const QStringList before = d.written();
+    {
+      DeskStart desk(d.folder, d.messages, d.shell);
+      ASSERT_TRUE(desk.lockFolder());
+      EXPECT_FALSE(desk.start());
+      EXPECT_TRUE(desk.dataModule().endsProgram());
+      // The program ends here, without the data module's end.
+    }
+    ASSERT_EQ(d.messages.boxes().size(), 1) << d.messages.texts().join("|").toStdString();
+    EXPECT_EQ(d.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    const QString told = d.messages.boxes()[0].text;
+    EXPECT_TRUE(told.startsWith(kHeading)) << told.toStdString();
+    for (const QString& piece : c.told) EXPECT_TRUE(told.contains(piece)) << told.toStdString();
+    EXPECT_FALSE(told.contains("sbagliata") || told.contains(TestServer::rolePassword()));
+    EXPECT_EQ(d.written(), before);
+    const QString log = d.log();
+    EXPECT_EQ(log.count('\n'), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+    EXPECT_FALSE(log.contains("sbagliata") || log.contains(TestServer::rolePassword()));
+  }
+}
+
+// The program itself, a process of its own: the fault told, the program ended at once
+// with its exit code, the folder as it was.
+TEST(ServerStart, TheProgramEndsAtAFaultOfItsServer) {
+  ServerDesk d;
+  ASSERT_TRUE(d.server.ok());
+  ASSERT_TRUE(d.nameService("nessuno"));
+  const QStringList before = d.written();
+  DeskProcess desk(DESK_START_CHILD, {d.folder});
+  EXPECT_FALSE(desk.ready());
+  EXPECT_EQ(desk.end(), 1);
+  EXPECT_TRUE(desk.output().contains("Il servizio \"nessuno\" dell'archivio")) << desk.output().toStdString();
+  EXPECT_EQ(d.written(), before);
+  EXPECT_EQ(d.log().count('\n'), 1) << d.log().toStdString();
+}
+
+// A start that serves, through a role that logs in with its password: the log's first
+// line and the archive's description (what the about box shows) name the service, its
+// host and its database, never the password.
+TEST(ServerStart, TheLogAndTheDescriptionNameTheServerArchiveWithoutItsPassword) {
+  ServerDesk d;
+  ASSERT_TRUE(d.server.ok());
+  ASSERT_TRUE(d.server.makeArchive());
+  ASSERT_TRUE(d.server.exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO " + TestServer::passwordRole()));
+  ASSERT_TRUE(d.server.exec("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO " + TestServer::passwordRole()));
+  ASSERT_TRUE(d.serviceWithPassword(TestServer::rolePassword()));
+  ASSERT_TRUE(d.nameService("chiave"));
+  QString described;
+  {
+    DeskStart desk(d.folder, d.messages, d.shell);
+    ASSERT_TRUE(desk.lockFolder());
+    ASSERT_TRUE(desk.start()) << d.messages.texts().join("|").toStdString();
+    described = desk.dataModule().archive().description();
+    desk.dataModule().end();
+  }
+  const QString host = d.server.value("SELECT current_setting('unix_socket_directories')").toString();
+  EXPECT_EQ(
+      described,
+      QStringLiteral("server: servizio \"chiave\", host %1, database %2").arg(host, d.server.databaseName()));
+  const QString first = d.log().section('\n', 0, 0);
+  EXPECT_TRUE(first.endsWith("  Avvio del programma, archivio: " + described)) << first.toStdString();
+  EXPECT_FALSE(d.log().contains(TestServer::rolePassword()));
+  EXPECT_TRUE(d.messages.empty()) << d.messages.texts().join("|").toStdString();
+}
+
+}  // namespace
+}  // namespace pelorin::test
