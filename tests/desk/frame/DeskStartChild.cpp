@@ -1,10 +1,10 @@
 // A desk without windows that starts as the program does (lock, settings, archive,
-// the leftovers of killed work), says "pronto", waits for its standard input to
-// close, then ends as the program does (settings written). Its message boxes go to
-// the standard output, one a line.
+// the leftovers of killed work), says "pronto", runs the actions its standard input
+// gives (ChildDesk.h) until it closes, then ends as the program does (settings
+// written). Its message boxes go to the standard output, one a line.
 //
 //   desk_start_child <program folder>
-// Exit code 3: refused at start.
+// Exit code 3: refused at start (the folder held, or a start that ends the program).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include "support/RecordingShell.h"
 
 using pelorin::test::lockOrTell;
-using pelorin::test::sayThenEndWhenInputCloses;
+using pelorin::test::sayThenActUntilInputCloses;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
   pelorin::test::RecordingShell shell;
   pelorin::DeskStart desk(folder, messages, shell);
   if (!lockOrTell(desk, messages)) return 3;
-  desk.start();
-  sayThenEndWhenInputCloses(desk, messages, "pronto");
+  if (!desk.start() && desk.dataModule().endsProgram()) {
+    pelorin::test::printBoxes(messages);
+    return 3;
+  }
+  sayThenActUntilInputCloses(desk, messages, "pronto");
   return 0;
 }
