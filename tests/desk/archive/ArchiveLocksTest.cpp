@@ -113,13 +113,15 @@ TEST(ArchiveLocks, AReconnectedDeskTakesItsShareAgain) {
 }
 
 // The server gone from under a desk is no other desk holding the archive: the archive's
-// own text, never "in uso".
+// own text, never "in uso". (A session ended between two actions alone is connected again:
+// here the server cannot be reached again either.)
 TEST(ArchiveLocks, ALostConnectionIsAFailureNotAnotherDesk) {
   TestServer server;
   ASSERT_TRUE(server.ok());
   QSqlDatabase db = server.connect();
   ArchiveLocks locks(db);
   ASSERT_TRUE(server.value("SELECT pg_terminate_backend(?)", {backendOf(db)}).toBool());
+  ASSERT_TRUE(server.changeService({QStringLiteral("host=/nonexistent-pelorin-socket")}));
   const ArchiveLocks::Answer answer = locks.holdArchive();
   EXPECT_EQ(answer.result, Result::Failed) << text(answer);
   EXPECT_FALSE(answer.message.isEmpty());
