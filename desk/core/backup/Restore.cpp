@@ -22,6 +22,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveStranded.h"
@@ -29,6 +30,7 @@
 #include "desk/core/backup/ServerRestore.h"
 #include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
 #include "desk/core/zip/SafeUnzip.h"
@@ -248,7 +250,25 @@ class RestoreRun {
         now_(clock.now()),
         server_(isServer(settings.archive)) {}
 
+  // On a server the archive is had alone for the whole restore, tried before anything is
+  // touched: another desk's work would be lost under the rows put back. Given back at the
+  // end, whatever happened.
   bool run() {
+    if (!server_) return runAlone();
+    ArchiveLocks locks(settings_.archive);
+    const ArchiveLocks::Alone alone(locks, QStringLiteral("Il ripristino dei dati"));
+    if (!alone) {
+      ProgramLog(settings_.logFile)
+          .append({QStringLiteral("Ripristino dal salvataggio %1 rifiutato: %2")
+                       .arg(source_, alone.answer().cause)});
+      messages_.error(unchanged() + alone.answer().message);
+      return false;
+    }
+    return runAlone();
+  }
+
+ private:
+  bool runAlone() {
     // Left without its side files by an earlier failure: not replaced again in this run. A
     // server keeps no side files of ours.
     if (const QString refused = server_ ? QString() : archiveJobRefusal(ArchiveJob::Restore, settings_);
@@ -278,7 +298,6 @@ class RestoreRun {
     return keepReplaced() && replace(work) && reportDone();
   }
 
- private:
   static QString unchanged() { return restoreNotDoneLine(); }
 
   // The backup is at fault (it cannot be read, or holds what may not be restored).

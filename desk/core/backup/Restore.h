@@ -18,7 +18,9 @@
 // program's clock), the newest kReplacedArchivesKept of them and always the one this
 // restore kept.
 // The caller disconnects an archive file first (ArchiveOffline). An archive on a server stays
-// connected: after the same checks its rows are replaced (ServerRestore.h).
+// connected: after the same checks its rows are replaced (ServerRestore.h). Several desks
+// may share it: the restore has it alone from start to end (ArchiveLocks), and while
+// another desk runs it is refused at once, nothing touched, with what to do.
 
 #include <QString>
 

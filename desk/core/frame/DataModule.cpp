@@ -5,6 +5,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/backup/Backup.h"
@@ -106,6 +107,7 @@ bool DataModule::startFile() {
 // Nothing of the file's own work: no put-back, no checks of the whole file.
 bool DataModule::startServer() {
   Outcome started = archive_->open();
+  if (started) started = holdArchive();
   if (started) started = tables_->openMainTables();
   if (!started) {
     archive_->close();
@@ -116,6 +118,28 @@ bool DataModule::startServer() {
   ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
       .append({QStringLiteral("Avvio del programma, archivio: %1").arg(archive_->description())});
   return true;
+}
+
+// Held by this desk's session for its whole run, and taken again by each session that
+// replaces a lost one: refused, that session is not used (the statement fails, told as the
+// archive in use by another user, and the next action tries again).
+Outcome DataModule::holdArchive() {
+  const ArchiveLocks::Answer held = ArchiveLocks(archive_->database()).holdArchive();
+  if (!held) {
+    ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
+        .append({QStringLiteral("Avvio del programma rifiutato (%1): %2")
+                     .arg(archive_->description(), held.cause)});
+    return Outcome::failure(held.message);
+  }
+  archive_->setAfterReconnect([](const QSqlDatabase& db) {
+    const ArchiveLocks::Answer again = ArchiveLocks(db).holdArchive();
+    if (again) return QSqlError();
+    // Another desk has the archive alone, or the new session went too.
+    return again.result == ArchiveLocks::Answer::Result::Held
+               ? QSqlError(again.message, again.cause, QSqlError::StatementError, QStringLiteral("55P03"))
+               : QSqlError(again.message, again.cause, QSqlError::ConnectionError, QStringLiteral("08006"));
+  });
+  return Outcome::success();
 }
 
 void DataModule::end() {

@@ -32,7 +32,9 @@ class DataModule {
   // The archive on a server (ARCHIVIO\SERVIZIO): a server that cannot be reached or
   // refuses, or whose database does not hold the archive, is told and the program ends
   // (endsProgram()): nothing is written but the fault's line in the log. The log's first
-  // line of a start names the archive in use.
+  // line of a start names the archive in use. Several desks share the server's archive:
+  // each holds it shared for its run, and a start while another desk has it alone (a
+  // restore) is told and ends the program the same way.
   bool start();
   // The start failed in a way that ends the program: it writes nothing more (no end()).
   bool endsProgram() const { return endsProgram_; }
@@ -65,6 +67,8 @@ class DataModule {
   // The start's archive steps on the file, and on a server.
   bool startFile();
   bool startServer();
+  // The desk's shared hold on the server's archive, now and after each reconnect.
+  Outcome holdArchive();
 
   DeskSettings settings_;
   ProgramClock clock_;

@@ -1,6 +1,10 @@
 #include "desk/core/frame/DeskStart.h"
 
+#include <QDir>
+
+#include "desk/core/context/AppPaths.h"
 #include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/LeftoverCleanup.h"
 #include "desk/core/frame/ProgramFolderLock.h"
 
@@ -17,6 +21,14 @@ DeskStart::~DeskStart() {
 
 bool DeskStart::lockFolder() {
   lock_ = std::make_unique<ProgramFolderLock>(programFolder_);
+  AppPaths paths;
+  paths.programFolder = QDir::cleanPath(programFolder_);
+  // Several desks share a server's archive and its program folder: the server keeps their
+  // jobs apart (ArchiveLocks), and the folder's lock is not taken.
+  if (!readArchiveService(paths.iniFile()).isEmpty()) {
+    tellUnwritableFolder(*lock_, messages_);
+    return true;
+  }
   return lockProgramFolder(*lock_, messages_);
 }
 

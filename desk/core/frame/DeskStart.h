@@ -2,7 +2,9 @@
 // The desk's start, one sequence for the program and for the tests that start a desk:
 // the program folder locked before anything of it is read or written, the data module
 // made and started, then the clean-up of what killed work left, once the archive can
-// tell and only under the lock.
+// tell and only under the lock. With the archive on a server several desks share the
+// folder: the folder is not locked, and the desk's shared hold on the archive (taken by
+// the data module) and the server's locks keep their jobs apart.
 
 #include <QString>
 
@@ -24,6 +26,8 @@ class DeskStart {
   DeskStart& operator=(const DeskStart&) = delete;
 
   // False when another desk holds the folder (the clerk was told): the desk goes no further.
+  // The settings file naming a server's archive (ARCHIVIO\SERVIZIO), the folder is not
+  // locked: true.
   bool lockFolder();
 
   // Makes the data module, hands it to `beforeStart` (what must be there when the start

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveLocks.h"
+#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/AppPaths.h"
@@ -71,7 +74,42 @@ QStringList removeLeftovers(const AppPaths& paths) {
   return removed;
 }
 
+namespace {
+
+// Several desks share the folder: a supply's work goes only while this desk claims the
+// supply itself (the claims, held by one transaction, end with it), so that no desk's
+// import starts on it meanwhile; the backup's and restore's only while no other desk runs.
+void removeKilledWorkOnServer(const DeskContext& context) {
+  ArchiveLocks locks(context.db);
+  QStringList busy;
+  {
+    ArchiveTransaction claims(context.db);
+    if (claims.begin())
+      removeUnfinishedSupplies(context, [&](const QString& stun) {
+        if (locks.claimSupply(stun)) return true;
+        busy << stun;
+        return false;
+      });
+  }
+  const ArchiveLocks::Alone alone(locks, QStringLiteral("La pulizia dei file lasciati"));
+  if (alone) removeLeftovers(context.paths);
+  // The backup's and restore's are looked for again at a start with no other desk.
+  QStringList lines;
+  busy.removeDuplicates();
+  if (!busy.isEmpty())
+    lines << QStringLiteral(
+                 "Lasciati nella cartella %1 i file delle forniture %2: in lettura su un altro computer")
+                 .arg(QDir::toNativeSeparators(context.paths.forniture()), busy.join(QStringLiteral(", ")));
+  ProgramLog(ProgramLog::fileIn(context.paths.programFolder)).append(lines);
+}
+
+}  // namespace
+
 void removeKilledWork(const ProgramFolderLock& lock, const DeskContext& context) {
+  if (isServer(context.db)) {
+    removeKilledWorkOnServer(context);
+    return;
+  }
   if (!lock.held()) return;
   removeUnfinishedSupplies(context);
   removeLeftovers(context.paths);

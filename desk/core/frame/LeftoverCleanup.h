@@ -25,7 +25,10 @@ class ProgramFolderLock;
 QStringList removeLeftovers(const AppPaths& paths);
 
 // The start's clean-up of killed work: a killed import's folders, then a killed restore's
-// or backup's files. Only while this desk holds the folder's lock.
+// or backup's files. Only while this desk holds the folder's lock; with the archive on a
+// server, where several desks share the folder unlocked, a supply's folders only while
+// no other desk's import claims the supply, and the backup's and restore's files only
+// when no other desk runs. What is left is named in the log.
 void removeKilledWork(const ProgramFolderLock& lock, const DeskContext& context);
 
 }  // namespace pelorin

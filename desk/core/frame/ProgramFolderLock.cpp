@@ -220,8 +220,13 @@ bool lockProgramFolder(ProgramFolderLock& lock, Messages& messages) {
     messages.error(refused);
     return false;
   }
+  tellUnwritableFolder(lock, messages, taken == ProgramFolderLock::Result::NotWritable);
+  return true;
+}
+
+void tellUnwritableFolder(const ProgramFolderLock& lock, Messages& messages, bool lockNotMade) {
   QString place = lock.unwritablePlace();
-  if (place.isEmpty() && taken == ProgramFolderLock::Result::NotWritable)
+  if (place.isEmpty() && lockNotMade)
     place = lock.folder();  // e.g. a full disk: the lock's file could not be made
   if (!place.isEmpty()) {
     messages.warning(
@@ -231,7 +236,6 @@ bool lockProgramFolder(ProgramFolderLock& lock, Messages& messages) {
                        "sulla cartella del programma.")
             .arg(QDir::toNativeSeparators(place)));
   }
-  return true;
 }
 
 }  // namespace pelorin

@@ -62,4 +62,9 @@ class ProgramFolderLock {
 // writing nothing. A folder that cannot be written is told once and the run goes on.
 bool lockProgramFolder(ProgramFolderLock& lock, Messages& messages);
 
+// Tells once, as a warning, the first of the program's own folders and files this user
+// cannot write (the folder itself when `lockNotMade`); nothing when all can be written.
+// Also where the folder is shared by several desks and not locked.
+void tellUnwritableFolder(const ProgramFolderLock& lock, Messages& messages, bool lockNotMade = false);
+
 }  // namespace pelorin

@@ -121,20 +121,22 @@ void removeFolder(const QString& folder) {
   fs::remove_all(toPath(folder), ec);
 }
 
-void removeStaleUnpacking(const QString& forniture) {
+void removeStaleUnpacking(const QString& forniture, const SupplyWorkEnded& ended) {
   const fs::path root = toPath(forniture);
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(root, ec))) return;  // a link there is never followed
   std::vector<fs::path> stale;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (isUnpackingName(fromPath(it->path().filename())) && fs::is_directory(it->symlink_status(ec)))
+    const QString name = fromPath(it->path().filename());
+    if (isUnpackingName(name) && fs::is_directory(it->symlink_status(ec)) &&
+        (!ended || ended(unpackingStun(name))))
       stale.push_back(it->path());
   }
   for (const fs::path& path : stale) fs::remove_all(path, ec);
 }
 
-void removeUnfinishedSupplies(const DeskContext& context) {
-  removeStaleUnpacking(context.paths.forniture());
+void removeUnfinishedSupplies(const DeskContext& context, const SupplyWorkEnded& ended) {
+  removeStaleUnpacking(context.paths.forniture(), ended);
   const fs::path forniture = toPath(context.paths.forniture());
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(forniture, ec))) return;
@@ -146,6 +148,7 @@ void removeUnfinishedSupplies(const DeskContext& context) {
   }
   for (const fs::path& path : marked) {
     const QString folder = fromPath(path);
+    if (ended && !ended(QFileInfo(folder).fileName())) continue;
     const std::optional<bool> kept = committed(context, folder);
     if (!kept) continue;
     if (*kept)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "desk/core/context/Outcome.h"
 
 namespace pelorin {
@@ -39,14 +41,19 @@ void clearUnfinished(const QString& folder);
 // Removes a folder and all below it (links are removed, never followed).
 void removeFolder(const QString& folder);
 
-// Removes the unpacking folders of imports that never ended. Only while the program
-// folder is locked: another desk's import would lose its folder.
-void removeStaleUnpacking(const QString& forniture);
+// Whether the work on a supply (by its STUN) left in FORNITURE may be removed: no live
+// desk's import is at it. Absent, every such work may go.
+using SupplyWorkEnded = std::function<bool(const QString& stun)>;
 
-// At start, once the program folder is locked and the archive open: removes the
-// unpacking folders left, and each marked supply folder that no committed supply
-// points to (a marked one that a supply points to is unmarked). Nothing is removed
-// when the archive cannot tell.
-void removeUnfinishedSupplies(const DeskContext& context);
+// Removes the unpacking folders of imports that never ended. Only while the program
+// folder is locked, or of supplies `ended` says no desk works at: another desk's import
+// would lose its folder.
+void removeStaleUnpacking(const QString& forniture, const SupplyWorkEnded& ended = {});
+
+// At start, once the program folder is locked (or `ended` tells which supplies no other
+// desk works at) and the archive open: removes the unpacking folders left, and each
+// marked supply folder that no committed supply points to (a marked one that a supply
+// points to is unmarked). Nothing is removed when the archive cannot tell.
+void removeUnfinishedSupplies(const DeskContext& context, const SupplyWorkEnded& ended = {});
 
 }  // namespace pelorin

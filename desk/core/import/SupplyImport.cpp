@@ -103,7 +103,8 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
                                         ImportProgress* progress) {
   if (progress) progress->status(QStringLiteral("Elaborazione di: ") + item);
   const QString stun = item.left(11);
-  removeStaleUnpacking(context_.paths.forniture());
+  // Only this supply's: another desk may be unpacking another supply beside it.
+  removeStaleUnpacking(context_.paths.forniture(), [&stun](const QString& of) { return of == stun; });
 
   ArchiveQuery known(context_.db);
   known.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE STUN = ?"));

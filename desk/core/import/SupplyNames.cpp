@@ -43,4 +43,6 @@ bool isUnpackingName(const QString& name) {
   return name.startsWith(QLatin1Char('.')) && name.contains(kUnpackingMark);
 }
 
+QString unpackingStun(const QString& name) { return name.mid(1, name.lastIndexOf(kUnpackingMark) - 1); }
+
 }  // namespace pelorin

@@ -18,5 +18,7 @@ bool validStun(const QString& stun, const QString& belfiore);
 // A supply is unpacked into FORNITURE/.<STUN>.part-<random> before it moves into place.
 QString unpackingFolderName(const QString& stun, const QString& unique);
 bool isUnpackingName(const QString& name);
+// The STUN an unpacking folder's name holds.
+QString unpackingStun(const QString& name);
 
 }  // namespace pelorin

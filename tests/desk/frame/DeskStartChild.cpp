@@ -1,7 +1,7 @@
 // A desk without windows that starts as the program does (lock, settings, archive,
-// the leftovers of killed work), says "pronto", waits for its standard input to
-// close, then ends as the program does (settings written). Its message boxes go to
-// the standard output, one a line.
+// the leftovers of killed work), says "pronto", runs the actions its standard input
+// gives (ChildDesk.h) until it closes, then ends as the program does (settings
+// written). Its message boxes go to the standard output, one a line.
 //
 //   desk_start_child <program folder>
 // Exit code 3: refused at start; 1: the start ended the program (its archive server).
@@ -16,7 +16,7 @@
 #include "support/RecordingShell.h"
 
 using pelorin::test::lockOrTell;
-using pelorin::test::sayThenEndWhenInputCloses;
+using pelorin::test::sayThenActUntilInputCloses;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -35,6 +35,6 @@ int main(int argc, char** argv) {
     pelorin::test::printBoxes(messages);
     return 1;
   }
-  sayThenEndWhenInputCloses(desk, messages, "pronto");
+  sayThenActUntilInputCloses(desk, messages, "pronto");
   return 0;
 }

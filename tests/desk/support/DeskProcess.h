@@ -29,17 +29,30 @@ class DeskProcess {
   DeskProcess(const DeskProcess&) = delete;
   DeskProcess& operator=(const DeskProcess&) = delete;
 
-  // Until its output holds `line` (true) or it ends (false).
+  // Until its output (since the last tell()) holds `line` (true) or it ends (false).
   bool says(const QByteArray& line) {
-    while (!output_.contains(line + '\n')) {
+    const auto said = [&] { return output_.indexOf(line + '\n', from_) >= 0; };
+    while (!said()) {
       if (process_.state() == QProcess::NotRunning || !process_.waitForReadyRead(30000)) {
         process_.waitForFinished(30000);
         output_ += process_.readAllStandardOutput();
-        return output_.contains(line + '\n');
+        return said();
       }
       output_ += process_.readAllStandardOutput();
     }
     return true;
+  }
+  // Writes `line` to its standard input: says() looks at what it says from now on.
+  void tell(const QByteArray& line) {
+    from_ = output_.size();
+    process_.write(line + '\n');
+    process_.waitForBytesWritten(30000);
+  }
+  // Tells `line`, an action of ChildDesk.h, and waits for its "fatto": what it said
+  // meanwhile, or nothing when it ended first.
+  QString act(const QByteArray& line) {
+    tell(line);
+    return says("fatto") ? QString::fromUtf8(output_.mid(from_)) : QString();
   }
   // Until it says "pronto" (true) or ends (false).
   bool ready() { return says("pronto"); }
@@ -60,6 +73,7 @@ class DeskProcess {
  private:
   QProcess process_;
   QByteArray output_;
+  qsizetype from_ = 0;
 };
 
 // The program and arguments that run `program` as the user nobody, when this runs
