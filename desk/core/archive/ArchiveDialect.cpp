@@ -26,6 +26,22 @@ QString likeEscaped(const QString& placeholder) {
   return QStringLiteral("LIKE %1 ESCAPE '\\'").arg(placeholder);
 }
 
+QString unchangedField(const QSqlDatabase& db, const QString& field, const QString& placeholder) {
+  return (isServer(db) ? QStringLiteral("%1 IS NOT DISTINCT FROM %2") : QStringLiteral("%1 IS %2"))
+      .arg(field, placeholder);
+}
+
+QString rowVersion(const QSqlDatabase& db) {
+  return isServer(db) ? QStringLiteral("CAST(xmin AS text)") : QStringLiteral("NULL");
+}
+
+QString lockedForWrite(const QSqlDatabase& db) {
+  return isServer(db) ? QStringLiteral(" FOR UPDATE NOWAIT") : QString();
+}
+
+// The server's "lock not available".
+bool rowHeldByAnother(const QSqlError& error) { return error.nativeErrorCode() == QLatin1String("55P03"); }
+
 qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& keyField, QSqlError* error) {
   if (!isServer(db)) return 0;
   ArchiveQuery q(db);

@@ -27,6 +27,22 @@ QString likePrefix(const QString& text);
 // The clause that goes with it: "LIKE <placeholder> ESCAPE '\'".
 QString likeEscaped(const QString& placeholder);
 
+// The condition that a field still holds the value bound to `placeholder`, a null one
+// included: "IS NOT DISTINCT FROM" on the server, "IS" on the file. `field` as the
+// statement names it.
+QString unchangedField(const QSqlDatabase& db, const QString& field, const QString& placeholder);
+
+// A version of a table's row that moves with every write of it, as a select's field: the
+// server's own (xmin); the file has none (NULL), where the row's fields as read stand
+// for it (and the file's lock keeps other connections from writing while it is read in
+// a transaction).
+QString rowVersion(const QSqlDatabase& db);
+// The clause that ends a select of rows about to be written in its transaction: held
+// from now on, refused at once (rowHeldByAnother) while another session holds them. On
+// the file, nothing: the transaction's lock holds the file.
+QString lockedForWrite(const QSqlDatabase& db);
+bool rowHeldByAnother(const QSqlError& error);
+
 // A key for a row about to be added to `table` through a grid: on the server it is taken
 // from the key's own counter now (never given twice), so the row carries it from the
 // start, as the file's rows get theirs at the insert. 0 on the file, or when the counter

@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -211,7 +212,16 @@ int ArchiveListModel::appendRow() {
 }
 
 ArchiveWrite ArchiveListModel::post() {
+  meanwhile_ = Meanwhile::None;
   if (submitAll()) return ArchiveWrite::Done;
+  if (changedMeanwhile()) {
+    // The list shows the archive's rows again; an edit strategy of one row at a time
+    // holds no other edit to lose.
+    revertAll();
+    select();
+    emit rowChangedMeanwhile(meanwhileText(meanwhile_));
+    return ArchiveWrite::NotDone;
+  }
   const ArchiveWrite written = archiveWriteOf(lastError());
   if (written == ArchiveWrite::Unconfirmed) {
     revertAll();
@@ -256,25 +266,36 @@ bool ArchiveListModel::insertRowIntoTable(const QSqlRecord& values) {
   if (!isServer(database())) return QSqlTableModel::insertRowIntoTable(values);
   QSqlRecord written = values;
   emit beforeInsert(written);
-  return writeOnServer(QSqlDriver::InsertStatement, written, QSqlRecord());
+  return writeRow(QSqlDriver::InsertStatement, written, QSqlRecord(), QSqlRecord());
 }
 
 bool ArchiveListModel::updateRowInTable(int row, const QSqlRecord& values) {
-  if (!isServer(database())) return QSqlTableModel::updateRowInTable(row, values);
   QSqlRecord written = values;
   emit beforeUpdate(row, written);
-  return writeOnServer(QSqlDriver::UpdateStatement, written, primaryValues(row));
+  return writeRow(QSqlDriver::UpdateStatement, written, primaryValues(row), valuesAsRead(row));
 }
 
 bool ArchiveListModel::deleteRowFromTable(int row) {
-  if (!isServer(database())) return QSqlTableModel::deleteRowFromTable(row);
   emit beforeDelete(row);
-  return writeOnServer(QSqlDriver::DeleteStatement, QSqlRecord(), primaryValues(row));
+  return writeRow(QSqlDriver::DeleteStatement, QSqlRecord(), primaryValues(row), QSqlRecord());
+}
+
+// The table model keeps the values a row had before its first edit, but hands out only
+// its key's: with no key named it hands out every field.
+QSqlRecord ArchiveListModel::valuesAsRead(int row) {
+  const QSqlIndex key = primaryKey();
+  setPrimaryKey(QSqlIndex());
+  const QSqlRecord read = primaryValues(row);
+  setPrimaryKey(key);
+  return read;
 }
 
 // As the table model writes a row, through the archive's statement: the values that are
-// written, then the key's (a key without a value is matched by IS NULL, unbound).
-bool ArchiveListModel::writeOnServer(int type, const QSqlRecord& values, const QSqlRecord& key) {
+// written, then the key's (a key without a value is matched by IS NULL, unbound), then
+// the other fields as read. The same statement on both archives: on the file one desk
+// holds the archive, and it finds the row as read.
+bool ArchiveListModel::writeRow(int type, const QSqlRecord& values, const QSqlRecord& key,
+                                const QSqlRecord& asRead) {
   const QSqlDriver* driver = database().driver();
   QString sql = driver->sqlStatement(QSqlDriver::StatementType(type), tableName(), values, true);
   if (type != QSqlDriver::InsertStatement && !sql.isEmpty())
@@ -283,15 +304,64 @@ bool ArchiveListModel::writeOnServer(int type, const QSqlRecord& values, const Q
     setLastError(QSqlError(QStringLiteral("nessun campo da scrivere"), QString(), QSqlError::StatementError));
     return false;
   }
+  QVariantList unchanged;
+  for (int i = 0; i < asRead.count(); ++i) {
+    const QString name = asRead.fieldName(i);
+    if (name.isEmpty() || key.contains(name)) continue;
+    sql += QStringLiteral(" AND ") + unchangedField(database(),
+                                                    escapedTable(*this) + QLatin1Char('.') +
+                                                        driver->escapeIdentifier(name, QSqlDriver::FieldName),
+                                                    QStringLiteral("?"));
+    unchanged << asRead.value(i);
+  }
   ArchiveQuery q(database());
   bool done = q.prepare(sql);
   for (int i = 0; i < values.count(); ++i)
     if (values.isGenerated(i)) q.addBindValue(values.value(i));
   for (int i = 0; i < key.count(); ++i)
     if (key.isGenerated(i) && !key.isNull(i)) q.addBindValue(key.value(i));
+  for (const QVariant& value : unchanged) q.addBindValue(value);
   done = done && q.exec();
-  if (!done) setLastError(q.lastError());
-  return done;
+  if (!done) {
+    setLastError(q.lastError());
+    return false;
+  }
+  if (type == QSqlDriver::InsertStatement || q.numRowsAffected() != 0) return true;
+  meanwhile_ = whyNoRow(key, type == QSqlDriver::DeleteStatement);
+  setLastError(
+      QSqlError(QStringLiteral("the row was changed or removed by another session since it was read"),
+                QString(), QSqlError::TransactionError));
+  return false;
+}
+
+QString ArchiveListModel::meanwhileText(Meanwhile why) {
+  switch (why) {
+    case Meanwhile::Gone:
+      return QStringLiteral(
+          "La riga non è stata salvata: nel frattempo un altro utente l'ha eliminata dall'archivio.\r"
+          "L'elenco mostra ora le righe come sono nell'archivio.");
+    case Meanwhile::GoneBeforeDelete:
+      return QStringLiteral(
+          "La riga era già stata eliminata da un altro utente.\rL'elenco mostra ora le righe come sono "
+          "nell'archivio.");
+    default:
+      return QStringLiteral(
+          "La riga non è stata salvata: nel frattempo un altro utente l'ha modificata.\rL'elenco mostra "
+          "ora la riga com'è nell'archivio: ripetere la modifica, se serve ancora.");
+  }
+}
+
+ArchiveListModel::Meanwhile ArchiveListModel::whyNoRow(const QSqlRecord& key, bool deleting) const {
+  if (deleting) return Meanwhile::GoneBeforeDelete;
+  const QSqlDriver* driver = database().driver();
+  ArchiveQuery q(database());
+  bool read = q.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + QLatin1Char(' ') +
+                        driver->sqlStatement(QSqlDriver::WhereStatement, tableName(), key, true));
+  for (int i = 0; i < key.count(); ++i)
+    if (key.isGenerated(i) && !key.isNull(i)) q.addBindValue(key.value(i));
+  read = read && q.exec() && q.next();
+  // Unknown: the row may as well have changed; either way the list is read again.
+  return read && q.value(0).toLongLong() == 0 ? Meanwhile::Gone : Meanwhile::Changed;
 }
 
 namespace {

@@ -60,6 +60,11 @@ class ArchiveListModel : public QSqlTableModel {
   // The view's own write when it leaves a row, made the same way.
   bool submit() override;
 
+  // A row is written only as it was read: a row another user changed or removed since
+  // then is not written over, the list is read again and rowChangedMeanwhile() tells it.
+  // Whether the last post() was refused so.
+  bool changedMeanwhile() const { return meanwhile_ != Meanwhile::None; }
+
   // A value typed into a number field must be a number (a whole one for a whole-number
   // field; ',' or '.' before the decimals); an empty text empties the field. Refused,
   // valueRefused() says why: the file would keep the text as it is, the server refuse
@@ -73,6 +78,9 @@ class ArchiveListModel : public QSqlTableModel {
   void writeUnconfirmed();
   // A typed value refused, with the clerk's text.
   void valueRefused(const QString& text);
+  // A row's write refused, as another user changed or removed the row since it was
+  // read, with the clerk's text; the list shows the archive's rows again.
+  void rowChangedMeanwhile(const QString& text);
 
  protected:
   QString orderByClause() const override;
@@ -87,15 +95,22 @@ class ArchiveListModel : public QSqlTableModel {
   // The list's whole statement, without paging; without its filter it only names
   // the fields.
   QString listStatement(bool filtered) const;
-  // Writes one row on the server: the driver's statement of `type` for `values`, where
-  // the row's key is `key`.
-  bool writeOnServer(int type, const QSqlRecord& values, const QSqlRecord& key);
+  enum class Meanwhile { None, Changed, Gone, GoneBeforeDelete };
+  // Writes one row: the driver's statement of `type` for `values`, where the row's key is
+  // `key` and its other fields still hold `asRead`.
+  bool writeRow(int type, const QSqlRecord& values, const QSqlRecord& key, const QSqlRecord& asRead);
+  // The row's fields as the list read them, before any edit.
+  QSqlRecord valuesAsRead(int row);
+  // Why a write of the row of `key` found no row to write.
+  Meanwhile whyNoRow(const QSqlRecord& key, bool deleting) const;
+  static QString meanwhileText(Meanwhile why);
   // Prepares `sql` (which holds the filter) and runs it with the filter's values
   // and `more`.
   bool run(ArchiveQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
   class PagedResult;
   PagedResult* paged_ = nullptr;  // owned by the model's query
   bool selecting_ = false;
+  Meanwhile meanwhile_ = Meanwhile::None;
   QString keyField_;
   QStringList order_;
   QStringList fields_;

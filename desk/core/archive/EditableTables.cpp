@@ -33,6 +33,8 @@ void EditableTables::add(ArchiveListModel* list, Rules rules) {
     });
   }
   connect(list, &ArchiveListModel::valueRefused, this, [this](const QString& text) { showError(text); });
+  connect(list, &ArchiveListModel::rowChangedMeanwhile, this,
+          [this](const QString& text) { showError(text); });
   connect(list, &ArchiveListModel::writeUnconfirmed, this, [this, list] {
     if (ctx_.messages)
       ctx_.messages->warning(unconfirmedWriteText(
@@ -69,6 +71,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
   if (!ctx_.messages || !confirm(*ctx_.messages)) return false;
   // Removing a row writes it at once (post); done without the disk's word is done.
   if (!list->removeRow(row) || entry->list->post() == ArchiveWrite::NotDone) {
+    if (entry->list->changedMeanwhile()) return false;  // told, and the list read again
     showError(archiveFailureMessage(list->lastError()));
     list->revertAll();
     list->select();
@@ -84,7 +87,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
 bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
     if (e.list->isDirty() && e.list->post() == ArchiveWrite::NotDone) {
-      showError(archiveFailureMessage(e.list->lastError()));
+      if (!e.list->changedMeanwhile()) showError(archiveFailureMessage(e.list->lastError()));
       return false;
     }
   }

@@ -7,7 +7,8 @@
 // archive refuses is shown: a refused post keeps the typed values, so that they can
 // be mended; a refused delete brings the row back. A write done that the disk did not
 // confirm goes on as done, and the clerk is told (a warning). A value refused as it is
-// typed (text in a number field) is told as well.
+// typed (text in a number field) is told as well. A row another user changed or removed
+// since the list read it is not written: told so, and the list shows the archive's rows.
 
 #include <QList>
 #include <QObject>

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
@@ -49,6 +50,14 @@ QVariantList values(IncoherenceKind kind, const IncoherenceRow& r) {
   if (kind == IncoherenceKind::Unit)
     v << r.flagConsistenza << r.flagDestinazione << r.flagClassamento << r.flagPlanimetria;
   return v;
+}
+
+// The document row's fields and version as one text, a null told from an empty text.
+QString versionOf(const QSqlQuery& q) {
+  QStringList fields;
+  for (int i = 0; i < q.record().count(); ++i)
+    fields << (q.value(i).isNull() ? QStringLiteral("\u0001") : q.value(i).toString());
+  return fields.join(QChar(0x1f));
 }
 
 IncoherenceRow fromRecord(IncoherenceKind kind, const QSqlRecord& rec) {
@@ -162,10 +171,9 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   const QString cannotOpen = QStringLiteral("Impossibile aprire l'esito del documento.");
   if (!transaction_.begin()) return fail(cannotOpen, archiveFailureMessage(transaction_.error()));
   active_ = true;
+  checked_ = changedMeanwhile_ = false;
   ArchiveQuery q(db_);
-  q.prepare(
-      QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, "
-                     "DATA_INVIO from ORVEL where (ID_ORVEL = :id)"));
+  q.prepare(readStatement());
   q.bindValue(QStringLiteral(":id"), idOrvel);
   const bool found = q.exec() && q.next();
   if (!found) {
@@ -177,6 +185,51 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   }
   outcome_ = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
               q.value(3).toString(),   q.value(4).toString(), q.value(5).toString()};
+  version_ = versionOf(q);
+  return true;
+}
+
+QString OutcomeSession::readStatement() const {
+  return QStringLiteral(
+             "select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, DA_INVIARE, DATA_INVIO, %1 "
+             "from ORVEL where (ID_ORVEL = :id)")
+      .arg(rowVersion(db_));
+}
+
+bool OutcomeSession::refuse(const QString& text) {
+  rollback();
+  changedMeanwhile_ = true;
+  return fail(text, {});
+}
+
+bool OutcomeSession::stillAsRead() {
+  if (checked_) return true;
+  ArchiveQuery q(db_);
+  q.prepare(readStatement() + lockedForWrite(db_));
+  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
+  const QString& protocollo = outcome_.protocollo;
+  if (!q.exec()) {
+    const QSqlError error = q.lastError();
+    if (rowHeldByAnother(error))
+      return refuse(
+          QStringLiteral("L'esito del documento %1 non è stato salvato: un altro utente lo sta "
+                         "salvando in questo momento.\rAttendere che abbia terminato, poi aprire di "
+                         "nuovo l'esito del documento e ripetere le modifiche.")
+              .arg(protocollo));
+    rollback();
+    return fail(QStringLiteral("L'esito non può essere salvato"), archiveFailureMessage(error));
+  }
+  if (!q.next())
+    return refuse(QStringLiteral("L'esito del documento %1 non è stato salvato: nel frattempo un altro "
+                                 "utente ha eliminato il documento dall'archivio.\rL'elenco mostra ora i "
+                                 "documenti come sono nell'archivio.")
+                      .arg(protocollo));
+  if (versionOf(q) != version_)
+    return refuse(QStringLiteral("L'esito del documento %1 non è stato salvato: nel frattempo un altro "
+                                 "utente lo ha modificato.\rL'elenco mostra ora il documento com'è "
+                                 "nell'archivio: aprire di nuovo l'esito per ripetere le modifiche.")
+                      .arg(protocollo));
+  checked_ = true;
   return true;
 }
 
@@ -209,6 +262,7 @@ std::optional<IncoherenceRow> OutcomeSession::row(IncoherenceKind kind, qint64 i
 }
 
 bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
+  if (!stillAsRead()) return false;
   const QStringList cols = columns(kind);
   QStringList marks;
   for (qsizetype i = 0; i <= cols.size(); ++i) marks << QStringLiteral("?");
@@ -227,6 +281,7 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
 }
 
 bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
+  if (!stillAsRead()) return false;
   QStringList sets;
   for (const QString& c : columns(kind)) sets << c + QStringLiteral(" = ?");
   ArchiveQuery q(db_);
@@ -242,6 +297,7 @@ bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
 }
 
 bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
+  if (!stillAsRead()) return false;
   ArchiveQuery q(db_);
   q.prepare(QStringLiteral("delete from %1 where (%2 = :id) and (ID_ORVEL = :orvel)")
                 .arg(incoherenceTable(kind), incoherenceKey(kind)));
@@ -256,6 +312,7 @@ bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
 bool OutcomeSession::canSave() {
   error_.clear();
   if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
+  if (!stillAsRead()) return false;
   // The row as it stands, written again inside the transaction: commit writes it anyway.
   ArchiveQuery q(db_);
   q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
@@ -271,6 +328,7 @@ ArchiveWrite OutcomeSession::commit() {
     fail(QStringLiteral("Nessuna operazione in corso"), {});
     return ArchiveWrite::NotDone;
   }
+  if (!stillAsRead()) return ArchiveWrite::NotDone;
   const QString notSaved = QStringLiteral("Errore durante il salvataggio dell'esito");
   ArchiveQuery q(db_);
   q.prepare(

@@ -87,6 +87,11 @@ class OutcomeSession {
 
   // Starts the transaction and reads the document. False (with lastError) when the
   // document is gone or a transaction could not be started.
+  //
+  // The document row as read here is the one the session writes over: its first write
+  // (of any kind) finds the row as it was read and holds it to the end, else the
+  // session ends, nothing written, and changedMeanwhile() is set: another user changed
+  // the document, removed it, or is saving it now (lastError says which).
   bool begin(qint64 idOrvel);
   bool active() const { return active_; }
 
@@ -112,15 +117,23 @@ class OutcomeSession {
   void rollback();
 
   const QString& lastError() const { return error_; }
+  bool changedMeanwhile() const { return changedMeanwhile_; }
   QSqlDatabase database() const { return db_; }
 
  private:
   bool fail(const QString& what, const QString& detail);
+  QString readStatement() const;
+  // Before each write: the document row still as read (checked once, then held).
+  bool stillAsRead();
+  bool refuse(const QString& text);
 
   QSqlDatabase db_;
   ArchiveTransaction transaction_;
   CheckOutcome outcome_;
   bool active_ = false;
+  QString version_;  // the document row's fields and version as read
+  bool checked_ = false;
+  bool changedMeanwhile_ = false;
   QString error_;
 };
 

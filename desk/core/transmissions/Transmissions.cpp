@@ -17,7 +17,9 @@
 #include <system_error>
 #include <vector>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/DeskContext.h"
@@ -91,9 +93,7 @@ void removeStaleWork(const QString& trasmissioni) {
 class WorkFolder {
  public:
   WorkFolder(QString trasmissioni, const QDateTime& now, QString zipName)
-      : trasmissioni_(std::move(trasmissioni)),
-        path_(QDir(trasmissioni_).filePath(now.toString(QStringLiteral("ddMMyyHHmmss")))),
-        zipName_(std::move(zipName)) {}
+      : trasmissioni_(std::move(trasmissioni)), now_(now), path_(pathAt(0)), zipName_(std::move(zipName)) {}
   ~WorkFolder() {
     if (made_) QDir(path_).removeRecursively();
   }
@@ -106,7 +106,13 @@ class WorkFolder {
       return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2.")
                                   .arg(nativePath(trasmissioni_), fileWriteErrorText(error)));
     // Made new, never taken over: the clean-up leaves a link of that name where it is.
-    if (::mkdir(disk::nativeName(path_).constData(), 0777) != 0) return failed(lastSystemError());
+    // Another desk's transmission written in the same second has the name: the next
+    // second's is taken.
+    for (int later = 1; ::mkdir(disk::nativeName(path_).constData(), 0777) != 0; ++later) {
+      const int error = lastSystemError();
+      if (error != EEXIST || later > kLaterNames) return failed(error);
+      path_ = pathAt(later);
+    }
     made_ = true;
     return Outcome::success();
   }
@@ -131,7 +137,14 @@ class WorkFolder {
   }
 
  private:
+  static constexpr int kLaterNames = 30;
+
+  QString pathAt(int seconds) const {
+    return QDir(trasmissioni_).filePath(now_.addSecs(seconds).toString(QStringLiteral("ddMMyyHHmmss")));
+  }
+
   QString trasmissioni_;
+  QDateTime now_;
   QString path_;
   QString zipName_;
   bool made_ = false;
@@ -319,24 +332,31 @@ Outcome readPending(QSqlDatabase db, std::vector<Pending>& into) {
   return Outcome::success();
 }
 
-// The transmission's detail rows, its documents marked sent on `today`.
-Outcome addDetails(QSqlDatabase db, qint64 idTrasm, const QString& today,
-                   const std::vector<Pending>& pending) {
+// The transmission's detail rows, its documents marked sent on `today`. A document is
+// carried only when this transmission's own mark finds it still to send: one another desk
+// carried or unmarked meanwhile stays where it is. `carried` counts the documents carried.
+Outcome addDetails(QSqlDatabase db, qint64 idTrasm, const QString& today, const std::vector<Pending>& pending,
+                   int& carried) {
   ArchiveQuery detail(db);
   detail.prepare(
       QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
                      "values (:trasm, :orvel, :prot, :periodo)"));
   ArchiveQuery sent(db);
-  sent.prepare(QStringLiteral("update ORVEL set DA_INVIARE = 'N', DATA_INVIO = :di where ID_ORVEL = :id"));
+  sent.prepare(
+      QStringLiteral("update ORVEL set DA_INVIARE = 'N', DATA_INVIO = :di where ID_ORVEL = :id and "
+                     "DA_INVIARE = 'S'"));
+  carried = 0;
   for (const Pending& p : pending) {
+    sent.bindValue(QStringLiteral(":di"), today);
+    sent.bindValue(QStringLiteral(":id"), p.idOrvel);
+    if (!sent.exec()) return Outcome::failure(archiveFailureMessage(sent.lastError()));
+    if (sent.numRowsAffected() < 1) continue;
     detail.bindValue(QStringLiteral(":trasm"), idTrasm);
     detail.bindValue(QStringLiteral(":orvel"), p.idOrvel);
     detail.bindValue(QStringLiteral(":prot"), p.protocollo);
     detail.bindValue(QStringLiteral(":periodo"), p.periodo);
     if (!detail.exec()) return Outcome::failure(archiveFailureMessage(detail.lastError()));
-    sent.bindValue(QStringLiteral(":di"), today);
-    sent.bindValue(QStringLiteral(":id"), p.idOrvel);
-    if (!sent.exec()) return Outcome::failure(archiveFailureMessage(sent.lastError()));
+    ++carried;
   }
   return Outcome::success();
 }
@@ -399,45 +419,10 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   const std::optional<QString> description =
       askDescription(QStringLiteral("Trasmissione del ") + today.toString(QStringLiteral("dd/MM/yyyy")));
   if (!description) return 0;
-  const QString todayIso = today.toString(Qt::ISODate);
 
-  QSqlDatabase db = ctx_.db;
-  ArchiveTransaction transaction(db);
-  auto failed = [&](const QString& why) -> qint64 {
-    transaction.rollback();
-    ctx_.messages->error(
-        QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r%1")
-            .arg(why));
-    return 0;
-  };
-  if (!transaction.begin()) return failed(archiveFailureMessage(transaction.error()));
-
-  qint64 idTrasm = 0;
   int seriale = 0;
-  {
-    QString why;
-    const std::optional<int> next = nextSerial(&why);
-    if (!next) return failed(why);
-    seriale = *next;
-    ArchiveQuery q(db);
-    q.prepareInsert(
-        QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values (:data, :descr, :ser)"),
-        QStringLiteral("ID_TRASM"));
-    q.bindValue(QStringLiteral(":data"), todayIso);
-    q.bindValue(QStringLiteral(":descr"), *description);
-    q.bindValue(QStringLiteral(":ser"), seriale);
-    if (!q.exec()) return failed(archiveFailureMessage(q.lastError()));
-    idTrasm = q.insertedKey();
-  }
-  if (Outcome added = addDetails(db, idTrasm, todayIso, pending); !added) return failed(added.message);
-  switch (transaction.commit()) {
-    case ArchiveWrite::NotDone: return failed(archiveFailureMessage(transaction.error()));
-    case ArchiveWrite::Unconfirmed:
-      // The transmission is made and its documents marked sent: its file is written all the same.
-      ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
-      break;
-    case ArchiveWrite::Done: break;
-  }
+  const qint64 idTrasm = record(*description, today.toString(Qt::ISODate), seriale);
+  if (idTrasm <= 0) return 0;
 
   const Written written = writeFile(idTrasm);
   if (!written.outcome) {
@@ -450,6 +435,64 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     return idTrasm;
   }
   report(written);
+  return idTrasm;
+}
+
+// In the transmissions' turn, which another desk creating one at the same time waits for:
+// the documents are gathered again inside it, so none is carried by two transmissions and
+// the number follows the other's.
+qint64 Transmissions::record(const QString& description, const QString& todayIso, int& seriale) {
+  QSqlDatabase db = ctx_.db;
+  ArchiveTransaction transaction(db);
+  auto failed = [&](const QString& why) -> qint64 {
+    transaction.rollback();
+    ctx_.messages->error(
+        QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r%1")
+            .arg(why));
+    return 0;
+  };
+  // Another desk carried them all meanwhile.
+  auto nothingLeft = [&]() -> qint64 {
+    transaction.rollback();
+    ctx_.messages->information(kNothingToSend);
+    return 0;
+  };
+  if (!transaction.begin()) return failed(archiveFailureMessage(transaction.error()));
+  ArchiveLocks locks(db);
+  locks.setTurnWait(turnWait_);
+  if (const ArchiveLocks::Answer turn = locks.takeTransmissionsTurn(); !turn) {
+    logArchiveError(QSqlError(QString(), turn.cause), QStringLiteral("Crea nuova trasmissione"));
+    return failed(turn.message);
+  }
+  std::vector<Pending> pending;
+  if (const Outcome read = readPending(db, pending); !read) return failed(read.message);
+  if (pending.empty()) return nothingLeft();
+
+  QString why;
+  const std::optional<int> next = nextSerial(&why);
+  if (!next) return failed(why);
+  seriale = *next;
+  ArchiveQuery q(db);
+  q.prepareInsert(
+      QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values (:data, :descr, :ser)"),
+      QStringLiteral("ID_TRASM"));
+  q.bindValue(QStringLiteral(":data"), todayIso);
+  q.bindValue(QStringLiteral(":descr"), description);
+  q.bindValue(QStringLiteral(":ser"), seriale);
+  if (!q.exec()) return failed(archiveFailureMessage(q.lastError()));
+  const qint64 idTrasm = q.insertedKey();
+  int carried = 0;
+  if (Outcome added = addDetails(db, idTrasm, todayIso, pending, carried); !added)
+    return failed(added.message);
+  if (carried == 0) return nothingLeft();
+  switch (transaction.commit()) {
+    case ArchiveWrite::NotDone: return failed(archiveFailureMessage(transaction.error()));
+    case ArchiveWrite::Unconfirmed:
+      // The transmission is made and its documents marked sent: its file is written all the same.
+      ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
+      break;
+    case ArchiveWrite::Done: break;
+  }
   return idTrasm;
 }
 
@@ -516,7 +559,10 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
     pump();
   };
 
-  removeStaleWork(ctx_.paths.trasmissioni());
+  // Beside another desk's transmission being written the folder holds its work: what a
+  // killed transmission left goes only while no other desk uses the archive.
+  ArchiveLocks locks(ctx_.db);
+  if (const ArchiveLocks::Alone alone(locks, QString()); alone) removeStaleWork(ctx_.paths.trasmissioni());
   Outcome outcome;
   ArchiveWrite recorded = ArchiveWrite::NotDone;
   {

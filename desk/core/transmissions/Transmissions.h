@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,8 @@ class Transmissions {
   explicit Transmissions(DeskContext& ctx, Clock clock = {});
 
   void setProgress(Progress progress) { progress_ = std::move(progress); }
+  // How long a new transmission waits for another desk's to be recorded.
+  void setTurnWait(std::chrono::milliseconds wait) { turnWait_ = wait; }
 
   // "Crea nuova trasmissione". Every outcome is told to the user. Returns the
   // ID_TRASM of the transmission added (also when its file could not be written,
@@ -60,6 +63,8 @@ class Transmissions {
     int seriale = 0;
     bool placeUnconfirmed = false;  // the zip's place recorded, but not confirmed by the disk
   };
+  // The transmission recorded with its documents; its key, or 0 when none was (told).
+  qint64 record(const QString& description, const QString& todayIso, int& seriale);
   Written writeFile(qint64 idTrasm);
   void report(const Written& written);
 
@@ -67,6 +72,7 @@ class Transmissions {
   Clock clock_;
   Progress progress_;
   bool writing_ = false;
+  std::chrono::milliseconds turnWait_{10000};
 };
 
 }  // namespace pelorin

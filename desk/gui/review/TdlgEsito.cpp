@@ -292,7 +292,7 @@ void TdlgEsito::addRow(IncoherenceKind kind) {
   IncoherenceRow row;
   if (!runEditor(kind, row)) return;
   if (!session_.insert(kind, row)) {
-    if (ctx_.messages) ctx_.messages->error(session_.lastError());
+    tellSessionError();
     return;
   }
   selectRow(kind, edits_->reload(listModel(kind), row.id));
@@ -304,7 +304,10 @@ void TdlgEsito::editRow(IncoherenceKind kind) {
   if (id <= 0) return;
   std::optional<IncoherenceRow> row = session_.row(kind, id);
   if (!row || !runEditor(kind, *row)) return;
-  if (!session_.update(kind, *row) && ctx_.messages) ctx_.messages->error(session_.lastError());
+  if (!session_.update(kind, *row)) {
+    tellSessionError();
+    return;
+  }
   selectRow(kind, edits_->reload(listModel(kind), id));
 }
 
@@ -317,7 +320,7 @@ void TdlgEsito::save() {
   readControls();
   // Nothing is asked about an outcome that cannot be kept.
   if (!session_.canSave()) {
-    if (ctx_.messages) ctx_.messages->error(session_.lastError());
+    tellSessionError();
     return;
   }
   const bool ok = ctx_.messages && confirmSave(session_.outcome(), session_.count(IncoherenceKind::Building),
@@ -326,6 +329,15 @@ void TdlgEsito::save() {
   if (!ok) return;
   references_.clear();
   QDialog::accept();
+}
+
+// A session ended by its refusal (the document changed by another user meanwhile) has
+// nothing left to edit: the dialog closes, and the list shows the document as it now is.
+void TdlgEsito::tellSessionError() {
+  if (ctx_.messages) ctx_.messages->error(session_.lastError());
+  if (session_.active()) return;
+  references_.clear();
+  QDialog::reject();
 }
 
 void TdlgEsito::reject() {

@@ -57,6 +57,7 @@ class TdlgEsito : public QDialog {
   int currentRow(IncoherenceKind kind) const;
   void selectRow(IncoherenceKind kind, int row);
   bool runEditor(IncoherenceKind kind, IncoherenceRow& row);
+  void tellSessionError();
 
   DeskContext& ctx_;
   OutcomeSession& session_;
