@@ -121,13 +121,15 @@ void removeFolder(const QString& folder) {
   fs::remove_all(toPath(folder), ec);
 }
 
-void removeStaleUnpacking(const QString& forniture) {
+void removeStaleUnpacking(const QString& forniture, const QString& stun) {
+  const QString own = stun.isEmpty() ? QString() : unpackingFolderName(stun, QString());
   const fs::path root = toPath(forniture);
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(root, ec))) return;  // a link there is never followed
   std::vector<fs::path> stale;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (isUnpackingName(fromPath(it->path().filename())) && fs::is_directory(it->symlink_status(ec)))
+    const QString name = fromPath(it->path().filename());
+    if (isUnpackingName(name) && name.startsWith(own) && fs::is_directory(it->symlink_status(ec)))
       stale.push_back(it->path());
   }
   for (const fs::path& path : stale) fs::remove_all(path, ec);

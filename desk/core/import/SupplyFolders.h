@@ -39,9 +39,10 @@ void clearUnfinished(const QString& folder);
 // Removes a folder and all below it (links are removed, never followed).
 void removeFolder(const QString& folder);
 
-// Removes the unpacking folders of imports that never ended. Only while the program
-// folder is locked: another desk's import would lose its folder.
-void removeStaleUnpacking(const QString& forniture);
+// Removes the unpacking folders of imports that never ended: all of them only while the
+// program folder is locked, as another desk's import would lose its folder; those of
+// one supply (`stun`) while the import holds its claim.
+void removeStaleUnpacking(const QString& forniture, const QString& stun = QString());
 
 // At start, once the program folder is locked and the archive open: removes the
 // unpacking folders left, and each marked supply folder that no committed supply
