@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <cmath>
@@ -41,9 +42,18 @@ QByteArray doubleText(double d) {
 
 }  // namespace
 
+// As Qt's drivers bind them: a null text is NULL, a date its ISO text, NULL when not valid.
 QByteArray copyText(const QVariant& value) {
   if (value.isNull()) return "\\N";
   switch (value.typeId()) {
+    case QMetaType::QString: {
+      const QString& text = *static_cast<const QString*>(value.constData());
+      return text.isNull() ? QByteArray("\\N") : escapedText(text.toUtf8());
+    }
+    case QMetaType::QDate: {
+      const QDate date = value.toDate();
+      return date.isValid() ? date.toString(Qt::ISODate).toLatin1() : QByteArray("\\N");
+    }
     case QMetaType::QByteArray: return "\\\\x" + value.toByteArray().toHex();  // bytea's hex form
     case QMetaType::Bool: return value.toBool() ? "t" : "f";
     case QMetaType::Int:
@@ -68,9 +78,7 @@ PGconn* ServerCopy::handleOf(const QSqlDatabase& db) {
 }
 
 ServerCopy::ServerCopy(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-    : conn_(handleOf(db)),
-      closed_(!conn_ && db.driverName() == QStringLiteral("QPSQL")),
-      columns_(int(columns.size())) {
+    : db_(db), columns_(int(columns.size())) {
   bool plain = isPlainName(table) && !columns.isEmpty();
   for (const QString& c : columns) plain = plain && isPlainName(c);
   if (plain)
@@ -93,6 +101,8 @@ bool ServerCopy::fail(const QString& text, const QString& state) {
 }
 
 bool ServerCopy::start() {
+  conn_ = handleOf(db_);
+  closed_ = !conn_ && db_.driverName() == QStringLiteral("QPSQL");
   // Qt's driver closes a connection the server ended: a lost one, for the caller.
   if (closed_) return fail(QStringLiteral("the connection is closed"), QStringLiteral("08003"));
   if (!conn_) return fail(QStringLiteral("not a connection of Qt's PostgreSQL driver"));
@@ -113,13 +123,40 @@ bool ServerCopy::add(const QVariantList& row) {
     fail(QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(columns_));
     return endWith("numero di valori errato");
   }
+  append(row);
+  return buffer_.size() < kBlock || send();
+}
+
+void ServerCopy::append(const QVariantList& row) {
   for (qsizetype i = 0; i < row.size(); ++i) {
     if (i > 0) buffer_ += '\t';
     buffer_ += copyText(row[i]);
   }
   buffer_ += '\n';
   ++rows_;
-  return buffer_.size() < kBlock || send();
+}
+
+// A row of the wrong size is told when the rows are sent: the copy is refused whole.
+void ServerCopy::hold(const QVariantList& row) {
+  if (row.size() != columns_) {
+    if (heldWrong_.isEmpty())
+      heldWrong_ = QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(columns_);
+    return;
+  }
+  append(row);
+}
+
+bool ServerCopy::sendHeld() {
+  if (!heldWrong_.isEmpty()) {
+    buffer_.clear();
+    return fail(heldWrong_);
+  }
+  if (buffer_.isEmpty()) return true;
+  QByteArray held;
+  held.swap(buffer_);
+  if (!start()) return false;
+  buffer_.swap(held);
+  return finish();
 }
 
 bool ServerCopy::send() {

@@ -11,6 +11,14 @@
 //
 // No statement of Qt may be left active on the connection meanwhile (QSqlQuery::finish()).
 // After a failure the transaction is refused by the server until rolled back.
+//
+// Where other statements run on the connection between the rows (a caller that reads
+// while it writes, a window painted meanwhile), the rows are held and sent later in one
+// whole copy, nothing else running on the connection from its start to its end:
+//
+//   ServerCopy copy(db, "UIU", {...});
+//   for (...) copy.hold({...});
+//   if (!copy.sendHeld()) ...;
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -40,6 +48,13 @@ class ServerCopy {
   // Sends what is left and ends the copy: true when the server took every row.
   bool finish();
 
+  // One row kept for sendHeld(), nothing sent; the same values as add().
+  void hold(const QVariantList& row);
+  qsizetype heldBytes() const { return buffer_.size(); }
+  // Starts a copy, sends every row held and ends it: true when the server took them all.
+  // Nothing held is nothing sent. The rows are gone either way.
+  bool sendHeld();
+
   qint64 rows() const { return rows_; }
   // The server's (or libpq's) text of the failure, to be logged; empty after success.
   const QString& errorText() const { return errorText_; }
@@ -54,11 +69,13 @@ class ServerCopy {
   static PGconn* handleOf(const QSqlDatabase& db);
 
  private:
+  void append(const QVariantList& row);
   bool send();
   bool endWith(const char* abandon);
   bool fail(const QString& text, const QString& state = QString());
 
-  PGconn* conn_ = nullptr;
+  QSqlDatabase db_;
+  PGconn* conn_ = nullptr;  // taken at the start: Qt's driver may have closed its own meanwhile
   bool closed_ = false;
   QByteArray statement_;
   QByteArray buffer_;
@@ -67,6 +84,7 @@ class ServerCopy {
   bool copying_ = false;
   QString errorText_;
   QString sqlState_;
+  QString heldWrong_;  // a row held with the wrong number of values
 };
 
 // One value in COPY's text form (without the separator).

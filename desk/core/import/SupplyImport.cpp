@@ -1,14 +1,18 @@
 #include "desk/core/import/SupplyImport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QtDebug>
 
 #include <cerrno>
+#include <optional>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/archive/ArchiveTransaction.h"
@@ -103,23 +107,14 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
                                         ImportProgress* progress) {
   if (progress) progress->status(QStringLiteral("Elaborazione di: ") + item);
   const QString stun = item.left(11);
-  // Only this supply's: another desk may be unpacking another supply beside it.
-  removeStaleUnpacking(context_.paths.forniture(), [&stun](const QString& of) { return of == stun; });
-
-  ArchiveQuery known(context_.db);
-  known.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE STUN = ?"));
-  known.bindValue(0, stun);
-  if (known.exec() && known.next()) {
-    context_.messages->information(kAlreadyAcquired.arg(stun));
-    if (progress) progress->advance();
-    return SupplyResult::AlreadyAcquired;
-  }
 
   SupplyResult result = SupplyResult::Failed;
   Unpacking unpacking;
   ArchiveTransaction transaction(context_.db);
   if (!transaction.begin()) {
     lastError_ = archiveFailureMessage(transaction.error());
+  } else if (const std::optional<SupplyResult> decided = claimSupply(transaction, stun)) {
+    result = *decided;
   } else {
     Outcome outcome = importInTransaction(folder, stun, progress, unpacking);
     if (outcome) outcome = onTheDisk(unpacking, context_.paths.supplyFolder(stun));
@@ -129,17 +124,62 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
   if (!unpacking.temporary.isEmpty()) removeFolder(unpacking.temporary);
   if (result == SupplyResult::Failed) {
     // The clerk is told why (a full disk says what to do); the log keeps which supply.
-    const QString logged = QStringLiteral("Lettura della fornitura %1 non riuscita: %2")
-                               .arg(item, QString(lastError_).replace(QLatin1Char('\r'), QLatin1Char(' ')));
-    qWarning().noquote() << logged;
-    ProgramLog(ProgramLog::fileIn(context_.paths.programFolder)).append({logged});
+    log(QStringLiteral("Lettura della fornitura %1 non riuscita: %2").arg(item, lastError_));
     context_.messages->information(kReadError + QLatin1Char('\r') + lastError_);
   }
   if (progress) {
     progress->advance();
-    progress->rowRead();
+    if (result != SupplyResult::AlreadyAcquired && result != SupplyResult::InUse) progress->rowRead();
   }
   return result;
+}
+
+void SupplyImport::log(QString line) const {
+  line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  qWarning().noquote() << line;
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder)).append({line});
+}
+
+// Inside the import's transaction, before anything is written: the supply is claimed
+// from the other desks, then looked for in the archive (a desk that imported it before
+// gave its claim back only with its commit). A supply not to import ends the
+// transaction before the clerk is told, so that no box keeps the claim.
+std::optional<SupplyResult> SupplyImport::claimSupply(ArchiveTransaction& transaction, const QString& stun) {
+  ArchiveLocks locks(context_.db);
+  const ArchiveLocks::Answer claim = locks.claimSupply(stun);
+  if (claim.result == ArchiveLocks::Answer::Result::Held) {
+    transaction.rollback();
+    log(QStringLiteral("Fornitura %1 non letta: %2").arg(stun, claim.cause));
+    context_.messages->information(claim.message);
+    return SupplyResult::InUse;
+  }
+  if (!claim) {
+    lastError_ = claim.message;
+    return SupplyResult::Failed;
+  }
+  // What an import of this supply killed before left aside: no desk works on it now.
+  removeStaleUnpacking(context_.paths.forniture(), [&stun](const QString& of) { return of == stun; });
+  ArchiveQuery known(context_.db);
+  known.prepare(QStringLiteral("SELECT 1 FROM PACCHETTI WHERE STUN = ?"));
+  known.bindValue(0, stun);
+  if (!known.exec()) {
+    lastError_ = archiveFailureMessage(known.lastError());
+    return SupplyResult::Failed;
+  }
+  if (!known.next()) return std::nullopt;
+  known.finish();
+  transaction.rollback();
+  context_.messages->information(kAlreadyAcquired.arg(stun));
+  return SupplyResult::AlreadyAcquired;
+}
+
+QString SupplyImport::lostConnectionText(const QString& stun, bool folderRemoved) {
+  return QStringLiteral(
+             "La fornitura %1 non è stata registrata: %2 durante la lettura e il server ha annullato quanto "
+             "era stato scritto; l'archivio è rimasto com'era%3.\rLeggere di nuovo la fornitura; se il "
+             "problema continua, rivolgersi a chi gestisce il server dell'archivio")
+      .arg(stun, archiveFailureCause(connectionClosedError(), ArchiveAdvice::Left),
+           folderRemoved ? QStringLiteral(" e la cartella della fornitura è stata rimossa") : QString());
 }
 
 // The supply is kept when its rows are committed, also where the disk did not confirm
@@ -149,10 +189,13 @@ SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const O
   const QString supplyFolder = context_.paths.supplyFolder(stun);
   const ArchiveWrite written = outcome ? transaction.commit() : ArchiveWrite::NotDone;
   if (written == ArchiveWrite::NotDone) {
+    // The server took the transaction with the connection: nothing of the supply is kept.
+    const bool lost = connectionLost(context_.db, outcome ? transaction.error() : QSqlError());
     lastError_ = outcome ? archiveFailureMessage(transaction.error()) : outcome.message;
     transaction.rollback();
     if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
     if (unpacking.inPlace && !supplyFolderInUse(context_.db, supplyFolder)) removeFolder(supplyFolder);
+    if (lost) lastError_ = lostConnectionText(stun, !QFileInfo::exists(supplyFolder));
     return SupplyResult::Failed;
   }
   if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
@@ -272,6 +315,7 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
       },
       reading);
   if (!read) return failed(read);
+  if (Outcome sent = rows.send(); !sent) return failed(sent);
 
   if (Outcome unpackedDc = packages.waitFor(kCensus, reading); !unpackedDc) return unpackedDc;
   CensusHeader& dc = headers.dc;
@@ -283,6 +327,7 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
       },
       reading);
   if (!read) return failed(read);
+  if (Outcome sent = rows.send(); !sent) return failed(sent);
 
   if (Outcome unpackedPl = packages.waitFor(kMetric, reading); !unpackedPl) return unpackedPl;
   constexpr int kPlanName = 5, kSheetNumber = 6;
@@ -298,6 +343,7 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
       },
       reading);
   if (!read) return failed(read);
+  if (Outcome sent = rows.send(); !sent) return failed(sent);
 
   if (Outcome unpackedAll = packages.waitFor(kAll, reading); !unpackedAll) return unpackedAll;
   unpacking.writtenAheadError = packages.finish();

@@ -1,7 +1,8 @@
 #pragma once
 // Importing the municipality's supplies from a folder: listing the supply zips, then,
-// for every ticked one, one transaction that adds its PACCHETTI row, unpacks its three
-// packages below FORNITURE/<STUN>/ and reads its files into ORVEL, UIU, DM and SC.
+// for every ticked one, one transaction that claims the supply from other desks sharing a
+// server archive (ArchiveLocks.h), adds its PACCHETTI row, unpacks its three packages
+// below FORNITURE/<STUN>/ and reads its files into ORVEL, UIU, DM and SC.
 // A supply that fails leaves no rows and no folder behind; the others go on. The
 // packages are unpacked (on a thread of their own, while the rows are read) into a
 // temporary folder beside FORNITURE/<STUN>/, moved into place just before the commit
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/Outcome.h"
@@ -33,7 +35,8 @@ struct SupplyItem {
   bool ticked = true;
 };
 
-enum class SupplyResult { Imported, AlreadyAcquired, Failed, NotTicked };
+// InUse: another desk is importing the supply now (on a server archive).
+enum class SupplyResult { Imported, AlreadyAcquired, Failed, NotTicked, InUse };
 
 class SupplyImport {
  public:
@@ -82,6 +85,9 @@ class SupplyImport {
     int writtenAheadError = 0;  // the first its early writes met, once they ended
   };
   struct SupplyHeaders;
+  std::optional<SupplyResult> claimSupply(ArchiveTransaction& transaction, const QString& stun);
+  static QString lostConnectionText(const QString& stun, bool folderRemoved);
+  void log(QString line) const;
   static Outcome onTheDisk(Unpacking& unpacking, const QString& supplyFolder);
   SupplyResult commitSupply(ArchiveTransaction& transaction, const Outcome& outcome, const QString& stun,
                             const Unpacking& unpacking);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "common/FileNames.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -65,6 +66,13 @@ constexpr std::array<FieldSpec, 7> kMetricHeader{{
     {"PL_NUMFILE_PL", K::Integer},
 }};
 
+// A text holding a NUL byte is no text the server stores: the supply is refused on either
+// archive, so that both hold the same rows.
+Outcome plainText(std::string_view text, const QString& field) {
+  if (text.find('\0') == std::string_view::npos) return Outcome::success();
+  return Outcome::failure(QStringLiteral("Carattere nullo non ammesso nel campo %1").arg(field));
+}
+
 constexpr auto kPipeLines = TextLineReader::LineEnds::CarriageReturnOrLineFeed;
 
 Outcome openLines(TextLineReader& lines, const QString& path, QString* found) {
@@ -111,7 +119,12 @@ Outcome parseRecord(std::string_view line, FieldLayout layout, QVariantList& val
   values.reserve(qsizetype(layout.size()));
   for (const FieldSpec& field : layout) {
     switch (field.kind) {
-      case FieldKind::Text: values.append(fromCp1252(nextField(line))); break;
+      case FieldKind::Text: {
+        const std::string_view text = nextField(line);
+        if (Outcome plain = plainText(text, QString::fromLatin1(field.column)); !plain) return plain;
+        values.append(fromCp1252(text));
+        break;
+      }
       case FieldKind::Integer: values.append(nextFieldInt(line)); break;
       case FieldKind::Number: values.append(nextFieldFloat(line)); break;
       case FieldKind::Date: {
@@ -142,9 +155,16 @@ Outcome readDocumentListLines(TextLineReader& lines, DocumentListHeader& header,
   auto take = [&](std::string_view line) -> Outcome {
     ++listed;
     if (listed == 1) {
-      header.periodoRif = fromCp1252(trimBlanks(columns(line, 25, 31)));
-      header.codiceAmm = fromCp1252(trimBlanks(columns(line, 40, 43)));
-      header.denominazione = fromCp1252(trimBlanks(columns(line, 45, 94)));
+      const std::string_view period = trimBlanks(columns(line, 25, 31));
+      const std::string_view code = trimBlanks(columns(line, 40, 43));
+      const std::string_view name = trimBlanks(columns(line, 45, 94));
+      for (const auto& [text, field] :
+           {std::pair(period, "DOC_PERIODO_RIF"), std::pair(code, "DOC_CODICE_AMM"),
+            std::pair(name, "DOC_DENOMINAZIONE")})
+        if (Outcome plain = plainText(text, QString::fromLatin1(field)); !plain) return plain;
+      header.periodoRif = fromCp1252(period);
+      header.codiceAmm = fromCp1252(code);
+      header.denominazione = fromCp1252(name);
       return Outcome::success();
     }
     if (listed == 2) {
@@ -186,7 +206,9 @@ Outcome readCensusHeaderLines(TextLineReader& lines, CensusHeader& header) {
   lines.next(first);
   if (lines.failed()) return readFailure(lines, QStringLiteral("Errore di lettura della testata"));
   std::string_view line(first);
-  header.codiceAmm = fromCp1252(nextField(line));
+  const std::string_view code = nextField(line);
+  if (Outcome plain = plainText(code, QStringLiteral("COD_AMM")); !plain) return plain;
+  header.codiceAmm = fromCp1252(code);
   const std::string_view dateText = nextField(line);
   const auto date = parseDateDMY(dateText);
   if (!date) return Outcome::failure(QStringLiteral("Data di estrazione non valida nella testata"));

@@ -37,7 +37,7 @@ FieldLayout metricHeaderLayout();  // _DM_PL.LIS -> PACCHETTI PL_ (7)
 
 // One '|'-separated record into `values` (texts QString, integers int, numbers double,
 // dates QDate). Missing trailing fields are empty, extra ones ignored, texts kept as
-// read. Fails only on a date that does not parse.
+// read. Fails on a date that does not parse and on a text holding a NUL byte.
 Outcome parseRecord(std::string_view line, FieldLayout layout, QVariantList& values);
 
 class ReadProgress {

@@ -6,27 +6,100 @@
 #include <utility>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ServerCopy.h"
 #include "desk/core/import/SupplyReaders.h"
 
 namespace pelorin {
 
 namespace {
 
-QString insertStatement(const QString& table, FieldLayout layout) {
+// A table's rows held past this size are sent at once.
+constexpr qsizetype kHeldBytes = 4 << 20;
+
+QStringList columnsOf(FieldLayout layout) {
   QStringList columns{QStringLiteral("ID_PACCHETTO")};
   for (const FieldSpec& field : layout) columns.append(QString::fromLatin1(field.column));
+  return columns;
+}
+
+QString insertStatement(const QString& table, FieldLayout layout) {
+  const QStringList columns = columnsOf(layout);
   QStringList marks;
   for (qsizetype i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));
   return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
       .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+const QStringList& documentColumns() {
+  static const QStringList columns{QStringLiteral("ID_PACCHETTO"), QStringLiteral("PROTOCOLLO"),
+                                   QStringLiteral("DESCRIZIONE"), QStringLiteral("PATH")};
+  return columns;
+}
+
 }  // namespace
+
+// The server's rows, held until sent. The documents go last of all, whole: a protocol
+// listed again edits its held row.
+class SupplyRows::Held {
+ public:
+  Held(const QSqlDatabase& db, qint64 supplyId)
+      : supplyId_(supplyId),
+        documents_(db, QStringLiteral("ORVEL"), documentColumns()),
+        units_(db, QStringLiteral("UIU"), columnsOf(censusLayout())),
+        polygons_(db, QStringLiteral("DM"), columnsOf(polygonLayout())),
+        sheets_(db, QStringLiteral("SC"), columnsOf(sheetLayout())) {}
+
+  qsizetype addDocument(const QString& protocol, const QString& description, const QString& path) {
+    rows_.append({supplyId_, protocol, description, path});
+    return rows_.size() - 1;
+  }
+  void editDocument(qsizetype at, const QString& protocol, const QString& description, const QString& path) {
+    rows_[at] = {supplyId_, protocol, description, path};
+  }
+
+  Outcome unit(const QVariantList& values) { return add(units_, values); }
+  Outcome polygon(const QVariantList& values) { return add(polygons_, values); }
+  Outcome sheet(const QVariantList& values) { return add(sheets_, values); }
+
+  Outcome send() {
+    for (const QVariantList& row : std::as_const(rows_)) documents_.hold(row);
+    rows_.clear();
+    for (ServerCopy* copy : {&documents_, &units_, &polygons_, &sheets_})
+      if (Outcome sent = send(*copy); !sent) return sent;
+    return Outcome::success();
+  }
+
+ private:
+  Outcome add(ServerCopy& copy, const QVariantList& values) {
+    row_.clear();
+    row_.append(supplyId_);
+    row_.append(values);
+    copy.hold(row_);
+    return copy.heldBytes() < kHeldBytes ? Outcome::success() : send(copy);
+  }
+
+  static Outcome send(ServerCopy& copy) {
+    if (copy.sendHeld()) return Outcome::success();
+    return Outcome::failure(archiveFailureMessage(
+        QSqlError(QString(), copy.errorText(), QSqlError::StatementError, copy.sqlState())));
+  }
+
+  qint64 supplyId_;
+  ServerCopy documents_, units_, polygons_, sheets_;
+  QList<QVariantList> rows_;  // the documents
+  QVariantList row_;
+};
 
 SupplyRows::SupplyRows(const QSqlDatabase& db, qint64 supplyId)
     : db_(db), supplyId_(supplyId), orvelInsert_(db), orvelUpdate_(db) {}
 
+SupplyRows::~SupplyRows() = default;
+
 Outcome SupplyRows::prepare() {
+  if (ServerCopy::handleOf(db_)) {
+    held_ = std::make_unique<Held>(db_, supplyId_);
+    return Outcome::success();
+  }
   if (!orvelInsert_.prepareInsert(QStringLiteral("INSERT INTO ORVEL (ID_PACCHETTO, PROTOCOLLO, DESCRIZIONE, "
                                                  "PATH) VALUES (?, ?, ?, ?)"),
                                   QStringLiteral("ID_ORVEL")))
@@ -53,6 +126,13 @@ Outcome SupplyRows::prepare() {
 Outcome SupplyRows::document(const QString& protocol, const QString& description, const QString& path) {
   const QString key = protocol.toUpper();
   const auto found = documents_.constFind(key);
+  if (held_) {
+    if (found != documents_.cend())
+      held_->editDocument(qsizetype(*found), protocol, description, path);
+    else
+      documents_.insert(key, held_->addDocument(protocol, description, path));
+    return Outcome::success();
+  }
   if (found != documents_.cend()) {
     orvelUpdate_.bindValue(0, protocol);
     orvelUpdate_.bindValue(1, description);
@@ -68,6 +148,25 @@ Outcome SupplyRows::document(const QString& protocol, const QString& description
   if (!orvelInsert_.exec()) return Outcome::failure(archiveFailureMessage(orvelInsert_.lastError()));
   documents_.insert(key, orvelInsert_.insertedKey());
   return Outcome::success();
+}
+
+Outcome SupplyRows::unit(const QVariantList& values) {
+  return held_ ? held_->unit(values) : uiu_.insert(supplyId_, values);
+}
+
+Outcome SupplyRows::polygon(const QVariantList& values) {
+  return held_ ? held_->polygon(values) : dm_.insert(supplyId_, values);
+}
+
+Outcome SupplyRows::sheet(const QVariantList& values) {
+  return held_ ? held_->sheet(values) : sc_.insert(supplyId_, values);
+}
+
+// The documents are sent whole: none is listed after them.
+Outcome SupplyRows::send() {
+  if (!held_) return Outcome::success();
+  documents_.clear();
+  return held_->send();
 }
 
 }  // namespace pelorin

@@ -57,8 +57,19 @@ QVariantMap firstRow(const QSqlDatabase& db, const QString& sql, const QVariantL
   QVariantMap row;
   if (!query.exec() || !query.next()) return row;
   const QSqlRecord record = query.record();
-  for (int i = 0; i < record.count(); ++i) row.insert(record.fieldName(i), query.value(i));
+  // The server gives its names in lower case.
+  for (int i = 0; i < record.count(); ++i) row.insert(record.fieldName(i).toUpper(), query.value(i));
   return row;
+}
+
+// The supplies' identifiers in the order of their keys, blank-separated.
+QString stuns(const QSqlDatabase& db) {
+  QSqlQuery query(db);
+  QStringList found;
+  if (!query.exec(QStringLiteral("SELECT STUN FROM PACCHETTI ORDER BY ID_PACCHETTO")))
+    return QStringLiteral("?");
+  while (query.next()) found.append(query.value(0).toString());
+  return found.join(u' ');
 }
 
 void expectRow(const QVariantMap& row, const QVariantMap& expected, const char* table) {
@@ -76,8 +87,10 @@ void expectRow(const QVariantMap& row, const QVariantMap& expected, const char* 
   }
 }
 
-class SupplyImportTest : public testing::Test {
+class ImportTest : public testing::Test {
  protected:
+  explicit ImportTest(ArchiveKind kind) : archive_(kind) {}
+
   void SetUp() override {
     ASSERT_TRUE(archive_.ok()) << archive_.error().toStdString();
     // The census numbers carry a decimal comma; the test runs in an Italian locale.
@@ -111,7 +124,21 @@ class SupplyImportTest : public testing::Test {
   RecordingProgress progress_;
 };
 
-TEST_F(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
+// On both archives: the same rows, keys, counts and texts.
+class SupplyImportTest : public ImportTest, public testing::WithParamInterface<ArchiveKind> {
+ protected:
+  SupplyImportTest() : ImportTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Archives, SupplyImportTest, test::archiveKinds(), test::archiveKindName);
+
+// The archive file's own.
+class SupplyImportFileTest : public ImportTest {
+ protected:
+  SupplyImportFileTest() : ImportTest(ArchiveKind::File) {}
+};
+
+TEST_P(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301"), {}, 2));  // census in two numbered parts
   ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
@@ -241,7 +268,7 @@ TEST_F(SupplyImportTest, ARealisticSupplyFillsEveryTableFieldByField) {
 
 // The rows committed point to the supply's files: after a power cut they must find
 // them whole. So the files and the folders' new names are on the disk before the commit.
-TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
+TEST_P(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
   const QString stun = QStringLiteral("H501_202301");
   ASSERT_TRUE(writeSupply(stun));
   test::DiskSteps steps(archive_.programFolder());
@@ -249,6 +276,7 @@ TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
   QStringList filesAtSync;
   QStringList emptyAtSync;
   QString committedAtSync;
+  const QSqlDatabase onlooker = archive_.secondConnection();
   steps.afterStep = [&](disk::Step step, const QString&) {
     if (step != disk::Step::FileSystem) return;
     filesAtSync = filesBelow(supplyFolder(stun));
@@ -256,14 +284,9 @@ TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
       if (QFileInfo(supplyFolder(stun) + u'/' + file).size() == 0) emptyAtSync << file;
     }
     // What another connection sees is what a power cut now would leave.
-    {
-      QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("onlooker"));
-      other.setDatabaseName(archive_.context().paths.archiveFile());
-      QSqlQuery count(other.open() ? other : QSqlDatabase());
-      count.exec(QStringLiteral("SELECT count(*) FROM PACCHETTI"));
-      committedAtSync = count.next() ? count.value(0).toString() : QStringLiteral("unreadable");
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("onlooker"));
+    QSqlQuery count(onlooker);
+    count.exec(QStringLiteral("SELECT count(*) FROM PACCHETTI"));
+    committedAtSync = count.next() ? count.value(0).toString() : QStringLiteral("unreadable");
   };
   SupplyImport supplyImport(archive_.context());
   supplyImport.setBeforeCommit([&] { steps.note(QStringLiteral("commit")); });
@@ -272,16 +295,19 @@ TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
             QList<SupplyResult>{SupplyResult::Imported});
 
   // FORNITURE, made new, by its name first; the move into place is one rename, made
-  // durable by the sync after it; the commit, by the sync of dati/ after its journal went.
+  // durable by the sync after it; on the file the commit, by the sync of dati/ after its
+  // journal went.
   QStringList lines = steps.lines();
-  ASSERT_EQ(lines.size(), 6) << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), archive_.onServer() ? 5 : 6) << lines.join(u'\n').toStdString();
   EXPECT_EQ(lines.takeFirst(), QStringLiteral("folder ~"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^rename ~/FORNITURE/\\.H501_202301\\.part-\\w+ -> "
                                                 "~/FORNITURE/H501_202301$"))
                   .match(lines.takeFirst())
                   .hasMatch());
-  EXPECT_EQ(lines, (QStringList{QStringLiteral("filesystem ~/FORNITURE"), QStringLiteral("commit"),
-                                QStringLiteral("folder ~/dati"), QStringLiteral("box ") + kDone}));
+  QStringList expected{QStringLiteral("filesystem ~/FORNITURE"), QStringLiteral("commit"),
+                       QStringLiteral("folder ~/dati"), QStringLiteral("box ") + kDone};
+  if (archive_.onServer()) expected.removeOne(QStringLiteral("folder ~/dati"));
+  EXPECT_EQ(lines, expected);
   EXPECT_EQ(committedAtSync, QStringLiteral("0"));
   // Every file is in place at the sync, whole; only the mark of an unfinished import is empty.
   filesAtSync.removeOne(QStringLiteral(".lettura-non-terminata"));
@@ -291,7 +317,7 @@ TEST_F(SupplyImportTest, TheSupplysFilesAreOnTheDiskBeforeItsRowsAreCommitted) {
   EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 1);
 }
 
-TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
+TEST_P(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
   ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
   const QString list =
@@ -320,13 +346,11 @@ TEST_F(SupplyImportTest, ASecondImportOfTheSameSupplyChangesNothing) {
   archive_.messages.clear();
   ASSERT_EQ(importAll(), QList<SupplyResult>{SupplyResult::Imported});
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
-  EXPECT_EQ(
-      archive_.value(QStringLiteral("SELECT group_concat(STUN, ' ') FROM PACCHETTI ORDER BY ID_PACCHETTO")),
-      QStringLiteral("H501_202301 h501_202301"));
+  EXPECT_EQ(stuns(archive_.db()), QStringLiteral("H501_202301 h501_202301"));
   EXPECT_EQ(archive_.count(QStringLiteral("ORVEL")), 4);
 }
 
-TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
+TEST_P(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
   const QString broken = QStringLiteral("H501_202301");
   const struct {
     const char* name;
@@ -364,13 +388,17 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
        }},
       {"a protocol number that is a path", "Numero di protocollo non valido",
        [&](SupplyFiles& f) { f.find(broken + "_DOC.LIS")->data.replace("RM0000002", "../../etc"); }},
+      {"a NUL byte in a census text", "Carattere nullo non ammesso nel campo INDIRIZZO",
+       [&](SupplyFiles& f) { f.find(broken + "_DC.DAT")->data.replace("|VIA|", QByteArray("|VIA|\0", 6)); }},
+      {"a NUL byte in the document list's name", "Carattere nullo non ammesso nel campo DOC_DENOMINAZIONE",
+       [&](SupplyFiles& f) { f.find(broken + "_DOC.LIS")->data.replace("ROMA", QByteArray("RO\0A", 4)); }},
       {"a plan name that is a path", "Nome di planimetria non valido",
        [&](SupplyFiles& f) { f.find(broken + "_SC.DAT")->data.replace("P100101", "../../x"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TestArchive archive;
-    ASSERT_TRUE(archive.ok());
+    test::TestArchive archive(GetParam());
+    ASSERT_TRUE(archive.ok()) << archive.error().toStdString();
     // The incoming folder and a sibling that nothing may reach share the test's root
     // with the program folder; the shared temporary folder is none of the test's business.
     incoming_ = archive.folder(QStringLiteral("incoming"));
@@ -388,11 +416,12 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
     EXPECT_TRUE(supplyImport.lastError().contains(QString::fromUtf8(c.reason)))
         << supplyImport.lastError().toStdString();
 
-    EXPECT_EQ(archive.value(QStringLiteral("SELECT group_concat(STUN) FROM PACCHETTI")).toString(),
-              QStringLiteral("H501_202302"));
+    EXPECT_EQ(stuns(archive.db()), QStringLiteral("H501_202302"));
     const QVariant kept = archive.value(QStringLiteral("SELECT ID_PACCHETTO FROM PACCHETTI"));
     for (const char* table : {"ORVEL", "UIU", "DM", "SC"}) {
-      const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE ID_PACCHETTO IS NOT ?").arg(table);
+      const QString sql =
+          QStringLiteral("SELECT count(*) FROM %1 WHERE ID_PACCHETTO <> ? OR ID_PACCHETTO IS NULL")
+              .arg(table);
       EXPECT_EQ(archive.value(sql, {kept}).toInt(), 0) << table;
     }
     EXPECT_EQ(archive.count(QStringLiteral("UIU")), 4);
@@ -409,23 +438,34 @@ TEST_F(SupplyImportTest, ABrokenSupplyRollsBackCompletelyAndTheNextOneImports) {
 // A row the archive refuses is told by the archive's cause alone: the supply's list file
 // it was read from (unpacked beside FORNITURE, removed with the failed supply) is named
 // only where the file itself is at fault (the broken supplies above).
-TEST_F(SupplyImportTest, ARowTheArchiveRefusesNamesNoListFile) {
+TEST_P(SupplyImportTest, ARowTheArchiveRefusesNamesNoListFile) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
+  // A trigger that refuses every row, as each archive writes one.
+  const bool server = archive_.onServer();
+  if (server)
+    ASSERT_TRUE(
+        archive_.exec(QStringLiteral("CREATE FUNCTION rifiuta() RETURNS trigger LANGUAGE plpgsql AS "
+                                     "$$BEGIN RAISE EXCEPTION 'riga rifiutata'; END$$")));
+  const QString create = server ? QStringLiteral(
+                                      "CREATE TRIGGER rifiuta BEFORE INSERT ON %1 FOR EACH ROW "
+                                      "EXECUTE FUNCTION rifiuta()")
+                                : QStringLiteral(
+                                      "CREATE TRIGGER rifiuta BEFORE INSERT ON %1 BEGIN "
+                                      "SELECT RAISE(ABORT, 'riga rifiutata'); END");
+  const QString drop =
+      server ? QStringLiteral("DROP TRIGGER rifiuta ON %1") : QStringLiteral("DROP TRIGGER rifiuta");
   for (const char* table : {"ORVEL", "UIU", "DM", "SC"}) {
     SCOPED_TRACE(table);
-    ASSERT_TRUE(archive_.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON %1 BEGIN "
-                                             "SELECT RAISE(ABORT, 'riga rifiutata'); END")
-                                  .arg(QString::fromLatin1(table))));
+    ASSERT_TRUE(archive_.exec(create.arg(QString::fromLatin1(table))));
     SupplyImport supplyImport(archive_.context());
     EXPECT_EQ(
         supplyImport.importSupplies(incoming_, {{QStringLiteral("H501_202301_40_1.zip"), true}}, nullptr),
         QList<SupplyResult>{SupplyResult::Failed});
-    const QString told = supplyImport.lastError();
-    EXPECT_FALSE(told.isEmpty());
-    for (const char* list : {".LIS", ".DAT", ".dat", "FORNITURE"})
-      EXPECT_FALSE(told.contains(QString::fromLatin1(list))) << told.toStdString();
+    // The trigger's own words, on either archive.
+    EXPECT_EQ(supplyImport.lastError().toStdString(), "riga rifiutata");
     EXPECT_EQ(archive_.count(QStringLiteral("PACCHETTI")), 0);
-    ASSERT_TRUE(archive_.exec(QStringLiteral("DROP TRIGGER rifiuta")));
+    EXPECT_FALSE(QFileInfo::exists(supplyFolder(QStringLiteral("H501_202301"))));
+    ASSERT_TRUE(archive_.exec(drop.arg(QString::fromLatin1(table))));
   }
 }
 
@@ -461,7 +501,7 @@ class OtherDriver : public QSqlDriver {
 
 // The rows go through SQLite's own connection; without one the archive cannot be
 // reached, and the clerk is not sent to repair a file that may well be sound.
-TEST_F(SupplyImportTest, AnArchiveWithoutSqlitesConnectionIsToldAsNotReached) {
+TEST_F(SupplyImportFileTest, AnArchiveWithoutSqlitesConnectionIsToldAsNotReached) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
   const QSqlDatabase kept = archive_.context().db;
   {
@@ -484,7 +524,7 @@ TEST_F(SupplyImportTest, AnArchiveWithoutSqlitesConnectionIsToldAsNotReached) {
   EXPECT_EQ(filesBelow(archive_.context().paths.forniture()), QStringList{});
 }
 
-TEST_F(SupplyImportTest, AProtocolListedTwiceIsOneDocumentOfItsSupplyOnly) {
+TEST_P(SupplyImportTest, AProtocolListedTwiceIsOneDocumentOfItsSupplyOnly) {
   // The second listing (in another letter case) edits the row of the first.
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301"), [](SupplyFiles& f) {
     f.find(QStringLiteral("H501_202301_DOC.LIS"))->data.replace("RM0000002", "rm0000001");
@@ -505,7 +545,7 @@ TEST_F(SupplyImportTest, AProtocolListedTwiceIsOneDocumentOfItsSupplyOnly) {
                                QStringLiteral("H501_202302 RM0000002 RM0000002.dat")}));
 }
 
-TEST_F(SupplyImportTest, FieldsMissingAtTheEndOfALineAreEmptyTextsAndZeros) {
+TEST_P(SupplyImportTest, FieldsMissingAtTheEndOfALineAreEmptyTextsAndZeros) {
   // A census line cut after DATA_REG, a polygon line and a plan-sheet line cut after
   // theirs, a document list whose first line stops before the name and one protocol
   // line too short to reach its column: what is missing is stored as an empty text
@@ -548,7 +588,7 @@ TEST_F(SupplyImportTest, FieldsMissingAtTheEndOfALineAreEmptyTextsAndZeros) {
   EXPECT_EQ(archive_.value(QStringLiteral("SELECT count(*) FROM ORVEL WHERE PROTOCOLLO = ''")).toInt(), 1);
 }
 
-TEST_F(SupplyImportTest, ListingTakesTheMunicipalitysZipsOnly) {
+TEST_F(SupplyImportFileTest, ListingTakesTheMunicipalitysZipsOnly) {
   for (const char* name :
        {"H501_202301_40_1.zip", "h501_202302_40_1.ZIP", "H501_202303_40.zip", "F205_202301_40_1.zip",
         "H501_20230_40_1.zip", "H501_202301_41_1.zip", "H501_202304_40_1_1.zip", "XH501_202301_40_1.zip"}) {
@@ -574,7 +614,7 @@ TEST_F(SupplyImportTest, ListingTakesTheMunicipalitysZipsOnly) {
   EXPECT_TRUE(supplyImport.belfioreReady());
 }
 
-TEST_F(SupplyImportTest, EmptyUntickedAndUnnamedItems) {
+TEST_P(SupplyImportTest, EmptyUntickedAndUnnamedItems) {
   SupplyImport supplyImport(archive_.context());
   EXPECT_TRUE(supplyImport.importSupplies(incoming_, {}, &progress_).isEmpty());
   EXPECT_EQ(archive_.messages.texts(), QStringList{QStringLiteral("Non vi sono elementi da importare")});
@@ -607,10 +647,10 @@ TEST_F(SupplyImportTest, EmptyUntickedAndUnnamedItems) {
 
 // The check note beside the archive and the import, as the desk runs it: DM and SC opened
 // with repair (checked in full unless the note vouches for them), then the supply.
-class ImportCheckNoteTest : public SupplyImportTest {
+class ImportCheckNoteTest : public SupplyImportFileTest {
  protected:
   void SetUp() override {
-    SupplyImportTest::SetUp();
+    SupplyImportFileTest::SetUp();
     archive_.context().tables->setClock([this] { return now_; });
   }
 

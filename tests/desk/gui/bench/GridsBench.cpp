@@ -2,8 +2,10 @@
 // "Gestione dati", two unit searches, reaching the last unit, the transmissions and
 // the rural-buildings grids, and the peak memory of the program (see README.md).
 //
-//   desk_grids_bench [large units] [small units]     (defaults 100000 and 1000)
+//   desk_grids_bench [--server] [large units] [small units]     (defaults 100000 and 1000)
 //
+// --server: both archives on a server (a database each on the test server of this
+// build folder, started here if it is not running), the desk set to it in PELORIN.INI.
 // Each archive holds one supply imported through the real import (4 units a
 // document); the transmission of all its documents and as many parcels and subjects
 // as units are written straight into the archive. Each size is measured by a fresh
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QProcess>
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/import/SupplyImport.h"
@@ -36,6 +40,7 @@
 #include "desk/gui/TdlgEdRurali.h"
 #include "desk/gui/TfrmMain.h"
 #include "desk/gui/review/TfrmPacchetti.h"
+#include "support/BenchServer.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -72,6 +77,9 @@ bool fillArchive(TestArchive& archive, int units) {
     std::fprintf(stderr, "importazione non riuscita: %s\n", qPrintable(import.lastError()));
     return false;
   }
+  // The server has no printf(): the parcel's number padded its way.
+  const QString number =
+      archive.onServer() ? QStringLiteral("lpad(i::text, 5, '0')") : QStringLiteral("printf('%05d', i)");
   const QStringList statements{
       QStringLiteral("insert into TRASM (DATA, DESCRIZIONE, SERIALE) values ('2024-01-10', 'Prima', 1)"),
       QStringLiteral("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO, PERIODO) "
@@ -79,9 +87,10 @@ bool fillArchive(TestArchive& archive, int units) {
       QStringLiteral(
           "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
           "insert into TER (NOME_FILE, COD_TER, TIPO_TER, PROGRESSIVO, FOGLIO, NUMERO, CLASSE, ETTARI, "
-          "ARE, CENTIARE) select 'H501_2009', i, 'T', 1, i % 90 + 1, printf('%05d', i), '2', 1, 20, 30 "
+          "ARE, CENTIARE) select 'H501_2009', i, 'T', 1, i % 90 + 1, %2, '2', 1, 20, 30 "
           "from n")
-          .arg(units),
+          .arg(units)
+          .arg(number),
       QStringLiteral(
           "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
           "insert into SOG (NOME_FILE, COD_SOG, TIPO_SOG, DENOMINAZIONE, SESSO, NATOIL, LUOGONASC, CF) "
@@ -89,7 +98,10 @@ bool fillArchive(TestArchive& archive, int units) {
           .arg(units)};
   for (const QString& sql : statements)
     if (!archive.exec(sql)) return false;
-  return true;
+  if (!archive.onServer()) return true;
+  // The desk started on the program folder finds its archive on the server.
+  QFile ini(archive.context().paths.iniFile());
+  return ini.open(QIODevice::Append) && ini.write("[ARCHIVIO]\r\nSERVIZIO=archivio\r\n") > 0;
 }
 
 // Runs `open` (which shows a modal dialog) and, once the dialog is up, `inside` on it;
@@ -213,10 +225,17 @@ int measureFirstStart(const QString& programFolder) {
   return 0;
 }
 
-// One measuring run of this program on the archive in `programFolder`.
-QList<QPair<QString, double>> runMeasure(const QString& programFolder,
+// One measuring run of this program on the archive of `archive`'s program folder.
+QList<QPair<QString, double>> runMeasure(TestArchive& archive,
                                          const QString& mode = QStringLiteral("--misura")) {
+  const QString programFolder = archive.programFolder();
   QProcess child;
+  if (archive.server()) {
+    // Its own service file names its own database "archivio".
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGSERVICEFILE"), archive.server()->serviceFile());
+    child.setProcessEnvironment(environment);
+  }
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.start(QCoreApplication::applicationFilePath(), {mode, programFolder});
   child.waitForFinished(-1);
@@ -241,13 +260,21 @@ int main(int argc, char** argv) {
   if (argc == 3 && qstrcmp(argv[1], "--primo-avvio") == 0)
     return measureFirstStart(QString::fromLocal8Bit(argv[2]));
 
-  const int large = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const int small = argc > 2 ? std::atoi(argv[2]) : 1000;
+  const bool server = argc > 1 && qstrcmp(argv[1], "--server") == 0;
+  const int first = server ? 2 : 1;
+  const int large = argc > first ? std::atoi(argv[first]) : 100000;
+  const int small = argc > first + 1 ? std::atoi(argv[first + 1]) : 1000;
   if (large <= 0 || small <= 0) {
-    std::fprintf(stderr, "uso: %s [unità archivio grande] [unità archivio piccolo]\n", argv[0]);
+    std::fprintf(stderr, "uso: %s [--server] [unità archivio grande] [unità archivio piccolo]\n", argv[0]);
     return 2;
   }
-  TestArchive smallArchive, largeArchive;
+  std::optional<pelorin::test::BenchServer> benchServer;
+  if (server && !benchServer.emplace().ok()) {
+    std::fprintf(stderr, "%s\n", qPrintable(benchServer->error()));
+    return 1;
+  }
+  const pelorin::ArchiveKind kind = server ? pelorin::ArchiveKind::Server : pelorin::ArchiveKind::File;
+  TestArchive smallArchive(kind), largeArchive(kind);
   QElapsedTimer clock;
   clock.start();
   if (!smallArchive.ok() || !largeArchive.ok() || !fillArchive(smallArchive, small) ||
@@ -256,11 +283,11 @@ int main(int argc, char** argv) {
   std::printf("archivi di %d e %d unità preparati in %.1f s\n", small, large, clock.nsecsElapsed() / 1e9);
   malloc_trim(0);
 
-  const auto firstSmall = runMeasure(smallArchive.programFolder(), QStringLiteral("--primo-avvio"));
-  const auto firstBig = runMeasure(largeArchive.programFolder(), QStringLiteral("--primo-avvio"));
-  const auto before = runMeasure(smallArchive.programFolder());
-  const auto big = runMeasure(largeArchive.programFolder());
-  const auto after = runMeasure(smallArchive.programFolder());
+  const auto firstSmall = runMeasure(smallArchive, QStringLiteral("--primo-avvio"));
+  const auto firstBig = runMeasure(largeArchive, QStringLiteral("--primo-avvio"));
+  const auto before = runMeasure(smallArchive);
+  const auto big = runMeasure(largeArchive);
+  const auto after = runMeasure(smallArchive);
   if (firstSmall.isEmpty() || firstBig.isEmpty() || before.isEmpty() || big.isEmpty() || after.isEmpty() ||
       before.size() != big.size())
     return 1;

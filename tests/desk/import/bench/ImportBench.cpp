@@ -6,6 +6,7 @@
 //
 //   supply_import_bench [documents] [units per document] [runs] [--dump FILE] [--solo]
 //   supply_import_bench --full [documents] [units per document] [runs] [--archive DOCUMENTS]
+//   supply_import_bench --server [documents] [units per document] [runs]
 //
 // --solo runs the import alone (for a profiler).
 // --dump writes every row the import added (values quoted as SQLite holds them, the
@@ -14,10 +15,17 @@
 // supply), the first import since the start done, into an empty archive and into one
 // already holding --archive documents (by default 10,000 into 100,000, the large
 // archive's rows copied from the same supply), and prints full against empty.
+// --server times the import into a server archive (a fresh database each run, on the
+// test server of this build folder, started here if it is not running) against the C
+// program supply_copy_reference, which unpacks the same zips and loads the same rows
+// through libpq's COPY into the same schema, with the files written and only inflated,
+// and against the import into the file; interleaved runs, medians and ratios.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -35,6 +43,7 @@
 #include "CReference.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/import/SupplyImport.h"
+#include "support/BenchServer.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -201,19 +210,110 @@ int fullAgainstEmpty(int documents, int units, int runs, int archiveDocuments) {
   return 0;
 }
 
+// The import of the supply in `incoming` into a fresh archive of `kind`: seconds, or a
+// negative number when it failed.
+double timedImport(pelorin::ArchiveKind kind, const QString& incoming, const QString& stun,
+                   bool printCounts) {
+  pelorin::test::TestArchive archive(kind);
+  if (!archive.ok()) {
+    std::fprintf(stderr, "archivio: %s\n", qPrintable(archive.error()));
+    return -1;
+  }
+  pelorin::SupplyImport import(archive.context());
+  QElapsedTimer clock;
+  clock.start();
+  const auto results = import.importSupplies(incoming, {{stun + QStringLiteral("_40_1.zip"), true}}, nullptr);
+  const double seconds = double(clock.nsecsElapsed()) / 1e9;
+  if (results != QList<pelorin::SupplyResult>{pelorin::SupplyResult::Imported}) {
+    std::fprintf(stderr, "importazione non riuscita: %s\n", qPrintable(import.lastError()));
+    return -1;
+  }
+  if (printCounts)
+    std::printf("%s: documenti %d, unità %d, poligoni %d, schede %d\n",
+                kind == pelorin::ArchiveKind::Server ? "server" : "file",
+                archive.count(QStringLiteral("ORVEL")), archive.count(QStringLiteral("UIU")),
+                archive.count(QStringLiteral("DM")), archive.count(QStringLiteral("SC")));
+  return seconds;
+}
+
+// The C program into a fresh server database: its own seconds, from its connection to
+// its commit; negative when it failed.
+double timedReference(const QString& incoming, const QString& stun, bool writeFiles) {
+  pelorin::test::TestArchive archive(pelorin::ArchiveKind::Server);  // its database and service
+  if (!archive.ok()) return -1;
+  QDir().mkpath(archive.context().paths.forniture());
+  QStringList arguments{QStringLiteral("service=") + pelorin::test::TestServer::service(), incoming, stun,
+                        archive.context().paths.supplyFolder(stun)};
+  if (!writeFiles) arguments << QStringLiteral("--senza-file");
+  QProcess reference;
+  reference.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  reference.start(QStringLiteral(SUPPLY_COPY_REFERENCE), arguments);
+  if (!reference.waitForFinished(-1) || reference.exitCode() != 0) return -1;
+  const QByteArray out = reference.readAllStandardOutput().trimmed();
+  return out.startsWith("secondi=") ? out.mid(8).toDouble() : -1;
+}
+
+int serverAgainstReference(int documents, int units, int runs) {
+  const pelorin::test::BenchServer server;
+  if (!server.ok()) {
+    std::fprintf(stderr, "%s\n", qPrintable(server.error()));
+    return 1;
+  }
+  QTemporaryDir incoming;
+  pelorin::test::SupplyShape shape;
+  shape.documents = documents;
+  shape.unitsPerDocument = units;
+  QString error;
+  if (!pelorin::test::SupplyBuilder::write(incoming.path(), shape.stun,
+                                           pelorin::test::SupplyBuilder(shape).files(), 1, &error)) {
+    std::fprintf(stderr, "fornitura: %s\n", qPrintable(error));
+    return 1;
+  }
+  std::vector<double> onServer, onFile, withFiles, inflateOnly;
+  for (int run = 0; run < runs; ++run) {
+    const double serverTime =
+        timedImport(pelorin::ArchiveKind::Server, incoming.path(), shape.stun, run == 0);
+    const double fileTime = timedImport(pelorin::ArchiveKind::File, incoming.path(), shape.stun, run == 0);
+    const double files = timedReference(incoming.path(), shape.stun, true);
+    const double inflate = timedReference(incoming.path(), shape.stun, false);
+    if (serverTime < 0 || fileTime < 0 || files < 0 || inflate < 0) {
+      std::fprintf(stderr, "ripetizione %d non riuscita\n", run + 1);
+      return 1;
+    }
+    onServer.push_back(serverTime);
+    onFile.push_back(fileTime);
+    withFiles.push_back(files);
+    inflateOnly.push_back(inflate);
+  }
+  const double mServer = median(onServer), mFile = median(onFile), mFiles = median(withFiles),
+               mInflate = median(inflateOnly);
+  std::printf("importazione nel server, mediane di %d ripetizioni alternate:\n", runs);
+  std::printf("  importazione nel server      %.3f s (%.0f unità/s)\n", mServer, documents * units / mServer);
+  std::printf(
+      "  programma C (COPY), con i file        %.3f s  -> rapporto %.2f (obiettivo al massimo 1,30)\n",
+      mFiles, mServer / mFiles);
+  std::printf("  programma C (COPY), solo inflate      %.3f s  -> rapporto %.2f\n", mInflate,
+              mServer / mInflate);
+  std::printf("  importazione nel file        %.3f s  -> server contro file: rapporto %.2f\n", mFile,
+              mServer / mFile);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("LC_ALL", "it_IT.UTF-8");
   std::vector<const char*> numbers;
   QString dump;
-  bool solo = false, full = false;
+  bool solo = false, full = false, server = false;
   int archiveDocuments = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--solo") == 0)
       solo = true;
     else if (std::strcmp(argv[i], "--full") == 0)
       full = true;
+    else if (std::strcmp(argv[i], "--server") == 0)
+      server = true;
     else if (std::strcmp(argv[i], "--archive") == 0 && i + 1 < argc)
       archiveDocuments = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc)
@@ -228,11 +328,13 @@ int main(int argc, char** argv) {
   if (documents <= 0 || units <= 0 || units > 99 || runs <= 0 || archiveDocuments < documents) {
     std::fprintf(stderr,
                  "uso: %s [documenti] [unità per documento, 1-99] [ripetizioni] [--dump FILE] [--solo]\n"
-                 "     %s --full [documenti] [unità per documento] [ripetizioni] [--archive DOCUMENTI]\n",
-                 argv[0], argv[0]);
+                 "     %s --full [documenti] [unità per documento] [ripetizioni] [--archive DOCUMENTI]\n"
+                 "     %s --server [documenti] [unità per documento] [ripetizioni]\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
   if (full) return fullAgainstEmpty(documents, units, runs, archiveDocuments);
+  if (server) return serverAgainstReference(documents, units, runs);
 
   QTemporaryDir incoming;
   pelorin::test::SupplyShape shape;

@@ -1,0 +1,202 @@
+// The import on a server archive shared by several desks: a supply another desk is
+// importing is left to it, and a connection the server ends midway leaves nothing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <functional>
+
+#include "desk/core/archive/ArchiveLocks.h"
+#include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/import/SupplyImport.h"
+#include "support/Folders.h"
+#include "support/SupplyBuilder.h"
+#include "support/TestArchive.h"
+
+namespace pelorin {
+namespace {
+
+using test::SupplyBuilder;
+using test::SupplyShape;
+
+const QString kStun = QStringLiteral("H501_202301");
+const QString kDone = QStringLiteral("Procedura di lettura terminata");
+
+// Calls `then` at the given row read, once.
+struct RowSeam : ImportProgress {
+  void start(int) override {}
+  void status(const QString&) override {}
+  void itemPart(int) override {}
+  void advance() override {}
+  void finish() override {}
+  void rowRead() override {
+    if (++rows == at && then) then();
+  }
+  int at = 0;
+  int rows = 0;
+  std::function<void()> then;
+};
+
+class SupplyImportServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(archive_.ok()) << archive_.error().toStdString();
+    incoming_ = archive_.folder(QStringLiteral("incoming"));
+    SupplyShape shape;
+    shape.stun = kStun;
+    ASSERT_TRUE(SupplyBuilder::write(incoming_, kStun, SupplyBuilder(shape).files()));
+  }
+
+  SupplyResult importSupply(ImportProgress* progress = nullptr) {
+    SupplyImport supplyImport(archive_.context());
+    const QList<SupplyResult> results =
+        supplyImport.importSupplies(incoming_, {{kStun + QStringLiteral("_40_1.zip"), true}}, progress);
+    lastError_ = supplyImport.lastError();
+    return results.value(0, SupplyResult::NotTicked);
+  }
+
+  // The rows of the supply's tables, as another desk sees them.
+  QString rows(const QSqlDatabase& db) {
+    QStringList counts;
+    for (const char* table : {"PACCHETTI", "ORVEL", "UIU", "DM", "SC"}) {
+      QSqlQuery q(db);
+      q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+      counts << (q.next() ? q.value(0).toString() : QStringLiteral("?"));
+    }
+    return counts.join(u' ');
+  }
+
+  QStringList fornitureEntries() {
+    return QDir(archive_.context().paths.forniture())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+
+  test::TestArchive archive_{ArchiveKind::Server};
+  QString incoming_;
+  QString lastError_;
+};
+
+// Another desk holds the supply's claim: this one writes nothing and touches neither the
+// other's unpacking nor its folder, and says so; "già acquisita" is decided only once the
+// claim is had, so a supply the other desk has recorded but not yet committed is never
+// imported twice.
+TEST_F(SupplyImportServer, ASupplyAnotherDeskIsImportingIsLeftToIt) {
+  const QSqlDatabase other = archive_.secondConnection();
+  const QString forniture = archive_.context().paths.forniture();
+  const QString othersUnpacking = QDir(forniture).filePath(QStringLiteral(".H501_202301.part-altro"));
+  const QString othersFolder = archive_.context().paths.supplyFolder(kStun);
+  for (const QString& folder : {othersUnpacking, othersFolder}) {
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/DOC")));
+    QFile file(folder + QStringLiteral("/DOC/RM0000001.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("dell'altro banco") > 0);
+  }
+  {
+    ArchiveTransaction othersImport(other);
+    ASSERT_TRUE(othersImport.begin());
+    ArchiveLocks othersLocks(other);
+    ASSERT_TRUE(othersLocks.claimSupply(kStun));
+    QSqlQuery recorded(other);
+    ASSERT_TRUE(recorded.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202301')")));
+
+    EXPECT_EQ(importSupply(), SupplyResult::InUse);
+    EXPECT_EQ(archive_.messages.texts(),
+              (QStringList{QStringLiteral("La fornitura H501_202301 è in uso da un altro utente, che la sta "
+                                          "leggendo in questo momento.\rAttendere che la lettura sull'altro "
+                                          "computer sia terminata: la fornitura comparirà allora "
+                                          "nell'elenco delle forniture; se non vi comparisse, leggerla di "
+                                          "nuovo."),
+                           kDone}));
+    EXPECT_EQ(rows(archive_.db()), QStringLiteral("0 0 0 0 0"));
+    EXPECT_EQ(test::filesBelow(othersUnpacking), QStringList{QStringLiteral("DOC/RM0000001.dat")});
+    EXPECT_EQ(test::filesBelow(othersFolder), QStringList{QStringLiteral("DOC/RM0000001.dat")});
+    // The claim ended with this desk's transaction: the other's is still had.
+    EXPECT_EQ(archive_
+                  .value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = "
+                                        "pg_backend_pid()"))
+                  .toInt(),
+              0);
+    ASSERT_EQ(othersImport.commit(), ArchiveWrite::Done);
+  }
+  archive_.messages.clear();
+  EXPECT_EQ(importSupply(), SupplyResult::AlreadyAcquired);
+  EXPECT_EQ(archive_.messages.texts(),
+            (QStringList{QStringLiteral("Fornitura:H501_202301 già acquisita in precedenza"), kDone}));
+  EXPECT_EQ(rows(other), QStringLiteral("1 0 0 0 0"));
+}
+
+// Once the other desk has given its claim up without recording the supply (its import
+// failed, or it was killed), the supply imports here, and what the other left aside of
+// it goes.
+TEST_F(SupplyImportServer, ASupplyImportsOnceTheOtherDeskHasLetItGo) {
+  const QSqlDatabase other = archive_.secondConnection();
+  const QString othersUnpacking =
+      QDir(archive_.context().paths.forniture()).filePath(QStringLiteral(".H501_202301.part-altro"));
+  const QString anotherSupplys =
+      QDir(archive_.context().paths.forniture()).filePath(QStringLiteral(".H501_202302.part-altro"));
+  for (const QString& folder : {othersUnpacking, anotherSupplys}) ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    ArchiveTransaction othersImport(other);
+    ASSERT_TRUE(othersImport.begin());
+    ArchiveLocks othersLocks(other);
+    ASSERT_TRUE(othersLocks.claimSupply(kStun));
+    EXPECT_EQ(importSupply(), SupplyResult::InUse);
+  }
+  archive_.messages.clear();
+  EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
+  EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
+  EXPECT_EQ(rows(other), QStringLiteral("1 2 4 8 4"));
+  // Another supply's unpacking may be a live desk's: left to the start that finds it dead.
+  EXPECT_EQ(fornitureEntries(), (QStringList{QStringLiteral(".H501_202302.part-altro"), kStun}));
+}
+
+// The server ends this desk's connection while its supply is read: the server has taken
+// the transaction back, nothing of the supply is left, the clerk is told so and what to
+// do, and the next import connects again and imports it.
+TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNextImportWorks) {
+  const QSqlDatabase other = archive_.secondConnection();
+  const qint64 pid = archive_.value(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+  RowSeam seam;
+  seam.at = 1;  // the supply's row is written, the first of its lists is being read
+  seam.then = [&] {
+    ASSERT_TRUE(archive_.server()->asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
+    // Gone before the import's next statement.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      QSqlQuery alive(other);
+      alive.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid));
+      if (!alive.next() || alive.value(0).toInt() == 0 || waited.elapsed() > 10000) break;
+      QThread::msleep(5);
+    }
+  };
+  EXPECT_EQ(importSupply(&seam), SupplyResult::Failed);
+  ASSERT_GE(seam.rows, 1);
+  const QStringList told = archive_.messages.texts();
+  ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+  EXPECT_TRUE(told[0].startsWith(QStringLiteral(
+      "Si è verificato un errore nella lettura dei file\rLa fornitura H501_202301 non è stata registrata: "
+      "il collegamento con il server dell'archivio dei dati")))
+      << told[0].toStdString();
+  EXPECT_TRUE(told[0].endsWith(QStringLiteral(
+      "si è interrotto durante la lettura e il server ha annullato quanto era stato scritto; l'archivio è "
+      "rimasto com'era e la cartella della fornitura è stata rimossa.\rLeggere di nuovo la fornitura; se il "
+      "problema continua, rivolgersi a chi gestisce il server dell'archivio")))
+      << told[0].toStdString();
+  EXPECT_EQ(told[1], kDone);
+  EXPECT_EQ(rows(other), QStringLiteral("0 0 0 0 0"));
+  EXPECT_EQ(fornitureEntries(), QStringList{});
+
+  archive_.messages.clear();
+  EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
+  EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
+  EXPECT_EQ(rows(archive_.db()), QStringLiteral("1 2 4 8 4"));
+}
+
+}  // namespace
+}  // namespace pelorin
