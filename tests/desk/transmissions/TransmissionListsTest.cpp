@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "desk/core/transmissions/TransmissionsModel.h"
+#include "support/RefusingTrigger.h"
 #include "support/TwoTransmissions.h"
 
 using pelorin::TransmissionsModel;
 
 namespace {
 
-using pelorin::test::TransmissionListsTest;
+using pelorin::test::TransmissionListsOnBoth;
 
-TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
+TEST_P(TransmissionListsOnBoth, DocumentsFollowTheCurrentTransmission) {
   TransmissionsModel m(t.context());
   m.reload();
   EXPECT_EQ(m.currentTransmission(), 3);  // the oldest comes first
@@ -41,8 +42,8 @@ TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
 }
 
 // Choosing another transmission posts the documents typed in place; a refusal is shown.
-TEST_F(TransmissionListsTest, ARefusedDocumentEditIsShownWhenAnotherTransmissionIsChosen) {
-  t.exec("create trigger refuse before update on TRASM_DETAIL begin select raise(abort, 'rifiutato'); end");
+TEST_P(TransmissionListsOnBoth, ARefusedDocumentEditIsShownWhenAnotherTransmissionIsChosen) {
+  ASSERT_TRUE(pelorin::test::refuseRows(t, "before update", "TRASM_DETAIL", "true", "rifiutato"));
   TransmissionsModel m(t.context());
   m.reload();
   ASSERT_EQ(m.currentTransmission(), 3);
@@ -52,5 +53,8 @@ TEST_F(TransmissionListsTest, ARefusedDocumentEditIsShownWhenAnotherTransmission
   EXPECT_EQ(t.messages.boxes().first().kind, pelorin::test::RecordingMessages::Kind::Error);
   EXPECT_TRUE(t.messages.lastText().startsWith("rifiutato"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, TransmissionListsOnBoth, pelorin::test::archiveKinds(),
+                         pelorin::test::archiveKindName);
 
 }  // namespace
