@@ -8,6 +8,7 @@
 
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
+#include "support/ArchiveRows.h"
 #include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
@@ -271,6 +272,15 @@ TEST_P(OutcomeSessionOnBoth, AttachmentsAndRowsReadBackAsWritten) {
   EXPECT_TRUE(units.at(0).allegato.data.isEmpty());
   EXPECT_EQ(units.at(1).allegato.data, bytes);
   EXPECT_TRUE(t.value("select TIPOCOERENZA from ORVEL where ID_ORVEL = ?", {d.doc}).isNull());
+  // The row as stored, in the structure's order of columns, NULL told from the empty text.
+  const QList<QStringList> stored = tableContent(t.db(), "ESITOUIU");
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored.at(1).join(' '),
+            QStringLiteral("i:%1 i:%2 t:A t:B t:0012 t:00345 t: t:0007 t:E t:N t:N t:S t:N "
+                           "NULL x:%3 t:DOC t:2024-02-29 t:S")
+                .arg(r.id)
+                .arg(d.doc)
+                .arg(QString::fromLatin1(bytes.toHex())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, OutcomeSessionOnBoth, archiveKinds(), archiveKindName);
