@@ -26,7 +26,6 @@
 
 namespace pelorin {
 
-
 // What a copy or a replace tells while it runs.
 struct RowTransferWatch {
   // Rows carried so far, of how many in every table.
