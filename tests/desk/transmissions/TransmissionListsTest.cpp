@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlRecord>
+
 #include "desk/core/transmissions/TransmissionsModel.h"
 #include "support/RefusingTrigger.h"
 #include "support/TwoTransmissions.h"
@@ -39,6 +41,18 @@ TEST_P(TransmissionListsOnBoth, DocumentsFollowTheCurrentTransmission) {
   EXPECT_EQ(m.currentTransmission(), 3);
   EXPECT_EQ(t.messages.texts(),
             QStringList({"Eliminare il record selezionato?", "Eliminare il record selezionato?"}));
+}
+
+// A transmission without a date (typed in place) comes before the dated ones, then by key.
+TEST_P(TransmissionListsOnBoth, ATransmissionWithoutADateComesFirst) {
+  t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (9, 'senza data', 3)");
+  t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (8, 'senza data', 4)");
+  TransmissionsModel m(t.context());
+  m.reload();
+  QList<qint64> order;
+  for (int r = 0; r < m.transmissions()->rowCount(); ++r)
+    order << m.transmissions()->record(r).value("ID_TRASM").toLongLong();
+  EXPECT_EQ(order, QList<qint64>({8, 9, 3, 7}));
 }
 
 // Choosing another transmission posts the documents typed in place; a refusal is shown.
