@@ -23,6 +23,7 @@
 #include <zip.h>
 
 #include "OfficeSupply.h"
+#include "desk/core/frame/ComuniList.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/MunicipalityPick.h"
 #include "desk/core/import/SupplyImport.h"
@@ -36,6 +37,8 @@
 #include "desk/gui/DesktopShell.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
+#include "support/TestArchive.h"
+#include "support/TestServer.h"
 
 namespace pelorin::test {
 namespace {
@@ -121,7 +124,9 @@ QByteArray inspectionReport() {
   return pdf;
 }
 
-class OfficeDay : public ::testing::Test {
+// The day on the archive file the installation makes, and on a server archive made as
+// the office's administrator makes it, with the same register of municipalities.
+class OfficeDay : public ::testing::TestWithParam<ArchiveKind> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(work_.isValid());
@@ -130,6 +135,7 @@ class OfficeDay : public ::testing::Test {
     // folder named as an Italian office may name it (no blank: the maker refuses one).
     programFolder_ = work_.filePath(QStringLiteral("sede_dell'ente_città/PELORIN"));
     ASSERT_TRUE(copyProgramFolder(PELORIN_TEST_INSTALL, QFile::encodeName(programFolder_).toStdString()));
+    if (GetParam() == ArchiveKind::Server) ASSERT_NO_FATAL_FAILURE(putArchiveOnServer());
     incoming_ = work_.filePath(QStringLiteral("arrivi"));
     ASSERT_TRUE(QDir().mkpath(incoming_));
 
@@ -160,6 +166,23 @@ class OfficeDay : public ::testing::Test {
 
   void TearDown() override {
     if (desk_) desk_->end();
+    desk_.reset();
+  }
+
+  // The server's archive made, its register filled from the installed list, and the
+  // settings file naming its service.
+  void putArchiveOnServer() {
+    server_ = std::make_unique<TestServer>();
+    ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
+    ASSERT_TRUE(server_->makeArchive());
+    ASSERT_TRUE(server_->exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(server_->exec(QStringLiteral("DELETE FROM COMUNI")));
+    const Outcome filled = insertComuni(server_->db(), QStringLiteral(PELORIN_COMUNI_LIST));
+    ASSERT_TRUE(filled.ok) << filled.message.toStdString();
+    ASSERT_TRUE(server_->exec(QStringLiteral("COMMIT")));
+    QFile ini(QDir(programFolder_).filePath(QStringLiteral("PELORIN.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\r\n[ARCHIVIO]\r\nSERVIZIO=" + TestServer::service().toUtf8() + "\r\n");
   }
 
   DeskContext& ctx() { return desk_->context(); }
@@ -188,6 +211,7 @@ class OfficeDay : public ::testing::Test {
   void recordOutcomes(PackagesModel& packages);
   void transmit();
 
+  std::unique_ptr<TestServer> server_;
   QTemporaryDir work_;
   QString programFolder_;
   QString incoming_;
@@ -392,7 +416,7 @@ void OfficeDay::transmit() {
       2);
 }
 
-TEST_F(OfficeDay, SupplyImportedShownCheckedAndSent) {
+TEST_P(OfficeDay, SupplyImportedShownCheckedAndSent) {
   ASSERT_NO_FATAL_FAILURE(importSupply());
   {
     PackagesModel packages(ctx());  // "Pacchetti dati"
@@ -419,6 +443,8 @@ TEST_F(OfficeDay, SupplyImportedShownCheckedAndSent) {
     EXPECT_EQ(packages.documents()->record(row).value(QStringLiteral("DATA_INVIO")).toString(),
               QStringLiteral("2024-04-15"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, OfficeDay, archiveKinds(), archiveKindName);
 
 }  // namespace
 }  // namespace pelorin::test

@@ -176,8 +176,11 @@ bool ArchiveListModel::run(ArchiveQuery& query, const QString& sql, const Values
 QString ArchiveListModel::orderByClause() const {
   if (keyField_.isEmpty()) return QSqlTableModel::orderByClause();
   QStringList fields;
+  // Empty values first, as the file sorts them; the server puts them last.
+  const QString ascending =
+      isServer(database()) ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" ASC");
   for (const QString& f : order_)
-    if (f != keyField_) fields << escapedField(*this, f) + QStringLiteral(" ASC");
+    if (f != keyField_) fields << escapedField(*this, f) + ascending;
   fields << escapedField(*this, keyField_) + QStringLiteral(" ASC");
   return QStringLiteral("ORDER BY ") + fields.join(QStringLiteral(", "));
 }

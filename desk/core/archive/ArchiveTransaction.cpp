@@ -39,6 +39,13 @@ ArchiveWrite commitOf(const QSqlDatabase& db, const QSqlError& error) {
   return archiveWriteOf(error);
 }
 
+// The server takes a BEGIN inside an open transaction with a mere warning, and the
+// inner one's end would end the outer's work with it: refused, as the file refuses it.
+bool alreadyInTransaction(const QSqlDatabase& db) {
+  const PGconn* conn = ServerCopy::handleOf(db);
+  return conn && PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_UNKNOWN;
+}
+
 }  // namespace
 
 // Qt's SQLite driver opens its connections with SQLite's extended codes: the error of a
@@ -74,6 +81,12 @@ ArchiveTransaction::~ArchiveTransaction() { rollback(); }
 
 // The server's rows are locked row by row as they are written: one BEGIN serves.
 bool ArchiveTransaction::begin(Lock lock) {
+  if (alreadyInTransaction(db_)) {
+    error_ = QSqlError(QStringLiteral("transazione già in corso"), QString(), QSqlError::TransactionError,
+                       QStringLiteral("25001"));
+    active_ = false;
+    return false;
+  }
   error_ = run(db_, isServer(db_)             ? QStringLiteral("BEGIN")
                     : lock == Lock::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
                     : lock == Lock::Immediate ? QStringLiteral("BEGIN IMMEDIATE")

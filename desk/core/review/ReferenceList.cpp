@@ -25,9 +25,15 @@ CadastralRef referenceForRow(const CadastralRef& r) {
 bool ReferenceList::fill(const QSqlDatabase& db, const QString& protocollo) {
   rows_.clear();
   ArchiveQuery q(db);
+  // Each reference once, in the order of its first unit (as the file's index of the
+  // protocol's units gives them): the server's DISTINCT would give them sorted.
   q.prepare(QStringLiteral(
-      "select distinct SEZIONE_AMM, SEZIONE,FOGLIO,NUMERO,DENOMINATORE,SUBALTERNO,EDIFICIALITA "
-      "from UIU where (PROTOCOLLO = :prot)"));
+      "select SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, SUBALTERNO, EDIFICIALITA from "
+      "(select SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, SUBALTERNO, EDIFICIALITA, ID_IMMOBILE, "
+      "ID_UIU, row_number() over (partition by SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
+      "SUBALTERNO, EDIFICIALITA order by ID_IMMOBILE nulls first, ID_UIU) as N "
+      "from UIU where (PROTOCOLLO = :prot)) as R "
+      "where N = 1 order by ID_IMMOBILE nulls first, ID_UIU"));
   q.bindValue(QStringLiteral(":prot"), protocollo);
   if (!q.exec()) return false;
   while (q.next()) {

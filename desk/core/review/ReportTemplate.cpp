@@ -142,13 +142,15 @@ Report unitListReport(const DeskContext& ctx, qint64 idPacchetto) {
 }
 
 Report pendingListReport(const DeskContext& ctx) {
+  // A month's documents in the order they came on both archives (the server's sort
+  // keeps no order among equals).
   ArchiveQuery q(ctx.db);
   const bool ran =
       run(q,
           QStringLiteral("select P.DOC_PERIODO_RIF,P.ANNO, P.MESE, D.PROTOCOLLO from PACCHETTI P\n"
                          "join ORVEL D on (P.ID_PACCHETTO = D.ID_PACCHETTO)\n"
                          "where (D.DATA_INVIO < :dal) or (D.DATA_INVIO IS NULL)\n"
-                         "order by P.ANNO, P.MESE"),
+                         "order by P.ANNO, P.MESE, D.ID_ORVEL"),
           QStringLiteral(":dal"), QStringLiteral("1980-01-01"));
   return build(ctx, QStringLiteral("Verifiche pendenti"), QStringLiteral("pendenti.frf"),
                {{QStringLiteral("ENTE"), ctx.ente ? ctx.ente->denominazione : QString()}}, q, ran);

@@ -43,8 +43,10 @@ void click(QDialog& dialog, const char* name) {
   b->click();
 }
 
-TEST(RuralDialog, FilesChosenFromTheSideBarFillTheListsAndTheSheetOpens) {
-  TestArchive t;
+class RuralDialog : public ::testing::TestWithParam<ArchiveKind> {};
+
+TEST_P(RuralDialog, FilesChosenFromTheSideBarFillTheListsAndTheSheetOpens) {
+  TestArchive t(GetParam());
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   ASSERT_TRUE(
       QFile::copy(QStringLiteral(RURAL_SHEET_TEMPLATE), SubjectSheet::templatePath(t.context().paths)));
@@ -103,6 +105,8 @@ TEST(RuralDialog, FilesChosenFromTheSideBarFillTheListsAndTheSheetOpens) {
   EXPECT_EQ(dialog.parcelsGrid()->model()->rowCount(), 0);
   dialog.reject();
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, RuralDialog, test::archiveKinds(), test::archiveKindName);
 
 }  // namespace
 }  // namespace pelorin

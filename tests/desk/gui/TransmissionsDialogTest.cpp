@@ -26,9 +26,9 @@ using pelorin::test::TestArchive;
 
 namespace {
 
-using pelorin::test::TransmissionListsTest;
+using pelorin::test::TransmissionListsOnBoth;
 
-TEST_F(TransmissionListsTest, DialogWritesTheSelectedTransmissionsFile) {
+TEST_P(TransmissionListsOnBoth, DialogWritesTheSelectedTransmissionsFile) {
   pelorin::TdlgCreaXML dialog(t.context());
   EXPECT_EQ(dialog.windowTitle(), "Creazione file di risposta XML");
   QAction* createXml = nullptr;
@@ -45,12 +45,15 @@ TEST_F(TransmissionListsTest, DialogWritesTheSelectedTransmissionsFile) {
   EXPECT_TRUE(createXml->isEnabled());
 }
 
+INSTANTIATE_TEST_SUITE_P(Archives, TransmissionListsOnBoth, pelorin::test::archiveKinds(),
+                         pelorin::test::archiveKindName);
+
 }  // namespace
 
 namespace {
 
 // Rows as tall as in the other lists of the program, every heading shown whole.
-TEST_F(TransmissionListsTest, ListsHaveTheRowsAndWholeHeadingsOfTheOtherGrids) {
+TEST_P(TransmissionListsOnBoth, ListsHaveTheRowsAndWholeHeadingsOfTheOtherGrids) {
   pelorin::TdlgCreaXML dialog(t.context());
   dialog.show();
   QCoreApplication::processEvents();

@@ -17,7 +17,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Folders.h"
 #include "support/ReviewCopies.h"
-#include "support/ReviewFixture.h"
+#include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
 namespace {
@@ -30,7 +30,9 @@ QString pdfText(const QString& pdf) {
   return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
-class Lists : public ::testing::Test {
+// On the file (Lists), or on both archives (ListsOnBoth).
+template <class Base>
+class ListsOf : public Base {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
@@ -39,11 +41,13 @@ class Lists : public ::testing::Test {
       ASSERT_TRUE(QFile::copy(QDir(REVIEW_TEMPLATES).filePath(name), root.filePath(name)));
     pdf = root.filePath("lista.pdf");
   }
-  TestArchive t;
+  TestArchive t{archiveOf<Base>()};
   QString pdf;
 };
+using Lists = ListsOf<::testing::Test>;
+using ListsOnBoth = ListsOf<::testing::TestWithParam<ArchiveKind>>;
 
-TEST_F(Lists, UnitListShowsTheCurrentSupplysUnits) {
+TEST_P(ListsOnBoth, UnitListShowsTheCurrentSupplysUnits) {
   const qint64 s1 = addSupply(t, "H501_202311", 2023, 11, QString(), "11/2023");
   const qint64 s2 = addSupply(t, "H501_202312", 2023, 12, QString(), "12/2023");
   addUnit(t, s2, "P00000001", 101, {{"FOGLIO", "0012"}, {"INDIRIZZO", "VIA GARIBALDI"}, {"RENDITA", 1234.5}});
@@ -64,7 +68,7 @@ TEST_F(Lists, UnitListShowsTheCurrentSupplysUnits) {
   EXPECT_FALSE(text.contains("VICOLO ALTRO"));
 }
 
-TEST_F(Lists, PendingListHoldsUnsentDocumentsByYearAndMonth) {
+TEST_P(ListsOnBoth, PendingListHoldsUnsentDocumentsByYearAndMonth) {
   const qint64 late = addSupply(t, "H501_202402", 2024, 2, QString(), "02/2024");
   const qint64 early = addSupply(t, "H501_202311", 2023, 11, QString(), "11/2023");
   addDocument(t, late, "LATE00001");
@@ -72,6 +76,9 @@ TEST_F(Lists, PendingListHoldsUnsentDocumentsByYearAndMonth) {
   addDocument(t, early, "OLDSENT01", QString(), "DC", "N", "1979-12-31");
   addDocument(t, early, "SENT00001", QString(), "DC", "N", "1980-01-01");
   addDocument(t, late, "SENT00002", QString(), "DC", "N", "2024-03-01");
+  // A month's documents as they came, not by protocol.
+  for (int i = 20; i > 0; --i)
+    addDocument(t, early, QStringLiteral("MONTH%1").arg(i, 4, 10, QLatin1Char('0')));
 
   const Report r = pendingListReport(t.context());
   ASSERT_TRUE(r.error.isEmpty());
@@ -81,7 +88,13 @@ TEST_F(Lists, PendingListHoldsUnsentDocumentsByYearAndMonth) {
   EXPECT_TRUE(text.contains("OLDSENT01"));
   EXPECT_FALSE(text.contains("SENT00001"));
   EXPECT_FALSE(text.contains("SENT00002"));
-  EXPECT_LT(text.indexOf("EARLY0001"), text.indexOf("LATE00001"));
+  EXPECT_LT(text.indexOf("EARLY0001"), text.indexOf("OLDSENT01"));
+  EXPECT_LT(text.indexOf("OLDSENT01"), text.indexOf("MONTH0020"));
+  for (int i = 20; i > 1; --i)
+    EXPECT_LT(text.indexOf(QStringLiteral("MONTH%1").arg(i, 4, 10, QLatin1Char('0'))),
+              text.indexOf(QStringLiteral("MONTH%1").arg(i - 1, 4, 10, QLatin1Char('0'))))
+        << i;
+  EXPECT_LT(text.indexOf("MONTH0001"), text.indexOf("LATE00001"));
   EXPECT_TRUE(text.contains("11/2023"));
 }
 
@@ -98,7 +111,7 @@ TEST_F(Lists, MissingTemplateGivesAnEmptyReport) {
 
 // A list whose rows cannot be read is told once under the archive's heading, in the
 // clerk's words, and shows nothing.
-TEST_F(Lists, AListTheArchiveCannotReadIsToldUnderTheArchivesHeading) {
+TEST_P(ListsOnBoth, AListTheArchiveCannotReadIsToldUnderTheArchivesHeading) {
   const qint64 supply = addSupply(t, "H501_202311", 2023, 11);
   ASSERT_TRUE(t.exec("ALTER TABLE UIU RENAME TO UIU_ALTROVE"));
   ASSERT_TRUE(t.exec("ALTER TABLE ORVEL RENAME TO ORVEL_ALTROVE"));
@@ -174,6 +187,8 @@ TEST_F(Lists, APdfNotWrittenIsToldAndKeepsTheEarlierFile) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, ListsOnBoth, archiveKinds(), archiveKindName);
 
 TEST(ReportTemplate, BandsVariablesFieldsAndFormats) {
   const ReportTemplate tpl = ReportTemplate::parse(

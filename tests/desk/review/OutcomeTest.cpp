@@ -8,6 +8,7 @@
 
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
+#include "support/ArchiveRows.h"
 #include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
@@ -102,9 +103,14 @@ void changeEverything(OutcomeSession& s, const Document& d) {
   EXPECT_EQ(s.count(IncoherenceKind::Building), 1);
 }
 
-TEST(OutcomeSession, CancelUndoesEveryChangeAndCommitKeepsThem) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+// A session on either archive.
+class OutcomeSessionOnBoth : public ::testing::TestWithParam<ArchiveKind> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(t.ok()) << t.error().toStdString(); }
+  TestArchive t{GetParam()};
+};
+
+TEST_P(OutcomeSessionOnBoth, CancelUndoesEveryChangeAndCommitKeepsThem) {
   const Document d = makeDocument(t);
   PackagesModel model(t.context());
   const int row = model.documentRow(d.doc);
@@ -120,7 +126,8 @@ TEST(OutcomeSession, CancelUndoesEveryChangeAndCommitKeepsThem) {
       "DCCN");
   EXPECT_EQ(t.count("ESITOFAB"), 1);
   EXPECT_EQ(t.value("select ID_ESITOFAB from ESITOFAB"), d.fab);
-  EXPECT_EQ(t.value("select FLAG_PLANIMETRIA || coalesce(ULTIMAZ_LAVORI, '-') from ESITOUIU"), "N-");
+  EXPECT_EQ(t.value("select FLAG_PLANIMETRIA || coalesce(cast(ULTIMAZ_LAVORI as text), '-') from ESITOUIU"),
+            "N-");
   EXPECT_TRUE(t.messages.empty());
 
   EXPECT_EQ(model.enterOutcome(row,
@@ -137,7 +144,7 @@ TEST(OutcomeSession, CancelUndoesEveryChangeAndCommitKeepsThem) {
 
 // A session the archive refuses to open says so with the archive's cause; only a
 // document truly not there is "Documento non trovato".
-TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
+TEST_P(OutcomeSessionOnBoth, AnArchiveThatRefusesTheStartIsToldAsSuch) {
   const QString refused = QStringLiteral("Impossibile aprire l'esito del documento.\rErrore dell'archivio: ");
   const struct {
     const char* what;
@@ -152,7 +159,7 @@ TEST(OutcomeSession, AnArchiveThatRefusesTheStartIsToldAsSuch) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TestArchive t;
+    TestArchive t(GetParam());
     ASSERT_TRUE(t.ok());
     const Document d = makeDocument(t);
     if (c.sql) t.exec(QString::fromLatin1(c.sql));
@@ -211,9 +218,7 @@ TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhy) {
       "DCCN");
 }
 
-TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok());
+TEST_P(OutcomeSessionOnBoth, NewRowsStartWithTheirDefaults) {
   const Document d = makeDocument(t);
   OutcomeSession s(t.db());
   ASSERT_TRUE(s.begin(d.first));
@@ -226,6 +231,59 @@ TEST(OutcomeSession, NewRowsStartWithTheirDefaults) {
                     {r.id}),
             QStringLiteral("NNNNN-%1").arg(d.first));
 }
+
+// An attachment of every byte value, NUL among them, comes back as it was stored, and
+// the rows around it as they were written.
+TEST_P(OutcomeSessionOnBoth, AttachmentsAndRowsReadBackAsWritten) {
+  const Document d = makeDocument(t);
+  QByteArray bytes;
+  for (int i = 0; i < 512; ++i) bytes.append(char(i % 256));
+  IncoherenceRow r;
+  r.ref = {"A", "B", "0012", "00345", "", "0007", "E"};
+  r.sopralluogo = "S";
+  r.ultimazLavori = QDate(2024, 2, 29);
+  r.allegato = {bytes, "DOC"};
+  r.flagClassamento = "S";
+  {
+    OutcomeSession s(t.db());
+    ASSERT_TRUE(s.begin(d.doc));
+    ASSERT_TRUE(s.insert(IncoherenceKind::Unit, r)) << s.lastError().toStdString();
+    s.outcome().esito = "DI";
+    s.outcome().tipoCoerenza = "";
+    ASSERT_EQ(s.commit(), ArchiveWrite::Done) << s.lastError().toStdString();
+  }
+  OutcomeSession s(t.db());
+  ASSERT_TRUE(s.begin(d.doc));
+  EXPECT_EQ(s.outcome().esito, "DI");
+  EXPECT_EQ(s.outcome().tipoCoerenza, "");
+  EXPECT_EQ(s.outcome().daInviare, "N");
+  const auto back = s.row(IncoherenceKind::Unit, r.id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->allegato.data, bytes);
+  EXPECT_EQ(back->allegato.kind, "DOC");
+  EXPECT_EQ(back->ref, r.ref);
+  EXPECT_EQ(back->ultimazLavori, QDate(2024, 2, 29));
+  EXPECT_EQ(back->sopralluogo + back->flagConsistenza + back->flagClassamento + back->flagPlanimetria,
+            "SNSN");
+  // The rows of the document in key order, the one read at the start among them.
+  const QList<IncoherenceRow> units = s.rows(IncoherenceKind::Unit);
+  ASSERT_EQ(units.size(), 2);
+  EXPECT_EQ(units.at(0).id, d.uiu);
+  EXPECT_TRUE(units.at(0).allegato.data.isEmpty());
+  EXPECT_EQ(units.at(1).allegato.data, bytes);
+  EXPECT_TRUE(t.value("select TIPOCOERENZA from ORVEL where ID_ORVEL = ?", {d.doc}).isNull());
+  // The row as stored, in the structure's order of columns, NULL told from the empty text.
+  const QList<QStringList> stored = tableContent(t.db(), "ESITOUIU");
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored.at(1).join(' '),
+            QStringLiteral("i:%1 i:%2 t:A t:B t:0012 t:00345 t: t:0007 t:E t:N t:N t:S t:N "
+                           "NULL x:%3 t:DOC t:2024-02-29 t:S")
+                .arg(r.id)
+                .arg(d.doc)
+                .arg(QString::fromLatin1(bytes.toHex())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, OutcomeSessionOnBoth, archiveKinds(), archiveKindName);
 
 }  // namespace
 }  // namespace pelorin::test

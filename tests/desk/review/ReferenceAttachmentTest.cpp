@@ -29,9 +29,11 @@ TEST(ReferenceList, RowTakesStrippedNumbersAndKeepsSectionAndMark) {
   EXPECT_EQ(r, CadastralRef({"0", "1", "12", "345", "", "3", "0"}));
 }
 
-TEST(ReferenceList, DistinctReferencesOfTheProtocolInEverySupply) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok());
+class ReferenceListOnBoth : public ::testing::TestWithParam<ArchiveKind> {};
+
+TEST_P(ReferenceListOnBoth, DistinctReferencesOfTheProtocolInEverySupply) {
+  TestArchive t(GetParam());
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
   const qint64 s1 = addSupply(t, "H501_202311", 2023, 11);
   const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
   const QVariantMap a{{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0001"}};
@@ -40,12 +42,15 @@ TEST(ReferenceList, DistinctReferencesOfTheProtocolInEverySupply) {
   addUnit(t, s2, "P00000001", 1, a);  // same reference in a later supply
   addUnit(t, s2, "P00000001", 2, b);
   addUnit(t, s2, "P00000009", 3, {{"FOGLIO", "0099"}});
+  // In the order of the units, not of the references.
+  addUnit(t, s2, "P00000001", 4, {{"FOGLIO", "0012"}, {"NUMERO", "00345"}, {"SUBALTERNO", "0000"}});
 
   ReferenceList list;
   ASSERT_TRUE(list.fill(t.db(), "P00000001"));
-  ASSERT_EQ(list.size(), 2);
+  ASSERT_EQ(list.size(), 3);
   EXPECT_EQ(list.rows().at(0).subalterno, "0001");
   EXPECT_EQ(list.rows().at(1).subalterno, "0002");
+  EXPECT_EQ(list.rows().at(2).subalterno, "0000");
   EXPECT_EQ(list.single(), nullptr);
   ASSERT_TRUE(list.fill(t.db(), "P00000009"));
   ASSERT_NE(list.single(), nullptr);
@@ -53,6 +58,8 @@ TEST(ReferenceList, DistinctReferencesOfTheProtocolInEverySupply) {
   ASSERT_TRUE(list.fill(t.db(), "P00000001' or '1'='1"));
   EXPECT_EQ(list.size(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, ReferenceListOnBoth, archiveKinds(), archiveKindName);
 
 TEST(Attachments, OnlyDocAndPdfInAnyCase) {
   const QList<QPair<QString, QString>> cases{{"/a/b/perizia.pdf", "PDF"},

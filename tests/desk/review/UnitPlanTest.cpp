@@ -33,9 +33,11 @@ TEST(UnitDetail, TextsOfTheUnit) {
   EXPECT_EQ(formatConsistency(12345.25), "12.345,3");
 }
 
-TEST(UnitDetail, PolygonsAndSheetsOfTheUnitInEverySupply) {
-  TestArchive t;
-  ASSERT_TRUE(t.ok());
+class UnitDetailOnBoth : public ::testing::TestWithParam<ArchiveKind> {};
+
+TEST_P(UnitDetailOnBoth, PolygonsAndSheetsOfTheUnitInEverySupply) {
+  TestArchive t(GetParam());
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
   const qint64 s1 = addSupply(t, "H501_202311", 2023, 11);
   const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
   const qint64 unit = addUnit(t, s2, "P00000001", 5, {{"CATEGORIA", "A02"}});
@@ -62,6 +64,8 @@ TEST(UnitDetail, PolygonsAndSheetsOfTheUnitInEverySupply) {
   EXPECT_EQ(d.sheetName(0), "PLAN_A");
   EXPECT_EQ(d.sheetNumber(1), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, UnitDetailOnBoth, archiveKinds(), archiveKindName);
 
 TEST_F(Plans, SheetFileAndViewerCopy) {
   const QString plan = writePlan("abc123.003", 400);

@@ -14,6 +14,7 @@
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
 #include "support/ReadingProgram.h"
+#include "support/RefusingTrigger.h"
 #include "support/TestArchive.h"
 
 namespace pelorin {
@@ -51,17 +52,21 @@ QList<QVariantList> rows(TestArchive& t, const QString& table) {
   return result;
 }
 
-class RuralFilesTest : public ::testing::Test {
+// On the file (RuralFilesTest), or on both archives (RuralFilesOnBoth).
+template <class Base>
+class RuralFilesOf : public Base {
  protected:
   void SetUp() override { ASSERT_TRUE(t.ok()) << t.error().toStdString(); }
   QString folder() const { return t.programFolder(); }
   RuralReadResult read(RuralKind kind, const QString& path) { return files.readFile(kind, path); }
 
-  TestArchive t;
+  TestArchive t{test::archiveOf<Base>()};
   RuralFiles files{t.context()};
 };
+using RuralFilesTest = RuralFilesOf<::testing::Test>;
+using RuralFilesOnBoth = RuralFilesOf<::testing::TestWithParam<ArchiveKind>>;
 
-TEST_F(RuralFilesTest, ParcelsAreStoredFieldByFieldAndForeignLinesSkipped) {
+TEST_P(RuralFilesOnBoth, ParcelsAreStoredFieldByFieldAndForeignLinesSkipped) {
   const QString path =
       writeFile(folder(), QStringLiteral("H501_2009.TER"),
                 {
@@ -95,7 +100,7 @@ TEST_F(RuralFilesTest, ParcelsAreStoredFieldByFieldAndForeignLinesSkipped) {
   EXPECT_EQ(r[1], second);
 }
 
-TEST_F(RuralFilesTest, RightsTakeTheTextOfTheirTrimmedCaseSensitiveCode) {
+TEST_P(RuralFilesOnBoth, RightsTakeTheTextOfTheirTrimmedCaseSensitiveCode) {
   const struct {
     const char* code;
     const char* text;
@@ -136,7 +141,7 @@ TEST_F(RuralFilesTest, RightsTakeTheTextOfTheirTrimmedCaseSensitiveCode) {
   EXPECT_EQ(r[0], fields);
 }
 
-TEST_F(RuralFilesTest, SubjectsArePersonsOnlyForTypeP) {
+TEST_P(RuralFilesOnBoth, SubjectsArePersonsOnlyForTypeP) {
   const QString path =
       writeFile(folder(), QStringLiteral("H501_A.SOG"),
                 {
@@ -170,7 +175,7 @@ TEST_F(RuralFilesTest, SubjectsArePersonsOnlyForTypeP) {
   expectRow(r[5], {f, 6, "G", "COMUNE DI ROMA ", none, none, "H501", "02438750586", "ente"});
 }
 
-TEST_F(RuralFilesTest, TheRestOfALineKeepsAThousandCharactersAfterEachField) {
+TEST_P(RuralFilesOnBoth, TheRestOfALineKeepsAThousandCharactersAfterEachField) {
   // After field 1 the rest is "x|5|", 994 x, "|7": the "77" loses its second digit.
   const QString tipo(994, QLatin1Char('x'));
   const QString path =
@@ -181,14 +186,14 @@ TEST_F(RuralFilesTest, TheRestOfALineKeepsAThousandCharactersAfterEachField) {
   EXPECT_EQ(t.value(QStringLiteral("SELECT TR FROM TER")).toInt(), 0);
 }
 
-TEST_F(RuralFilesTest, LinesEndingInALoneLineFeedAreStillOneRowEach) {
+TEST_P(RuralFilesOnBoth, LinesEndingInALoneLineFeedAreStillOneRowEach) {
   const QString path = writeFile(folder(), QStringLiteral("H501_N.TER"),
                                  {QStringLiteral("H501|x|1"), QStringLiteral("H501|x|2")}, "\n");
   ASSERT_EQ(read(RuralKind::Ter, path), RuralReadResult::Read);
   EXPECT_EQ(t.count(QStringLiteral("TER")), 2);
 }
 
-TEST_F(RuralFilesTest, RefusalsComeInTheirOrderAndReadNothing) {
+TEST_P(RuralFilesOnBoth, RefusalsComeInTheirOrderAndReadNothing) {
   const struct {
     const char* name;
     const char* belfiore;
@@ -223,7 +228,7 @@ TEST_F(RuralFilesTest, RefusalsComeInTheirOrderAndReadNothing) {
   }
 }
 
-TEST_F(RuralFilesTest, AFileIsReadOncePerTableWhateverTheCaseOfItsName) {
+TEST_P(RuralFilesOnBoth, AFileIsReadOncePerTableWhateverTheCaseOfItsName) {
   const QStringList line{QStringLiteral("H501|x|1|P|2|T|10||1|1|C|0|")};
   ASSERT_EQ(read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_2009.TER"), line)),
             RuralReadResult::Read);
@@ -238,7 +243,7 @@ TEST_F(RuralFilesTest, AFileIsReadOncePerTableWhateverTheCaseOfItsName) {
   EXPECT_EQ(t.count(QStringLiteral("TIT")), 1);
 }
 
-TEST_F(RuralFilesTest, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAgain) {
+TEST_P(RuralFilesOnBoth, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAgain) {
   const QString path =
       writeFile(folder(), QStringLiteral("H501_F.SOG"), {QStringLiteral("F205|x|1|P|A|B|1|01011950")});
   EXPECT_EQ(read(RuralKind::Sog, path), RuralReadResult::Read);
@@ -248,12 +253,11 @@ TEST_F(RuralFilesTest, AFileOfOtherMunicipalitiesOnlyStoresNothingAndCanBeReadAg
 }
 
 // The box keeps its fixed first line and says why below it; the log keeps which file.
-TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
+TEST_P(RuralFilesOnBoth, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
   // A row the archive refuses on the hundredth line, with a text written for the clerk:
   // it is told as it stands, as every such refusal is.
-  ASSERT_TRUE(
-      t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TER WHEN NEW.COD_TER = 100 "
-                            "BEGIN SELECT RAISE(ABORT, 'Terreno non ammesso'); END")));
+  ASSERT_TRUE(test::refuseRows(t, QStringLiteral("BEFORE INSERT"), QStringLiteral("TER"),
+                               QStringLiteral("NEW.COD_TER = 100"), QStringLiteral("Terreno non ammesso")));
   ASSERT_EQ(
       read(RuralKind::Ter, writeFile(folder(), QStringLiteral("H501_OK.TER"), {QStringLiteral("H501|x|1")})),
       RuralReadResult::Read);
@@ -292,6 +296,8 @@ TEST_F(RuralFilesTest, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
       RuralReadResult::Read);
   EXPECT_EQ(t.count(QStringLiteral("TER")), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, RuralFilesOnBoth, test::archiveKinds(), test::archiveKindName);
 
 // A file whose commit SQLite reports failed only because the sync of the data folder
 // after it failed is read: its rows stay, and a warning says to read it again should a

@@ -32,12 +32,16 @@ bool groupsBalanced(const QByteArray& rtf) {
   return depth == 0;
 }
 
-class SubjectSheetTest : public ::testing::Test {
+// On the file (SubjectSheetTest), or on both archives (SubjectSheetOnBoth).
+template <class Base>
+class SubjectSheetOf : public Base {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(RURAL_SHEET_TEMPLATE), SubjectSheet::templatePath(t.context().paths)));
+    // The server's archive is made with the register of municipalities: this one alone.
+    t.exec(QStringLiteral("DELETE FROM COMUNI WHERE CODICE = 'H501'"));
     t.exec(QStringLiteral(
         "INSERT INTO COMUNI (CODICE, NOME, PROV, CAP) VALUES ('H501', 'ROMA', 'RM', '00100')"));
   }
@@ -65,11 +69,13 @@ class SubjectSheetTest : public ::testing::Test {
         {codTer, foglio, numero});
   }
 
-  TestArchive t;
+  TestArchive t{test::archiveOf<Base>()};
   SubjectSheet sheet{t.context()};
 };
+using SubjectSheetTest = SubjectSheetOf<::testing::Test>;
+using SubjectSheetOnBoth = SubjectSheetOf<::testing::TestWithParam<ArchiveKind>>;
 
-TEST_F(SubjectSheetTest, TheSheetHoldsTheSubjectAndItsParcelsInCodeOrderAsEscapedText) {
+TEST_P(SubjectSheetOnBoth, TheSheetHoldsTheSubjectAndItsParcelsInCodeOrderAsEscapedText) {
   const QString name = QString::fromUtf8("ROSSI {\\b MARIO}\\par à €");
   const qint64 id = subject(7, name, QStringLiteral("1950-03-05"), QStringLiteral("h501"));
   right(7, 40, 1, 2, QStringLiteral("C"), QString::fromUtf8("Proprietà"));
@@ -125,7 +131,7 @@ TEST_F(SubjectSheetTest, TheSheetHoldsTheSubjectAndItsParcelsInCodeOrderAsEscape
   EXPECT_FALSE(rtf.contains("Nuda"));
 }
 
-TEST_F(SubjectSheetTest, ASubjectWithoutRightsGetsTheMessageAndNoSheet) {
+TEST_P(SubjectSheetOnBoth, ASubjectWithoutRightsGetsTheMessageAndNoSheet) {
   const qint64 id = subject(7, QStringLiteral("ROSSI MARIO"), QVariant(), QStringLiteral("Z999"));
   right(8, 12, 1, 1, QStringLiteral("C"), QStringLiteral("Abitazione"));
   parcel(12, 6, QStringLiteral("00007"));
@@ -149,6 +155,8 @@ TEST_F(SubjectSheetTest, ASubjectWithoutRightsGetsTheMessageAndNoSheet) {
   EXPECT_EQ(data.variables.value("LUOGONASC"), QString());
   EXPECT_EQ(data.rows.value(0).value("REGIME"), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, SubjectSheetOnBoth, test::archiveKinds(), test::archiveKindName);
 
 TEST_F(SubjectSheetTest, AMissingTemplateIsReportedAndNothingOpened) {
   const qint64 id = subject(7, QStringLiteral("ROSSI MARIO"), QVariant(), QStringLiteral("H501"));

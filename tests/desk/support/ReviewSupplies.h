@@ -9,21 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <type_traits>
-
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "support/ReviewFixture.h"
 
 namespace pelorin::test {
-
-// The archive of a fixture: the test's parameter when it runs on both, else the file.
-template <class Base>
-ArchiveKind archiveOf() {
-  if constexpr (std::is_base_of_v<::testing::WithParamInterface<ArchiveKind>, Base>)
-    return Base::GetParam();
-  else
-    return ArchiveKind::File;
-}
 
 // Two supplies of one area, 11/2023 with one unit and 12/2023 with two; their
 // references and addresses differ only as a search should tell them apart. On the

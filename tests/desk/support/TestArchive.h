@@ -29,6 +29,7 @@
 #include <QVariant>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveTables.h"
@@ -44,6 +45,15 @@ namespace pelorin::test {
 // The two archives, for INSTANTIATE_TEST_SUITE_P, named "File" and "Server".
 inline auto archiveKinds() { return ::testing::Values(ArchiveKind::File, ArchiveKind::Server); }
 std::string archiveKindName(const ::testing::TestParamInfo<ArchiveKind>& info);
+
+// The archive of a fixture: the test's parameter when it runs on both, else the file.
+template <class Base>
+ArchiveKind archiveOf() {
+  if constexpr (std::is_base_of_v<::testing::WithParamInterface<ArchiveKind>, Base>)
+    return Base::GetParam();
+  else
+    return ArchiveKind::File;
+}
 
 class TestArchive {
  public:

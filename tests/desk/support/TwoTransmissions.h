@@ -1,6 +1,7 @@
 #pragma once
 // An archive with two transmissions, for the transmissions' lists and their dialog:
-// 7 sends document P1, 3 (the older) sends P1 and P2.
+// 7 sends document P1, 3 (the older) sends P1 and P2. On the file, or on both archives
+// (TransmissionListsOnBoth).
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,8 @@
 
 namespace pelorin::test {
 
-class TransmissionListsTest : public ::testing::Test {
+template <class Base>
+class TransmissionListsOf : public Base {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
@@ -20,8 +22,11 @@ class TransmissionListsTest : public ::testing::Test {
     t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (7, 1, 'P1')");
     t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (3, 1, 'P1')");
     t.exec("insert into TRASM_DETAIL (ID_TRASM, ID_ORVEL, PROTOCOLLO) values (3, 2, 'P2')");
+    t.moveKeysPastRows();
   }
-  TestArchive t;
+  TestArchive t{archiveOf<Base>()};
 };
+using TransmissionListsTest = TransmissionListsOf<::testing::Test>;
+using TransmissionListsOnBoth = TransmissionListsOf<::testing::TestWithParam<ArchiveKind>>;
 
 }  // namespace pelorin::test

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlRecord>
+
 #include "desk/core/transmissions/TransmissionsModel.h"
+#include "support/RefusingTrigger.h"
 #include "support/TwoTransmissions.h"
 
 using pelorin::TransmissionsModel;
 
 namespace {
 
-using pelorin::test::TransmissionListsTest;
+using pelorin::test::TransmissionListsOnBoth;
 
-TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
+TEST_P(TransmissionListsOnBoth, DocumentsFollowTheCurrentTransmission) {
   TransmissionsModel m(t.context());
   m.reload();
   EXPECT_EQ(m.currentTransmission(), 3);  // the oldest comes first
@@ -40,9 +43,21 @@ TEST_F(TransmissionListsTest, DocumentsFollowTheCurrentTransmission) {
             QStringList({"Eliminare il record selezionato?", "Eliminare il record selezionato?"}));
 }
 
+// A transmission without a date (typed in place) comes before the dated ones, then by key.
+TEST_P(TransmissionListsOnBoth, ATransmissionWithoutADateComesFirst) {
+  t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (9, 'senza data', 3)");
+  t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (8, 'senza data', 4)");
+  TransmissionsModel m(t.context());
+  m.reload();
+  QList<qint64> order;
+  for (int r = 0; r < m.transmissions()->rowCount(); ++r)
+    order << m.transmissions()->record(r).value("ID_TRASM").toLongLong();
+  EXPECT_EQ(order, QList<qint64>({8, 9, 3, 7}));
+}
+
 // Choosing another transmission posts the documents typed in place; a refusal is shown.
-TEST_F(TransmissionListsTest, ARefusedDocumentEditIsShownWhenAnotherTransmissionIsChosen) {
-  t.exec("create trigger refuse before update on TRASM_DETAIL begin select raise(abort, 'rifiutato'); end");
+TEST_P(TransmissionListsOnBoth, ARefusedDocumentEditIsShownWhenAnotherTransmissionIsChosen) {
+  ASSERT_TRUE(pelorin::test::refuseRows(t, "before update", "TRASM_DETAIL", "true", "rifiutato"));
   TransmissionsModel m(t.context());
   m.reload();
   ASSERT_EQ(m.currentTransmission(), 3);
@@ -52,5 +67,8 @@ TEST_F(TransmissionListsTest, ARefusedDocumentEditIsShownWhenAnotherTransmission
   EXPECT_EQ(t.messages.boxes().first().kind, pelorin::test::RecordingMessages::Kind::Error);
   EXPECT_TRUE(t.messages.lastText().startsWith("rifiutato"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, TransmissionListsOnBoth, pelorin::test::archiveKinds(),
+                         pelorin::test::archiveKindName);
 
 }  // namespace

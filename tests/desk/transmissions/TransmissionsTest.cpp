@@ -25,6 +25,7 @@
 #include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadingProgram.h"
+#include "support/RefusingTrigger.h"
 #include "support/SmallDisk.h"
 #include "support/TestArchive.h"
 
@@ -77,7 +78,9 @@ std::vector<QString> keys(const ZipContent& zip) {
   return names;
 }
 
-class TransmissionsTest : public ::testing::Test {
+// On the file (TransmissionsTest), or on both archives (TransmissionsOnBoth).
+template <class Base>
+class TransmissionsOf : public Base {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
@@ -151,16 +154,19 @@ class TransmissionsTest : public ::testing::Test {
         "insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, FOGLIO, NUMERO, FLAG_CONSISTENZA, FLAG_CLASSAMENTO) "
         "values (4, 5, ?, 'a<b>', 'S', 'S')",
         {QString::fromLatin1(" 1\x01")});
+    t.moveKeysPastRows();
   }
 
-  TestArchive t;
+  TestArchive t{pelorin::test::archiveOf<Base>()};
   Transmissions service{t.context(), [] { return kNow; }};
   QString proposed_;
   const QByteArray pdf = QByteArray("%PDF-1.4 fixture\x00\x01\x02", 19);
   const QByteArray doc = QByteArrayLiteral("\xD0\xCF\x11\xE0 word fixture");
 };
+using TransmissionsTest = TransmissionsOf<::testing::Test>;
+using TransmissionsOnBoth = TransmissionsOf<::testing::TestWithParam<pelorin::ArchiveKind>>;
 
-TEST_F(TransmissionsTest, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
+TEST_P(TransmissionsOnBoth, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
   std::vector<std::tuple<int, int, QString>> progress;
   service.setProgress([&](int v, int max, const QString& text) { progress.emplace_back(v, max, text); });
 
@@ -253,7 +259,7 @@ TEST_F(TransmissionsTest, TheResponseFileIsOnTheDiskBeforeItIsSaidMade) {
                    "folder ~/trasmissioni", "folder ~/dati", "box Creazione file terminata in: " + zip1()}));
 }
 
-TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {
+TEST_P(TransmissionsOnBoth, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {
   ASSERT_GT(create(), 0);
   const QByteArray first = readFile(zip1());
 
@@ -261,9 +267,8 @@ TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurre
   const qint64 second = create();
   ASSERT_GT(second, 0);
   EXPECT_EQ(t.value("select SERIALE from TRASM where ID_TRASM = ?", {second}).toInt(), 2);
-  EXPECT_EQ(
-      t.value("select group_concat(ID_ORVEL) from TRASM_DETAIL where ID_TRASM = ?", {second}).toString(),
-      "7");
+  EXPECT_EQ(t.value("select count(*) from TRASM_DETAIL where ID_TRASM = ?", {second}).toInt(), 1);
+  EXPECT_EQ(t.value("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = ?", {second}).toInt(), 7);
   const ZipContent zip2 = readZip(QDir(trasmissioni()).filePath("H501_0002.zip"));
   EXPECT_EQ(keys(zip2), std::vector<QString>({"H501_0002.xml"}));
   EXPECT_TRUE(zip2.entries.begin()->second.contains("<TotaleAllegati>0</TotaleAllegati>"));
@@ -298,7 +303,7 @@ TEST_F(TransmissionsTest, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurre
   EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {firstId}).toString(), renamed);
 }
 
-TEST_F(TransmissionsTest, NothingMarkedOrCancelledChangesNothing) {
+TEST_P(TransmissionsOnBoth, NothingMarkedOrCancelledChangesNothing) {
   t.exec("update ORVEL set DA_INVIARE = 'N' where ID_PACCHETTO <> 99");
   bool asked = false;
   EXPECT_EQ(service.createNew([&](const QString&) {
@@ -321,10 +326,9 @@ TEST_F(TransmissionsTest, NothingMarkedOrCancelledChangesNothing) {
   EXPECT_TRUE(t.shell.opened.isEmpty());
 }
 
-TEST_F(TransmissionsTest, ArchiveFailureMidwayRollsEverythingBack) {
-  t.exec(
-      "create trigger fail_detail before insert on TRASM_DETAIL when NEW.PROTOCOLLO = '000000004' "
-      "begin select raise(abort, 'disco pieno'); end");
+TEST_P(TransmissionsOnBoth, ArchiveFailureMidwayRollsEverythingBack) {
+  ASSERT_TRUE(pelorin::test::refuseRows(t, "before insert", "TRASM_DETAIL", "NEW.PROTOCOLLO = '000000004'",
+                                        "disco pieno"));
   EXPECT_EQ(create(), 0);
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
@@ -413,7 +417,7 @@ TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
 }
 
 // The serial the archive cannot give is told with the archive's cause.
-TEST_F(TransmissionsTest, ASerialTheArchiveCannotGiveIsToldWithItsCause) {
+TEST_P(TransmissionsOnBoth, ASerialTheArchiveCannotGiveIsToldWithItsCause) {
   ASSERT_TRUE(t.exec("alter table TRASM rename column SERIALE to NUMERO"));
   EXPECT_EQ(create(), 0);
   EXPECT_EQ(t.messages.texts(),
@@ -628,7 +632,7 @@ TEST_F(TransmissionsTest, TheNextTransmissionRemovesWhatAKilledOneLeft) {
   EXPECT_EQ(folderEntries().join(' ').toStdString(), expected.join(' ').toStdString());
 }
 
-TEST_F(TransmissionsTest, InfoAndRewriteWithoutTransmission) {
+TEST_P(TransmissionsOnBoth, InfoAndRewriteWithoutTransmission) {
   EXPECT_FALSE(service.writeResponseFile(0));
   EXPECT_FALSE(service.writeResponseFile(42));
   service.showInfo(42);
@@ -647,7 +651,7 @@ TEST_F(TransmissionsTest, InfoAndRewriteWithoutTransmission) {
 
 // Many documents with large attachments: the bar counts the documents, then the
 // zip's percentage, while the window's loop keeps turning; the file is what it was.
-TEST_F(TransmissionsTest, LargeTransmissionShowsProgressWhileTheWindowStaysAlive) {
+TEST_P(TransmissionsOnBoth, LargeTransmissionShowsProgressWhileTheWindowStaysAlive) {
   t.exec("update ORVEL set DA_INVIARE = 'N'");
   constexpr int kDocuments = 300;
   QRandomGenerator random(23);
@@ -714,6 +718,9 @@ TEST_F(TransmissionsTest, LargeTransmissionShowsProgressWhileTheWindowStaysAlive
   EXPECT_EQ(xml.count("<Segnalazione>"), kDocuments);
   EXPECT_TRUE(xml.contains("<TotaleAllegati>300</TotaleAllegati>"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, TransmissionsOnBoth, pelorin::test::archiveKinds(),
+                         pelorin::test::archiveKindName);
 
 TEST(TransmissionNames, SerialIsFourDigitsOrMore) {
   const std::pair<int, const char*> cases[] = {{1, "0001"}, {42, "0042"}, {9999, "9999"}, {12345, "12345"}};

@@ -17,6 +17,7 @@
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
+#include "support/RefusingTrigger.h"
 #include "support/ReviewCopies.h"
 #include "support/ReviewSupplies.h"
 
@@ -26,17 +27,21 @@ namespace {
 const QString kProblems = QStringLiteral("Sono stati rilevati i seguenti problemi:\r");
 const QString kSendQuestion = QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?");
 
-class OutcomeDialog : public ::testing::Test {
+// On the file (OutcomeDialog), or on both archives (OutcomeDialogOnBoth).
+template <class Base>
+class OutcomeDialogOf : public Base {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     d = makeDocument(t);
   }
-  TestArchive t;
+  TestArchive t{archiveOf<Base>()};
   Document d;
 };
+using OutcomeDialog = OutcomeDialogOf<::testing::Test>;
+using OutcomeDialogOnBoth = OutcomeDialogOf<::testing::TestWithParam<ArchiveKind>>;
 
-TEST_F(OutcomeDialog, SaveKeepsTheDialogOpenOnAProblem) {
+TEST_P(OutcomeDialogOnBoth, SaveKeepsTheDialogOpenOnAProblem) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.first), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
@@ -103,7 +108,7 @@ TEST_F(OutcomeDialog, SaveOnAnArchiveThatCannotBeWrittenSaysSoBeforeAnyQuestion)
       1);
 }
 
-TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
+TEST_P(OutcomeDialogOnBoth, CancelAsksAndRollsBackEditorAndGridChanges) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
@@ -146,15 +151,17 @@ TEST_F(OutcomeDialog, CancelAsksAndRollsBackEditorAndGridChanges) {
     EXPECT_EQ(dlg.references().size(), 0);
     return dlg.result() == QDialog::Accepted;
   });
-  EXPECT_EQ(t.value("select group_concat(ID_ESITOFAB || ':' || NUMERO) from ESITOFAB"),
+  EXPECT_EQ(t.count("ESITOFAB"), 1);
+  EXPECT_EQ(t.value("select ID_ESITOFAB || ':' || NUMERO from ESITOFAB"),
             QStringLiteral("%1:345").arg(d.fab));
-  EXPECT_EQ(t.value("select group_concat(ID_ESITOUIU || ':' || coalesce(NUMERO, '')) from ESITOUIU"),
+  EXPECT_EQ(t.count("ESITOUIU"), 1);
+  EXPECT_EQ(t.value("select ID_ESITOUIU || ':' || coalesce(NUMERO, '') from ESITOUIU"),
             QStringLiteral("%1:").arg(d.uiu));
   EXPECT_EQ(t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = ?", {d.doc}), "DC");
   EXPECT_EQ(t.messages.pendingAnswers(), 0);
 }
 
-TEST_F(OutcomeDialog, ListCellsChangeInPlace) {
+TEST_P(OutcomeDialogOnBoth, ListCellsChangeInPlace) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
@@ -184,8 +191,8 @@ TEST_F(OutcomeDialog, ListCellsChangeInPlace) {
 }
 
 // Insert posts the row typed in place first; a refusal is shown and no row is added.
-TEST_F(OutcomeDialog, InsertAfterARefusedCellShowsTheRefusal) {
-  t.exec("create trigger refuse before update on ESITOFAB begin select raise(abort, 'rifiutato'); end");
+TEST_P(OutcomeDialogOnBoth, InsertAfterARefusedCellShowsTheRefusal) {
+  ASSERT_TRUE(refuseRows(t, "before update", "ESITOFAB", "true", "rifiutato"));
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
@@ -204,7 +211,7 @@ TEST_F(OutcomeDialog, InsertAfterARefusedCellShowsTheRefusal) {
   });
 }
 
-TEST_F(OutcomeDialog, ListsShowTheirFieldsAndTheUnitBands) {
+TEST_P(OutcomeDialogOnBoth, ListsShowTheirFieldsAndTheUnitBands) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
@@ -227,6 +234,8 @@ TEST_F(OutcomeDialog, ListsShowTheirFieldsAndTheUnitBands) {
     return false;
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, OutcomeDialogOnBoth, archiveKinds(), archiveKindName);
 
 }  // namespace
 }  // namespace pelorin::test

@@ -22,8 +22,9 @@ namespace pelorin::test {
 namespace {
 
 using Packages = TwoSupplies;
+class PackagesWindow : public TwoSuppliesOnBoth {};
 
-TEST_F(Packages, WindowOffscreen) {
+TEST_P(PackagesWindow, WindowOffscreen) {
   addDocument(t, s1, "P00000001", QString(), "DC", "S", "2024-01-15");
   addDocument(t, s1, "P00000002", QString(), "DI");
   addDocument(t, s1, "P00000003");
@@ -55,7 +56,7 @@ TEST_F(Packages, WindowOffscreen) {
   EXPECT_EQ(w.model().results()->rowCount(), 0);  // each showing starts without results
 }
 
-TEST_F(Packages, DocumentOutcomeChangesInPlace) {
+TEST_P(PackagesWindow, DocumentOutcomeChangesInPlace) {
   const qint64 none = addDocument(t, s1, "P00000001");
   const qint64 coherent = addDocument(t, s1, "P00000002", QString(), "DC");
   TfrmPacchetti w(t.context());
@@ -118,6 +119,8 @@ TEST_F(Packages, CaptionsShowOnAnEmptyList) {
   EXPECT_EQ(presentation.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Numero");
   EXPECT_TRUE(view.isColumnHidden(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, PackagesWindow, archiveKinds(), archiveKindName);
 
 }  // namespace
 }  // namespace pelorin::test

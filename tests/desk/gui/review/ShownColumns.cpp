@@ -21,8 +21,9 @@ QStringList shownColumns(const QTableView* view) {
   for (int visual = 0; visual < header->count(); ++visual) {
     const int c = header->logicalIndex(visual);
     if (header->isSectionHidden(c)) continue;
+    // The field as the file names it: the server gives its names in lower case.
     QString text = model->headerData(c, Qt::Horizontal).toString() + '|' +
-                   (sql ? sql->record().fieldName(c) : QString());
+                   (sql ? sql->record().fieldName(c).toUpper() : QString());
     if (bands) text.prepend(bands->bandOf(c) + '|');
     shown << text;
   }
