@@ -1,8 +1,11 @@
 // Several desks, each a process of its own (DeskStartChild.cpp), on one program folder
 // whose archive is on the test server: they start beside each other, a restore waits for
-// none of them and is refused while another runs, a killed desk's unfinished import is
-// cleaned at the next start while a live one's is not, and a desk whose session the
-// server ended goes on at its next action with its hold taken again.
+// none of them and is refused while another runs, imports of the same supply or of two,
+// transmissions and saves of one outcome made at once keep every row whole and lose none
+// unseen, a killed desk's unfinished import is cleaned at the next start while a live
+// one's is not, and a desk whose session the server ended goes on at its next action with
+// its hold taken again. Where two must overlap, the first is held at a seam inside its
+// transaction until the test tells it to go on.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -21,6 +25,7 @@
 #include "desk/core/import/SupplyFolders.h"
 #include "support/DeskProcess.h"
 #include "support/RecordingMessages.h"
+#include "support/SupplyBuilder.h"
 #include "support/TestServer.h"
 
 namespace pelorin {
@@ -30,6 +35,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const QString kRestore = QStringLiteral("Il ripristino dei dati");
+const QString kStunA = QStringLiteral("H501_202301"), kStunB = QStringLiteral("H501_202302");
+const QString kImported = QStringLiteral("box: Procedura di lettura terminata");
 
 class Desk : public test::DeskProcess {
  public:
@@ -45,6 +52,11 @@ class Desk : public test::DeskProcess {
 QByteArray bytesOf(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The boxes a desk told in `said`.
+QStringList boxes(const QString& said) {
+  return said.split(u'\n').filter(QRegularExpression(QStringLiteral("^box: ")));
 }
 
 class SeveralDesks : public ::testing::Test {
@@ -73,11 +85,52 @@ class SeveralDesks : public ::testing::Test {
     return false;
   }
 
+  // A folder holding the supply `stun` alone, as the clerk picks it to import.
+  QByteArray supplyToImport(const QString& stun) {
+    const QString folder = QDir(supplies.path()).filePath(stun);
+    test::SupplyShape shape;
+    shape.stun = stun;
+    EXPECT_TRUE(QDir().mkpath(folder) &&
+                test::SupplyBuilder::write(folder, stun, test::SupplyBuilder(shape).files()));
+    return folder.toUtf8();
+  }
+
+  // Each supply in the archive with its documents, and the rows of the other lists.
+  QString supplyRows() {
+    return server
+               .value(
+                   QStringLiteral("SELECT string_agg(P.STUN || ':' || (SELECT count(*) FROM ORVEL O WHERE "
+                                  "O.ID_PACCHETTO = P.ID_PACCHETTO), ' ' ORDER BY P.STUN) FROM PACCHETTI P"))
+               .toString() +
+           QStringLiteral(" %1 %2 %3")
+               .arg(server.count(QStringLiteral("UIU")))
+               .arg(server.count(QStringLiteral("DM")))
+               .arg(server.count(QStringLiteral("SC")));
+  }
+
+  // Until a session of the test's archive waits for a lock of that type (a desk held
+  // behind another), within a bound.
+  bool aSessionWaitsFor(const QString& lockType) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+      if (server
+              .value(
+                  QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                 "WHERE NOT l.granted AND l.locktype = ? AND a.datname = current_database()"),
+                  {lockType})
+              .toInt() > 0)
+        return true;
+      QThread::msleep(10);
+    }
+    return false;
+  }
+
   // The desks' log, for a failure's cause.
   QString log() const { return QString::fromUtf8(bytesOf(ProgramLog::fileIn(paths.programFolder))); }
 
   test::TestServer server;
-  QTemporaryDir programFolder;
+  QTemporaryDir programFolder, supplies;
   AppPaths paths;
 };
 
@@ -127,46 +180,168 @@ TEST_F(SeveralDesks, ARestoreIsRefusedWhileAnotherDeskRunsAndDoneOnceItEnded) {
   EXPECT_EQ(restoring.end(), 0);
 }
 
-// The desks stop where an import is killed before its commit (ChildDesk.h's stand-in for
-// the import, with its claim, its row and its folders).
+// The first desk's import is held just before its commit: the second is told another
+// desk is importing the supply and writes nothing; once the first has committed, the
+// second is told the supply was imported before.
+TEST_F(SeveralDesks, TheSameSupplyImportedAtOnceIsImportedByOneDeskAndTheOtherIsTold) {
+  const QByteArray folder = supplyToImport(kStunA);
+  Desk first(paths.programFolder), second(paths.programFolder);
+  ASSERT_TRUE(first.ready()) << first.output().toStdString();
+  ASSERT_TRUE(second.ready()) << second.output().toStdString();
+  first.tell("importa-ferma registrazione " + folder);
+  ASSERT_TRUE(first.says("fermo")) << first.output().toStdString() << log().toStdString();
+
+  const QStringList told = boxes(second.act("importa " + folder));
+  ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+  EXPECT_THAT(told[0].toStdString(), HasSubstr("H501_202301 è in uso da un altro utente"));
+  EXPECT_EQ(told[1], kImported);
+  EXPECT_EQ(server.count(QStringLiteral("PACCHETTI")), 0);
+
+  EXPECT_EQ(boxes(first.act("avanti")), QStringList{kImported});
+  EXPECT_EQ(
+      boxes(second.act("importa " + folder)),
+      (QStringList{QStringLiteral("box: Fornitura:H501_202301 già acquisita in precedenza"), kImported}));
+  EXPECT_EQ(supplyRows(), QStringLiteral("H501_202301:2 4 8 4"));
+  EXPECT_FALSE(QFileInfo::exists(QDir(paths.supplyFolder(kStunA)).filePath(unfinishedMarkName())));
+  EXPECT_EQ(first.end(), 0);
+  EXPECT_EQ(second.end(), 0);
+}
+
+// The second desk imports a whole supply while the first's import of another is held
+// inside its transaction: the server lets them overlap, and both are kept whole.
+TEST_F(SeveralDesks, TwoSuppliesImportedAtOnceAreBothImportedWhole) {
+  const QByteArray folderA = supplyToImport(kStunA), folderB = supplyToImport(kStunB);
+  Desk first(paths.programFolder), second(paths.programFolder);
+  ASSERT_TRUE(first.ready()) << first.output().toStdString();
+  ASSERT_TRUE(second.ready()) << second.output().toStdString();
+  first.tell("importa-ferma registrazione " + folderA);
+  ASSERT_TRUE(first.says("fermo")) << first.output().toStdString() << log().toStdString();
+
+  EXPECT_EQ(boxes(second.act("importa " + folderB)), QStringList{kImported}) << log().toStdString();
+  EXPECT_EQ(boxes(first.act("avanti")), QStringList{kImported});
+  EXPECT_EQ(supplyRows(), QStringLiteral("H501_202301:2 H501_202302:2 8 16 8"));
+  for (const QString& stun : {kStunA, kStunB})
+    EXPECT_FALSE(QFileInfo::exists(QDir(paths.supplyFolder(stun)).filePath(unfinishedMarkName())))
+        << stun.toStdString();
+  EXPECT_EQ(first.end(), 0);
+  EXPECT_EQ(second.end(), 0);
+}
+
+// The first desk's transmission is held by a document row another session keeps while
+// the second asks for the transmissions' turn; a document marked meanwhile goes in the
+// second transmission: distinct numbers, each document in one.
+TEST_F(SeveralDesks, TwoTransmissionsCreatedAtOnceGetDistinctNumbersAndEachDocumentOnce) {
+  ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN, DOC_PERIODO_RIF) VALUES (?, ?)"),
+                          {kStunA, QStringLiteral("01/2023")}));
+  for (int id : {1, 2, 3, 4})
+    ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, "
+                                           "ESITOCONTROLLO, DA_INVIARE) SELECT ?, ID_PACCHETTO, ?, 'AI', ? "
+                                           "FROM PACCHETTI"),
+                            {id, QStringLiteral("00000000%1").arg(id), id == 4 ? "N" : "S"}));
+  QSqlQuery holder(server.connect());
+  ASSERT_TRUE(holder.exec(QStringLiteral("BEGIN")) &&
+              holder.exec(QStringLiteral("SELECT ID_ORVEL FROM ORVEL WHERE ID_ORVEL = 1 FOR UPDATE")));
+  Desk first(paths.programFolder), second(paths.programFolder);
+  ASSERT_TRUE(first.ready()) << first.output().toStdString();
+  ASSERT_TRUE(second.ready()) << second.output().toStdString();
+
+  first.tell("trasmetti");
+  const bool firstHeld = aSessionWaitsFor(QStringLiteral("transactionid"));
+  ASSERT_TRUE(server.exec(QStringLiteral("UPDATE ORVEL SET DA_INVIARE = 'S' WHERE ID_ORVEL = 4")));
+  second.tell("trasmetti");
+  const bool secondWaited = aSessionWaitsFor(QStringLiteral("advisory"));
+  ASSERT_TRUE(holder.exec(QStringLiteral("COMMIT")));
+  ASSERT_TRUE(firstHeld) << first.output().toStdString();
+  ASSERT_TRUE(secondWaited) << second.output().toStdString();
+  ASSERT_TRUE(first.says("fatto"));
+  ASSERT_TRUE(second.says("fatto"));
+
+  for (Desk* desk : {&first, &second}) {
+    const QStringList told = boxes(desk->output());
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_THAT(told[0].toStdString(), HasSubstr("Creazione file terminata in: "));
+  }
+  EXPECT_EQ(
+      server
+          .value(QStringLiteral("SELECT string_agg(T.SERIALE || ':' || D.ID_ORVEL, ' ' ORDER BY T.SERIALE, "
+                                "D.ID_ORVEL) FROM TRASM_DETAIL D JOIN TRASM T ON T.ID_TRASM = D.ID_TRASM"))
+          .toString(),
+      QStringLiteral("1:1 1:2 1:3 2:4"));
+  EXPECT_EQ(QDir(paths.trasmissioni()).entryList(QDir::Files),
+            (QStringList{"H501_0001.zip", "H501_0002.zip"}));
+  EXPECT_EQ(first.end(), 0);
+  EXPECT_EQ(second.end(), 0);
+}
+
+// Both desks open the outcome of one document; the first saves it, the second is told
+// that another user changed it and writes nothing over it.
+TEST_F(SeveralDesks, TheSameOutcomeSavedFromBothDesksTellsTheSecondAndKeepsTheFirst) {
+  ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN, DOC_PERIODO_RIF) VALUES (?, ?)"),
+                          {kStunA, QStringLiteral("01/2024")}));
+  ASSERT_TRUE(
+      server.exec(QStringLiteral("INSERT INTO ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, DA_INVIARE) "
+                                 "SELECT 1, ID_PACCHETTO, 'P1', 'N' FROM PACCHETTI")));
+  Desk first(paths.programFolder), second(paths.programFolder);
+  ASSERT_TRUE(first.ready()) << first.output().toStdString();
+  ASSERT_TRUE(second.ready()) << second.output().toStdString();
+  first.tell("esito 1 AI");
+  ASSERT_TRUE(first.says("aperto")) << first.output().toStdString();
+  second.tell("esito 1 DC");
+  ASSERT_TRUE(second.says("aperto")) << second.output().toStdString();
+
+  EXPECT_EQ(boxes(first.act("avanti")), QStringList{});
+  EXPECT_EQ(
+      boxes(second.act("avanti")),
+      QStringList{QStringLiteral(
+          "box: L'esito del documento P1 non è stato salvato: nel frattempo un altro utente lo ha "
+          "modificato. "
+          "L'elenco mostra ora il documento com'è nell'archivio: aprire di nuovo l'esito per ripetere le "
+          "modifiche.")});
+  EXPECT_EQ(server.value(QStringLiteral("SELECT ESITOCONTROLLO FROM ORVEL WHERE ID_ORVEL = 1")).toString(),
+            QStringLiteral("AI"));
+  EXPECT_EQ(first.end(), 0);
+  EXPECT_EQ(second.end(), 0);
+}
+
+// The desk killed is held while its supply is read (half unpacked aside); the live one
+// just before its commit (its folder in place, marked unfinished).
 TEST_F(SeveralDesks, AKilledDesksUnfinishedImportIsCleanedAtTheNextStartAndALiveOnesIsNot) {
-  const QString killedStun = QStringLiteral("H501_202301"), liveStun = QStringLiteral("H501_202302");
+  const QString killedStun = kStunA, liveStun = kStunB;
+  const QByteArray killedFolder = supplyToImport(killedStun), liveFolder = supplyToImport(liveStun);
   const auto left = [&](const QString& stun) {
     QStringList found = QDir(paths.forniture())
                             .entryList({QLatin1Char('.') + stun + QStringLiteral(".part-*")},
                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     if (QFileInfo::exists(QDir(paths.supplyFolder(stun)).filePath(unfinishedMarkName())))
       found << QStringLiteral("marked");
-    return found.size();
+    return found;
   };
 
   Desk killed(paths.programFolder), live(paths.programFolder);
   ASSERT_TRUE(killed.ready()) << killed.output().toStdString();
   ASSERT_TRUE(live.ready()) << live.output().toStdString();
   const int killedSession = killed.session();
-  killed.tell("ferma-lettura " + killedStun.toUtf8());
+  killed.tell("importa-ferma lettura " + killedFolder);
   ASSERT_TRUE(killed.says("fermo")) << killed.output().toStdString() << log().toStdString();
-  live.tell("ferma-lettura " + liveStun.toUtf8());
+  live.tell("importa-ferma registrazione " + liveFolder);
   ASSERT_TRUE(live.says("fermo")) << live.output().toStdString() << log().toStdString();
-  ASSERT_EQ(left(killedStun), 2);
-  ASSERT_EQ(left(liveStun), 2);
+  ASSERT_EQ(left(killedStun).size(), 1);
+  ASSERT_FALSE(left(killedStun).contains(QStringLiteral("marked")));
+  ASSERT_EQ(left(liveStun), QStringList{QStringLiteral("marked")});
 
   killed.kill();
   ASSERT_TRUE(sessionGone(killedSession));
   Desk next(paths.programFolder);
   ASSERT_TRUE(next.ready()) << next.output().toStdString();
-  EXPECT_EQ(left(killedStun), 0);
+  EXPECT_EQ(left(killedStun), QStringList{});
   EXPECT_FALSE(QFileInfo::exists(paths.supplyFolder(killedStun)));
-  EXPECT_EQ(left(liveStun), 2) << "another desk is reading it";
+  EXPECT_EQ(left(liveStun), QStringList{QStringLiteral("marked")}) << "another desk is importing it";
   EXPECT_THAT(log().toStdString(), HasSubstr(liveStun.toStdString()));
 
-  live.tell("avanti");
-  ASSERT_TRUE(live.says("fatto"));
-  EXPECT_THAT(live.output().toStdString(), Not(HasSubstr("box:")));
-  EXPECT_EQ(left(liveStun), 0);
-  EXPECT_TRUE(QFileInfo::exists(paths.supplyFolder(liveStun)));
-  const QString stuns = QStringLiteral("SELECT string_agg(STUN, ' ') FROM PACCHETTI");
-  EXPECT_EQ(server.value(stuns).toString(), liveStun);
+  EXPECT_EQ(boxes(live.act("avanti")), QStringList{kImported});
+  EXPECT_EQ(left(liveStun), QStringList{});
+  EXPECT_EQ(supplyRows(), QStringLiteral("H501_202302:2 4 8 4"));
+  EXPECT_EQ(boxes(next.act("importa " + killedFolder)), QStringList{kImported}) << "nothing of it was kept";
   EXPECT_EQ(live.end(), 0);
   EXPECT_EQ(next.end(), 0);
 }

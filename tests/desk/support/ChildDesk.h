@@ -5,12 +5,17 @@
 // Between the two a desk may run the clerk's actions its standard input gives, one a line
 // (sayThenActUntilInputCloses), each answered by its boxes and "fatto":
 //   importa <folder>         imports every supply of <folder>
-//   ferma-lettura <STUN>     stands for an import stopped before its commit: in its
-//                            transaction the supply claimed, its row added, its folder in
-//                            FORNITURE moved into place marked unfinished and another one
-//                            unpacking; says "fermo", waits for a line, then commits as the
-//                            import does (killed there, it leaves both folders)
+//   importa-ferma <seam> <folder>
+//                            as importa, held once at <seam>: "lettura", the first row
+//                            read (the supply claimed, its row added, its packages
+//                            unpacking aside), or "registrazione", just before the commit
+//                            (its folder in place, marked unfinished); says "fermo" there
+//                            and waits for a line
 //   ripristina <zip>         restores the backup <zip>
+//   trasmetti                "Crea nuova trasmissione" as the window does, its description
+//                            the one proposed
+//   esito <ID_ORVEL> <ESITO> opens the document's outcome, says "aperto", waits for a line,
+//                            then saves it with that ESITOCONTROLLO as the outcome window does
 //   sessione                 says "sessione <n>", the archive server's process serving it
 
 #include <QSqlDatabase>
@@ -21,16 +26,15 @@
 #include <iostream>
 #include <string>
 
-#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
-#include "desk/core/context/DiskSync.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
-#include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyImport.h"
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/transmissions/Transmissions.h"
 #include "support/ChildBoxes.h"
 
 namespace pelorin::test {
@@ -63,38 +67,62 @@ inline void say(const QString& line) {
   std::fflush(stdout);
 }
 
-inline void import(DataModule& dm, const QString& folder) {
-  SupplyImport supplies(dm.context());
-  QList<SupplyItem> items;
-  for (const QString& name : supplies.listSupplies(folder)) items.append({name, true});
-  supplies.importSupplies(folder, items, nullptr);
-}
-
-inline void stoppedImport(DataModule& dm, const QString& stun) {
-  const DeskContext& context = dm.context();
-  const QString folder = context.paths.supplyFolder(stun);
-  ArchiveTransaction transaction(context.db);
-  ArchiveLocks locks(context.db);
-  ArchiveQuery row(context.db);
-  int error = 0;
-  QString moved, unpacking;
-  const bool stopped = transaction.begin() && locks.claimSupply(stun) &&
-                       disk::makeFolders(context.paths.forniture()) == 0 &&
-                       !(moved = makeUnpackingFolder(context.paths.forniture(), stun, error)).isEmpty() &&
-                       !(unpacking = makeUnpackingFolder(context.paths.forniture(), stun, error)).isEmpty() &&
-                       moveIntoPlace(context.db, moved, folder) &&
-                       row.prepare(QStringLiteral("INSERT INTO PACCHETTI (STUN, PATH) VALUES (?, ?)"));
-  row.addBindValue(stun);
-  row.addBindValue(folder);
-  if (!stopped || !row.exec()) {
-    say(QStringLiteral("non fermo"));
-    return;
-  }
+// Says "fermo" and waits for a line, the first time only.
+inline void holdOnce(bool& held) {
+  if (held) return;
+  held = true;
   say(QStringLiteral("fermo"));
   std::string line;
   std::getline(std::cin, line);
-  removeFolder(unpacking);
-  if (transaction.commit() != ArchiveWrite::NotDone) clearUnfinished(folder);
+}
+
+// The import's progress, held at its first row read when asked.
+struct HeldImport : ImportProgress {
+  void start(int) override {}
+  void status(const QString&) override {}
+  void itemPart(int) override {}
+  void advance() override {}
+  void finish() override {}
+  void rowRead() override {
+    if (atRead) holdOnce(held);
+  }
+  bool atRead = false;
+  bool held = false;
+};
+
+// `seam` empty: not held.
+inline void import(DataModule& dm, const QString& folder, const QString& seam = {}) {
+  SupplyImport supplies(dm.context());
+  HeldImport progress;
+  progress.atRead = seam == QLatin1String("lettura");
+  if (seam == QLatin1String("registrazione"))
+    supplies.setBeforeCommit([&progress] { holdOnce(progress.held); });
+  QList<SupplyItem> items;
+  for (const QString& name : supplies.listSupplies(folder)) items.append({name, true});
+  supplies.importSupplies(folder, items, seam.isEmpty() ? nullptr : &progress);
+}
+
+inline void transmit(DataModule& dm) {
+  Transmissions transmissions(dm.context());
+  transmissions.createNew([](const QString& proposed) { return std::optional<QString>(proposed); });
+}
+
+// As the outcome window: a save that cannot be kept is told, nothing asked.
+inline void saveOutcome(DataModule& dm, qint64 id, const QString& esito) {
+  Messages& told = *dm.context().messages;
+  OutcomeSession session(dm.context().db);
+  if (!session.begin(id)) {
+    told.error(session.lastError());
+    return;
+  }
+  say(QStringLiteral("aperto"));
+  std::string line;
+  std::getline(std::cin, line);
+  session.outcome().esito = esito;
+  if (!session.canSave())
+    told.error(session.lastError());
+  else if (session.commit() != ArchiveWrite::Done)
+    told.error(session.lastError());
 }
 
 inline void restore(DataModule& dm, const QString& zip) {
@@ -124,8 +152,12 @@ inline void sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
     const QString argument = line.section(u' ', 1);
     if (action == QLatin1String("importa"))
       child::import(dm, argument);
-    else if (action == QLatin1String("ferma-lettura"))
-      child::stoppedImport(dm, argument);
+    else if (action == QLatin1String("importa-ferma"))
+      child::import(dm, argument.section(u' ', 1), argument.section(u' ', 0, 0));
+    else if (action == QLatin1String("trasmetti"))
+      child::transmit(dm);
+    else if (action == QLatin1String("esito"))
+      child::saveOutcome(dm, argument.section(u' ', 0, 0).toLongLong(), argument.section(u' ', 1));
     else if (action == QLatin1String("ripristina"))
       child::restore(dm, argument);
     else if (action == QLatin1String("sessione"))
