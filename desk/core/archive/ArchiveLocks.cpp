@@ -47,14 +47,25 @@ QString lockName(int kind, const QString& stun) {
 ArchiveLocks::ArchiveLocks(QSqlDatabase db)
     : db_(std::move(db)), server_(db_.driverName() == QStringLiteral("QPSQL")) {}
 
+// Another desk's start or transmission has the archive alone for a moment to clear what
+// killed work left: a desk starting then waits for it, up to holdWait() (the server's own
+// wait, lock_timeout, for this statement alone); a longer hold, a restore's, is told.
 ArchiveLocks::Answer ArchiveLocks::holdArchive() {
   if (!server_) return {};
   ArchiveQuery query(db_);
+  if (!run(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {})) return failed(query);
+  const QString before = query.value(0).toString();
+  const qint64 wait = std::max<qint64>(1, holdWait_.count());  // 0 would wait without end
+  const QString setWait = QStringLiteral("SELECT set_config('lock_timeout', ?, false)");
+  if (!run(query, setWait, {QStringLiteral("%1ms").arg(wait)})) return failed(query);
   // Taken again by a session that holds it, the server counts it twice: harmless, as
   // a share is only ever given back by the session's end.
-  if (!run(query, QStringLiteral("SELECT pg_try_advisory_lock_shared(?, 0)"), {kArchive}))
-    return failed(query);
-  if (query.value(0).toBool()) return {};
+  if (run(query, QStringLiteral("SELECT pg_advisory_lock_shared(?, 0)"), {kArchive})) {
+    if (!run(query, setWait, {before})) return failed(query);
+    return {};
+  }
+  if (query.lastError().nativeErrorCode() != kLockTimeout) return failed(query);
+  if (!run(query, setWait, {before})) return failed(query);
   return held(holders(kArchive, {}),
               QStringLiteral("L'archivio è in uso da un altro utente, che lo sta usando da solo (per esempio "
                              "per un ripristino dei dati).\rAttendere che abbia terminato, poi avviare di "

@@ -17,7 +17,8 @@
 //     start's question whether any desk still claims it (supplyFree);
 //   - the turn of a new transmission, which orders two desks creating them
 //     (takeTransmissionsTurn).
-// A try never waits; only the transmissions' turn waits, and only up to its bound.
+// A try never waits; only the hold (a moment) and the transmissions' turn wait, and only up
+// to their bounds.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -75,10 +76,11 @@ class ArchiveLocks {
   // Whether the archive is the server's (else every call is granted).
   bool onServer() const { return server_; }
 
-  // The desk's shared hold on the archive, tried: refused while another desk holds the
-  // archive alone. Held until the session ends; a reconnected session holds nothing, and
-  // takes it again.
+  // The desk's shared hold on the archive: waits up to holdWait() while another desk holds
+  // the archive alone, refused then. Held until the session ends; a reconnected session
+  // holds nothing, and takes it again.
   Answer holdArchive();
+  void setHoldWait(std::chrono::milliseconds wait) { holdWait_ = wait; }
 
   // The supply's claim for the import's transaction, tried: refused while another desk's
   // import claims it. The server gives it back at the transaction's end (commit or
@@ -107,6 +109,7 @@ class ArchiveLocks {
   QSqlDatabase db_;
   bool server_ = false;
   std::chrono::milliseconds turnWait_{10000};
+  std::chrono::milliseconds holdWait_{3000};
 };
 
 }  // namespace pelorin

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "desk/core/archive/ArchiveLocks.h"
@@ -95,6 +96,56 @@ TEST(ArchiveLocks, TheArchiveAloneOnlyWhileNoOtherDeskRuns) {
   }
   EXPECT_TRUE(c.holdArchive()) << "given back at the job's end";
   EXPECT_EQ(ArchiveLocks::Alone(c, kRestore).answer().result, Result::Held) << "the first desk still runs";
+}
+
+// A desk starting while another has the archive alone for a moment (its start clearing
+// what killed work left) waits for it, then holds its share; its session's wait bound is
+// left as it was.
+TEST(ArchiveLocks, AStartWaitsForAnotherDesksMomentAlone) {
+  TestServer server;
+  ASSERT_TRUE(server.ok());
+  QSqlDatabase dbA = server.connect();
+  ArchiveLocks a(dbA);
+  ASSERT_TRUE(a.holdArchive());
+  auto alone = std::make_unique<ArchiveLocks::Alone>(a, QStringLiteral("La pulizia dei file lasciati"));
+  ASSERT_TRUE(*alone) << text(alone->answer());
+
+  struct {
+    ArchiveLocks::Answer hold;
+    QString lockTimeout;
+    QString error;
+  } second;
+  std::thread deskB([&] {
+    const QString name = QStringLiteral("archive-locks-starting-desk");
+    {
+      QSqlDatabase db = pelorin::addServiceConnection(TestServer::service(), name);
+      if (!db.open()) {
+        second.error = db.lastError().text();
+      } else {
+        ArchiveLocks b(db);
+        b.setHoldWait(std::chrono::seconds(30));
+        second.hold = b.holdArchive();
+        QSqlQuery q(db);
+        if (q.exec("SELECT current_setting('lock_timeout')") && q.next())
+          second.lockTimeout = q.value(0).toString();
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+  });
+  const QDeadlineTimer deadline(10000);
+  while (
+      server.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
+                   "(SELECT oid FROM pg_database WHERE datname = current_database())")
+              .toInt() != 1 &&
+      !deadline.hasExpired())
+    QThread::msleep(10);
+  EXPECT_FALSE(deadline.hasExpired()) << "the starting desk never waited";
+  alone.reset();
+  deskB.join();
+  EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
+  EXPECT_TRUE(second.hold) << text(second.hold);
+  EXPECT_EQ(second.lockTimeout, "0");
 }
 
 // A reconnect gives the desk a new session, which holds nothing until it takes its share
