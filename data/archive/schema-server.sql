@@ -10,7 +10,11 @@
 --    ASCII letters only): COLLATE "C", whatever the server's own locale;
 --  * dates are text yyyy-mm-dd checked by a regular expression equal to the file's GLOB;
 --  * INTEGER is bigint, REAL double precision, BLOB bytea;
---  * unquoted names: the server folds them to lower case, and so it does in every query.
+--  * unquoted names: the server folds them to lower case, and so it does in every query;
+--  * an index that gives a list its order ends with the table's key and puts empty values
+--    first, as the list reads them: the file's index holds the key (its row number) and
+--    sorts empty values first by itself. Otherwise each page of a long list is a sort of
+--    every row on the server.
 
 -- Municipality register (read only), shown by name.
 CREATE TABLE COMUNI (
@@ -61,7 +65,7 @@ CREATE TABLE ORVEL (
   TIPOCOERENZA text COLLATE "C",                   -- 1, C/D
   DATA_INVIO text COLLATE "C" CHECK (DATA_INVIO IS NULL OR DATA_INVIO ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$')
 );
-CREATE INDEX idx_md_ORVEL ON ORVEL (ID_PACCHETTO, PROTOCOLLO);
+CREATE INDEX idx_md_ORVEL ON ORVEL (ID_PACCHETTO, PROTOCOLLO NULLS FIRST, ID_ORVEL);
 CREATE INDEX idx_ORVEL_PROTOCOLLO ON ORVEL (PROTOCOLLO);
 
 -- Units of a supply (census data).
@@ -105,8 +109,8 @@ CREATE TABLE UIU (
 );
 -- The link index also gives the units list its order; the unit index the search
 -- results theirs; the reference index serves the search by sheet and parcel.
-CREATE INDEX idx_md_UIU ON UIU (ID_PACCHETTO, ID_IMMOBILE);
-CREATE INDEX idx_UIU_unit ON UIU (PROTOCOLLO, ID_IMMOBILE);
+CREATE INDEX idx_md_UIU ON UIU (ID_PACCHETTO, ID_IMMOBILE NULLS FIRST, ID_UIU);
+CREATE INDEX idx_UIU_unit ON UIU (PROTOCOLLO NULLS FIRST, ID_IMMOBILE NULLS FIRST, ID_UIU);
 CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO);
 
 -- Room polygons of the units of a supply (metric data).
@@ -203,7 +207,7 @@ CREATE TABLE TRASM_DETAIL (
   PROTOCOLLO text COLLATE "C",                     -- 9
   PERIODO text COLLATE "C"
 );
-CREATE INDEX idx_md_TRASM_DETAIL ON TRASM_DETAIL (ID_TRASM);
+CREATE INDEX idx_md_TRASM_DETAIL ON TRASM_DETAIL (ID_TRASM, ID_TRASM_DETAIL);
 
 -- Rural buildings: parcels.
 CREATE TABLE TER (

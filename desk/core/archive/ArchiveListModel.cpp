@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <optional>
@@ -53,11 +54,13 @@ constexpr std::size_t kPagesHeld = 4;
 // the count, and its values are read with its page when first asked for.
 class ArchiveListModel::PagedResult : public QSqlResult {
  public:
-  PagedResult(const QSqlDatabase& db, const QString& statement, const Values& values,
+  // `backward` is `statement` in the reverse order; empty when the list has no order of its own.
+  PagedResult(const QSqlDatabase& db, const QString& statement, const QString& backward, const Values& values,
               const QSqlRecord& fields, int rows)
       : QSqlResult(db.driver()),
         db_(db),
         statement_(statement),
+        backward_(backward),
         values_(values),
         fields_(fields),
         rows_(rows) {
@@ -114,14 +117,19 @@ class ArchiveListModel::PagedResult : public QSqlResult {
     return k < rows.size() ? &rows[k] : nullptr;
   }
 
-  // Run, read to its end and finished: no statement stays open between pages.
+  // Run, read to its end and finished: no statement stays open between pages. A page
+  // nearer the end than the start is read in the reverse order, counted from the end:
+  // the archive steps over the rows before it, and the last page costs as the first.
   Page readPage(int number) {
     Page page{number, {}};
+    const qint64 start = qint64(number) * kPageRows;
+    const qint64 end = std::min(start + kPageRows, qint64(rows_));
+    const bool fromEnd = !backward_.isEmpty() && end > start && qint64(rows_) - end < start;
     ArchiveQuery q(db_);
     q.setForwardOnly(true);
-    const QString slice =
-        QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(qint64(number) * kPageRows);
-    if (!prepareAndRun(q, statement_ + slice, values_)) {
+    const QString slice = fromEnd ? QStringLiteral(" LIMIT %1 OFFSET %2").arg(end - start).arg(rows_ - end)
+                                  : QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(start);
+    if (!prepareAndRun(q, (fromEnd ? backward_ : statement_) + slice, values_)) {
       setLastError(q.lastError());
       return page;
     }
@@ -133,11 +141,13 @@ class ArchiveListModel::PagedResult : public QSqlResult {
       page.rows.push_back(std::move(values));
     }
     q.finish();
+    if (fromEnd) std::reverse(page.rows.begin(), page.rows.end());
     return page;
   }
 
   QSqlDatabase db_;
   QString statement_;
+  QString backward_;
   Values values_;
   QSqlRecord fields_;
   int rows_;
@@ -173,15 +183,19 @@ bool ArchiveListModel::run(ArchiveQuery& query, const QString& sql, const Values
   return prepareAndRun(query, sql, values_ + more);
 }
 
-QString ArchiveListModel::orderByClause() const {
+QString ArchiveListModel::orderByClause() const { return orderBy(false); }
+
+QString ArchiveListModel::orderBy(bool reversed) const {
   if (keyField_.isEmpty()) return QSqlTableModel::orderByClause();
   QStringList fields;
-  // Empty values first, as the file sorts them; the server puts them last.
-  const QString ascending =
-      isServer(database()) ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" ASC");
+  // Empty values first, as the file sorts them; the server puts them last. Reversed,
+  // they come last on both.
+  const bool server = isServer(database());
+  const QString ascending = reversed ? (server ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" DESC"))
+                                     : (server ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" ASC"));
   for (const QString& f : order_)
     if (f != keyField_) fields << escapedField(*this, f) + ascending;
-  fields << escapedField(*this, keyField_) + QStringLiteral(" ASC");
+  fields << escapedField(*this, keyField_) + (reversed ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
   return QStringLiteral("ORDER BY ") + fields.join(QStringLiteral(", "));
 }
 
@@ -191,7 +205,7 @@ QString ArchiveListModel::selectStatement() const {
   return selecting_ ? listStatement(false) + QStringLiteral(" LIMIT 0") : listStatement(true);
 }
 
-QString ArchiveListModel::listStatement(bool filtered) const {
+QString ArchiveListModel::listStatement(bool filtered, bool reversed) const {
   QStringList columns;
   if (fields_.isEmpty()) {
     const QSqlRecord all = database().record(tableName());
@@ -205,7 +219,7 @@ QString ArchiveListModel::listStatement(bool filtered) const {
   QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                 escapedTable(*this);
   if (filtered && !filter().isEmpty()) sql += QStringLiteral(" WHERE ") + filter();
-  return sql + QLatin1Char(' ') + orderByClause();
+  return sql + QLatin1Char(' ') + orderBy(reversed);
 }
 
 int ArchiveListModel::appendRow() {
@@ -254,7 +268,8 @@ bool ArchiveListModel::select() {
   }
   const int rows = count.value(0).toInt();
   count.finish();
-  paged_ = new PagedResult(database(), listStatement(true), values_, fields, rows);
+  const QString backward = keyField_.isEmpty() ? QString() : listStatement(true, true);
+  paged_ = new PagedResult(database(), listStatement(true), backward, values_, fields, rows);
   paged_->readFirstPage();
   QSqlQueryModel::setQuery(QSqlQuery(paged_));
   return true;

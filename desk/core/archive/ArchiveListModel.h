@@ -92,9 +92,10 @@ class ArchiveListModel : public QSqlTableModel {
   bool deleteRowFromTable(int row) override;
 
  private:
-  // The list's whole statement, without paging; without its filter it only names
-  // the fields.
-  QString listStatement(bool filtered) const;
+  // The list's whole statement, without paging, in its order or the reverse one;
+  // without its filter it only names the fields.
+  QString listStatement(bool filtered, bool reversed = false) const;
+  QString orderBy(bool reversed) const;
   enum class Meanwhile { None, Changed, Gone, GoneBeforeDelete };
   // Writes one row: the driver's statement of `type` for `values`, where the row's key is
   // `key` and its other fields still hold `asRead`.

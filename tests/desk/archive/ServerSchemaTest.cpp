@@ -95,20 +95,27 @@ QStringList fileShape(const QSqlDatabase& db) {
 QStringList serverIndexes(const QSqlDatabase& db, const QString& table) {
   QSqlQuery q(db);
   EXPECT_TRUE(q.prepare(
-      "SELECT i.relname, x.indisunique, string_agg(a.attname, ', ' ORDER BY k.pos) "
+      "SELECT i.relname, x.indisunique, string_agg(a.attname, ', ' ORDER BY k.pos), "
+      "(SELECT string_agg(ka.attname, ', ') FROM pg_index p JOIN pg_attribute ka ON ka.attrelid = "
+      "p.indrelid AND ka.attnum = ANY (p.indkey) WHERE p.indrelid = t.oid AND p.indisprimary) "
       "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
       "JOIN pg_namespace n ON n.oid = t.relnamespace "
       "CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, pos) "
       "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
       "WHERE n.nspname = current_schema() AND t.relname = ? AND NOT x.indisprimary "
-      "GROUP BY i.relname, x.indisunique ORDER BY i.relname"));
+      "GROUP BY i.relname, x.indisunique, t.oid ORDER BY i.relname"));
   q.addBindValue(table);
   EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
   QStringList lines;
-  while (q.next())
+  while (q.next()) {
+    // The file's index holds the table's key (its row number) without naming it: a
+    // server index that gives a list its order names it last.
+    QString columns = q.value(2).toString();
+    const QString key = QStringLiteral(", ") + q.value(3).toString();
+    if (!q.value(3).isNull() && columns.endsWith(key)) columns.chop(key.size());
     lines << QStringLiteral("%1 index %2%3 (%4)")
-                 .arg(table, q.value(0).toString(), q.value(1).toBool() ? " unique" : "",
-                      q.value(2).toString());
+                 .arg(table, q.value(0).toString(), q.value(1).toBool() ? " unique" : "", columns);
+  }
   return lines;
 }
 

@@ -99,6 +99,11 @@ bool fillArchive(TestArchive& archive, int units) {
   for (const QString& sql : statements)
     if (!archive.exec(sql)) return false;
   if (!archive.onServer()) return true;
+  // What the server's own autovacuum does within a minute of so many new rows: the
+  // planner's statistics and the rows marked seen by every transaction. Without them
+  // the planner takes each table for a few pages and the first reader of each row pays
+  // the marking: a once-only cost of a fresh import, not of the lists.
+  if (!archive.exec(QStringLiteral("VACUUM ANALYZE"))) return false;
   // The desk started on the program folder finds its archive on the server.
   QFile ini(archive.context().paths.iniFile());
   return ini.open(QIODevice::Append) && ini.write("[ARCHIVIO]\r\nSERVIZIO=archivio\r\n") > 0;
