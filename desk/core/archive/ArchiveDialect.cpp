@@ -1,5 +1,8 @@
 #include "desk/core/archive/ArchiveDialect.h"
 
+#include <QSqlQuery>
+#include <QtDebug>
+
 #include "desk/core/archive/ArchiveQuery.h"
 
 namespace pelorin {
@@ -51,6 +54,14 @@ qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& k
   if (q.exec() && q.next()) return q.value(0).toLongLong();
   if (error) *error = q.lastError();
   return 0;
+}
+
+void refreshListStatistics(const QSqlDatabase& db) {
+  if (!isServer(db)) return;
+  QSqlQuery analyze(db);
+  // A maintenance statement: the server prepares none.
+  if (!analyze.exec(QStringLiteral("ANALYZE PACCHETTI, ORVEL, UIU, DM, SC")))
+    qWarning() << "ANALYZE:" << analyze.lastError().text();
 }
 
 }  // namespace pelorin

@@ -49,4 +49,10 @@ bool rowHeldByAnother(const QSqlError& error);
 // could not be read (`error` then says why).
 qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& keyField, QSqlError* error);
 
+// After a supply's rows are committed: on the server, the planner's figures of the tables
+// the lists read are taken again at once, so the first list opened after a large import
+// uses their indexes (the server's own upkeep would take them only a while later). Nothing
+// on the file, whose planner needs no figures. A failure only leaves the later upkeep to it.
+void refreshListStatistics(const QSqlDatabase& db);
+
 }  // namespace pelorin

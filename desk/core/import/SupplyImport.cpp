@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "desk/core/archive/ArchiveConnection.h"
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
@@ -199,6 +200,7 @@ SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const O
     return SupplyResult::Failed;
   }
   if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
+  refreshListStatistics(context_.db);
   clearUnfinished(supplyFolder);
   if (written == ArchiveWrite::Unconfirmed)
     context_.messages->warning(unconfirmedWriteText(

@@ -151,6 +151,13 @@ TEST_F(SupplyImportServer, ASupplyImportsOnceTheOtherDeskHasLetItGo) {
   EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
   EXPECT_EQ(rows(other), QStringLiteral("1 2 4 8 4"));
+  // The planner's figures taken at once, so that the lists opened next use their indexes.
+  EXPECT_EQ(
+      archive_
+          .value(QStringLiteral("SELECT string_agg(reltuples::bigint::text, ' ' ORDER BY relname) "
+                                "FROM pg_class WHERE relname IN ('pacchetti', 'orvel', 'uiu', 'dm', 'sc')"))
+          .toString(),
+      QStringLiteral("8 2 1 4 4"));
   // Another supply's unpacking may be a live desk's: left to the start that finds it dead.
   EXPECT_EQ(fornitureEntries(), (QStringList{QStringLiteral(".H501_202302.part-altro"), kStun}));
 }
