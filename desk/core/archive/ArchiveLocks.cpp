@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ServerCopy.h"
@@ -36,16 +37,15 @@ ArchiveLocks::Answer held(const QString& cause, const QString& message) {
 
 QString lockName(int kind, const QString& stun) {
   switch (kind) {
-    case kArchive: return QStringLiteral("archive");
-    case kTransmissions: return QStringLiteral("transmissions' turn");
-    default: return QStringLiteral("supply %1").arg(stun);
+    case kArchive: return QStringLiteral("blocco dell'archivio");
+    case kTransmissions: return QStringLiteral("turno delle trasmissioni");
+    default: return QStringLiteral("blocco della fornitura %1").arg(stun);
   }
 }
 
 }  // namespace
 
-ArchiveLocks::ArchiveLocks(QSqlDatabase db)
-    : db_(std::move(db)), server_(db_.driverName() == QStringLiteral("QPSQL")) {}
+ArchiveLocks::ArchiveLocks(QSqlDatabase db) : db_(std::move(db)), server_(isServer(db_)) {}
 
 // Another desk's start or transmission has the archive alone for a moment to clear what
 // killed work left: a desk starting then waits for it, up to holdWait() (the server's own
@@ -143,7 +143,7 @@ ArchiveLocks::Answer ArchiveLocks::takeTransmissionsTurn() {
   if (!run(query, QStringLiteral("SELECT pg_advisory_xact_lock(?, 0)"), {kTransmissions})) {
     if (query.lastError().nativeErrorCode() != kLockTimeout) return failed(query);
     return held(
-        QStringLiteral("%1 not had within %2 ms: %3")
+        QStringLiteral("%1 non ottenuto entro %2 ms: %3")
             .arg(lockName(kTransmissions, {}))
             .arg(wait)
             .arg(query.lastError().databaseText()),
@@ -164,11 +164,11 @@ bool ArchiveLocks::inTransaction() const {
 }
 
 ArchiveLocks::Answer ArchiveLocks::outsideTransaction(const QString& what) const {
-  return {Answer::Result::Failed,
-          QStringLiteral("the %1 was asked for outside a transaction: it would end with its own statement")
-              .arg(what),
-          QStringLiteral("L'operazione non può essere eseguita per un errore interno del programma.\r"
-                         "Ripetere l'operazione; se il problema si ripete, rivolgersi all'assistenza.")};
+  return {
+      Answer::Result::Failed,
+      QStringLiteral("%1 chiesto fuori da una transazione: finirebbe con la sua stessa istruzione").arg(what),
+      QStringLiteral("L'operazione non può essere eseguita per un errore interno del programma.\r"
+                     "Ripetere l'operazione; se il problema si ripete, rivolgersi all'assistenza.")};
 }
 
 ArchiveLocks::Answer ArchiveLocks::failed(const QSqlQuery& query) const {
@@ -193,8 +193,8 @@ QString ArchiveLocks::holders(int kind, const QString& stun) const {
           .arg(second),
       {kind, kind == kSupply ? QVariant(stun) : QVariant(0)});
   const QString sessions = read ? query.value(0).toString() : QString();
-  return QStringLiteral("%1 held by another desk%2")
-      .arg(lockName(kind, stun), sessions.isEmpty() ? QString() : QStringLiteral(": sessions ") + sessions);
+  return QStringLiteral("%1 tenuto da un altro utente%2")
+      .arg(lockName(kind, stun), sessions.isEmpty() ? QString() : QStringLiteral(": sessioni ") + sessions);
 }
 
 }  // namespace pelorin

@@ -7,6 +7,8 @@
 #include <QSqlDriver>
 #include <cmath>
 
+#include "desk/core/archive/ArchiveDialect.h"
+
 namespace pelorin {
 
 namespace {
@@ -102,7 +104,7 @@ bool ServerCopy::fail(const QString& text, const QString& state) {
 
 bool ServerCopy::start() {
   conn_ = handleOf(db_);
-  closed_ = !conn_ && db_.driverName() == QStringLiteral("QPSQL");
+  closed_ = !conn_ && isServer(db_);
   // Qt's driver closes a connection the server ended: a lost one, for the caller.
   if (closed_) return fail(QStringLiteral("the connection is closed"), QStringLiteral("08003"));
   if (!conn_) return fail(QStringLiteral("not a connection of Qt's PostgreSQL driver"));

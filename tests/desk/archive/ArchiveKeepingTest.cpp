@@ -28,23 +28,15 @@ using pelorin::kReplacedLabel;
 using pelorin::disk::Step;
 using pelorin::test::DiskCuts;
 using pelorin::test::DiskSteps;
+using pelorin::test::filesIn;
 using pelorin::test::readAll;
+using pelorin::test::writeFile;
 
 namespace {
 
 // The program's clock at the time of these tests, and the stamp it gives kept names.
 const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 30, 0));
 constexpr const char* kStamp = "20261215093000";
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QStringList filesIn(const QString& folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 ino_t inodeOf(const QString& path) {
   struct stat st {};

@@ -38,6 +38,21 @@ int backendOf(const QSqlDatabase& db) {
   return q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next() ? q.value(0).toInt() : 0;
 }
 
+// Whether one desk comes to wait for one of the program's locks on this test's database
+// within a bound.
+bool oneDeskWaits(TestServer& server) {
+  const QDeadlineTimer deadline(10000);
+  while (!deadline.hasExpired()) {
+    if (server
+            .value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
+                   "(SELECT oid FROM pg_database WHERE datname = current_database())")
+            .toInt() == 1)
+      return true;
+    QThread::msleep(10);
+  }
+  return false;
+}
+
 // A desk gone as a killed one is: its connection closed, and the server done with it
 // (its locks end before its session leaves the server's list).
 void endDesk(TestServer& server, QSqlDatabase db) {
@@ -79,7 +94,7 @@ TEST(ArchiveLocks, TheArchiveAloneOnlyWhileNoOtherDeskRuns) {
               "altro utente.\rChiedere agli altri utenti di chiudere il programma sui loro computer, poi "
               "ripetere l'operazione.");
     EXPECT_TRUE(
-        alone.answer().cause.contains(QStringLiteral("sessions %1 (local, ShareLock)").arg(backendOf(dbB))))
+        alone.answer().cause.contains(QStringLiteral("sessioni %1 (local, ShareLock)").arg(backendOf(dbB))))
         << text(alone.answer());
   }
   endDesk(server, dbB);
@@ -133,14 +148,7 @@ TEST(ArchiveLocks, AStartWaitsForAnotherDesksMomentAlone) {
     }
     QSqlDatabase::removeDatabase(name);
   });
-  const QDeadlineTimer deadline(10000);
-  while (
-      server.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
-                   "(SELECT oid FROM pg_database WHERE datname = current_database())")
-              .toInt() != 1 &&
-      !deadline.hasExpired())
-    QThread::msleep(10);
-  EXPECT_FALSE(deadline.hasExpired()) << "the starting desk never waited";
+  EXPECT_TRUE(oneDeskWaits(server)) << "the starting desk never waited";
   alone.reset();
   deskB.join();
   EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
@@ -212,7 +220,8 @@ TEST(ArchiveLocks, ASupplyIsClaimedByOneImportAtATime) {
               "Attendere che la lettura sull'altro computer sia terminata: la fornitura comparirà allora "
               "nell'elenco delle forniture; se non vi comparisse, leggerla di nuovo.");
     EXPECT_TRUE(refused.cause.contains(
-        QStringLiteral("supply H501_000001 held by another desk: sessions %1").arg(backendOf(dbA))))
+        QStringLiteral("blocco della fornitura H501_000001 tenuto da un altro utente: sessioni %1")
+            .arg(backendOf(dbA))))
         << text(refused);
     EXPECT_TRUE(b.claimSupply(other)) << "another supply";
     EXPECT_EQ(c.supplyFree(stun).result, Result::Held);
@@ -241,7 +250,7 @@ TEST(ArchiveLocks, TransactionLocksOutsideATransactionAreRefused) {
   for (const ArchiveLocks::Answer& answer :
        {locks.claimSupply("H501_000001"), locks.takeTransmissionsTurn()}) {
     EXPECT_EQ(answer.result, Result::Failed);
-    EXPECT_TRUE(answer.cause.contains("outside a transaction")) << text(answer);
+    EXPECT_TRUE(answer.cause.contains("fuori da una transazione")) << text(answer);
     EXPECT_TRUE(answer.message.endsWith("rivolgersi all'assistenza.")) << text(answer);
   }
 }
@@ -286,14 +295,7 @@ TEST(ArchiveLocks, TheTransmissionsTurnOrdersTwoDesks) {
     }
     QSqlDatabase::removeDatabase(name);
   });
-  const QDeadlineTimer deadline(10000);
-  while (
-      server.value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
-                   "(SELECT oid FROM pg_database WHERE datname = current_database())")
-              .toInt() != 1 &&
-      !deadline.hasExpired())
-    QThread::msleep(10);
-  EXPECT_FALSE(deadline.hasExpired()) << "the second desk never waited";
+  EXPECT_TRUE(oneDeskWaits(server)) << "the second desk never waited";
   ASSERT_TRUE(run(dbA, "COMMIT"));
   deskB.join();
   EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
@@ -322,7 +324,7 @@ TEST(ArchiveLocks, TheTransmissionsTurnGivesUpAfterItsBound) {
   EXPECT_EQ(refused.message.toStdString(),
             "Le trasmissioni sono in uso da un altro utente, che sta creando una trasmissione.\r"
             "Attendere qualche istante, poi creare di nuovo la trasmissione.");
-  EXPECT_TRUE(refused.cause.contains("not had within 300 ms")) << text(refused);
+  EXPECT_TRUE(refused.cause.contains("non ottenuto entro 300 ms")) << text(refused);
   ASSERT_TRUE(run(dbB, "ROLLBACK"));
   ASSERT_TRUE(run(dbA, "COMMIT"));
   ASSERT_TRUE(run(dbB, "BEGIN"));

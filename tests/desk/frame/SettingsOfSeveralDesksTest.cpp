@@ -25,17 +25,13 @@ using pelorin::DeskSettings;
 using pelorin::IniFile;
 using Result = IniFile::Saved::Result;
 
+using pelorin::test::writeFile;
+
 namespace {
 
 const QByteArray kOffice =
     "[ENTE]\r\nDENOMINAZIONE=COMUNE DI ROMA\r\nTEL=06 1\r\nFAX=06 2\r\nBELFIORE=H501\r\n"
     "[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n[STAMPANTE]\r\nMODELLO=Laser 2\r\n";
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // A desk as the program holds its settings: read at start, every value written at a save.
 struct Desk {

@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 namespace pelorin::test {
 
 QStringList filesBelow(const QString& folder) {
@@ -21,6 +23,16 @@ bool holdsNothing(const QString& folder) {
 QByteArray readAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QStringList filesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 }  // namespace pelorin::test

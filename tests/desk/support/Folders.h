@@ -16,4 +16,10 @@ bool holdsNothing(const QString& folder);
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& path);
 
+// Writes `bytes` as the whole file; the test fails when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// The files right in `folder` (hidden ones too), sorted by name.
+QStringList filesIn(const QString& folder);
+
 }  // namespace pelorin::test
