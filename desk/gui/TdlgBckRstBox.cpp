@@ -15,7 +15,6 @@
 #include <initializer_list>
 
 #include "desk/core/archive/ArchiveOffline.h"
-#include "desk/core/archive/ServerSnapshot.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/frame/DataModule.h"
@@ -206,11 +205,8 @@ void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
 }  // namespace
 
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
-  // An archive on a server stays connected: its rows are read and replaced through it.
-  if (isServer(dm.archive().database())) {
-    execBackupRestore(dm, mode, parent);
-    return;
-  }
+  // The file is closed for the job; a server archive stays connected (its rows are read and
+  // replaced through it).
   const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages,
                                mode == TdlgBckRstBox::Backup ? ArchiveJob::Backup : ArchiveJob::Restore);
   if (!offline.allowed()) {

@@ -288,5 +288,21 @@ TEST(ArchiveServer, TheRepairSaysThereIsNothingToRepairAndRepairsNothing) {
   EXPECT_EQ(s.reconnects, 0);
 }
 
+// A backup or restore of the server reads and replaces its rows through the desk's own
+// connection: the offline jobs' door lets them in and leaves the archive connected.
+TEST(ArchiveServer, ABackupOrRestoreKeepsTheServerConnected) {
+  OnServer s;
+  for (const ArchiveJob job : {ArchiveJob::Backup, ArchiveJob::Restore}) {
+    {
+      const ArchiveOffline offline(s.t.archive(), *s.t.context().tables, s.t.messages, job);
+      EXPECT_TRUE(offline.allowed());
+      EXPECT_TRUE(s.t.archive().isOpen());
+    }
+    EXPECT_TRUE(s.t.archive().isOpen());
+  }
+  EXPECT_EQ(s.comuni(), 4);
+  EXPECT_TRUE(s.t.messages.boxes().isEmpty());
+}
+
 }  // namespace
 }  // namespace pelorin::test
