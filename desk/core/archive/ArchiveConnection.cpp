@@ -7,10 +7,9 @@
 #include <QMutex>
 #include <QSet>
 
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/archive/ServerConnection.h"
-#include "desk/core/archive/ServerCopy.h"
+#include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerPlace.h"
 
 namespace pelorin {
 
@@ -59,14 +58,14 @@ bool connectionLost(const QSqlDatabase& db, const QSqlError& error) {
     return true;
   // libpq's own failures carry no code: the connection tells.
   if (!db.isOpen()) return true;
-  const PGconn* conn = ServerCopy::handleOf(db);
+  const PGconn* conn = serverHandle(db);
   return !conn || PQstatus(conn) == CONNECTION_BAD;
 }
 
 bool serverEndedSession(const QSqlDatabase& db) {
   if (!isServer(db)) return false;
   if (!db.isOpen()) return true;
-  PGconn* conn = ServerCopy::handleOf(db);
+  PGconn* conn = serverHandle(db);
   if (!conn) return true;
   // The last words come first, the closed socket after them: read while anything waits.
   for (int reads = 0; reads < 8; ++reads) {

@@ -7,10 +7,9 @@
 
 #include <algorithm>
 
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ServerCopy.h"
 
 namespace pelorin {
 
@@ -156,7 +155,7 @@ ArchiveLocks::Answer ArchiveLocks::takeTransmissionsTurn() {
 }
 
 bool ArchiveLocks::inTransaction() const {
-  PGconn* conn = ServerCopy::handleOf(db_);
+  PGconn* conn = serverHandle(db_);
   if (!conn) return false;
   const PGTransactionStatusType status = PQtransactionStatus(conn);
   // A spoilt transaction is still one: the server's refusal of the lock tells why.

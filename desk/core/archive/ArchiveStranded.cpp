@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveKeptNames.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"

@@ -12,6 +12,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -33,7 +34,7 @@ QString wholeArchiveProblem(Archive& archive) {
   }
   if (names.isEmpty()) return QStringLiteral("il file non contiene alcuna tabella");
   QStringList missing;
-  for (const QString& table : Archive::tableNames())
+  for (const QString& table : archiveTableNames())
     if (!names.contains(table)) missing << table;
   if (!missing.isEmpty())
     return QStringLiteral("mancano le tabelle %1").arg(missing.join(QStringLiteral(", ")));

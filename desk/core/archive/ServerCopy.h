@@ -27,7 +27,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-typedef struct pg_conn PGconn;
+#include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
 
@@ -64,9 +64,8 @@ class ServerCopy {
   // known.
   const QString& sqlState() const { return sqlState_; }
 
-  // The connection's libpq handle; null when `db` is no open connection of Qt's
-  // PostgreSQL driver.
-  static PGconn* handleOf(const QSqlDatabase& db);
+  // The connection's libpq handle (ArchiveHandles.h).
+  static PGconn* handleOf(const QSqlDatabase& db) { return serverHandle(db); }
 
  private:
   void append(const QVariantList& row);

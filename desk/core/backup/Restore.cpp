@@ -26,6 +26,7 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveStranded.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSnapshot.h"
 #include "desk/core/backup/ServerRestore.h"
 #include "desk/core/backup/WorkFolder.h"
@@ -111,7 +112,7 @@ Refusal checkArchiveFile(const QString& path, const QString& name) {
     QStringList missing;
     ArchiveQuery t(db);
     t.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
-    for (const QString& table : Archive::tableNames()) {
+    for (const QString& table : archiveTableNames()) {
       t.addBindValue(table);
       if (!t.exec() || !t.next() || t.value(0).toInt() == 0) missing << table;
     }
