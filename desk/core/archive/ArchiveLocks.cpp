@@ -170,7 +170,7 @@ ArchiveLocks::Answer ArchiveLocks::outsideTransaction(const QString& what) const
                      "Ripetere l'operazione; se il problema si ripete, rivolgersi all'assistenza.")};
 }
 
-ArchiveLocks::Answer ArchiveLocks::failed(const QSqlQuery& query) const {
+ArchiveLocks::Answer ArchiveLocks::failed(const ArchiveQuery& query) const {
   const QSqlError error = query.lastError();
   return {Answer::Result::Failed, error.text(), archiveFailureMessage(error)};
 }

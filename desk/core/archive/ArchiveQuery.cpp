@@ -18,11 +18,10 @@ bool ArchiveQuery::again() {
 
 bool ArchiveQuery::prepare(const QString& sql) {
   prepared_ = sql;
-  preparedOk_ = ready() && QSqlQuery::prepare(sql);
+  preparedOk_ = ready() && query_.prepare(sql);
   // The server ended the connection before the statement reached it.
-  if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, QSqlQuery::lastError()) &&
-      !transactionOpen(db_))
-    preparedOk_ = again() && QSqlQuery::prepare(sql);
+  if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, query_.lastError()) && !transactionOpen(db_))
+    preparedOk_ = again() && query_.prepare(sql);
   return preparedOk_;
 }
 
@@ -40,20 +39,20 @@ bool ArchiveQuery::exec(const QString& sql) {
 
 bool ArchiveQuery::run(const QString* sql) {
   refused_ = QSqlError();
-  if (sql ? QSqlQuery::exec(*sql) : QSqlQuery::exec()) return true;
-  if (!connectionLost(db_, QSqlQuery::lastError()) || transactionOpen(db_)) return false;
+  if (sql ? query_.exec(*sql) : query_.exec()) return true;
+  if (!connectionLost(db_, query_.lastError()) || transactionOpen(db_)) return false;
   // Lost between two actions: connected again, the statement runs once more.
-  const QVariantList values = boundValues();
+  const QVariantList values = query_.boundValues();
   if (!again()) return false;
-  if (sql) return QSqlQuery::exec(*sql);
-  if (!QSqlQuery::prepare(prepared_)) return false;
-  for (int i = 0; i < values.size(); ++i) bindValue(i, values.at(i));
-  return QSqlQuery::exec();
+  if (sql) return query_.exec(*sql);
+  if (!query_.prepare(prepared_)) return false;
+  for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));
+  return query_.exec();
 }
 
 qint64 ArchiveQuery::insertedKey() {
-  const qint64 key = isActive() && next() ? value(0).toLongLong() : 0;
-  finish();
+  const qint64 key = query_.isActive() && query_.next() ? query_.value(0).toLongLong() : 0;
+  query_.finish();
   return key;
 }
 

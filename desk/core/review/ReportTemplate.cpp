@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTextDocument>
 
 #include <cerrno>
@@ -62,14 +61,14 @@ bool run(ArchiveQuery& q, const QString& sql, const QString& name, const QVarian
   return q.exec();
 }
 
-QList<QSqlRecord> readAll(QSqlQuery& q) {
+QList<QSqlRecord> readAll(ArchiveQuery& q) {
   QList<QSqlRecord> rows;
   while (q.next()) rows.append(q.record());
   return rows;
 }
 
 Report build(const DeskContext& ctx, const QString& title, const QString& templateName,
-             const QHash<QString, QString>& variables, QSqlQuery& query, bool ran) {
+             const QHash<QString, QString>& variables, ArchiveQuery& query, bool ran) {
   Report r;
   r.title = title;
   if (!ran) {
