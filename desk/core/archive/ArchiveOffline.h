@@ -11,7 +11,8 @@
 //
 // An archive on a server has no files here: it is never disconnected. Its tables need
 // no repair (the server keeps them whole): the repair is refused with the words that
-// say so. Its backup and restore are refused too, for now.
+// say so. Its backup and restore carry its rows over the connection, which stays
+// (ServerSnapshot.h): never refused here.
 
 #include <QString>
 
