@@ -10,12 +10,11 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <functional>
-
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/Folders.h"
+#include "support/ImportProgressStub.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -27,21 +26,6 @@ using test::SupplyShape;
 
 const QString kStun = QStringLiteral("H501_202301");
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
-
-// Calls `then` at the given row read, once.
-struct RowSeam : ImportProgress {
-  void start(int) override {}
-  void status(const QString&) override {}
-  void itemPart(int) override {}
-  void advance() override {}
-  void finish() override {}
-  void rowRead() override {
-    if (++rows == at && then) then();
-  }
-  int at = 0;
-  int rows = 0;
-  std::function<void()> then;
-};
 
 class SupplyImportServer : public testing::Test {
  protected:
@@ -168,7 +152,7 @@ TEST_F(SupplyImportServer, ASupplyImportsOnceTheOtherDeskHasLetItGo) {
 TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNextImportWorks) {
   const QSqlDatabase other = archive_.secondConnection();
   const qint64 pid = archive_.value(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-  RowSeam seam;
+  test::ImportProgressStub seam;
   seam.at = 1;  // the supply's row is written, the first of its lists is being read
   seam.then = [&] {
     ASSERT_TRUE(archive_.server()->asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
