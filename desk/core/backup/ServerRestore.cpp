@@ -9,7 +9,6 @@
 
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ServerSnapshot.h"
-#include "desk/core/backup/Restore.h"
 #include "desk/core/backup/ServerBackup.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
@@ -81,8 +80,6 @@ void tellNotReplaced(const QString& kept, const RowTransfer& replaced, Messages&
 
 }  // namespace
 
-QString serverRestoreRefusal(const BackupSettings&) { return {}; }
-
 QString keptServerZip(const BackupSettings& settings, const QDateTime& now) {
   const QString stem = settings.backupFolder + settings.baseName + u'_' + kReplacedLabel + u'_' +
                        now.toString(QStringLiteral("yyyyMMddhhmmss"));
@@ -114,10 +111,6 @@ void pruneKeptServerZips(const BackupSettings& settings, int keep, const QString
 bool restoreOntoServer(const BackupSettings& settings, const QString& source, const QString& restored,
                        Messages& messages, const BackupReport& report, int from, const QDateTime& now) {
   const BackupReport said = silentWhereEmpty(report);
-  if (const QString refused = serverRestoreRefusal(settings); !refused.isEmpty()) {
-    messages.error(refused);
-    return false;
-  }
   // The program's own folder: made without asking.
   if (const int error = disk::makeFolders(settings.backupFolder)) {
     messages.error(
