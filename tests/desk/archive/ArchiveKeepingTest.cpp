@@ -96,6 +96,38 @@ TEST(ArchiveKeeping, KeepsWithinOneSecondAllSurviveAndSortByAge) {
   EXPECT_EQ(filesIn(dir.path()).size(), 6);
 }
 
+// The one rule that prunes every kind of kept copy: the oldest go first, by stamp and then
+// by number within the second (the names sort otherwise: "-02.db" before ".db"), the copy
+// this run kept is never one of them, and fewer than the limit lose nothing.
+TEST(ArchiveKeeping, PruningLetsTheOldestGoByStampThenNumberAndNeverTheOneJustKept) {
+  const QString first = "archivio-sostituito-20261215093000.db";
+  const QString second = "archivio-sostituito-20261215093000-02.db";
+  const QString tenth = "archivio-sostituito-20261215093000-10.db";
+  const QString later = "archivio-sostituito-20261215093001.db";
+  const QString newest = "archivio-sostituito-20270101000000.db";
+  const QList<pelorin::KeptStamp> kept{{later, "20261215093001", 1},
+                                       {tenth, "20261215093000", 10},
+                                       {newest, "20270101000000", 1},
+                                       {first, "20261215093000", 1},
+                                       {second, "20261215093000", 2}};
+  const struct {
+    const char* what;
+    int keep;
+    QString spare;
+    QStringList going;
+  } cases[] = {
+      {"the oldest two", 3, newest, {first, second}},
+      {"the one just kept is the oldest", 3, first, {second, tenth}},
+      {"the one just kept named by its path", 4, "/dati/" + first, {second}},
+      {"within the limit", 5, newest, {}},
+      {"none to keep", 0, "", {first, second, tenth, later, newest}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pelorin::keptPastTheLimit(kept, c.keep, c.spare), c.going);
+  }
+}
+
 // A second name where the disk gives links; a synced copy where it refuses them; any
 // other error stops the keeping with its cause, leaving nothing behind.
 TEST(ArchiveKeeping, ACopyIsKeptOnlyWhereLinksAreRefused) {
