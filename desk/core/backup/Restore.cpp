@@ -74,13 +74,11 @@ Refusal refusalOf(const WholeLook& look, const QString& name) {
 
 // Checks an unpacked archive file: a sound SQLite database holding the archive's tables.
 Refusal checkArchiveFile(const QString& path, const QString& name) {
+  // Damage met here is the backup's, told by the refusal: not the archive's.
+  const ArchiveDamageWatch::Expected expected;
   const SideConnection side(path, SideConnection::Mode::ReadOnly, QLatin1String("restore-check"));
   QSqlDatabase db = side.db();
-  if (!db.open()) {
-    // Damage met here is the backup's, told by the refusal: not the archive's.
-    const ArchiveDamageWatch::Expected expected;
-    return refusalOf(WholeLook::ofError(db.lastError()), name);
-  }
+  if (!db.open()) return refusalOf(WholeLook::ofError(db.lastError()), name);
   return refusalOf(lookAtWhole(db, path, true), name);
 }
 
