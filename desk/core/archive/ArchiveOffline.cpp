@@ -27,6 +27,10 @@ QString serverRefusal(ArchiveJob job, const Archive& archive) {
 
 }  // namespace
 
+ArchiveCarried carriedBy(const QSqlDatabase& connection) {
+  return isServer(connection) ? ArchiveCarried::Rows : ArchiveCarried::Files;
+}
+
 ArchiveOffline::ArchiveOffline(Archive& archive, ArchiveTables& tables, Messages& messages, ArchiveJob job)
     : archive_(archive), tables_(tables), messages_(messages), job_(job) {
   if (onServer(archive_)) return;

@@ -1,6 +1,5 @@
 #include "desk/core/archive/SchemaScript.h"
 
-#include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -10,6 +9,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/SideConnection.h"
 
 namespace pelorin {
 
@@ -85,12 +85,11 @@ Outcome applySchema(QSqlDatabase& db, const QString& script) {
 
 QList<SchemaIndex> schemaIndexes(const QString& table) {
   // SQLite itself reads the script, so every form of CREATE INDEX is understood.
-  static QAtomicInt serial;
-  const QString name = QStringLiteral("pelorin-schema-%1").arg(serial.fetchAndAddRelaxed(1));
+  const SideConnection side(QStringLiteral(":memory:"), SideConnection::Mode::ReadWrite,
+                            QLatin1String("schema"));
   QList<SchemaIndex> indexes;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(QStringLiteral(":memory:"));
+    QSqlDatabase db = side.db();
     if (db.open() && applySchema(db, archiveSchema())) {
       ArchiveQuery q(db);
       q.prepare(
@@ -103,19 +102,16 @@ QList<SchemaIndex> schemaIndexes(const QString& table) {
     }
     db.close();
   }
-  QSqlDatabase::removeDatabase(name);
   return indexes;
 }
 
 Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile) {
   if (QFileInfo::exists(archiveFile))
     return Outcome::failure(QStringLiteral("L'archivio %1 esiste già.").arg(archiveFile));
-  static QAtomicInt serial;
-  const QString name = QStringLiteral("pelorin-create-%1").arg(serial.fetchAndAddRelaxed(1));
   Outcome result;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(archiveFile);
+    const SideConnection side(archiveFile, SideConnection::Mode::ReadWrite, QLatin1String("create"));
+    QSqlDatabase db = side.db();
     if (!db.open()) {
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
                                     .arg(archiveFile, archiveErrorText(db.lastError())));
@@ -128,7 +124,6 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile)
       db.close();
     }
   }
-  QSqlDatabase::removeDatabase(name);
   if (!result) QFile::remove(archiveFile);
   return result;
 }

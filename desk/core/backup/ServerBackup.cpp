@@ -75,4 +75,16 @@ bool zipServerArchive(const BackupSettings& settings, const QString& target, Wri
   return written;
 }
 
+bool saveServerRows(const BackupSettings& settings, const QString& target, Messages& messages,
+                    const BackupReport& said) {
+  said.progress(0);
+  QString why;
+  if (!zipServerArchive(settings, target, WrittenTo::ChosenPlace, said, {0, 100}, why)) {
+    messages.error(QStringLiteral("Salvataggio non eseguito.\r") + why);
+    return false;
+  }
+  tellBackupSaved(target, 1, messages, said);
+  return true;
+}
+
 }  // namespace pelorin
