@@ -64,9 +64,10 @@ Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
   return applySchema(db, script);
 }
 
-Outcome applySchema(QSqlDatabase& db, const QString& script) {
+Outcome applySchema(QSqlDatabase& db, const QString& script, QSqlError* failedWith) {
   const QStringList statements = splitSqlStatements(script);
-  const auto failed = [](const QSqlError& error) {
+  const auto failed = [failedWith](const QSqlError& error) {
+    if (failedWith) *failedWith = error;
     return Outcome::failure(
         QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(error)));
   };
@@ -107,7 +108,7 @@ QList<SchemaIndex> schemaIndexes(const QString& table) {
   return indexes;
 }
 
-Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile) {
+Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile, QSqlError* failed) {
   if (QFileInfo::exists(archiveFile))
     return Outcome::failure(QStringLiteral("L'archivio %1 esiste già.").arg(archiveFile));
   static QAtomicInt serial;
@@ -117,14 +118,18 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(archiveFile);
     if (!db.open()) {
+      if (failed) *failed = db.lastError();
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
                                     .arg(archiveFile, archiveErrorText(db.lastError())));
     } else if (const QSqlError error = makeCommitsDurable(db); error.isValid()) {
+      if (failed) *failed = error;
       result = Outcome::failure(
           QStringLiteral("Impossibile creare l'archivio %1: %2").arg(archiveFile, archiveErrorText(error)));
       db.close();
     } else {
-      result = applySchemaFile(db, schemaFile);
+      QString script;
+      result = readScript(schemaFile, &script);
+      if (result) result = applySchema(db, script, failed);
       db.close();
     }
   }

@@ -58,6 +58,7 @@ class SupplyRows::Held {
   }
 
   Outcome unit(const QVariantList& values) { return add(units_, values); }
+  const QSqlError& error() const { return error_; }
   Outcome polygon(const QVariantList& values) { return add(polygons_, values); }
   Outcome sheet(const QVariantList& values) { return add(sheets_, values); }
 
@@ -78,16 +79,17 @@ class SupplyRows::Held {
     return copy.heldBytes() < kHeldBytes ? Outcome::success() : send(copy);
   }
 
-  static Outcome send(ServerCopy& copy) {
+  Outcome send(ServerCopy& copy) {
     if (copy.sendHeld()) return Outcome::success();
-    return Outcome::failure(archiveFailureMessage(
-        QSqlError(QString(), copy.errorText(), QSqlError::StatementError, copy.sqlState())));
+    error_ = QSqlError(QString(), copy.errorText(), QSqlError::StatementError, copy.sqlState());
+    return Outcome::failure(archiveFailureMessage(error_));
   }
 
   qint64 supplyId_;
   ServerCopy documents_, units_, polygons_, sheets_;
   QList<QVariantList> rows_;  // the documents
   QVariantList row_;
+  QSqlError error_;
 };
 
 SupplyRows::SupplyRows(const QSqlDatabase& db, qint64 supplyId)
@@ -160,6 +162,11 @@ Outcome SupplyRows::polygon(const QVariantList& values) {
 
 Outcome SupplyRows::sheet(const QVariantList& values) {
   return held_ ? held_->sheet(values) : sc_.insert(supplyId_, values);
+}
+
+const QSqlError& SupplyRows::serverError() const {
+  static const QSqlError none;
+  return held_ ? held_->error() : none;
 }
 
 // The documents are sent whole: none is listed after them.
