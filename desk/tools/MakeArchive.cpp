@@ -130,9 +130,10 @@ int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& 
 
 int makeOnService(const QString& service, const QString& list) {
   if (!pelorin::isServiceName(service))
-    return failed(QStringLiteral("Nome di servizio non valido: %1. Il nome del servizio ha solo lettere, "
-                                 "cifre e i segni _ - .")
-                      .arg(quoted(service)));
+    return failed(
+        QStringLiteral("Nome di servizio non valido: %1. Il nome del servizio può contenere solo lettere, "
+                       "cifre e i segni _ - .")
+            .arg(quoted(service)));
   const QString connection = QStringLiteral("make-server");
   int rc = 0;
   {

@@ -43,6 +43,10 @@ class BulkRows::Way {
   virtual Outcome add(const QVariantList& values, qint64* mark) = 0;
   virtual Outcome edit(qint64 mark, const QVariantList& values) = 0;
   virtual Outcome send() = 0;
+  const QSqlError& serverError() const { return serverError_; }
+
+ protected:
+  QSqlError serverError_;
 };
 
 namespace {
@@ -158,7 +162,8 @@ class ServerWay : public BulkRows::Way {
  private:
   Outcome sendHeld() {
     if (copy_.sendHeld()) return Outcome::success();
-    return refused(QSqlError(QString(), copy_.errorText(), QSqlError::StatementError, copy_.sqlState()));
+    serverError_ = QSqlError(QString(), copy_.errorText(), QSqlError::StatementError, copy_.sqlState());
+    return refused(serverError_);
   }
 
   QSqlDatabase db_;
@@ -190,5 +195,7 @@ Outcome BulkRows::add(const QVariantList& values, qint64& mark) { return way_->a
 Outcome BulkRows::edit(qint64 mark, const QVariantList& values) { return way_->edit(mark, values); }
 
 Outcome BulkRows::send() { return way_->send(); }
+
+const QSqlError& BulkRows::serverError() const { return way_->serverError(); }
 
 }  // namespace pelorin

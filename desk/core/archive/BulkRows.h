@@ -19,6 +19,7 @@
 // Failures come back as the clerk's message of the archive's cause (ArchiveErrorText.h).
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -52,6 +53,10 @@ class BulkRows {
 
   // Every row still held is sent: after it no mark holds. Nothing held, nothing sent.
   Outcome send();
+
+  // The server's error of the last rows it refused (its code tells a full disk from a lost
+  // connection); none on the file, whose refusals the messages tell whole.
+  const QSqlError& serverError() const;
 
   class Way;  // the file's or the server's, in BulkRows.cpp
 

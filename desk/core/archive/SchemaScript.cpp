@@ -64,9 +64,10 @@ Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
   return applySchema(db, script);
 }
 
-Outcome applySchema(QSqlDatabase& db, const QString& script) {
+Outcome applySchema(QSqlDatabase& db, const QString& script, QSqlError* failedWith) {
   const QStringList statements = splitSqlStatements(script);
-  const auto failed = [](const QSqlError& error) {
+  const auto failed = [failedWith](const QSqlError& error) {
+    if (failedWith) *failedWith = error;
     return Outcome::failure(
         QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(error)));
   };
@@ -105,7 +106,7 @@ QList<SchemaIndex> schemaIndexes(const QString& table) {
   return indexes;
 }
 
-Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile) {
+Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile, QSqlError* failed) {
   if (QFileInfo::exists(archiveFile))
     return Outcome::failure(QStringLiteral("L'archivio %1 esiste già.").arg(archiveFile));
   Outcome result;
@@ -113,14 +114,18 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile)
     const SideConnection side(archiveFile, SideConnection::Mode::ReadWrite, QLatin1String("create"));
     QSqlDatabase db = side.db();
     if (!db.open()) {
+      if (failed) *failed = db.lastError();
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
                                     .arg(archiveFile, archiveErrorText(db.lastError())));
     } else if (const QSqlError error = makeCommitsDurable(db); error.isValid()) {
+      if (failed) *failed = error;
       result = Outcome::failure(
           QStringLiteral("Impossibile creare l'archivio %1: %2").arg(archiveFile, archiveErrorText(error)));
       db.close();
     } else {
-      result = applySchemaFile(db, schemaFile);
+      QString script;
+      result = readScript(schemaFile, &script);
+      if (result) result = applySchema(db, script, failed);
       db.close();
     }
   }

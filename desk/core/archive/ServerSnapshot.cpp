@@ -1,5 +1,6 @@
 #include "desk/core/archive/ServerSnapshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>

@@ -63,17 +63,19 @@ void tellUnconfirmed(const QString& source, const QString& kept, const RowTransf
 }
 
 void tellNotReplaced(const QString& kept, const RowTransfer& replaced, Messages& messages) {
-  const QString cause = replaced.atServer
+  const QString cause = replaced.atServer || !replaced.advice.isEmpty()
                             ? replaced.cause
                             : QStringLiteral("impossibile leggere l'archivio estratto dal salvataggio (%1)")
                                   .arg(replaced.cause);
-  messages.error(
-      restoreNotDoneLine() +
-      QStringLiteral("Il ripristino sul server non è riuscito: %1.\r"
-                     "I dati correnti sono conservati anche nel salvataggio %2.\r"
-                     "Ripetere il ripristino; se l'errore si ripete, scegliere un altro salvataggio o "
-                     "rivolgersi a chi gestisce il server.")
-          .arg(cause, shown(kept)));
+  const QString advice = !replaced.advice.isEmpty()
+                             ? replaced.advice
+                             : QStringLiteral(
+                                   "Ripetere il ripristino; se il problema si ripete, scegliere un altro "
+                                   "salvataggio o rivolgersi a chi gestisce il server dell'archivio.");
+  messages.error(restoreNotDoneLine() +
+                 QStringLiteral("Il ripristino sul server non è riuscito: %1.\r"
+                                "I dati correnti sono conservati anche nel salvataggio %2.\r%3")
+                     .arg(cause, shown(kept), advice));
 }
 
 }  // namespace

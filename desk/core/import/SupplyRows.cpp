@@ -52,4 +52,10 @@ Outcome SupplyRows::send() {
   return Outcome::success();
 }
 
+const QSqlError& SupplyRows::serverError() const {
+  for (const BulkRows* rows : {&documents_, &units_, &polygons_, &sheets_})
+    if (rows->serverError().isValid()) return rows->serverError();
+  return documents_.serverError();
+}
+
 }  // namespace pelorin

@@ -30,6 +30,10 @@ class SupplyRows {
   // before the next list is read, as on the file, where nothing is held.
   Outcome send();
 
+  // The server's error of the last rows it refused (its code tells a full disk from a lost
+  // connection); none on the file, or while none was refused.
+  const QSqlError& serverError() const;
+
  private:
   BulkRows documents_, units_, polygons_, sheets_;
   QHash<QString, qint64> marks_;  // each protocol's row, until sent
