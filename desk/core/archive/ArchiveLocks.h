@@ -103,6 +103,8 @@ class ArchiveLocks {
   void giveBackAlone();
   bool inTransaction() const;
   Answer outsideTransaction(const QString& what) const;
+  // The layer's own error: a statement that could not be sent (its connection gone) has its
+  // cause there, not in the plain query's.
   Answer failed(const ArchiveQuery& query) const;
   QString holders(int kind, const QString& stun) const;
 

@@ -22,7 +22,7 @@ bool ArchiveQuery::prepare(const QString& sql) {
   // The server ended the connection before the statement reached it.
   if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, query_.lastError()) && !transactionOpen(db_))
     preparedOk_ = again() && query_.prepare(sql);
-  return preparedOk_;
+  return preparedOk_ || failed();
 }
 
 bool ArchiveQuery::prepareInsert(const QString& insert, const QString& keyField) {
@@ -37,17 +37,27 @@ bool ArchiveQuery::exec(const QString& sql) {
   return ready() && run(&sql);
 }
 
+bool ArchiveQuery::failed() {
+  if (!refused_.isValid()) {
+    const QSqlError error = query_.lastError();
+    if (const QSqlError coded = withLostConnectionCode(db_, error);
+        coded.nativeErrorCode() != error.nativeErrorCode())
+      refused_ = coded;
+  }
+  return false;
+}
+
 bool ArchiveQuery::run(const QString* sql) {
   refused_ = QSqlError();
   if (sql ? query_.exec(*sql) : query_.exec()) return true;
-  if (!connectionLost(db_, query_.lastError()) || transactionOpen(db_)) return false;
+  if (!connectionLost(db_, query_.lastError()) || transactionOpen(db_)) return failed();
   // Lost between two actions: connected again, the statement runs once more.
   const QVariantList values = query_.boundValues();
   if (!again()) return false;
-  if (sql) return query_.exec(*sql);
-  if (!query_.prepare(prepared_)) return false;
+  if (sql) return query_.exec(*sql) || failed();
+  if (!query_.prepare(prepared_)) return failed();
   for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));
-  return query_.exec();
+  return query_.exec() || failed();
 }
 
 qint64 ArchiveQuery::insertedKey() {

@@ -81,6 +81,8 @@ class ArchiveQuery {
   bool ready();
   // Connects again after a loss met outside a transaction; false with refused_ set.
   bool again();
+  // The statement failed: false, refused_ giving a lost connection's error its code.
+  bool failed();
 
   QSqlQuery query_;
   QSqlDatabase db_;

@@ -64,9 +64,6 @@ class ServerCopy {
   // known.
   const QString& sqlState() const { return sqlState_; }
 
-  // The connection's libpq handle (ArchiveHandles.h).
-  static PGconn* handleOf(const QSqlDatabase& db) { return serverHandle(db); }
-
  private:
   void append(const QVariantList& row);
   bool send();
