@@ -9,10 +9,11 @@
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveStranded.h"
+#include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
-#include "desk/core/context/DiskSync.h"
 
 namespace pelorin {
 
@@ -159,15 +160,6 @@ void Archive::setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> ho
   if (kind_ == ArchiveKind::Server) pelorin::setAfterReconnect(db_, std::move(hook));
 }
 
-QSqlError makeCommitsDurable(const QSqlDatabase& db) {
-  const bool syncsFolders = disk::syncsFolders(QFileInfo(db.databaseName()).absolutePath());
-  QSqlQuery q(db);
-  if (q.exec(syncsFolders ? QStringLiteral("PRAGMA synchronous=EXTRA")
-                          : QStringLiteral("PRAGMA synchronous=FULL")))
-    return QSqlError();
-  return q.lastError();
-}
-
 void Archive::close() {
   if (!db_.isOpen()) return;
   db_.close();
@@ -175,15 +167,5 @@ void Archive::close() {
 }
 
 bool Archive::isOpen() const { return db_.isOpen(); }
-
-const QStringList& Archive::tableNames() {
-  static const QStringList names{
-      QStringLiteral("COMUNI"),       QStringLiteral("PACCHETTI"), QStringLiteral("ORVEL"),
-      QStringLiteral("UIU"),          QStringLiteral("DM"),        QStringLiteral("SC"),
-      QStringLiteral("ESITOFAB"),     QStringLiteral("ESITOUIU"),  QStringLiteral("TRASM"),
-      QStringLiteral("TRASM_DETAIL"), QStringLiteral("TER"),       QStringLiteral("TIT"),
-      QStringLiteral("SOG")};
-  return names;
-}
 
 }  // namespace pelorin

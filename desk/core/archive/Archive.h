@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "desk/core/archive/ArchiveDialect.h"
-#include "desk/core/archive/ServerConnection.h"
+#include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/Outcome.h"
 
 namespace pelorin {
@@ -60,9 +60,6 @@ class Archive {
   // refuses the connection. Nothing on the file.
   void setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> hook);
 
-  // The archive's tables, in the order the installation defines them.
-  static const QStringList& tableNames();
-
  private:
   Outcome openFile();
   Outcome openServer();
@@ -78,13 +75,5 @@ class Archive {
   QSqlDatabase db_;
   ServerPlace place_;
 };
-
-// Every connection that writes the archive syncs the folder too when a commit deletes
-// its journal (synchronous EXTRA, the sync taken by the disk layer: ArchiveFolderSync.h):
-// a commit that returned survives a power cut. On a file system that cannot sync a
-// folder the level is FULL, and the log says why. Gives SQLite's error when the level
-// could not be set (the pragma reads the schema: a file locked past the wait, or
-// damaged); no error when done.
-QSqlError makeCommitsDurable(const QSqlDatabase& db);
 
 }  // namespace pelorin

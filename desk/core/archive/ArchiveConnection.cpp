@@ -8,10 +8,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/archive/ServerConnection.h"
-#include "desk/core/archive/ServerCopy.h"
+#include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerPlace.h"
 
 namespace pelorin {
 
@@ -60,7 +59,7 @@ bool connectionLost(const QSqlDatabase& db, const QSqlError& error) {
     return true;
   // libpq's own failures carry no code: the connection tells.
   if (!db.isOpen()) return true;
-  const PGconn* conn = ServerCopy::handleOf(db);
+  const PGconn* conn = serverHandle(db);
   return !conn || PQstatus(conn) == CONNECTION_BAD;
 }
 
@@ -88,7 +87,7 @@ void hearLastWords(void* arg, const PGresult* notice) {
 bool serverEndedSession(const QSqlDatabase& db, QString* state) {
   if (!isServer(db)) return false;
   if (!db.isOpen()) return true;
-  PGconn* conn = ServerCopy::handleOf(db);
+  PGconn* conn = serverHandle(db);
   if (!conn) return true;
   LastWords words;
   words.before = PQsetNoticeReceiver(conn, hearLastWords, &words);
@@ -119,7 +118,7 @@ QSqlError connectionClosedError(const QString& state) {
 }
 
 void keepCodesInTexts(const QSqlDatabase& db) {
-  if (PGconn* conn = ServerCopy::handleOf(db)) PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+  if (PGconn* conn = serverHandle(db)) PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
 }
 
 QString serverCodeInText(const QString& text) {

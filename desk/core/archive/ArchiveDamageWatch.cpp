@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "desk/core/archive/ArchiveCheckMark.h"
-#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveFolderSync.h"
 
 namespace pelorin {

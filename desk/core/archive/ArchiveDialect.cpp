@@ -1,15 +1,6 @@
 #include "desk/core/archive/ArchiveDialect.h"
 
-#include <QSqlQuery>
-#include <QtDebug>
-
-#include "desk/core/archive/ArchiveQuery.h"
-
 namespace pelorin {
-
-ArchiveKind archiveKind(const QSqlDatabase& db) {
-  return db.driverName() == QLatin1String("QPSQL") ? ArchiveKind::Server : ArchiveKind::File;
-}
 
 QString storedName(const QSqlDatabase& db, const QString& name) {
   return isServer(db) ? name.toLower() : name;
@@ -44,24 +35,5 @@ QString lockedForWrite(const QSqlDatabase& db) {
 
 // The server's "lock not available".
 bool rowHeldByAnother(const QSqlError& error) { return error.nativeErrorCode() == QLatin1String("55P03"); }
-
-qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& keyField, QSqlError* error) {
-  if (!isServer(db)) return 0;
-  ArchiveQuery q(db);
-  q.prepare(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"));
-  q.addBindValue(table.toLower());
-  q.addBindValue(keyField.toLower());
-  if (q.exec() && q.next()) return q.value(0).toLongLong();
-  if (error) *error = q.lastError();
-  return 0;
-}
-
-void refreshListStatistics(const QSqlDatabase& db) {
-  if (!isServer(db)) return;
-  QSqlQuery analyze(db);
-  // A maintenance statement: the server prepares none.
-  if (!analyze.exec(QStringLiteral("ANALYZE PACCHETTI, ORVEL, UIU, DM, SC")))
-    qWarning() << "ANALYZE:" << analyze.lastError().text();
-}
 
 }  // namespace pelorin

@@ -9,12 +9,9 @@
 #include <QSqlError>
 #include <QString>
 
+#include "desk/core/archive/ArchiveHandles.h"
+
 namespace pelorin {
-
-enum class ArchiveKind { File, Server };
-
-ArchiveKind archiveKind(const QSqlDatabase& db);
-inline bool isServer(const QSqlDatabase& db) { return archiveKind(db) == ArchiveKind::Server; }
 
 // A table's or a field's name as the archive stores it, for code that quotes names
 // through the driver (a quoted name is taken as it is written): the server folds every
@@ -42,17 +39,5 @@ QString rowVersion(const QSqlDatabase& db);
 // the file, nothing: the transaction's lock holds the file.
 QString lockedForWrite(const QSqlDatabase& db);
 bool rowHeldByAnother(const QSqlError& error);
-
-// A key for a row about to be added to `table` through a grid: on the server it is taken
-// from the key's own counter now (never given twice), so the row carries it from the
-// start, as the file's rows get theirs at the insert. 0 on the file, or when the counter
-// could not be read (`error` then says why).
-qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& keyField, QSqlError* error);
-
-// After a supply's rows are committed: on the server, the planner's figures of the tables
-// the lists read are taken again at once, so the first list opened after a large import
-// uses their indexes (the server's own upkeep would take them only a while later). Nothing
-// on the file, whose planner needs no figures. A failure only leaves the later upkeep to it.
-void refreshListStatistics(const QSqlDatabase& db);
 
 }  // namespace pelorin

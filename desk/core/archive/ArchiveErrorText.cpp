@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
-#include "desk/core/archive/ServerConnection.h"
+#include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
@@ -184,11 +184,6 @@ QString archiveDamageWayOut() {
       "i dati dall'ultimo salvataggio.");
 }
 
-bool isArchiveDamage(int sqliteCode) {
-  const int primary = sqliteCode & 0xFF;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 QString archiveErrorText(int sqliteCode, ArchiveAdvice advice) {
   // Damage has a way out of its own, on a line of its own.
   const QString damage = (sqliteCode & 0xFF) == SQLITE_CORRUPT
@@ -201,15 +196,6 @@ QString archiveErrorText(int sqliteCode, ArchiveAdvice advice) {
   if (!damage.isEmpty())
     return advice == ArchiveAdvice::Left ? damage : damage + u'\r' + archiveDamageWayOut();
   return told(causeOf(sqliteCode), advice);
-}
-
-bool isServerError(const QSqlError& error) { return error.nativeErrorCode().size() == 5; }
-
-int archiveErrorCode(const QSqlError& error) {
-  if (isServerError(error)) return -1;
-  bool ok = false;
-  const int code = error.nativeErrorCode().toInt(&ok);
-  return ok ? code & 0xFF : -1;
 }
 
 bool writtenForTheClerk(const QSqlError& error) {

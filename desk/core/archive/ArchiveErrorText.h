@@ -4,12 +4,11 @@
 // clerk can do about it. The errors of both archives come to the same causes. A cause
 // ends without a full stop, as the system's causes do (SystemErrorText.h).
 //
-// Which archive an error came from is told by its code: SQLite's (primary or extended)
-// are numbers below 10000, never more than four digits; the server's SQLSTATE always
-// has five characters.
 
 #include <QSqlError>
 #include <QString>
+
+#include "desk/core/archive/ArchiveErrorCode.h"
 
 namespace pelorin {
 
@@ -33,14 +32,6 @@ QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice = Archi
 
 // A trigger's refusal: it carries the text its author wrote for the clerk.
 bool writtenForTheClerk(const QSqlError& error);
-
-// SQLite's result code of an error (primary code); -1 when it has none (a server's
-// error has none).
-int archiveErrorCode(const QSqlError& error);
-// Whether the error is the server's (an SQLSTATE).
-bool isServerError(const QSqlError& error);
-// Whether the code says the file is damaged (malformed, or not a database).
-bool isArchiveDamage(int sqliteCode);
 
 // The way out of damage, as every damage text ends.
 QString archiveDamageWayOut();

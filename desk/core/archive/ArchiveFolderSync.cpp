@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -43,5 +44,14 @@ bool routeArchiveFolderSyncs() {
 }
 
 int lastArchiveFolderSyncError() { return lastSyncError != 0 ? lastSyncError : EIO; }
+
+QSqlError makeCommitsDurable(const QSqlDatabase& db) {
+  const bool syncsFolders = disk::syncsFolders(QFileInfo(db.databaseName()).absolutePath());
+  QSqlQuery q(db);
+  if (q.exec(syncsFolders ? QStringLiteral("PRAGMA synchronous=EXTRA")
+                          : QStringLiteral("PRAGMA synchronous=FULL")))
+    return QSqlError();
+  return q.lastError();
+}
 
 }  // namespace pelorin

@@ -6,6 +6,9 @@
 // it fails any other. When it fails SQLite gives SQLITE_IOERR_DIR_FSYNC: the commit is
 // done, but the disk did not confirm it (ArchiveTransaction.h).
 
+#include <QSqlDatabase>
+#include <QSqlError>
+
 namespace pelorin {
 
 // Every SQLite connection opened from now on deletes its files through a wrapper of the
@@ -16,5 +19,13 @@ bool routeArchiveFolderSyncs();
 // The system's error (errno) of the last such sync that failed on this thread; EIO when
 // none did.
 int lastArchiveFolderSyncError();
+
+// Every connection that writes the archive syncs the folder too when a commit deletes
+// its journal (synchronous EXTRA, the sync taken by the disk layer as above):
+// a commit that returned survives a power cut. On a file system that cannot sync a
+// folder the level is FULL, and the log says why. Gives SQLite's error when the level
+// could not be set (the pragma reads the schema: a file locked past the wait, or
+// damaged); no error when done.
+QSqlError makeCommitsDurable(const QSqlDatabase& db);
 
 }  // namespace pelorin

@@ -32,6 +32,21 @@ QString escapedField(const QSqlTableModel& m, const QString& field) {
          m.database().driver()->escapeIdentifier(storedName(m.database(), field), QSqlDriver::FieldName);
 }
 
+// A key for a row about to be added to `table` through a grid: on the server it is taken
+// from the key's own counter now (never given twice), so the row carries it from the
+// start, as the file's rows get theirs at the insert. 0 on the file, or when the counter
+// could not be read (`error` then says why).
+qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& keyField, QSqlError* error) {
+  if (!isServer(db)) return 0;
+  ArchiveQuery q(db);
+  q.prepare(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?))"));
+  q.addBindValue(table.toLower());
+  q.addBindValue(keyField.toLower());
+  if (q.exec() && q.next()) return q.value(0).toLongLong();
+  if (error) *error = q.lastError();
+  return 0;
+}
+
 using Values = QList<QPair<QString, QVariant>>;
 
 bool prepareAndRun(ArchiveQuery& query, const QString& sql, const Values& values) {

@@ -7,10 +7,9 @@
 
 #include <algorithm>
 
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ServerCopy.h"
 
 namespace pelorin {
 
@@ -29,6 +28,32 @@ bool run(ArchiveQuery& query, const QString& sql, const QVariantList& values) {
   if (!query.prepare(sql)) return false;
   for (const QVariant& value : values) query.addBindValue(value);
   return query.exec() && query.next();
+}
+
+// What a lock waited for came to.
+enum class Waited { Had, TimedOut, Failed };
+
+// The server's own wait for a lock (lock_timeout), in milliseconds: 0 would wait without end.
+qint64 serverWait(std::chrono::milliseconds wait) { return std::max<qint64>(1, wait.count()); }
+
+// `lock`, a statement that waits for the lock `kind`, run with the server's wait set to
+// `wait` for it alone, then set back: the desks that wait are served in turn, and none
+// waits without end. Inside a transaction (`inTransaction`) the setting is the
+// transaction's, and a lock not had spoils it: nothing runs after the refusal then, which
+// the query's error holds. Failed: the query's error says why.
+Waited waitFor(ArchiveQuery& query, const QString& lock, int kind, qint64 wait, bool inTransaction) {
+  if (!run(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {})) return Waited::Failed;
+  const QString before = query.value(0).toString();
+  const QString setWait = inTransaction ? QStringLiteral("SELECT set_config('lock_timeout', ?, true)")
+                                        : QStringLiteral("SELECT set_config('lock_timeout', ?, false)");
+  if (!run(query, setWait, {QStringLiteral("%1ms").arg(wait)})) return Waited::Failed;
+  if (!run(query, lock, {kind})) {
+    if (query.lastError().nativeErrorCode() != kLockTimeout) return Waited::Failed;
+    if (inTransaction) return Waited::TimedOut;
+    return run(query, setWait, {before}) ? Waited::TimedOut : Waited::Failed;
+  }
+  // The rest of the session, or of the transaction, waits for its locks as before.
+  return run(query, setWait, {before}) ? Waited::Had : Waited::Failed;
 }
 
 ArchiveLocks::Answer held(const QString& cause, const QString& message) {
@@ -53,19 +78,14 @@ ArchiveLocks::ArchiveLocks(QSqlDatabase db) : db_(std::move(db)), server_(isServ
 ArchiveLocks::Answer ArchiveLocks::holdArchive() {
   if (!server_) return {};
   ArchiveQuery query(db_);
-  if (!run(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {})) return failed(query);
-  const QString before = query.value(0).toString();
-  const qint64 wait = std::max<qint64>(1, holdWait_.count());  // 0 would wait without end
-  const QString setWait = QStringLiteral("SELECT set_config('lock_timeout', ?, false)");
-  if (!run(query, setWait, {QStringLiteral("%1ms").arg(wait)})) return failed(query);
   // Taken again by a session that holds it, the server counts it twice: harmless, as
   // a share is only ever given back by the session's end.
-  if (run(query, QStringLiteral("SELECT pg_advisory_lock_shared(?, 0)"), {kArchive})) {
-    if (!run(query, setWait, {before})) return failed(query);
-    return {};
+  switch (waitFor(query, QStringLiteral("SELECT pg_advisory_lock_shared(?, 0)"), kArchive,
+                  serverWait(holdWait_), false)) {
+    case Waited::Had: return {};
+    case Waited::Failed: return failed(query);
+    case Waited::TimedOut: break;
   }
-  if (query.lastError().nativeErrorCode() != kLockTimeout) return failed(query);
-  if (!run(query, setWait, {before})) return failed(query);
   return held(holders(kArchive, {}),
               QStringLiteral("L'archivio è in uso da un altro utente, che lo sta usando da solo (per esempio "
                              "per un ripristino dei dati).\rAttendere che abbia terminato, poi avviare di "
@@ -129,34 +149,27 @@ ArchiveLocks::Answer ArchiveLocks::supplyFree(const QString& stun) {
                   .arg(stun));
 }
 
-// The wait is the server's own (lock_timeout, for this statement alone): the desks that
-// wait are served in turn, and none waits without end.
 ArchiveLocks::Answer ArchiveLocks::takeTransmissionsTurn() {
   if (!server_) return {};
   if (!inTransaction()) return outsideTransaction(lockName(kTransmissions, {}));
   ArchiveQuery query(db_);
-  if (!run(query, QStringLiteral("SELECT current_setting('lock_timeout')"), {})) return failed(query);
-  const QString before = query.value(0).toString();
-  const qint64 wait = std::max<qint64>(1, turnWait_.count());  // 0 would wait without end
-  const QString setWait = QStringLiteral("SELECT set_config('lock_timeout', ?, true)");
-  if (!run(query, setWait, {QStringLiteral("%1ms").arg(wait)})) return failed(query);
-  if (!run(query, QStringLiteral("SELECT pg_advisory_xact_lock(?, 0)"), {kTransmissions})) {
-    if (query.lastError().nativeErrorCode() != kLockTimeout) return failed(query);
-    return held(
-        QStringLiteral("%1 non ottenuto entro %2 ms: %3")
-            .arg(lockName(kTransmissions, {}))
-            .arg(wait)
-            .arg(query.lastError().databaseText()),
-        QStringLiteral("Le trasmissioni sono in uso da un altro utente, che sta creando una "
-                       "trasmissione.\rAttendere qualche istante, poi creare di nuovo la trasmissione."));
+  const qint64 wait = serverWait(turnWait_);
+  switch (waitFor(query, QStringLiteral("SELECT pg_advisory_xact_lock(?, 0)"), kTransmissions, wait, true)) {
+    case Waited::Had: return {};
+    case Waited::Failed: return failed(query);
+    case Waited::TimedOut: break;
   }
-  // The rest of the transaction waits for its locks as before.
-  if (!run(query, setWait, {before})) return failed(query);
-  return {};
+  return held(
+      QStringLiteral("%1 non ottenuto entro %2 ms: %3")
+          .arg(lockName(kTransmissions, {}))
+          .arg(wait)
+          .arg(query.lastError().databaseText()),
+      QStringLiteral("Le trasmissioni sono in uso da un altro utente, che sta creando una "
+                     "trasmissione.\rAttendere qualche istante, poi creare di nuovo la trasmissione."));
 }
 
 bool ArchiveLocks::inTransaction() const {
-  PGconn* conn = ServerCopy::handleOf(db_);
+  PGconn* conn = serverHandle(db_);
   if (!conn) return false;
   const PGTransactionStatusType status = PQtransactionStatus(conn);
   // A spoilt transaction is still one: the server's refusal of the lock tells why.

@@ -18,11 +18,10 @@ bool ArchiveQuery::again() {
 
 bool ArchiveQuery::prepare(const QString& sql) {
   prepared_ = sql;
-  preparedOk_ = ready() && QSqlQuery::prepare(sql);
+  preparedOk_ = ready() && query_.prepare(sql);
   // The server ended the connection before the statement reached it.
-  if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, QSqlQuery::lastError()) &&
-      !transactionOpen(db_))
-    preparedOk_ = again() && QSqlQuery::prepare(sql);
+  if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, query_.lastError()) && !transactionOpen(db_))
+    preparedOk_ = again() && query_.prepare(sql);
   return preparedOk_ || failed();
 }
 
@@ -40,7 +39,7 @@ bool ArchiveQuery::exec(const QString& sql) {
 
 bool ArchiveQuery::failed() {
   if (!refused_.isValid()) {
-    const QSqlError error = QSqlQuery::lastError();
+    const QSqlError error = query_.lastError();
     if (const QSqlError coded = withLostConnectionCode(db_, error);
         coded.nativeErrorCode() != error.nativeErrorCode())
       refused_ = coded;
@@ -50,20 +49,20 @@ bool ArchiveQuery::failed() {
 
 bool ArchiveQuery::run(const QString* sql) {
   refused_ = QSqlError();
-  if (sql ? QSqlQuery::exec(*sql) : QSqlQuery::exec()) return true;
-  if (!connectionLost(db_, QSqlQuery::lastError()) || transactionOpen(db_)) return failed();
+  if (sql ? query_.exec(*sql) : query_.exec()) return true;
+  if (!connectionLost(db_, query_.lastError()) || transactionOpen(db_)) return failed();
   // Lost between two actions: connected again, the statement runs once more.
-  const QVariantList values = boundValues();
+  const QVariantList values = query_.boundValues();
   if (!again()) return false;
-  if (sql) return QSqlQuery::exec(*sql) || failed();
-  if (!QSqlQuery::prepare(prepared_)) return failed();
-  for (int i = 0; i < values.size(); ++i) bindValue(i, values.at(i));
-  return QSqlQuery::exec() || failed();
+  if (sql) return query_.exec(*sql) || failed();
+  if (!query_.prepare(prepared_)) return failed();
+  for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));
+  return query_.exec() || failed();
 }
 
 qint64 ArchiveQuery::insertedKey() {
-  const qint64 key = isActive() && next() ? value(0).toLongLong() : 0;
-  finish();
+  const qint64 key = query_.isActive() && query_.next() ? query_.value(0).toLongLong() : 0;
+  query_.finish();
   return key;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
-// A statement on the archive, the one way features run SQL on either archive.
+// A statement on the archive, as features run SQL on either archive (the grids read and
+// write their rows through their models, a supply's rows go in bulk). It holds Qt's query
+// and is not one: read as Qt's query, a statement refused before it ran (a connection that
+// could not be made again) would tell Qt's error, which names no cause.
 //
 // A QSqlQuery run after its prepare failed puts Qt's own "No query" in place of the
 // archive's cause (a damaged schema, a table missing, a lock), and the clerk would read
@@ -19,12 +22,17 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QVariantList>
+
+#include <utility>
 
 namespace pelorin {
 
-class ArchiveQuery : public QSqlQuery {
+class ArchiveQuery {
  public:
-  explicit ArchiveQuery(const QSqlDatabase& db) : QSqlQuery(db), db_(db) {}
+  explicit ArchiveQuery(const QSqlDatabase& db) : query_(db), db_(db) {}
 
   bool prepare(const QString& sql);
   bool exec();
@@ -39,7 +47,32 @@ class ArchiveQuery : public QSqlQuery {
 
   // The statement's error, or why it could not be sent (the connection closed inside a
   // transaction, or not connected again).
-  QSqlError lastError() const { return refused_.isValid() ? refused_ : QSqlQuery::lastError(); }
+  QSqlError lastError() const { return refused_.isValid() ? refused_ : query_.lastError(); }
+
+  // As Qt's query.
+  void addBindValue(const QVariant& value) { query_.addBindValue(value); }
+  void bindValue(const QString& placeholder, const QVariant& value) { query_.bindValue(placeholder, value); }
+  void bindValue(int position, const QVariant& value) { query_.bindValue(position, value); }
+  QVariantList boundValues() const { return query_.boundValues(); }
+  void setForwardOnly(bool forward) { query_.setForwardOnly(forward); }
+  bool next() { return query_.next(); }
+  bool first() { return query_.first(); }
+  bool seek(int index) { return query_.seek(index); }
+  bool isActive() const { return query_.isActive(); }
+  bool isValid() const { return query_.isValid(); }
+  int at() const { return query_.at(); }
+  QVariant value(int index) const { return query_.value(index); }
+  QVariant value(const QString& name) const { return query_.value(name); }
+  bool isNull(int index) const { return query_.isNull(index); }
+  bool isNull(const QString& name) const { return query_.isNull(name); }
+  QSqlRecord record() const { return query_.record(); }
+  int numRowsAffected() const { return query_.numRowsAffected(); }
+  QString lastQuery() const { return query_.lastQuery(); }
+  void finish() { query_.finish(); }
+
+  // The rows of a statement that ran, for a model that shows them (QSqlQueryModel::setQuery);
+  // nothing is left here.
+  QSqlQuery takeRows() { return std::move(query_); }
 
  private:
   // Runs the prepared statement, or `sql` unprepared when given.
@@ -51,6 +84,7 @@ class ArchiveQuery : public QSqlQuery {
   // The statement failed: false, refused_ giving a lost connection's error its code.
   bool failed();
 
+  QSqlQuery query_;
   QSqlDatabase db_;
   QString prepared_;
   bool preparedOk_ = true;

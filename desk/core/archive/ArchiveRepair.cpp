@@ -14,6 +14,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveQuery.h"
@@ -293,7 +294,7 @@ Outcome rebuildArchive(Archive& archive, const QString& table, const QString& fr
     if (q.lastError().isValid()) return Outcome::failure(failureText(table, q.lastError()));
   }
   // Every table of the structure is counted, those the damaged archive lacks too.
-  for (const QString& name : Archive::tableNames())
+  for (const QString& name : archiveTableNames())
     said.tables << TableRows{name, names.contains(name) ? countRows(db, name) : std::nullopt, 0};
   // What a killed repair left is no part of this one.
   removeRebuilt(fresh);

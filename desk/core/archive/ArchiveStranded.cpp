@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ArchiveKeptNames.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/FileHandOver.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -23,6 +23,12 @@ namespace {
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString folderOf(const QString& archiveFile) { return QFileInfo(archiveFile).absolutePath(); }
+
+// The log's line for a sync of `folder` that failed with the system's `error`.
+QString folderNotConfirmed(const QString& folder, int error) {
+  return QStringLiteral("Il disco non ha confermato di aver registrato la cartella %1: %2")
+      .arg(shown(folder), systemErrorText(error));
+}
 
 void unlinkFile(const QString& path) { ::unlink(disk::nativeName(path).constData()); }
 
@@ -202,8 +208,7 @@ PutBack putBackSideFiles(const QString& archiveFile, const KeepingNote& note, co
     // and the note stay, for the next start to finish.
     if (moved) result.unconfirmed = disk::syncFolder(folder);
     if (result.unconfirmed != 0) {
-      result.done << QStringLiteral("Il disco non ha confermato di aver registrato la cartella %1: %2")
-                         .arg(shown(folder), systemErrorText(result.unconfirmed));
+      result.done << folderNotConfirmed(folder, result.unconfirmed);
       return result;
     }
     // Made with the replace, the kept name holds nothing the archive does not, unless a
@@ -219,8 +224,7 @@ PutBack putBackSideFiles(const QString& archiveFile, const KeepingNote& note, co
   // alone, it would be taken for a kept copy.
   if (removed) {
     if (const int error = disk::syncFolder(folder)) {
-      result.done << QStringLiteral("Il disco non ha confermato di aver registrato la cartella %1: %2")
-                         .arg(shown(folder), systemErrorText(error));
+      result.done << folderNotConfirmed(folder, error);
       return result;
     }
   }

@@ -1,9 +1,12 @@
 #include "desk/core/archive/ArchiveTables.h"
 
+#include <QtDebug>
+
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/context/ProgramLog.h"
 
 #include <algorithm>
@@ -109,7 +112,7 @@ void ArchiveTables::noteSoundOnClose() {
   QStringList sound;
   QDateTime oldest;
   const quint64 damageSeen = ArchiveDamageWatch::reports();
-  for (const QString& table : Archive::tableNames()) {
+  for (const QString& table : archiveTableNames()) {
     const auto it = open_.constFind(table);
     // Damage met since the table was found sound may lie in it.
     if (it == open_.constEnd() || it->damageSeen != damageSeen) continue;
@@ -143,5 +146,13 @@ Outcome ArchiveTables::openMainTables() {
 }
 
 void ArchiveTables::closeTables() { open_.clear(); }
+
+void refreshListStatistics(const QSqlDatabase& db) {
+  if (!isServer(db)) return;
+  ArchiveQuery analyze(db);
+  // A maintenance statement: the server prepares none.
+  if (!analyze.exec(QStringLiteral("ANALYZE PACCHETTI, ORVEL, UIU, DM, SC")))
+    qWarning() << "ANALYZE:" << analyze.lastError().text();
+}
 
 }  // namespace pelorin

@@ -8,12 +8,11 @@
 #include <sqlite3.h>
 
 #include "desk/core/archive/ArchiveConnection.h"
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveFolderSync.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ServerConnection.h"
-#include "desk/core/archive/ServerCopy.h"
+#include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -28,7 +27,7 @@ QSqlError run(const QSqlDatabase& db, const QString& sql) {
 // A statement failed inside the transaction: the server refuses the rest of it, and
 // would take its COMMIT for a ROLLBACK.
 bool spoiltOnServer(const QSqlDatabase& db) {
-  const PGconn* conn = ServerCopy::handleOf(db);
+  const PGconn* conn = serverHandle(db);
   return conn && PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
 
@@ -42,7 +41,7 @@ ArchiveWrite commitOf(const QSqlDatabase& db, const QSqlError& error) {
 // The server takes a BEGIN inside an open transaction with a mere warning, and the
 // inner one's end would end the outer's work with it: refused, as the file refuses it.
 bool alreadyInTransaction(const QSqlDatabase& db) {
-  const PGconn* conn = ServerCopy::handleOf(db);
+  const PGconn* conn = serverHandle(db);
   return conn && PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_UNKNOWN;
 }
 

@@ -13,6 +13,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/zip/SafeUnzip.h"
 
 namespace pelorin {
@@ -27,7 +28,7 @@ WholeLook lookAtWhole(const QSqlDatabase& db, const QString& file, bool everyPag
   using Found = WholeLook::Found;
   // Damage met here is told by the look: not the archive's damage found in use.
   const ArchiveDamageWatch::Expected expected;
-  if (QFileInfo(file).size() == 0) return {Found::Empty, {}, Archive::tableNames()};
+  if (QFileInfo(file).size() == 0) return {Found::Empty, {}, archiveTableNames()};
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (everyPage) {
@@ -44,7 +45,7 @@ WholeLook lookAtWhole(const QSqlDatabase& db, const QString& file, bool everyPag
     while (q.next()) names << q.value(0).toString();
   if (q.lastError().isValid()) return WholeLook::ofError(q.lastError());
   QStringList missing;
-  for (const QString& table : Archive::tableNames())
+  for (const QString& table : archiveTableNames())
     if (!names.contains(table)) missing << table;
   if (names.isEmpty()) return {Found::NoTables, {}, missing};
   if (!missing.isEmpty()) return {Found::MissingTables, {}, missing};

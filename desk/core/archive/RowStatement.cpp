@@ -74,10 +74,4 @@ Outcome RowStatement::failure() const {
                                                           QSqlError::StatementError, QString::number(code))));
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-  const QVariant handle = db.driver()->handle();
-  if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(handle.data());
-}
-
 }  // namespace pelorin

@@ -6,9 +6,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/context/Outcome.h"
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace pelorin {
@@ -33,8 +33,5 @@ class RowStatement {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
 };
-
-// The archive's SQLite connection under QtSql; null when the driver is another.
-sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 }  // namespace pelorin

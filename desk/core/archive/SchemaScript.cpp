@@ -5,8 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SideConnection.h"
@@ -41,6 +41,16 @@ QStringList splitSqlStatements(const QString& script) {
   }
   if (!current.trimmed().isEmpty()) statements << current.trimmed();
   return statements;
+}
+
+const QStringList& archiveTableNames() {
+  static const QStringList names{
+      QStringLiteral("COMUNI"),       QStringLiteral("PACCHETTI"), QStringLiteral("ORVEL"),
+      QStringLiteral("UIU"),          QStringLiteral("DM"),        QStringLiteral("SC"),
+      QStringLiteral("ESITOFAB"),     QStringLiteral("ESITOUIU"),  QStringLiteral("TRASM"),
+      QStringLiteral("TRASM_DETAIL"), QStringLiteral("TER"),       QStringLiteral("TIT"),
+      QStringLiteral("SOG")};
+  return names;
 }
 
 namespace {

@@ -16,6 +16,9 @@ namespace pelorin {
 // comment to the end of the line. Empty statements are dropped.
 QStringList splitSqlStatements(const QString& script);
 
+// The archive's tables, in the order the installation defines them.
+const QStringList& archiveTableNames();
+
 // The installation's structure script, built into the program (the repair makes a
 // fresh archive from it).
 QString archiveSchema();

@@ -3,20 +3,14 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include <QDir>
-#include <QMutex>
 #include <QRegularExpression>
 
-#include "desk/core/archive/ServerCopy.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
 
 namespace pelorin {
 
 namespace {
-
-QMutex placeLock;
-ServerPlace current;
 
 const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
 
@@ -90,38 +84,6 @@ QString someNames(const QStringList& names) {
 }
 
 }  // namespace
-
-QString ServerPlace::named() const {
-  QString text = QStringLiteral("servizio \"%1\"").arg(service);
-  if (!host.isEmpty()) text += QStringLiteral(", host %1").arg(QDir::toNativeSeparators(host));
-  return text;
-}
-
-QString ServerPlace::text() const {
-  QString text = named();
-  if (!database.isEmpty()) text += QStringLiteral(", database %1").arg(database);
-  return text;
-}
-
-ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service) {
-  ServerPlace place;
-  place.service = service;
-  if (PGconn* conn = ServerCopy::handleOf(db)) {
-    place.host = fromLibpq(PQhost(conn));
-    place.database = fromLibpq(PQdb(conn));
-  }
-  return place;
-}
-
-ServerPlace currentServerPlace() {
-  const QMutexLocker locked(&placeLock);
-  return current;
-}
-
-void noteServerPlace(const ServerPlace& place) {
-  const QMutexLocker locked(&placeLock);
-  current = place;
-}
 
 ServerFault diagnoseServerConnection(const QString& service) {
   if (!isServiceName(service)) {

@@ -1,37 +1,18 @@
 #pragma once
 // The connection to an archive on a PostgreSQL server, as the clerk and the log are told
-// of it: where it is (the service, its host and database; never a password), and why a
-// connection through the service failed, found out by libpq itself: the libpq texts are in
-// the server's language, so they are never read, only logged.
+// of it: why a connection through the service failed, on which server (ServerPlace.h),
+// found out by libpq itself: the libpq texts are in the server's language, so they are
+// never read, only logged; and a database whose tables are not the archive's.
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include "desk/core/archive/ServerPlace.h"
+
 namespace pelorin {
 
 struct ServerTables;
-
-// Where a server archive is: "servizio X, host H, database D".
-struct ServerPlace {
-  QString service;
-  QString host;
-  QString database;
-
-  bool known() const { return !service.isEmpty(); }
-  // "servizio "X", host H": how messages name the server.
-  QString named() const;
-  // The whole description, the database too.
-  QString text() const;
-};
-
-// Where the open connection `db` is, from libpq's own answer.
-ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
-
-// The server archive this program is connected to, named by the messages that tell a
-// fault of its connection; noted when the archive opens.
-ServerPlace currentServerPlace();
-void noteServerPlace(const ServerPlace& place);
 
 // Why a connection through a service did not open.
 struct ServerFault {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "desk/core/archive/ArchiveConnection.h"
-#include "desk/core/archive/ArchiveDialect.h"
+#include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
 
@@ -71,15 +71,6 @@ QByteArray copyText(const QVariant& value) {
   }
 }
 
-PGconn* ServerCopy::handleOf(const QSqlDatabase& db) {
-  if (!db.isOpen() || !db.driver()) return nullptr;
-  const QVariant handle = db.driver()->handle();
-  // Qt 6.4 names the type after libpq's struct; other versions after its typedef.
-  const char* type = handle.typeName();
-  if (!handle.isValid() || (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0)) return nullptr;
-  return *static_cast<PGconn* const*>(handle.data());
-}
-
 ServerCopy::ServerCopy(const QSqlDatabase& db, const QString& table, const QStringList& columns)
     : db_(db), columns_(int(columns.size())) {
   bool plain = isPlainName(table) && !columns.isEmpty();
@@ -108,7 +99,7 @@ bool ServerCopy::fail(const QString& text, const QString& state) {
 }
 
 bool ServerCopy::start() {
-  conn_ = handleOf(db_);
+  conn_ = serverHandle(db_);
   closed_ = !conn_ && isServer(db_);
   // Qt's driver closes a connection the server ended: a lost one, for the caller.
   if (closed_) return fail(QStringLiteral("the connection is closed"), QStringLiteral("08003"));

@@ -27,7 +27,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-typedef struct pg_conn PGconn;
+#include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
 
@@ -63,10 +63,6 @@ class ServerCopy {
   // already closed it (it does so when the server ends a connection); empty when none is
   // known.
   const QString& sqlState() const { return sqlState_; }
-
-  // The connection's libpq handle; null when `db` is no open connection of Qt's
-  // PostgreSQL driver.
-  static PGconn* handleOf(const QSqlDatabase& db);
 
  private:
   void append(const QVariantList& row);

@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 
-#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/SchemaScript.h"
 
 namespace pelorin {
@@ -18,7 +17,7 @@ QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found) {
                              "ORDER BY c.relname")))
     return q.lastError();
   QStringList ours;
-  for (const QString& table : Archive::tableNames()) ours << table.toLower();
+  for (const QString& table : archiveTableNames()) ours << table.toLower();
   while (q.next()) {
     const QString name = q.value(0).toString();
     (ours.contains(name) ? found->archive : found->others) << name;
@@ -36,7 +35,7 @@ QSqlError findUnchangeableTables(const QSqlDatabase& db, QStringList* tables, QS
   if (!q.exec(QStringLiteral("SELECT current_user")) || !q.next()) return q.lastError();
   *role = q.value(0).toString();
   QStringList ours;
-  for (const QString& table : Archive::tableNames()) ours << table.toLower();
+  for (const QString& table : archiveTableNames()) ours << table.toLower();
   if (!q.prepare(QStringLiteral(
           "SELECT c.relname FROM pg_catalog.pg_class c "
           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "

@@ -118,7 +118,7 @@ class Transfer {
   }
   // Counts every table's rows on `db` into the total.
   bool countRows(const QSqlDatabase& db, bool atServer) {
-    for (const QString& table : Archive::tableNames()) {
+    for (const QString& table : archiveTableNames()) {
       ArchiveQuery q(db);
       if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) || !q.next())
         return failed(atServer, q.lastError(), QStringLiteral("conteggio delle righe di %1").arg(table));
@@ -176,7 +176,7 @@ class ServerToFile : Transfer {
     if (!countRows(server_, true)) return false;
     ArchiveTransaction write(file);
     if (!write.begin()) return failed(false, write.error(), QStringLiteral("scrittura della copia"));
-    for (const QString& name : Archive::tableNames()) {
+    for (const QString& name : archiveTableNames()) {
       const Table t = tableOf(file, name);
       if (!copyTable(file, t) || !copyCounter(file, t)) return false;
       tableDone(name);
@@ -293,7 +293,7 @@ class FileToServer : Transfer {
   // Emptied row by row, not truncated: nothing restarts a counter, and no other session's
   // reading waits on it.
   bool emptyTables() {
-    for (const QString& table : Archive::tableNames()) {
+    for (const QString& table : archiveTableNames()) {
       if (const QSqlError e = runOn(server_, QStringLiteral("DELETE FROM %1").arg(table)); e.isValid())
         return failed(true, e, QStringLiteral("svuotamento della tabella %1").arg(table));
     }
@@ -301,7 +301,7 @@ class FileToServer : Transfer {
   }
 
   bool fillTables(const QSqlDatabase& file) {
-    for (const QString& name : Archive::tableNames()) {
+    for (const QString& name : archiveTableNames()) {
       const Table t = tableOf(file, name);
       if (t.keyAt < 0)
         return failedWith(false,

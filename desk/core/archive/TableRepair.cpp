@@ -6,6 +6,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
@@ -24,7 +25,7 @@ QStringList TableRepair::tables() {
     }
   }
   if (!wasOpen) archive_.close();
-  if (!read || names.isEmpty()) names = Archive::tableNames();
+  if (!read || names.isEmpty()) names = archiveTableNames();
   names.sort(Qt::CaseInsensitive);
   return names;
 }

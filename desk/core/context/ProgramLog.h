@@ -1,6 +1,9 @@
 #pragma once
 // The program's log (pelorin.log in the program folder): what the program did to the
-// archive on its own, such as a repair at start that lost nothing and so told no one.
+// archive on its own, such as a repair at start that lost nothing and so told no one;
+// each start, and a start refused with its cause; the cause of a lock refused (which
+// desk's session holds it); and the server's own text of every archive error the clerk
+// is shown in Italian (ArchiveErrorText.h).
 
 #include <QString>
 #include <QStringList>

@@ -53,7 +53,7 @@ QVariantList values(IncoherenceKind kind, const IncoherenceRow& r) {
 }
 
 // The document row's fields and version as one text, a null told from an empty text.
-QString versionOf(const QSqlQuery& q) {
+QString versionOf(const ArchiveQuery& q) {
   QStringList fields;
   for (int i = 0; i < q.record().count(); ++i)
     fields << (q.value(i).isNull() ? QStringLiteral("\u0001") : q.value(i).toString());

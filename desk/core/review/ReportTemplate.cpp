@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTextDocument>
 
 #include <cerrno>
@@ -62,7 +61,7 @@ bool run(ArchiveQuery& q, const QString& sql, const QString& name, const QVarian
   return q.exec();
 }
 
-QList<QSqlRecord> readAll(QSqlQuery& q) {
+QList<QSqlRecord> readAll(ArchiveQuery& q) {
   QList<QSqlRecord> rows;
   while (q.next()) rows.append(q.record());
   return rows;

@@ -58,7 +58,7 @@ bool UnitDetail::open(qint64 idUiu) {
     q.bindValue(QStringLiteral(":prot"), prot.toString());
     q.bindValue(QStringLiteral(":id"), id.toLongLong());
     if (!q.exec()) return false;
-    model.setQuery(std::move(q));
+    model.setQuery(q.takeRows());
     return true;
   };
   if (!rowsOf(polygons_,

@@ -37,15 +37,15 @@ const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da t
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString text(const QSqlQuery& q, const char* field) { return q.value(QLatin1String(field)).toString(); }
+QString text(const ArchiveQuery& q, const char* field) { return q.value(QLatin1String(field)).toString(); }
 
-bool isYes(const QSqlQuery& q, const char* field) { return text(q, field) == QLatin1String("S"); }
+bool isYes(const ArchiveQuery& q, const char* field) { return text(q, field) == QLatin1String("S"); }
 
-QDate dateOf(const QSqlQuery& q, const char* field) {
+QDate dateOf(const ArchiveQuery& q, const char* field) {
   return QDate::fromString(text(q, field), Qt::ISODate);  // NULL or a bad date: not set
 }
 
-CadastralReference referenceOf(const QSqlQuery& q) {
+CadastralReference referenceOf(const ArchiveQuery& q) {
   return {text(q, "SEZIONE_AMM"),  text(q, "SEZIONE"),    text(q, "FOGLIO"),      text(q, "NUMERO"),
           text(q, "DENOMINATORE"), text(q, "SUBALTERNO"), text(q, "EDIFICIALITA")};
 }
@@ -160,7 +160,7 @@ class DocumentReader {
 
   Outcome readBuildings(qint64 idOrvel, std::vector<BuildingIncoherence>& into) {
     return readRows(u"ESITOFAB", u"ID_ESITOFAB", QLatin1Char('F'), idOrvel, into,
-                    [](const QSqlQuery& q, BuildingIncoherence& row) {
+                    [](const ArchiveQuery& q, BuildingIncoherence& row) {
                       row.sopralluogo = isYes(q, "SOPRALLUOGO");
                       row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
                     });
@@ -168,7 +168,7 @@ class DocumentReader {
 
   Outcome readUnits(qint64 idOrvel, std::vector<UnitIncoherence>& into) {
     return readRows(u"ESITOUIU", u"ID_ESITOUIU", QLatin1Char('U'), idOrvel, into,
-                    [](const QSqlQuery& q, UnitIncoherence& row) {
+                    [](const ArchiveQuery& q, UnitIncoherence& row) {
                       row.consistenza = isYes(q, "FLAG_CONSISTENZA");
                       row.destinazione = isYes(q, "FLAG_DESTINAZIONE");
                       row.classamento = isYes(q, "FLAG_CLASSAMENTO");
@@ -204,7 +204,7 @@ class DocumentReader {
                                    : Outcome::success();
   }
 
-  Outcome attachment(const QSqlQuery& q, QChar prefix, qint64 id, QString& name) {
+  Outcome attachment(const ArchiveQuery& q, QChar prefix, qint64 id, QString& name) {
     const QByteArray data = q.value(QStringLiteral("ALLEGATO")).toByteArray();
     if (data.isEmpty()) return Outcome::success();
     name = attachmentName(prefix, id, text(q, "TIPO_ALLEGATO"));

@@ -16,6 +16,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/frame/DataModule.h"
@@ -294,7 +295,7 @@ bool run(TestArchive& t, const QDateTime& now, Work work) {
 // after damage on the medium.
 void forgeNote(TestArchive& t, const QDateTime& checkedAt) {
   const QString file = t.context().paths.archiveFile();
-  pelorin::ArchiveCheckMark(file).noteClosed(pelorin::Archive::tableNames(), checkedAt);
+  pelorin::ArchiveCheckMark(file).noteClosed(pelorin::archiveTableNames(), checkedAt);
 }
 
 }  // namespace

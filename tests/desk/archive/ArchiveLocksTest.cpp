@@ -193,6 +193,34 @@ TEST(ArchiveLocks, ALostConnectionIsAFailureNotAnotherDesk) {
   EXPECT_FALSE(answer.message.contains("in uso")) << text(answer);
 }
 
+// A lock asked when the connection the server ended cannot be made again tells that
+// cause, as any archive failure does: never an archive error that names none.
+TEST(ArchiveLocks, ALockAskedWhenTheConnectionCannotBeMadeAgainTellsWhy) {
+  const struct {
+    const char* what;
+    std::function<ArchiveLocks::Answer(ArchiveLocks&)> ask;
+  } cases[] = {
+      {"the archive alone", [](ArchiveLocks& l) { return ArchiveLocks::Alone(l, kRestore).answer(); }},
+      {"whether a supply is free", [](ArchiveLocks& l) { return l.supplyFree("H501_202311"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    ASSERT_TRUE(server.ok());
+    QSqlDatabase db = server.connect();
+    ArchiveLocks locks(db);
+    QTemporaryDir noServer;
+    ASSERT_TRUE(
+        server.asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(backendOf(db))));
+    ASSERT_TRUE(server.changeService({"host=" + noServer.path()}));
+    const ArchiveLocks::Answer answer = c.ask(locks);
+    EXPECT_EQ(answer.result, Result::Failed) << text(answer);
+    EXPECT_TRUE(answer.message.startsWith(
+        "Errore dell'archivio: impossibile collegarsi con il server dell'archivio dei dati"))
+        << text(answer);
+  }
+}
+
 // A supply claimed by one desk's import is refused to another, and to the start's question,
 // until the claim ends with its transaction or its session; claims of two supplies coexist.
 TEST(ArchiveLocks, ASupplyIsClaimedByOneImportAtATime) {

@@ -16,6 +16,7 @@
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/TableRepair.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/frame/DataModule.h"
@@ -389,7 +390,7 @@ TEST(ArchiveRepair, EachResultOfTheSwapIsToldAsWhatItIs) {
                   QString(pelorin::strandedText(archiveFile)).replace(u'\r', u'\n'));
     EXPECT_FALSE(t.archive().isOpen());
     EXPECT_EQ(repair.tables(), [] {
-      QStringList names = pelorin::Archive::tableNames();
+      QStringList names = pelorin::archiveTableNames();
       names.sort(Qt::CaseInsensitive);
       return names;
     }());

@@ -239,7 +239,7 @@ TEST(ArchiveSchema, EveryTableHasEveryFieldInOrderWithItsType) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   QStringList names;
   for (const TableSpec& table : expectedTables()) names << QString::fromLatin1(table.name);
-  EXPECT_EQ(pelorin::Archive::tableNames(), names);
+  EXPECT_EQ(pelorin::archiveTableNames(), names);
 
   QSqlQuery tables(t.db());
   ASSERT_TRUE(tables.exec(

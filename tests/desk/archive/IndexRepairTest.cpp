@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/TableRepair.h"
 #include "support/TestArchive.h"
 
@@ -41,7 +42,7 @@ TEST(IndexRepair, DroppedIndexesOfEveryTableAreMadeAgain) {
   t.archive().close();
 
   TableRepair repair(t.archive());
-  for (const QString& table : pelorin::Archive::tableNames())
+  for (const QString& table : pelorin::archiveTableNames())
     EXPECT_EQ(repair.repair(table, nullptr), "Tabella " + table + ": Riparata.");
 
   ASSERT_TRUE(t.archive().open().ok);

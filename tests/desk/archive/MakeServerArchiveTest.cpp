@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "support/TestServer.h"
 
 using pelorin::test::TestServer;
@@ -47,7 +48,7 @@ std::string tablesOf(TestServer& server) {
 
 std::string archiveTables() {
   QStringList tables;
-  for (const QString& t : pelorin::Archive::tableNames()) tables << t.toLower();
+  for (const QString& t : pelorin::archiveTableNames()) tables << t.toLower();
   tables.sort();
   return tables.join(", ").toStdString();
 }

@@ -9,11 +9,13 @@
 #include <limits>
 #include <vector>
 
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ServerCopy.h"
 #include "support/TestArchive.h"
 #include "support/TestServer.h"
 
 using pelorin::ServerCopy;
+using pelorin::serverHandle;
 using pelorin::test::TestArchive;
 using pelorin::test::TestServer;
 
@@ -156,11 +158,11 @@ TEST(ServerCopy, OnlyAnOpenServerConnectionIsCopiedTo) {
   ASSERT_TRUE(file.ok());
   ServerCopy onFile(file.db(), "UIU", {"PROTOCOLLO"});
   EXPECT_FALSE(onFile.start());
-  EXPECT_EQ(ServerCopy::handleOf(file.db()), nullptr);
-  EXPECT_EQ(ServerCopy::handleOf(QSqlDatabase()), nullptr);
+  EXPECT_EQ(serverHandle(file.db()), nullptr);
+  EXPECT_EQ(serverHandle(QSqlDatabase()), nullptr);
   TestServer server;
   ASSERT_TRUE(server.ok());
-  EXPECT_NE(ServerCopy::handleOf(server.db()), nullptr);
+  EXPECT_NE(serverHandle(server.db()), nullptr);
 }
 
 // What the archive layer reads from Qt's driver: the SQLSTATE as the native code of a

@@ -133,7 +133,7 @@ TEST_F(ServerRows, RowsKeysAndCountersCrossToAFileAndBack) {
   {
     FileArchive copy(file, false);
     EXPECT_TRUE(sameRows(planted, archiveContent(copy.db())));
-    for (const QString& table : pelorin::Archive::tableNames()) {
+    for (const QString& table : pelorin::archiveTableNames()) {
       SCOPED_TRACE(table.toStdString());
       EXPECT_EQ(nextKey(copy.db(), table), table == "ORVEL" ? kLostKey + 1 : kHighestPlanted + 1);
     }
@@ -147,7 +147,7 @@ TEST_F(ServerRows, RowsKeysAndCountersCrossToAFileAndBack) {
   const RowTransfer replaced = pelorin::replaceServerRows(db, file, watch);
   ASSERT_TRUE(replaced) << replaced.logged.toStdString();
   EXPECT_TRUE(sameRows(copiedThenAdded, archiveContent(db)));
-  for (const QString& table : pelorin::Archive::tableNames()) {
+  for (const QString& table : pelorin::archiveTableNames()) {
     SCOPED_TRACE(table.toStdString());
     // Past the keys the file gave since the copy too.
     const qint64 expected = table == "ORVEL"   ? kLostKey + 2

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/TableRepair.h"
 #include "support/TestArchive.h"
 
@@ -41,7 +42,7 @@ TEST(TableRepair, ListsTheArchiveTablesInOrder) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
   t.archive().close();
   TableRepair repair(t.archive());
-  QStringList expected = pelorin::Archive::tableNames();
+  QStringList expected = pelorin::archiveTableNames();
   expected.sort();
   EXPECT_EQ(repair.tables(), expected);
   EXPECT_FALSE(t.archive().isOpen());  // the dialog keeps the archive disconnected

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
 #include "support/DiskSteps.h"
@@ -541,7 +542,7 @@ TEST_F(BackupRestore, RestoreRefusesUnsafeEntriesAndDamagedArchivesLeavingTheArc
        damaged(QString::fromUtf8("il file archivio.db non è un archivio di dati"))},
       {"foreign database",
        {{"archivio.db", readAll(empty)}},
-       damaged("nel file archivio.db mancano le tabelle " + pelorin::Archive::tableNames().join(", "))},
+       damaged("nel file archivio.db mancano le tabelle " + pelorin::archiveTableNames().join(", "))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

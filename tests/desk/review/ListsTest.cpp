@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <optional>
@@ -123,6 +124,27 @@ TEST_P(ListsOnBoth, AListTheArchiveCannotReadIsToldUnderTheArchivesHeading) {
     EXPECT_EQ(r.error, expected) << r.error.toStdString();
     EXPECT_EQ(r.error.count("Errore dell'archivio"), 1);
     EXPECT_FALSE(r.error.contains("UIU")) << r.error.toStdString();
+    EXPECT_TRUE(r.html.isEmpty());
+  }
+}
+
+// On the server, a list asked when the connection the server ended cannot be made again
+// names that cause and the server, as any archive failure does: never an archive error
+// that names none.
+TEST(ListsOnServer, AListAskedWhenTheConnectionCannotBeMadeAgainNamesTheServer) {
+  TestArchive t{ArchiveKind::Server};
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const qint64 supply = addSupply(t, "H501_202311", 2023, 11);
+  const qint64 session = t.value("SELECT pg_backend_pid()").toLongLong();
+  QTemporaryDir noServer;
+  ASSERT_TRUE(t.server()->asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(session)));
+  ASSERT_TRUE(t.server()->changeService({"host=" + noServer.path()}));
+  for (const Report& r : {unitListReport(t.context(), supply), pendingListReport(t.context())}) {
+    SCOPED_TRACE(r.title.toStdString());
+    EXPECT_TRUE(
+        r.error.startsWith("Errore dell'archivio: impossibile collegarsi con il server dell'archivio dei "
+                           "dati (servizio \"archivio\""))
+        << r.error.toStdString();
     EXPECT_TRUE(r.html.isEmpty());
   }
 }

@@ -38,7 +38,7 @@ const QMap<QString, Shape>& shapes() {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
       db.setDatabaseName(QStringLiteral(":memory:"));
       if (db.open() && applySchema(db, archiveSchema())) {
-        for (const QString& table : Archive::tableNames()) {
+        for (const QString& table : archiveTableNames()) {
           Shape& shape = found[table];
           shape.key = db.primaryIndex(table).fieldName(0);
           const QSqlRecord record = db.record(table);
@@ -156,12 +156,12 @@ QList<QStringList> tableContent(const QSqlDatabase& db, const QString& table) {
 
 ArchiveContent archiveContent(const QSqlDatabase& db) {
   ArchiveContent content;
-  for (const QString& table : Archive::tableNames()) content.insert(table, tableContent(db, table));
+  for (const QString& table : archiveTableNames()) content.insert(table, tableContent(db, table));
   return content;
 }
 
 ::testing::AssertionResult sameRows(const ArchiveContent& expected, const ArchiveContent& actual) {
-  for (const QString& table : Archive::tableNames()) {
+  for (const QString& table : archiveTableNames()) {
     const QList<QStringList> want = expected.value(table);
     const QList<QStringList> got = actual.value(table);
     for (qsizetype r = 0; r < qMax(want.size(), got.size()); ++r) {
@@ -184,7 +184,7 @@ ArchiveContent archiveContent(const QSqlDatabase& db) {
 
 void plantEveryKind(const QSqlDatabase& db, int seed) {
   const QList<qint64> keys = plantedKeys();
-  for (const QString& table : Archive::tableNames()) {
+  for (const QString& table : archiveTableNames()) {
     SCOPED_TRACE(table.toStdString());
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM %1").arg(table))) << q.lastError().text().toStdString();

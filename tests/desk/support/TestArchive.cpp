@@ -127,7 +127,7 @@ void TestArchive::addDocuments(int count, int supplies) {
 
 void TestArchive::moveKeysPastRows() {
   if (!onServer()) return;
-  for (const QString& table : Archive::tableNames()) {
+  for (const QString& table : archiveTableNames()) {
     const QString key = context_.db.primaryIndex(table.toLower()).fieldName(0);
     exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) "
                         "FROM %1")

@@ -1,0 +1,31 @@
+#pragma once
+// Where a server archive is (the service, its host and database; never a password), as
+// the clerk and the log are told of it, and the one this program is connected to.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace pelorin {
+
+// Where a server archive is: "servizio X, host H, database D".
+struct ServerPlace {
+  QString service;
+  QString host;
+  QString database;
+
+  bool known() const { return !service.isEmpty(); }
+  // "servizio "X", host H": how messages name the server.
+  QString named() const;
+  // The whole description, the database too.
+  QString text() const;
+};
+
+// Where the open connection `db` is, from libpq's own answer.
+ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
+
+// The server archive this program is connected to, named by the messages that tell a
+// fault of its connection; noted when the archive opens.
+ServerPlace currentServerPlace();
+void noteServerPlace(const ServerPlace& place);
+
+}  // namespace pelorin
