@@ -1,6 +1,7 @@
 // The desk program PELORIN: splash, main window, data module and the long-lived
 // dialogs, the window loop, then the data module's end (settings written). A start whose
-// archive server cannot serve ends here, writing nothing.
+// archive server cannot serve ends here, writing nothing; so does a run whose archive
+// another desk restored meanwhile.
 
 #include <QApplication>
 #include <QTimer>
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
         0, &main, [&dm, &main] { pelorin::showBackupRestore(dm, pelorin::TdlgBckRstBox::Restore, &main); });
   }
   const int result = app.exec();
+  // Another desk restored the archive beneath this one (the clerk was told): nothing more
+  // is written.
+  if (dm.endsProgram()) return 1;
   dm.end();
   return result;
 }

@@ -10,8 +10,10 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveFolderSync.h"
+#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ServerConnection.h"
+#include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
 
@@ -48,6 +50,7 @@ void Archive::setBusyTimeout(int milliseconds) {
 Archive::~Archive() {
   close();
   forgetConnection(db_);
+  forgetRestoreMarks(db_);
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(connection_);
 }
@@ -109,11 +112,53 @@ Outcome Archive::openServer() {
   keepCodesInTexts(db_);
   place_ = serverPlaceOf(db_, service_);
   noteServerPlace(place_);
-  if (Outcome tables = checkServerTables(); !tables) {
+  Outcome ready = checkServerTables();
+  if (ready) ready = holdServer();
+  if (!ready) {
     db_.close();
-    return tables;
+    return ready;
   }
+  pelorin::setAfterReconnect(db_, [this](const QSqlDatabase& db) { return holdAgain(db); });
   return Outcome::success();
+}
+
+Outcome Archive::holdServer() {
+  const ArchiveLocks::Answer held = ArchiveLocks(db_).holdArchive();
+  if (!held) {
+    logArchiveError(held.error,
+                    QStringLiteral("Archivio sul server non tenuto (%1): %2").arg(place_.text(), held.cause));
+    return Outcome::failure(held.message);
+  }
+  QString mark;
+  if (const QSqlError error = readRestoreMark(db_, &mark); error.isValid())
+    return Outcome::failure(QStringLiteral("Impossibile leggere l'archivio sul server (%1):\r%2")
+                                .arg(place_.text(), archiveFailureCause(error)));
+  knowRestoreMark(db_, mark);
+  return Outcome::success();
+}
+
+QSqlError Archive::holdAgain(const QSqlDatabase& db) {
+  const ArchiveLocks::Answer held = ArchiveLocks(db).holdArchive();
+  if (held.result == ArchiveLocks::Answer::Result::Held)
+    return layerRefusal(
+        QStringLiteral(
+            "l'archivio dei dati è in uso da un altro utente, che lo sta usando da solo (per esempio "
+            "per un ripristino dei dati): attendere che abbia terminato, poi ripetere l'operazione"),
+        held.cause);
+  if (!held) return held.error;
+  QString mark;
+  if (const QSqlError error = readRestoreMark(db, &mark); error.isValid()) return error;
+  if (!restoreMarkKnown(db, mark)) {
+    if (whenReplaced_) whenReplaced_();
+    return layerRefusal(
+        QStringLiteral("un altro utente ha ripristinato l'archivio dei dati mentre questo programma era "
+                       "scollegato dal server, e l'operazione non è stata eseguita: chiudere il programma e "
+                       "avviarlo di nuovo"),
+        QStringLiteral("archivio ripristinato da un altro utente mentre la sessione era chiusa (ora: %1)")
+            .arg(mark.isEmpty() ? QStringLiteral("nessun segno") : mark));
+  }
+  knowRestoreMark(db, mark);
+  return afterReconnect_ ? afterReconnect_(db) : QSqlError();
 }
 
 Outcome Archive::checkServerTables() {
@@ -157,8 +202,10 @@ QString Archive::description() const {
 }
 
 void Archive::setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> hook) {
-  if (kind_ == ArchiveKind::Server) pelorin::setAfterReconnect(db_, std::move(hook));
+  afterReconnect_ = std::move(hook);
 }
+
+void Archive::setWhenReplaced(std::function<void()> heard) { whenReplaced_ = std::move(heard); }
 
 void Archive::close() {
   if (!db_.isOpen()) return;

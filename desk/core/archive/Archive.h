@@ -37,6 +37,14 @@ class Archive {
   // service and its host named, what to do), and so is a database whose tables are not
   // the archive's (none, some, or others besides); the server's own text goes to the
   // archive's log (setArchiveLogFile).
+  // Several desks share the server's archive: its connection holds the archive shared for
+  // as long as it lives (ArchiveLocks), refused while another desk has it alone (a restore),
+  // and reads the restore's mark (ServerRestoreMark.h). Each session that replaces a lost
+  // one takes the hold again and reads the mark again before anything else runs on it:
+  // refused, or the mark changed (another desk restored the archive while this one held
+  // nothing), the session is not used, and the statement that needed it fails with the
+  // layer's own words (layerRefusal). A changed mark stays so: every later statement is
+  // refused the same way, nothing is written on the strength of what was read before.
   Outcome open();
   void close();
   // How long to wait for another program's lock (the file; takes effect at the next open).
@@ -56,9 +64,13 @@ class Archive {
   const ServerPlace& place() const { return place_; }
 
   // What must be done again each time the server's connection is connected again after
-  // it was lost (ArchiveConnection.h), before anything else runs on it; its error
-  // refuses the connection. Nothing on the file.
+  // it was lost (ArchiveConnection.h), after the hold and the mark, before anything else
+  // runs on it; its error refuses the connection. Nothing on the file.
   void setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> hook);
+  // Heard once a session made again finds that another desk restored the archive (its
+  // mark changed), before the statement that needed it is refused: the desk's run on
+  // what it read before is over.
+  void setWhenReplaced(std::function<void()> heard);
 
  private:
   Outcome openFile();
@@ -67,6 +79,10 @@ class Archive {
   Outcome checkServerTables();
   // The connection's role may change the archive's tables, or the clerk's text.
   Outcome checkServerPrivileges();
+  // The hold and the mark, at open.
+  Outcome holdServer();
+  // The same for a session made again; its error refuses the session.
+  QSqlError holdAgain(const QSqlDatabase& db);
 
   ArchiveKind kind_;
   QString file_;
@@ -74,6 +90,8 @@ class Archive {
   QString connection_;
   QSqlDatabase db_;
   ServerPlace place_;
+  std::function<QSqlError(const QSqlDatabase&)> afterReconnect_;
+  std::function<void()> whenReplaced_;
 };
 
 }  // namespace pelorin

@@ -133,7 +133,15 @@ QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error)
                    told.isEmpty() ? QStringLiteral("08006") : told);
 }
 
+// The steps after a reconnect run statements of their own: one that finds the new session
+// gone too fails, and is not connected again inside the first reconnect.
 QSqlError reconnectArchive(QSqlDatabase db) {
+  static thread_local bool reconnecting = false;
+  if (reconnecting) return connectionClosedError();
+  reconnecting = true;
+  struct Done {
+    ~Done() { reconnecting = false; }
+  } done;
   const QString where = QStringLiteral(" (%1)").arg(currentServerPlace().text());
   db.close();
   if (!db.open()) {

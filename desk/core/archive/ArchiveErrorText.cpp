@@ -208,7 +208,19 @@ bool writtenForTheClerk(const QSqlError& error) {
                  !error.databaseText().contains(QLatin1String("constraint failed"))));
 }
 
+namespace {
+// Neither an SQLSTATE (five characters) nor SQLite's code (a number).
+const QString kLayerRefusal = QStringLiteral("archivio");
+}  // namespace
+
+QSqlError layerRefusal(const QString& cause, const QString& logged) {
+  return QSqlError(cause, logged, QSqlError::ConnectionError, kLayerRefusal);
+}
+
+bool isLayerRefusal(const QSqlError& error) { return error.nativeErrorCode() == kLayerRefusal; }
+
 QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice) {
+  if (isLayerRefusal(error)) return error.driverText();
   const int code = archiveErrorCode(error);
   if (writtenForTheClerk(error)) return isServerError(error) ? serverMessage(error) : error.databaseText();
   if (isServerError(error)) return told(serverCauseOf(error.nativeErrorCode()), advice);

@@ -33,6 +33,12 @@ QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice = Archi
 // A trigger's refusal: it carries the text its author wrote for the clerk.
 bool writtenForTheClerk(const QSqlError& error);
 
+// A refusal of the archive layer itself, worded by it: `cause` in the clerk's words (a
+// cause, with what to do), `logged` what pelorin.log keeps. It carries no code of either
+// archive; its text is the cause.
+QSqlError layerRefusal(const QString& cause, const QString& logged);
+bool isLayerRefusal(const QSqlError& error);
+
 // The way out of damage, as every damage text ends.
 QString archiveDamageWayOut();
 

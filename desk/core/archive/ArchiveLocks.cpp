@@ -186,7 +186,7 @@ ArchiveLocks::Answer ArchiveLocks::outsideTransaction(const QString& what) const
 
 ArchiveLocks::Answer ArchiveLocks::failed(const ArchiveQuery& query) const {
   const QSqlError error = query.lastError();
-  return {Answer::Result::Failed, error.text(), archiveFailureMessage(error)};
+  return {Answer::Result::Failed, error.text(), archiveFailureMessage(error), error};
 }
 
 // The sessions that hold the lock, for the log: an administrator can tell the desk by its

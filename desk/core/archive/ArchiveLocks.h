@@ -21,6 +21,7 @@
 // to their bounds.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <chrono>
@@ -42,6 +43,8 @@ class ArchiveLocks {
     Result result = Result::Granted;
     QString cause;
     QString message;
+    // Failed: the archive's error as met.
+    QSqlError error;
 
     explicit operator bool() const { return result == Result::Granted; }
   };

@@ -14,6 +14,7 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerCopy.h"
+#include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/SideConnection.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -272,8 +273,16 @@ class FileToServer : Transfer {
       failed(true, replace.error(), QStringLiteral("inizio della sostituzione"));
       return result_;
     }
-    if (!emptyTables() || !fillTables(file)) return result_;  // rolled back as `replace` ends
-    if (const ArchiveWrite write = replace.commit(); write != ArchiveWrite::Done) {
+    QString mark;
+    if (!emptyTables() || !fillTables(file) || !markRestore(&mark))
+      return result_;  // rolled back as `replace` ends
+    const ArchiveWrite write = replace.commit();
+    // This desk's own restore is no other's: its connection knows the mark it left.
+    if (write == ArchiveWrite::Done)
+      knowRestoreMark(server_, mark);
+    else if (write == ArchiveWrite::Unconfirmed)
+      alsoKnowRestoreMark(server_, mark);
+    if (write != ArchiveWrite::Done) {
       failed(true, replace.error(), QStringLiteral("conferma della sostituzione"));
       result_.write = write;
     }
@@ -288,6 +297,13 @@ class FileToServer : Transfer {
       return failed(false, q.lastError(), QStringLiteral("contatori delle chiavi del salvataggio"));
     while (q.next()) counters_.insert(q.value(0).toString().toUpper(), q.value(1).toLongLong());
     return true;
+  }
+
+  // The desks whose sessions ended meanwhile learn of the restore by it (ServerRestoreMark.h).
+  bool markRestore(QString* mark) {
+    QSqlError e = changeRestoreMark(server_);
+    if (!e.isValid()) e = readRestoreMark(server_, mark);
+    return !e.isValid() || failed(true, e, QStringLiteral("segno del ripristino"));
   }
 
   // Emptied row by row, not truncated: nothing restarts a counter, and no other session's

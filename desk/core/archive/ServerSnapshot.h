@@ -13,7 +13,8 @@
 // The replace runs in one server transaction: the tables are emptied (the counters keep
 // their place: a key is never given twice), the file's rows go in through COPY with their
 // keys, and each counter moves past the highest key restored and the file's own counter,
-// never back. A failure anywhere rolls it all back.
+// never back; the restore's mark changes with them (ServerRestoreMark.h), and the connection
+// that replaced them knows the new mark as its own. A failure anywhere rolls it all back.
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,11 +1,11 @@
 #include "desk/core/frame/DataModule.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QObject>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/backup/Backup.h"
@@ -14,15 +14,24 @@
 
 namespace pelorin {
 
-DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& shell) {
+DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& shell)
+    : DataModule(programFolder, messages, shell,
+                 readSettings(AppPaths{QDir::cleanPath(programFolder)}.iniFile())) {}
+
+DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& shell, SettingsRead read)
+    : settings_(std::move(read.settings)),
+      ini_(std::move(read.ini)),
+      iniRead_(std::move(read.read)),
+      settingsWarnings_(std::move(read.warnings)) {
   context_.paths.programFolder = QDir::cleanPath(programFolder);
   context_.messages = &messages;
   context_.shell = &shell;
   context_.ente = &settings_.ente;
   // Where the archive is comes first: the settings file names a server's service.
-  const QString service = readArchiveService(context_.paths.iniFile());
-  archive_ = service.isEmpty() ? std::make_unique<Archive>(context_.paths.archiveFile())
-                               : std::make_unique<Archive>(Archive::Service{service});
+  archive_ = settings_.archiveService.isEmpty()
+                 ? std::make_unique<Archive>(context_.paths.archiveFile())
+                 : std::make_unique<Archive>(Archive::Service{settings_.archiveService});
+  archive_->setWhenReplaced([this] { tellReplaced(); });
   tables_ = std::make_unique<ArchiveTables>(*archive_, messages);
   context_.db = archive_->database();
   context_.tables = tables_.get();
@@ -75,13 +84,11 @@ DataModule::~DataModule() {
 
 bool DataModule::start() {
   Messages& messages = *context_.messages;
-  if (const Outcome read = ini_.load(context_.paths.iniFile()); !read) {
-    messages.error(read.message);
+  if (!iniRead_) {
+    messages.error(iniRead_.message);
     return false;
   }
-  iniRead_ = true;
-  const QStringList warnings = loadSettings(ini_, settings_);
-  if (!warnings.isEmpty()) messages.warning(warnings.join(u'\r'));
+  if (!settingsWarnings_.isEmpty()) messages.warning(settingsWarnings_.join(u'\r'));
   return archive_->kind() == ArchiveKind::Server ? startServer() : startFile();
 }
 
@@ -106,8 +113,8 @@ bool DataModule::startFile() {
 
 // Nothing of the file's own work: no put-back, no checks of the whole file.
 bool DataModule::startServer() {
+  // The archive held shared for the run, or refused while another desk has it alone.
   Outcome started = archive_->open();
-  if (started) started = holdArchive();
   if (started) started = tables_->openMainTables();
   if (!started) {
     archive_->close();
@@ -120,26 +127,19 @@ bool DataModule::startServer() {
   return true;
 }
 
-// Held by this desk's session for its whole run, and taken again by each session that
-// replaces a lost one: refused, that session is not used (the statement fails, told as the
-// archive in use by another user, and the next action tries again).
-Outcome DataModule::holdArchive() {
-  const ArchiveLocks::Answer held = ArchiveLocks(archive_->database()).holdArchive();
-  if (!held) {
-    ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
-        .append({QStringLiteral("Avvio del programma rifiutato (%1): %2")
-                     .arg(archive_->description(), held.cause)});
-    return Outcome::failure(held.message);
-  }
-  archive_->setAfterReconnect([](const QSqlDatabase& db) {
-    const ArchiveLocks::Answer again = ArchiveLocks(db).holdArchive();
-    if (again) return QSqlError();
-    // Another desk has the archive alone, or the new session went too.
-    return again.result == ArchiveLocks::Answer::Result::Held
-               ? QSqlError(again.message, again.cause, QSqlError::StatementError, QStringLiteral("55P03"))
-               : QSqlError(again.message, again.cause, QSqlError::ConnectionError, QStringLiteral("08006"));
-  });
-  return Outcome::success();
+void DataModule::tellReplaced() {
+  if (endsProgram_) return;
+  endsProgram_ = true;
+  ProgramLog(ProgramLog::fileIn(context_.paths.programFolder))
+      .append({QStringLiteral("Archivio ripristinato da un altro utente mentre il collegamento era "
+                              "interrotto (%1): il programma viene chiuso")
+                   .arg(archive_->description())});
+  context_.messages->error(
+      QStringLiteral("Un altro utente ha ripristinato l'archivio dei dati mentre questo programma era "
+                     "scollegato dal server dell'archivio: i dati mostrati non sono più quelli "
+                     "dell'archivio, e l'operazione non è stata eseguita.\rIl programma viene chiuso: "
+                     "avviarlo di nuovo per lavorare sui dati ripristinati."));
+  QCoreApplication::exit(1);
 }
 
 void DataModule::end() {

@@ -16,14 +16,17 @@ namespace pelorin {
 
 class DataModule {
  public:
+  // The settings file is read here, once (`read`: as the start read it already), and
+  // names the archive this data module makes: the one place that knows its kind.
   DataModule(const QString& programFolder, Messages& messages, Shell& shell);
+  DataModule(const QString& programFolder, Messages& messages, Shell& shell, SettingsRead read);
   ~DataModule();
   DataModule(const DataModule&) = delete;
   DataModule& operator=(const DataModule&) = delete;
 
-  // Reads the settings, connects the archive and opens the main tables. The first
-  // error is shown in the error box and the rest skipped (the program goes on);
-  // returns false then. Settings values that cannot be read are reported and
+  // Tells what the settings file's reading met, connects the archive and opens the main
+  // tables. The first error is shown in the error box and the rest skipped (the program
+  // goes on); returns false then. Settings values that cannot be read are reported and
   // replaced by their defaults. What a kept name or a replace cut short left is taken
   // back before the archive is opened (ArchiveStranded.h): side files go back beside the
   // archive; where they cannot, the archive is not opened in this run. An archive
@@ -35,9 +38,17 @@ class DataModule {
   // line of a start names the archive in use. Several desks share the server's archive:
   // each holds it shared for its run, and a start while another desk has it alone (a
   // restore) is told and ends the program the same way.
+  // A desk whose session ended while another desk restored the archive learns it at its
+  // next statement (Archive::open): told, the program ends (endsProgram(), the
+  // application's loop asked to end), writing nothing more. What it showed is no longer
+  // the archive, and a desk that went on would act on it.
   bool start();
-  // The start failed in a way that ends the program: it writes nothing more (no end()).
+  // The run ends here, writing nothing more (no end()): the start failed in a way that
+  // ends the program, or another desk restored the archive beneath this one.
   bool endsProgram() const { return endsProgram_; }
+  // Several desks share the program folder: the archive is on a server, whose locks keep
+  // their jobs apart, and the folder is not locked.
+  bool sharesProgramFolder() const { return archive_->kind() == ArchiveKind::Server; }
   // The clerk asked at start to open "Ripristino dati" for a damaged archive.
   bool restoreWanted() const { return restoreWanted_; }
   // Closes the tables and the archive, then writes the settings file. Called once,
@@ -67,8 +78,8 @@ class DataModule {
   // The start's archive steps on the file, and on a server.
   bool startFile();
   bool startServer();
-  // The desk's shared hold on the server's archive, now and after each reconnect.
-  Outcome holdArchive();
+  // Another desk restored the archive while this one held nothing.
+  void tellReplaced();
 
   DeskSettings settings_;
   ProgramClock clock_;
@@ -77,7 +88,8 @@ class DataModule {
   bool damageTold_ = false;
   std::unique_ptr<QObject> damageListener_;
   IniFile ini_;
-  bool iniRead_ = false;  // a file that could not be read is never overwritten
+  Outcome iniRead_;  // a file that could not be read is never overwritten
+  QStringList settingsWarnings_;
   std::unique_ptr<Archive> archive_;
   std::unique_ptr<ArchiveTables> tables_;
   DeskContext context_;

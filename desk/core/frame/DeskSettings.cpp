@@ -63,10 +63,11 @@ QStringList loadSettings(const IniFile& ini, DeskSettings& settings) {
   return warnings;
 }
 
-QString readArchiveService(const QString& iniFile) {
-  IniFile ini;
-  if (!ini.load(iniFile)) return {};
-  return ini.value(kArchivio, kServizio).value_or(QString()).trimmed();
+SettingsRead readSettings(const QString& iniFile) {
+  SettingsRead r;
+  r.read = r.ini.load(iniFile);
+  if (r.read) r.warnings = loadSettings(r.ini, r.settings);
+  return r;
 }
 
 void saveSettings(IniFile& ini, const DeskSettings& settings) {

@@ -28,8 +28,16 @@ QStringList loadSettings(const IniFile& ini, DeskSettings& settings);
 // Writes every value to its key (ARCHIVIO\SERVIZIO is left as it stands).
 void saveSettings(IniFile& ini, const DeskSettings& settings);
 
-// ARCHIVIO\SERVIZIO of the settings file `iniFile`, trimmed: where the archive is, read
-// before anything else of the start; empty when absent or when the file cannot be read.
-QString readArchiveService(const QString& iniFile);
+// The settings file as the start reads it, once: its keys and the settings they give
+// (ARCHIVIO\SERVIZIO, where the archive is, among them), the warnings of values that could
+// not be converted, or why the file could not be read (then the defaults, the archive file
+// among them).
+struct SettingsRead {
+  IniFile ini;
+  DeskSettings settings;
+  Outcome read = Outcome::success();
+  QStringList warnings;
+};
+SettingsRead readSettings(const QString& iniFile);
 
 }  // namespace pelorin

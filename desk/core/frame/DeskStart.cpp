@@ -19,13 +19,17 @@ DeskStart::~DeskStart() {
   lock_.reset();
 }
 
+// The settings file is read once, before the lock as it names the archive: the data
+// module made from it knows whether several desks share the folder.
 bool DeskStart::lockFolder() {
   lock_ = std::make_unique<ProgramFolderLock>(programFolder_);
   AppPaths paths;
   paths.programFolder = QDir::cleanPath(programFolder_);
+  dataModule_ =
+      std::make_unique<DataModule>(programFolder_, messages_, shell_, readSettings(paths.iniFile()));
   // Several desks share a server's archive and its program folder: the server keeps their
   // jobs apart (ArchiveLocks), and the folder's lock is not taken.
-  if (!readArchiveService(paths.iniFile()).isEmpty()) {
+  if (dataModule_->sharesProgramFolder()) {
     tellUnwritableFolder(*lock_, messages_);
     return true;
   }
@@ -33,11 +37,11 @@ bool DeskStart::lockFolder() {
 }
 
 bool DeskStart::start(const std::function<void(DataModule&)>& beforeStart) {
-  dataModule_ = std::make_unique<DataModule>(programFolder_, messages_, shell_);
   if (beforeStart) beforeStart(*dataModule_);
   const bool started = dataModule_->start();
   // A start that ends the program touches nothing more.
-  if (!dataModule_->endsProgram()) removeKilledWork(*lock_, dataModule_->context());
+  if (!dataModule_->endsProgram())
+    removeKilledWork(*lock_, dataModule_->sharesProgramFolder(), dataModule_->context());
   return started;
 }
 

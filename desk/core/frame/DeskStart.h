@@ -25,14 +25,15 @@ class DeskStart {
   DeskStart(const DeskStart&) = delete;
   DeskStart& operator=(const DeskStart&) = delete;
 
+  // Reads the settings file (once for the whole start) and makes the data module from it.
   // False when another desk holds the folder (the clerk was told): the desk goes no further.
   // The settings file naming a server's archive (ARCHIVIO\SERVIZIO), the folder is not
   // locked: true.
   bool lockFolder();
 
-  // Makes the data module, hands it to `beforeStart` (what must be there when the start
-  // speaks: the main window, the wait window), starts it and cleans up killed work
-  // (not when the start ends the program: DataModule::endsProgram()).
+  // Hands the data module to `beforeStart` (what must be there when the start speaks: the
+  // main window, the wait window), starts it and cleans up killed work (not when the start
+  // ends the program: DataModule::endsProgram()).
   // What DataModule::start() answers. Only after lockFolder() said yes.
   bool start(const std::function<void(DataModule&)>& beforeStart = {});
 

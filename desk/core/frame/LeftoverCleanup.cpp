@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveTransaction.h"
@@ -74,22 +73,23 @@ QStringList removeLeftovers(const AppPaths& paths) {
   return removed;
 }
 
-namespace {
-
-// Several desks share the folder: a supply's work goes only while this desk claims the
-// supply itself (the claims, held by one transaction, end with it), so that no desk's
-// import starts on it meanwhile; the backup's and restore's only while no other desk runs.
-void removeKilledWorkOnServer(const DeskContext& context) {
+// A supply's work goes only while this desk claims the supply itself (the claims, held by
+// one transaction, end with it), so that no desk's import starts on it meanwhile; the
+// backup's and restore's only while no other desk runs.
+void removeKilledWork(const ProgramFolderLock& lock, bool shared, const DeskContext& context) {
+  if (!lock.held() && !shared) return;
   ArchiveLocks locks(context.db);
   QStringList busy;
   {
+    // Where it cannot begin, the server refuses every claim: no supply's work goes.
     ArchiveTransaction claims(context.db);
-    if (claims.begin())
-      removeUnfinishedSupplies(context, [&](const QString& stun) {
-        if (locks.claimSupply(stun)) return true;
-        busy << stun;
-        return false;
-      });
+    claims.begin();
+    removeUnfinishedSupplies(context, [&](const QString& stun) {
+      const ArchiveLocks::Answer claim = locks.claimSupply(stun);
+      if (claim) return true;
+      if (claim.result == ArchiveLocks::Answer::Result::Held) busy << stun;
+      return false;
+    });
   }
   const ArchiveLocks::Alone alone(locks, QStringLiteral("La pulizia dei file lasciati"));
   if (alone) removeLeftovers(context.paths);
@@ -101,18 +101,6 @@ void removeKilledWorkOnServer(const DeskContext& context) {
                  "Lasciati nella cartella %1 i file delle forniture %2: in lettura su un altro computer")
                  .arg(QDir::toNativeSeparators(context.paths.forniture()), busy.join(QStringLiteral(", ")));
   ProgramLog(ProgramLog::fileIn(context.paths.programFolder)).append(lines);
-}
-
-}  // namespace
-
-void removeKilledWork(const ProgramFolderLock& lock, const DeskContext& context) {
-  if (isServer(context.db)) {
-    removeKilledWorkOnServer(context);
-    return;
-  }
-  if (!lock.held()) return;
-  removeUnfinishedSupplies(context);
-  removeLeftovers(context.paths);
 }
 
 }  // namespace pelorin

@@ -25,10 +25,11 @@ class ProgramFolderLock;
 QStringList removeLeftovers(const AppPaths& paths);
 
 // The start's clean-up of killed work: a killed import's folders, then a killed restore's
-// or backup's files. Only while this desk holds the folder's lock; with the archive on a
-// server, where several desks share the folder unlocked, a supply's folders only while
-// no other desk's import claims the supply, and the backup's and restore's files only
-// when no other desk runs. What is left is named in the log.
-void removeKilledWork(const ProgramFolderLock& lock, const DeskContext& context);
+// or backup's files. Only while this desk holds the folder's lock, or where several desks
+// share the folder unlocked (`shared`); there the archive's locks keep the desks apart: a
+// supply's folders go only while no other desk's import claims the supply, and the
+// backup's and restore's files only when no other desk runs (the archive file grants both
+// at once). What is left is named in the log.
+void removeKilledWork(const ProgramFolderLock& lock, bool shared, const DeskContext& context);
 
 }  // namespace pelorin

@@ -12,14 +12,17 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "desk/core/archive/ArchiveLocks.h"
-#include "desk/core/archive/ServerService.h"
+#include "support/OtherDesks.h"
 #include "support/TestArchive.h"
 #include "support/TestServer.h"
 
 using pelorin::ArchiveLocks;
+using pelorin::test::aSessionWaitsFor;
+using pelorin::test::backendOf;
+using pelorin::test::sessionGone;
+using pelorin::test::startOtherDesk;
 using pelorin::test::TestServer;
 using Result = ArchiveLocks::Answer::Result;
 
@@ -34,36 +37,11 @@ bool run(const QSqlDatabase& db, const QString& sql) {
   return done;
 }
 
-int backendOf(const QSqlDatabase& db) {
-  QSqlQuery q(db);
-  return q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next() ? q.value(0).toInt() : 0;
-}
-
-// Whether one desk comes to wait for one of the program's locks on this test's database
-// within a bound.
-bool oneDeskWaits(TestServer& server) {
-  const QDeadlineTimer deadline(10000);
-  while (!deadline.hasExpired()) {
-    if (server
-            .value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
-                   "(SELECT oid FROM pg_database WHERE datname = current_database())")
-            .toInt() == 1)
-      return true;
-    QThread::msleep(10);
-  }
-  return false;
-}
-
-// A desk gone as a killed one is: its connection closed, and the server done with it
-// (its locks end before its session leaves the server's list).
+// A desk gone as a killed one is: its connection closed, and the server done with it.
 void endDesk(TestServer& server, QSqlDatabase db) {
   const int pid = backendOf(db);
   db.close();
-  const QDeadlineTimer deadline(10000);
-  while (server.value("SELECT count(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt() != 0) {
-    ASSERT_FALSE(deadline.hasExpired()) << "the server kept the closed session " << pid;
-    QThread::msleep(10);
-  }
+  ASSERT_TRUE(sessionGone(server, pid)) << "the server kept the closed session " << pid;
 }
 
 std::string text(const ArchiveLocks::Answer& answer) {
@@ -131,27 +109,21 @@ TEST(ArchiveLocks, AStartWaitsForAnotherDesksMomentAlone) {
     QString lockTimeout;
     QString error;
   } second;
-  std::thread deskB([&] {
-    const QString name = QStringLiteral("archive-locks-starting-desk");
-    {
-      QSqlDatabase db = pelorin::addServiceConnection(TestServer::service(), name);
-      if (!db.open()) {
-        second.error = db.lastError().text();
-      } else {
-        ArchiveLocks b(db);
-        b.setHoldWait(std::chrono::seconds(30));
-        second.hold = b.holdArchive();
-        QSqlQuery q(db);
-        if (q.exec("SELECT current_setting('lock_timeout')") && q.next())
-          second.lockTimeout = q.value(0).toString();
-      }
-      db.close();
+  const auto deskB = startOtherDesk("archive-locks-starting-desk", [&](QSqlDatabase& db, bool opened) {
+    if (!opened) {
+      second.error = db.lastError().text();
+      return;
     }
-    QSqlDatabase::removeDatabase(name);
+    ArchiveLocks b(db);
+    b.setHoldWait(std::chrono::seconds(30));
+    second.hold = b.holdArchive();
+    QSqlQuery q(db);
+    if (q.exec("SELECT current_setting('lock_timeout')") && q.next())
+      second.lockTimeout = q.value(0).toString();
   });
-  EXPECT_TRUE(oneDeskWaits(server)) << "the starting desk never waited";
+  EXPECT_TRUE(aSessionWaitsFor(server, "advisory", deskB.get())) << "the starting desk never waited";
   alone.reset();
-  deskB.join();
+  deskB->wait();
   EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
   EXPECT_TRUE(second.hold) << text(second.hold);
   EXPECT_EQ(second.lockTimeout, "0");
@@ -324,28 +296,22 @@ TEST(ArchiveLocks, TheTransmissionsTurnOrdersTwoDesks) {
     QString lockTimeout;
     QString error;
   } second;
-  std::thread deskB([&] {
-    const QString name = QStringLiteral("archive-locks-desk-b");
-    {
-      QSqlDatabase db = pelorin::addServiceConnection(TestServer::service(), name);
-      QSqlQuery q(db);
-      if (!db.open() || !q.exec("BEGIN")) {
-        second.error = db.lastError().text();
-      } else {
-        ArchiveLocks b(db);
-        second.turn = b.takeTransmissionsTurn();
-        if (q.exec("SELECT current_setting('lock_timeout')") && q.next())
-          second.lockTimeout = q.value(0).toString();
-        if (q.exec(next) && q.next()) second.number = q.value(0).toInt();
-        if (!q.exec("COMMIT")) second.error = q.lastError().text();
-      }
-      db.close();
+  const auto deskB = startOtherDesk("archive-locks-desk-b", [&](QSqlDatabase& db, bool opened) {
+    QSqlQuery q(db);
+    if (!opened || !q.exec("BEGIN")) {
+      second.error = db.lastError().text();
+      return;
     }
-    QSqlDatabase::removeDatabase(name);
+    ArchiveLocks b(db);
+    second.turn = b.takeTransmissionsTurn();
+    if (q.exec("SELECT current_setting('lock_timeout')") && q.next())
+      second.lockTimeout = q.value(0).toString();
+    if (q.exec(next) && q.next()) second.number = q.value(0).toInt();
+    if (!q.exec("COMMIT")) second.error = q.lastError().text();
   });
-  EXPECT_TRUE(oneDeskWaits(server)) << "the second desk never waited";
+  EXPECT_TRUE(aSessionWaitsFor(server, "advisory", deskB.get())) << "the second desk never waited";
   ASSERT_TRUE(run(dbA, "COMMIT"));
-  deskB.join();
+  deskB->wait();
   EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
   EXPECT_TRUE(second.turn) << text(second.turn);
   EXPECT_EQ(second.number, 2);

@@ -1,6 +1,7 @@
 // The archive layer on both archives: a write the archive refuses; and on the server,
 // the session the server ends between two actions (connected again once, the hook run
-// again) or inside a transaction (its work gone, never connected again there), a
+// again, the archive's hold taken again or refused in the layer's own words) or inside a
+// transaction (its work gone, never connected again there), a
 // COMMIT whose answer never came, and the repair that has nothing to do.
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveRepair.h"
@@ -181,6 +183,36 @@ TEST(ArchiveServer, TheSessionEndedInsideATransactionTakesItsWorkAndIsNotConnect
     EXPECT_EQ(s.comuni(), 4);
     EXPECT_EQ(s.reconnects, 1);
   }
+}
+
+// The session made again takes the archive's hold again before anything runs on it: while
+// another desk has the archive alone (a restore), the session is not used and the action
+// is refused in the layer's own words, writing nothing; once the other desk is done, the next
+// action connects again and runs.
+TEST(ArchiveServer, ASessionMadeAgainWhileAnotherDeskHasTheArchiveAloneIsRefusedInTheLayersWords) {
+  OnServer s;
+  ASSERT_TRUE(s.endSession());
+  ArchiveLocks other(s.t.server()->connect());
+  QSqlError error;
+  {
+    const ArchiveLocks::Alone alone(other, QStringLiteral("Il ripristino dei dati"));
+    ASSERT_TRUE(alone) << alone.answer().cause.toStdString();
+    EXPECT_FALSE(s.insert("Z901", &error));
+  }
+  EXPECT_TRUE(isLayerRefusal(error)) << error.text().toStdString();
+  EXPECT_EQ(archiveWriteOf(error), ArchiveWrite::NotDone);
+  EXPECT_EQ(
+      archiveFailureMessage(error).toStdString(),
+      "Errore dell'archivio: l'archivio dei dati è in uso da un altro utente, che lo sta usando da solo "
+      "(per esempio per un ripristino dei dati): attendere che abbia terminato, poi ripetere "
+      "l'operazione");
+  EXPECT_EQ(s.reconnects, 0) << "the session refused runs nothing more";
+  EXPECT_EQ(s.comuni(), 4);
+  EXPECT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();
+  EXPECT_EQ(s.comuni(), 5);
+  EXPECT_EQ(ArchiveLocks::Alone(other, QStringLiteral("Il ripristino dei dati")).answer().result,
+            ArchiveLocks::Answer::Result::Held)
+      << "held again with the session made again";
 }
 
 // Connected again and refused: the clerk reads which server, where, and what to do; the

@@ -1,6 +1,7 @@
 // The archive's rows carried between a server and an archive file, both ways: rows, keys
 // and key counters whole; one snapshot whoever writes meanwhile; a failure anywhere leaves
-// the server as it was and no file behind.
+// the server as it was and no file behind. The replace changes the restore's mark with the
+// rows.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSnapshot.h"
 #include "support/ArchiveRows.h"
 #include "support/TestServer.h"
@@ -54,6 +56,14 @@ bool run(const QSqlDatabase& db, const QString& sql) {
   const bool done = q.exec(sql);
   EXPECT_TRUE(done) << sql.toStdString() << ": " << q.lastError().text().toStdString();
   return done;
+}
+
+// The restore's mark as the server holds it.
+QString restoreMark(const QSqlDatabase& db) {
+  QString mark;
+  const QSqlError error = pelorin::readRestoreMark(db, &mark);
+  EXPECT_FALSE(error.isValid()) << error.text().toStdString();
+  return mark;
 }
 
 // The key the archive gives the next row of `table`.
@@ -144,9 +154,17 @@ TEST_F(ServerRows, RowsKeysAndCountersCrossToAFileAndBack) {
   plantEveryKind(db, 3);
   setCounter(server, "TRASM", 2000000000000000000);
   ASSERT_FALSE(sameRows(planted, archiveContent(db)));
+  EXPECT_EQ(restoreMark(db), "") << "an archive as the install makes it carries no mark";
   const RowTransfer replaced = pelorin::replaceServerRows(db, file, watch);
   ASSERT_TRUE(replaced) << replaced.logged.toStdString();
   EXPECT_TRUE(sameRows(copiedThenAdded, archiveContent(db)));
+  // The mark changed with the rows, and is this connection's own; each restore leaves its own.
+  const QString mark = restoreMark(server.connect());
+  EXPECT_TRUE(mark.startsWith("Ripristino dei dati del ")) << mark.toStdString();
+  EXPECT_TRUE(pelorin::restoreMarkKnown(db, mark));
+  ASSERT_TRUE(pelorin::replaceServerRows(db, file));
+  EXPECT_NE(restoreMark(server.connect()), mark);
+  EXPECT_FALSE(pelorin::restoreMarkKnown(db, mark));
   for (const QString& table : pelorin::archiveTableNames()) {
     SCOPED_TRACE(table.toStdString());
     // Past the keys the file gave since the copy too.
@@ -256,6 +274,7 @@ TEST(ServerRowsReplaced, AReplaceRefusedHalfWayLeavesTheServerAsItWas) {
     EXPECT_TRUE(replaced.logged.contains(c.logged)) << replaced.logged.toStdString();
     QSqlDatabase fresh = server.connect();
     EXPECT_TRUE(sameRows(before, archiveContent(fresh)));
+    EXPECT_EQ(restoreMark(fresh), "") << "the mark went back with the rows";
     // No counter went back.
     EXPECT_EQ(nextKey(fresh, "TRASM"), 2000000000000000001);
   }

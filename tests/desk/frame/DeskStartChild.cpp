@@ -4,7 +4,8 @@
 // written). Its message boxes go to the standard output, one a line.
 //
 //   desk_start_child <program folder>
-// Exit code 3: refused at start; 1: the start ended the program (its archive server).
+// Exit code 3: refused at start; 1: the start or an action ended the program (its archive
+// server, the archive restored by another desk).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,6 +36,5 @@ int main(int argc, char** argv) {
     pelorin::test::printBoxes(messages);
     return 1;
   }
-  sayThenActUntilInputCloses(desk, messages, "pronto");
-  return 0;
+  return sayThenActUntilInputCloses(desk, messages, "pronto") ? 0 : 1;
 }

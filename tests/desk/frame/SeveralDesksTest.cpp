@@ -4,19 +4,18 @@
 // transmissions and saves of one outcome made at once keep every row whole and lose none
 // unseen, a killed desk's unfinished import is cleaned at the next start while a live
 // one's is not, and a desk whose session the server ended goes on at its next action with
-// its hold taken again. Where two must overlap, the first is held at a seam inside its
+// its hold taken again, or, when another desk restored the archive meanwhile, is told and
+// ends writing nothing. Where two must overlap, the first is held at a seam inside its
 // transaction until the test tells it to go on.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/backup/Backup.h"
@@ -24,6 +23,7 @@
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/import/SupplyFolders.h"
 #include "support/DeskProcess.h"
+#include "support/OtherDesks.h"
 #include "support/RecordingMessages.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestServer.h"
@@ -37,6 +37,7 @@ using ::testing::Not;
 const QString kRestore = QStringLiteral("Il ripristino dei dati");
 const QString kStunA = QStringLiteral("H501_202301"), kStunB = QStringLiteral("H501_202302");
 const QString kImported = QStringLiteral("box: Procedura di lettura terminata");
+const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
 class Desk : public test::DeskProcess {
  public:
@@ -73,17 +74,7 @@ class SeveralDesks : public ::testing::Test {
   }
 
   // Until the server has seen the session end (a killed desk's, or one it ended).
-  bool sessionGone(int pid) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 20000) {
-      if (server.value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {pid})
-              .toInt() == 0)
-        return true;
-      QThread::msleep(20);
-    }
-    return false;
-  }
+  bool sessionGone(int pid) { return test::sessionGone(server, pid); }
 
   // A folder holding the supply `stun` alone, as the clerk picks it to import.
   QByteArray supplyToImport(const QString& stun) {
@@ -110,21 +101,7 @@ class SeveralDesks : public ::testing::Test {
 
   // Until a session of the test's archive waits for a lock of that type (a desk held
   // behind another), within a bound.
-  bool aSessionWaitsFor(const QString& lockType) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 20000) {
-      if (server
-              .value(
-                  QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                                 "WHERE NOT l.granted AND l.locktype = ? AND a.datname = current_database()"),
-                  {lockType})
-              .toInt() > 0)
-        return true;
-      QThread::msleep(10);
-    }
-    return false;
-  }
+  bool aSessionWaitsFor(const QString& lockType) { return test::aSessionWaitsFor(server, lockType); }
 
   // The desks' log, for a failure's cause.
   QString log() const { return QString::fromUtf8(bytesOf(ProgramLog::fileIn(paths.programFolder))); }
@@ -364,6 +341,72 @@ TEST_F(SeveralDesks, ADeskWhoseSessionTheServerEndedGoesOnAtItsNextActionHolding
   EXPECT_EQ(ArchiveLocks::Alone(other, kRestore).answer().result, ArchiveLocks::Answer::Result::Held)
       << "taken again with the new session";
   EXPECT_EQ(desk.end(), 0);
+}
+
+// A desk whose session the server ended holds nothing: another desk's restore is done
+// meanwhile. The first desk's next action, a transmission or an outcome's save, is told that
+// another user restored the archive, writes nothing (neither on the restored archive nor its
+// settings file) and ends the program. An outcome open when the session ended went with its
+// session: its save is told the cut and writes nothing, and the action after it is told.
+TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWritesNothing) {
+  const struct {
+    const char* what;
+    QByteArray open;  // an outcome open when the session ends ("" none)
+    QList<QByteArray> actions;
+  } cases[] = {
+      {"a transmission", "", {"trasmetti"}},
+      {"an outcome's save", "", {"esito 1 DC"}},
+      {"the save of an outcome open", "esito 1 DC", {"avanti", "trasmetti"}},
+  };
+  ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN, DOC_PERIODO_RIF) VALUES (?, ?)"),
+                          {kStunA, QStringLiteral("01/2024")}));
+  ASSERT_TRUE(server.exec(
+      QStringLiteral("INSERT INTO ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, DA_INVIARE) "
+                     "SELECT 1, ID_PACCHETTO, 'P1', 'AI', 'S' FROM PACCHETTI")));
+  ASSERT_TRUE(QDir().mkpath(paths.salvataggi()));
+  BackupSettings backup = BackupSettings::forBackup(paths);
+  backup.archive = server.db();
+  const QString zip = QDir(paths.salvataggi()).filePath(QStringLiteral("PELORIN.ZIP"));
+  test::RecordingMessages messages;
+  ASSERT_TRUE(runBackup(backup, zip, messages)) << messages.texts().join(u' ').toStdString();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Gone with the restore: it shows the restore was done.
+    ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN) VALUES (?)"), {kStunB}));
+    Desk desk(paths.programFolder);
+    ASSERT_TRUE(desk.ready()) << desk.output().toStdString();
+    const int session = desk.session();
+    ASSERT_GT(session, 0) << desk.output().toStdString();
+    if (!c.open.isEmpty()) {
+      desk.tell(c.open);
+      ASSERT_TRUE(desk.says("aperto")) << desk.output().toStdString();
+    }
+    ASSERT_TRUE(server.asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(session)));
+    ASSERT_TRUE(sessionGone(session));
+    {
+      Desk restoring(paths.programFolder);
+      ASSERT_TRUE(restoring.ready()) << restoring.output().toStdString();
+      const std::string done = restoring.act("ripristina " + zip.toUtf8()).toStdString();
+      ASSERT_THAT(done, HasSubstr("eseguito con successo")) << done;
+      EXPECT_EQ(restoring.end(), 0);
+    }
+    ASSERT_EQ(server.count(QStringLiteral("PACCHETTI")), 1);
+    const QByteArray ini = bytesOf(paths.iniFile());
+
+    QStringList told;
+    for (const QByteArray& action : c.actions) told << boxes(desk.act(action));
+    const std::string all = told.join(u'|').toStdString();
+    EXPECT_THAT(all, HasSubstr("box: Un altro utente ha ripristinato l'archivio dei dati mentre questo "
+                               "programma era scollegato dal server dell'archivio"));
+    EXPECT_THAT(all, Not(HasSubstr(kNothingToSend.toStdString())));
+    EXPECT_EQ(desk.end(), 1) << "the program ends";
+    EXPECT_EQ(server.count(QStringLiteral("TRASM")), 0);
+    EXPECT_EQ(server.value(QStringLiteral("SELECT ESITOCONTROLLO || DA_INVIARE FROM ORVEL")).toString(),
+              QStringLiteral("AIS"));
+    EXPECT_EQ(QDir(paths.trasmissioni()).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(bytesOf(paths.iniFile()), ini) << "the settings stay as they were";
+  }
+  EXPECT_THAT(log().toStdString(), HasSubstr("Archivio ripristinato da un altro utente"));
 }
 
 }  // namespace

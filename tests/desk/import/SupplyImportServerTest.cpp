@@ -99,10 +99,11 @@ TEST_F(SupplyImportServer, ASupplyAnotherDeskIsImportingIsLeftToIt) {
     EXPECT_EQ(rows(archive_.db()), QStringLiteral("0 0 0 0 0"));
     EXPECT_EQ(test::filesBelow(othersUnpacking), QStringList{QStringLiteral("DOC/RM0000001.dat")});
     EXPECT_EQ(test::filesBelow(othersFolder), QStringList{QStringLiteral("DOC/RM0000001.dat")});
-    // The claim ended with this desk's transaction: the other's is still had.
+    // The claim ended with this desk's transaction: the other's is still had (and this
+    // desk's shared hold on the archive, a share, stays).
     EXPECT_EQ(archive_
                   .value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = "
-                                        "pg_backend_pid()"))
+                                        "pg_backend_pid() AND mode = 'ExclusiveLock'"))
                   .toInt(),
               0);
     ASSERT_EQ(othersImport.commit(), ArchiveWrite::Done);

@@ -130,7 +130,9 @@ inline void session(DataModule& dm) {
 }  // namespace child
 
 // As sayThenEndWhenInputCloses, running the actions the standard input gives meanwhile.
-inline void sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messages, const char* word) {
+// False when an action ended the program (DataModule::endsProgram()): its boxes and
+// "fatto" said, the desk ends there as the program does, writing nothing more.
+inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messages, const char* word) {
   printBoxes(messages);
   std::printf("%s\n", word);
   std::fflush(stdout);
@@ -156,9 +158,11 @@ inline void sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
       continue;
     printBoxes(messages);
     child::say(QStringLiteral("fatto"));
+    if (dm.endsProgram()) return false;
   }
   dm.end();
   printBoxes(messages);
+  return true;
 }
 
 }  // namespace pelorin::test

@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "desk/core/archive/ArchiveLocks.h"
-#include "desk/core/archive/ServerService.h"
 #include "desk/core/transmissions/Transmissions.h"
+#include "support/OtherDesks.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 #include "support/TestArchive.h"
@@ -45,45 +45,29 @@ struct DeskRun {
 // "Crea nuova trasmissione" on a desk of its own: its connection, held as a running desk
 // holds the archive, and its own boxes, all on the thread that runs it.
 std::unique_ptr<QThread> startDesk(const DeskContext& like, const QString& name, DeskRun& run) {
-  std::unique_ptr<QThread> thread(QThread::create([&like, name, &run] {
-    {
-      QSqlDatabase db = pelorin::addServiceConnection(TestServer::service(), name);
-      if (!db.open()) {
-        run.failure = db.lastError().text();
-      } else if (const ArchiveLocks::Answer held = ArchiveLocks(db).holdArchive(); !held) {
-        run.failure = held.cause;
-      } else {
-        RecordingMessages messages;
-        RecordingShell shell;
-        DeskContext ctx = like;
-        ctx.db = db;
-        ctx.messages = &messages;
-        ctx.shell = &shell;
-        Transmissions desk(ctx, [] { return kNow; });
-        run.id = desk.createNew([](const QString&) { return QStringLiteral("Invio"); });
-        run.told = messages.texts();
-      }
-      db.close();
+  return pelorin::test::startOtherDesk(name, [&like, &run](QSqlDatabase& db, bool opened) {
+    if (!opened) {
+      run.failure = db.lastError().text();
+    } else if (const ArchiveLocks::Answer held = ArchiveLocks(db).holdArchive(); !held) {
+      run.failure = held.cause;
+    } else {
+      RecordingMessages messages;
+      RecordingShell shell;
+      DeskContext ctx = like;
+      ctx.db = db;
+      ctx.messages = &messages;
+      ctx.shell = &shell;
+      Transmissions desk(ctx, [] { return kNow; });
+      run.id = desk.createNew([](const QString&) { return QStringLiteral("Invio"); });
+      run.told = messages.texts();
     }
-    QSqlDatabase::removeDatabase(name);
-  }));
-  thread->start();
-  return thread;
+  });
 }
 
 // Waits until a session of the test's database waits for a lock of that type; false when
 // the desk ended first.
 bool waitsFor(TestArchive& t, const char* lockType, const QThread& desk) {
-  const QDeadlineTimer deadline(20000);
-  while (!deadline.hasExpired() && !desk.isFinished()) {
-    if (t.value("SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                "WHERE NOT l.granted AND l.locktype = ? AND a.datname = current_database()",
-                {QString::fromLatin1(lockType)})
-            .toInt() > 0)
-      return true;
-    QThread::msleep(10);
-  }
-  return false;
+  return pelorin::test::aSessionWaitsFor(*t.server(), QString::fromLatin1(lockType), &desk);
 }
 
 QStringList carried(TestArchive& t) {
