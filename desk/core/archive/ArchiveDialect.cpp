@@ -33,6 +33,10 @@ QString lockedForWrite(const QSqlDatabase& db) {
   return isServer(db) ? QStringLiteral(" FOR UPDATE NOWAIT") : QString();
 }
 
+QString lockedSkippingHeld(const QSqlDatabase& db, const QString& alias) {
+  return isServer(db) ? QStringLiteral(" FOR UPDATE OF %1 SKIP LOCKED").arg(alias) : QString();
+}
+
 // The server's "lock not available".
 bool rowHeldByAnother(const QSqlError& error) { return error.nativeErrorCode() == QLatin1String("55P03"); }
 

@@ -39,5 +39,9 @@ QString rowVersion(const QSqlDatabase& db);
 // the file, nothing: the transaction's lock holds the file.
 QString lockedForWrite(const QSqlDatabase& db);
 bool rowHeldByAnother(const QSqlError& error);
+// The clause that ends a select of rows about to be written in its transaction, of the
+// table named `alias` in it: the rows it returns are held from now on, and those another
+// session holds are left out at once, never waited for. On the file, nothing.
+QString lockedSkippingHeld(const QSqlDatabase& db, const QString& alias);
 
 }  // namespace pelorin

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/ArchiveTransaction.h"
@@ -69,10 +70,11 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
   const Entry* entry = find(list);
   if (!entry || row < 0 || row >= list->rowCount()) return false;
   if (!ctx_.messages || !confirm(*ctx_.messages)) return false;
+  const QSqlRecord record = list->record(row);
   // Removing a row writes it at once (post); done without the disk's word is done.
   if (!list->removeRow(row) || entry->list->post() == ArchiveWrite::NotDone) {
     if (entry->list->changedMeanwhile()) return false;  // told, and the list read again
-    showError(archiveFailureMessage(list->lastError()));
+    showError(refusal(*entry, record));
     list->revertAll();
     list->select();
     return false;
@@ -87,11 +89,27 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
 bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
     if (e.list->isDirty() && e.list->post() == ArchiveWrite::NotDone) {
-      if (!e.list->changedMeanwhile()) showError(archiveFailureMessage(e.list->lastError()));
+      if (e.list->changedMeanwhile()) return false;  // told, and the list read again
+      QSqlRecord record;
+      for (int row = 0; row < e.list->rowCount(); ++row)
+        if (e.list->isDirty(e.list->index(row, 0))) {
+          record = e.list->record(row);
+          break;
+        }
+      showError(refusal(e, record));
       return false;
     }
   }
   return true;
+}
+
+QString EditableTables::refusal(const Entry& entry, const QSqlRecord& record) const {
+  const QSqlError error = entry.list->lastError();
+  if (entry.rules.inUse && rowHeldByAnother(error)) {
+    logArchiveError(error, QStringLiteral("Modifica di una riga dell'elenco"));
+    return entry.rules.inUse(record);
+  }
+  return archiveFailureMessage(error);
 }
 
 int EditableTables::reload(QSqlTableModel* list, qint64 key) {

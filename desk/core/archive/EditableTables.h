@@ -19,6 +19,7 @@
 
 #include "desk/core/context/DeskContext.h"
 
+class QSqlRecord;
 class QSqlTableModel;
 
 namespace pelorin {
@@ -43,6 +44,9 @@ class EditableTables : public QObject {
     std::function<FieldValues()> newRow;
     // What follows a delete; by default the list is read again.
     std::function<void()> afterDelete;
+    // The clerk's text when a write of the row meets it held by another user (on the server,
+    // once the wait for it ran out); the archive's own text when not given.
+    std::function<QString(const QSqlRecord&)> inUse;
   };
 
   explicit EditableTables(DeskContext& ctx, QObject* parent = nullptr);
@@ -71,6 +75,8 @@ class EditableTables : public QObject {
   };
   const Entry* find(const QSqlTableModel* list) const;
   void showError(const QString& text);
+  // The text of a refused write of `record` in `entry`'s list.
+  QString refusal(const Entry& entry, const QSqlRecord& record) const;
 
   DeskContext& ctx_;
   QList<Entry> lists_;

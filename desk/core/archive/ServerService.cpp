@@ -59,7 +59,11 @@ QSqlDatabase addServiceConnection(const QString& service, const QString& connect
   if (!isServiceName(service)) return QSqlDatabase();
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
   // Qt hands the options to libpq as they stand (';' read as a blank): hence the plain name.
-  if (db.isValid()) db.setConnectOptions(QStringLiteral("service=") + service);
+  // The wait for a row another desk holds is bounded on every connection, a reconnected one
+  // included: the server's own default waits without end.
+  if (db.isValid())
+    db.setConnectOptions(
+        QStringLiteral("service=%1 options='-c lock_timeout=%2'").arg(service).arg(kRowLockWait.count()));
   return db;
 }
 

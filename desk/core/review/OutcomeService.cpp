@@ -121,6 +121,14 @@ bool confirmSave(CheckOutcome& o, int buildingRows, int unitRows, Messages& mess
   return problem.isEmpty();
 }
 
+QString documentInUseText(const QString& protocollo) {
+  return QStringLiteral(
+             "Il documento %1 è in uso da un altro utente (per esempio ne sta modificando l'esito): la "
+             "modifica non è stata registrata.\rAttendere che l'altro utente abbia terminato, poi ripetere "
+             "l'operazione.")
+      .arg(protocollo);
+}
+
 bool confirmCancel(Messages& messages) {
   return messages.question(QStringLiteral("Annullare l'operazione?"), kConferma, Messages::Default::No);
 }
@@ -212,9 +220,9 @@ bool OutcomeSession::stillAsRead() {
     const QSqlError error = q.lastError();
     if (rowHeldByAnother(error))
       return refuse(
-          QStringLiteral("L'esito del documento %1 non è stato salvato: un altro utente lo sta "
-                         "salvando in questo momento.\rAttendere che abbia terminato, poi aprire di "
-                         "nuovo l'esito del documento e ripetere le modifiche.")
+          QStringLiteral("L'esito del documento %1 non può essere modificato ora: un altro utente sta "
+                         "lavorando all'esito di questo documento.\rAttendere che l'altro utente abbia "
+                         "chiuso l'esito del documento, poi aprire di nuovo l'esito e ripetere le modifiche.")
               .arg(protocollo));
     rollback();
     return fail(QStringLiteral("L'esito non può essere salvato"), archiveFailureMessage(error));
@@ -231,6 +239,12 @@ bool OutcomeSession::stillAsRead() {
                       .arg(protocollo));
   checked_ = true;
   return true;
+}
+
+bool OutcomeSession::hold() {
+  error_.clear();
+  if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
+  return stillAsRead();
 }
 
 int OutcomeSession::count(IncoherenceKind kind) const {

@@ -51,6 +51,10 @@ QString outcomeProblem(const CheckOutcome& outcome, int buildingRows, int unitRo
 // dialog may close with OK.
 bool confirmSave(CheckOutcome& outcome, int buildingRows, int unitRows, Messages& messages);
 
+// The clerk's text when a write of the document meets it held by another user (on the
+// server: the wait for its row ran out), nothing written.
+QString documentInUseText(const QString& protocollo);
+
 // The question asked before the dialog closes other than by "Salva".
 bool confirmCancel(Messages& messages);
 // The question asked by "Elimina".
@@ -91,12 +95,19 @@ class OutcomeSession {
   // The document row as read here is the one the session writes over: its first write
   // (of any kind) finds the row as it was read and holds it to the end, else the
   // session ends, nothing written, and changedMeanwhile() is set: another user changed
-  // the document, removed it, or is saving it now (lastError says which).
+  // the document, removed it, or is working on its outcome now (lastError says which). On
+  // the server the row so held is met by every other user's write of the document: another
+  // session's first write is refused at once, any other write once its short wait runs out.
   bool begin(qint64 idOrvel);
   bool active() const { return active_; }
 
   CheckOutcome& outcome() { return outcome_; }
   const CheckOutcome& outcome() const { return outcome_; }
+
+  // The clerk's first change: the document row found as read and held from now on, as a
+  // write would (so that nothing more is typed for a document another user holds or changed).
+  // False, the session ended, as a first write refused.
+  bool hold();
 
   int count(IncoherenceKind kind) const;
   QList<IncoherenceRow> rows(IncoherenceKind kind) const;

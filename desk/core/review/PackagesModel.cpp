@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
@@ -39,16 +40,32 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
 
   // Deleting a supply reads the window again; a new detail row belongs to the
   // current supply, and a new document starts neither marked nor flagged.
-  edits_.add(&supplies_, {{}, {}, {}, [this] { reload(); }});
+  // A document another user holds (its outcome open and changed) is named when met.
+  edits_.add(&supplies_, {{},
+                          {},
+                          {},
+                          [this] { reload(); },
+                          [](const QSqlRecord& supply) {
+                            return QStringLiteral(
+                                       "La fornitura %1 o uno dei suoi documenti è in uso da un altro utente "
+                                       "(per esempio ne sta modificando l'esito): la modifica non è stata "
+                                       "registrata.\rAttendere che l'altro utente abbia terminato, poi "
+                                       "ripetere l'operazione.")
+                                .arg(supply.value(QStringLiteral("STUN")).toString());
+                          }});
   const auto supply = [this] { return currentSupply_; };
-  edits_.add(&documents_, {kIdPacchetto,
-                           supply,
-                           [] {
-                             return FieldValues{{QStringLiteral("DA_INVIARE"), QStringLiteral("N")},
-                                                {QStringLiteral("FLAG"), QStringLiteral("N")}};
-                           },
-                           {}});
-  edits_.add(&units_, {kIdPacchetto, supply, {}, {}});
+  edits_.add(&documents_,
+             {kIdPacchetto,
+              supply,
+              [] {
+                return FieldValues{{QStringLiteral("DA_INVIARE"), QStringLiteral("N")},
+                                   {QStringLiteral("FLAG"), QStringLiteral("N")}};
+              },
+              {},
+              [](const QSqlRecord& document) {
+                return documentInUseText(document.value(QStringLiteral("PROTOCOLLO")).toString());
+              }});
+  edits_.add(&units_, {kIdPacchetto, supply, {}, {}, {}});
   reload();
 }
 
@@ -158,6 +175,11 @@ bool PackagesModel::toggleSend(int row) {
   u.bindValue(QStringLiteral(":v"), next);
   u.bindValue(QStringLiteral(":id"), id);
   if (!u.exec()) {
+    if (rowHeldByAnother(u.lastError())) {
+      logArchiveError(u.lastError(), QStringLiteral("Invia/Non inviare"));
+      showError(documentInUseText(protocol));
+      return false;
+    }
     // SQLite may report a change it committed, when only the disk did not confirm it.
     if (archiveWriteOf(u.lastError()) == ArchiveWrite::NotDone) {
       showError(archiveFailureMessage(u.lastError()));

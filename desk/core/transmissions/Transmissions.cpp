@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -320,16 +322,55 @@ struct Pending {
 };
 
 // The documents marked to send. A document whose supply is gone is not gathered, and so
-// is not marked sent.
-Outcome readPending(QSqlDatabase db, std::vector<Pending>& into) {
+// is not marked sent. `lock` ends the select (the rows' lock, or nothing).
+Outcome readPending(QSqlDatabase db, std::vector<Pending>& into, const QString& lock = {}) {
   ArchiveQuery q(db);
   q.setForwardOnly(true);
   if (!q.exec(QStringLiteral("select D.ID_ORVEL, D.PROTOCOLLO, P.DOC_PERIODO_RIF as PERIODO from ORVEL D "
                              "join PACCHETTI P on (D.ID_PACCHETTO = P.ID_PACCHETTO) "
-                             "where (D.DA_INVIARE = 'S') order by D.PROTOCOLLO, D.ID_ORVEL")))
+                             "where (D.DA_INVIARE = 'S') order by D.PROTOCOLLO, D.ID_ORVEL") +
+              lock))
     return Outcome::failure(archiveFailureMessage(q.lastError()));
   while (q.next()) into.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
   return Outcome::success();
+}
+
+// Inside the transmission's transaction, the documents marked to send, held for it. A
+// document another user holds (its outcome open and being changed) is never waited for: it
+// is left out, in `held`, and stays marked for the next transmission.
+Outcome takePending(QSqlDatabase db, std::vector<Pending>& into, QStringList& held) {
+  const QString lock = lockedSkippingHeld(db, QStringLiteral("D"));
+  if (Outcome read = readPending(db, into, lock); !read || lock.isEmpty()) return read;
+  std::vector<Pending> marked;
+  if (Outcome read = readPending(db, marked); !read) return read;
+  for (const Pending& m : marked)
+    if (std::none_of(into.begin(), into.end(), [&m](const Pending& p) { return p.idOrvel == m.idOrvel; }))
+      held << m.protocollo;
+  return Outcome::success();
+}
+
+QString heldDocuments(const QStringList& held) {
+  return (held.size() == 1 ? QStringLiteral("il documento ") : QStringLiteral("i documenti ")) +
+         held.join(QStringLiteral(", "));
+}
+
+// A transmission made without the documents another user holds.
+QString leftOutText(const QString& serial, const QStringList& held) {
+  return QStringLiteral(
+             "La trasmissione n. %1 non comprende %2, in uso da un altro utente (per esempio ne sta "
+             "modificando l'esito): %3 da inviare.\rCreare una nuova trasmissione quando l'altro utente "
+             "avrà terminato.")
+      .arg(serial, heldDocuments(held),
+           held.size() == 1 ? QStringLiteral("resta") : QStringLiteral("restano"));
+}
+
+// None made: every document to send is held by another user.
+QString allHeldText(const QStringList& held) {
+  return QStringLiteral(
+             "Al momento non vi sono esiti da trasmettere: %1 da inviare %2 in uso da un altro utente (per "
+             "esempio ne sta modificando l'esito).\rCreare la trasmissione quando l'altro utente avrà "
+             "terminato.")
+      .arg(heldDocuments(held), held.size() == 1 ? QStringLiteral("è") : QStringLiteral("sono"));
 }
 
 // The transmission's detail rows, its documents marked sent on `today`. A document is
@@ -451,10 +492,11 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
             .arg(why));
     return 0;
   };
-  // Another desk carried them all meanwhile.
+  QStringList held;
+  // Another desk carried them all meanwhile, or holds those left.
   auto nothingLeft = [&]() -> qint64 {
     transaction.rollback();
-    ctx_.messages->information(kNothingToSend);
+    ctx_.messages->information(held.isEmpty() ? kNothingToSend : allHeldText(held));
     return 0;
   };
   if (!transaction.begin()) return failed(archiveFailureMessage(transaction.error()));
@@ -465,7 +507,7 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
     return failed(turn.message);
   }
   std::vector<Pending> pending;
-  if (const Outcome read = readPending(db, pending); !read) return failed(read.message);
+  if (const Outcome read = takePending(db, pending, held); !read) return failed(read.message);
   if (pending.empty()) return nothingLeft();
 
   QString why;
@@ -492,6 +534,13 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
       ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
       break;
     case ArchiveWrite::Done: break;
+  }
+  if (!held.isEmpty()) {
+    logArchiveError(
+        QSqlError(QString(), QStringLiteral("documenti in uso da un altro utente, non compresi: ") +
+                                 held.join(QStringLiteral(", "))),
+        QStringLiteral("Crea nuova trasmissione"));
+    ctx_.messages->warning(leftOutText(serialText(seriale), held));
   }
   return idTrasm;
 }

@@ -9,8 +9,8 @@ TransmissionsModel::TransmissionsModel(DeskContext& ctx, QObject* parent)
   details_.setFilter(QStringLiteral("0 = 1"));
   // Deleting a transmission reads the dialog again; a new document row belongs to
   // the current transmission.
-  edits_.add(&transmissions_, {{}, {}, {}, [this] { reload(); }});
-  edits_.add(&details_, {QStringLiteral("ID_TRASM"), [this] { return current_; }, {}, {}});
+  edits_.add(&transmissions_, {{}, {}, {}, [this] { reload(); }, {}});
+  edits_.add(&details_, {QStringLiteral("ID_TRASM"), [this] { return current_; }, {}, {}, {}});
 }
 
 void TransmissionsModel::reload(qint64 keep) {

@@ -104,9 +104,13 @@ TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
 
   showControls();
   connect(esito_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!firstChange()) return;
     session_.outcome().esito = esito_->currentData().toString();
     applyOutcomeRule();
   });
+  for (QAbstractButton* b : {static_cast<QAbstractButton*>(invia_), static_cast<QAbstractButton*>(coerenzaC_),
+                             static_cast<QAbstractButton*>(coerenzaD_)})
+    connect(b, &QAbstractButton::clicked, this, [this] { firstChange(); });
   references_.fill(session_.database(), session_.outcome().protocollo);
   KeyboardAccess::prepare(this);
   fitToScreen(this, QSize(860, 640));
@@ -153,6 +157,7 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   edits_->add(model, {QStringLiteral("ID_ORVEL"),
                       [this] { return session_.outcome().idOrvel; },
                       [kind] { return incoherenceDefaults(kind); },
+                      {},
                       {}});
   model->select();
 
@@ -199,8 +204,16 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   for (const auto& c : columns)
     view->setColumnWidth(model->fieldIndex(c.first), c.first.startsWith(QLatin1String("FLAG")) ? 70 : 62);
   new GridKeys(
-      view, [this, kind] { selectRow(kind, edits_->addRow(listModel(kind))); },
-      [this, model, view] { edits_->deleteRow(model, view->currentIndex().row()); });
+      view,
+      [this, kind] {
+        if (firstChange()) selectRow(kind, edits_->addRow(listModel(kind)));
+      },
+      [this, model, view] {
+        if (firstChange()) edits_->deleteRow(model, view->currentIndex().row());
+      });
+  // A cell changed in place is a change too; told after the grid has taken it.
+  connect(
+      model, &QAbstractItemModel::dataChanged, this, [this] { firstChange(); }, Qt::QueuedConnection);
   connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex& index) {
     // The ticks change in place; a double-click elsewhere opens the editor.
     if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
@@ -288,7 +301,7 @@ bool TdlgEsito::runEditor(IncoherenceKind kind, IncoherenceRow& row) {
 }
 
 void TdlgEsito::addRow(IncoherenceKind kind) {
-  if (!edits_->postEdits()) return;
+  if (!firstChange() || !edits_->postEdits()) return;
   IncoherenceRow row;
   if (!runEditor(kind, row)) return;
   if (!session_.insert(kind, row)) {
@@ -301,7 +314,7 @@ void TdlgEsito::addRow(IncoherenceKind kind) {
 void TdlgEsito::editRow(IncoherenceKind kind) {
   if (!edits_->postEdits()) return;
   const qint64 id = listModel(kind)->keyAt(currentRow(kind));
-  if (id <= 0) return;
+  if (id <= 0 || !firstChange()) return;
   std::optional<IncoherenceRow> row = session_.row(kind, id);
   if (!row || !runEditor(kind, *row)) return;
   if (!session_.update(kind, *row)) {
@@ -312,7 +325,17 @@ void TdlgEsito::editRow(IncoherenceKind kind) {
 }
 
 void TdlgEsito::deleteRow(IncoherenceKind kind) {
-  if (edits_->postEdits()) edits_->deleteRow(listModel(kind), currentRow(kind), confirmDeleteRow);
+  if (firstChange() && edits_->postEdits())
+    edits_->deleteRow(listModel(kind), currentRow(kind), confirmDeleteRow);
+}
+
+// Before anything is typed for the document, it is held: another user working on its
+// outcome, or a change of it since the dialog read it, is told now and not at "Salva".
+bool TdlgEsito::firstChange() {
+  if (!session_.active()) return false;
+  if (session_.hold()) return true;
+  tellSessionError();
+  return false;
 }
 
 void TdlgEsito::save() {

@@ -58,6 +58,8 @@ class TdlgEsito : public QDialog {
   void selectRow(IncoherenceKind kind, int row);
   bool runEditor(IncoherenceKind kind, IncoherenceRow& row);
   void tellSessionError();
+  // The clerk's first change holds the document (once); false, told and closed, when refused.
+  bool firstChange();
 
   DeskContext& ctx_;
   OutcomeSession& session_;

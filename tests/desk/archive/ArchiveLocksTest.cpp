@@ -116,17 +116,20 @@ TEST(ArchiveLocks, AStartWaitsForAnotherDesksMomentAlone) {
     }
     ArchiveLocks b(db);
     b.setHoldWait(std::chrono::seconds(30));
-    second.hold = b.holdArchive();
     QSqlQuery q(db);
+    const QString before =
+        q.exec("SELECT current_setting('lock_timeout')") && q.next() ? q.value(0).toString() : QString();
+    second.hold = b.holdArchive();
     if (q.exec("SELECT current_setting('lock_timeout')") && q.next())
-      second.lockTimeout = q.value(0).toString();
+      second.lockTimeout =
+          q.value(0).toString() == before ? QStringLiteral("as before") : q.value(0).toString();
   });
   EXPECT_TRUE(aSessionWaitsFor(server, "advisory", deskB.get())) << "the starting desk never waited";
   alone.reset();
   deskB->wait();
   EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
   EXPECT_TRUE(second.hold) << text(second.hold);
-  EXPECT_EQ(second.lockTimeout, "0");
+  EXPECT_EQ(second.lockTimeout, "as before");
 }
 
 // A reconnect gives the desk a new session, which holds nothing until it takes its share
@@ -303,9 +306,12 @@ TEST(ArchiveLocks, TheTransmissionsTurnOrdersTwoDesks) {
       return;
     }
     ArchiveLocks b(db);
+    const QString before =
+        q.exec("SELECT current_setting('lock_timeout')") && q.next() ? q.value(0).toString() : QString();
     second.turn = b.takeTransmissionsTurn();
     if (q.exec("SELECT current_setting('lock_timeout')") && q.next())
-      second.lockTimeout = q.value(0).toString();
+      second.lockTimeout =
+          q.value(0).toString() == before ? QStringLiteral("as before") : q.value(0).toString();
     if (q.exec(next) && q.next()) second.number = q.value(0).toInt();
     if (!q.exec("COMMIT")) second.error = q.lastError().text();
   });
@@ -315,7 +321,7 @@ TEST(ArchiveLocks, TheTransmissionsTurnOrdersTwoDesks) {
   EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
   EXPECT_TRUE(second.turn) << text(second.turn);
   EXPECT_EQ(second.number, 2);
-  EXPECT_EQ(second.lockTimeout, "0");
+  EXPECT_EQ(second.lockTimeout, "as before");
 }
 
 // A turn another desk keeps past the bound is given up with the clerk's text; the spoilt

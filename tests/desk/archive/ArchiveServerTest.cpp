@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <thread>
 
+#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveOffline.h"
@@ -152,6 +154,43 @@ TEST(ArchiveServer, TheSessionEndedBetweenTwoActionsIsConnectedAgainOnceAndTheAc
     EXPECT_EQ(s.reconnects, 1);
     EXPECT_TRUE(s.t.messages.empty());
   }
+}
+
+// A write that meets a row another session holds waits a few seconds at most, then is
+// refused as a row in use (55P03), whatever it is, and nothing of it stays; the same on the
+// connection made again after the server ended the session.
+TEST(ArchiveServer, AWriteMeetingARowAnotherSessionHoldsIsRefusedWithinTheBoundAlsoAfterAReconnect) {
+  OnServer s;
+  QSqlQuery holder(s.t.secondConnection());
+  ASSERT_TRUE(holder.exec("BEGIN") &&
+              holder.exec("SELECT CODICE FROM COMUNI WHERE CODICE = 'H501' FOR UPDATE"))
+      << holder.lastError().text().toStdString();
+  const auto writeTheHeldRow = [&s](bool inTransaction) {
+    ArchiveTransaction transaction(s.t.db());
+    QSqlError error;
+    // In the transaction a row written before it goes with it.
+    if (inTransaction) {
+      EXPECT_TRUE(transaction.begin());
+      EXPECT_TRUE(run(s.t.db(), "INSERT INTO COMUNI (CODICE) VALUES ('Z903')", {}, &error));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(run(s.t.db(), "UPDATE COMUNI SET CODICE = CODICE WHERE CODICE = 'H501'", {}, &error));
+    EXPECT_EQ(error.nativeErrorCode(), "55P03") << error.text().toStdString();
+    EXPECT_TRUE(rowHeldByAnother(error));
+    EXPECT_GE(waited.elapsed(), kRowLockWait.count() - 100);
+    EXPECT_LT(waited.elapsed(), kRowLockWait.count() + 3000);
+    if (inTransaction) transaction.rollback();
+  };
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "a statement alone");
+    writeTheHeldRow(inTransaction);
+    ASSERT_TRUE(s.endSession());
+    writeTheHeldRow(inTransaction);
+  }
+  EXPECT_GE(s.reconnects, 2);
+  ASSERT_TRUE(holder.exec("ROLLBACK"));
+  EXPECT_EQ(s.t.value("SELECT count(*) FROM COMUNI WHERE CODICE = 'Z903'").toInt(), 0);
 }
 
 // Inside a transaction the ended session takes the work with it: no statement of it

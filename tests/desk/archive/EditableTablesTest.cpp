@@ -45,12 +45,13 @@ struct Grids {
     master.setList("TRASM", "ID_TRASM");
     detail.setList("TRASM_DETAIL", "ID_TRASM_DETAIL");
     detail.setFilter("ID_TRASM = 7");
-    edits.add(&master, {{}, {}, {}, [this] { ++masterDeletes; }});
+    edits.add(&master, {{}, {}, {}, [this] { ++masterDeletes; }, {}});
     edits.add(&detail, {"ID_TRASM",
                         [this] { return masterKey; },
                         [] {
                           return FieldValues{{"PERIODO", "01/2024"}};
                         },
+                        {},
                         {}});
     master.select();
     detail.select();

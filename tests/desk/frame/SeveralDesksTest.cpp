@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "desk/core/archive/ArchiveLocks.h"
+#include "desk/core/archive/ServerService.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/AppPaths.h"
 #include "desk/core/context/ProgramLog.h"
@@ -215,15 +216,17 @@ TEST_F(SeveralDesks, TwoTransmissionsCreatedAtOnceGetDistinctNumbersAndEachDocum
                                            "ESITOCONTROLLO, DA_INVIARE) SELECT ?, ID_PACCHETTO, ?, 'AI', ? "
                                            "FROM PACCHETTI"),
                             {id, QStringLiteral("00000000%1").arg(id), id == 4 ? "N" : "S"}));
-  QSqlQuery holder(server.connect());
-  ASSERT_TRUE(holder.exec(QStringLiteral("BEGIN")) &&
-              holder.exec(QStringLiteral("SELECT ID_ORVEL FROM ORVEL WHERE ID_ORVEL = 1 FOR UPDATE")));
   Desk first(paths.programFolder), second(paths.programFolder);
   ASSERT_TRUE(first.ready()) << first.output().toStdString();
   ASSERT_TRUE(second.ready()) << second.output().toStdString();
+  // The first is held in its turn by the transmissions' table, taken for a moment (well
+  // within the desks' wait for a lock).
+  QSqlQuery holder(server.connect());
+  ASSERT_TRUE(holder.exec(QStringLiteral("BEGIN")) &&
+              holder.exec(QStringLiteral("LOCK TABLE TRASM IN SHARE MODE")));
 
   first.tell("trasmetti");
-  const bool firstHeld = aSessionWaitsFor(QStringLiteral("transactionid"));
+  const bool firstHeld = aSessionWaitsFor(QStringLiteral("relation"));
   ASSERT_TRUE(server.exec(QStringLiteral("UPDATE ORVEL SET DA_INVIARE = 'S' WHERE ID_ORVEL = 4")));
   second.tell("trasmetti");
   const bool secondWaited = aSessionWaitsFor(QStringLiteral("advisory"));
@@ -276,6 +279,74 @@ TEST_F(SeveralDesks, TheSameOutcomeSavedFromBothDesksTellsTheSecondAndKeepsTheFi
           "modifiche.")});
   EXPECT_EQ(server.value(QStringLiteral("SELECT ESITOCONTROLLO FROM ORVEL WHERE ID_ORVEL = 1")).toString(),
             QStringLiteral("AI"));
+  EXPECT_EQ(first.end(), 0);
+  EXPECT_EQ(second.end(), 0);
+}
+
+// One desk has a document's outcome open and changed, so it holds the document. What
+// another desk does to that document is told, naming it, at once or within the few seconds'
+// bound, and nothing of it is written; a transmission leaves it out at once and says so, and
+// the document goes with the next one. The first desk's outcome is then saved.
+TEST_F(SeveralDesks, ADocumentWhoseOutcomeADeskIsChangingIsNamedToTheOtherDesksWritesWithinSeconds) {
+  ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN, DOC_PERIODO_RIF) VALUES (?, ?)"),
+                          {kStunA, QStringLiteral("01/2024")}));
+  for (int id : {1, 2})
+    ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, "
+                                           "ESITOCONTROLLO, DA_INVIARE) SELECT ?, ID_PACCHETTO, ?, 'AI', 'S' "
+                                           "FROM PACCHETTI"),
+                            {id, QStringLiteral("P%1").arg(id)}));
+  Desk first(paths.programFolder), second(paths.programFolder);
+  ASSERT_TRUE(first.ready()) << first.output().toStdString();
+  ASSERT_TRUE(second.ready()) << second.output().toStdString();
+  first.tell("esito-cambia 1 DC");
+  ASSERT_TRUE(first.says("aperto")) << first.output().toStdString();
+
+  const qint64 bound = kRowLockWait.count();  // the desks' wait for a row
+  const struct {
+    const char* action;
+    qint64 within;  // ms
+    QStringList told;
+  } cases[] = {
+      {"invia 1",
+       bound + 3000,
+       {"box: Il documento P1 è in uso da un altro utente (per esempio ne sta modificando l'esito): la "
+        "modifica non è stata registrata. Attendere che l'altro utente abbia terminato, poi ripetere "
+        "l'operazione."}},
+      {"esito-cambia 1 AI",
+       3000,
+       {"box: L'esito del documento P1 non può essere modificato ora: un altro utente sta lavorando "
+        "all'esito di questo documento. Attendere che l'altro utente abbia chiuso l'esito del documento, "
+        "poi aprire di nuovo l'esito e ripetere le modifiche."}},
+      {"trasmetti",
+       3000,
+       {"box: La trasmissione n. 0001 non comprende il documento P1, in uso da un altro utente (per "
+        "esempio ne sta modificando l'esito): resta da inviare. Creare una nuova trasmissione quando "
+        "l'altro utente avrà terminato.",
+        "box: Creazione file terminata in: " +
+            QDir::toNativeSeparators(QDir(paths.trasmissioni()).filePath("H501_0001.zip")) +
+            " Adesso sarà aperta una sessione di esplora risorse da dove è possibile prelevare il file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(boxes(second.act(c.action)), c.told) << log().toStdString();
+    EXPECT_LT(took.elapsed(), c.within);
+  }
+  const auto rows = [this] {
+    return server
+        .value(QStringLiteral(
+            "SELECT string_agg(PROTOCOLLO || ':' || ESITOCONTROLLO || ':' || DA_INVIARE || "
+            "':' || coalesce((SELECT string_agg(T.SERIALE::text, ',') FROM TRASM_DETAIL D "
+            "JOIN TRASM T ON T.ID_TRASM = D.ID_TRASM WHERE D.ID_ORVEL = O.ID_ORVEL), '-'), ' ' "
+            "ORDER BY PROTOCOLLO) FROM ORVEL O"))
+        .toString();
+  };
+  EXPECT_EQ(rows(), QStringLiteral("P1:AI:S:- P2:AI:N:1"));
+
+  EXPECT_EQ(boxes(first.act("avanti")), QStringList{});
+  EXPECT_THAT(boxes(second.act("trasmetti")).join(u'|').toStdString(), HasSubstr("H501_0002.zip"));
+  EXPECT_EQ(rows(), QStringLiteral("P1:DC:N:2 P2:AI:N:1"));
   EXPECT_EQ(first.end(), 0);
   EXPECT_EQ(second.end(), 0);
 }

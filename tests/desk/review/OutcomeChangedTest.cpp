@@ -16,9 +16,10 @@ const QString kChanged = QStringLiteral(
     "L'esito del documento P1 non è stato salvato: nel frattempo un altro utente lo ha modificato.\r"
     "L'elenco mostra ora il documento com'è nell'archivio: aprire di nuovo l'esito per ripetere le "
     "modifiche.");
-const QString kSavingNow = QStringLiteral(
-    "L'esito del documento P1 non è stato salvato: un altro utente lo sta salvando in questo momento.\r"
-    "Attendere che abbia terminato, poi aprire di nuovo l'esito del documento e ripetere le modifiche.");
+const QString kHeldNow = QStringLiteral(
+    "L'esito del documento P1 non può essere modificato ora: un altro utente sta lavorando all'esito di "
+    "questo documento.\rAttendere che l'altro utente abbia chiuso l'esito del documento, poi aprire di "
+    "nuovo l'esito e ripetere le modifiche.");
 const QString kGone = QStringLiteral(
     "L'esito del documento P1 non è stato salvato: nel frattempo un altro utente ha eliminato il documento "
     "dall'archivio.\rL'elenco mostra ora i documenti come sono nell'archivio.");
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, OutcomeChanged, archiveKinds(), archiveKindNa
 // On the server another desk writes while a session is open (on the file the session's
 // read holds the archive): what it did to the document before the session's first write,
 // an incoherence row added, decides. Its own row version counts, not only the fields: a
-// row written again with the same values is changed too. A desk saving it now is told at
+// row written again with the same values is changed too. A desk holding it now is told at
 // once, never waited for.
 TEST(OutcomeChangedOnServer, TheSessionsFirstWriteFindsTheDocumentAsRead) {
   const struct {
@@ -97,7 +98,7 @@ TEST(OutcomeChangedOnServer, TheSessionsFirstWriteFindsTheDocumentAsRead) {
       {"another document saved", "update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 2", {}},
       {"its outcome saved", "update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 1", kChanged},
       {"written again as it was", "update ORVEL set DA_INVIARE = DA_INVIARE where ID_ORVEL = 1", kChanged},
-      {"being saved now", "update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 1", kSavingNow},
+      {"held by another now", "update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 1", kHeldNow},
       {"removed", "delete from ORVEL where ID_ORVEL = 1", kGone},
   };
   for (const auto& c : cases) {
@@ -107,7 +108,7 @@ TEST(OutcomeChangedOnServer, TheSessionsFirstWriteFindsTheDocumentAsRead) {
     QSqlQuery other(t.secondConnection());
     OutcomeSession mine(t.db());
     ASSERT_TRUE(mine.begin(1));
-    const bool open = c.told == kSavingNow;
+    const bool open = c.told == kHeldNow;
     if (open) ASSERT_TRUE(other.exec("BEGIN"));
     ASSERT_TRUE(other.exec(c.other)) << other.lastError().text().toStdString();
 

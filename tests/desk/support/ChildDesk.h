@@ -16,6 +16,10 @@
 //                            the one proposed
 //   esito <ID_ORVEL> <ESITO> opens the document's outcome, says "aperto", waits for a line,
 //                            then saves it with that ESITOCONTROLLO as the outcome window does
+//   esito-cambia <ID_ORVEL> <ESITO>
+//                            as esito, the clerk's first change made before "aperto" (the
+//                            document held from then on); a refused change is told, no wait
+//   invia <ID_ORVEL>         "Invia/Non inviare" on the document, as the packages window does
 //   sessione                 says "sessione <n>", the archive server's process serving it
 
 #include <QSqlDatabase>
@@ -34,6 +38,7 @@
 #include "desk/core/frame/DeskStart.h"
 #include "desk/core/import/SupplyImport.h"
 #include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/PackagesModel.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/ChildBoxes.h"
 #include "support/ImportProgressStub.h"
@@ -97,11 +102,12 @@ inline void transmit(DataModule& dm) {
   transmissions.createNew([](const QString& proposed) { return std::optional<QString>(proposed); });
 }
 
-// As the outcome window: a save that cannot be kept is told, nothing asked.
-inline void saveOutcome(DataModule& dm, qint64 id, const QString& esito) {
+// As the outcome window: a save that cannot be kept is told, nothing asked. `changed`: the
+// clerk's first change made at once, as the window holds the document at it.
+inline void saveOutcome(DataModule& dm, qint64 id, const QString& esito, bool changed = false) {
   Messages& told = *dm.context().messages;
   OutcomeSession session(dm.context().db);
-  if (!session.begin(id)) {
+  if (!session.begin(id) || (changed && !session.hold())) {
     told.error(session.lastError());
     return;
   }
@@ -113,6 +119,16 @@ inline void saveOutcome(DataModule& dm, qint64 id, const QString& esito) {
     told.error(session.lastError());
   else if (session.commit() != ArchiveWrite::Done)
     told.error(session.lastError());
+}
+
+inline void toggleSend(DataModule& dm, qint64 id) {
+  ArchiveQuery query(dm.context().db);
+  query.prepare(QStringLiteral("SELECT ID_PACCHETTO FROM ORVEL WHERE ID_ORVEL = ?"));
+  query.addBindValue(id);
+  if (!query.exec() || !query.next()) return;
+  PackagesModel packages(dm.context());
+  packages.setCurrentSupply(query.value(0).toLongLong());
+  packages.toggleSend(packages.documentRow(id));
 }
 
 inline void restore(DataModule& dm, const QString& zip) {
@@ -148,8 +164,11 @@ inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
       child::import(dm, argument.section(u' ', 1), argument.section(u' ', 0, 0));
     else if (action == QLatin1String("trasmetti"))
       child::transmit(dm);
-    else if (action == QLatin1String("esito"))
-      child::saveOutcome(dm, argument.section(u' ', 0, 0).toLongLong(), argument.section(u' ', 1));
+    else if (action == QLatin1String("esito") || action == QLatin1String("esito-cambia"))
+      child::saveOutcome(dm, argument.section(u' ', 0, 0).toLongLong(), argument.section(u' ', 1),
+                         action == QLatin1String("esito-cambia"));
+    else if (action == QLatin1String("invia"))
+      child::toggleSend(dm, argument.toLongLong());
     else if (action == QLatin1String("ripristina"))
       child::restore(dm, argument);
     else if (action == QLatin1String("sessione"))

@@ -118,13 +118,14 @@ TEST(TransmissionTurn, TwoDesksAtOnceGetDistinctNumbersAndEachDocumentOnce) {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     seed(t);
     QSqlDatabase other = t.secondConnection();
+    // The first desk is held in its turn by the transmissions' table, taken for a moment (a
+    // held document would be left out, never waited for).
     QSqlQuery holder(other);
-    ASSERT_TRUE(holder.exec("BEGIN") &&
-                holder.exec("SELECT ID_ORVEL FROM ORVEL WHERE ID_ORVEL = 1 FOR UPDATE"));
+    ASSERT_TRUE(holder.exec("BEGIN") && holder.exec("LOCK TABLE TRASM IN SHARE MODE"));
 
     DeskRun first, second;
     const std::unique_ptr<QThread> deskA = startDesk(t.context(), "turn-desk-a", first);
-    const bool firstWaits = waitsFor(t, "transactionid", *deskA);
+    const bool firstWaits = waitsFor(t, "relation", *deskA);
     if (!firstWaits) holder.exec("ROLLBACK");
     ASSERT_TRUE(firstWaits) << "the first desk never reached its marks: " << first.failure.toStdString()
                             << first.told.join(" | ").toStdString();

@@ -10,8 +10,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTableView>
+
+#include <functional>
 
 #include "ShownColumns.h"
 #include "desk/core/review/OutcomeService.h"
@@ -236,6 +240,65 @@ TEST_P(OutcomeDialogOnBoth, ListsShowTheirFieldsAndTheUnitBands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, OutcomeDialogOnBoth, archiveKinds(), archiveKindName);
+
+// On the server the clerk's first change, whichever control makes it, holds the document
+// for the dialog's life: another desk's write of it is refused (at once here). Made while
+// another desk holds the document, it is told at once, naming it, before anything more is
+// typed (no editor opens); the dialog closes and nothing is written.
+TEST(OutcomeDialogOnServer, TheFirstChangeHoldsTheDocumentOrIsToldAtOnceWhileAnotherHoldsIt) {
+  const struct {
+    const char* name;
+    std::function<void(TdlgEsito&)> change;
+  } cases[] = {
+      {"the outcome chosen", [](TdlgEsito& dlg) { dlg.setOutcome("AI"); }},
+      {"the send tick", [](TdlgEsito& dlg) { dlg.sendTick()->click(); }},
+      {"a building row added", [](TdlgEsito& dlg) { dlg.addRow(IncoherenceKind::Building); }},
+  };
+  for (const bool anotherHolds : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (anotherHolds ? ", another desk holding it" : ""));
+      TestArchive t(ArchiveKind::Server);
+      ASSERT_TRUE(t.ok()) << t.error().toStdString();
+      const Document d = makeDocument(t);
+      QSqlQuery other(t.secondConnection());
+      const QString holdIt =
+          QStringLiteral("select ID_ORVEL from ORVEL where ID_ORVEL = %1 for update nowait").arg(d.first);
+      ASSERT_TRUE(other.exec("BEGIN"));
+      if (anotherHolds) {
+        ASSERT_TRUE(other.exec(holdIt));
+      }
+      PackagesModel model(t.context());
+      int editors = 0;
+      model.enterOutcome(model.documentRow(d.first), [&](OutcomeSession& s) {
+        TdlgEsito dlg(t.context(), nullptr, s);
+        dlg.setEditorRunner([&editors](IncoherenceKind, IncoherenceRow& row) {
+          ++editors;
+          row.ref.foglio = "9";
+          return true;
+        });
+        dlg.show();
+        c.change(dlg);
+        if (anotherHolds) {
+          EXPECT_EQ(
+              t.messages.texts(),
+              QStringList{"L'esito del documento A00000001 non può essere modificato ora: un altro utente "
+                          "sta lavorando all'esito di questo documento.\rAttendere che l'altro utente "
+                          "abbia chiuso l'esito del documento, poi aprire di nuovo l'esito e ripetere le "
+                          "modifiche."});
+          EXPECT_FALSE(dlg.isVisible());
+          EXPECT_EQ(editors, 0);
+        } else {
+          EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+          EXPECT_FALSE(other.exec(holdIt));
+          EXPECT_EQ(other.lastError().nativeErrorCode(), "55P03");
+        }
+        return false;
+      });
+      ASSERT_TRUE(other.exec("ROLLBACK"));
+      EXPECT_EQ(t.value("select count(*) from ESITOFAB where ID_ORVEL = ?", {d.first}), 0);
+      EXPECT_EQ(t.value("select coalesce(ESITOCONTROLLO, '') from ORVEL where ID_ORVEL = ?", {d.first}), "");
+    }
+}
 
 }  // namespace
 }  // namespace pelorin::test
