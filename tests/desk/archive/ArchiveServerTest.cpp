@@ -255,9 +255,10 @@ TEST(ArchiveServer, ACommitWhoseSessionTheServerEndedIsFoundNotDone) {
 
 // The network cuts the connection exactly at the COMMIT: before it reached the server,
 // or after the server committed and before its answer came. The server is asked, and
-// the write is not done or done as the server has it, for another desk too; the next
-// action connects again, once. Only where the server cannot be reached to ask is the
-// write unconfirmed, told without saying that it was recorded, with the caller's step.
+// the write is not done or done as the server has it, for another desk too (a session
+// the server still holds open is ended first); the next action connects again, once.
+// Only where the server cannot be reached to ask is the write unconfirmed, told without
+// saying that it was recorded, with the caller's step.
 TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   using Cut = CommitCutProxy::Cut;
   const struct {
@@ -268,6 +269,9 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
     int comuni;
   } cases[] = {
       {"the COMMIT never reached the server", Cut::BeforeCommit, false, ArchiveWrite::NotDone, 4},
+      // Its old session is ended, which takes the transaction back.
+      {"the COMMIT never reached the server, whose session lingers", Cut::BeforeCommitSilently, false,
+       ArchiveWrite::NotDone, 4},
       {"the server's answer was lost", Cut::AnswerLost, false, ArchiveWrite::Done, 5},
       {"the answer lost and the server out of reach", Cut::AnswerLost, true, ArchiveWrite::Unconfirmed, 5},
       {"the COMMIT lost and the server out of reach", Cut::BeforeCommit, true, ArchiveWrite::Unconfirmed, 4},
@@ -311,6 +315,10 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
     QSqlQuery other(s.t.secondConnection());
     ASSERT_TRUE(other.exec("SELECT count(*) FROM COMUNI") && other.next());
     EXPECT_EQ(other.value(0).toInt(), c.comuni);
+    ASSERT_TRUE(other.exec("SELECT count(*) FROM pg_stat_activity WHERE state = 'idle in transaction' AND "
+                           "datname = current_database()") &&
+                other.next());
+    EXPECT_EQ(other.value(0).toInt(), 0);
     EXPECT_EQ(s.comuni(), c.comuni);
     EXPECT_EQ(s.reconnects, 1);
   }

@@ -115,6 +115,7 @@ void CommitCutProxy::setUnreachable(bool unreachable, bool afterCut) {
 
 void CommitCutProxy::run() {
   std::vector<Link> links;
+  std::vector<int> lingering;  // the server's side of links cut silently
   const auto cut = [this](Link& link) {
     ++cuts_;
     if (unreachableAfterCut_.exchange(false)) unreachable_ = true;
@@ -139,7 +140,11 @@ void CommitCutProxy::run() {
       const QByteArray message = link.up.left(whole);
       link.up.remove(0, whole);
       const Cut how = isCommit(message) ? armed_.exchange(Cut::None) : Cut::None;
-      if (how == Cut::BeforeCommit) {
+      if (how == Cut::BeforeCommitSilently) {
+        lingering.push_back(link.server);
+        link.server = -1;
+      }
+      if (how == Cut::BeforeCommit || how == Cut::BeforeCommitSilently) {
         cut(link);
         return false;
       }
@@ -219,6 +224,7 @@ void CommitCutProxy::run() {
     std::erase_if(links, [](const Link& link) { return !link.open(); });
   }
   for (Link& link : links) link.close();
+  for (int fd : lingering) ::close(fd);
 }
 
 }  // namespace pelorin::test

@@ -8,7 +8,8 @@
 // Armed, at the next COMMIT any connection sends, it closes that connection both ways:
 // before the COMMIT reaches the server (the server rolls the transaction back), or after
 // the server's whole answer to it came and before the desk has a byte of it (the server
-// committed). Made unreachable, it closes at once every connection made to it, as a
+// committed); or only the desk's side before the COMMIT, the server's kept open till the
+// proxy ends. Made unreachable, it closes at once every connection made to it, as a
 // server that cannot be reached.
 //
 //   CommitCutProxy proxy(server.serverSocketFolder(), server.serverPort());
@@ -30,6 +31,9 @@ class CommitCutProxy {
     None,
     BeforeCommit,  // the COMMIT never reaches the server
     AnswerLost,    // the server commits; its answer never reaches the desk
+    // The COMMIT never reaches the server, nor does the end of the connection: its
+    // session lingers with the transaction open, as when a network drops without a word.
+    BeforeCommitSilently,
   };
 
   CommitCutProxy(const QString& serverFolder, int serverPort);
