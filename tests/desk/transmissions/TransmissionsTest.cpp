@@ -432,10 +432,9 @@ TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
 TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   using Cut = pelorin::test::CommitCutProxy::Cut;
   const QString report = "Creazione file terminata in: " + zip1() + "\r" + kFinished;
-  const QString lost = QStringLiteral(
-                           "il collegamento con il server dell'archivio dei dati (servizio \"archivio\", "
-                           "host %1) si è interrotto")
-                           .arg(t.archive().place().host);
+  // The loss of the connection, in the archive's words.
+  const QString lost = pelorin::archiveFailureMessage(
+      QSqlError(QString(), QString(), QSqlError::ConnectionError, QStringLiteral("08006")));
   const struct {
     const char* what;
     Cut cut;
@@ -447,11 +446,7 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
        Cut::BeforeCommit,
        false,
        false,
-       {"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\rErrore "
-        "dell'archivio: " +
-        lost +
-        ": ripetere l'operazione; se il problema continua, rivolgersi a chi gestisce il server "
-        "dell'archivio"}},
+       {"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r" + lost}},
       {"the server's answer was lost", Cut::AnswerLost, false, true, {report}},
       {"the answer lost and the server out of reach",
        Cut::AnswerLost,
