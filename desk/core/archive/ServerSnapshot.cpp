@@ -105,8 +105,8 @@ class Transfer {
     }
     return false;
   }
-  bool failedWith(bool atServer, const QString& cause, const QString& logged) {
-    if (result_) result_ = {ArchiveWrite::NotDone, atServer, cause, logged};
+  bool failedWith(bool atServer, const QString& cause, const QString& logged, const QString& advice = {}) {
+    if (result_) result_ = {ArchiveWrite::NotDone, atServer, cause, advice, logged};
     return false;
   }
   void reached(qint64 rows) {
@@ -140,8 +140,19 @@ class ServerToFile : Transfer {
       : Transfer(watch), server_(server), file_(file) {}
 
   RowTransfer run() {
-    if (const Outcome made = createArchiveFile(file_); !made) {
-      failedWith(false, QStringLiteral("impossibile creare la copia dell'archivio"), made.message);
+    if (QFileInfo::exists(file_)) {
+      failedWith(false, QStringLiteral("il file %1 esiste già").arg(QDir::toNativeSeparators(file_)),
+                 QStringLiteral("la copia %1 esiste già").arg(file_));
+      return result_;
+    }
+    QSqlError refused;
+    if (const Outcome made = createArchiveFile(file_, QString(), &refused); !made) {
+      // The cause the archive gave (a full disk, a folder it may not write), the clerk's
+      // words; the whole message to the log.
+      if (refused.isValid())
+        failed(false, refused, QStringLiteral("creazione della copia: ") + made.message);
+      else
+        failedWith(false, made.message, made.message);
       return result_;
     }
     if (copy() && onDisk()) return result_;
@@ -316,6 +327,7 @@ class FileToServer : Transfer {
     while (read.next()) {
       row.clear();
       for (int i = 0; i < t.columns.size(); ++i) row << forServer(read.value(i), t.kinds[i]);
+      if (const qsizetype at = textWithNul(row); at >= 0) return nulRefused(t, at, row);
       if (!copy.add(row)) return copyFailed(copy, step);
       if (++rows == kPageRows) {
         reached(rows);
@@ -327,6 +339,28 @@ class FileToServer : Transfer {
     if (!copy.finish()) return copyFailed(copy, step);
     reached(rows);
     return true;
+  }
+
+  // The file takes a text holding a NUL byte, the server never does: the backup cannot go
+  // onto the server as it is, whatever is tried again.
+  static qsizetype textWithNul(const QVariantList& row) {
+    for (qsizetype i = 0; i < row.size(); ++i)
+      if (row[i].typeId() == QMetaType::QString && row[i].toString().contains(QChar(0))) return i;
+    return -1;
+  }
+  bool nulRefused(const Table& t, qsizetype at, const QVariantList& row) {
+    const QString key = row.value(t.keyAt).toString();
+    return failedWith(
+        false,
+        QStringLiteral(
+            "nella tabella %1 del salvataggio il campo %2 della riga %3 contiene un carattere nullo, "
+            "che l'archivio sul server non ammette")
+            .arg(t.name, t.columns[at].toUpper(), key),
+        QStringLiteral("carattere nullo nel campo %1.%2 della riga %3 del salvataggio")
+            .arg(t.name, t.columns[at].toUpper(), key),
+        QStringLiteral(
+            "Questo salvataggio non può essere ripristinato sul server: sceglierne un altro, oppure "
+            "chiamare l'assistenza."));
   }
 
   bool copyFailed(const ServerCopy& copy, const QString& step) {

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the rural-buildings readers: the first byte picks the
 // file (.TER, .TIT or .SOG), the rest is the file, read into a fresh archive's
-// table. Whatever the bytes, the file is read whole and what is stored keeps the
-// tables' rules; the rows are removed again after each input.
+// table. Whatever the bytes, the file is read whole (or refused whole for a NUL byte in
+// a line of the municipality) and what is stored keeps the tables' rules; the rows are
+// removed again after each input.
 // Built as a plain test over sample files; with -DPELORIN_LIBFUZZER it is a
 // libFuzzer target.
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "desk/core/rural/RuralFiles.h"
 #include "support/TestArchive.h"
@@ -85,9 +87,18 @@ int ruralFiles(const uint8_t* data, size_t size) {
       broken("sample file not written");
   }
   RuralFiles files(t.context());
+  // A NUL byte in a line of the municipality refuses the file whole (no archive stores
+  // it); anything else is read whole.
+  const bool holdsNul = std::memchr(data + 1, 0, size - 1) != nullptr;
   if (files.readFile(kind, path) != RuralReadResult::Read) {
     std::fprintf(stderr, "%s\n", qPrintable(files.lastError()));
-    broken("a file not read whole");
+    if (!holdsNul || !files.lastError().contains(QStringLiteral("carattere nullo")))
+      broken("a file not read whole");
+    QSqlQuery left(t.db());
+    if (!left.exec(QStringLiteral("SELECT count(*) FROM %1").arg(ruralTableName(kind))) || !left.next() ||
+        left.value(0).toInt() != 0)
+      broken("rows left by a file refused");
+    t.messages.clear();
   }
   if (!t.messages.empty()) broken("a message for a file read");
   checkRows(t);

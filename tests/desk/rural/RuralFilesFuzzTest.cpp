@@ -1,7 +1,7 @@
 // Spoiled rural-buildings files: each sample, then a fixed series of mutations of it
 // (bytes changed, cut, repeated), then the fuzzer's seeds, each through the harness,
-// which reads it into the archive and checks that it was read whole and that what is
-// stored keeps the tables' rules.
+// which reads it into the archive and checks that it was read whole (or refused whole for
+// a NUL byte, which no archive stores) and that what is stored keeps the tables' rules.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
