@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <cstdio>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
@@ -90,7 +91,9 @@ int refuseFound(const QString& service, const pelorin::ServerTables& found) {
                     .arg(quoted(service), what));
 }
 
-pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int* rows) {
+// `unknown`: the server's answer to the commit was lost and the server could not be
+// asked whether it made the archive (a lost answer it could be asked about is done or not).
+pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int* rows, bool* unknown) {
   const auto failure = [](const QSqlError& e) {
     return pelorin::Outcome::failure(
         QStringLiteral(
@@ -106,7 +109,17 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int
   else
     made = pelorin::insertComuni(db, list, rows);
   // Left without its commit, the transaction is rolled back.
-  if (made && making.commit() != pelorin::ArchiveWrite::Done) made = failure(making.error());
+  if (!made) return made;
+  switch (making.commit()) {
+    case pelorin::ArchiveWrite::Done: return made;
+    case pelorin::ArchiveWrite::NotDone:
+      if (pelorin::connectionLost(db, making.error()))
+        return pelorin::Outcome::failure(QStringLiteral(
+            "Il collegamento con il server si è interrotto prima che l'archivio fosse creato: il server ha "
+            "annullato la creazione. Eseguire di nuovo il comando quando il server è raggiungibile."));
+      return failure(making.error());
+    case pelorin::ArchiveWrite::Unconfirmed: *unknown = true; return made;
+  }
   return made;
 }
 
@@ -122,8 +135,18 @@ int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& 
   }
   if (!found.empty()) return refuseFound(service, found);
   int rows = 0;
-  if (const pelorin::Outcome made = createOnServer(db, list, &rows); !made)
+  bool unknown = false;
+  if (const pelorin::Outcome made = createOnServer(db, list, &rows, &unknown); !made)
     return failed(made.message + QStringLiteral("\nNel database non è stato scritto nulla."));
+  // Run again, the tool itself tells which: the archive there, or an empty database to make it in.
+  if (unknown)
+    return failed(
+        QStringLiteral("Non è certo che l'archivio sia stato creato sul servizio %1: il collegamento "
+                       "con il server si è interrotto prima della sua risposta e non è stato "
+                       "possibile riprenderlo per saperlo.\nQuando il server sarà di nuovo "
+                       "raggiungibile, eseguire di nuovo lo stesso comando: se l'archivio è stato "
+                       "creato, lo dirà.")
+            .arg(quoted(service)));
   std::printf("Archivio creato sul servizio %s (%d comuni)\n", qPrintable(quoted(service)), rows);
   return 0;
 }

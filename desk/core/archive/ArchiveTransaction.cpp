@@ -12,6 +12,8 @@
 #include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ServerCommitCheck.h"
+#include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/SystemErrorText.h"
 
@@ -32,10 +34,14 @@ bool spoiltOnServer(const QSqlDatabase& db) {
 }
 
 // What became of a COMMIT that failed: on the server, one whose connection went before
-// the answer may have been recorded.
-ArchiveWrite commitOf(const QSqlDatabase& db, const QSqlError& error) {
-  if (isServer(db) && error.isValid() && connectionLost(db, error)) return ArchiveWrite::Unconfirmed;
-  return archiveWriteOf(error);
+// the answer is asked of the server. libpq's own failure carries no code: the loss is
+// given one, so that it is told as a connection lost, its own words kept for the log.
+ArchiveWrite commitOf(const QSqlDatabase& db, QSqlError& error, const ServerTransactionId& id) {
+  if (!isServer(db) || !error.isValid() || !connectionLost(db, error)) return archiveWriteOf(error);
+  if (!isServerError(error))
+    error = QSqlError(error.driverText(), error.databaseText(), QSqlError::ConnectionError,
+                      QStringLiteral("08006"));
+  return commitFoundOut(db, id);
 }
 
 // The server takes a BEGIN inside an open transaction with a mere warning, and the
@@ -57,22 +63,20 @@ ArchiveWrite archiveWriteOf(const QSqlError& error) {
   return ok && extended == SQLITE_IOERR_DIR_FSYNC ? ArchiveWrite::Unconfirmed : ArchiveWrite::NotDone;
 }
 
-QString unconfirmedWriteText(const QSqlDatabase& db, const QString& recorded, const QString& ifLost,
-                             const QString& ifMissing) {
-  if (isServer(db)) {
-    const QString step = !ifMissing.isEmpty()
-                             ? ifMissing
-                             : QStringLiteral("Verificare che la modifica compaia e, se mancasse, ripeterla");
+QString unconfirmedWriteText(const QSqlDatabase& db, const UnconfirmedWrite& write) {
+  if (isServer(db))
     return QStringLiteral(
-               "%1, ma il server dell'archivio non ha confermato la registrazione: il collegamento (%2) si è "
-               "interrotto prima della risposta.\r%3; se questo messaggio si ripete, far controllare il "
-               "collegamento con il server da chi gestisce il server dell'archivio.")
-        .arg(recorded, currentServerPlace().named(), step);
-  }
+               "Non è certo che l'archivio contenga %1: il collegamento con il server dell'archivio (%2) si "
+               "è "
+               "interrotto prima della sua risposta e non è stato possibile riprenderlo per saperlo.\r%3; se "
+               "il "
+               "problema si ripete, far controllare il collegamento con il server da chi gestisce il server "
+               "dell'archivio.")
+        .arg(write.what, currentServerPlace().named(), write.check);
   return QStringLiteral(
              "%1, ma il disco non ha confermato la registrazione (%2).\r%3; se questo messaggio si ripete, "
              "far controllare il disco della cartella dei dati %4.")
-      .arg(recorded, systemErrorText(lastArchiveFolderSyncError()), ifLost,
+      .arg(write.recorded, systemErrorText(lastArchiveFolderSyncError()), write.ifLost,
            QDir::toNativeSeparators(QFileInfo(db.databaseName()).absolutePath()));
 }
 
@@ -112,8 +116,18 @@ ArchiveWrite ArchiveTransaction::commit() {
     rollback();
     return ArchiveWrite::NotDone;
   }
+  // Asked before the COMMIT: once its answer is lost, the session that could tell is gone.
+  ServerTransactionId id;
+  if (isServer(db_)) {
+    if (const QSqlError asked = askTransactionId(db_, &id); asked.isValid()) {
+      rollback();
+      error_ = asked;
+      return ArchiveWrite::NotDone;
+    }
+  }
   error_ = run(db_, QStringLiteral("COMMIT"));
-  const ArchiveWrite result = commitOf(db_, error_);
+  const ArchiveWrite result = commitOf(db_, error_, id);
+  if (result == ArchiveWrite::Done) error_ = QSqlError();
   // A commit refused (a lock held past the wait) leaves the transaction open.
   if (result == ArchiveWrite::NotDone) run(db_, QStringLiteral("ROLLBACK"));
   end();

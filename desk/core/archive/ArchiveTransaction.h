@@ -6,10 +6,14 @@
 //
 // A write ends one of three ways. On the file its commit point is the journal's
 // removal; the sync of the data folder that follows (ArchiveFolderSync.h) can still
-// fail, and SQLite then reports an error although the change is committed. On the
-// server, a COMMIT whose connection dropped before the answer may or may not have been
-// recorded. Such a write is not confirmed: the caller goes on as done and tells the
-// clerk so (unconfirmedWriteText). Only a write not done is rolled back.
+// fail, and SQLite then reports an error although the change is committed: such a write
+// is done but not confirmed, the caller goes on as done and tells the clerk so. On the
+// server, a COMMIT whose connection dropped before the answer is found out: the
+// transaction's id, taken before the COMMIT, is asked of the server on a connection of
+// its own (ServerCommitCheck.h), and the write is done or not done as the server says.
+// Only a server that cannot be reached to ask leaves it unconfirmed: nobody knows
+// whether it was recorded, and the clerk is told the step that finds out
+// (unconfirmedWriteText). Only a write not done is rolled back.
 //
 // On the server, a transaction begun on a connection the server ended between two
 // actions connects again first (ArchiveConnection.h); a connection lost inside it takes
@@ -27,7 +31,8 @@ namespace pelorin {
 
 enum class ArchiveWrite {
   Done,
-  Unconfirmed,  // in the archive, but a power cut now could take it back
+  Unconfirmed,  // file: in the archive, but a power cut now could take it back;
+                // server: the server could not be asked whether it is in the archive
   NotDone,      // nothing of it is in the archive
 };
 
@@ -36,17 +41,25 @@ enum class ArchiveWrite {
 // A statement the server refused has written nothing.
 ArchiveWrite archiveWriteOf(const QSqlError& error);
 
-// The clerk's text for a write done but not confirmed: `recorded` says what the archive
-// now holds ("La fornitura X è stata registrata nell'archivio"), the disk's reason
-// follows, then `ifLost`, the one step to take should a power cut take the write back
-// ("Se dopo un'interruzione di corrente ..., leggerla di nuovo"), and the disk to have
-// checked should it happen again. Shown in a warning box: the work is done.
-// On the server the reason is the connection lost before the server's answer, and the
-// step is `ifMissing` ("Se la fornitura X mancasse dall'elenco delle forniture, leggerla
-// di nuovo"), or, not given, to look for the change and make it again where it is
-// missing; then whom to ask should it happen again.
-QString unconfirmedWriteText(const QSqlDatabase& db, const QString& recorded, const QString& ifLost,
-                             const QString& ifMissing = QString());
+// A write not confirmed, as its caller tells it to the clerk.
+struct UnconfirmedWrite {
+  // On the file, where the write is done: what the archive now holds ("La fornitura X è
+  // stata letta e registrata nell'archivio"), and the one step to take should a power
+  // cut take it back ("Se dopo un'interruzione di corrente ..., leggerla di nuovo").
+  QString recorded;
+  QString ifLost;
+  // On the server, where nobody knows: what was written, as the archive would contain it
+  // ("la fornitura X"), and the one step that finds out and mends ("Quando il
+  // collegamento sarà ripreso, leggere di nuovo la fornitura X: ...").
+  QString what;
+  QString check;
+};
+
+// The clerk's text for a write not confirmed, shown in a warning box: on the file the
+// disk's reason and the disk to have checked should it happen again; on the server the
+// connection lost before the answer and never taken up again, and whom to ask should it
+// happen again.
+QString unconfirmedWriteText(const QSqlDatabase& db, const UnconfirmedWrite& write);
 
 class ArchiveTransaction {
  public:
@@ -62,8 +75,10 @@ class ArchiveTransaction {
   // False, with the archive's cause in error(), when it could not begin.
   bool begin(Lock lock = Lock::Deferred);
   bool active() const { return active_; }
-  // Ends the transaction: Done; Unconfirmed, committed, with the cause in error();
-  // NotDone, rolled back, with the cause in error().
+  // Ends the transaction: Done; Unconfirmed, with the cause in error(); NotDone, rolled
+  // back, with the cause in error(). A COMMIT whose answer was lost on the server is
+  // Done or NotDone as the server says once asked, with that loss in error() when not
+  // done.
   ArchiveWrite commit();
   void rollback();
 

@@ -39,9 +39,13 @@ void EditableTables::add(ArchiveListModel* list, Rules rules) {
   connect(list, &ArchiveListModel::writeUnconfirmed, this, [this, list] {
     if (ctx_.messages)
       ctx_.messages->warning(unconfirmedWriteText(
-          list->database(), QStringLiteral("La modifica è stata registrata nell'archivio"),
-          QStringLiteral(
-              "Se dopo un'interruzione di corrente l'elenco non mostrasse la modifica, ripeterla")));
+          list->database(),
+          {QStringLiteral("La modifica è stata registrata nell'archivio"),
+           QStringLiteral(
+               "Se dopo un'interruzione di corrente l'elenco non mostrasse la modifica, ripeterla"),
+           QStringLiteral("la modifica"),
+           QStringLiteral("Quando il collegamento sarà ripreso, se l'elenco non mostrasse la modifica, "
+                          "ripeterla")}));
   });
   lists_.append({list, std::move(rules)});
 }

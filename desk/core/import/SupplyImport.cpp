@@ -188,7 +188,8 @@ QString SupplyImport::lostConnectionText(const QString& stun, bool folderRemoved
 }
 
 // The supply is kept when its rows are committed, also where the disk did not confirm
-// the commit (the clerk is told); otherwise its rows and its folder go.
+// the commit (the clerk is told); otherwise its rows and its folder go. A COMMIT whose
+// answer the server never gave is found out first (ArchiveTransaction.h).
 SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const Outcome& outcome,
                                         const QString& stun, const Unpacking& unpacking) {
   const QString supplyFolder = context_.paths.supplyFolder(stun);
@@ -209,15 +210,26 @@ SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const O
     if (lost) lastError_ = lostConnectionText(stun, !QFileInfo::exists(supplyFolder), cause);
     return SupplyResult::Failed;
   }
+  const UnconfirmedWrite unconfirmed{
+      QStringLiteral("La fornitura %1 è stata letta e registrata nell'archivio").arg(stun),
+      QStringLiteral("Se dopo un'interruzione di corrente la fornitura %1 mancasse dall'elenco delle "
+                     "forniture, leggerla di nuovo")
+          .arg(stun),
+      QStringLiteral("la fornitura %1").arg(stun),
+      QStringLiteral("Quando il collegamento sarà ripreso, leggere di nuovo la fornitura %1: se è già "
+                     "nell'archivio, il programma lo dirà")
+          .arg(stun)};
+  // The server could not say: the folder keeps its mark, and the next reading of the
+  // supply, or the next start, keeps or removes it as the archive has the supply or not.
+  if (written == ArchiveWrite::Unconfirmed && isServer(context_.db)) {
+    context_.messages->warning(unconfirmedWriteText(context_.db, unconfirmed));
+    return SupplyResult::Unconfirmed;
+  }
   if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
   refreshListStatistics(context_.db);
   clearUnfinished(supplyFolder);
   if (written == ArchiveWrite::Unconfirmed)
-    context_.messages->warning(unconfirmedWriteText(
-        context_.db, QStringLiteral("La fornitura %1 è stata letta e registrata nell'archivio").arg(stun),
-        QStringLiteral("Se dopo un'interruzione di corrente la fornitura %1 mancasse dall'elenco delle "
-                       "forniture, leggerla di nuovo")
-            .arg(stun)));
+    context_.messages->warning(unconfirmedWriteText(context_.db, unconfirmed));
   return SupplyResult::Imported;
 }
 

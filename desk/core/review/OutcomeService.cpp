@@ -364,11 +364,14 @@ ArchiveWrite OutcomeSession::commit() {
   if (written == ArchiveWrite::Unconfirmed)
     error_ = unconfirmedWriteText(
         db_,
-        QStringLiteral("L'esito del documento %1 è stato salvato nell'archivio").arg(outcome_.protocollo),
-        QStringLiteral(
-            "Se dopo un'interruzione di corrente l'esito del documento %1 non fosse quello salvato, "
-            "inserirlo di nuovo")
-            .arg(outcome_.protocollo));
+        {QStringLiteral("L'esito del documento %1 è stato salvato nell'archivio").arg(outcome_.protocollo),
+         QStringLiteral("Se dopo un'interruzione di corrente l'esito del documento %1 non fosse quello "
+                        "salvato, inserirlo di nuovo")
+             .arg(outcome_.protocollo),
+         QStringLiteral("l'esito salvato del documento %1").arg(outcome_.protocollo),
+         QStringLiteral("Quando il collegamento sarà ripreso, aprire di nuovo l'esito del documento %1 "
+                        "e, se non fosse quello salvato, inserirlo di nuovo")
+             .arg(outcome_.protocollo)});
   return written;
 }
 

@@ -187,11 +187,14 @@ bool PackagesModel::toggleSend(int row) {
     }
     showWarning(unconfirmedWriteText(
         ctx_.db,
-        QStringLiteral("L'indicazione di invio del documento %1 è stata registrata nell'archivio")
-            .arg(protocol),
-        QStringLiteral(
-            "Se dopo un'interruzione di corrente l'indicazione non fosse quella scelta, cambiarla di "
-            "nuovo con \"Invia/Non inviare\"")));
+        {QStringLiteral("L'indicazione di invio del documento %1 è stata registrata nell'archivio")
+             .arg(protocol),
+         QStringLiteral(
+             "Se dopo un'interruzione di corrente l'indicazione non fosse quella scelta, cambiarla "
+             "di nuovo con \"Invia/Non inviare\""),
+         QStringLiteral("l'indicazione di invio scelta per il documento %1").arg(protocol),
+         QStringLiteral("Quando il collegamento sarà ripreso, se l'indicazione non fosse quella scelta, "
+                        "cambiarla di nuovo con \"Invia/Non inviare\"")}));
   }
   edits_.reload(&documents_, id);
   return true;

@@ -167,9 +167,15 @@ RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, RuralR
   }
   if (written == ArchiveWrite::Unconfirmed)
     context_.messages->warning(unconfirmedWriteText(
-        context_.db, QStringLiteral("Il file %1 è stato letto e registrato nell'archivio").arg(name),
-        QStringLiteral("Se dopo un'interruzione di corrente i dati del file %1 mancassero, leggerlo di nuovo")
-            .arg(name)));
+        context_.db,
+        {QStringLiteral("Il file %1 è stato letto e registrato nell'archivio").arg(name),
+         QStringLiteral(
+             "Se dopo un'interruzione di corrente i dati del file %1 mancassero, leggerlo di nuovo")
+             .arg(name),
+         QStringLiteral("i dati del file %1").arg(name),
+         QStringLiteral("Quando il collegamento sarà ripreso, leggere di nuovo il file %1: se è già "
+                        "nell'archivio, il programma lo dirà")
+             .arg(name)}));
   return RuralReadResult::Read;
 }
 

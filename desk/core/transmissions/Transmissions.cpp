@@ -155,8 +155,8 @@ class WorkFolder {
 // Gathers one document's incoherence rows, saving their attachments in the work folder.
 class DocumentReader {
  public:
-  DocumentReader(QSqlDatabase db, const WorkFolder& folder, std::function<void()> tick)
-      : db_(std::move(db)), folder_(folder), tick_(std::move(tick)) {}
+  DocumentReader(QSqlDatabase db, const WorkFolder& folder, ArchiveAdvice advice, std::function<void()> tick)
+      : db_(std::move(db)), folder_(folder), advice_(advice), tick_(std::move(tick)) {}
 
   int attachments = 0;
 
@@ -192,7 +192,7 @@ class DocumentReader {
     q.prepare(QStringLiteral("select * from %1 where ID_ORVEL = :id order by %2")
                   .arg(QString::fromUtf16(table), keyName));
     q.bindValue(QStringLiteral(":id"), idOrvel);
-    if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
+    if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError(), advice_));
     while (q.next()) {
       Row row;
       row.ref = referenceOf(q);
@@ -202,7 +202,7 @@ class DocumentReader {
       into.push_back(row);
       tick_();
     }
-    return q.lastError().isValid() ? Outcome::failure(archiveFailureMessage(q.lastError()))
+    return q.lastError().isValid() ? Outcome::failure(archiveFailureMessage(q.lastError(), advice_))
                                    : Outcome::success();
   }
 
@@ -217,6 +217,7 @@ class DocumentReader {
 
   QSqlDatabase db_;
   const WorkFolder& folder_;
+  ArchiveAdvice advice_;
   std::function<void()> tick_;
 };
 
@@ -227,11 +228,12 @@ struct Sent {
 };
 
 // A failure without a message when there is no such transmission: nothing to do.
-Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
+// `advice`: whether an archive cause ends with its own step.
+Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into, ArchiveAdvice advice) {
   ArchiveQuery q(db);
   q.prepare(QStringLiteral("select SERIALE from TRASM where ID_TRASM = :id"));
   q.bindValue(QStringLiteral(":id"), idTrasm);
-  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
+  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError(), advice));
   if (!q.next()) return Outcome::failure(QString());
   into.seriale = q.value(0).toInt();
   ArchiveQuery d(db);
@@ -239,19 +241,20 @@ Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into) {
   d.prepare(
       QStringLiteral("select ID_ORVEL from TRASM_DETAIL where ID_TRASM = :id order by ID_TRASM_DETAIL"));
   d.bindValue(QStringLiteral(":id"), idTrasm);
-  if (!d.exec()) return Outcome::failure(archiveFailureMessage(d.lastError()));
+  if (!d.exec()) return Outcome::failure(archiveFailureMessage(d.lastError(), advice));
   while (d.next()) into.documents.push_back(d.value(0).toLongLong());
   return Outcome::success();
 }
 
 // The outcome of one document; nothing when it is gone from the archive.
-Outcome readDocument(QSqlDatabase db, qint64 idOrvel, std::optional<ResponseDocument>& into) {
+Outcome readDocument(QSqlDatabase db, qint64 idOrvel, std::optional<ResponseDocument>& into,
+                     ArchiveAdvice advice) {
   ArchiveQuery q(db);
   q.prepare(
       QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
                      "where ID_ORVEL = :id"));
   q.bindValue(QStringLiteral(":id"), idOrvel);
-  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError()));
+  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError(), advice));
   into.reset();
   if (!q.next()) return Outcome::success();
   ResponseDocument& doc = into.emplace();
@@ -266,7 +269,8 @@ using Advance = std::function<void(int value, const QString& text)>;
 // The response file `xmlName` of the documents in the work folder, their attachments
 // beside it.
 Outcome writeResponse(QSqlDatabase db, const WorkFolder& folder, const QString& belfiore,
-                      const QString& xmlName, const std::vector<qint64>& documents, const Advance& progress) {
+                      const QString& xmlName, const std::vector<qint64>& documents, const Advance& progress,
+                      ArchiveAdvice advice) {
   QFile file(folder.file(xmlName));
   errno = 0;
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return folder.failed(lastSystemError());
@@ -275,10 +279,10 @@ Outcome writeResponse(QSqlDatabase db, const WorkFolder& folder, const QString& 
   progress(0, QString());
   int done = 0;
   QString current;
-  DocumentReader reader(db, folder, [&] { progress(done, current); });
+  DocumentReader reader(db, folder, advice, [&] { progress(done, current); });
   for (qint64 idOrvel : documents) {
     std::optional<ResponseDocument> doc;
-    if (Outcome read = readDocument(db, idOrvel, doc); !read) return read;
+    if (Outcome read = readDocument(db, idOrvel, doc, advice); !read) return read;
     if (!doc) continue;
     current = QStringLiteral("Elaborazione di ") + doc->protocollo;
     progress(++done, current);
@@ -403,13 +407,19 @@ Outcome addDetails(QSqlDatabase db, qint64 idTrasm, const QString& today, const 
 }
 
 // A transmission recorded whose commit the disk did not confirm. Should a power cut take
-// it back, its documents are marked to send again: a new transmission carries them.
+// it back, its documents are marked to send again: a new transmission carries them. On
+// the server nobody knows: there, one that is in the list needs its file.
 QString unconfirmedTransmissionText(const QSqlDatabase& db, const QString& serial) {
   return unconfirmedWriteText(
-      db, QStringLiteral("La trasmissione n. %1 è stata registrata nell'archivio").arg(serial),
-      QStringLiteral("Se dopo un'interruzione di corrente la trasmissione n. %1 mancasse dall'elenco delle "
-                     "trasmissioni, crearla di nuovo con \"Crea nuova trasmissione\"")
-          .arg(serial));
+      db, {QStringLiteral("La trasmissione n. %1 è stata registrata nell'archivio").arg(serial),
+           QStringLiteral("Se dopo un'interruzione di corrente la trasmissione n. %1 mancasse dall'elenco "
+                          "delle trasmissioni, crearla di nuovo con \"Crea nuova trasmissione\"")
+               .arg(serial),
+           QStringLiteral("la trasmissione n. %1").arg(serial),
+           QStringLiteral("Quando il collegamento sarà ripreso, riaprire la creazione dei file di risposta: "
+                          "se la trasmissione n. %1 è nell'elenco, crearne il file con \"Crea file XML\", "
+                          "altrimenti crearla di nuovo con \"Crea nuova trasmissione\"")
+               .arg(serial)});
 }
 
 // SQLite's error of the record; none when done.
@@ -465,7 +475,8 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
   const qint64 idTrasm = record(*description, today.toString(Qt::ISODate), seriale);
   if (idTrasm <= 0) return 0;
 
-  const Written written = writeFile(idTrasm);
+  // The box below gives the step: the archive's cause comes without its own.
+  const Written written = writeFile(idTrasm, ArchiveAdvice::Left);
   if (!written.outcome) {
     // The transmission is made and its documents are marked sent: say so, and how
     // to get its file once the cause is removed.
@@ -530,8 +541,10 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
   switch (transaction.commit()) {
     case ArchiveWrite::NotDone: return failed(archiveFailureMessage(transaction.error()));
     case ArchiveWrite::Unconfirmed:
-      // The transmission is made and its documents marked sent: its file is written all the same.
       ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
+      // The server could not be asked: nor could its documents be read for the file.
+      if (isServer(db)) return 0;
+      // The transmission is made and its documents marked sent: its file is written all the same.
       break;
     case ArchiveWrite::Done: break;
   }
@@ -547,7 +560,7 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
 
 bool Transmissions::writeResponseFile(qint64 idTrasm) {
   if (idTrasm <= 0) return false;
-  const Written written = writeFile(idTrasm);
+  const Written written = writeFile(idTrasm, ArchiveAdvice::Given);
   if (!written.outcome) {
     if (!written.outcome.message.isEmpty())
       ctx_.messages->error(
@@ -576,11 +589,15 @@ void Transmissions::report(const Written& written) {
   if (written.placeUnconfirmed)
     ctx_.messages->warning(unconfirmedWriteText(
         ctx_.db,
-        QStringLiteral("Il file %1 è stato creato e la sua posizione registrata nella trasmissione n. %2")
-            .arg(nativePath(written.zipPath), serialText(written.seriale)),
-        QStringLiteral(
-            "Se dopo un'interruzione di corrente \"Info file\" non indicasse questo file, crearlo di "
-            "nuovo con \"Crea file XML\"")));
+        {QStringLiteral("Il file %1 è stato creato e la sua posizione registrata nella trasmissione n. %2")
+             .arg(nativePath(written.zipPath), serialText(written.seriale)),
+         QStringLiteral(
+             "Se dopo un'interruzione di corrente \"Info file\" non indicasse questo file, crearlo di "
+             "nuovo con \"Crea file XML\""),
+         QStringLiteral("la posizione del file %1 nella trasmissione n. %2")
+             .arg(nativePath(written.zipPath), serialText(written.seriale)),
+         QStringLiteral("Quando il collegamento sarà ripreso, se \"Info file\" non indicasse questo file, "
+                        "crearlo di nuovo con \"Crea file XML\"")}));
   const QString& zip = written.zipPath;
   ctx_.messages->information(
       QStringLiteral("Creazione file terminata in: ") + nativePath(zip) + QLatin1Char('\r') +
@@ -589,13 +606,13 @@ void Transmissions::report(const Written& written) {
   ctx_.shell->open(QFileInfo(zip).absolutePath());
 }
 
-Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
+Transmissions::Written Transmissions::writeFile(qint64 idTrasm, ArchiveAdvice advice) {
   // Events are processed while the file is written: a second write meanwhile is refused.
   if (writing_) return {Outcome::failure(QString()), {}};
   writing_ = true;
   const std::unique_ptr<bool, void (*)(bool*)> writing(&writing_, [](bool* flag) { *flag = false; });
   Sent sent;
-  if (Outcome read = readSent(ctx_.db, idTrasm, sent); !read) return {read, {}};
+  if (Outcome read = readSent(ctx_.db, idTrasm, sent, advice); !read) return {read, {}};
 
   const QString belfiore = ctx_.ente ? ctx_.ente->belfiore : QString();
   const QString zip = zipPath(sent.seriale);
@@ -620,7 +637,7 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
     outcome = folder.make();
     if (outcome) {
       const QString xmlName = belfiore + QLatin1Char('_') + serialText(sent.seriale) + QStringLiteral(".xml");
-      outcome = writeResponse(ctx_.db, folder, belfiore, xmlName, sent.documents, progress);
+      outcome = writeResponse(ctx_.db, folder, belfiore, xmlName, sent.documents, progress, advice);
     }
     if (outcome) {
       progress(0, QString());
@@ -629,7 +646,7 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm) {
     if (outcome) {
       const QSqlError error = recordZip(ctx_.db, idTrasm, zip);
       recorded = archiveWriteOf(error);
-      if (recorded == ArchiveWrite::NotDone) outcome = Outcome::failure(archiveFailureMessage(error));
+      if (recorded == ArchiveWrite::NotDone) outcome = Outcome::failure(archiveFailureMessage(error, advice));
     }
   }
   progress(0, QString());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/context/Outcome.h"
 #include "desk/core/context/ProgramClock.h"
 
@@ -65,7 +66,9 @@ class Transmissions {
   };
   // The transmission recorded with its documents; its key, or 0 when none was (told).
   qint64 record(const QString& description, const QString& todayIso, int& seriale);
-  Written writeFile(qint64 idTrasm);
+  // `advice`: whether an archive cause in the failure ends with its own step (the
+  // caller's box gives none) or not (it gives "Crea file XML").
+  Written writeFile(qint64 idTrasm, ArchiveAdvice advice);
   void report(const Written& written);
 
   DeskContext& ctx_;

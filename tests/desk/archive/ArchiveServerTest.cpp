@@ -1,8 +1,8 @@
 // The archive layer on both archives: a write the archive refuses; and on the server,
 // the session the server ends between two actions (connected again once, the hook run
 // again, the archive's hold taken again or refused in the layer's own words) or inside a
-// transaction (its work gone, never connected again there), a
-// COMMIT whose answer never came, and the repair that has nothing to do.
+// transaction (its work gone, never connected again there), a COMMIT whose answer never
+// came (found out from the server), and the repair that has nothing to do.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@
 #include <functional>
 #include <thread>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveDialect.h"
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveOffline.h"
@@ -24,6 +26,7 @@
 #include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerService.h"
+#include "support/CommitCutProxy.h"
 #include "support/TestArchive.h"
 
 namespace pelorin::test {
@@ -280,9 +283,10 @@ TEST(ArchiveServer, AConnectionThatCannotBeMadeAgainIsToldWithTheServiceAndHost)
 }
 
 // A COMMIT whose session the server ends while it runs (a slow deferred check, ended
-// from another connection): the outcome is not known, so it is not confirmed, told in
-// the server's own words; the next action connects again.
-TEST(ArchiveServer, ACommitWhoseAnswerNeverCameIsNotConfirmed) {
+// from another connection): its answer never came, so the server is asked, and it
+// rolled the transaction back: not done, with the loss as the cause; the next action
+// connects again.
+TEST(ArchiveServer, ACommitWhoseSessionTheServerEndedIsFoundNotDone) {
   OnServer s;
   ASSERT_TRUE(
       s.t.exec("CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
@@ -311,7 +315,7 @@ TEST(ArchiveServer, ACommitWhoseAnswerNeverCameIsNotConfirmed) {
     QSqlDatabase::removeDatabase(name);
   });
   QSqlError error;
-  ArchiveWrite written = ArchiveWrite::NotDone;
+  ArchiveWrite written = ArchiveWrite::Done;
   {
     ArchiveTransaction transaction(s.t.db());
     if (transaction.begin() && s.insert("Z901", &error)) written = transaction.commit();
@@ -319,19 +323,81 @@ TEST(ArchiveServer, ACommitWhoseAnswerNeverCameIsNotConfirmed) {
   }
   ender.join();
   ASSERT_TRUE(ended);
-  EXPECT_EQ(written, ArchiveWrite::Unconfirmed) << error.text().toStdString();
-  const QString told = unconfirmedWriteText(s.t.db(), "Il comune Z901 è stato registrato nell'archivio", {},
-                                            "Se il comune Z901 mancasse dall'elenco, aggiungerlo di nuovo");
-  EXPECT_EQ(told,
-            QStringLiteral("Il comune Z901 è stato registrato nell'archivio, ma il server dell'archivio "
-                           "non ha confermato la registrazione: il collegamento (servizio \"archivio\", "
-                           "host %1) si è interrotto prima della risposta.\rSe il comune Z901 mancasse "
-                           "dall'elenco, aggiungerlo di nuovo; se questo messaggio si ripete, far "
-                           "controllare il collegamento con il server da chi gestisce il server "
-                           "dell'archivio.")
-                .arg(s.t.archive().place().host));
+  EXPECT_EQ(written, ArchiveWrite::NotDone) << error.text().toStdString();
+  EXPECT_TRUE(connectionLost(s.t.db(), error)) << error.text().toStdString();
   EXPECT_EQ(s.comuni(), 4);  // the server ended it before its commit point
   EXPECT_EQ(s.reconnects, 1);
+}
+
+// The network cuts the connection exactly at the COMMIT: before it reached the server,
+// or after the server committed and before its answer came. The server is asked, and
+// the write is not done or done as the server has it, for another desk too (a session
+// the server still holds open is ended first); the next action connects again, once.
+// Only where the server cannot be reached to ask is the write unconfirmed, told without
+// saying that it was recorded, with the caller's step.
+TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
+  using Cut = CommitCutProxy::Cut;
+  const struct {
+    const char* what;
+    Cut cut;
+    bool outOfReach;
+    ArchiveWrite written;
+    int comuni;
+  } cases[] = {
+      {"the COMMIT never reached the server", Cut::BeforeCommit, false, ArchiveWrite::NotDone, 4},
+      // Its old session is ended, which takes the transaction back.
+      {"the COMMIT never reached the server, whose session lingers", Cut::BeforeCommitSilently, false,
+       ArchiveWrite::NotDone, 4},
+      {"the server's answer was lost", Cut::AnswerLost, false, ArchiveWrite::Done, 5},
+      {"the answer lost and the server out of reach", Cut::AnswerLost, true, ArchiveWrite::Unconfirmed, 5},
+      {"the COMMIT lost and the server out of reach", Cut::BeforeCommit, true, ArchiveWrite::Unconfirmed, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnServer s;
+    CommitCutProxy proxy(s.t.server()->serverFolder(), s.t.server()->serverPort());
+    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+    ASSERT_TRUE(s.t.connectThrough(proxy.folder(), proxy.port()));
+    s.reconnects = 0;
+    proxy.setUnreachable(c.outOfReach, true);
+    proxy.cutAtCommit(c.cut);
+    QSqlError error;
+    ArchiveWrite written = ArchiveWrite::Done;
+    {
+      ArchiveTransaction transaction(s.t.db());
+      ASSERT_TRUE(transaction.begin()) << transaction.error().text().toStdString();
+      ASSERT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();
+      written = transaction.commit();
+      error = transaction.error();
+    }
+    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(written, c.written) << error.text().toStdString();
+    EXPECT_EQ(error.isValid(), c.written != ArchiveWrite::Done) << error.text().toStdString();
+    if (c.outOfReach) {
+      EXPECT_EQ(unconfirmedWriteText(s.t.db(), {"Il comune Z901 è stato registrato nell'archivio",
+                                                {},
+                                                "il comune Z901",
+                                                "Quando il collegamento sarà ripreso, cercare il comune "
+                                                "Z901 nell'elenco e, se mancasse, aggiungerlo di nuovo"}),
+                QStringLiteral("Non è certo che l'archivio contenga il comune Z901: il collegamento con il "
+                               "server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima "
+                               "della sua risposta e non è stato possibile riprenderlo per saperlo.\rQuando "
+                               "il collegamento sarà ripreso, cercare il comune Z901 nell'elenco e, se "
+                               "mancasse, aggiungerlo di nuovo; se il problema si ripete, far controllare il "
+                               "collegamento con il server da chi gestisce il server dell'archivio.")
+                    .arg(s.t.archive().place().host));
+      proxy.setUnreachable(false);
+    }
+    QSqlQuery other(s.t.secondConnection());
+    ASSERT_TRUE(other.exec("SELECT count(*) FROM COMUNI") && other.next());
+    EXPECT_EQ(other.value(0).toInt(), c.comuni);
+    ASSERT_TRUE(other.exec("SELECT count(*) FROM pg_stat_activity WHERE state = 'idle in transaction' AND "
+                           "datname = current_database()") &&
+                other.next());
+    EXPECT_EQ(other.value(0).toInt(), 0);
+    EXPECT_EQ(s.comuni(), c.comuni);
+    EXPECT_EQ(s.reconnects, 1);
+  }
 }
 
 // "Riparazione archivi" on the server: nothing to repair, said as an answer; the archive

@@ -9,6 +9,7 @@
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "support/CommitCutProxy.h"
 #include "support/TestServer.h"
 
 using pelorin::test::TestServer;
@@ -136,6 +137,46 @@ TEST(MakeServerArchive, AListThatFailsHalfWayLeavesTheDatabaseEmpty) {
   EXPECT_TRUE(run.err.contains("Riga 3 dell'elenco dei comuni non valida")) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("Nel database non è stato scritto nulla.")) << run.err.toStdString();
   EXPECT_EQ(tablesOf(server), "");
+}
+
+// The network cuts the tool's connection exactly at its COMMIT: the server is asked, and
+// the tool tells what the server holds, as on any other run.
+TEST(MakeServerArchive, ACommitWithoutAnAnswerIsToldAsTheServerHasIt) {
+  using Cut = pelorin::test::CommitCutProxy::Cut;
+  const struct {
+    const char* what;
+    Cut cut;
+    int exit;
+    QStringList told;  // in the tool's output and errors
+    bool made;
+  } cases[] = {
+      {"the COMMIT never reached the server",
+       Cut::BeforeCommit,
+       1,
+       {"il server ha annullato la creazione", "Nel database non è stato scritto nulla."},
+       false},
+      {"the server's answer was lost",
+       Cut::AnswerLost,
+       0,
+       {"Archivio creato sul servizio «tagliato» (4 comuni)"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    ASSERT_TRUE(server.ok());
+    pelorin::test::CommitCutProxy proxy(server.serverFolder(), server.serverPort());
+    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+    ASSERT_TRUE(server.addService("tagliato", {"dbname=" + server.databaseName(), "host=" + proxy.folder(),
+                                               QStringLiteral("port=%1").arg(proxy.port())}));
+    proxy.cutAtCommit(c.cut);
+    const ToolRun run = makeArchive({"--servizio", "tagliato", server.comuniList()});
+    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
+    for (const QString& told : c.told)
+      EXPECT_TRUE((run.out + run.err).contains(told)) << (run.out + run.err).toStdString();
+    EXPECT_EQ(tablesOf(server), c.made ? archiveTables() : "");
+  }
 }
 
 TEST(MakeServerArchive, ServiceFaultsAreToldAndNoPasswordIsShown) {

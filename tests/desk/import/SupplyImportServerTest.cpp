@@ -1,5 +1,6 @@
 // The import on a server archive shared by several desks: a supply another desk is
-// importing is left to it, and a connection the server ends midway leaves nothing.
+// importing is left to it, a connection the server ends midway leaves nothing, and a
+// connection cut at the COMMIT is found out from the server.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyImport.h"
+#include "support/CommitCutProxy.h"
 #include "support/Folders.h"
 #include "support/ImportProgressStub.h"
 #include "support/SupplyBuilder.h"
@@ -193,6 +196,85 @@ TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNex
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
   EXPECT_EQ(rows(archive_.db()), QStringLiteral("1 2 4 8 4"));
 }
+
+// The network cuts the import's connection exactly at its COMMIT.
+struct CommitCutCase {
+  const char* name;
+  test::CommitCutProxy::Cut cut;
+  bool outOfReach;  // nor can the server be reached to ask
+  SupplyResult result;
+};
+
+void PrintTo(const CommitCutCase& c, std::ostream* out) { *out << c.name; }
+
+class SupplyImportCut : public SupplyImportServer, public testing::WithParamInterface<CommitCutCase> {};
+
+// The server is asked: a COMMIT that never reached it leaves nothing, the supply's
+// folder removed, and the clerk told that the supply was not recorded; one whose answer
+// was lost is an import like any other. A server out of reach to ask: the clerk is told
+// that it is not certain, never that it was recorded, and how to find out; the folder
+// keeps its mark. Either way the next reading of the supply finds what the server holds.
+TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
+  const CommitCutCase& c = GetParam();
+  const bool recorded = c.cut == test::CommitCutProxy::Cut::AnswerLost;
+  const QSqlDatabase other = archive_.secondConnection();
+  test::CommitCutProxy proxy(archive_.server()->serverFolder(), archive_.server()->serverPort());
+  ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+  ASSERT_TRUE(archive_.connectThrough(proxy.folder(), proxy.port()));
+  proxy.setUnreachable(c.outOfReach, true);
+  proxy.cutAtCommit(c.cut);
+
+  EXPECT_EQ(importSupply(), c.result) << lastError_.toStdString();
+  EXPECT_EQ(proxy.cuts(), 1);
+  const QStringList told = archive_.messages.texts();
+  ASSERT_EQ(told.size(), c.result == SupplyResult::Imported ? 1 : 2) << told.join(u'|').toStdString();
+  EXPECT_EQ(told.last(), kDone);
+  if (c.result == SupplyResult::Failed) {
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral(
+        "Si è verificato un errore nella lettura dei file\rLa fornitura H501_202301 non è stata registrata: "
+        "durante la lettura ")))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral(
+        "e la cartella della fornitura è stata rimossa.\rLeggere di nuovo la fornitura; se il problema "
+        "si ripete, rivolgersi a chi gestisce il server dell'archivio.")))
+        << told[0].toStdString();
+  }
+  if (c.result == SupplyResult::Unconfirmed) {
+    EXPECT_EQ(archive_.messages.boxes().value(0).kind, test::RecordingMessages::Kind::Warning);
+    EXPECT_EQ(
+        told[0],
+        QStringLiteral("Non è certo che l'archivio contenga la fornitura H501_202301: il collegamento con "
+                       "il server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima "
+                       "della sua risposta e non è stato possibile riprenderlo per saperlo.\rQuando il "
+                       "collegamento sarà ripreso, leggere di nuovo la fornitura H501_202301: se è già "
+                       "nell'archivio, il programma lo dirà; se il problema si ripete, far controllare il "
+                       "collegamento con il server da chi gestisce il server dell'archivio.")
+            .arg(archive_.archive().place().host));
+  }
+  EXPECT_EQ(rows(other), recorded ? QStringLiteral("1 2 4 8 4") : QStringLiteral("0 0 0 0 0"));
+  const QString mark = QDir(archive_.context().paths.supplyFolder(kStun)).filePath(unfinishedMarkName());
+  EXPECT_EQ(fornitureEntries(), c.result == SupplyResult::Failed ? QStringList() : QStringList{kStun});
+  EXPECT_EQ(QFileInfo::exists(mark), c.result == SupplyResult::Unconfirmed);
+
+  proxy.setUnreachable(false);
+  archive_.messages.clear();
+  EXPECT_EQ(importSupply(), recorded ? SupplyResult::AlreadyAcquired : SupplyResult::Imported)
+      << lastError_.toStdString();
+  EXPECT_EQ(rows(other), QStringLiteral("1 2 4 8 4"));
+  EXPECT_EQ(fornitureEntries(), QStringList{kStun});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, SupplyImportCut,
+    testing::Values(CommitCutCase{"CommitNeverReachedTheServer", test::CommitCutProxy::Cut::BeforeCommit,
+                                  false, SupplyResult::Failed},
+                    CommitCutCase{"AnswerLost", test::CommitCutProxy::Cut::AnswerLost, false,
+                                  SupplyResult::Imported},
+                    CommitCutCase{"CommitLostServerOutOfReach", test::CommitCutProxy::Cut::BeforeCommit, true,
+                                  SupplyResult::Unconfirmed},
+                    CommitCutCase{"AnswerLostServerOutOfReach", test::CommitCutProxy::Cut::AnswerLost, true,
+                                  SupplyResult::Unconfirmed}),
+    [](const testing::TestParamInfo<CommitCutCase>& info) { return std::string(info.param.name); });
 
 // The server's disk full while the supply's rows are copied (53100, as a trigger raises
 // it here): told as the server's cause with the step the clerk can take, never as a

@@ -7,6 +7,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/TestApp.h"
@@ -81,6 +82,24 @@ TestArchive::~TestArchive() {
     QSqlDatabase::removeDatabase(secondName_);
   }
   server_.reset();
+}
+
+bool TestArchive::connectThrough(const QString& host, int port) {
+  const QString service = QStringLiteral("tramite");
+  if (!server_ ||
+      !server_->addService(service, {QStringLiteral("dbname=") + server_->databaseName(),
+                                     QStringLiteral("host=") + host, QStringLiteral("port=%1").arg(port)})) {
+    ADD_FAILURE() << "no service through " << host.toStdString();
+    return false;
+  }
+  QSqlDatabase db = context_.db;
+  db.close();
+  db.setConnectOptions(QStringLiteral("service=") + service);
+  if (const QSqlError error = reconnectArchive(db); error.isValid()) {
+    ADD_FAILURE() << "not connected through " << host.toStdString() << ": " << error.text().toStdString();
+    return false;
+  }
+  return true;
 }
 
 QSqlDatabase TestArchive::secondConnection() {

@@ -46,11 +46,14 @@ namespace pelorin::test {
 inline auto archiveKinds() { return ::testing::Values(ArchiveKind::File, ArchiveKind::Server); }
 std::string archiveKindName(const ::testing::TestParamInfo<ArchiveKind>& info);
 
-// The archive of a fixture: the test's parameter when it runs on both, else the file.
+// The archive of a fixture: the test's parameter when it runs on both, the one its
+// `kArchive` names when it has one, else the file.
 template <class Base>
 ArchiveKind archiveOf() {
   if constexpr (std::is_base_of_v<::testing::WithParamInterface<ArchiveKind>, Base>)
     return Base::GetParam();
+  else if constexpr (requires { Base::kArchive; })
+    return Base::kArchive;
   else
     return ArchiveKind::File;
 }
@@ -84,6 +87,11 @@ class TestArchive {
   // Another open connection to the same archive, as another program or desk has it;
   // closed at the end.
   QSqlDatabase secondConnection();
+
+  // The server kind's desk connection made again through `host` and `port` (a proxy
+  // before the server, say) in place of the server's own: every statement of the desk,
+  // and of the helpers below, goes that way from now on.
+  bool connectThrough(const QString& host, int port);
 
   // Small fixture helpers: a statement with positional values (fails the test on
   // error; without values on the server it runs unprepared, as its structure statements

@@ -168,6 +168,19 @@ bool TestServer::asSuperuser(const QString& sql) {
   return false;
 }
 
+QString TestServer::serverFolder() const {
+  for (const QString& line : serverLines_)
+    if (line.section(u'=', 0, 0).trimmed() == QLatin1String("host")) return line.section(u'=', 1).trimmed();
+  return {};
+}
+
+int TestServer::serverPort() const {
+  for (const QString& line : serverLines_)
+    if (line.section(u'=', 0, 0).trimmed() == QLatin1String("port"))
+      return line.section(u'=', 1).trimmed().toInt();
+  return 5432;
+}
+
 QString TestServer::comuniList() const { return dir_.filePath(QStringLiteral("comuni.csv")); }
 
 bool TestServer::makeArchive() {

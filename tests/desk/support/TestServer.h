@@ -45,6 +45,9 @@ class TestServer {
   // The superuser's statement on the server's own database (pg_terminate_backend, say).
   bool asSuperuser(const QString& sql);
   const QString& serviceFile() const { return serviceFile_; }
+  // The run's server: the folder of its unix socket and its port (a proxy before it).
+  QString serverFolder() const;
+  int serverPort() const;
   const QString& databaseName() const { return database_; }
   // The test's own temporary folder (the service file lies in it).
   QString folder() const { return dir_.path(); }

@@ -1,5 +1,6 @@
 // A new transmission gathers the marked documents, records them and writes the
-// zipped response file; "Crea file XML" writes it again from current data.
+// zipped response file; "Crea file XML" writes it again from current data. On the
+// server, a commit cut by the network is found out from the server.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,12 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/transmissions/Transmissions.h"
+#include "support/CommitCutProxy.h"
 #include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadingProgram.h"
@@ -165,6 +168,10 @@ class TransmissionsOf : public Base {
 };
 using TransmissionsTest = TransmissionsOf<::testing::Test>;
 using TransmissionsOnBoth = TransmissionsOf<::testing::TestWithParam<pelorin::ArchiveKind>>;
+struct ServerOnly : ::testing::Test {
+  static constexpr pelorin::ArchiveKind kArchive = pelorin::ArchiveKind::Server;
+};
+using TransmissionsOnServer = TransmissionsOf<ServerOnly>;
 
 TEST_P(TransmissionsOnBoth, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
   std::vector<std::tuple<int, int, QString>> progress;
@@ -414,6 +421,102 @@ TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
     EXPECT_EQ(QFileInfo::exists(zip1()), !c.reader);
     EXPECT_EQ(t.shell.opened, c.reader ? QStringList() : QStringList{trasmissioni()});
   }
+}
+
+// The network cuts the transmission's connection exactly at its COMMIT. The server is
+// asked: a COMMIT that never reached it leaves the documents marked and no transmission,
+// told as not made, with no word of its file; one whose answer was lost is a
+// transmission like any other, its file written. A server out of reach to ask: one box
+// tells that it is not certain, never that it was recorded, and the one step that finds
+// out; no file is attempted.
+TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
+  using Cut = pelorin::test::CommitCutProxy::Cut;
+  const QString report = "Creazione file terminata in: " + zip1() + "\r" + kFinished;
+  // The loss of the connection, in the archive's words.
+  const QString lost = pelorin::archiveFailureMessage(
+      QSqlError(QString(), QString(), QSqlError::ConnectionError, QStringLiteral("08006")));
+  const struct {
+    const char* what;
+    Cut cut;
+    bool outOfReach;
+    bool made;  // the id given back, the file written
+    QStringList told;
+  } cases[] = {
+      {"the COMMIT never reached the server",
+       Cut::BeforeCommit,
+       false,
+       false,
+       {"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\r" + lost}},
+      {"the server's answer was lost", Cut::AnswerLost, false, true, {report}},
+      {"the answer lost and the server out of reach",
+       Cut::AnswerLost,
+       true,
+       false,
+       {QStringLiteral(
+            "Non è certo che l'archivio contenga la trasmissione n. 0001: il collegamento con il "
+            "server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima della sua "
+            "risposta e non è stato possibile riprenderlo per saperlo.\rQuando il collegamento sarà "
+            "ripreso, riaprire la creazione dei file di risposta: se la trasmissione n. 0001 è "
+            "nell'elenco, crearne il file con \"Crea file XML\", altrimenti crearla di nuovo con "
+            "\"Crea nuova trasmissione\"; se il problema si ripete, far controllare il collegamento "
+            "con il server da chi gestisce il server dell'archivio.")
+            .arg(t.archive().place().host)}},
+  };
+  pelorin::test::CommitCutProxy proxy(t.server()->serverFolder(), t.server()->serverPort());
+  ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+  ASSERT_TRUE(t.connectThrough(proxy.folder(), proxy.port()));
+  const QSqlDatabase other = t.secondConnection();
+  const auto count = [&other](const char* sql) {
+    QSqlQuery q(other);
+    return q.exec(QLatin1String(sql)) && q.next() ? q.value(0).toInt() : -1;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Back to before the first transmission, on the desk's connection made again.
+    ASSERT_FALSE(pelorin::reconnectArchive(t.db()).isValid());
+    t.exec("delete from TRASM_DETAIL");
+    t.exec("delete from TRASM");
+    t.exec("update ORVEL set DA_INVIARE = 'S', DATA_INVIO = null where ID_ORVEL <> 7");
+    QDir(trasmissioni()).removeRecursively();
+    t.messages.clear();
+    t.shell.opened.clear();
+    proxy.setUnreachable(c.outOfReach, true);
+    proxy.cutAtCommit(c.cut);
+    const qint64 id = create();
+    proxy.setUnreachable(false);
+    EXPECT_EQ(proxy.cuts(), 1 + int(&c - cases));
+    EXPECT_EQ(t.messages.texts().join(u'|').toStdString(), c.told.join(u'|').toStdString());
+    EXPECT_EQ(id > 0, c.made);
+    const bool recorded = c.cut == Cut::AnswerLost;
+    EXPECT_EQ(count("select count(*) from TRASM_DETAIL"), recorded ? 6 : 0);
+    EXPECT_EQ(count("select count(*) from ORVEL where DA_INVIARE = 'S'"), recorded ? 1 : 7);
+    EXPECT_EQ(QFileInfo::exists(zip1()), c.made);
+    EXPECT_EQ(t.shell.opened, c.made ? QStringList{trasmissioni()} : QStringList());
+  }
+}
+
+// The transmission is made but the archive refuses its file's record (another user's
+// work in the way): one box, whose one step is "Crea file XML", the archive's cause
+// without a step of its own; "Crea file XML" then writes it.
+TEST_F(TransmissionsOnServer, AFileTheArchiveDidNotRecordGivesOneStep) {
+  ASSERT_TRUE(
+      t.exec("create function busy() returns trigger language plpgsql as $$ begin "
+             "raise exception 'occupato' using errcode = '40001'; end $$"));
+  ASSERT_TRUE(
+      t.exec("create trigger busy before update of ZIPFILE on TRASM for each row execute function busy()"));
+  const qint64 id = create();
+  ASSERT_GT(id, 0);
+  const QSqlError busy(QString(), QStringLiteral("occupato"), QSqlError::StatementError,
+                       QStringLiteral("40001"));
+  EXPECT_EQ(
+      t.messages.texts(),
+      QStringList{"La trasmissione n. 0001 è stata registrata, ma il file di risposta non è stato creato:\r" +
+                  pelorin::archiveFailureMessage(busy, pelorin::ArchiveAdvice::Left) +
+                  "\rIl file potrà essere creato con \"Crea file XML\"."});
+  ASSERT_TRUE(t.exec("drop trigger busy on TRASM"));
+  t.messages.clear();
+  EXPECT_TRUE(service.writeResponseFile(id));
+  EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).toString(), zip1());
 }
 
 // The serial the archive cannot give is told with the archive's cause.

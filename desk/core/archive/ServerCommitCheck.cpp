@@ -1,0 +1,117 @@
+#include "desk/core/archive/ServerCommitCheck.h"
+
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QThread>
+
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ServerConnection.h"
+
+namespace pelorin {
+
+namespace {
+
+// The whole finding out; the time an old session may take to end by itself; the pause
+// between two questions.
+constexpr int kAskingFor = 10000;
+constexpr int kLingeringFor = 1000;
+constexpr int kPause = 50;
+// A server that does not answer the connection is not waited for as long as the system would.
+const QString kConnectTimeout = QStringLiteral("connect_timeout=5");
+
+enum class Status { Committed, Aborted, InProgress, Unknown };
+
+Status statusOf(const QSqlDatabase& asking, const QString& xact, QSqlError* error) {
+  QSqlQuery q(asking);
+  q.prepare(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"));
+  q.addBindValue(xact);
+  if (!q.exec() || !q.next()) {
+    *error = q.lastError();
+    return Status::Unknown;
+  }
+  const QString status = q.value(0).toString();
+  if (status == QLatin1String("committed")) return Status::Committed;
+  if (status == QLatin1String("aborted")) return Status::Aborted;
+  if (status == QLatin1String("in progress")) return Status::InProgress;
+  return Status::Unknown;  // too old for the server to know: never met a moment after
+}
+
+// The old session still holds the transaction (its end not yet seen by the server):
+// ended, which rolls the transaction back unless its COMMIT is already done. Only while
+// it holds this very transaction: its process number may since be another's.
+void endOldSession(const QSqlDatabase& asking, const ServerTransactionId& id) {
+  QSqlQuery q(asking);
+  q.prepare(
+      QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                     "WHERE pid = ? AND backend_xid = CAST(CAST(? AS xid8) AS xid)"));
+  q.addBindValue(id.pid);
+  q.addBindValue(id.xact);
+  q.exec();
+}
+
+Status askUntilKnown(const QSqlDatabase& asking, const ServerTransactionId& id, QSqlError* error) {
+  const QDeadlineTimer deadline(kAskingFor);
+  const QDeadlineTimer lingering(kLingeringFor);
+  bool ended = false;
+  for (;;) {
+    const Status status = statusOf(asking, id.xact, error);
+    if (status != Status::InProgress || deadline.hasExpired()) return status;
+    if (!ended && lingering.hasExpired()) {
+      endOldSession(asking, id);
+      ended = true;
+      continue;
+    }
+    QThread::msleep(kPause);
+  }
+}
+
+}  // namespace
+
+QSqlError askTransactionId(const QSqlDatabase& db, ServerTransactionId* id) {
+  ArchiveQuery q(db);
+  if (!q.exec(QStringLiteral("SELECT pg_current_xact_id()::text, pg_backend_pid()")) || !q.next())
+    return q.lastError().isValid() ? q.lastError()
+                                   : QSqlError(QStringLiteral("id della transazione non letto"), QString(),
+                                               QSqlError::StatementError);
+  id->xact = q.value(0).toString();
+  id->pid = q.value(1).toLongLong();
+  return {};
+}
+
+ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& id) {
+  const QString where = currentServerPlace().text();
+  const QString name = db.connectionName() + QStringLiteral("-esito-commit");
+  Status status = Status::Unknown;
+  QSqlError error;
+  {
+    QSqlDatabase asking = QSqlDatabase::cloneDatabase(db, name);
+    asking.setConnectOptions(asking.connectOptions() + u';' + kConnectTimeout);
+    if (!asking.open())
+      error = asking.lastError();
+    else
+      status = askUntilKnown(asking, id, &error);
+    asking.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  const QString heading =
+      QStringLiteral("COMMIT della transazione %1 senza risposta dal server dell'archivio (%2): ")
+          .arg(id.xact, where);
+  switch (status) {
+    case Status::Committed:
+      logArchiveError({}, heading + QStringLiteral("il server l'ha registrata"));
+      return ArchiveWrite::Done;
+    case Status::Aborted:
+      logArchiveError({}, heading + QStringLiteral("il server l'ha annullata"));
+      return ArchiveWrite::NotDone;
+    case Status::InProgress:
+      logArchiveError({}, heading + QStringLiteral("il server la tiene ancora aperta"));
+      return ArchiveWrite::Unconfirmed;
+    case Status::Unknown: break;
+  }
+  logArchiveError(error, heading + QStringLiteral("impossibile sapere dal server se l'ha registrata"));
+  return ArchiveWrite::Unconfirmed;
+}
+
+}  // namespace pelorin

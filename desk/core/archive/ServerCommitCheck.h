@@ -1,0 +1,35 @@
+#pragma once
+// A COMMIT whose connection went before the server's answer may or may not have been
+// recorded. The server knows which: the transaction's id, asked inside it before its
+// COMMIT, is looked up on a connection of its own once the answer is lost. A
+// transaction the server is still ending (its session not yet gone) is waited for
+// briefly; one whose old session lingers (a network that dropped without a word) is
+// ended with that session, which rolls it back. Only a server that cannot be reached to
+// ask leaves the write unconfirmed.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+namespace pelorin {
+
+enum class ArchiveWrite;
+
+// The transaction open on `db` as the server knows it; empty on the file.
+struct ServerTransactionId {
+  QString xact;    // pg_current_xact_id(), as text
+  qint64 pid = 0;  // the server process of its session
+
+  bool known() const { return !xact.isEmpty(); }
+};
+
+// Asks the server the id of the transaction open on `db`; the statement's error when it
+// could not be asked (the transaction is then not to be committed).
+QSqlError askTransactionId(const QSqlDatabase& db, ServerTransactionId* id);
+
+// What became of the transaction `id` whose COMMIT on `db` got no answer: Done,
+// NotDone, or Unconfirmed when the server could not be asked. `db` itself is left as it
+// is (its next statement connects again); the finding out goes to the archive's log.
+ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& id);
+
+}  // namespace pelorin
