@@ -17,6 +17,7 @@
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/SideConnection.h"
 #include "desk/core/frame/ComuniList.h"
 
 namespace {
@@ -40,14 +41,10 @@ int makeFile(const QString& archive, const QString& list) {
   pelorin::Outcome result = pelorin::createArchiveFile(work);
   int rows = 0;
   if (result) {
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-      db.setDatabaseName(work);
-      result = db.open() ? pelorin::fillComuni(db, list, &rows)
-                         : pelorin::Outcome::failure(QStringLiteral("Impossibile aprire %1").arg(work));
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    const pelorin::SideConnection side(work, pelorin::SideConnection::Mode::ReadWrite, QLatin1String("make"));
+    QSqlDatabase db = side.db();
+    result = db.open() ? pelorin::fillComuni(db, list, &rows)
+                       : pelorin::Outcome::failure(QStringLiteral("Impossibile aprire %1").arg(work));
   }
   if (result && !QFile::rename(work, archive))
     result = pelorin::Outcome::failure(QStringLiteral("Impossibile creare %1").arg(archive));
@@ -133,9 +130,10 @@ int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& 
 
 int makeOnService(const QString& service, const QString& list) {
   if (!pelorin::isServiceName(service))
-    return failed(QStringLiteral("Nome di servizio non valido: %1. Il nome del servizio ha solo lettere, "
-                                 "cifre e i segni _ - .")
-                      .arg(quoted(service)));
+    return failed(
+        QStringLiteral("Nome di servizio non valido: %1. Il nome del servizio può contenere solo lettere, "
+                       "cifre e i segni _ - .")
+            .arg(quoted(service)));
   const QString connection = QStringLiteral("make-server");
   int rc = 0;
   {

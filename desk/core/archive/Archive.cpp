@@ -89,10 +89,14 @@ Outcome Archive::openFile() {
 
 Outcome Archive::openServer() {
   if (db_.isOpen()) return Outcome::success();
-  if (!db_.isValid() && isServiceName(service_))
-    return Outcome::failure(
-        QStringLiteral("Manca il componente del programma che collega l'archivio sul server (driver QPSQL)."
-                       "\rReinstallare il programma."));
+  if (!db_.isValid() && isServiceName(service_)) {
+    logArchiveError({}, QStringLiteral("Driver QPSQL di Qt non disponibile: l'archivio sul server (servizio "
+                                       "\"%1\") non può essere collegato")
+                            .arg(service_));
+    return Outcome::failure(QStringLiteral(
+        "Manca il componente del programma che collega l'archivio sul server.\rReinstallare il "
+        "programma; se il problema si ripete, chiamare l'assistenza."));
+  }
   if (!db_.isValid() || !db_.open()) {
     const ServerFault fault = diagnoseServerConnection(service_);
     place_ = fault.place;
@@ -101,6 +105,7 @@ Outcome Archive::openServer() {
         QStringLiteral("Collegamento con il server dell'archivio non riuscito (%1)").arg(fault.place.text()));
     return Outcome::failure(fault.text());
   }
+  keepCodesInTexts(db_);
   place_ = serverPlaceOf(db_, service_);
   noteServerPlace(place_);
   if (Outcome tables = checkServerTables(); !tables) {
@@ -117,16 +122,37 @@ Outcome Archive::checkServerTables() {
         QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
             .arg(place_.text(), archiveFailureCause(error)));
   const QString problem = serverTablesProblem(found, place_);
-  if (problem.isEmpty()) return Outcome::success();
+  if (problem.isEmpty()) return checkServerPrivileges();
   logArchiveError({}, QStringLiteral("Tabelle trovate sul server dell'archivio (%1): %2; mancanti: %3")
                           .arg(place_.text(), QStringList(found.archive + found.others).join(u' '),
                                found.missing.join(u' ')));
   return Outcome::failure(problem);
 }
 
+// A role that may only read the archive would start, list and end without a word, and
+// have its first import, transmission or outcome refused: told at the start instead.
+Outcome Archive::checkServerPrivileges() {
+  QStringList unchangeable;
+  QString role;
+  if (const QSqlError error = findUnchangeableTables(db_, &unchangeable, &role); error.isValid())
+    return Outcome::failure(
+        QStringLiteral(
+            "Impossibile leggere i permessi sull'archivio del server dell'archivio dei dati (%1):\r%2")
+            .arg(place_.named(), archiveFailureCause(error)));
+  if (unchangeable.isEmpty()) return Outcome::success();
+  logArchiveError({}, QStringLiteral("Tabelle dell'archivio che l'utente %1 non può modificare (%2): %3")
+                          .arg(role, place_.text(), unchangeable.join(u' ')));
+  return Outcome::failure(
+      QStringLiteral(
+          "Il server dell'archivio dei dati (%1) permette all'utente \"%2\" solo di leggere "
+          "l'archivio: non può registrarvi forniture, trasmissioni né esiti.\rPer avere il permesso "
+          "di modificare l'archivio, rivolgersi a chi gestisce il server dell'archivio.")
+          .arg(place_.named(), role));
+}
+
 QString Archive::description() const {
   if (kind_ == ArchiveKind::File) return QDir::toNativeSeparators(file_);
-  return QStringLiteral("server: ") + place_.text();
+  return QStringLiteral("sul server (%1)").arg(place_.text());
 }
 
 void Archive::setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> hook) {

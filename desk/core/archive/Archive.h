@@ -49,8 +49,8 @@ class Archive {
   const QString& file() const { return file_; }
   // The service; empty for the file.
   const QString& service() const { return service_; }
-  // What the about box and the log name: the file's path, or "server: servizio X, host
-  // H, database D" (the host and database as the server answered, once connected).
+  // What the about box and the log name: the file's path, or "sul server (servizio X, host
+  // H, database D)" (the host and database as the server answered, once connected).
   QString description() const;
   // Where the server archive is; nothing for the file.
   const ServerPlace& place() const { return place_; }
@@ -68,6 +68,8 @@ class Archive {
   Outcome openServer();
   // The server's tables are the archive's, or the clerk's text of what was found.
   Outcome checkServerTables();
+  // The connection's role may change the archive's tables, or the clerk's text.
+  Outcome checkServerPrivileges();
 
   ArchiveKind kind_;
   QString file_;

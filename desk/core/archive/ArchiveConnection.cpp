@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "desk/core/archive/ArchiveDialect.h"
@@ -63,24 +64,74 @@ bool connectionLost(const QSqlDatabase& db, const QSqlError& error) {
   return !conn || PQstatus(conn) == CONNECTION_BAD;
 }
 
-bool serverEndedSession(const QSqlDatabase& db) {
+namespace {
+
+// Words the server sends while no statement runs reach libpq's notice receiver, not a
+// result: its FATAL's code (the shutdown notice) is kept from there, the notice passed on.
+struct LastWords {
+  PQnoticeReceiver before = nullptr;
+  QString state;
+};
+
+void hearLastWords(void* arg, const PGresult* notice) {
+  auto* words = static_cast<LastWords*>(arg);
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+  if (severity && state && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+    words->state = QString::fromLatin1(state);
+  // libpq's own receiver, which Qt's driver keeps, reads no argument.
+  if (words->before) words->before(nullptr, notice);
+}
+
+}  // namespace
+
+bool serverEndedSession(const QSqlDatabase& db, QString* state) {
   if (!isServer(db)) return false;
   if (!db.isOpen()) return true;
   PGconn* conn = ServerCopy::handleOf(db);
   if (!conn) return true;
+  LastWords words;
+  words.before = PQsetNoticeReceiver(conn, hearLastWords, &words);
+  bool ended = false;
   // The last words come first, the closed socket after them: read while anything waits.
   for (int reads = 0; reads < 8; ++reads) {
-    if (PQconsumeInput(conn) == 0 || PQstatus(conn) == CONNECTION_BAD) return true;
+    const bool read = PQconsumeInput(conn) != 0;
+    PQisBusy(conn);  // parses what was read: the last words reach the receiver
+    if (!read || PQstatus(conn) == CONNECTION_BAD) {
+      ended = true;
+      break;
+    }
     pollfd waiting{PQsocket(conn), POLLIN, 0};
-    if (waiting.fd < 0) return true;
-    if (::poll(&waiting, 1, 0) <= 0) return false;
+    if (waiting.fd < 0) {
+      ended = true;
+      break;
+    }
+    if (::poll(&waiting, 1, 0) <= 0) break;
   }
-  return false;
+  PQsetNoticeReceiver(conn, words.before, nullptr);
+  if (ended && state) *state = words.state;
+  return ended;
 }
 
-QSqlError connectionClosedError() {
+QSqlError connectionClosedError(const QString& state) {
   return QSqlError(QStringLiteral("connessione chiusa"), QString(), QSqlError::ConnectionError,
-                   QStringLiteral("08003"));
+                   state.isEmpty() ? QStringLiteral("08003") : state);
+}
+
+void keepCodesInTexts(const QSqlDatabase& db) {
+  if (PGconn* conn = ServerCopy::handleOf(db)) PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+}
+
+QString serverCodeInText(const QString& text) {
+  static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+  return code.match(text).captured(1);
+}
+
+QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error) {
+  if (!error.isValid() || !error.nativeErrorCode().isEmpty() || !connectionLost(db, error)) return error;
+  const QString told = serverCodeInText(error.databaseText());
+  return QSqlError(error.driverText(), error.databaseText(), QSqlError::ConnectionError,
+                   told.isEmpty() ? QStringLiteral("08006") : told);
 }
 
 QSqlError reconnectArchive(QSqlDatabase db) {
@@ -92,6 +143,7 @@ QSqlError reconnectArchive(QSqlDatabase db) {
     logArchiveError(lost, QStringLiteral("Collegamento con il server dell'archivio non ripreso") + where);
     return lost;
   }
+  keepCodesInTexts(db);
   if (const AfterReconnect hook = hookOf(db)) {
     if (const QSqlError refused = hook(db); refused.isValid()) {
       logArchiveError(

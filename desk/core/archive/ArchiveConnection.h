@@ -32,10 +32,25 @@ bool connectionLost(const QSqlDatabase& db, const QSqlError& error);
 // Whether the server has already ended the connection `db` while it waited for the next
 // statement: its last words and the closed socket wait unread, and are read now without
 // waiting. A statement sent now would meet that end as its own answer.
-bool serverEndedSession(const QSqlDatabase& db);
+// The server's code of its last words (its shutdown notice, 57P01), when it gave one, in
+// `state`.
+bool serverEndedSession(const QSqlDatabase& db, QString* state = nullptr);
 
-// The error of a statement that could not be sent: the connection is closed.
-QSqlError connectionClosedError();
+// The error of a statement that could not be sent: the connection is closed; `state` the
+// server's own code of why, when known (57P01 its shutdown), else 08003.
+QSqlError connectionClosedError(const QString& state = QString());
+
+// The server's texts on `db`'s connection carry its code after their severity
+// ("FATALE:  57P01: ..."): where the connection ends with the answer, libpq keeps only
+// the text, and the code is read from it.
+void keepCodesInTexts(const QSqlDatabase& db);
+// The server's code in such a text; empty when it holds none.
+QString serverCodeInText(const QString& text);
+
+// `error` met on `db`, with the code the server gave in its text (its shutdown notice), or
+// else with the code of a lost connection (08006), where the driver gave none and the
+// connection is gone: the cause is told in words, never as an archive error without any.
+QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error);
 
 // Opens the server connection again (the old one closed first) and does what must be
 // done after it; the error when that fails (a connection error naming the server), the

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QMutex>
+#include <QRegularExpression>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ServerConnection.h"
@@ -69,6 +70,7 @@ Cause causeOf(int sqliteCode) {
 }
 
 const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
+const QString kIfRepeated = QStringLiteral("; se il problema si ripete, ") + kWhoLooksAfter;
 
 // "il server dell'archivio dei dati (servizio "X", host H)", as far as it is known; `article`
 // is the article as a preposition takes it ("il", "sul", "dal").
@@ -78,56 +80,92 @@ QString theServer(const char* article = "il") {
   return place.known() ? server + QStringLiteral(" (%1)").arg(place.named()) : server;
 }
 
-// The server's classes of errors, as the file's causes: a connection lost or refused,
-// access refused, a constraint, a value of the wrong type, a full disk, a conflict with
-// another user's work, the structure.
+// The server's classes of errors, as the file's causes where there is one, and the
+// server's own (stopped, disk full, privileges) named as the server gave them, each with
+// the step the clerk can take.
 Cause serverCauseOf(const QString& state) {
   const auto is = [&state](const char* code) { return state == QLatin1String(code); };
   const auto inClass = [&state](const char* prefix) { return state.startsWith(QLatin1String(prefix)); };
   if (is("08001") || is("08004"))
     return {QStringLiteral("impossibile collegarsi con %1").arg(theServer()),
-            QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione; se il problema "
-                           "continua, %1")
-                .arg(kWhoLooksAfter)};
-  if (inClass("08") || is("57P01") || is("57P02"))
+            QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione") + kIfRepeated};
+  if (inClass("08"))
     return {QStringLiteral("il collegamento con %1 si è interrotto").arg(theServer()),
-            QStringLiteral("ripetere l'operazione; se il problema continua, %1").arg(kWhoLooksAfter)};
+            QStringLiteral("ripetere l'operazione") + kIfRepeated};
+  // The server's shutdown notice: stopped or restarted by its administrator, or its session
+  // ended by one.
+  if (is("57P01"))
+    return {
+        QStringLiteral("%1 ha chiuso il collegamento: è stato arrestato o riavviato, o chi lo gestisce ha "
+                       "chiuso i collegamenti")
+            .arg(theServer()),
+        QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
+            kIfRepeated};
+  if (is("57P02"))
+    return {QStringLiteral("%1 si è arrestato per un guasto e ha chiuso il collegamento").arg(theServer()),
+            QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
+                kIfRepeated};
   if (is("57P03"))
-    return {QStringLiteral("%1 non accetta ancora collegamenti").arg(theServer()),
-            QStringLiteral("riprovare tra qualche minuto")};
-  if (inClass("28") || is("42501"))
+    return {
+        QStringLiteral("%1 non accetta ancora collegamenti (si sta avviando o arrestando)").arg(theServer()),
+        QStringLiteral("riprovare tra qualche minuto") + kIfRepeated};
+  if (is("57P05"))
+    return {QStringLiteral("%1 ha chiuso il collegamento rimasto inattivo").arg(theServer()),
+            QStringLiteral("ripetere l'operazione")};
+  if (is("57014")) return causeOf(SQLITE_INTERRUPT);
+  if (inClass("57"))
+    return {QStringLiteral("%1 ha interrotto l'operazione per ordine di chi lo gestisce").arg(theServer()),
+            QStringLiteral("ripetere l'operazione") + kIfRepeated};
+  if (inClass("28"))
     return {QStringLiteral("accesso all'archivio dei dati non ammesso %1").arg(theServer("dal")),
             kWhoLooksAfter};
+  if (is("42501"))
+    return {QStringLiteral("%1 non permette questa operazione all'utente con cui il programma si collega")
+                .arg(theServer()),
+            QStringLiteral("per avere il permesso, ") + kWhoLooksAfter};
   if (inClass("23")) return causeOf(SQLITE_CONSTRAINT);
   if (inClass("22")) return causeOf(SQLITE_MISMATCH);
+  // A PANIC with it stops the server too: both freed and started again by its administrator.
   if (is("53100"))
-    return {QStringLiteral("spazio su disco esaurito %1").arg(theServer("sul")),
-            kWhoLooksAfter + QStringLiteral(", poi ripetere l'operazione")};
+    return {
+        QStringLiteral("spazio su disco esaurito %1").arg(theServer("sul")),
+        QStringLiteral("far liberare spazio sul disco del server (e riavviare il server, se si è arrestato) "
+                       "da chi gestisce il server dell'archivio, poi ripetere l'operazione")};
+  if (is("53300"))
+    return {QStringLiteral("troppi utenti collegati %1").arg(theServer("al")),
+            QStringLiteral("riprovare più tardi") + kIfRepeated};
   if (inClass("53"))
     return {QStringLiteral("risorse esaurite %1").arg(theServer("sul")),
-            QStringLiteral("riprovare più tardi")};
+            QStringLiteral("riprovare più tardi") + kIfRepeated};
   if (inClass("54")) return causeOf(SQLITE_TOOBIG);
   if (is("40001") || is("40P01") || is("55P03"))
     return {QStringLiteral("l'archivio dei dati è in uso da un altro utente"),
             QStringLiteral("ripetere l'operazione")};
   if (is("25006"))
     return {QStringLiteral("l'archivio dei dati sul server è in sola lettura"), kWhoLooksAfter};
-  if (inClass("25") || inClass("40") || is("57014")) return causeOf(SQLITE_INTERRUPT);
+  if (inClass("25") || inClass("40")) return causeOf(SQLITE_INTERRUPT);
   if (inClass("42") || inClass("3D") || inClass("3F")) return causeOf(SQLITE_ERROR);
-  if (inClass("XX"))
+  if (is("XX001") || is("XX002"))
     return {QStringLiteral("l'archivio dei dati %1 risulta danneggiato").arg(theServer("sul")),
             kWhoLooksAfter};
+  if (inClass("XX"))
+    return {QStringLiteral("errore interno %1").arg(theServer("del")),
+            QStringLiteral("ripetere l'operazione") + kIfRepeated};
   if (inClass("58"))
     return {QStringLiteral("errore di lettura o scrittura del disco %1").arg(theServer("sul")),
             kWhoLooksAfter};
-  return {QStringLiteral("errore %1 del server dell'archivio dei dati").arg(state), {}};
+  return {QStringLiteral("%1 ha rifiutato l'operazione (codice %2)").arg(theServer(), state),
+          QStringLiteral("ripetere l'operazione") + kIfRepeated};
 }
 
-// The first line of the server's text, without its severity ("ERRORE:  ").
+// The first line of the server's text, without its severity ("ERRORE:  ") and its code
+// ("P0001: "), where the connection's texts carry it.
 QString serverMessage(const QSqlError& error) {
   const QString first = error.databaseText().section(u'\n', 0, 0);
   const qsizetype colon = first.indexOf(QLatin1String(":  "));
-  return (colon < 0 ? first : first.mid(colon + 3)).trimmed();
+  QString text = colon < 0 ? first : first.mid(colon + 3);
+  static const QRegularExpression code(QStringLiteral("^[0-9A-Z]{5}: "));
+  return text.remove(code).trimmed();
 }
 
 QMutex logLock;

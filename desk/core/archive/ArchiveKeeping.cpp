@@ -221,20 +221,29 @@ QString identicalKeptCopy(const QString& archiveFile, QLatin1String label) {
   return {};
 }
 
-void pruneKeptCopies(const QString& archiveFile, QLatin1String label, int keep, const QString& spare) {
-  QList<KeptName> copies = keptFamily(archiveFile, label);
-  copies.removeIf([](const KeptName& k) { return !k.side.isEmpty(); });
-  std::sort(copies.begin(), copies.end(), [](const KeptName& a, const KeptName& b) { return a.before(b); });
-  const QDir dir = QFileInfo(archiveFile).absoluteDir();
+QStringList keptPastTheLimit(QList<KeptStamp> kept, int keep, const QString& spare) {
+  std::sort(kept.begin(), kept.end(), [](const KeptStamp& a, const KeptStamp& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+  });
   const QString spared = QFileInfo(spare).fileName();
-  qsizetype over = copies.size() - keep;
-  for (const KeptName& copy : copies) {
-    if (over <= 0) break;
-    if (copy.copy == spared) continue;
-    const QString kept = dir.filePath(copy.copy);
+  QStringList going;
+  for (qsizetype over = kept.size() - keep, i = 0; over > 0 && i < kept.size(); ++i) {
+    if (kept[i].name == spared) continue;
+    going << kept[i].name;
+    --over;
+  }
+  return going;
+}
+
+void pruneKeptCopies(const QString& archiveFile, QLatin1String label, int keep, const QString& spare) {
+  QList<KeptStamp> copies;
+  for (const KeptName& k : keptFamily(archiveFile, label))
+    if (k.side.isEmpty()) copies.append({k.copy, k.stamp, k.number});
+  const QDir dir = QFileInfo(archiveFile).absoluteDir();
+  for (const QString& name : keptPastTheLimit(copies, keep, spare)) {
+    const QString kept = dir.filePath(name);
     unlinkFile(kept);
     for (const QString& side : archiveSideSuffixes()) unlinkFile(kept + side);
-    --over;
   }
 }
 

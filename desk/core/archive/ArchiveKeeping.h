@@ -44,9 +44,21 @@ QString copyArchive(const QString& archiveFile, QLatin1String label, const QDate
 // files included (the same damage found again); empty when there is none.
 QString identicalKeptCopy(const QString& archiveFile, QLatin1String label);
 
-// Only the newest `keep` copies under `label` stay, by the stamp in their names, with
-// their side files; `spare`, the name this run kept, stays whatever its stamp (a clock
-// set back gives it an older stamp than copies kept while the clock was ahead).
+// A kept name as its stamp orders it: the stamp (yyyyMMddhhmmss), then the number within
+// the second (1 for the first).
+struct KeptStamp {
+  QString name;
+  QString stamp;
+  int number = 1;
+};
+
+// The one rule of every kept copy (an archive beside the archive file, a server's rows
+// zipped in the backup folder): only the newest `keep` of `kept` stay, by stamp and number;
+// `spare`, the name this run kept, stays whatever its stamp (a clock set back gives it an
+// older stamp than copies kept while the clock was ahead). The names to let go, oldest first.
+QStringList keptPastTheLimit(QList<KeptStamp> kept, int keep, const QString& spare);
+
+// Only the newest `keep` copies under `label` stay, by that rule, with their side files.
 void pruneKeptCopies(const QString& archiveFile, QLatin1String label, int keep, const QString& spare);
 
 // The kept names of one archive for one label and second, in the order they are tried:

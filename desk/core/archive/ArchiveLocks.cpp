@@ -168,10 +168,10 @@ ArchiveLocks::Answer ArchiveLocks::outsideTransaction(const QString& what) const
       Answer::Result::Failed,
       QStringLiteral("%1 chiesto fuori da una transazione: finirebbe con la sua stessa istruzione").arg(what),
       QStringLiteral("L'operazione non può essere eseguita per un errore interno del programma.\r"
-                     "Ripetere l'operazione; se il problema si ripete, rivolgersi all'assistenza.")};
+                     "Ripetere l'operazione; se il problema si ripete, chiamare l'assistenza.")};
 }
 
-ArchiveLocks::Answer ArchiveLocks::failed(const QSqlQuery& query) const {
+ArchiveLocks::Answer ArchiveLocks::failed(const ArchiveQuery& query) const {
   const QSqlError error = query.lastError();
   return {Answer::Result::Failed, error.text(), archiveFailureMessage(error)};
 }

@@ -25,9 +25,9 @@
 
 #include <chrono>
 
-class QSqlQuery;
-
 namespace pelorin {
+
+class ArchiveQuery;
 
 class ArchiveLocks {
  public:
@@ -103,7 +103,9 @@ class ArchiveLocks {
   void giveBackAlone();
   bool inTransaction() const;
   Answer outsideTransaction(const QString& what) const;
-  Answer failed(const QSqlQuery& query) const;
+  // The layer's own error: a statement that could not be sent (its connection gone) has its
+  // cause there, not in the plain query's.
+  Answer failed(const ArchiveQuery& query) const;
   QString holders(int kind, const QString& stun) const;
 
   QSqlDatabase db_;

@@ -15,9 +15,11 @@ QString serverRefusal(ArchiveJob job, const Archive& archive) {
   switch (job) {
     case ArchiveJob::Repair:
       return QStringLiteral(
-                 "Riparazione non necessaria.\r%1: il server tiene intere le sue tabelle e non c'è nulla da "
-                 "riparare.\rSe un'operazione segnala un errore dell'archivio, rivolgersi a chi gestisce il "
-                 "server dell'archivio.")
+                 "La riparazione riguarda solo l'archivio dei dati in un file.\r%1: le sue tabelle le "
+                 "custodisce "
+                 "il server stesso, e il programma non ha nulla da riparare.\rSe un'operazione segnala che "
+                 "l'archivio sul server risulta danneggiato, rivolgersi a chi gestisce il server "
+                 "dell'archivio.")
           .arg(where);
     case ArchiveJob::Backup:
     case ArchiveJob::Restore: break;
@@ -26,6 +28,10 @@ QString serverRefusal(ArchiveJob job, const Archive& archive) {
 }
 
 }  // namespace
+
+ArchiveCarried carriedBy(const QSqlDatabase& connection) {
+  return isServer(connection) ? ArchiveCarried::Rows : ArchiveCarried::Files;
+}
 
 ArchiveOffline::ArchiveOffline(Archive& archive, ArchiveTables& tables, Messages& messages, ArchiveJob job)
     : archive_(archive), tables_(tables), messages_(messages), job_(job) {

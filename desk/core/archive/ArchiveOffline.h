@@ -11,7 +11,7 @@
 //
 // An archive on a server has no files here: it is never disconnected. Its tables need
 // no repair (the server keeps them whole): the repair is refused with the words that
-// say so. Its backup and restore are refused too, for now.
+// say so. Its backup and restore carry its rows through the connection that stays up.
 
 #include <QString>
 
@@ -23,6 +23,12 @@ namespace pelorin {
 
 // The work on the archive's files, each with the heading of its refusal.
 enum class ArchiveJob { Backup, Restore, Repair };
+
+// What a backup or a restore carries of the archive behind `connection`: its files, the
+// archive disconnected for the work (no connection given is the file's), or its rows, read
+// and replaced through the connection that stays up.
+enum class ArchiveCarried { Files, Rows };
+ArchiveCarried carriedBy(const QSqlDatabase& connection);
 
 class ArchiveOffline {
  public:

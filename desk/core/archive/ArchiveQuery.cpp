@@ -23,7 +23,7 @@ bool ArchiveQuery::prepare(const QString& sql) {
   if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, QSqlQuery::lastError()) &&
       !transactionOpen(db_))
     preparedOk_ = again() && QSqlQuery::prepare(sql);
-  return preparedOk_;
+  return preparedOk_ || failed();
 }
 
 bool ArchiveQuery::prepareInsert(const QString& insert, const QString& keyField) {
@@ -38,17 +38,27 @@ bool ArchiveQuery::exec(const QString& sql) {
   return ready() && run(&sql);
 }
 
+bool ArchiveQuery::failed() {
+  if (!refused_.isValid()) {
+    const QSqlError error = QSqlQuery::lastError();
+    if (const QSqlError coded = withLostConnectionCode(db_, error);
+        coded.nativeErrorCode() != error.nativeErrorCode())
+      refused_ = coded;
+  }
+  return false;
+}
+
 bool ArchiveQuery::run(const QString* sql) {
   refused_ = QSqlError();
   if (sql ? QSqlQuery::exec(*sql) : QSqlQuery::exec()) return true;
-  if (!connectionLost(db_, QSqlQuery::lastError()) || transactionOpen(db_)) return false;
+  if (!connectionLost(db_, QSqlQuery::lastError()) || transactionOpen(db_)) return failed();
   // Lost between two actions: connected again, the statement runs once more.
   const QVariantList values = boundValues();
   if (!again()) return false;
-  if (sql) return QSqlQuery::exec(*sql);
-  if (!QSqlQuery::prepare(prepared_)) return false;
+  if (sql) return QSqlQuery::exec(*sql) || failed();
+  if (!QSqlQuery::prepare(prepared_)) return failed();
   for (int i = 0; i < values.size(); ++i) bindValue(i, values.at(i));
-  return QSqlQuery::exec();
+  return QSqlQuery::exec() || failed();
 }
 
 qint64 ArchiveQuery::insertedKey() {

@@ -48,6 +48,8 @@ class ArchiveQuery : public QSqlQuery {
   bool ready();
   // Connects again after a loss met outside a transaction; false with refused_ set.
   bool again();
+  // The statement failed: false, refused_ giving a lost connection's error its code.
+  bool failed();
 
   QSqlDatabase db_;
   QString prepared_;

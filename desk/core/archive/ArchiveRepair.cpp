@@ -1,6 +1,5 @@
 #include "desk/core/archive/ArchiveRepair.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +22,7 @@
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/SideConnection.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 
@@ -159,12 +159,10 @@ QSqlError fillRebuilt(const QSqlDatabase& from, QSqlDatabase& to, const QStringL
 // cause when it could not be made, and then nothing of it is committed.
 QString rebuildInto(const QSqlDatabase& from, const QString& freshFile, const QStringList& tables,
                     const std::function<void(int)>& report) {
-  static QAtomicInt serial;
-  const QString name = QStringLiteral("pelorin-repair-%1").arg(serial.fetchAndAddRelaxed(1));
+  const SideConnection side(freshFile, SideConnection::Mode::ReadWrite, QLatin1String("repair"));
   QString failed;
   {
-    QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    to.setDatabaseName(freshFile);
+    QSqlDatabase to = side.db();
     QSqlError error = to.open() ? makeCommitsDurable(to) : to.lastError();
     {
       // Committed but not confirmed by the disk is rebuilt: the file is synced whole
@@ -177,7 +175,6 @@ QString rebuildInto(const QSqlDatabase& from, const QString& freshFile, const QS
     }
     to.close();
   }
-  QSqlDatabase::removeDatabase(name);
   return failed;
 }
 

@@ -101,9 +101,9 @@ ArchiveWrite ArchiveTransaction::commit() {
   // Ended before the COMMIT was sent (the driver closed it, or the server's last words
   // wait unread): the server rolled the work back. Sent, the COMMIT would meet that end
   // as its answer and could not tell it from a commit cut short.
-  if (serverEndedSession(db_)) {
+  if (QString state; serverEndedSession(db_, &state)) {
     db_.close();
-    error_ = connectionClosedError();
+    error_ = connectionClosedError(state);
     end();
     return ArchiveWrite::NotDone;
   }

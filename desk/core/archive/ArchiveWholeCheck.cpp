@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
@@ -16,27 +17,52 @@
 
 namespace pelorin {
 
-QString wholeArchiveProblem(Archive& archive) {
+WholeLook WholeLook::ofError(const QSqlError& error) {
+  const int code = archiveErrorCode(error);
+  if (!isArchiveDamage(code)) return {Found::NotRead, error, {}};
+  return {code == SQLITE_NOTADB ? Found::NotAnArchive : Found::Damaged, error, {}};
+}
+
+WholeLook lookAtWhole(const QSqlDatabase& db, const QString& file, bool everyPage) {
+  using Found = WholeLook::Found;
+  // Damage met here is told by the look: not the archive's damage found in use.
   const ArchiveDamageWatch::Expected expected;
-  if (QFileInfo(archive.file()).size() == 0) return QStringLiteral("il file è vuoto (0 byte)");
-  QSqlQuery q(archive.database());
+  if (QFileInfo(file).size() == 0) return {Found::Empty, {}, Archive::tableNames()};
+  QSqlQuery q(db);
   q.setForwardOnly(true);
+  if (everyPage) {
+    QStringList lines;
+    if (q.exec(QStringLiteral("PRAGMA integrity_check")))
+      while (q.next()) lines << q.value(0).toString();
+    if (q.lastError().isValid()) return WholeLook::ofError(q.lastError());
+    // The check's own lines are for the engine's people.
+    if (lines != QStringList{QStringLiteral("ok")}) return {Found::Damaged, {}, {}};
+    q.finish();
+  }
   QStringList names;
-  if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+  if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
     while (q.next()) names << q.value(0).toString();
-  }
-  if (q.lastError().isValid()) {
-    const int code = archiveErrorCode(q.lastError());
-    if (!isArchiveDamage(code)) return {};
-    return code == 26 ? QStringLiteral("il file non è un archivio di dati")
-                      : QStringLiteral("il file è danneggiato e non si può leggere");
-  }
-  if (names.isEmpty()) return QStringLiteral("il file non contiene alcuna tabella");
+  if (q.lastError().isValid()) return WholeLook::ofError(q.lastError());
   QStringList missing;
   for (const QString& table : Archive::tableNames())
     if (!names.contains(table)) missing << table;
-  if (!missing.isEmpty())
-    return QStringLiteral("mancano le tabelle %1").arg(missing.join(QStringLiteral(", ")));
+  if (names.isEmpty()) return {Found::NoTables, {}, missing};
+  if (!missing.isEmpty()) return {Found::MissingTables, {}, missing};
+  return {};
+}
+
+QString wholeArchiveProblem(Archive& archive) {
+  const WholeLook look = lookAtWhole(archive.database(), archive.file(), false);
+  switch (look.found) {
+    case WholeLook::Found::Whole:
+    case WholeLook::Found::NotRead: return {};
+    case WholeLook::Found::Empty: return QStringLiteral("il file è vuoto (0 byte)");
+    case WholeLook::Found::NotAnArchive: return QStringLiteral("il file non è un archivio di dati");
+    case WholeLook::Found::Damaged: return QStringLiteral("il file è danneggiato e non si può leggere");
+    case WholeLook::Found::NoTables: return QStringLiteral("il file non contiene alcuna tabella");
+    case WholeLook::Found::MissingTables:
+      return QStringLiteral("mancano le tabelle %1").arg(look.missing.join(QStringLiteral(", ")));
+  }
   return {};
 }
 

@@ -10,7 +10,38 @@
 
 #include "desk/core/archive/Archive.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+
 namespace pelorin {
+
+// What a look at an archive file as a whole found: the start's and the repair's look at
+// the archive, and the restore's at each file unpacked from a backup. Each words it as its
+// clerk knows the file.
+struct WholeLook {
+  enum class Found {
+    Whole,
+    Empty,          // 0 bytes
+    NotRead,        // an error that is no damage (another program holding the file ...)
+    NotAnArchive,   // not a database
+    Damaged,        // SQLite's damage, or its page check found faults
+    NoTables,       // no table at all
+    MissingTables,  // some of the structure's tables are not there
+  };
+  Found found = Found::Whole;
+  QSqlError error;      // NotRead, NotAnArchive, Damaged: SQLite's error, when one was met
+  QStringList missing;  // Empty, NoTables, MissingTables: the structure's tables not there
+
+  // What an error met on the file tells of it (its open's, or a statement's).
+  static WholeLook ofError(const QSqlError& error);
+  bool whole() const { return found == Found::Whole; }
+};
+
+// Looks at the archive file `file` through `db`, open on it: its size and its tables
+// against the structure's, after SQLite's check of every page with `everyPage` (which
+// reads the whole file: the restore's, not the start's).
+WholeLook lookAtWhole(const QSqlDatabase& db, const QString& file, bool everyPage);
 
 // What is wrong with the open archive as a whole, in Italian; empty when it is whole.
 // Errors that are not damage (another program holding the file) are left to the

@@ -19,9 +19,10 @@ Outcome RowStatement::prepare(sqlite3* db, const QString& sql) {
   return Outcome::success();
 }
 
-Outcome RowStatement::insert(qint64 supplyId, const QVariantList& values) {
-  sqlite3_bind_int64(stmt_, 1, supplyId);
-  for (qsizetype i = 0; i < values.size(); ++i) bind(int(i + 2), values[i]);
+Outcome RowStatement::insert(const QVariantList& leading, const QVariantList& values) {
+  int index = 0;
+  for (const QVariant& value : leading) bind(++index, value);
+  for (const QVariant& value : values) bind(++index, value);
   const int stepped = sqlite3_step(stmt_);
   sqlite3_reset(stmt_);
   return stepped == SQLITE_DONE ? Outcome::success() : failure();
@@ -30,6 +31,7 @@ Outcome RowStatement::insert(qint64 supplyId, const QVariantList& values) {
 void RowStatement::bind(int index, const QVariant& value) {
   switch (value.typeId()) {
     case QMetaType::Int: sqlite3_bind_int(stmt_, index, value.toInt()); return;
+    case QMetaType::LongLong: sqlite3_bind_int64(stmt_, index, value.toLongLong()); return;
     case QMetaType::Double: sqlite3_bind_double(stmt_, index, value.toDouble()); return;
     case QMetaType::QDate: {
       int year = 0, month = 0, day = 0;

@@ -22,9 +22,9 @@ class RowStatement {
 
   Outcome prepare(sqlite3* db, const QString& sql);
 
-  // The supply's key, then the values as the readers give them, as QtSql would bind
+  // The values in the statement's order, `leading` then `values`, bound as QtSql would bind
   // them: texts as texts, integers, numbers, dates as yyyy-mm-dd.
-  Outcome insert(qint64 supplyId, const QVariantList& values);
+  Outcome insert(const QVariantList& leading, const QVariantList& values);
 
  private:
   void bind(int index, const QVariant& value);

@@ -1,6 +1,5 @@
 #include "desk/core/archive/SchemaScript.h"
 
-#include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -10,6 +9,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/SideConnection.h"
 
 namespace pelorin {
 
@@ -64,9 +64,10 @@ Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile) {
   return applySchema(db, script);
 }
 
-Outcome applySchema(QSqlDatabase& db, const QString& script) {
+Outcome applySchema(QSqlDatabase& db, const QString& script, QSqlError* failedWith) {
   const QStringList statements = splitSqlStatements(script);
-  const auto failed = [](const QSqlError& error) {
+  const auto failed = [failedWith](const QSqlError& error) {
+    if (failedWith) *failedWith = error;
     return Outcome::failure(
         QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(error)));
   };
@@ -85,12 +86,11 @@ Outcome applySchema(QSqlDatabase& db, const QString& script) {
 
 QList<SchemaIndex> schemaIndexes(const QString& table) {
   // SQLite itself reads the script, so every form of CREATE INDEX is understood.
-  static QAtomicInt serial;
-  const QString name = QStringLiteral("pelorin-schema-%1").arg(serial.fetchAndAddRelaxed(1));
+  const SideConnection side(QStringLiteral(":memory:"), SideConnection::Mode::ReadWrite,
+                            QLatin1String("schema"));
   QList<SchemaIndex> indexes;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(QStringLiteral(":memory:"));
+    QSqlDatabase db = side.db();
     if (db.open() && applySchema(db, archiveSchema())) {
       ArchiveQuery q(db);
       q.prepare(
@@ -103,32 +103,32 @@ QList<SchemaIndex> schemaIndexes(const QString& table) {
     }
     db.close();
   }
-  QSqlDatabase::removeDatabase(name);
   return indexes;
 }
 
-Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile) {
+Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile, QSqlError* failed) {
   if (QFileInfo::exists(archiveFile))
     return Outcome::failure(QStringLiteral("L'archivio %1 esiste già.").arg(archiveFile));
-  static QAtomicInt serial;
-  const QString name = QStringLiteral("pelorin-create-%1").arg(serial.fetchAndAddRelaxed(1));
   Outcome result;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(archiveFile);
+    const SideConnection side(archiveFile, SideConnection::Mode::ReadWrite, QLatin1String("create"));
+    QSqlDatabase db = side.db();
     if (!db.open()) {
+      if (failed) *failed = db.lastError();
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
                                     .arg(archiveFile, archiveErrorText(db.lastError())));
     } else if (const QSqlError error = makeCommitsDurable(db); error.isValid()) {
+      if (failed) *failed = error;
       result = Outcome::failure(
           QStringLiteral("Impossibile creare l'archivio %1: %2").arg(archiveFile, archiveErrorText(error)));
       db.close();
     } else {
-      result = applySchemaFile(db, schemaFile);
+      QString script;
+      result = readScript(schemaFile, &script);
+      if (result) result = applySchema(db, script, failed);
       db.close();
     }
   }
-  QSqlDatabase::removeDatabase(name);
   if (!result) QFile::remove(archiveFile);
   return result;
 }

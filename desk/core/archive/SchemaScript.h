@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -30,12 +31,15 @@ struct SchemaIndex {
 QList<SchemaIndex> schemaIndexes(const QString& table);
 
 // Runs every statement of a script on `db` inside one transaction.
-Outcome applySchema(QSqlDatabase& db, const QString& script);
+// `failed` takes the archive's error of a statement that failed.
+Outcome applySchema(QSqlDatabase& db, const QString& script, QSqlError* failed = nullptr);
 // The same for a script file.
 Outcome applySchemaFile(QSqlDatabase& db, const QString& schemaFile);
 
 // Creates a new archive file from the script file (the built-in script when
-// `schemaFile` is empty). Refuses to touch a file that exists.
-Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile = QString());
+// `schemaFile` is empty). Refuses to touch a file that exists. `failed` takes the archive's
+// error where the archive refused (the cause a caller's own text gives).
+Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile = QString(),
+                          QSqlError* failed = nullptr);
 
 }  // namespace pelorin

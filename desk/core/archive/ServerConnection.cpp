@@ -143,29 +143,32 @@ QString ServerFault::text() const {
   switch (kind) {
     case Kind::BadName:
       return QStringLiteral(
-                 "Il nome del servizio dell'archivio scritto in PELORIN.INI (ARCHIVIO\\SERVIZIO=%1) non è "
-                 "valido: può contenere solo lettere, cifre e i segni _ - .\rCorreggerlo in PELORIN.INI.")
+                 "Il nome del servizio dell'archivio scritto in PELORIN.INI (sezione ARCHIVIO, voce "
+                 "SERVIZIO), "
+                 "\"%1\", non è valido: può contenere solo lettere, cifre e i segni _ - .\rCorreggerlo in "
+                 "PELORIN.INI.")
           .arg(place.service);
     case Kind::ServiceUnknown:
       return QStringLiteral(
-                 "Il servizio \"%1\" dell'archivio, scritto in PELORIN.INI (ARCHIVIO\\SERVIZIO), non è "
+                 "Il servizio \"%1\" dell'archivio, scritto in PELORIN.INI (sezione ARCHIVIO, voce "
+                 "SERVIZIO), non è "
                  "definito in nessun file dei servizi (%2).\rFar definire il servizio su questo computer "
                  "da chi gestisce il server dell'archivio, oppure correggere il nome in PELORIN.INI.")
           .arg(place.service, serviceFiles().join(QStringLiteral(", ")));
     case Kind::Unreachable:
       return QStringLiteral(
                  "Impossibile raggiungere %1: il server non risponde.\rVerificare il "
-                 "collegamento alla rete; se il problema continua, %2.")
+                 "collegamento alla rete; se il problema si ripete, %2.")
           .arg(server, kWhoLooksAfter);
     case Kind::NotAccepting:
       return QStringLiteral(
                  "In questo momento %1 non accetta collegamenti (si sta avviando o arrestando)."
-                 "\rRiprovare tra qualche minuto; se il problema continua, %2.")
+                 "\rRiprovare tra qualche minuto; se il problema si ripete, %2.")
           .arg(server, kWhoLooksAfter);
     case Kind::Busy:
       return QStringLiteral(
-                 "In questo momento %1 non accetta altri collegamenti (troppi collegati).\r"
-                 "Riprovare più tardi; se il problema continua, %2.")
+                 "In questo momento %1 non accetta altri collegamenti (troppi utenti collegati).\r"
+                 "Riprovare più tardi; se il problema si ripete, %2.")
           .arg(server, kWhoLooksAfter);
     case Kind::PasswordMissing:
       return QStringLiteral(
@@ -184,12 +187,14 @@ QString ServerFault::text() const {
           .arg(Server, user, kWhoLooksAfter);
     case Kind::DatabaseMissing:
       return QStringLiteral(
-                 "Sul server dell'archivio dei dati (%1) non esiste il database dell'archivio.\rPer far "
-                 "correggere il servizio o creare il database, %2.")
-          .arg(place.named(), kWhoLooksAfter);
+                 "Sul server dell'archivio dei dati (%1) non esiste il database dell'archivio%2.\rPer far "
+                 "correggere il servizio o creare il database, %3.")
+          .arg(place.named(),
+               place.database.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(place.database),
+               kWhoLooksAfter);
     case Kind::Other: break;
   }
-  return QStringLiteral("Impossibile collegarsi con %1.\rRiprovare; se il problema continua, %2.")
+  return QStringLiteral("Impossibile collegarsi con %1.\rRiprovare; se il problema si ripete, %2.")
       .arg(server, kWhoLooksAfter);
 }
 
@@ -199,15 +204,15 @@ QString serverTablesProblem(const ServerTables& found, const ServerPlace& place)
       QStringLiteral("Il database %1 del server dell'archivio (%2)").arg(place.database, place.named());
   if (found.empty())
     return QStringLiteral(
-               "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, "
-               "chi gestisce il server esegua PelorinMakeArchive --servizio %2 con l'elenco dei "
-               "comuni, poi riavviare il programma.")
+               "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, far "
+               "eseguire PelorinMakeArchive --servizio %2 con l'elenco dei comuni a chi gestisce il "
+               "server dell'archivio, poi riavviare il programma.")
         .arg(where, place.service);
   if (found.archive.isEmpty())
     return QStringLiteral(
                "%1 non contiene le tabelle dell'archivio ma altre tabelle (%2): non è un "
                "archivio di PELORIN.\rVerificare il servizio scritto in PELORIN.INI "
-               "(ARCHIVIO\\SERVIZIO); se è giusto, %3.")
+               "(sezione ARCHIVIO, voce SERVIZIO); se è giusto, %3.")
         .arg(where, someNames(found.others), kWhoLooksAfter);
   if (!found.missing.isEmpty())
     return QStringLiteral(

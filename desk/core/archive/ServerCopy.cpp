@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <cmath>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveDialect.h"
 
 namespace pelorin {
@@ -96,8 +97,12 @@ bool ServerCopy::fail(const QString& text, const QString& state) {
   if (errorText_.isEmpty()) {
     errorText_ = text.trimmed();
     sqlState_ = state;
-    if (sqlState_.isEmpty() && conn_ && PQstatus(conn_) == CONNECTION_BAD)
-      sqlState_ = QStringLiteral("08006");
+    // The connection gone with the answer: the server's code (a full disk's, its shutdown
+    // notice) is in its text alone (keepCodesInTexts).
+    if (sqlState_.isEmpty() && conn_ && PQstatus(conn_) == CONNECTION_BAD) {
+      sqlState_ = serverCodeInText(errorText_);
+      if (sqlState_.isEmpty()) sqlState_ = QStringLiteral("08006");
+    }
   }
   return false;
 }

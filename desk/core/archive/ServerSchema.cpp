@@ -29,6 +29,27 @@ QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found) {
   return QSqlError();
 }
 
+QSqlError findUnchangeableTables(const QSqlDatabase& db, QStringList* tables, QString* role) {
+  tables->clear();
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT current_user")) || !q.next()) return q.lastError();
+  *role = q.value(0).toString();
+  QStringList ours;
+  for (const QString& table : Archive::tableNames()) ours << table.toLower();
+  if (!q.prepare(QStringLiteral(
+          "SELECT c.relname FROM pg_catalog.pg_class c "
+          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+          "WHERE n.nspname = current_schema() AND c.relname = ANY (string_to_array(?, ' ')) "
+          "AND NOT (has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') "
+          "AND has_table_privilege(c.oid, 'DELETE')) ORDER BY c.relname")))
+    return q.lastError();
+  q.addBindValue(ours.join(u' '));
+  if (!q.exec()) return q.lastError();
+  while (q.next()) *tables << q.value(0).toString();
+  return QSqlError();
+}
+
 QSqlError createServerTables(const QSqlDatabase& db) {
   QSqlQuery q(db);
   for (const QString& statement : splitSqlStatements(archiveServerSchema())) {

@@ -28,6 +28,11 @@ struct ServerTables {
 // Reads what the database holds; the server's error, none when done.
 QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found);
 
+// The archive's tables (as findServerTables names them) that the connection's role may
+// read but not change (no INSERT, UPDATE or DELETE granted), in `tables`, and the role in
+// `role`; the server's error, none when done.
+QSqlError findUnchangeableTables(const QSqlDatabase& db, QStringList* tables, QString* role);
+
 // Makes the archive's tables, indexes and checks inside the transaction the caller holds:
 // a failure leaves its rollback to the caller. The server's error, none when done.
 QSqlError createServerTables(const QSqlDatabase& db);

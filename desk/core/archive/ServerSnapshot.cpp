@@ -1,6 +1,6 @@
 #include "desk/core/archive/ServerSnapshot.h"
 
-#include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -14,6 +14,7 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerCopy.h"
+#include "desk/core/archive/SideConnection.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 
@@ -24,30 +25,6 @@ namespace {
 // Rows read from the server at a time: a page of attachments is held in memory, never a
 // whole table of them.
 constexpr int kPageRows = 200;
-
-// A connection of its own to an archive file, closed and removed with this object (which
-// must outlive every query and transaction on it).
-class FileConnection {
- public:
-  FileConnection(const QString& path, bool readOnly) {
-    static QAtomicInt serial;
-    name_ = QStringLiteral("pelorin-server-rows-%1").arg(serial.fetchAndAddRelaxed(1));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(path);
-    if (readOnly) db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-  }
-  ~FileConnection() {
-    QSqlDatabase::database(name_, false).close();
-    QSqlDatabase::removeDatabase(name_);
-  }
-  FileConnection(const FileConnection&) = delete;
-  FileConnection& operator=(const FileConnection&) = delete;
-
-  QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-
- private:
-  QString name_;
-};
 
 // A table as the archive file's structure gives it.
 struct Table {
@@ -175,7 +152,7 @@ class ServerToFile : Transfer {
 
  private:
   bool copy() {
-    const FileConnection out(file_, false);
+    const SideConnection out(file_, SideConnection::Mode::ReadWrite, QLatin1String("server-rows"));
     QSqlDatabase file = out.db();
     if (!file.open()) return failed(false, file.lastError(), QStringLiteral("apertura della copia"));
     ArchiveTransaction read(server_);
@@ -272,7 +249,7 @@ class FileToServer : Transfer {
       : Transfer(watch), server_(server), file_(file) {}
 
   RowTransfer run() {
-    const FileConnection in(file_, true);
+    const SideConnection in(file_, SideConnection::Mode::ReadOnly, QLatin1String("server-rows"));
     QSqlDatabase file = in.db();
     if (!file.open()) {
       failed(false, file.lastError(), QStringLiteral("apertura del salvataggio"));

@@ -43,6 +43,9 @@ struct RowTransfer {
   bool atServer = false;
   // The cause in the clerk's words, without advice; empty when done.
   QString cause;
+  // The clerk's step where the failure has one of its own (a backup the server cannot take,
+  // which no repeat mends); empty otherwise.
+  QString advice;
   // What pelorin.log keeps of the failure: the step, the table, the server's or SQLite's
   // own text and code.
   QString logged;

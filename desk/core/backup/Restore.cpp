@@ -1,33 +1,26 @@
 #include "desk/core/backup/Restore.h"
 
-#include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
-#include <sqlite3.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <memory>
 #include <vector>
 
-#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ArchiveReplacement.h"
-#include "desk/core/archive/ArchiveStranded.h"
-#include "desk/core/archive/ServerSnapshot.h"
-#include "desk/core/backup/ServerRestore.h"
+#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/archive/SideConnection.h"
+#include "desk/core/backup/CarriedArchive.h"
 #include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
@@ -61,66 +54,32 @@ struct Refusal {
   explicit operator bool() const { return !why.isEmpty(); }
 };
 
-// A read-only connection of its own to an unpacked archive file, for `use`.
-template <typename Use>
-void withArchiveFile(const QString& path, Use use) {
-  static QAtomicInt serial;
-  const QString connection = QStringLiteral("pelorin-restore-check-%1").arg(serial.fetchAndAddRelaxed(1));
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    use(db);
-    db.close();
+// What the look at an unpacked file found, as the restore tells it.
+Refusal refusalOf(const WholeLook& look, const QString& name) {
+  using Found = WholeLook::Found;
+  switch (look.found) {
+    case Found::Whole: return {};
+    case Found::NotRead: return {archiveErrorText(look.error)};
+    case Found::NotAnArchive: return {QStringLiteral("il file %1 non è un archivio di dati").arg(name), true};
+    case Found::Damaged: return {QStringLiteral("il file %1 è danneggiato").arg(name), true};
+    case Found::Empty:
+    case Found::NoTables:
+    case Found::MissingTables:
+      return {QStringLiteral("nel file %1 mancano le tabelle %2")
+                  .arg(name, look.missing.join(QStringLiteral(", "))),
+              true};
   }
-  QSqlDatabase::removeDatabase(connection);
-}
-
-Refusal refusalOf(const QSqlError& error, const QString& name) {
-  const int code = archiveErrorCode(error);
-  if (!isArchiveDamage(code)) return {archiveErrorText(error)};
-  return {code == SQLITE_NOTADB ? QStringLiteral("il file %1 non è un archivio di dati").arg(name)
-                                : QStringLiteral("il file %1 è danneggiato").arg(name),
-          true};
+  return {};
 }
 
 // Checks an unpacked archive file: a sound SQLite database holding the archive's tables.
 Refusal checkArchiveFile(const QString& path, const QString& name) {
   // Damage met here is the backup's, told by the refusal: not the archive's.
   const ArchiveDamageWatch::Expected expected;
-  Refusal refusal;
-  withArchiveFile(path, [&](QSqlDatabase& db) {
-    if (!db.open()) {
-      refusal = refusalOf(db.lastError(), name);
-      return;
-    }
-    ArchiveQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
-      refusal = refusalOf(q.lastError(), name);
-      return;
-    }
-    QStringList lines;
-    while (q.next()) lines << q.value(0).toString();
-    // The check's own lines are for the engine's people.
-    if (q.lastError().isValid())
-      refusal = refusalOf(q.lastError(), name);
-    else if (lines != QStringList{QStringLiteral("ok")})
-      refusal = {QStringLiteral("il file %1 è danneggiato").arg(name), true};
-    q.finish();
-    if (refusal) return;
-    QStringList missing;
-    ArchiveQuery t(db);
-    t.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));
-    for (const QString& table : Archive::tableNames()) {
-      t.addBindValue(table);
-      if (!t.exec() || !t.next() || t.value(0).toInt() == 0) missing << table;
-    }
-    if (!missing.isEmpty())
-      refusal = {
-          QStringLiteral("nel file %1 mancano le tabelle %2").arg(name, missing.join(QStringLiteral(", "))),
-          true};
-  });
-  return refusal;
+  const SideConnection side(path, SideConnection::Mode::ReadOnly, QLatin1String("restore-check"));
+  QSqlDatabase db = side.db();
+  if (!db.open()) return refusalOf(WholeLook::ofError(db.lastError()), name);
+  return refusalOf(lookAtWhole(db, path, true), name);
 }
 
 struct Municipality {
@@ -134,8 +93,10 @@ struct Municipality {
 QList<Municipality> municipalitiesIn(const QString& path, Municipality& own) {
   const ArchiveDamageWatch::Expected expected;
   QList<Municipality> found;
-  withArchiveFile(path, [&](QSqlDatabase& db) {
-    if (!db.open()) return;
+  const SideConnection side(path, SideConnection::Mode::ReadOnly, QLatin1String("restore-check"));
+  QSqlDatabase db = side.db();
+  if (!db.open()) return found;
+  {
     ArchiveQuery q(db);
     q.setForwardOnly(true);
     if (q.exec(QStringLiteral(
@@ -157,7 +118,7 @@ QList<Municipality> municipalitiesIn(const QString& path, Municipality& own) {
     };
     nameOf(own);
     for (Municipality& m : found) nameOf(m);
-  });
+  }
   return found;
 }
 
@@ -219,10 +180,6 @@ Refusal unpackEntry(zip_t* zip, const Wanted& w, const QString& path, Share shar
 
 }  // namespace
 
-QString restoreNotDoneLine() {
-  return QStringLiteral("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r");
-}
-
 bool askRestore(Messages& messages) {
   return messages.question(
       QStringLiteral(
@@ -232,11 +189,6 @@ bool askRestore(Messages& messages) {
 }
 
 namespace {
-
-// How far the unpacking takes the bar: on a server, keeping the rows replaced and the
-// replace follow it.
-constexpr int kUnpackedOnFile = 90;
-constexpr int kUnpackedOnServer = 30;
 
 // One restore, step by step; each step tells the clerk why it stops.
 class RestoreRun {
@@ -248,13 +200,12 @@ class RestoreRun {
         messages_(messages),
         said_(silentWhereEmpty(report)),
         now_(clock.now()),
-        server_(isServer(settings.archive)) {}
+        carried_(CarriedArchive::of(settings)) {}
 
-  // On a server the archive is had alone for the whole restore, tried before anything is
-  // touched: another desk's work would be lost under the rows put back. Given back at the
-  // end, whatever happened.
+  // The archive is had alone for the whole restore, tried before anything is touched:
+  // another desk's work on a shared archive would be lost under the rows put back (the
+  // file's is granted at once). Given back at the end, whatever happened.
   bool run() {
-    if (!server_) return runAlone();
     ArchiveLocks locks(settings_.archive);
     const ArchiveLocks::Alone alone(locks, QStringLiteral("Il ripristino dei dati"));
     if (!alone) {
@@ -269,10 +220,8 @@ class RestoreRun {
 
  private:
   bool runAlone() {
-    // Left without its side files by an earlier failure: not replaced again in this run. A
-    // server keeps no side files of ours.
-    if (const QString refused = server_ ? QString() : archiveJobRefusal(ArchiveJob::Restore, settings_);
-        !refused.isEmpty()) {
+    // Left without its side files by an earlier failure: not replaced again in this run.
+    if (const QString refused = carried_->refusal(ArchiveJob::Restore); !refused.isEmpty()) {
       messages_.error(refused);
       return false;
     }
@@ -286,16 +235,14 @@ class RestoreRun {
     if (!zip) return fail(why);
     if (!inspectEntries(zip.get())) return false;
     said_.progress(0);
-    // Beside the archive file; in the program folder when the archive is on a server.
-    const WorkFolder work(server_ ? settings_.workFolder : settings_.archiveFolder, kRestoreWork);
+    const WorkFolder work(carried_->workParent(), kRestoreWork);
     if (!work.made())
       return failHere(QStringLiteral("impossibile preparare il ripristino nella %1: %2")
                           .arg(workPlace(), fileWriteErrorText(work.error())));
     if (!unpack(zip.get(), work) || !checkArchives(work) || !municipalityAgreed(work)) return false;
-    if (server_)
-      return restoreOntoServer(settings_, source_, work.filePath(wanted_.front().fileName), messages_, said_,
-                               kUnpackedOnServer, now_);
-    return keepReplaced() && replace(work) && reportDone();
+    QStringList files;
+    for (const Wanted& w : wanted_) files << w.fileName;
+    return carried_->putBack(source_, work, files, messages_, said_, now_);
   }
 
   static QString unchanged() { return restoreNotDoneLine(); }
@@ -318,13 +265,8 @@ class RestoreRun {
     return false;
   }
 
-  QString dataFolder() const { return QDir::toNativeSeparators(QDir::cleanPath(settings_.archiveFolder)); }
   // Where the work folder lies, as the clerk knows it.
-  QString workPlace() const {
-    return server_ ? QStringLiteral("cartella del programma %1")
-                         .arg(QDir::toNativeSeparators(QDir::cleanPath(settings_.workFolder)))
-                   : QStringLiteral("cartella dei dati %1").arg(dataFolder());
-  }
+  QString workPlace() const { return carried_->workPlace(); }
 
   // The backup itself is at fault: another one must be chosen.
   bool damaged(const QString& why) {
@@ -378,8 +320,8 @@ class RestoreRun {
       Refusal refusal;
       runAside(
           [&](const ProgressSink& reached) {
-            refusal = unpackEntry(zip, w, work.filePath(w.fileName),
-                                  {done, total, server_ ? kUnpackedOnServer : kUnpackedOnFile}, reached);
+            refusal = unpackEntry(zip, w, work.filePath(w.fileName), {done, total, carried_->unpackedShare()},
+                                  reached);
           },
           said_.progress);
       if (refusal.here)
@@ -418,97 +360,13 @@ class RestoreRun {
     return true;
   }
 
-  // The archive replaced stays beside the restored one: a wrong or older backup can be
-  // undone. Where there is none yet, nothing is kept.
-  bool keepReplaced() {
-    for (const Wanted& w : wanted_) {
-      replacements_.push_back(
-          std::make_unique<ArchiveReplacement>(settings_.archiveFolder + w.fileName, kReplacedLabel, now_));
-      if (!replacements_.back()->keep()) {
-        const QString why = replacements_.back()->why();
-        replacements_.pop_back();
-        forgetKept(0);
-        return failHere(why);
-      }
-    }
-    return true;
-  }
-
-  // The kept names of the files from `first` on, whose replace is not going to come.
-  void forgetKept(size_t first) {
-    for (size_t i = first; i < replacements_.size(); ++i) replacements_[i]->forget();
-  }
-
-  // The checked files take the place of the current ones, each in one step once its
-  // bytes are on the disk; success is said only once the new names are there too.
-  bool replace(const WorkFolder& work) {
-    using Result = ArchiveReplacement::Result;
-    for (size_t i = 0; i < wanted_.size(); ++i) {
-      ArchiveReplacement& replacement = *replacements_[i];
-      const QString to = settings_.archiveFolder + wanted_[i].fileName;
-      const Result result = replacement.replaceBy(work.filePath(wanted_[i].fileName));
-      if (result != Result::Replaced) forgetKept(i + 1);
-      switch (result) {
-        case Result::Replaced: break;
-        case Result::Unchanged: return failHere(replacement.why());
-        // Done, but not confirmed: a warning, as every such case.
-        case Result::NotRecorded: messages_.warning(notRecordedText(replacement)); return false;
-        // The stranded words tell the failure, what happened and what to do.
-        case Result::Stranded:
-          messages_.error(QStringLiteral("Ripristino non eseguito.\r") + strandedText(to));
-          return false;
-      }
-      if (!replacement.kept().isEmpty())
-        pruneKeptCopies(to, kReplacedLabel, kReplacedArchivesKept, replacement.kept());
-    }
-    return true;
-  }
-
-  // The restored archive is in use and the replaced one kept, but the disk did not
-  // confirm the new name: a power cut could bring the replaced one back.
-  QString notRecordedText(const ArchiveReplacement& replacement) const {
-    QStringList lines{
-        QStringLiteral("L'archivio è stato ripristinato dal salvataggio %1 ed è in uso, ma il disco "
-                       "non ha confermato di averlo registrato: %2.")
-            .arg(source_, replacement.why())};
-    if (!replacement.kept().isEmpty()) lines << keptAsText(kReplacedLabel, replacement.kept());
-    lines << (replacement.kept().isEmpty()
-                  ? QStringLiteral(
-                        "Se dopo un'interruzione di corrente l'archivio ripristinato mancasse, ripetere il "
-                        "ripristino; se l'errore si ripete, far controllare il disco della cartella dei "
-                        "dati %1.")
-                  : QStringLiteral(
-                        "Se dopo un'interruzione di corrente ricomparisse l'archivio sostituito, ripetere "
-                        "il ripristino; se l'errore si ripete, far controllare il disco della cartella "
-                        "dei dati %1."))
-                 .arg(dataFolder());
-    return lines.join(u'\r');
-  }
-
-  bool reportDone() {
-    said_.progress(100);
-    QString text = QStringLiteral("Riristino archivio eseguito con successo.\rTotale files ripristinati: ") +
-                   QString::number(wanted_.size());
-    QStringList kept;
-    for (const auto& replaced : replacements_)
-      if (!replaced->kept().isEmpty()) kept << replaced->kept();
-    for (const QString& copy : kept) text += u'\r' + keptAsText(kReplacedLabel, copy);
-    messages_.notice(text, QStringLiteral("Ripristino Archivio"));
-    said_.log(QStringLiteral("Archivio ripristinato :") + source_);
-    for (const QString& copy : kept) said_.log(QStringLiteral("Archivio sostituito conservato come ") + copy);
-    said_.log(QStringLiteral("Ripristino avvenuto con successo."));
-    return true;
-  }
-
   const BackupSettings& settings_;
   const QString& source_;
   Messages& messages_;
   const BackupReport said_;
   const QDateTime now_;
-  const bool server_;
+  const std::unique_ptr<const CarriedArchive> carried_;
   std::vector<Wanted> wanted_;
-  // Per wanted file, the archive it replaces kept by a second name (none when there was none).
-  std::vector<std::unique_ptr<ArchiveReplacement>> replacements_;
 };
 
 }  // namespace

@@ -14,13 +14,12 @@
 // folder's own faults (its disk full, a write refused) name the data folder.
 // A backup holding another municipality's data than the desk's own is restored only
 // when the clerk says so. The archive replaced is kept beside the restored one, with
-// its journal (archivio-sostituito-<time>.db, ArchiveReplacement, dated by the
-// program's clock), the newest kReplacedArchivesKept of them and always the one this
-// restore kept.
+// its journal (FileRestore.h).
 // The caller disconnects an archive file first (ArchiveOffline). An archive on a server stays
-// connected: after the same checks its rows are replaced (ServerRestore.h). Several desks
-// may share it: the restore has it alone from start to end (ArchiveLocks), and while
-// another desk runs it is refused at once, nothing touched, with what to do.
+// connected: after the same checks its rows are replaced (ServerRestore.h); the two ways part
+// only there (CarriedArchive.h). Several desks may share a server's archive: the restore has
+// it alone from start to end (ArchiveLocks), and while another desk runs it is refused at
+// once, nothing touched, with what to do.
 
 #include <QString>
 
@@ -29,12 +28,6 @@
 #include "desk/core/context/ProgramClock.h"
 
 namespace pelorin {
-
-// How many replaced archives stay beside the archive.
-constexpr int kReplacedArchivesKept = 5;
-
-// The first line of a restore that stopped with the archive as it was.
-QString restoreNotDoneLine();
 
 // The question before a restore; true for Yes.
 bool askRestore(Messages& messages);

@@ -24,7 +24,8 @@ QString copyFailureText(const BackupSettings& settings, const RowTransfer& copie
   if (copied.atServer)
     return QStringLiteral(
                "Impossibile leggere l'archivio sul server: %1.\r"
-               "Ripetere l'operazione; se l'errore si ripete, rivolgersi a chi gestisce il server.")
+               "Ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il server "
+               "dell'archivio.")
         .arg(copied.cause);
   return QStringLiteral(
              "Impossibile scrivere la copia dell'archivio nella cartella del programma %1: %2.\r"
@@ -73,6 +74,18 @@ bool zipServerArchive(const BackupSettings& settings, const QString& target, Wri
   runAside([&](const ProgressSink& reached) { written = zip.write(&why, reached); },
            [&](int percent) { within(kCopyShare + (100 - kCopyShare) * percent / 100); });
   return written;
+}
+
+bool saveServerRows(const BackupSettings& settings, const QString& target, Messages& messages,
+                    const BackupReport& said) {
+  said.progress(0);
+  QString why;
+  if (!zipServerArchive(settings, target, WrittenTo::ChosenPlace, said, {0, 100}, why)) {
+    messages.error(QStringLiteral("Salvataggio non eseguito.\r") + why);
+    return false;
+  }
+  tellBackupSaved(target, 1, messages, said);
+  return true;
 }
 
 }  // namespace pelorin

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-#include "desk/core/backup/Backup.h"
+#include "desk/core/backup/BackupJob.h"
+#include "desk/core/context/Messages.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -24,5 +25,10 @@ struct ProgressSpan {
 // settings.logFile. Runs on the thread of the archive's connection, its events processed.
 bool zipServerArchive(const BackupSettings& settings, const QString& target, WrittenTo where,
                       const BackupReport& report, ProgressSpan span, QString& why);
+
+// The backup of the server's rows into `target`, a name the clerk accepted; the clerk is
+// told how it ended. True when the zip was written.
+bool saveServerRows(const BackupSettings& settings, const QString& target, Messages& messages,
+                    const BackupReport& said);
 
 }  // namespace pelorin

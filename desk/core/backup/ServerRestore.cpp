@@ -5,11 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <algorithm>
-
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ServerSnapshot.h"
-#include "desk/core/backup/Restore.h"
 #include "desk/core/backup/ServerBackup.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
@@ -26,7 +23,7 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 QRegularExpression keptZipName(const BackupSettings& settings) {
   return QRegularExpression(QRegularExpression::anchoredPattern(
                                 QRegularExpression::escape(settings.baseName + u'_' + kReplacedLabel + u'_') +
-                                QStringLiteral("[0-9]{14}(-[0-9]{2})?\\.zip")),
+                                QStringLiteral("([0-9]{14})(-[0-9]{2})?\\.zip")),
                             QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -66,22 +63,22 @@ void tellUnconfirmed(const QString& source, const QString& kept, const RowTransf
 }
 
 void tellNotReplaced(const QString& kept, const RowTransfer& replaced, Messages& messages) {
-  const QString cause = replaced.atServer
+  const QString cause = replaced.atServer || !replaced.advice.isEmpty()
                             ? replaced.cause
                             : QStringLiteral("impossibile leggere l'archivio estratto dal salvataggio (%1)")
                                   .arg(replaced.cause);
-  messages.error(
-      restoreNotDoneLine() +
-      QStringLiteral("Il ripristino sul server non è riuscito: %1.\r"
-                     "I dati correnti sono conservati anche nel salvataggio %2.\r"
-                     "Ripetere il ripristino; se l'errore si ripete, scegliere un altro salvataggio o "
-                     "rivolgersi a chi gestisce il server.")
-          .arg(cause, shown(kept)));
+  const QString advice = !replaced.advice.isEmpty()
+                             ? replaced.advice
+                             : QStringLiteral(
+                                   "Ripetere il ripristino; se il problema si ripete, scegliere un altro "
+                                   "salvataggio o rivolgersi a chi gestisce il server dell'archivio.");
+  messages.error(restoreNotDoneLine() +
+                 QStringLiteral("Il ripristino sul server non è riuscito: %1.\r"
+                                "I dati correnti sono conservati anche nel salvataggio %2.\r%3")
+                     .arg(cause, shown(kept), advice));
 }
 
 }  // namespace
-
-QString serverRestoreRefusal(const BackupSettings&) { return {}; }
 
 QString keptServerZip(const BackupSettings& settings, const QDateTime& now) {
   const QString stem = settings.backupFolder + settings.baseName + u'_' + kReplacedLabel + u'_' +
@@ -95,29 +92,20 @@ QString keptServerZip(const BackupSettings& settings, const QDateTime& now) {
 }
 
 void pruneKeptServerZips(const BackupSettings& settings, int keep, const QString& spare) {
-  const QRegularExpression kept = keptZipName(settings);
+  const QRegularExpression keptName = keptZipName(settings);
   const QDir folder(settings.backupFolder);
-  QStringList names;
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
-    if (kept.match(name).hasMatch()) names << name;
-  // "...-02.ZIP" after "....ZIP" of the same second.
-  std::sort(names.begin(), names.end(),
-            [](const QString& a, const QString& b) { return a.chopped(4) < b.chopped(4); });
-  const QString spared = QFileInfo(spare).fileName();
-  for (qsizetype excess = names.size() - keep, i = 0; excess > 0 && i < names.size(); ++i) {
-    if (names[i] == spared) continue;
-    QFile::remove(folder.filePath(names[i]));
-    --excess;
+  QList<KeptStamp> kept;
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+    const QRegularExpressionMatch m = keptName.match(name);
+    if (m.hasMatch())
+      kept.append({name, m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).mid(1).toInt()});
   }
+  for (const QString& name : keptPastTheLimit(kept, keep, spare)) QFile::remove(folder.filePath(name));
 }
 
 bool restoreOntoServer(const BackupSettings& settings, const QString& source, const QString& restored,
                        Messages& messages, const BackupReport& report, int from, const QDateTime& now) {
   const BackupReport said = silentWhereEmpty(report);
-  if (const QString refused = serverRestoreRefusal(settings); !refused.isEmpty()) {
-    messages.error(refused);
-    return false;
-  }
   // The program's own folder: made without asking.
   if (const int error = disk::makeFolders(settings.backupFolder)) {
     messages.error(

@@ -6,20 +6,16 @@
 // kReplacedArchivesKept of them stay, and always the one this restore kept), then every row
 // is replaced in one server transaction (ServerSnapshot.h). A restore that fails leaves the
 // server as it was and says so; the kept zip stays, named in the message as the file's
-// restore names its kept copy.
+// restore names its kept copy. Another desk at work on the archive is no concern here: the
+// restore has the archive alone from its start (Restore.h).
 
 #include <QDateTime>
 #include <QString>
 
-#include "desk/core/backup/Backup.h"
+#include "desk/core/backup/BackupJob.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
-
-// Why the server's rows may not be replaced now, in the clerk's words; empty when they
-// may. Asked just before the server's rows are kept and replaced: where several desks share
-// the archive, a desk still at work on it refuses the restore here.
-QString serverRestoreRefusal(const BackupSettings& settings);
 
 // A free name for the zip of the rows a restore replaces, in the backup folder.
 QString keptServerZip(const BackupSettings& settings, const QDateTime& now);

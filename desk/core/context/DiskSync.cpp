@@ -139,7 +139,12 @@ int makeFolders(const QString& folder) {
   QStringList missing;
   for (QString at = target; !QFileInfo(at).isDir(); at = folderOf(at)) {
     struct stat st {};
-    if (::lstat(nativeName(at).constData(), &st) == 0) return at == target ? EEXIST : ENOTDIR;
+    if (::lstat(nativeName(at).constData(), &st) == 0) {
+      // Made a moment ago by another (a second desk making the same folder): there, whoever
+      // made it.
+      if (QFileInfo(at).isDir()) break;
+      return at == target ? EEXIST : ENOTDIR;
+    }
     if (errno != ENOENT) return lastSystemError();
     missing.prepend(at);
   }

@@ -111,6 +111,7 @@ SupplyResult SupplyImport::importSupply(const QString& folder, const QString& it
 
   SupplyResult result = SupplyResult::Failed;
   Unpacking unpacking;
+  rowsError_ = QSqlError();
   ArchiveTransaction transaction(context_.db);
   if (!transaction.begin()) {
     lastError_ = archiveFailureMessage(transaction.error());
@@ -174,13 +175,16 @@ std::optional<SupplyResult> SupplyImport::claimSupply(ArchiveTransaction& transa
   return SupplyResult::AlreadyAcquired;
 }
 
-QString SupplyImport::lostConnectionText(const QString& stun, bool folderRemoved) {
+// The server's own cause where it gave one (its shutdown notice), else the connection's.
+QString SupplyImport::lostConnectionText(const QString& stun, bool folderRemoved, const QSqlError& cause) {
+  const bool stopped = cause.nativeErrorCode().startsWith(QLatin1String("57"));
   return QStringLiteral(
-             "La fornitura %1 non è stata registrata: %2 durante la lettura e il server ha annullato quanto "
-             "era stato scritto; l'archivio è rimasto com'era%3.\rLeggere di nuovo la fornitura; se il "
-             "problema continua, rivolgersi a chi gestisce il server dell'archivio")
-      .arg(stun, archiveFailureCause(connectionClosedError(), ArchiveAdvice::Left),
-           folderRemoved ? QStringLiteral(" e la cartella della fornitura è stata rimossa") : QString());
+             "La fornitura %1 non è stata registrata: durante la lettura %2, e il server ha annullato quanto "
+             "era stato scritto; l'archivio è rimasto com'era%3.\rLeggere di nuovo la fornitura%4; se il "
+             "problema si ripete, rivolgersi a chi gestisce il server dell'archivio.")
+      .arg(stun, archiveFailureCause(stopped ? cause : connectionClosedError(), ArchiveAdvice::Left),
+           folderRemoved ? QStringLiteral(" e la cartella della fornitura è stata rimossa") : QString(),
+           stopped ? QStringLiteral(" quando il server sarà di nuovo in funzione") : QString());
 }
 
 // The supply is kept when its rows are committed, also where the disk did not confirm
@@ -191,12 +195,18 @@ SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const O
   const ArchiveWrite written = outcome ? transaction.commit() : ArchiveWrite::NotDone;
   if (written == ArchiveWrite::NotDone) {
     // The server took the transaction with the connection: nothing of the supply is kept.
-    const bool lost = connectionLost(context_.db, outcome ? transaction.error() : QSqlError());
+    // A cause the server gave before it went (a full disk, with which it may stop) is told
+    // as it is.
+    const QSqlError cause = outcome ? transaction.error() : rowsError_;
+    const QString state = cause.nativeErrorCode();
+    const bool lost = connectionLost(context_.db, cause) &&
+                      (!isServerError(cause) || state.startsWith(QLatin1String("08")) ||
+                       state.startsWith(QLatin1String("57")));
     lastError_ = outcome ? archiveFailureMessage(transaction.error()) : outcome.message;
     transaction.rollback();
     if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
     if (unpacking.inPlace && !supplyFolderInUse(context_.db, supplyFolder)) removeFolder(supplyFolder);
-    if (lost) lastError_ = lostConnectionText(stun, !QFileInfo::exists(supplyFolder));
+    if (lost) lastError_ = lostConnectionText(stun, !QFileInfo::exists(supplyFolder), cause);
     return SupplyResult::Failed;
   }
   if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
@@ -297,9 +307,12 @@ Outcome SupplyImport::unpackAndRead(const QString& folder, const QString& stun, 
   SupplyProgress part(progress, [&packages] { return packages.permille(); });
   ReadProgress* const reading = progress ? &part : nullptr;
   enum : size_t { kDocuments = 1, kCensus, kMetric, kAll };
-  auto failed = [&](const Outcome& failure) { return packages.failedAfterUnpacking(failure, reading); };
-
   SupplyRows rows(context_.db, supplyId);
+  auto failed = [&](const Outcome& failure) {
+    rowsError_ = rows.serverError();
+    return packages.failedAfterUnpacking(failure, reading);
+  };
+
   if (Outcome prepared = rows.prepare(); !prepared) return failed(prepared);
 
   if (Outcome unpackedDoc = packages.waitFor(kDocuments, reading); !unpackedDoc) return unpackedDoc;

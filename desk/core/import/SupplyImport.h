@@ -11,6 +11,7 @@
 // next import need not check them in full again (see ArchiveTables.h).
 
 #include <QList>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -86,7 +87,7 @@ class SupplyImport {
   };
   struct SupplyHeaders;
   std::optional<SupplyResult> claimSupply(ArchiveTransaction& transaction, const QString& stun);
-  static QString lostConnectionText(const QString& stun, bool folderRemoved);
+  static QString lostConnectionText(const QString& stun, bool folderRemoved, const QSqlError& cause);
   void log(QString line) const;
   static Outcome onTheDisk(Unpacking& unpacking, const QString& supplyFolder);
   SupplyResult commitSupply(ArchiveTransaction& transaction, const Outcome& outcome, const QString& stun,
@@ -102,6 +103,7 @@ class SupplyImport {
 
   DeskContext& context_;
   QString lastError_;
+  QSqlError rowsError_;  // the server's refusal of the supply's rows, this import's
   std::function<void()> beforeCommit_;
 };
 

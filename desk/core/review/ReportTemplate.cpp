@@ -69,7 +69,7 @@ QList<QSqlRecord> readAll(QSqlQuery& q) {
 }
 
 Report build(const DeskContext& ctx, const QString& title, const QString& templateName,
-             const QHash<QString, QString>& variables, QSqlQuery& query, bool ran) {
+             const QHash<QString, QString>& variables, ArchiveQuery& query, bool ran) {
   Report r;
   r.title = title;
   if (!ran) {

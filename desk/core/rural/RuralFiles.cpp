@@ -218,10 +218,18 @@ Outcome RuralFiles::readInTransaction(RuralKind kind, const QString& path, const
   if (!lines.openFile(path)) return unreadable();
   const QString belfiore = context_.ente ? context_.ente->belfiore.toUpper() : QString();
   std::string line;
-  while (lines.next(line)) {
+  for (qint64 number = 1; lines.next(line); ++number) {
     std::string_view rest = line;
     const std::string_view ente = rural::nextField(rest);
     const bool ours = fromCp1252(ente).toUpper() == belfiore;
+    // No text the server stores holds a NUL byte: refused on either archive, so that both
+    // hold the same rows and a backup of the file goes onto the server.
+    if (ours && line.find('\0') != std::string::npos)
+      return Outcome::failure(
+          QStringLiteral(
+              "La riga %1 del file contiene un carattere nullo, che l'archivio non ammette: il file "
+              "è danneggiato, richiederne una nuova copia.")
+              .arg(number));
     if (ours) {
       rural::nextField(rest);  // not used
       const QVariantList values = kind == RuralKind::Ter   ? terRow(rest)

@@ -128,19 +128,46 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
       {"22P02", archiveErrorText(SQLITE_MISMATCH)},
       {"42P01", archiveErrorText(SQLITE_ERROR)},
       {"08006", "il collegamento con il " + server +
-                    " si è interrotto: ripetere l'operazione; se il problema "
-                    "continua, " +
-                    who},
-      {"57P01", "il collegamento con il " + server +
-                    " si è interrotto: ripetere l'operazione; se il problema "
-                    "continua, " +
+                    " si è interrotto: ripetere l'operazione; se il problema si ripete, " + who},
+      // The server's shutdown notice and its other ends, in words: never "si è interrotto".
+      {"57P01",
+       "il " + server +
+           " ha chiuso il collegamento: è stato arrestato o riavviato, o chi lo gestisce ha chiuso i "
+           "collegamenti: attendere che il server sia di nuovo in funzione, poi ripetere l'operazione; "
+           "se il problema si ripete, " +
+           who},
+      {"57P02",
+       "il " + server +
+           " si è arrestato per un guasto e ha chiuso il collegamento: attendere che il server sia di "
+           "nuovo in funzione, poi ripetere l'operazione; se il problema si ripete, " +
+           who},
+      {"57P03", "il " + server +
+                    " non accetta ancora collegamenti (si sta avviando o arrestando): riprovare tra qualche "
+                    "minuto; se il problema si ripete, " +
                     who},
       {"28000", QString::fromUtf8("accesso all'archivio dei dati non ammesso dal ") + server + ": " + who},
-      {"53100", "spazio su disco esaurito sul " + server + ": " + who + ", poi ripetere l'operazione"},
-      {"53200",
-       QString::fromUtf8("risorse esaurite sul ") + server + QString::fromUtf8(": riprovare più tardi")},
+      {"42501",
+       "il " + server +
+           " non permette questa operazione all'utente con cui il programma si collega: per avere il "
+           "permesso, " +
+           who},
+      {"53100",
+       "spazio su disco esaurito sul " + server +
+           ": far liberare spazio sul disco del server (e riavviare il server, se si è arrestato) da chi "
+           "gestisce il server dell'archivio, poi ripetere l'operazione"},
+      {"53300",
+       "troppi utenti collegati al " + server + ": riprovare più tardi; se il problema si ripete, " + who},
+      {"53200", "risorse esaurite sul " + server + ": riprovare più tardi; se il problema si ripete, " + who},
       {"40P01", QString::fromUtf8("l'archivio dei dati è in uso da un altro utente: ripetere l'operazione")},
+      // Damage is XX001 and XX002 only; XX000 is the server's own fault.
       {"XX001", "l'archivio dei dati sul " + server + " risulta danneggiato: " + who},
+      {"XX002", "l'archivio dei dati sul " + server + " risulta danneggiato: " + who},
+      {"XX000", "errore interno del " + server + ": ripetere l'operazione; se il problema si ripete, " + who},
+      // A class without a cause of its own: words and the code, never the code alone.
+      {"0A000", "il " + server +
+                    " ha rifiutato l'operazione (codice 0A000): ripetere l'operazione; se il "
+                    "problema si ripete, " +
+                    who},
       {"58030", "errore di lettura o scrittura del disco sul " + server + ": " + who},
   };
   for (const auto& c : cases) {

@@ -13,30 +13,14 @@
 
 #include <cerrno>
 
-#include "desk/core/archive/ArchiveKeeping.h"
-#include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "support/DamagedArchives.h"
-#include "support/DiskCuts.h"
-#include "support/DiskSteps.h"
-#include "support/Folders.h"
+#include "support/KeptCopies.h"
 
-using pelorin::ArchiveReplacement;
-using pelorin::kDamagedLabel;
-using pelorin::kReplacedLabel;
-using pelorin::disk::Step;
-using pelorin::test::DiskCuts;
-using pelorin::test::DiskSteps;
-using pelorin::test::filesIn;
-using pelorin::test::readAll;
-using pelorin::test::writeFile;
+using namespace pelorin::test::keeping;
 
 namespace {
-
-// The program's clock at the time of these tests, and the stamp it gives kept names.
-const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 30, 0));
-constexpr const char* kStamp = "20261215093000";
 
 ino_t inodeOf(const QString& path) {
   struct stat st {};
@@ -94,6 +78,38 @@ TEST(ArchiveKeeping, KeepsWithinOneSecondAllSurviveAndSortByAge) {
   EXPECT_EQ(readAll(archive), "quarto");
   EXPECT_EQ(readAll(stem + "-02.db-journal"), "giornale di un altro");
   EXPECT_EQ(filesIn(dir.path()).size(), 6);
+}
+
+// The one rule that prunes every kind of kept copy: the oldest go first, by stamp and then
+// by number within the second (the names sort otherwise: "-02.db" before ".db"), the copy
+// this run kept is never one of them, and fewer than the limit lose nothing.
+TEST(ArchiveKeeping, PruningLetsTheOldestGoByStampThenNumberAndNeverTheOneJustKept) {
+  const QString first = "archivio-sostituito-20261215093000.db";
+  const QString second = "archivio-sostituito-20261215093000-02.db";
+  const QString tenth = "archivio-sostituito-20261215093000-10.db";
+  const QString later = "archivio-sostituito-20261215093001.db";
+  const QString newest = "archivio-sostituito-20270101000000.db";
+  const QList<pelorin::KeptStamp> kept{{later, "20261215093001", 1},
+                                       {tenth, "20261215093000", 10},
+                                       {newest, "20270101000000", 1},
+                                       {first, "20261215093000", 1},
+                                       {second, "20261215093000", 2}};
+  const struct {
+    const char* what;
+    int keep;
+    QString spare;
+    QStringList going;
+  } cases[] = {
+      {"the oldest two", 3, newest, {first, second}},
+      {"the one just kept is the oldest", 3, first, {second, tenth}},
+      {"the one just kept named by its path", 4, "/dati/" + first, {second}},
+      {"within the limit", 5, newest, {}},
+      {"none to keep", 0, "", {first, second, tenth, later, newest}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pelorin::keptPastTheLimit(kept, c.keep, c.spare), c.going);
+  }
 }
 
 // A second name where the disk gives links; a synced copy where it refuses them; any

@@ -10,28 +10,13 @@
 
 #include <cerrno>
 
-#include "desk/core/archive/ArchiveKeeping.h"
-#include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "support/DamagedArchives.h"
-#include "support/DiskCuts.h"
-#include "support/DiskSteps.h"
-#include "support/Folders.h"
+#include "support/KeptCopies.h"
 
-using pelorin::ArchiveReplacement;
-using pelorin::kReplacedLabel;
-using pelorin::disk::Step;
-using pelorin::test::DiskCuts;
-using pelorin::test::DiskSteps;
-using pelorin::test::filesIn;
-using pelorin::test::readAll;
-using pelorin::test::writeFile;
+using namespace pelorin::test::keeping;
 
 namespace {
-
-// The program's clock at the time of these tests, and the stamp it gives kept names.
-const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 30, 0));
-constexpr const char* kStamp = "20261215093000";
 
 void emptyFolder(const QString& folder) {
   for (const QString& name : filesIn(folder)) QFile::remove(folder + "/" + name);

@@ -14,6 +14,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/SideConnection.h"
 #include "support/DiskLog.h"
 #include "support/DiskSteps.h"
 #include "support/FileSizeLimit.h"
@@ -391,6 +392,31 @@ TEST(Archive, CreatingOverAnExistingFileIsRefused) {
   ASSERT_TRUE(t.exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'ROMA')"));
   EXPECT_FALSE(pelorin::createArchiveFile(t.context().paths.archiveFile(), pelorin::test::schemaFile()).ok);
   EXPECT_EQ(t.count("COMUNI"), 1);
+}
+
+// Side connections to archive files never meet: each has a name of its own, a read-only
+// one writes nothing, and none is left behind once it goes.
+TEST(Archive, SideConnectionsAreApartAndLeaveNoneBehind) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const QString file = t.context().paths.archiveFile();
+  t.archive().close();
+  const QStringList before = QSqlDatabase::connectionNames();
+  {
+    using Mode = pelorin::SideConnection::Mode;
+    const pelorin::SideConnection writing(file, Mode::ReadWrite);
+    const pelorin::SideConnection reading(file, Mode::ReadOnly);
+    QSqlDatabase w = writing.db();
+    QSqlDatabase r = reading.db();
+    ASSERT_NE(w.connectionName(), r.connectionName());
+    ASSERT_TRUE(w.open() && r.open());
+    EXPECT_TRUE(QSqlQuery(w).exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'ROMA')"));
+    EXPECT_FALSE(QSqlQuery(r).exec("INSERT INTO COMUNI (CODICE, NOME) VALUES ('F205', 'MILANO')"));
+    QSqlQuery count(r);
+    ASSERT_TRUE(count.exec("SELECT count(*) FROM COMUNI") && count.next());
+    EXPECT_EQ(count.value(0).toInt(), 1);
+  }
+  EXPECT_EQ(QSqlDatabase::connectionNames(), before);
 }
 
 // A commit that returned survives a power cut: in rollback-journal mode the folder is

@@ -170,8 +170,13 @@ TEST(ArchiveServer, TheSessionEndedInsideATransactionTakesItsWorkAndIsNotConnect
       }
       EXPECT_EQ(transaction.commit(), ArchiveWrite::NotDone);
       EXPECT_EQ(s.reconnects, 0);
-      EXPECT_TRUE(archiveFailureCause(transaction.error()).contains("si è interrotto"))
-          << transaction.error().text().toStdString();
+      // The server's own notice, told in words, whichever way it reached the desk: the
+      // statement's answer, or the last words read before the commit.
+      const QSqlError told = statementBetween ? error : transaction.error();
+      EXPECT_EQ(told.nativeErrorCode(), "57P01") << told.text().toStdString();
+      EXPECT_TRUE(
+          archiveFailureCause(told).contains("ha chiuso il collegamento: è stato arrestato o riavviato"))
+          << told.text().toStdString();
     }
     EXPECT_EQ(s.comuni(), 4);
     EXPECT_EQ(s.reconnects, 1);
@@ -195,7 +200,7 @@ TEST(ArchiveServer, AConnectionThatCannotBeMadeAgainIsToldWithTheServiceAndHost)
   EXPECT_EQ(told,
             QStringLiteral("Errore dell'archivio: impossibile collegarsi con il server dell'archivio dei "
                            "dati (servizio \"archivio\", host %1): verificare il collegamento alla rete e "
-                           "ripetere l'operazione; se il problema continua, rivolgersi a chi gestisce il "
+                           "ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il "
                            "server dell'archivio")
                 .arg(host));
   ASSERT_TRUE(s.t.server()->changeService({}));
@@ -262,12 +267,14 @@ TEST(ArchiveServer, ACommitWhoseAnswerNeverCameIsNotConfirmed) {
 // stays connected and no table is touched, whether the window asks first or not.
 TEST(ArchiveServer, TheRepairSaysThereIsNothingToRepairAndRepairsNothing) {
   OnServer s;
-  const QString nothing = QStringLiteral(
-                              "Riparazione non necessaria.\rL'archivio dei dati è sul server (servizio "
-                              "\"archivio\", host %1, database %2): il server tiene intere le sue tabelle e "
-                              "non c'è nulla da riparare.\rSe un'operazione segnala un errore dell'archivio, "
-                              "rivolgersi a chi gestisce il server dell'archivio.")
-                              .arg(s.t.archive().place().host, s.t.server()->databaseName());
+  const QString nothing =
+      QStringLiteral(
+          "La riparazione riguarda solo l'archivio dei dati in un file.\rL'archivio dei "
+          "dati è sul server (servizio \"archivio\", host %1, database %2): le sue tabelle "
+          "le custodisce il server stesso, e il programma non ha nulla da riparare.\rSe "
+          "un'operazione segnala che l'archivio sul server risulta danneggiato, rivolgersi "
+          "a chi gestisce il server dell'archivio.")
+          .arg(s.t.archive().place().host, s.t.server()->databaseName());
   {
     const ArchiveOffline offline(s.t.archive(), *s.t.context().tables, s.t.messages, ArchiveJob::Repair);
     EXPECT_TRUE(s.t.archive().isOpen());

@@ -13,29 +13,10 @@
 
 #include <cerrno>
 
-#include "desk/core/archive/ArchiveKeeping.h"
-#include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveStranded.h"
-#include "support/DiskCuts.h"
-#include "support/DiskSteps.h"
-#include "support/Folders.h"
+#include "support/KeptCopies.h"
 
-using pelorin::ArchiveReplacement;
-using pelorin::kDamagedLabel;
-using pelorin::kReplacedLabel;
-using pelorin::disk::Step;
-using pelorin::test::DiskCuts;
-using pelorin::test::DiskSteps;
-using pelorin::test::filesIn;
-using pelorin::test::readAll;
-using pelorin::test::writeFile;
-
-namespace {
-
-const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 30, 0));
-constexpr const char* kStamp = "20261215093000";
-
-}  // namespace
+using namespace pelorin::test::keeping;
 
 // At the next start only a replace's note puts side files back, and only where its kept
 // name still holds the archive itself; the kept name and the note then go. A note whose

@@ -211,12 +211,19 @@ TEST(ServerRowsReplaced, AReplaceRefusedHalfWayLeavesTheServerAsItWas) {
     const char* spoil;      // run on the file, its checks off
     const char* dropAfter;  // the table after which the connection ends
     const char* logged;     // in the log line
+    const char* cause;      // in the cause, where it is the backup's own
   } cases[] = {
       {"a date the server's check refuses, in the last table",
-       "UPDATE SOG SET NATOIL = '31/12/1999' WHERE ID_SOG = 65536", nullptr, "SOG"},
+       "UPDATE SOG SET NATOIL = '31/12/1999' WHERE ID_SOG = 65536", nullptr, "SOG", nullptr},
       {"a text where the server keeps a number", "UPDATE UIU SET SUPERFICIE = 'cento' WHERE ID_UIU = 5",
-       nullptr, "UIU"},
-      {"the connection ended after a table was filled", nullptr, "DM", "SC"},
+       nullptr, "UIU", nullptr},
+      {"the connection ended after a table was filled", nullptr, "DM", "SC", nullptr},
+      // The file takes it, the server never: told with its table, field and row.
+      {"a text holding a NUL byte",
+       "UPDATE SOG SET DENOMINAZIONE = 'RO' || char(0) || 'MA' WHERE ID_SOG = 65536", nullptr,
+       "SOG.DENOMINAZIONE della riga 65536",
+       "nella tabella SOG del salvataggio il campo DENOMINAZIONE della riga 65536 contiene un carattere "
+       "nullo"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,8 +247,12 @@ TEST(ServerRowsReplaced, AReplaceRefusedHalfWayLeavesTheServerAsItWas) {
     if (c.dropAfter) watch.tableDone = dropAfter(server, db, c.dropAfter);
     const RowTransfer replaced = pelorin::replaceServerRows(db, file, watch);
     EXPECT_EQ(replaced.write, pelorin::ArchiveWrite::NotDone);
-    EXPECT_TRUE(replaced.atServer);
+    EXPECT_EQ(replaced.atServer, c.cause == nullptr);
     EXPECT_FALSE(replaced.cause.isEmpty());
+    if (c.cause) {
+      EXPECT_TRUE(replaced.cause.startsWith(c.cause)) << replaced.cause.toStdString();
+      EXPECT_TRUE(replaced.advice.contains("sceglierne un altro")) << replaced.advice.toStdString();
+    }
     EXPECT_TRUE(replaced.logged.contains(c.logged)) << replaced.logged.toStdString();
     QSqlDatabase fresh = server.connect();
     EXPECT_TRUE(sameRows(before, archiveContent(fresh)));

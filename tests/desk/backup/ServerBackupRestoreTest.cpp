@@ -181,30 +181,62 @@ TEST_F(ServerBackupRestore, AFileBackupRestoresOntoTheServerKeepingItsRowsAsABac
 // A row the server refuses, met after other tables were replaced: the server keeps every
 // row it had, the kept zip stays and is named, and the server's own words go to the log.
 TEST_F(ServerBackupRestore, ARestoreTheServerRefusesHalfWayLeavesItsRowsAndTheKeptZip) {
-  const QString saved = fileBackup(1, "UPDATE UIU SET SUPERFICIE = 'cento' WHERE ID_UIU = 5");
-  plantEveryKind(db);
-  const ArchiveContent before = archiveContent(db);
+  const struct {
+    const char* what;
+    const char* spoil;   // on the archive file before its backup
+    const char* told;    // in the box
+    const char* logged;  // in the log
+  } cases[] = {
+      {"a text where the server keeps a number", "UPDATE UIU SET SUPERFICIE = 'cento' WHERE ID_UIU = 5",
+       "\rRipetere il ripristino; se il problema si ripete, scegliere un altro salvataggio o rivolgersi a "
+       "chi "
+       "gestisce il server dell'archivio.",
+       "22P02"},
+      // A file desk takes it; no repeat puts it onto the server: the table and what to do.
+      {"a text holding a NUL byte", "UPDATE SOG SET DENOMINAZIONE = 'RO' || char(0) || 'MA' WHERE ID_SOG = 5",
+       "Il ripristino sul server non è riuscito: nella tabella SOG del salvataggio il campo DENOMINAZIONE "
+       "della riga 5 contiene un carattere nullo, che l'archivio sul server non ammette.\r",
+       "carattere nullo nel campo SOG.DENOMINAZIONE della riga 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestArchive file;
+    TestServer onto;
+    ASSERT_TRUE(file.ok() && onto.ok() && onto.makeArchive());
+    const pelorin::AppPaths& paths = file.context().paths;
+    QDir(file.programFolder()).mkpath("Salvataggi");
+    BackupSettings restore = BackupSettings::forRestore(paths);
+    restore.archive = onto.db();
+    plantEveryKind(file.db(), 1);
+    file.exec(c.spoil);
+    file.archive().close();
+    const QString saved = QDir::cleanPath(paths.salvataggi()) + "/file.ZIP";
+    ASSERT_TRUE(pelorin::runBackup(BackupSettings::forBackup(paths), saved, file.messages));
+    file.messages.clear();
+    plantEveryKind(onto.db());
+    const ArchiveContent before = archiveContent(onto.db());
 
-  EXPECT_FALSE(pelorin::runRestore(restoreOnServer, saved, t.messages, {}, [] { return kNow; }));
-  EXPECT_TRUE(sameRows(before, archiveContent(server.connect())));
-  const QString kept = salvataggi() + "/PELORIN_sostituito_20261215093000.ZIP";
-  ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(t.messages.boxes()[0].kind, pelorin::test::RecordingMessages::Kind::Error);
-  const QString text = t.messages.lastText();
-  EXPECT_TRUE(
-      text.startsWith("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
-                      "Il ripristino sul server non è riuscito: "))
-      << text.toStdString();
-  EXPECT_TRUE(text.contains("\rI dati correnti sono conservati anche nel salvataggio " + kept + ".\r"))
-      << text.toStdString();
-  EXPECT_FALSE(text.contains("22P02")) << text.toStdString();
-  const QByteArray log = readAll(pelorin::ProgramLog::fileIn(t.programFolder()));
-  EXPECT_TRUE(log.contains("UIU") && log.contains("22P02")) << log.toStdString();
-  EXPECT_EQ(workLeft(), QStringList());
+    EXPECT_FALSE(pelorin::runRestore(restore, saved, file.messages, {}, [] { return kNow; }));
+    EXPECT_TRUE(sameRows(before, archiveContent(onto.connect())));
+    const QString kept = QDir::cleanPath(paths.salvataggi()) + "/PELORIN_sostituito_20261215093000.ZIP";
+    ASSERT_EQ(file.messages.boxes().size(), 1);
+    EXPECT_EQ(file.messages.boxes()[0].kind, pelorin::test::RecordingMessages::Kind::Error);
+    const QString text = file.messages.lastText();
+    EXPECT_TRUE(
+        text.startsWith("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
+                        "Il ripristino sul server non è riuscito: "))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\rI dati correnti sono conservati anche nel salvataggio " + kept + ".\r"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+    EXPECT_FALSE(text.contains(c.logged)) << text.toStdString();
+    const QByteArray log = readAll(pelorin::ProgramLog::fileIn(file.programFolder()));
+    EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
 
-  t.messages.clear();
-  ASSERT_TRUE(pelorin::runRestore(restoreOnServer, kept, t.messages)) << t.messages.lastText().toStdString();
-  EXPECT_TRUE(sameRows(before, archiveContent(db)));
+    file.messages.clear();
+    ASSERT_TRUE(pelorin::runRestore(restore, kept, file.messages)) << file.messages.lastText().toStdString();
+    EXPECT_TRUE(sameRows(before, archiveContent(onto.db())));
+  }
 }
 
 // The zips of replaced rows are bounded, the oldest by their stamp going first, never the
@@ -255,8 +287,9 @@ TEST_F(ServerBackupRestore, AServerBackupThatLosesItsConnectionWritesNoZip) {
   EXPECT_TRUE(t.messages.lastText().startsWith(
       "Salvataggio non eseguito.\rImpossibile leggere l'archivio sul server: "))
       << t.messages.lastText().toStdString();
-  EXPECT_TRUE(t.messages.lastText().endsWith(
-      "\rRipetere l'operazione; se l'errore si ripete, rivolgersi a chi gestisce il server."));
+  EXPECT_TRUE(
+      t.messages.lastText().endsWith("\rRipetere l'operazione; se il problema si ripete, rivolgersi a chi "
+                                     "gestisce il server dell'archivio."));
   EXPECT_EQ(readAll(target), "il salvataggio di ieri");
   EXPECT_EQ(workLeft(), QStringList());
   EXPECT_TRUE(

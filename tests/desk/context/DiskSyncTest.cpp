@@ -9,9 +9,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <latch>
 #include <memory>
 #include <thread>
 
@@ -173,6 +178,59 @@ TEST_F(DiskSyncTest, FoldersMadeNewAreSyncedIntoTheirParentsOrTakenBack) {
   write(QStringLiteral("file"), "file");
   EXPECT_EQ(disk::makeFolders(path(QStringLiteral("file/sotto"))), ENOTDIR);
   EXPECT_EQ(disk::makeFolders(path(QStringLiteral("file"))), EEXIST);
+}
+
+// Folders made by two at once (two desks reading supplies into a fresh program folder): a
+// folder the other made meanwhile is there, whoever made it, never a file in the way.
+// Threads of one program, then two programs, racing on many fresh folders.
+TEST_F(DiskSyncTest, TheSameFoldersMadeByTwoAtOnceAreMadeForBoth) {
+  constexpr int kRounds = 300;
+  const auto folder = [this](const char* who, int round) {
+    return path(QStringLiteral("%1/%2/FORNITURE/H501").arg(QLatin1String(who)).arg(round));
+  };
+  {
+    SCOPED_TRACE("two threads");
+    std::atomic<int> failures{0};
+    for (int round = 0; round < kRounds; ++round) {
+      std::latch start(2);
+      const auto make = [&] {
+        start.arrive_and_wait();
+        if (disk::makeFolders(folder("thread", round)) != 0) ++failures;
+      };
+      std::thread other(make);
+      make();
+      other.join();
+    }
+    EXPECT_EQ(failures, 0);
+  }
+  {
+    SCOPED_TRACE("two processes");
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = ::fork();
+      if (child == 0) {
+        char byte;
+        ::close(go[1]);
+        int failures = ::read(go[0], &byte, 1) == 1 ? 0 : 1;
+        for (int round = 0; round < kRounds; ++round)
+          failures += disk::makeFolders(folder("process", round)) != 0;
+        ::_exit(failures > 0 ? 1 : 0);
+      }
+      ASSERT_GT(child, 0);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    ::close(go[1]);
+    for (const pid_t child : children) {
+      int status = -1;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+  }
+  for (const char* who : {"thread", "process"})
+    for (int round = 0; round < kRounds; ++round) EXPECT_TRUE(QFileInfo(folder(who, round)).isDir());
 }
 
 TEST_F(DiskSyncTest, AFileSystemSyncOnAMissingFolderGivesTheReasonItCouldNotOpen) {

@@ -79,12 +79,14 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
        {"Impossibile raggiungere il server dell'archivio dei dati (servizio \"spento\", host " +
         noServer.path() +
         "): il server non risponde.\rVerificare il collegamento alla rete; se il problema "
-        "continua, " +
+        "si ripete, " +
         kWho + "."},
        "Collegamento con il server dell'archivio non riuscito (servizio \"spento\""},
       {"the service is in no service file",
        [](ServerDesk&) { return QStringLiteral("nessuno"); },
-       {"Il servizio \"nessuno\" dell'archivio, scritto in PELORIN.INI (ARCHIVIO\\SERVIZIO), non è definito "
+       {"Il servizio \"nessuno\" dell'archivio, scritto in PELORIN.INI (sezione ARCHIVIO, voce SERVIZIO), "
+        "non è "
+        "definito "
         "in "
         "nessun file dei servizi (",
         "Far definire il servizio su questo computer da chi gestisce il server dell'archivio, oppure "
@@ -118,13 +120,16 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
          return QStringLiteral("altrove");
        },
        {"Sul server dell'archivio dei dati (servizio \"altrove\", host ",
-        ") non esiste il database dell'archivio.\rPer far correggere il servizio o creare il database, " +
+        ") non esiste il database dell'archivio \"nessuno\".\rPer far correggere il servizio o creare il "
+        "database, " +
             kWho + "."},
        "Collegamento con il server dell'archivio non riuscito (servizio \"altrove\""},
       {"a database without tables",
        [](ServerDesk&) { return TestServer::service(); },
-       {") è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, chi gestisce il server "
-        "esegua PelorinMakeArchive --servizio archivio con l'elenco dei comuni, poi riavviare il programma."},
+       {") è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, far eseguire "
+        "PelorinMakeArchive --servizio archivio con l'elenco dei comuni a chi gestisce il server "
+        "dell'archivio, "
+        "poi riavviare il programma."},
        "Tabelle trovate sul server dell'archivio (servizio \"archivio\""},
       {"a database of other tables",
        [](ServerDesk& d) {
@@ -142,6 +147,20 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
        },
        {") contiene solo una parte delle tabelle dell'archivio: mancano sog.\r"},
        "Tabelle trovate sul server dell'archivio (servizio \"archivio\""},
+      // It would start, list and end without a word, and have its first import refused.
+      {"a role that may only read the archive",
+       [](ServerDesk& d) {
+         d.server.makeArchive();
+         d.server.exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + TestServer::passwordRole());
+         d.server.exec("GRANT UPDATE ON ORVEL TO " + TestServer::passwordRole());
+         d.serviceWithPassword(TestServer::rolePassword());
+         return QStringLiteral("chiave");
+       },
+       {"Il server dell'archivio dei dati (servizio \"chiave\", host ",
+        ") permette all'utente \"pelorin_chiave\" solo di leggere l'archivio: non può registrarvi forniture, "
+        "trasmissioni né esiti.\rPer avere il permesso di modificare l'archivio, " +
+            kWho + "."},
+       "Tabelle dell'archivio che l'utente pelorin_chiave non può modificare (servizio \"chiave\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,9 +224,8 @@ TEST(ServerStart, TheLogAndTheDescriptionNameTheServerArchiveWithoutItsPassword)
     desk.dataModule().end();
   }
   const QString host = d.server.value("SELECT current_setting('unix_socket_directories')").toString();
-  EXPECT_EQ(
-      described,
-      QStringLiteral("server: servizio \"chiave\", host %1, database %2").arg(host, d.server.databaseName()));
+  EXPECT_EQ(described, QStringLiteral("sul server (servizio \"chiave\", host %1, database %2)")
+                           .arg(host, d.server.databaseName()));
   const QString first = d.log().section('\n', 0, 0);
   EXPECT_TRUE(first.endsWith("  Avvio del programma, archivio: " + described)) << first.toStdString();
   EXPECT_FALSE(d.log().contains(TestServer::rolePassword()));

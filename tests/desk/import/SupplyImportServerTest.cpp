@@ -10,12 +10,11 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <functional>
-
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/Folders.h"
+#include "support/ImportProgressStub.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -27,21 +26,6 @@ using test::SupplyShape;
 
 const QString kStun = QStringLiteral("H501_202301");
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
-
-// Calls `then` at the given row read, once.
-struct RowSeam : ImportProgress {
-  void start(int) override {}
-  void status(const QString&) override {}
-  void itemPart(int) override {}
-  void advance() override {}
-  void finish() override {}
-  void rowRead() override {
-    if (++rows == at && then) then();
-  }
-  int at = 0;
-  int rows = 0;
-  std::function<void()> then;
-};
 
 class SupplyImportServer : public testing::Test {
  protected:
@@ -168,7 +152,7 @@ TEST_F(SupplyImportServer, ASupplyImportsOnceTheOtherDeskHasLetItGo) {
 TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNextImportWorks) {
   const QSqlDatabase other = archive_.secondConnection();
   const qint64 pid = archive_.value(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-  RowSeam seam;
+  test::ImportProgressStub seam;
   seam.at = 1;  // the supply's row is written, the first of its lists is being read
   seam.then = [&] {
     ASSERT_TRUE(archive_.server()->asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
@@ -186,14 +170,18 @@ TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNex
   ASSERT_GE(seam.rows, 1);
   const QStringList told = archive_.messages.texts();
   ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+  // The server's notice (as a stop sends it), in words, and what became of the supply.
   EXPECT_TRUE(told[0].startsWith(QStringLiteral(
       "Si è verificato un errore nella lettura dei file\rLa fornitura H501_202301 non è stata registrata: "
-      "il collegamento con il server dell'archivio dei dati")))
+      "durante la lettura il server dell'archivio dei dati")))
       << told[0].toStdString();
   EXPECT_TRUE(told[0].endsWith(QStringLiteral(
-      "si è interrotto durante la lettura e il server ha annullato quanto era stato scritto; l'archivio è "
-      "rimasto com'era e la cartella della fornitura è stata rimossa.\rLeggere di nuovo la fornitura; se il "
-      "problema continua, rivolgersi a chi gestisce il server dell'archivio")))
+      "ha chiuso il collegamento: è stato arrestato o riavviato, o chi lo gestisce ha chiuso i collegamenti, "
+      "e "
+      "il server ha annullato quanto era stato scritto; l'archivio è rimasto com'era e la cartella della "
+      "fornitura è stata rimossa.\rLeggere di nuovo la fornitura quando il server sarà di nuovo in funzione; "
+      "se "
+      "il problema si ripete, rivolgersi a chi gestisce il server dell'archivio.")))
       << told[0].toStdString();
   EXPECT_EQ(told[1], kDone);
   EXPECT_EQ(rows(other), QStringLiteral("0 0 0 0 0"));
@@ -203,6 +191,30 @@ TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNex
   EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
   EXPECT_EQ(rows(archive_.db()), QStringLiteral("1 2 4 8 4"));
+}
+
+// The server's disk full while the supply's rows are copied (53100, as a trigger raises
+// it here): told as the server's cause with the step the clerk can take, never as a
+// connection to read the supply again on; nothing of the supply is left.
+TEST_F(SupplyImportServer, AServerDiskFullDuringTheCopyIsToldAsItsOwnCause) {
+  ASSERT_TRUE(archive_.exec(
+      "CREATE FUNCTION disk_full() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+      "'could not extend file' USING ERRCODE = '53100'; END $$"));
+  ASSERT_TRUE(archive_.exec(
+      "CREATE TRIGGER disk_full BEFORE INSERT ON DM FOR EACH ROW EXECUTE FUNCTION disk_full()"));
+  EXPECT_EQ(importSupply(), SupplyResult::Failed);
+  const QStringList told = archive_.messages.texts();
+  ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+  EXPECT_TRUE(
+      told[0].startsWith("Si è verificato un errore nella lettura dei file\rErrore dell'archivio: spazio su "
+                         "disco esaurito sul server dell'archivio dei dati (servizio \"archivio\""))
+      << told[0].toStdString();
+  EXPECT_TRUE(
+      told[0].endsWith("far liberare spazio sul disco del server (e riavviare il server, se si è "
+                       "arrestato) da chi gestisce il server dell'archivio, poi ripetere l'operazione"))
+      << told[0].toStdString();
+  EXPECT_EQ(rows(archive_.db()), QStringLiteral("0 0 0 0 0"));
+  EXPECT_EQ(fornitureEntries(), QStringList{});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "desk/core/import/SupplyImport.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
+#include "support/ImportProgressStub.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -35,19 +36,6 @@ using test::ZipEntry;
 
 const QString kReadError = QStringLiteral("Si è verificato un errore nella lettura dei file");
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
-
-struct RecordingProgress : ImportProgress {
-  void start(int items) override { log.append(QStringLiteral("start %1").arg(items)); }
-  void status(const QString& text) override {
-    if (!text.isEmpty()) log.append(text);
-  }
-  void itemPart(int) override {}  // the dialog's test follows the bar
-  void advance() override { log.append(QStringLiteral("advance")); }
-  void finish() override { log.append(QStringLiteral("finish")); }
-  void rowRead() override { ++rows; }
-  QStringList log;
-  int rows = 0;
-};
 
 // Column name -> value of the first row the query gives.
 QVariantMap firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
@@ -121,7 +109,7 @@ class ImportTest : public testing::Test {
 
   test::TestArchive archive_;
   QString incoming_;
-  RecordingProgress progress_;
+  test::ImportProgressStub progress_;
 };
 
 // On both archives: the same rows, keys, counts and texts.

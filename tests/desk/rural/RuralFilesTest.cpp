@@ -264,6 +264,11 @@ TEST_P(RuralFilesOnBoth, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
   QStringList lines;
   for (int i = 1; i <= 120; ++i) lines << QStringLiteral("H501|x|%1|T").arg(i);
   const QString refused = writeFile(folder(), QStringLiteral("H501_KO.TER"), lines);
+  // A NUL byte in a text of the municipality's third line: no archive takes it.
+  const QString nul =
+      writeFile(folder(), QStringLiteral("H501_NUL.TER"),
+                {QStringLiteral("F205|x|1|T") + QChar(0), QStringLiteral("H501|x|2|T"),
+                 QStringLiteral("H501|x|3|T|1|1|1|1|1|1|E|Semi") + QChar(0) + QStringLiteral("nativo")});
   const QString missing = QDir(folder()).filePath(QStringLiteral("H501_NONE.TER"));
   const QString aFolder = QDir(folder()).filePath(QStringLiteral("H501_DIR.TER"));
   ASSERT_TRUE(QDir().mkpath(aFolder));
@@ -273,6 +278,9 @@ TEST_P(RuralFilesOnBoth, AFailureIsToldWithItsReasonAndLeavesNothingOfTheFile) {
     QString reason;
   } cases[] = {
       {"a row the archive refuses", refused, QStringLiteral("Terreno non ammesso")},
+      {"a NUL byte in a text", nul,
+       QStringLiteral("La riga 3 del file contiene un carattere nullo, che l'archivio non ammette: il file è "
+                      "danneggiato, richiederne una nuova copia.")},
       {"a file that is not there", missing,
        QStringLiteral("Impossibile leggere il file %1: file o cartella inesistente").arg(missing)},
       {"a folder chosen as the file", aFolder,

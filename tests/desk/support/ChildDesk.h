@@ -36,6 +36,7 @@
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/ChildBoxes.h"
+#include "support/ImportProgressStub.h"
 
 namespace pelorin::test {
 
@@ -76,27 +77,16 @@ inline void holdOnce(bool& held) {
   std::getline(std::cin, line);
 }
 
-// The import's progress, held at its first row read when asked.
-struct HeldImport : ImportProgress {
-  void start(int) override {}
-  void status(const QString&) override {}
-  void itemPart(int) override {}
-  void advance() override {}
-  void finish() override {}
-  void rowRead() override {
-    if (atRead) holdOnce(held);
-  }
-  bool atRead = false;
-  bool held = false;
-};
-
 // `seam` empty: not held.
 inline void import(DataModule& dm, const QString& folder, const QString& seam = {}) {
   SupplyImport supplies(dm.context());
-  HeldImport progress;
-  progress.atRead = seam == QLatin1String("lettura");
-  if (seam == QLatin1String("registrazione"))
-    supplies.setBeforeCommit([&progress] { holdOnce(progress.held); });
+  ImportProgressStub progress;
+  bool held = false;
+  if (seam == QLatin1String("lettura")) {
+    progress.at = 1;
+    progress.then = [&held] { holdOnce(held); };
+  }
+  if (seam == QLatin1String("registrazione")) supplies.setBeforeCommit([&held] { holdOnce(held); });
   QList<SupplyItem> items;
   for (const QString& name : supplies.listSupplies(folder)) items.append({name, true});
   supplies.importSupplies(folder, items, seam.isEmpty() ? nullptr : &progress);
