@@ -14,7 +14,12 @@
 --  * an index that gives a list its order ends with the table's key and puts empty values
 --    first, as the list reads them: the file's index holds the key (its row number) and
 --    sorts empty values first by itself. Otherwise each page of a long list is a sort of
---    every row on the server.
+--    every row on the server;
+--  * a list filtered by its link counts its rows when it opens, and the server counts by
+--    visiting every matching entry: an index "idx_count_" of the link alone, which the server
+--    only has, keeps that pass small (equal values share one entry's room), where the list's
+--    own index holds a key in every entry and the table a whole row. The file counts on the
+--    list's index.
 
 -- Municipality register (read only), shown by name.
 CREATE TABLE COMUNI (
@@ -67,6 +72,7 @@ CREATE TABLE ORVEL (
 );
 CREATE INDEX idx_md_ORVEL ON ORVEL (ID_PACCHETTO, PROTOCOLLO NULLS FIRST, ID_ORVEL);
 CREATE INDEX idx_ORVEL_PROTOCOLLO ON ORVEL (PROTOCOLLO);
+CREATE INDEX idx_count_ORVEL ON ORVEL (ID_PACCHETTO);
 
 -- Units of a supply (census data).
 CREATE TABLE UIU (
@@ -112,6 +118,7 @@ CREATE TABLE UIU (
 CREATE INDEX idx_md_UIU ON UIU (ID_PACCHETTO, ID_IMMOBILE NULLS FIRST, ID_UIU);
 CREATE INDEX idx_UIU_unit ON UIU (PROTOCOLLO NULLS FIRST, ID_IMMOBILE NULLS FIRST, ID_UIU);
 CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO);
+CREATE INDEX idx_count_UIU ON UIU (ID_PACCHETTO);
 
 -- Room polygons of the units of a supply (metric data).
 CREATE TABLE DM (
@@ -208,6 +215,7 @@ CREATE TABLE TRASM_DETAIL (
   PERIODO text COLLATE "C"
 );
 CREATE INDEX idx_md_TRASM_DETAIL ON TRASM_DETAIL (ID_TRASM, ID_TRASM_DETAIL);
+CREATE INDEX idx_count_TRASM_DETAIL ON TRASM_DETAIL (ID_TRASM);
 
 -- Rural buildings: parcels.
 CREATE TABLE TER (

@@ -1,12 +1,15 @@
 // The archive on a server has the file's structure: both are read back from the databases
 // themselves (the file's pragmas, the server's catalogs) and set side by side, so a change
-// to one script without the other fails here.
+// to one script without the other fails here. The server's own count indexes stand aside,
+// each checked against the file's index that counts the same rows.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerSchema.h"
@@ -92,7 +95,9 @@ QStringList fileShape(const QSqlDatabase& db) {
   return lines;
 }
 
-QStringList serverIndexes(const QSqlDatabase& db, const QString& table) {
+// The server's own count indexes ("idx_count_", the file has none) go to `counts` as
+// "table index name (columns)", unique or not, the others to the lines returned.
+QStringList serverIndexes(const QSqlDatabase& db, const QString& table, QStringList* counts) {
   QSqlQuery q(db);
   EXPECT_TRUE(q.prepare(
       "SELECT i.relname, x.indisunique, string_agg(a.attname, ', ' ORDER BY k.pos), "
@@ -113,13 +118,15 @@ QStringList serverIndexes(const QSqlDatabase& db, const QString& table) {
     QString columns = q.value(2).toString();
     const QString key = QStringLiteral(", ") + q.value(3).toString();
     if (!q.value(3).isNull() && columns.endsWith(key)) columns.chop(key.size());
-    lines << QStringLiteral("%1 index %2%3 (%4)")
-                 .arg(table, q.value(0).toString(), q.value(1).toBool() ? " unique" : "", columns);
+    const QString name = q.value(0).toString();
+    (name.startsWith("idx_count_") ? *counts : lines)
+        << QStringLiteral("%1 index %2%3 (%4)")
+               .arg(table, name, q.value(1).toBool() ? " unique" : "", columns);
   }
   return lines;
 }
 
-QStringList serverShape(const QSqlDatabase& db) {
+QStringList serverShape(const QSqlDatabase& db, QStringList* counts) {
   QStringList lines;
   for (const QString& table : serverTables(db)) {
     QSqlQuery q(db);
@@ -144,7 +151,7 @@ QStringList serverShape(const QSqlDatabase& db) {
       if (!q.value(4).isNull()) line += " default " + q.value(4).toString().remove("::text");
       lines << line;
     }
-    lines << serverIndexes(db, table);
+    lines << serverIndexes(db, table, counts);
   }
   return lines;
 }
@@ -191,7 +198,20 @@ TEST(ServerSchema, TablesColumnsKeysDefaultsAndIndexesAreTheFilesInTheServersFor
   ASSERT_TRUE(a.ready());
   const QStringList file = fileShape(a.file.db());
   ASSERT_GT(file.size(), 150);  // the pragmas were read
-  EXPECT_EQ(text(serverShape(a.server.db())), text(file));
+  QStringList counts;
+  EXPECT_EQ(text(serverShape(a.server.db(), &counts)), text(file));
+  // A count index of the server's own is not unique and counts what the file counts on an
+  // index of the same table that begins with the same fields.
+  ASSERT_FALSE(counts.isEmpty());
+  for (const QString& count : counts) {
+    const QString table = count.section(' ', 0, 0);
+    const QString fields = count.section('(', 1).chopped(1);
+    const bool led = std::any_of(file.begin(), file.end(), [&](const QString& line) {
+      return line.startsWith(table + " index ") && !line.contains(" unique (") &&
+             (line.endsWith('(' + fields + ')') || line.contains('(' + fields + ", "));
+    });
+    EXPECT_TRUE(led && !count.contains(" unique (")) << count.toStdString();
+  }
 }
 
 TEST(ServerSchema, ChecksRefuseTheSameValuesOnBoth) {

@@ -2,7 +2,7 @@
 // "Gestione dati", two unit searches, reaching the last unit, the transmissions and
 // the rural-buildings grids, and the peak memory of the program (see README.md).
 //
-//   desk_grids_bench [--server] [large units] [small units]     (defaults 100000 and 1000)
+//   desk_grids_bench [--server] [large units] [small units] [rounds]   (defaults 100000, 1000, 1)
 //
 // --server: both archives on a server (a database each on the test server of this
 // build folder, started here if it is not running), the desk set to it in PELORIN.INI.
@@ -10,7 +10,8 @@
 // document); the transmission of all its documents and as many parcels and subjects
 // as units are written straight into the archive. Each size is measured by a fresh
 // run of this program (so its peak memory is the program's own), the small one
-// before and after the large one; the ratios are large against small. Before them,
+// before and after the large one, in as many rounds as asked (the median of each
+// figure, against a machine's other load); the ratios are large against small. Before them,
 // the first start on each archive (the data module's start alone) is timed on its
 // own: written by other means, its tables are all checked then.
 
@@ -27,6 +28,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -269,8 +271,10 @@ int main(int argc, char** argv) {
   const int first = server ? 2 : 1;
   const int large = argc > first ? std::atoi(argv[first]) : 100000;
   const int small = argc > first + 1 ? std::atoi(argv[first + 1]) : 1000;
-  if (large <= 0 || small <= 0) {
-    std::fprintf(stderr, "uso: %s [--server] [unità archivio grande] [unità archivio piccolo]\n", argv[0]);
+  const int rounds = argc > first + 2 ? std::atoi(argv[first + 2]) : 1;
+  if (large <= 0 || small <= 0 || rounds <= 0) {
+    std::fprintf(stderr, "uso: %s [--server] [unità archivio grande] [unità archivio piccolo] [giri]\n",
+                 argv[0]);
     return 2;
   }
   std::optional<pelorin::test::BenchServer> benchServer;
@@ -290,24 +294,36 @@ int main(int argc, char** argv) {
 
   const auto firstSmall = runMeasure(smallArchive, QStringLiteral("--primo-avvio"));
   const auto firstBig = runMeasure(largeArchive, QStringLiteral("--primo-avvio"));
-  const auto before = runMeasure(smallArchive);
-  const auto big = runMeasure(largeArchive);
-  const auto after = runMeasure(smallArchive);
-  if (firstSmall.isEmpty() || firstBig.isEmpty() || before.isEmpty() || big.isEmpty() || after.isEmpty() ||
-      before.size() != big.size())
-    return 1;
-  // The first start (one run of each size) leads the table.
-  const auto largeRuns = firstBig + big, smallBefore = firstSmall + before, smallAfter = firstSmall + after;
+  // Rounds of the small archive then the large one, and the small one once more at the end.
+  QList<QList<QPair<QString, double>>> smallRuns{runMeasure(smallArchive)}, largeRuns;
+  for (int round = 0; round < rounds; ++round) {
+    largeRuns.append(runMeasure(largeArchive));
+    smallRuns.append(runMeasure(smallArchive));
+  }
+  if (firstSmall.isEmpty() || firstBig.isEmpty() || smallRuns.first().isEmpty()) return 1;
+  for (const auto& runs : {smallRuns, largeRuns})
+    for (const auto& run : runs)
+      if (run.size() != smallRuns.first().size()) return 1;
+  // The first start (one run of each size) leads the table; each other figure is the
+  // lower median of its runs (of the small archive's two runs in one round, the better).
+  const auto median = [](const QList<QList<QPair<QString, double>>>& runs, qsizetype i) {
+    QList<double> values;
+    for (const auto& run : runs) values.append(run.at(i).second);
+    std::sort(values.begin(), values.end());
+    return values.at((values.size() - 1) / 2);
+  };
+  QList<QPair<QString, double>> largeFigures = firstBig, smallFigures = firstSmall;
+  for (qsizetype i = 0; i < smallRuns.first().size(); ++i) {
+    largeFigures.append({largeRuns.first().at(i).first, median(largeRuns, i)});
+    smallFigures.append({smallRuns.first().at(i).first, median(smallRuns, i)});
+  }
   std::printf("%-28s %12s %12s %8s\n", "", qPrintable(QStringLiteral("%1 unità").arg(small)),
               qPrintable(QStringLiteral("%1 unità").arg(large)), "x");
-  for (qsizetype i = 0; i < largeRuns.size(); ++i) {
-    // The small archive's figure: the better of its two runs.
-    const double reference =
-        std::min(smallBefore.at(i).second, smallAfter.value(i, smallBefore.at(i)).second);
-    const bool memory = largeRuns.at(i).first.endsWith(QLatin1String("_MB"));
-    std::printf("%-28s %12.*f %12.*f %8.2f\n", qPrintable(largeRuns.at(i).first), memory ? 1 : 3, reference,
-                memory ? 1 : 3, largeRuns.at(i).second,
-                reference > 0 ? largeRuns.at(i).second / reference : 0.0);
+  for (qsizetype i = 0; i < largeFigures.size(); ++i) {
+    const double reference = smallFigures.at(i).second, figure = largeFigures.at(i).second;
+    const bool memory = largeFigures.at(i).first.endsWith(QLatin1String("_MB"));
+    std::printf("%-28s %12.*f %12.*f %8.2f\n", qPrintable(largeFigures.at(i).first), memory ? 1 : 3,
+                reference, memory ? 1 : 3, figure, reference > 0 ? figure / reference : 0.0);
   }
   return 0;
 }
