@@ -135,7 +135,9 @@ class OfficeDay : public ::testing::TestWithParam<ArchiveKind> {
     // folder named as an Italian office may name it (no blank: the maker refuses one).
     programFolder_ = work_.filePath(QStringLiteral("sede_dell'ente_città/PELORIN"));
     ASSERT_TRUE(copyProgramFolder(PELORIN_TEST_INSTALL, QFile::encodeName(programFolder_).toStdString()));
-    if (GetParam() == ArchiveKind::Server) ASSERT_NO_FATAL_FAILURE(putArchiveOnServer());
+    if (GetParam() == ArchiveKind::Server) {
+      ASSERT_NO_FATAL_FAILURE(putArchiveOnServer());
+    }
     incoming_ = work_.filePath(QStringLiteral("arrivi"));
     ASSERT_TRUE(QDir().mkpath(incoming_));
 

@@ -57,7 +57,7 @@ Waited waitFor(ArchiveQuery& query, const QString& lock, int kind, qint64 wait, 
 }
 
 ArchiveLocks::Answer held(const QString& cause, const QString& message) {
-  return {ArchiveLocks::Answer::Result::Held, cause, message};
+  return {ArchiveLocks::Answer::Result::Held, cause, message, QSqlError()};
 }
 
 QString lockName(int kind, const QString& stun) {
@@ -181,7 +181,8 @@ ArchiveLocks::Answer ArchiveLocks::outsideTransaction(const QString& what) const
       Answer::Result::Failed,
       QStringLiteral("%1 chiesto fuori da una transazione: finirebbe con la sua stessa istruzione").arg(what),
       QStringLiteral("L'operazione non può essere eseguita per un errore interno del programma.\r"
-                     "Ripetere l'operazione; se il problema si ripete, chiamare l'assistenza.")};
+                     "Ripetere l'operazione; se il problema si ripete, chiamare l'assistenza."),
+      QSqlError()};
 }
 
 ArchiveLocks::Answer ArchiveLocks::failed(const ArchiveQuery& query) const {

@@ -92,8 +92,9 @@ TEST_P(GridChangedRow, AnEditOverAnotherDesksChangeIsRefusedAndTheListReadAgain)
     EXPECT_EQ(description(7), c.descriptionAfter);
     EXPECT_FALSE(list.isDirty()) << "the list shows the archive's rows";
     EXPECT_EQ(list.rowCount(), c.rowsAfter);
-    if (c.rowsAfter == 2)
+    if (c.rowsAfter == 2) {
       EXPECT_EQ(list.index(list.rowOfKey(7), column("DESCRIZIONE")).data().toString(), c.descriptionAfter);
+    }
   }
 }
 

@@ -430,10 +430,11 @@ TEST_P(SupplyImportTest, ARowTheArchiveRefusesNamesNoListFile) {
   ASSERT_TRUE(writeSupply(QStringLiteral("H501_202301")));
   // A trigger that refuses every row, as each archive writes one.
   const bool server = archive_.onServer();
-  if (server)
+  if (server) {
     ASSERT_TRUE(
         archive_.exec(QStringLiteral("CREATE FUNCTION rifiuta() RETURNS trigger LANGUAGE plpgsql AS "
                                      "$$BEGIN RAISE EXCEPTION 'riga rifiutata'; END$$")));
+  }
   const QString create = server ? QStringLiteral(
                                       "CREATE TRIGGER rifiuta BEFORE INSERT ON %1 FOR EACH ROW "
                                       "EXECUTE FUNCTION rifiuta()")

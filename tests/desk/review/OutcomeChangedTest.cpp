@@ -109,7 +109,9 @@ TEST(OutcomeChangedOnServer, TheSessionsFirstWriteFindsTheDocumentAsRead) {
     OutcomeSession mine(t.db());
     ASSERT_TRUE(mine.begin(1));
     const bool open = c.told == kHeldNow;
-    if (open) ASSERT_TRUE(other.exec("BEGIN"));
+    if (open) {
+      ASSERT_TRUE(other.exec("BEGIN"));
+    }
     ASSERT_TRUE(other.exec(c.other)) << other.lastError().text().toStdString();
 
     IncoherenceRow row;
@@ -120,8 +122,12 @@ TEST(OutcomeChangedOnServer, TheSessionsFirstWriteFindsTheDocumentAsRead) {
     EXPECT_EQ(mine.lastError(), c.told);
     EXPECT_EQ(mine.changedMeanwhile(), !c.told.isEmpty());
     EXPECT_EQ(mine.active(), c.told.isEmpty());
-    if (open) ASSERT_TRUE(other.exec("ROLLBACK"));
-    if (mine.active()) EXPECT_EQ(mine.commit(), ArchiveWrite::Done) << mine.lastError().toStdString();
+    if (open) {
+      ASSERT_TRUE(other.exec("ROLLBACK"));
+    }
+    if (mine.active()) {
+      EXPECT_EQ(mine.commit(), ArchiveWrite::Done) << mine.lastError().toStdString();
+    }
     EXPECT_EQ(t.count("ESITOFAB"), c.told.isEmpty() ? 1 : 0);
   }
 }
