@@ -70,7 +70,8 @@ QString notConnected(const QString& service, const QSqlError& error) {
         .arg(quoted(service), pelorin::serviceFiles().join(QStringLiteral(", ")), detail);
   return QStringLiteral(
              "Impossibile collegarsi al server dell'archivio (servizio %1). Controllare il "
-             "servizio, la rete e che il server sia acceso, o rivolgersi a chi cura il server.\n"
+             "servizio, la rete e che il server sia acceso, o rivolgersi a chi gestisce il server "
+             "dell'archivio.\n"
              "Dettaglio: %2")
       .arg(quoted(service), detail);
 }
@@ -155,7 +156,7 @@ int makeOnService(const QString& service, const QString& list) {
   if (!pelorin::isServiceName(service))
     return failed(
         QStringLiteral("Nome di servizio non valido: %1. Il nome del servizio può contenere solo lettere, "
-                       "cifre e i segni _ - .")
+                       "cifre, trattini (-), trattini bassi (_) e punti (.).")
             .arg(quoted(service)));
   const QString connection = QStringLiteral("make-server");
   int rc = 0;

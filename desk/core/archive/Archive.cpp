@@ -74,8 +74,9 @@ Outcome Archive::openFile() {
                                 .arg(QDir::toNativeSeparators(file_)));
   }
   if (!db_.open()) {
-    return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
-                                .arg(QDir::toNativeSeparators(file_), archiveFailureCause(db_.lastError())));
+    return Outcome::failure(
+        QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
+            .arg(QDir::toNativeSeparators(file_), asSentences(archiveFailureCause(db_.lastError()))));
   }
   // A damaged file refuses the level too, and is opened all the same: nothing can be
   // written through a schema that cannot be read, and the checks that follow tell the
@@ -84,8 +85,9 @@ Outcome Archive::openFile() {
   if (const QSqlError error = makeCommitsDurable(db_);
       error.isValid() && !isArchiveDamage(archiveErrorCode(error))) {
     db_.close();
-    return Outcome::failure(QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
-                                .arg(QDir::toNativeSeparators(file_), archiveFailureCause(error)));
+    return Outcome::failure(
+        QStringLiteral("Impossibile aprire l'archivio dei dati %1:\r%2")
+            .arg(QDir::toNativeSeparators(file_), asSentences(archiveFailureCause(error))));
   }
   ArchiveDamageWatch::watch(file_);
   return Outcome::success();
@@ -132,7 +134,7 @@ Outcome Archive::holdServer() {
   QString mark;
   if (const QSqlError error = readRestoreMark(db_, &mark); error.isValid())
     return Outcome::failure(QStringLiteral("Impossibile leggere l'archivio sul server (%1):\r%2")
-                                .arg(place_.text(), archiveFailureCause(error)));
+                                .arg(place_.text(), asSentences(archiveFailureCause(error))));
   knowRestoreMark(db_, mark);
   return Outcome::success();
 }
@@ -166,7 +168,7 @@ Outcome Archive::checkServerTables() {
   if (const QSqlError error = findServerTables(db_, &found); error.isValid())
     return Outcome::failure(
         QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
-            .arg(place_.text(), archiveFailureCause(error)));
+            .arg(place_.text(), asSentences(archiveFailureCause(error))));
   const QString problem = serverTablesProblem(found, place_);
   if (problem.isEmpty()) return checkServerPrivileges();
   logArchiveError({}, QStringLiteral("Tabelle trovate sul server dell'archivio (%1): %2; mancanti: %3")
@@ -182,15 +184,14 @@ Outcome Archive::checkServerPrivileges() {
   QString role;
   if (const QSqlError error = findUnchangeableTables(db_, &unchangeable, &role); error.isValid())
     return Outcome::failure(
-        QStringLiteral(
-            "Impossibile leggere i permessi sull'archivio del server dell'archivio dei dati (%1):\r%2")
-            .arg(place_.named(), archiveFailureCause(error)));
+        QStringLiteral("Impossibile leggere i permessi dell'utente sull'archivio sul server (%1):\r%2")
+            .arg(place_.text(), asSentences(archiveFailureCause(error))));
   if (unchangeable.isEmpty()) return Outcome::success();
   logArchiveError({}, QStringLiteral("Tabelle dell'archivio che l'utente %1 non può modificare (%2): %3")
                           .arg(role, place_.text(), unchangeable.join(u' ')));
   return Outcome::failure(
       QStringLiteral(
-          "Il server dell'archivio dei dati (%1) permette all'utente \"%2\" solo di leggere "
+          "Il server dell'archivio (%1) permette all'utente \"%2\" solo di leggere "
           "l'archivio: non può registrarvi forniture, trasmissioni né esiti.\rPer avere il permesso "
           "di modificare l'archivio, rivolgersi a chi gestisce il server dell'archivio.")
           .arg(place_.named(), role));

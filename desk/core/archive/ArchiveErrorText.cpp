@@ -72,11 +72,12 @@ Cause causeOf(int sqliteCode) {
 const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
 const QString kIfRepeated = QStringLiteral("; se il problema si ripete, ") + kWhoLooksAfter;
 
-// "il server dell'archivio dei dati (servizio "X", host H)", as far as it is known; `article`
-// is the article as a preposition takes it ("il", "sul", "dal").
+// "il server dell'archivio (servizio "X", host H)", as far as it is known; `article` is the
+// article as a preposition takes it ("il", "sul", "dal"). The server has this one name in
+// every text, and its administrator is "chi gestisce il server dell'archivio".
 QString theServer(const char* article = "il") {
   const ServerPlace place = currentServerPlace();
-  const QString server = QLatin1String(article) + QStringLiteral(" server dell'archivio dei dati");
+  const QString server = QLatin1String(article) + QStringLiteral(" server dell'archivio");
   return place.known() ? server + QStringLiteral(" (%1)").arg(place.named()) : server;
 }
 
@@ -95,12 +96,11 @@ Cause serverCauseOf(const QString& state) {
   // The server's shutdown notice: stopped or restarted by its administrator, or its session
   // ended by one.
   if (is("57P01"))
-    return {
-        QStringLiteral("%1 ha chiuso il collegamento: è stato arrestato o riavviato, o chi lo gestisce ha "
-                       "chiuso i collegamenti")
-            .arg(theServer()),
-        QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
-            kIfRepeated};
+    return {QStringLiteral("%1 ha chiuso il collegamento (è stato arrestato o riavviato, o chi gestisce il "
+                           "server dell'archivio ha chiuso i collegamenti)")
+                .arg(theServer()),
+            QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
+                kIfRepeated};
   if (is("57P02"))
     return {QStringLiteral("%1 si è arrestato per un guasto e ha chiuso il collegamento").arg(theServer()),
             QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
@@ -114,7 +114,9 @@ Cause serverCauseOf(const QString& state) {
             QStringLiteral("ripetere l'operazione")};
   if (is("57014")) return causeOf(SQLITE_INTERRUPT);
   if (inClass("57"))
-    return {QStringLiteral("%1 ha interrotto l'operazione per ordine di chi lo gestisce").arg(theServer()),
+    return {QStringLiteral("%1 ha interrotto l'operazione per ordine di chi gestisce il server "
+                           "dell'archivio")
+                .arg(theServer()),
             QStringLiteral("ripetere l'operazione") + kIfRepeated};
   if (inClass("28"))
     return {QStringLiteral("accesso all'archivio dei dati non ammesso %1").arg(theServer("dal")),
@@ -243,7 +245,14 @@ QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice) {
 
 QString archiveFailureMessage(const QSqlError& error, ArchiveAdvice advice) {
   const QString cause = archiveFailureCause(error, advice);
-  return writtenForTheClerk(error) ? cause : QStringLiteral("Errore dell'archivio: ") + cause;
+  return writtenForTheClerk(error) ? cause : QStringLiteral("Errore dell'archivio: ") + asSentences(cause);
+}
+
+QString asSentences(const QString& cause) {
+  QStringList lines = cause.split(u'\r');
+  for (QString& line : lines)
+    if (!line.isEmpty() && !line.endsWith(u'.')) line += u'.';
+  return lines.join(u'\r');
 }
 
 void setArchiveLogFile(const QString& file) {

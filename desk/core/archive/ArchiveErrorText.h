@@ -24,11 +24,15 @@ QString archiveErrorText(int sqliteCode, ArchiveAdvice advice = ArchiveAdvice::G
 QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice = ArchiveAdvice::Given);
 
 // The one message of an archive step that failed, for a box the clerk is shown now:
-// "Errore dell'archivio: " and the cause; a trigger's refusal as its author wrote it.
+// "Errore dell'archivio: " and the cause, as sentences; a trigger's refusal as its author
+// wrote it.
 // Damage in it counts as told (ArchiveDamageWatch).
 QString archiveFailureMessage(const QSqlError& error, ArchiveAdvice advice = ArchiveAdvice::Given);
 // The cause alone, for a box whose own text heads it; damage counts as told as well.
 QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice = ArchiveAdvice::Given);
+// A cause, or a cause and damage's way out, as the last sentences of a box: every line of
+// it ends with a full stop.
+QString asSentences(const QString& cause);
 
 // A trigger's refusal: it carries the text its author wrote for the clerk.
 bool writtenForTheClerk(const QSqlError& error);

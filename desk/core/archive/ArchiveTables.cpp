@@ -77,7 +77,7 @@ Outcome ArchiveTables::probeServerTable(const QString& table) {
   ArchiveQuery q(archive_.database());
   if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table)))
     return Outcome::failure(QStringLiteral("Impossibile aprire la tabella %1:\r%2")
-                                .arg(table, archiveFailureCause(q.lastError())));
+                                .arg(table, asSentences(archiveFailureCause(q.lastError()))));
   open_.insert(table, {});
   return Outcome::success();
 }

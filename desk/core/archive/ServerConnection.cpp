@@ -99,22 +99,21 @@ ServerFault diagnoseServerConnection(const QString& service) {
 }
 
 QString ServerFault::text() const {
-  const QString server = QStringLiteral("il server dell'archivio dei dati (%1)").arg(place.named());
+  const QString server = QStringLiteral("il server dell'archivio (%1)").arg(place.named());
   const QString Server = u'I' + server.mid(1);
   const QString user = QStringLiteral("\"%1\"").arg(this->user);
   switch (kind) {
     case Kind::BadName:
       return QStringLiteral(
                  "Il nome del servizio dell'archivio scritto in PELORIN.INI (sezione ARCHIVIO, voce "
-                 "SERVIZIO), "
-                 "\"%1\", non è valido: può contenere solo lettere, cifre e i segni _ - .\rCorreggerlo in "
-                 "PELORIN.INI.")
+                 "SERVIZIO), \"%1\", non è valido: può contenere solo lettere, cifre, trattini (-), "
+                 "trattini bassi (_) e punti (.).\rCorreggerlo in PELORIN.INI.")
           .arg(place.service);
     case Kind::ServiceUnknown:
       return QStringLiteral(
                  "Il servizio \"%1\" dell'archivio, scritto in PELORIN.INI (sezione ARCHIVIO, voce "
-                 "SERVIZIO), non è "
-                 "definito in nessun file dei servizi (%2).\rFar definire il servizio su questo computer "
+                 "SERVIZIO), non è definito in nessun file dei servizi (%2).\rFar definire il servizio su "
+                 "questo computer "
                  "da chi gestisce il server dell'archivio, oppure correggere il nome in PELORIN.INI.")
           .arg(place.service, serviceFiles().join(QStringLiteral(", ")));
     case Kind::Unreachable:
@@ -149,7 +148,7 @@ QString ServerFault::text() const {
           .arg(Server, user, kWhoLooksAfter);
     case Kind::DatabaseMissing:
       return QStringLiteral(
-                 "Sul server dell'archivio dei dati (%1) non esiste il database dell'archivio%2.\rPer far "
+                 "Sul server dell'archivio (%1) non esiste il database dell'archivio%2.\rPer far "
                  "correggere il servizio o creare il database, %3.")
           .arg(place.named(),
                place.database.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(place.database),
@@ -166,9 +165,9 @@ QString serverTablesProblem(const ServerTables& found, const ServerPlace& place)
       QStringLiteral("Il database %1 del server dell'archivio (%2)").arg(place.database, place.named());
   if (found.empty())
     return QStringLiteral(
-               "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, far "
-               "eseguire PelorinMakeArchive --servizio %2 con l'elenco dei comuni a chi gestisce il "
-               "server dell'archivio, poi riavviare il programma.")
+               "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer far preparare l'archivio (con "
+               "il comando PelorinMakeArchive --servizio %2 e l'elenco dei comuni), rivolgersi a chi "
+               "gestisce il server dell'archivio, poi riavviare il programma.")
         .arg(where, place.service);
   if (found.archive.isEmpty())
     return QStringLiteral(

@@ -422,6 +422,17 @@ QString unconfirmedTransmissionText(const QSqlDatabase& db, const QString& seria
                .arg(serial)});
 }
 
+// The cause of a transmission's file not written, with one step: "Crea file XML". A cause
+// that ends by repeating the operation (a full disk: "liberare spazio ... e ripetere
+// l'operazione") has it in that place, since here that is what repeating means.
+QString fileStepText(const QString& cause) {
+  static const QString repeat = QStringLiteral("ripetere l'operazione");
+  static const QString create = QStringLiteral("creare il file con \"Crea file XML\"");
+  if (const qsizetype at = cause.lastIndexOf(repeat); at >= 0)
+    return QString(cause).replace(at, repeat.size(), create);
+  return cause + QStringLiteral("\rIl file potrà essere creato con \"Crea file XML\".");
+}
+
 // SQLite's error of the record; none when done.
 QSqlError recordZip(QSqlDatabase db, qint64 idTrasm, const QString& zip) {
   ArchiveQuery u(db);
@@ -482,8 +493,8 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
     // to get its file once the cause is removed.
     ctx_.messages->error(
         QStringLiteral("La trasmissione n. %1 è stata registrata, ma il file di risposta non è "
-                       "stato creato:\r%2\rIl file potrà essere creato con \"Crea file XML\".")
-            .arg(serialText(seriale), written.outcome.message));
+                       "stato creato:\r%2")
+            .arg(serialText(seriale), fileStepText(written.outcome.message)));
     return idTrasm;
   }
   report(written);

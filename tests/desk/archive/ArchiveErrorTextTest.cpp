@@ -116,8 +116,7 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
 TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
   const pelorin::ServerPlace before = pelorin::currentServerPlace();
   pelorin::noteServerPlace({"archivio", "/srv/pg", "pelorin"});
-  const QString server =
-      QString::fromUtf8("server dell'archivio dei dati (servizio \"archivio\", host /srv/pg)");
+  const QString server = QString::fromUtf8("server dell'archivio (servizio \"archivio\", host /srv/pg)");
   const QString who = QString::fromUtf8("rivolgersi a chi gestisce il server dell'archivio");
   const struct {
     const char* state;
@@ -130,12 +129,12 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
       {"08006", "il collegamento con il " + server +
                     " si è interrotto: ripetere l'operazione; se il problema si ripete, " + who},
       // The server's shutdown notice and its other ends, in words: never "si è interrotto".
-      {"57P01",
-       "il " + server +
-           " ha chiuso il collegamento: è stato arrestato o riavviato, o chi lo gestisce ha chiuso i "
-           "collegamenti: attendere che il server sia di nuovo in funzione, poi ripetere l'operazione; "
-           "se il problema si ripete, " +
-           who},
+      {"57P01", "il " + server +
+                    " ha chiuso il collegamento (è stato arrestato o riavviato, o chi gestisce il server "
+                    "dell'archivio ha chiuso i collegamenti): attendere che il server sia di nuovo in "
+                    "funzione, poi ripetere l'operazione; "
+                    "se il problema si ripete, " +
+                    who},
       {"57P02",
        "il " + server +
            " si è arrestato per un guasto e ha chiuso il collegamento: attendere che il server sia di "
@@ -178,6 +177,32 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
     EXPECT_EQ(archiveErrorText(error), c.text);
   }
   pelorin::noteServerPlace(before);
+}
+
+// A box's sentences end with a full stop: the cause under "Errore dell'archivio: ", and
+// damage's first line before its way out; a trigger's text stays as its author wrote it.
+TEST(ArchiveErrorText, AMessageEndsEachOfItsSentencesWithAFullStop) {
+  const struct {
+    const char* what;
+    QSqlError error;
+    QString told;
+  } cases[] = {
+      {"a cause and its step",
+       QSqlError("", "database is locked", QSqlError::StatementError, QString::number(SQLITE_BUSY)),
+       QString::fromUtf8(
+           "Errore dell'archivio: l'archivio dei dati è in uso da un altro programma: riprovare più tardi.")},
+      {"the layer's own refusal", pelorin::layerRefusal("l'operazione non è stata eseguita", "nel log"),
+       QString::fromUtf8("Errore dell'archivio: l'operazione non è stata eseguita.")},
+      {"a trigger's refusal",
+       QSqlError("", "Invio bloccato", QSqlError::StatementError, QString::number(SQLITE_CONSTRAINT_TRIGGER)),
+       "Invio bloccato"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pelorin::archiveFailureMessage(c.error), c.told);
+  }
+  EXPECT_EQ(pelorin::asSentences(archiveErrorText(SQLITE_CORRUPT)),
+            QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + pelorin::archiveDamageWayOut());
 }
 
 TEST(ArchiveErrorText, RealErrorsOfTheDriverAreTold) {

@@ -190,8 +190,8 @@ TEST(ArchiveLocks, ALockAskedWhenTheConnectionCannotBeMadeAgainTellsWhy) {
     ASSERT_TRUE(server.changeService({"host=" + noServer.path()}));
     const ArchiveLocks::Answer answer = c.ask(locks);
     EXPECT_EQ(answer.result, Result::Failed) << text(answer);
-    EXPECT_TRUE(answer.message.startsWith(
-        "Errore dell'archivio: impossibile collegarsi con il server dell'archivio dei dati"))
+    EXPECT_TRUE(
+        answer.message.startsWith("Errore dell'archivio: impossibile collegarsi con il server dell'archivio"))
         << text(answer);
   }
 }
@@ -272,8 +272,7 @@ TEST(ArchiveLocks, ALockAskedWhenTheServerIsGoneTellsWhy) {
   ASSERT_TRUE(server.changeService({"host=" + noServer.path()}));
   const ArchiveLocks::Answer answer = locks.supplyFree("H501_000001");
   EXPECT_EQ(answer.result, Result::Failed);
-  EXPECT_TRUE(answer.message.contains("impossibile collegarsi con il server dell'archivio dei dati"))
-      << text(answer);
+  EXPECT_TRUE(answer.message.contains("impossibile collegarsi con il server dell'archivio")) << text(answer);
   EXPECT_FALSE(answer.message.contains("errore dell'archivio dei dati")) << text(answer);
   ASSERT_TRUE(server.changeService({}));
 }

@@ -218,7 +218,7 @@ TEST(ArchiveServer, TheSessionEndedInsideATransactionTakesItsWorkAndIsNotConnect
       const QSqlError told = statementBetween ? error : transaction.error();
       EXPECT_EQ(told.nativeErrorCode(), "57P01") << told.text().toStdString();
       EXPECT_TRUE(
-          archiveFailureCause(told).contains("ha chiuso il collegamento: è stato arrestato o riavviato"))
+          archiveFailureCause(told).contains("ha chiuso il collegamento (è stato arrestato o riavviato"))
           << told.text().toStdString();
     }
     EXPECT_EQ(s.comuni(), 4);
@@ -246,7 +246,7 @@ TEST(ArchiveServer, ASessionMadeAgainWhileAnotherDeskHasTheArchiveAloneIsRefused
       archiveFailureMessage(error).toStdString(),
       "Errore dell'archivio: l'archivio dei dati è in uso da un altro utente, che lo sta usando da solo "
       "(per esempio per un ripristino dei dati): attendere che abbia terminato, poi ripetere "
-      "l'operazione");
+      "l'operazione.");
   EXPECT_EQ(s.reconnects, 0) << "the session refused runs nothing more";
   EXPECT_EQ(s.comuni(), 4);
   EXPECT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();
@@ -271,10 +271,10 @@ TEST(ArchiveServer, AConnectionThatCannotBeMadeAgainIsToldWithTheServiceAndHost)
   EXPECT_EQ(archiveWriteOf(error), ArchiveWrite::NotDone);
   const QString told = archiveFailureMessage(error);
   EXPECT_EQ(told,
-            QStringLiteral("Errore dell'archivio: impossibile collegarsi con il server dell'archivio dei "
-                           "dati (servizio \"archivio\", host %1): verificare il collegamento alla rete e "
+            QStringLiteral("Errore dell'archivio: impossibile collegarsi con il server dell'archivio "
+                           "(servizio \"archivio\", host %1): verificare il collegamento alla rete e "
                            "ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il "
-                           "server dell'archivio")
+                           "server dell'archivio.")
                 .arg(host));
   ASSERT_TRUE(s.t.server()->changeService({}));
   EXPECT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();

@@ -76,12 +76,18 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
          d.server.addService("spento", {"host=" + noServer.path()});
          return QStringLiteral("spento");
        },
-       {"Impossibile raggiungere il server dell'archivio dei dati (servizio \"spento\", host " +
-        noServer.path() +
+       {"Impossibile raggiungere il server dell'archivio (servizio \"spento\", host " + noServer.path() +
         "): il server non risponde.\rVerificare il collegamento alla rete; se il problema "
         "si ripete, " +
         kWho + "."},
        "Collegamento con il server dell'archivio non riuscito (servizio \"spento\""},
+      // A rule: what the name may hold, not what this one holds.
+      {"a service name the settings may not hold",
+       [](ServerDesk&) { return QStringLiteral("archivio comune"); },
+       {"Il nome del servizio dell'archivio scritto in PELORIN.INI (sezione ARCHIVIO, voce SERVIZIO), "
+        "\"archivio comune\", non è valido: può contenere solo lettere, cifre, trattini (-), trattini "
+        "bassi (_) e punti (.).\rCorreggerlo in PELORIN.INI."},
+       "Collegamento con il server dell'archivio non riuscito (servizio \"archivio comune\""},
       {"the service is in no service file",
        [](ServerDesk&) { return QStringLiteral("nessuno"); },
        {"Il servizio \"nessuno\" dell'archivio, scritto in PELORIN.INI (sezione ARCHIVIO, voce SERVIZIO), "
@@ -99,7 +105,7 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
                              {"user=" + TestServer::passwordRole(), "dbname=" + d.server.databaseName()});
          return QStringLiteral("chiave");
        },
-       {"Per l'utente \"pelorin_chiave\", il server dell'archivio dei dati (servizio \"chiave\", host ",
+       {"Per l'utente \"pelorin_chiave\", il server dell'archivio (servizio \"chiave\", host ",
         ") chiede una password che su questo computer non è stata registrata.\rPer farla registrare nel file "
         "delle password, " +
             kWho + "."},
@@ -109,7 +115,7 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
          d.serviceWithPassword("sbagliata-123");
          return QStringLiteral("chiave");
        },
-       {"Il server dell'archivio dei dati (servizio \"chiave\", host ",
+       {"Il server dell'archivio (servizio \"chiave\", host ",
         ") ha rifiutato la password dell'utente \"pelorin_chiave\".\rPer farla correggere nel file delle "
         "password di questo computer, " +
             kWho + "."},
@@ -119,17 +125,16 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
          d.server.addService("altrove", {"dbname=nessuno"});
          return QStringLiteral("altrove");
        },
-       {"Sul server dell'archivio dei dati (servizio \"altrove\", host ",
+       {"Sul server dell'archivio (servizio \"altrove\", host ",
         ") non esiste il database dell'archivio \"nessuno\".\rPer far correggere il servizio o creare il "
         "database, " +
             kWho + "."},
        "Collegamento con il server dell'archivio non riuscito (servizio \"altrove\""},
       {"a database without tables",
        [](ServerDesk&) { return TestServer::service(); },
-       {") è vuoto: non contiene le tabelle dell'archivio.\rPer preparare l'archivio, far eseguire "
-        "PelorinMakeArchive --servizio archivio con l'elenco dei comuni a chi gestisce il server "
-        "dell'archivio, "
-        "poi riavviare il programma."},
+       {") è vuoto: non contiene le tabelle dell'archivio.\rPer far preparare l'archivio (con il comando "
+        "PelorinMakeArchive --servizio archivio e l'elenco dei comuni), " +
+        kWho + ", poi riavviare il programma."},
        "Tabelle trovate sul server dell'archivio (servizio \"archivio\""},
       {"a database of other tables",
        [](ServerDesk& d) {
@@ -156,7 +161,7 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
          d.serviceWithPassword(TestServer::rolePassword());
          return QStringLiteral("chiave");
        },
-       {"Il server dell'archivio dei dati (servizio \"chiave\", host ",
+       {"Il server dell'archivio (servizio \"chiave\", host ",
         ") permette all'utente \"pelorin_chiave\" solo di leggere l'archivio: non può registrarvi forniture, "
         "trasmissioni né esiti.\rPer avere il permesso di modificare l'archivio, " +
             kWho + "."},

@@ -546,7 +546,7 @@ const QString told = confirmed
                                dati + u'.'
                          : QStringLiteral(
                                "Si è verificato un errore nella lettura dei file\rErrore dell'archivio: "
-                               "l'archivio dei dati è in uso da un altro programma: riprovare più tardi");
+                               "l'archivio dei dati è in uso da un altro programma: riprovare più tardi.");
 EXPECT_EQ(archive.messages.texts().join(u'|').toStdString(),
           (told + QStringLiteral("|Procedura di lettura terminata")).toStdString());
 EXPECT_EQ(archive.messages.boxes().value(0).kind,

@@ -177,12 +177,12 @@ TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNex
   // The server's notice (as a stop sends it), in words, and what became of the supply.
   EXPECT_TRUE(told[0].startsWith(QStringLiteral(
       "Si è verificato un errore nella lettura dei file\rLa fornitura H501_202301 non è stata registrata: "
-      "durante la lettura il server dell'archivio dei dati")))
+      "durante la lettura il server dell'archivio")))
       << told[0].toStdString();
   EXPECT_TRUE(told[0].endsWith(QStringLiteral(
-      "ha chiuso il collegamento: è stato arrestato o riavviato, o chi lo gestisce ha chiuso i collegamenti, "
-      "e "
-      "il server ha annullato quanto era stato scritto; l'archivio è rimasto com'era e la cartella della "
+      "ha chiuso il collegamento (è stato arrestato o riavviato, o chi gestisce il server dell'archivio ha "
+      "chiuso i collegamenti), e il server ha annullato quanto era stato scritto; l'archivio è rimasto "
+      "com'era e la cartella della "
       "fornitura è stata rimossa.\rLeggere di nuovo la fornitura quando il server sarà di nuovo in funzione; "
       "se "
       "il problema si ripete, rivolgersi a chi gestisce il server dell'archivio.")))
@@ -290,11 +290,11 @@ TEST_F(SupplyImportServer, AServerDiskFullDuringTheCopyIsToldAsItsOwnCause) {
   ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
   EXPECT_TRUE(
       told[0].startsWith("Si è verificato un errore nella lettura dei file\rErrore dell'archivio: spazio su "
-                         "disco esaurito sul server dell'archivio dei dati (servizio \"archivio\""))
+                         "disco esaurito sul server dell'archivio (servizio \"archivio\""))
       << told[0].toStdString();
   EXPECT_TRUE(
       told[0].endsWith("far liberare spazio sul disco del server (e riavviare il server, se si è "
-                       "arrestato) da chi gestisce il server dell'archivio, poi ripetere l'operazione"))
+                       "arrestato) da chi gestisce il server dell'archivio, poi ripetere l'operazione."))
       << told[0].toStdString();
   EXPECT_EQ(rows(archive_.db()), QStringLiteral("0 0 0 0 0"));
   EXPECT_EQ(fornitureEntries(), QStringList{});

@@ -508,7 +508,7 @@ TEST_F(SupplyImportFileTest, AnArchiveWithoutSqlitesConnectionIsToldAsNotReached
       archive_.messages.texts(),
       (QStringList{kReadError + QStringLiteral("\rErrore dell'archivio: impossibile collegare l'archivio dei "
                                                "dati: verificare che la cartella dei dati esista e sia "
-                                               "accessibile"),
+                                               "accessibile."),
                    kDone}));
   EXPECT_EQ(filesBelow(archive_.context().paths.forniture()), QStringList{});
 }

@@ -165,7 +165,7 @@ TEST_P(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
       {"the archive's own error",
        {"alter table ORVEL rename column DA_INVIARE to INVIO",
         "alter table ORVEL rename column DA_INVIARE to INVIO"},
-       "Errore dell'archivio: " + archiveErrorText(SQLITE_ERROR)},
+       "Errore dell'archivio: " + archiveErrorText(SQLITE_ERROR) + "."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,14 +211,14 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
        "disco "
        "della cartella dei dati ",
        "Errore durante il salvataggio dell'esito\rErrore dell'archivio: l'archivio dei dati è in uso da un "
-       "altro programma: riprovare più tardi"},
+       "altro programma: riprovare più tardi."},
       {"the send mark changed", [](PackagesModel& m) { return m.toggleSend(0); }, "DC S",
        "L'indicazione di invio del documento P00000001 è stata registrata nell'archivio, ma il disco non ha "
        "confermato la registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'indicazione "
        "non fosse quella scelta, cambiarla di nuovo con \"Invia/Non inviare\"; se questo messaggio si "
        "ripete, "
        "far controllare il disco della cartella dei dati ",
-       "Errore dell'archivio: l'archivio dei dati è in uso da un altro programma: riprovare più tardi"},
+       "Errore dell'archivio: l'archivio dei dati è in uso da un altro programma: riprovare più tardi."},
   };
   for (const auto& a : actions) {
     for (const bool confirmed : {false, true}) {

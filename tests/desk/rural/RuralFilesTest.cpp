@@ -345,7 +345,7 @@ TEST_F(RuralFilesTest, AReadTheDiskDidNotConfirmIsKeptAndTold) {
                          dati + u'.'
                    : QStringLiteral("Si è verificato un errore nella lettura del file\rErrore dell'archivio: "
                                     "l'archivio dei dati è in uso da un altro programma: riprovare più "
-                                    "tardi"))
+                                    "tardi."))
             .toStdString());
   }
 }

@@ -388,7 +388,7 @@ TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
        "",
        true,
        {"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\rErrore dell'archivio: "
-        "l'archivio dei dati è in uso da un altro programma: riprovare più tardi"}},
+        "l'archivio dei dati è in uso da un altro programma: riprovare più tardi."}},
   };
   t.waitBriefly();
   for (const auto& c : cases) {
@@ -526,18 +526,21 @@ TEST_P(TransmissionsOnBoth, ASerialTheArchiveCannotGiveIsToldWithItsCause) {
   EXPECT_EQ(t.messages.texts(),
             QStringList{QStringLiteral("Impossibile creare la nuova trasmissione; l'archivio non è stato "
                                        "modificato.\rErrore dell'archivio: ") +
-                        pelorin::archiveErrorText(SQLITE_ERROR)});
+                        pelorin::archiveErrorText(SQLITE_ERROR) + "."});
   EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
 }
 
 // trasmissioni/ cannot be made, or is made but the disk does not confirm its name: the
 // transmission stays registered with no zip recorded, the cause is named, no folder is
-// left, and "Crea file XML" writes the file once the disk allows.
+// left, and "Crea file XML" writes the file once the disk allows. The box gives that one
+// step, in place of the cause's own "ripetere l'operazione" where it has one.
 TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCanBeRewritten) {
   const struct {
     const char* what;
     int cause;
-  } cases[] = {{"a plain file holds its name", EEXIST}, {"its name not synced", EIO}};
+  } cases[] = {{"a plain file holds its name", EEXIST},
+               {"its name not synced", EIO},
+               {"no space left for its name", ENOSPC}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     t.messages.clear();
@@ -551,14 +554,15 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
       } else {
         // The commit's own sync of dati/ passes; the next folder's fails.
-        steps.afterStep = [&steps, armed = false](pelorin::disk::Step step, const QString& path) mutable {
+        steps.afterStep = [&steps, cause = c.cause, armed = false](pelorin::disk::Step step,
+                                                                   const QString& path) mutable {
           if (armed || step != pelorin::disk::Step::Folder || !path.endsWith("/dati")) return;
           armed = true;
-          steps.failStep(pelorin::disk::Step::Folder, EIO);
+          steps.failStep(pelorin::disk::Step::Folder, cause);
         };
       }
       id = create();
-      if (c.cause == EIO) {
+      if (c.cause != EEXIST) {
         EXPECT_EQ(steps.lines(), (QStringList{"folder ~/dati", "failed folder ~"}));
       }
     }
@@ -567,11 +571,17 @@ TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCa
     EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
     EXPECT_TRUE(t.messages.lastText().startsWith("La trasmissione n. "));
     EXPECT_TRUE(t.messages.lastText().contains("è stata registrata"));
-    EXPECT_TRUE(t.messages.lastText().contains("\rImpossibile creare la cartella " +
-                                               QDir::toNativeSeparators(trasmissioni()) + ": " +
-                                               pelorin::fileWriteErrorText(c.cause) + ".\r"))
+    const QString cause =
+        c.cause == ENOSPC
+            ? QString::fromUtf8(
+                  "spazio su disco esaurito: liberare spazio sul disco e creare il file con "
+                  "\"Crea file XML\".")
+            : pelorin::fileWriteErrorText(c.cause) + ".\rIl file potrà essere creato con \"Crea file XML\".";
+    EXPECT_TRUE(t.messages.lastText().endsWith("\rImpossibile creare la cartella " +
+                                               QDir::toNativeSeparators(trasmissioni()) + ": " + cause))
         << t.messages.lastText().toStdString();
-    EXPECT_TRUE(t.messages.lastText().contains("\"Crea file XML\""));
+    EXPECT_EQ(t.messages.lastText().count("Crea file XML"), 1);
+    EXPECT_FALSE(t.messages.lastText().contains("ripetere"));
     EXPECT_TRUE(t.shell.opened.isEmpty());
     EXPECT_EQ(t.value("select count(*) from TRASM_DETAIL where ID_TRASM = ?", {id}).toInt(), 6);
     EXPECT_TRUE(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).isNull());

@@ -97,7 +97,7 @@ TEST_F(OutcomeDialog, SaveOnAnArchiveThatCannotBeWrittenSaysSoBeforeAnyQuestion)
           t.messages.texts(),
           QStringList{QString::fromUtf8(
               "L'esito non può essere salvato\rErrore dell'archivio: l'archivio dei dati è in sola lettura: "
-              "verificare di poter scrivere nella cartella dei dati del programma")});
+              "verificare di poter scrivere nella cartella dei dati del programma.")});
       EXPECT_EQ(t.messages.boxes().first().kind, RecordingMessages::Kind::Error);
       EXPECT_NE(dlg.result(), QDialog::Accepted);
       t.messages.answer(true);
