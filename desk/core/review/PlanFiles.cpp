@@ -37,7 +37,7 @@ int readWhole(const QString& path, QByteArray& bytes) {
 QString planNotReadText(const QString& plan, int error) {
   return QStringLiteral(
              "Impossibile visualizzare la planimetria.\rIl file %1 della fornitura non può essere letto: "
-             "%2. Controllare che il file sia accessibile; se il problema resta, chiamare l'assistenza.")
+             "%2. Controllare che il file sia accessibile; se il problema si ripete, chiamare l'assistenza.")
       .arg(QDir::toNativeSeparators(plan), systemErrorText(error));
 }
 

@@ -109,7 +109,7 @@ TEST_F(Plans, APlanThatCannotBeReadIsToldWithItsCause) {
     EXPECT_EQ(copy.failure.toStdString(),
               QStringLiteral("Impossibile visualizzare la planimetria.\rIl file %1%2.001 della fornitura "
                              "non può essere letto: %3. Controllare che il file sia accessibile; se il "
-                             "problema resta, chiamare l'assistenza.")
+                             "problema si ripete, chiamare l'assistenza.")
                   .arg(tiff, c.name, systemErrorText(c.cause))
                   .toStdString());
     EXPECT_FALSE(QFileInfo::exists(planCopyPath(t.context().paths)));
