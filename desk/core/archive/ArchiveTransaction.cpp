@@ -13,7 +13,6 @@
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ServerCommitCheck.h"
-#include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/SystemErrorText.h"
 
