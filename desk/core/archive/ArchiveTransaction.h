@@ -78,12 +78,16 @@ class ArchiveTransaction {
   void rollback();
 
   const QSqlError& error() const { return error_; }
+  // After a commit() Unconfirmed: whether nobody knows if the write is in the archive (the
+  // server could not be asked); the file's unconfirmed write is in it all the same.
+  bool writeUnknown() const { return unknown_; }
 
  private:
   void end();
 
   QSqlDatabase db_;
   bool active_ = false;
+  bool unknown_ = false;
   QSqlError error_;
 };
 
