@@ -63,6 +63,12 @@ bool connectionLost(const QSqlDatabase& db, const QSqlError& error) {
   return !conn || PQstatus(conn) == CONNECTION_BAD;
 }
 
+bool lostConnectionIsCause(const QSqlDatabase& db, const QSqlError& error) {
+  const QString state = error.nativeErrorCode();
+  return connectionLost(db, error) && (!isServerError(error) || state.startsWith(QLatin1String("08")) ||
+                                       state.startsWith(QLatin1String("57")));
+}
+
 namespace {
 
 // Words the server sends while no statement runs reach libpq's notice receiver, not a

@@ -28,6 +28,10 @@ void forgetConnection(const QSqlDatabase& db);
 // ended it or is shutting down, it dropped, or Qt's driver already closed it. Never on
 // the file.
 bool connectionLost(const QSqlDatabase& db, const QSqlError& error);
+// Whether the loss itself is the cause to tell of `error`, met on `db`: the connection is
+// lost, and the server gave no other cause before it went (a full disk, with which it may
+// stop, is told as it is). Never on the file.
+bool lostConnectionIsCause(const QSqlDatabase& db, const QSqlError& error);
 
 // Whether the server has already ended the connection `db` while it waited for the next
 // statement: its last words and the closed socket wait unread, and are read now without

@@ -1,5 +1,7 @@
 #include "desk/core/archive/ArchiveDialect.h"
 
+#include "desk/core/archive/ArchiveHandles.h"
+
 namespace pelorin {
 
 QString storedName(const QSqlDatabase& db, const QString& name) {

@@ -1,15 +1,13 @@
 #pragma once
 // What differs between the two archives in the SQL the program runs: the archive file
-// (SQLite) and the archive on a PostgreSQL server. Features write one SQL for both, in
-// unquoted upper-case names; only the archive layer asks which archive it speaks to, and
-// a feature asks only for the jobs that have no meaning on the other (the file's checks,
-// repair, keeping).
+// (SQLite) and the archive on a PostgreSQL server, as text for the statements. Features
+// write one SQL for both, in unquoted upper-case names; only the archive layer asks which
+// archive it speaks to (ArchiveHandles.h), and it answers or refuses itself the jobs that
+// have no meaning on the other (the file's checks, repair, keeping).
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
-
-#include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "desk/core/archive/ArchiveDialect.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 
 namespace pelorin {

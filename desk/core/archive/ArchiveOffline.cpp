@@ -1,5 +1,6 @@
 #include "desk/core/archive/ArchiveOffline.h"
 
+#include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/archive/ArchiveStranded.h"
 
 namespace pelorin {
@@ -7,25 +8,6 @@ namespace pelorin {
 namespace {
 
 bool onServer(const Archive& archive) { return archive.kind() == ArchiveKind::Server; }
-
-// The server's backup and restore carry its rows (the server stays up); only a repair has no
-// meaning there.
-QString serverRefusal(ArchiveJob job, const Archive& archive) {
-  const QString where = QStringLiteral("L'archivio dei dati è sul server (%1)").arg(archive.place().text());
-  switch (job) {
-    case ArchiveJob::Repair:
-      return QStringLiteral(
-                 "La riparazione riguarda solo l'archivio dei dati in un file.\r%1: le sue tabelle le "
-                 "custodisce "
-                 "il server stesso, e il programma non ha nulla da riparare.\rSe un'operazione segnala che "
-                 "l'archivio sul server risulta danneggiato, rivolgersi a chi gestisce il server "
-                 "dell'archivio.")
-          .arg(where);
-    case ArchiveJob::Backup:
-    case ArchiveJob::Restore: break;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -59,8 +41,11 @@ void ArchiveOffline::tellRefusal() const {
     messages_.error(refused);
 }
 
+// The server's backup and restore carry its rows (the server stays up); only a repair has no
+// meaning there.
 QString ArchiveOffline::refusalOf(ArchiveJob job, const Archive& archive) {
-  return onServer(archive) ? serverRefusal(job, archive) : refusalOf(job, archive.file());
+  if (!onServer(archive)) return refusalOf(job, archive.file());
+  return job == ArchiveJob::Repair ? serverRepairRefusal(archive) : QString();
 }
 
 QString ArchiveOffline::refusalOf(ArchiveJob job, const QString& archiveFile) {

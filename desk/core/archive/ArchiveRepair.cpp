@@ -16,7 +16,6 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveKeeping.h"
-#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveStranded.h"
@@ -345,6 +344,15 @@ Outcome swapInRebuilt(Archive& archive, const QString& table, const QString& fre
 
 }  // namespace
 
+QString serverRepairRefusal(const Archive& archive) {
+  return QStringLiteral(
+             "La riparazione riguarda solo l'archivio dei dati in un file.\rL'archivio dei dati è sul server "
+             "(%1): le sue tabelle le custodisce il server stesso, e il programma non ha nulla da "
+             "riparare.\rSe un'operazione segnala che l'archivio sul server risulta danneggiato, "
+             "rivolgersi a chi gestisce il server dell'archivio.")
+      .arg(archive.place().text());
+}
+
 Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now, RepairProgress* progress,
                     RepairReport* rows) {
   const ArchiveDamageWatch::Expected expected;
@@ -355,8 +363,7 @@ Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now
     if (progress) progress->progress(table, percent);
   };
   // The server keeps its tables whole: nothing of this is for it, whoever asks.
-  if (archive.kind() == ArchiveKind::Server)
-    return Outcome::failure(ArchiveOffline::refusalOf(ArchiveJob::Repair, archive));
+  if (archive.kind() == ArchiveKind::Server) return Outcome::failure(serverRepairRefusal(archive));
   report(0);
   QSqlDatabase db = archive.database();
   if (!archive.isOpen()) {

@@ -67,4 +67,8 @@ std::optional<qint64> countRows(const QSqlDatabase& db, const QString& table);
 Outcome repairTable(Archive& archive, const QString& table, const QDateTime& now, RepairProgress* progress,
                     RepairReport* report = nullptr);
 
+// The clerk's words for a repair asked of `archive` on a server: its tables are the
+// server's to keep whole, there is nothing to repair.
+QString serverRepairRefusal(const Archive& archive);
+
 }  // namespace pelorin

@@ -13,7 +13,6 @@
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ServerCommitCheck.h"
-#include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/SystemErrorText.h"
 
@@ -127,6 +126,7 @@ ArchiveWrite ArchiveTransaction::commit() {
   }
   error_ = run(db_, QStringLiteral("COMMIT"));
   const ArchiveWrite result = commitOf(db_, error_, id);
+  unknown_ = result == ArchiveWrite::Unconfirmed && isServer(db_);
   if (result == ArchiveWrite::Done) error_ = QSqlError();
   // A commit refused (a lock held past the wait) leaves the transaction open.
   if (result == ArchiveWrite::NotDone) run(db_, QStringLiteral("ROLLBACK"));

@@ -27,14 +27,9 @@
 
 #include <utility>
 
-namespace pelorin {
+#include "desk/core/archive/ArchiveWrite.h"
 
-enum class ArchiveWrite {
-  Done,
-  Unconfirmed,  // file: in the archive, but a power cut now could take it back;
-                // server: the server could not be asked whether it is in the archive
-  NotDone,      // nothing of it is in the archive
-};
+namespace pelorin {
 
 // What became of a write whose last statement (COMMIT, or a statement outside a
 // transaction) ended with `error`; no error is a write done.
@@ -83,12 +78,16 @@ class ArchiveTransaction {
   void rollback();
 
   const QSqlError& error() const { return error_; }
+  // After a commit() Unconfirmed: whether nobody knows if the write is in the archive (the
+  // server could not be asked); the file's unconfirmed write is in it all the same.
+  bool writeUnknown() const { return unknown_; }
 
  private:
   void end();
 
   QSqlDatabase db_;
   bool active_ = false;
+  bool unknown_ = false;
   QSqlError error_;
 };
 

@@ -6,8 +6,7 @@
 
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ArchiveTransaction.h"
-#include "desk/core/archive/ServerConnection.h"
+#include "desk/core/archive/ServerPlace.h"
 
 namespace pelorin {
 

@@ -11,9 +11,9 @@
 #include <QSqlError>
 #include <QString>
 
-namespace pelorin {
+#include "desk/core/archive/ArchiveWrite.h"
 
-enum class ArchiveWrite;
+namespace pelorin {
 
 // The transaction open on `db` as the server knows it; empty on the file.
 struct ServerTransactionId {

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
@@ -73,7 +72,9 @@ Outcome insertComuni(const QSqlDatabase& db, const QString& csvFile, int* rows) 
 }
 
 void ComuniListModel::read(const QSqlDatabase& db) {
-  setQuery(QSqlQuery(QStringLiteral("SELECT NOME, CODICE, PROV, CAP, ID FROM COMUNI ORDER BY NOME, ID"), db));
+  ArchiveQuery q(db);
+  q.exec(QStringLiteral("SELECT NOME, CODICE, PROV, CAP, ID FROM COMUNI ORDER BY NOME, ID"));
+  setQuery(q.takeRows());
   while (canFetchMore()) fetchMore();
 }
 

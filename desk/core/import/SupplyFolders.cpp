@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 #include <QtDebug>
 
@@ -199,10 +198,7 @@ SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const O
     // A cause the server gave before it went (a full disk, with which it may stop) is told
     // as it is.
     const QSqlError cause = outcome ? transaction.error() : rowsError_;
-    const QString state = cause.nativeErrorCode();
-    const bool lost = connectionLost(context_.db, cause) &&
-                      (!isServerError(cause) || state.startsWith(QLatin1String("08")) ||
-                       state.startsWith(QLatin1String("57")));
+    const bool lost = lostConnectionIsCause(context_.db, cause);
     lastError_ = outcome ? archiveFailureMessage(transaction.error()) : outcome.message;
     transaction.rollback();
     if (!unpacking.temporary.isEmpty()) lastError_.replace(unpacking.temporary, supplyFolder);
@@ -221,7 +217,7 @@ SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const O
           .arg(stun)};
   // The server could not say: the folder keeps its mark, and the next reading of the
   // supply, or the next start, keeps or removes it as the archive has the supply or not.
-  if (written == ArchiveWrite::Unconfirmed && isServer(context_.db)) {
+  if (written == ArchiveWrite::Unconfirmed && transaction.writeUnknown()) {
     context_.messages->warning(unconfirmedWriteText(context_.db, unconfirmed));
     return SupplyResult::Unconfirmed;
   }

@@ -1,7 +1,6 @@
 #include "desk/core/review/OutcomeService.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 

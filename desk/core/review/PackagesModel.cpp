@@ -2,7 +2,6 @@
 
 #include <QSqlError>
 #include <QSqlField>
-#include <QSqlQuery>
 
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"

@@ -1,7 +1,6 @@
 #include "desk/core/review/ReferenceList.h"
 #include "desk/core/archive/ArchiveQuery.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace pelorin {

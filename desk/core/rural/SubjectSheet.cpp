@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDir>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "desk/core/archive/ArchiveErrorText.h"

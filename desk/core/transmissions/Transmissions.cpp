@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -554,7 +553,7 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
     case ArchiveWrite::Unconfirmed:
       ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
       // The server could not be asked: nor could its documents be read for the file.
-      if (isServer(db)) return 0;
+      if (transaction.writeUnknown()) return 0;
       // The transmission is made and its documents marked sent: its file is written all the same.
       break;
     case ArchiveWrite::Done: break;
