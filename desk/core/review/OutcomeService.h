@@ -97,8 +97,8 @@ class OutcomeSession {
   OutcomeSession(const OutcomeSession&) = delete;
   OutcomeSession& operator=(const OutcomeSession&) = delete;
 
-  // Starts the transaction and reads the document. False (with lastError) when the
-  // document is gone or a transaction could not be started.
+  // Starts the transaction and reads the document and its incoherences. False (with
+  // lastError) when the document is gone or a transaction could not be started.
   //
   // The document row as read here is the one the session writes over: its first write
   // (of any kind) finds the row as it was read and holds it to the end, else the
