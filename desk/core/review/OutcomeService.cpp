@@ -1,11 +1,16 @@
 #include "desk/core/review/OutcomeService.h"
 
+#include <algorithm>
+
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/Messages.h"
@@ -59,7 +64,22 @@ QString versionOf(const ArchiveQuery& q) {
   return fields.join(QChar(0x1f));
 }
 
-IncoherenceRow fromRecord(IncoherenceKind kind, const QSqlRecord& rec) {
+bool sameRows(IncoherenceKind kind, const QList<IncoherenceRow>& a, const QList<IncoherenceRow>& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a.at(i).id != b.at(i).id || values(kind, a.at(i)) != values(kind, b.at(i))) return false;
+  return true;
+}
+
+// A cause as a sentence of its own.
+QString sentence(const QString& cause) {
+  if (cause.isEmpty()) return cause;
+  return cause.at(0).toUpper() + cause.mid(1) + QLatin1Char('.');
+}
+
+}  // namespace
+
+IncoherenceRow incoherenceRow(IncoherenceKind kind, const QSqlRecord& rec) {
   IncoherenceRow r;
   auto s = [&](const char* f) { return rec.value(QLatin1String(f)).toString(); };
   r.id = rec.value(incoherenceKey(kind)).toLongLong();
@@ -77,8 +97,6 @@ IncoherenceRow fromRecord(IncoherenceKind kind, const QSqlRecord& rec) {
   }
   return r;
 }
-
-}  // namespace
 
 OutcomeGroups outcomeGroups(const QString& esito) {
   return {esito == QLatin1String("DC"), esito == QLatin1String("DI")};
@@ -172,13 +190,34 @@ bool OutcomeSession::fail(const QString& what, const QString& detail) {
   return false;
 }
 
+namespace {
+
+QString lostText(const QString& protocollo) {
+  return QStringLiteral(
+             "Il collegamento con il server dell'archivio si è interrotto mentre l'esito del documento %1 "
+             "era aperto: la modifica non è stata registrata.\rLe modifiche fatte finora sono ancora nella "
+             "finestra: premere Salva per registrarle.")
+      .arg(protocollo);
+}
+
+}  // namespace
+
+bool OutcomeSession::failed(const QString& what, const QSqlError& error) {
+  if (connectionLost(db_, error)) {
+    standBy();
+    return fail(lostText(outcome_.protocollo), {});
+  }
+  return fail(what, archiveFailureMessage(error));
+}
+
 bool OutcomeSession::begin(qint64 idOrvel) {
   error_.clear();
   if (active_) return fail(QStringLiteral("Operazione già in corso"), {});
   const QString cannotOpen = QStringLiteral("Impossibile aprire l'esito del documento.");
   if (!transaction_.begin()) return fail(cannotOpen, archiveFailureMessage(transaction_.error()));
   active_ = true;
-  checked_ = changedMeanwhile_ = false;
+  checked_ = changedMeanwhile_ = lost_ = false;
+  savedAgain_.reset();
   ArchiveQuery q(db_);
   q.prepare(readStatement());
   q.bindValue(QStringLiteral(":id"), idOrvel);
@@ -193,6 +232,13 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   outcome_ = {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
               q.value(3).toString(),   q.value(4).toString(), q.value(5).toString()};
   version_ = versionOf(q);
+  // As read, for the clerk's work to be written again over them should the transaction be lost.
+  QSqlError error;
+  if (!readRows(IncoherenceKind::Building, &buildingsRead_, &error) ||
+      !readRows(IncoherenceKind::Unit, &unitsRead_, &error)) {
+    rollback();
+    return fail(cannotOpen, archiveFailureMessage(error));
+  }
   return true;
 }
 
@@ -209,41 +255,87 @@ bool OutcomeSession::refuse(const QString& text) {
   return fail(text, {});
 }
 
-bool OutcomeSession::stillAsRead() {
-  if (checked_) return true;
+OutcomeSession::AsRead OutcomeSession::checkRow(QSqlError* error) {
   ArchiveQuery q(db_);
   q.prepare(readStatement() + lockedForWrite(db_));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  const QString& protocollo = outcome_.protocollo;
   if (!q.exec()) {
-    const QSqlError error = q.lastError();
-    if (rowHeldByAnother(error))
+    *error = q.lastError();
+    return rowHeldByAnother(*error) ? AsRead::Held : AsRead::Failed;
+  }
+  if (!q.next()) return AsRead::Gone;
+  return versionOf(q) == version_ ? AsRead::Yes : AsRead::Changed;
+}
+
+bool OutcomeSession::stillAsRead() {
+  if (lost_) return fail(lostText(outcome_.protocollo), {});
+  if (checked_) return true;
+  const QString& protocollo = outcome_.protocollo;
+  QSqlError error;
+  switch (checkRow(&error)) {
+    case AsRead::Yes: checked_ = true; return true;
+    case AsRead::Held:
       return refuse(
           QStringLiteral("L'esito del documento %1 non può essere modificato ora: un altro utente sta "
                          "lavorando all'esito di questo documento.\rAttendere che l'altro utente abbia "
                          "chiuso l'esito del documento, poi aprire di nuovo l'esito e ripetere le modifiche.")
               .arg(protocollo));
-    rollback();
-    return fail(QStringLiteral("L'esito non può essere salvato"), archiveFailureMessage(error));
+    case AsRead::Gone:
+      return refuse(QStringLiteral("L'esito del documento %1 non è stato salvato: nel frattempo un altro "
+                                   "utente ha eliminato il documento dall'archivio.\rL'elenco mostra ora i "
+                                   "documenti come sono nell'archivio.")
+                        .arg(protocollo));
+    case AsRead::Changed:
+      return refuse(QStringLiteral("L'esito del documento %1 non è stato salvato: nel frattempo un altro "
+                                   "utente lo ha modificato.\rL'elenco mostra ora il documento com'è "
+                                   "nell'archivio: aprire di nuovo l'esito per ripetere le modifiche.")
+                        .arg(protocollo));
+    case AsRead::Failed: break;
   }
-  if (!q.next())
-    return refuse(QStringLiteral("L'esito del documento %1 non è stato salvato: nel frattempo un altro "
-                                 "utente ha eliminato il documento dall'archivio.\rL'elenco mostra ora i "
-                                 "documenti come sono nell'archivio.")
-                      .arg(protocollo));
-  if (versionOf(q) != version_)
-    return refuse(QStringLiteral("L'esito del documento %1 non è stato salvato: nel frattempo un altro "
-                                 "utente lo ha modificato.\rL'elenco mostra ora il documento com'è "
-                                 "nell'archivio: aprire di nuovo l'esito per ripetere le modifiche.")
-                      .arg(protocollo));
-  checked_ = true;
-  return true;
+  if (connectionLost(db_, error)) return failed({}, error);
+  rollback();
+  return fail(QStringLiteral("L'esito non può essere salvato"), archiveFailureMessage(error));
 }
 
 bool OutcomeSession::hold() {
   error_.clear();
   if (!active_) return fail(QStringLiteral("Nessuna operazione in corso"), {});
-  return stillAsRead();
+  // Nothing is held while lost: "Salva" holds the document again.
+  return lost_ || stillAsRead();
+}
+
+bool OutcomeSession::lost() {
+  if (lost_) return true;
+  if (!active_ || !isServer(db_) || !serverEndedSession(db_)) return false;
+  standBy();
+  return true;
+}
+
+// The server rolled the transaction back. Left open on a connection made again, the dialog's
+// lists would write each row at once, outside any transaction: the connection stays closed and
+// marked inside one, so that every statement is refused until "Salva".
+void OutcomeSession::standBy() {
+  lost_ = true;
+  checked_ = false;
+  db_.close();
+  if (!transaction_.active() && !markedLost_) {
+    markTransaction(db_, true);
+    markedLost_ = true;
+  }
+}
+
+bool OutcomeSession::readRows(IncoherenceKind kind, QList<IncoherenceRow>* list, QSqlError* error) const {
+  list->clear();
+  ArchiveQuery q(db_);
+  q.prepare(QStringLiteral("select * from %1 where (ID_ORVEL = :id) order by %2")
+                .arg(incoherenceTable(kind), incoherenceKey(kind)));
+  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
+  if (!q.exec()) {
+    *error = q.lastError();
+    return false;
+  }
+  while (q.next()) list->append(incoherenceRow(kind, q.record()));
+  return true;
 }
 
 int OutcomeSession::count(IncoherenceKind kind) const {
@@ -255,12 +347,8 @@ int OutcomeSession::count(IncoherenceKind kind) const {
 
 QList<IncoherenceRow> OutcomeSession::rows(IncoherenceKind kind) const {
   QList<IncoherenceRow> list;
-  ArchiveQuery q(db_);
-  q.prepare(QStringLiteral("select * from %1 where (ID_ORVEL = :id) order by %2")
-                .arg(incoherenceTable(kind), incoherenceKey(kind)));
-  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  if (q.exec())
-    while (q.next()) list.append(fromRecord(kind, q.record()));
+  QSqlError error;
+  readRows(kind, &list, &error);
   return list;
 }
 
@@ -271,11 +359,10 @@ std::optional<IncoherenceRow> OutcomeSession::row(IncoherenceKind kind, qint64 i
   q.bindValue(QStringLiteral(":id"), id);
   q.bindValue(QStringLiteral(":orvel"), outcome_.idOrvel);
   if (!q.exec() || !q.next()) return std::nullopt;
-  return fromRecord(kind, q.record());
+  return incoherenceRow(kind, q.record());
 }
 
-bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
-  if (!stillAsRead()) return false;
+QSqlError OutcomeSession::insertRow(IncoherenceKind kind, IncoherenceRow& row) {
   const QStringList cols = columns(kind);
   QStringList marks;
   for (qsizetype i = 0; i <= cols.size(); ++i) marks << QStringLiteral("?");
@@ -286,15 +373,12 @@ bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
       incoherenceKey(kind));
   q.addBindValue(outcome_.idOrvel);
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
-  if (!q.exec())
-    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
-                archiveFailureMessage(q.lastError()));
+  if (!q.exec()) return q.lastError();
   row.id = q.insertedKey();
-  return true;
+  return {};
 }
 
-bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
-  if (!stillAsRead()) return false;
+QSqlError OutcomeSession::updateRow(IncoherenceKind kind, const IncoherenceRow& row) {
   QStringList sets;
   for (const QString& c : columns(kind)) sets << c + QStringLiteral(" = ?");
   ArchiveQuery q(db_);
@@ -303,22 +387,36 @@ bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
   for (const QVariant& v : values(kind, row)) q.addBindValue(v);
   q.addBindValue(row.id);
   q.addBindValue(outcome_.idOrvel);
-  if (!q.exec())
-    return fail(QStringLiteral("Errore durante il salvataggio della voce"),
-                archiveFailureMessage(q.lastError()));
-  return true;
+  return q.exec() ? QSqlError() : q.lastError();
 }
 
-bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
-  if (!stillAsRead()) return false;
+QSqlError OutcomeSession::removeRow(IncoherenceKind kind, qint64 id) {
   ArchiveQuery q(db_);
   q.prepare(QStringLiteral("delete from %1 where (%2 = :id) and (ID_ORVEL = :orvel)")
                 .arg(incoherenceTable(kind), incoherenceKey(kind)));
   q.bindValue(QStringLiteral(":id"), id);
   q.bindValue(QStringLiteral(":orvel"), outcome_.idOrvel);
-  if (!q.exec())
-    return fail(QStringLiteral("Errore durante l'eliminazione della voce"),
-                archiveFailureMessage(q.lastError()));
+  return q.exec() ? QSqlError() : q.lastError();
+}
+
+bool OutcomeSession::insert(IncoherenceKind kind, IncoherenceRow& row) {
+  if (!stillAsRead()) return false;
+  if (const QSqlError error = insertRow(kind, row); error.isValid())
+    return failed(QStringLiteral("Errore durante il salvataggio della voce"), error);
+  return true;
+}
+
+bool OutcomeSession::update(IncoherenceKind kind, const IncoherenceRow& row) {
+  if (!stillAsRead()) return false;
+  if (const QSqlError error = updateRow(kind, row); error.isValid())
+    return failed(QStringLiteral("Errore durante il salvataggio della voce"), error);
+  return true;
+}
+
+bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
+  if (!stillAsRead()) return false;
+  if (const QSqlError error = removeRow(kind, id); error.isValid())
+    return failed(QStringLiteral("Errore durante l'eliminazione della voce"), error);
   return true;
 }
 
@@ -330,19 +428,11 @@ bool OutcomeSession::canSave() {
   ArchiveQuery q(db_);
   q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  if (!q.exec())
-    return fail(QStringLiteral("L'esito non può essere salvato"), archiveFailureMessage(q.lastError()));
+  if (!q.exec()) return failed(QStringLiteral("L'esito non può essere salvato"), q.lastError());
   return true;
 }
 
-ArchiveWrite OutcomeSession::commit() {
-  error_.clear();
-  if (!active_) {
-    fail(QStringLiteral("Nessuna operazione in corso"), {});
-    return ArchiveWrite::NotDone;
-  }
-  if (!stillAsRead()) return ArchiveWrite::NotDone;
-  const QString notSaved = QStringLiteral("Errore durante il salvataggio dell'esito");
+QSqlError OutcomeSession::writeOutcomeRow() {
   ArchiveQuery q(db_);
   q.prepare(
       QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
@@ -351,8 +441,32 @@ ArchiveWrite OutcomeSession::commit() {
   q.bindValue(QStringLiteral(":tipo"), textOrNull(outcome_.tipoCoerenza));
   q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome_.daInviare));
   q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  if (!q.exec()) {
-    const QString detail = archiveFailureMessage(q.lastError());
+  return q.exec() ? QSqlError() : q.lastError();
+}
+
+QString OutcomeSession::unconfirmedText() const {
+  return unconfirmedWriteText(
+      db_, {QStringLiteral("L'esito del documento %1 è stato salvato nell'archivio").arg(outcome_.protocollo),
+            QStringLiteral("Se dopo un'interruzione di corrente l'esito del documento %1 non fosse quello "
+                           "salvato, inserirlo di nuovo")
+                .arg(outcome_.protocollo),
+            QStringLiteral("l'esito salvato del documento %1").arg(outcome_.protocollo),
+            QStringLiteral("Quando il collegamento sarà ripreso, aprire di nuovo l'esito del documento %1 "
+                           "e, se non fosse quello salvato, inserirlo di nuovo")
+                .arg(outcome_.protocollo)});
+}
+
+ArchiveWrite OutcomeSession::commit() {
+  if (savedAgain_) return *savedAgain_;
+  error_.clear();
+  if (!active_) {
+    fail(QStringLiteral("Nessuna operazione in corso"), {});
+    return ArchiveWrite::NotDone;
+  }
+  if (!stillAsRead()) return ArchiveWrite::NotDone;
+  const QString notSaved = QStringLiteral("Errore durante il salvataggio dell'esito");
+  if (const QSqlError error = writeOutcomeRow(); error.isValid()) {
+    const QString detail = archiveFailureMessage(error);
     rollback();
     fail(notSaved, detail);
     return ArchiveWrite::NotDone;
@@ -360,23 +474,128 @@ ArchiveWrite OutcomeSession::commit() {
   active_ = false;
   const ArchiveWrite written = transaction_.commit();
   if (written == ArchiveWrite::NotDone) fail(notSaved, archiveFailureMessage(transaction_.error()));
-  if (written == ArchiveWrite::Unconfirmed)
-    error_ = unconfirmedWriteText(
-        db_,
-        {QStringLiteral("L'esito del documento %1 è stato salvato nell'archivio").arg(outcome_.protocollo),
-         QStringLiteral("Se dopo un'interruzione di corrente l'esito del documento %1 non fosse quello "
-                        "salvato, inserirlo di nuovo")
-             .arg(outcome_.protocollo),
-         QStringLiteral("l'esito salvato del documento %1").arg(outcome_.protocollo),
-         QStringLiteral("Quando il collegamento sarà ripreso, aprire di nuovo l'esito del documento %1 "
-                        "e, se non fosse quello salvato, inserirlo di nuovo")
-             .arg(outcome_.protocollo)});
+  if (written == ArchiveWrite::Unconfirmed) error_ = unconfirmedText();
   return written;
+}
+
+ArchiveWrite OutcomeSession::saveAgain(const QList<IncoherenceRow>& buildings,
+                                       const QList<IncoherenceRow>& units) {
+  error_.clear();
+  if (!active_ || !lost_) {
+    fail(QStringLiteral("Nessuna operazione in corso"), {});
+    return ArchiveWrite::NotDone;
+  }
+  // The lost transaction ends here (the server has rolled it back): the next statement
+  // connects again.
+  transaction_.rollback();
+  if (markedLost_) {
+    markTransaction(db_, false);
+    markedLost_ = false;
+  }
+  const ArchiveWrite written = writeAgain(buildings, units);
+  if (written == ArchiveWrite::NotDone) {
+    transaction_.rollback();
+    standBy();
+    return written;
+  }
+  active_ = lost_ = false;
+  savedAgain_ = written;
+  return written;
+}
+
+ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
+                                        const QList<IncoherenceRow>& units) {
+  const QString lead = QStringLiteral(
+                           "L'esito del documento %1 non è stato salvato: il collegamento con il server "
+                           "dell'archivio si è interrotto mentre l'esito era aperto")
+                           .arg(outcome_.protocollo);
+  const QString kept = QStringLiteral("Le modifiche fatte sono ancora nella finestra");
+  auto notDone = [this](const QString& text) {
+    fail(text, {});
+    return ArchiveWrite::NotDone;
+  };
+  auto writeFailed = [&](const QSqlError& error) {
+    return notDone(
+        lead +
+        QStringLiteral(" e, ripreso il collegamento, la registrazione non è riuscita: %1. Nell'archivio "
+                       "non è stato scritto nulla.\r%2: premere di nuovo Salva; se il problema si "
+                       "ripete, rivolgersi a chi gestisce il server dell'archivio.")
+            .arg(archiveFailureCause(error, ArchiveAdvice::Left), kept));
+  };
+  // Connected again: the archive's hold and the restore's mark come first.
+  if (!transaction_.begin()) {
+    const QSqlError error = transaction_.error();
+    if (isLayerRefusal(error))
+      return notDone(lead + QStringLiteral(".\r") + sentence(archiveFailureCause(error)));
+    if (!connectionLost(db_, error)) return writeFailed(error);
+    return notDone(lead + QStringLiteral(" e non è stato possibile riprenderlo: %1.\r%2: verificare il "
+                                         "collegamento alla rete, poi premere di nuovo Salva; se il problema "
+                                         "si ripete, rivolgersi a chi gestisce il server dell'archivio.")
+                              .arg(archiveFailureCause(error, ArchiveAdvice::Left), kept));
+  }
+  QSqlError error;
+  const AsRead row = checkRow(&error);
+  if (row == AsRead::Held)
+    return notDone(lead + QStringLiteral(" e nel frattempo un altro utente ha aperto l'esito di questo "
+                                         "documento.\r%1: attendere che l'altro utente abbia chiuso l'esito "
+                                         "del documento, poi premere di nuovo Salva.")
+                              .arg(kept));
+  if (row == AsRead::Gone)
+    return notDone(lead + QStringLiteral(" e nel frattempo un altro utente ha eliminato il documento "
+                                         "dall'archivio.\rL'esito non può più essere salvato: chiudere la "
+                                         "finestra con Annulla."));
+  if (row == AsRead::Failed) return writeFailed(error);
+  QList<IncoherenceRow> buildingsNow, unitsNow;
+  if (!readRows(IncoherenceKind::Building, &buildingsNow, &error) ||
+      !readRows(IncoherenceKind::Unit, &unitsNow, &error))
+    return writeFailed(error);
+  if (row == AsRead::Changed || !sameRows(IncoherenceKind::Building, buildingsNow, buildingsRead_) ||
+      !sameRows(IncoherenceKind::Unit, unitsNow, unitsRead_))
+    return notDone(lead + QStringLiteral(" e nel frattempo un altro utente ha modificato il documento.\r%1: "
+                                         "prenderne nota, chiudere la finestra con Annulla, poi aprire di "
+                                         "nuovo l'esito e ripeterle sul documento com'è ora.")
+                              .arg(kept));
+  checked_ = true;
+  if (!writeRowsAgain(IncoherenceKind::Building, buildings, &error) ||
+      !writeRowsAgain(IncoherenceKind::Unit, units, &error))
+    return writeFailed(error);
+  if (error = writeOutcomeRow(); error.isValid()) return writeFailed(error);
+  const ArchiveWrite written = transaction_.commit();
+  if (written == ArchiveWrite::NotDone) return writeFailed(transaction_.error());
+  if (written == ArchiveWrite::Unconfirmed) error_ = unconfirmedText();
+  return written;
+}
+
+bool OutcomeSession::writeRowsAgain(IncoherenceKind kind, const QList<IncoherenceRow>& shown,
+                                    QSqlError* error) {
+  const QList<IncoherenceRow>& read = kind == IncoherenceKind::Unit ? unitsRead_ : buildingsRead_;
+  QSet<qint64> kept;
+  for (const IncoherenceRow& r : shown) kept.insert(r.id);
+  for (const IncoherenceRow& r : read)
+    if (!kept.contains(r.id))
+      if (*error = removeRow(kind, r.id); error->isValid()) return false;
+  for (const IncoherenceRow& r : shown) {
+    const auto before =
+        std::find_if(read.begin(), read.end(), [&r](const IncoherenceRow& x) { return x.id == r.id; });
+    if (before == read.end()) {
+      // Added meanwhile: its key (if any) was the lost transaction's.
+      IncoherenceRow added = r;
+      *error = insertRow(kind, added);
+    } else if (values(kind, r) != values(kind, *before)) {
+      *error = updateRow(kind, r);
+    }
+    if (error->isValid()) return false;
+  }
+  return true;
 }
 
 void OutcomeSession::rollback() {
   if (!active_) return;
   transaction_.rollback();
+  if (markedLost_) {
+    markTransaction(db_, false);
+    markedLost_ = false;
+  }
   active_ = false;
 }
 

@@ -2,12 +2,17 @@
 // The check outcome of one ORVEL document, entered in the outcome dialog inside one
 // transaction: everything changed there (the document's outcome, its send mark and
 // its building and unit incoherence rows) is kept by "Salva" and undone by a cancel.
+// On the server that transaction can be lost with its connection while the clerk types
+// (the server restarted, the network dropped it): the clerk's work, still in the dialog,
+// is written again at "Salva" in one short transaction of its own (saveAgain).
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -75,6 +80,9 @@ struct IncoherenceRow {
   QString flagPlanimetria = QStringLiteral("N");
 };
 
+// An incoherence row as a list or a statement holds it (the table's fields, any case).
+IncoherenceRow incoherenceRow(IncoherenceKind kind, const QSqlRecord& record);
+
 QString incoherenceTable(IncoherenceKind kind);
 QString incoherenceKey(IncoherenceKind kind);
 // The values a row added in place starts with: those an editor starts from.
@@ -89,8 +97,8 @@ class OutcomeSession {
   OutcomeSession(const OutcomeSession&) = delete;
   OutcomeSession& operator=(const OutcomeSession&) = delete;
 
-  // Starts the transaction and reads the document. False (with lastError) when the
-  // document is gone or a transaction could not be started.
+  // Starts the transaction and reads the document and its incoherences. False (with
+  // lastError) when the document is gone or a transaction could not be started.
   //
   // The document row as read here is the one the session writes over: its first write
   // (of any kind) finds the row as it was read and holds it to the end, else the
@@ -106,8 +114,25 @@ class OutcomeSession {
 
   // The clerk's first change: the document row found as read and held from now on, as a
   // write would (so that nothing more is typed for a document another user holds or changed).
-  // False, the session ended, as a first write refused.
+  // False, the session ended, as a first write refused. True while the session is lost:
+  // the document is held again at "Salva".
   bool hold();
+
+  // Whether the server's transaction is gone with its connection (ended by the server, a
+  // restart, the network), found without waiting; never on the file. The session goes on,
+  // lost: nothing more runs on the connection until saveAgain (a statement is refused, so
+  // that nothing is written outside the transaction), and the clerk's work is what the
+  // dialog holds.
+  bool lost();
+  // "Salva" on a lost session: the clerk's work written again in one short transaction. The
+  // layer connects again (the archive's hold taken again and the restore's mark read: a
+  // restore meanwhile refuses it), the document row is held at once and found as begin() read
+  // it, its incoherences too, then the outcome and the rows `buildings` and `units` as the
+  // dialog shows them are written (a row whose key begin() did not read is new; a row read
+  // and not given is removed) and committed. Done or Unconfirmed (lastError tells): the
+  // session ended, commit() gives the same. NotDone: nothing written, the session stays
+  // lost and can try again; lastError says what happened and what to do.
+  ArchiveWrite saveAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
 
   int count(IncoherenceKind kind) const;
   QList<IncoherenceRow> rows(IncoherenceKind kind) const;
@@ -123,7 +148,7 @@ class OutcomeSession {
   bool canSave();
   // Writes the document row and commits; ends the session. NotDone: rolled back,
   // lastError says why. Unconfirmed: saved, but the disk did not confirm it; lastError
-  // holds the text that tells the clerk so.
+  // holds the text that tells the clerk so. After saveAgain wrote it: what that gave.
   ArchiveWrite commit();
   void rollback();
 
@@ -137,6 +162,22 @@ class OutcomeSession {
   // Before each write: the document row still as read (checked once, then held).
   bool stillAsRead();
   bool refuse(const QString& text);
+  enum class AsRead { Yes, Held, Gone, Changed, Failed };
+  // The document row, held at once: as read, or why not (Failed: the statement's error).
+  AsRead checkRow(QSqlError* error);
+  bool readRows(IncoherenceKind kind, QList<IncoherenceRow>* list, QSqlError* error) const;
+  QSqlError insertRow(IncoherenceKind kind, IncoherenceRow& row);
+  QSqlError updateRow(IncoherenceKind kind, const IncoherenceRow& row);
+  QSqlError removeRow(IncoherenceKind kind, qint64 id);
+  QSqlError writeOutcomeRow();
+  QString unconfirmedText() const;
+  // A statement of the session failed with `error`: a lost connection makes the session lost
+  // (its text), anything else is told under `what`.
+  bool failed(const QString& what, const QSqlError& error);
+  // The session lost from now: the connection closed and left marked inside a transaction.
+  void standBy();
+  ArchiveWrite writeAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
+  bool writeRowsAgain(IncoherenceKind kind, const QList<IncoherenceRow>& shown, QSqlError* error);
 
   QSqlDatabase db_;
   ArchiveTransaction transaction_;
@@ -146,6 +187,11 @@ class OutcomeSession {
   bool checked_ = false;
   bool changedMeanwhile_ = false;
   QString error_;
+  QList<IncoherenceRow> buildingsRead_;
+  QList<IncoherenceRow> unitsRead_;
+  bool lost_ = false;
+  bool markedLost_ = false;  // the transaction's mark on the connection kept by the session
+  std::optional<ArchiveWrite> savedAgain_;
 };
 
 }  // namespace pelorin

@@ -206,10 +206,10 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   new GridKeys(
       view,
       [this, kind] {
-        if (firstChange()) selectRow(kind, edits_->addRow(listModel(kind)));
+        if (rowsWritable() && firstChange()) selectRow(kind, edits_->addRow(listModel(kind)));
       },
       [this, model, view] {
-        if (firstChange()) edits_->deleteRow(model, view->currentIndex().row());
+        if (rowsWritable() && firstChange()) edits_->deleteRow(model, view->currentIndex().row());
       });
   // A cell changed in place is a change too; told after the grid has taken it.
   connect(
@@ -301,7 +301,7 @@ bool TdlgEsito::runEditor(IncoherenceKind kind, IncoherenceRow& row) {
 }
 
 void TdlgEsito::addRow(IncoherenceKind kind) {
-  if (!firstChange() || !edits_->postEdits()) return;
+  if (!rowsWritable() || !firstChange() || !edits_->postEdits()) return;
   IncoherenceRow row;
   if (!runEditor(kind, row)) return;
   if (!session_.insert(kind, row)) {
@@ -312,7 +312,7 @@ void TdlgEsito::addRow(IncoherenceKind kind) {
 }
 
 void TdlgEsito::editRow(IncoherenceKind kind) {
-  if (!edits_->postEdits()) return;
+  if (!rowsWritable() || !edits_->postEdits()) return;
   const qint64 id = listModel(kind)->keyAt(currentRow(kind));
   if (id <= 0 || !firstChange()) return;
   std::optional<IncoherenceRow> row = session_.row(kind, id);
@@ -325,7 +325,7 @@ void TdlgEsito::editRow(IncoherenceKind kind) {
 }
 
 void TdlgEsito::deleteRow(IncoherenceKind kind) {
-  if (firstChange() && edits_->postEdits())
+  if (rowsWritable() && firstChange() && edits_->postEdits())
     edits_->deleteRow(listModel(kind), currentRow(kind), confirmDeleteRow);
 }
 
@@ -338,18 +338,69 @@ bool TdlgEsito::firstChange() {
   return false;
 }
 
+// While the server's transaction is lost, a row written now would be written outside it, at
+// once: the clerk saves what the window holds first.
+bool TdlgEsito::rowsWritable() {
+  if (!session_.lost()) return true;
+  if (ctx_.messages)
+    ctx_.messages->error(
+        QStringLiteral("Il collegamento con il server dell'archivio si è interrotto mentre l'esito del "
+                       "documento %1 era aperto: ora non si possono aggiungere, modificare né eliminare "
+                       "voci.\rLe modifiche fatte finora sono ancora nella finestra: premere Salva per "
+                       "registrarle, poi aprire di nuovo l'esito per continuare.")
+            .arg(session_.outcome().protocollo));
+  return false;
+}
+
+QList<IncoherenceRow> TdlgEsito::shownRows(IncoherenceKind kind) const {
+  QList<IncoherenceRow> rows;
+  const ArchiveListModel* model = listModel(kind);
+  for (int row = 0; row < model->rowCount(); ++row) rows << incoherenceRow(kind, model->record(row));
+  return rows;
+}
+
 void TdlgEsito::save() {
-  if (!edits_->postEdits()) return;
+  // The server's transaction lost while the clerk typed: the window's work is written again.
+  if (session_.lost()) {
+    saveAgain();
+    return;
+  }
+  if (!edits_->postEdits()) {
+    if (session_.lost()) saveAgain();
+    return;
+  }
   readControls();
   // Nothing is asked about an outcome that cannot be kept.
   if (!session_.canSave()) {
-    tellSessionError();
+    if (session_.lost())
+      saveAgain();
+    else
+      tellSessionError();
     return;
   }
   const bool ok = ctx_.messages && confirmSave(session_.outcome(), session_.count(IncoherenceKind::Building),
                                                session_.count(IncoherenceKind::Unit), *ctx_.messages);
   invia_->setChecked(session_.outcome().daInviare == QLatin1String("S"));
   if (!ok) return;
+  references_.clear();
+  QDialog::accept();
+}
+
+// The clerk's rows as the lists show them, typed values not yet posted among them, and the
+// window's controls: what the lost transaction held, written in one short one.
+void TdlgEsito::saveAgain() {
+  readControls();
+  const QList<IncoherenceRow> buildings = shownRows(IncoherenceKind::Building);
+  const QList<IncoherenceRow> units = shownRows(IncoherenceKind::Unit);
+  const bool ok = ctx_.messages &&
+                  confirmSave(session_.outcome(), int(buildings.size()), int(units.size()), *ctx_.messages);
+  invia_->setChecked(session_.outcome().daInviare == QLatin1String("S"));
+  if (!ok) return;
+  if (session_.saveAgain(buildings, units) == ArchiveWrite::NotDone) {
+    // Nothing written: the window keeps the clerk's work.
+    if (ctx_.messages) ctx_.messages->error(session_.lastError());
+    return;
+  }
   references_.clear();
   QDialog::accept();
 }

@@ -60,6 +60,11 @@ class TdlgEsito : public QDialog {
   void tellSessionError();
   // The clerk's first change holds the document (once); false, told and closed, when refused.
   bool firstChange();
+  // False, told, while the session is lost (its rows would be written outside it).
+  bool rowsWritable();
+  QList<IncoherenceRow> shownRows(IncoherenceKind kind) const;
+  // "Salva" on a lost session.
+  void saveAgain();
 
   DeskContext& ctx_;
   OutcomeSession& session_;

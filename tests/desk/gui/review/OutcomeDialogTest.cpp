@@ -14,10 +14,12 @@
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <functional>
 
 #include "ShownColumns.h"
+#include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
@@ -298,6 +300,187 @@ TEST(OutcomeDialogOnServer, TheFirstChangeHoldsTheDocumentOrIsToldAtOnceWhileAno
       EXPECT_EQ(t.value("select count(*) from ESITOFAB where ID_ORVEL = ?", {d.first}), 0);
       EXPECT_EQ(t.value("select coalesce(ESITOCONTROLLO, '') from ORVEL where ID_ORVEL = ?", {d.first}), "");
     }
+}
+
+// The server ends the desk's session while the outcome is open (a restart, a network device):
+// the held transaction goes with it. The clerk's work is still in the window, and "Salva"
+// writes it again in one short transaction once the document is found as it was read: the
+// outcome, a row added by the editor, a row removed, a cell typed in place after the end.
+struct LostSession {
+  TestArchive t{ArchiveKind::Server};
+  Document d;
+  qint64 session = 0;
+  QSqlDatabase other;  // another desk's
+
+  LostSession() {
+    EXPECT_TRUE(t.ok()) << t.error().toStdString();
+    d = makeDocument(t);
+    session = t.value("select pg_backend_pid()").toLongLong();
+    other = t.secondConnection();  // made while the server can be reached
+  }
+  // The clerk's work, the session ended in its middle.
+  void edit(TdlgEsito& dlg) {
+    dlg.show();
+    dlg.setOutcome("DI");
+    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
+      row.ref.foglio = "9";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Building);
+    t.messages.answer(true);
+    dlg.deleteRow(IncoherenceKind::Unit);
+    ASSERT_TRUE(
+        t.server()->asSuperuser(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session)));
+    QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
+    for (int c = 0; c < fab->columnCount(); ++c) {
+      if (fab->headerData(c, Qt::Horizontal).toString() == "Numero" &&
+          !dlg.list(IncoherenceKind::Building)->isColumnHidden(c)) {
+        EXPECT_TRUE(fab->setData(fab->index(0, c), "999", Qt::EditRole));
+      }
+    }
+    t.messages.clear();
+  }
+  // As another desk reads them (this desk's connection may be refused after a restore).
+  QString stored(const QString& sql) {
+    QSqlQuery q(other);
+    EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
+    return q.value(0).toString();
+  }
+  QString buildings() {
+    return stored(
+        "select string_agg(ID_ESITOFAB || ':' || FOGLIO || '/' || coalesce(NUMERO, ''), ' ' order by "
+        "ID_ESITOFAB) from ESITOFAB");
+  }
+  QString document() {
+    return stored(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || (select count(*) from "
+                                 "ESITOUIU where ID_ORVEL = %1) from ORVEL where ID_ORVEL = %1")
+                      .arg(d.doc));
+  }
+};
+
+TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsWrittenAgainAtSalva) {
+  LostSession l;
+  PackagesModel model(l.t.context());
+  model.enterOutcome(model.documentRow(l.d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(l.t.context(), nullptr, s);
+    l.edit(dlg);
+    l.t.messages.answer(true);
+    dlg.save();
+    EXPECT_EQ(l.t.messages.texts(), QStringList({kSendQuestion}));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(l.document(), "DIS0");
+  const QString buildings = l.buildings();
+  EXPECT_TRUE(buildings.startsWith(QStringLiteral("%1:12/999 ").arg(l.d.fab))) << buildings.toStdString();
+  EXPECT_TRUE(buildings.endsWith(":9/")) << buildings.toStdString();
+}
+
+// What another desk did meanwhile, or a server out of reach, refuses the work written again:
+// nothing is written, the window stays open with the clerk's work, and the clerk reads what
+// happened and what to do. Where the cause passes, "Salva" again writes it.
+TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeWrittenAgain) {
+  const QString lead = QString::fromUtf8(
+      "L'esito del documento B00000002 non è stato salvato: il collegamento con il server dell'archivio si è "
+      "interrotto mentre l'esito era aperto");
+  const struct {
+    const char* name;
+    std::function<void(LostSession&, QSqlQuery&)> meanwhile;
+    QString told;  // the text's start
+    std::function<void(LostSession&, QSqlQuery&)> passes;
+  } cases[] = {
+      {"the send mark changed by another desk",
+       [](LostSession& l, QSqlQuery& other) {
+         ASSERT_TRUE(other.exec(
+             QStringLiteral("update ORVEL set DA_INVIARE = 'S' where ID_ORVEL = %1").arg(l.d.doc)));
+       },
+       lead + " e nel frattempo un altro utente ha modificato il documento.\rLe modifiche fatte sono ancora "
+              "nella "
+              "finestra: prenderne nota, chiudere la finestra con Annulla, poi aprire di nuovo l'esito e "
+              "ripeterle sul documento com'è ora.",
+       nullptr},
+      {"an incoherence added by another desk",
+       [](LostSession& l, QSqlQuery& other) {
+         ASSERT_TRUE(other.exec(
+             QStringLiteral("insert into ESITOUIU (ID_ORVEL, FOGLIO) values (%1, '5')").arg(l.d.doc)));
+       },
+       lead + " e nel frattempo un altro utente ha modificato il documento.", nullptr},
+      {"the document held by another desk",
+       [](LostSession& l, QSqlQuery& other) {
+         ASSERT_TRUE(other.exec("BEGIN"));
+         ASSERT_TRUE(
+             other.exec(QStringLiteral("select ID_ORVEL from ORVEL where ID_ORVEL = %1 for update nowait")
+                            .arg(l.d.doc)));
+       },
+       lead +
+           " e nel frattempo un altro utente ha aperto l'esito di questo documento.\rLe modifiche fatte sono "
+           "ancora nella finestra: attendere che l'altro utente abbia chiuso l'esito del documento, poi "
+           "premere di nuovo Salva.",
+       [](LostSession&, QSqlQuery& other) { ASSERT_TRUE(other.exec("ROLLBACK")); }},
+      {"the server out of reach",
+       [](LostSession& l, QSqlQuery&) {
+         static QTemporaryDir noServer;
+         ASSERT_TRUE(l.t.server()->changeService({"host=" + noServer.path()}));
+       },
+       lead + " e non è stato possibile riprenderlo: impossibile collegarsi con il server dell'archivio dei "
+              "dati",
+       [](LostSession& l, QSqlQuery&) { ASSERT_TRUE(l.t.server()->changeService({})); }},
+      {"the archive restored by another desk",
+       [](LostSession& l, QSqlQuery&) { ASSERT_FALSE(changeRestoreMark(l.other).isValid()); },
+       lead + ".\rUn altro utente ha ripristinato l'archivio dei dati mentre questo programma era scollegato "
+              "dal "
+              "server",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LostSession l;
+    QSqlQuery other(l.other);
+    const QString before = l.buildings();
+    QString storedMeanwhile;
+    PackagesModel model(l.t.context());
+    model.enterOutcome(model.documentRow(l.d.doc), [&](OutcomeSession& s) {
+      TdlgEsito dlg(l.t.context(), nullptr, s);
+      l.edit(dlg);
+      c.meanwhile(l, other);
+      storedMeanwhile = l.buildings() + '|' + l.document();
+      l.t.messages.answer(true);
+      dlg.save();
+      const QStringList texts = l.t.messages.texts();
+      EXPECT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+      EXPECT_TRUE(texts.last().startsWith(c.told)) << texts.last().toStdString();
+      EXPECT_TRUE(texts.last().endsWith('.')) << texts.last().toStdString();
+      EXPECT_TRUE(dlg.isVisible());
+      EXPECT_EQ(l.buildings() + '|' + l.document(), storedMeanwhile) << "nothing written";
+      // The clerk's work is still in the window, and no row is written outside a transaction.
+      EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
+      EXPECT_EQ(dlg.list(IncoherenceKind::Unit)->model()->rowCount(), 0);
+      l.t.messages.clear();
+      dlg.addRow(IncoherenceKind::Unit);
+      EXPECT_TRUE(
+          l.t.messages.lastText().contains("ora non si possono aggiungere, modificare né eliminare voci"))
+          << l.t.messages.lastText().toStdString();
+      EXPECT_EQ(l.buildings() + '|' + l.document(), storedMeanwhile);
+      if (c.passes) {
+        c.passes(l, other);
+        l.t.messages.clear();
+        dlg.save();
+        EXPECT_TRUE(l.t.messages.empty()) << l.t.messages.texts().join('|').toStdString();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      } else {
+        l.t.messages.answer(true);
+        dlg.reject();
+      }
+      return dlg.result() == QDialog::Accepted;
+    });
+    if (c.passes) {
+      EXPECT_EQ(l.document(), "DIS0");
+      EXPECT_TRUE(l.buildings().startsWith(QStringLiteral("%1:12/999 ").arg(l.d.fab)))
+          << l.buildings().toStdString();
+    } else {
+      EXPECT_EQ(l.buildings(), before);
+    }
+  }
 }
 
 }  // namespace
