@@ -114,10 +114,11 @@ CREATE TABLE UIU (
   FLAG_ULT_IND text COLLATE "C"                    -- 1, S/N
 );
 -- The link index also gives the units list its order; the unit index the search
--- results theirs; the reference index serves the search by sheet and parcel.
+-- results theirs; the reference index serves the search by sheet and parcel, and with
+-- the key (which every search tests) it counts the results without reading the table.
 CREATE INDEX idx_md_UIU ON UIU (ID_PACCHETTO, ID_IMMOBILE NULLS FIRST, ID_UIU);
 CREATE INDEX idx_UIU_unit ON UIU (PROTOCOLLO NULLS FIRST, ID_IMMOBILE NULLS FIRST, ID_UIU);
-CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO);
+CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO, ID_UIU);
 CREATE INDEX idx_count_UIU ON UIU (ID_PACCHETTO);
 
 -- Room polygons of the units of a supply (metric data).

@@ -2,8 +2,9 @@
 //   PelorinMakeArchive <archive file> <municipality list (csv)>
 //   PelorinMakeArchive --servizio <service> <municipality list (csv)>
 // A file is written under a temporary name and renamed at the end; on a server everything
-// is made in one transaction. Either way a failure leaves nothing behind, and an existing
-// archive is never touched. The server is reached through a libpq service: no password
+// is made in one transaction. Either way a failure leaves nothing behind, and the rows of an
+// existing archive are never touched: a server archive made by an earlier version only gets
+// the indexes it lacks. The server is reached through a libpq service: no password
 // passes through here (libpq's password file, or the server's own authentication).
 
 #include <QCoreApplication>
@@ -124,16 +125,38 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int
   return made;
 }
 
+// The indexes of this version that an existing archive lacks, in one transaction.
+int updateIndexes(const QSqlDatabase& db, const QString& service) {
+  const auto refused = [&](const QSqlError& error) {
+    return failed(
+        QStringLiteral("Il database del servizio %1 contiene già l'archivio, ma non è stato possibile "
+                       "aggiornarne gli indici: %2\nI dati dell'archivio non sono stati toccati. "
+                       "Eseguire di nuovo il comando quando le postazioni non scrivono nell'archivio, "
+                       "con un ruolo proprietario delle sue tabelle.")
+            .arg(quoted(service), error.text()));
+  };
+  QStringList made;
+  pelorin::ArchiveTransaction updating(db);
+  if (!updating.begin()) return refused(updating.error());
+  if (const QSqlError error = pelorin::updateServerIndexes(db, &made); error.isValid()) return refused(error);
+  if (updating.commit() != pelorin::ArchiveWrite::Done) return refused(updating.error());
+  if (made.isEmpty())
+    std::fprintf(stderr, "Il database del servizio %s contiene già l'archivio: non viene toccato.\n",
+                 qPrintable(quoted(service)));
+  else
+    std::printf(
+        "Il database del servizio %s contiene già l'archivio: aggiunti gli indici %s, i dati "
+        "non sono stati toccati.\n",
+        qPrintable(quoted(service)), qPrintable(made.join(QStringLiteral(", "))));
+  return 0;
+}
+
 int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& list) {
   pelorin::ServerTables found;
   if (const QSqlError error = pelorin::findServerTables(db, &found); error.isValid())
     return failed(QStringLiteral("Impossibile leggere il database del servizio %1: %2")
                       .arg(quoted(service), error.text()));
-  if (found.wholeArchive()) {
-    std::fprintf(stderr, "Il database del servizio %s contiene già l'archivio: non viene toccato.\n",
-                 qPrintable(quoted(service)));
-    return 0;
-  }
+  if (found.wholeArchive()) return updateIndexes(db, service);
   if (!found.empty()) return refuseFound(service, found);
   int rows = 0;
   bool unknown = false;

@@ -1,5 +1,6 @@
 #include "desk/core/archive/ServerSchema.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "desk/core/archive/SchemaScript.h"
@@ -53,6 +54,41 @@ QSqlError createServerTables(const QSqlDatabase& db) {
   QSqlQuery q(db);
   for (const QString& statement : splitSqlStatements(archiveServerSchema())) {
     if (!q.exec(statement)) return q.lastError();
+  }
+  return QSqlError();
+}
+
+QSqlError updateServerIndexes(const QSqlDatabase& db, QStringList* made) {
+  made->clear();
+  static const QRegularExpression index(
+      QStringLiteral(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+(\w+)\s+ON\s+\w+\s*\((.*)\)$)"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  // Compared as the server writes an index back: lower case, single spaces.
+  const auto columns = [](const QString& list) { return list.simplified().toLower(); };
+  QSqlQuery q(db);
+  if (!q.exec(QStringLiteral("SET LOCAL lock_timeout = '10s'"))) return q.lastError();
+  for (const QString& statement : splitSqlStatements(archiveServerSchema())) {
+    const QRegularExpressionMatch m = index.match(statement);
+    if (!m.hasMatch()) continue;
+    if (!q.prepare(
+            QStringLiteral("SELECT pg_get_indexdef(c.oid) FROM pg_catalog.pg_class c "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = current_schema() AND c.relkind = 'i' AND c.relname = ?")))
+      return q.lastError();
+    q.addBindValue(m.captured(2).toLower());
+    if (!q.exec()) return q.lastError();
+    if (q.next()) {
+      const QString held = q.value(0).toString();
+      const qsizetype open = held.indexOf(u'(');
+      const bool unique = held.startsWith(QLatin1String("CREATE UNIQUE"), Qt::CaseInsensitive);
+      if (open > 0 && held.endsWith(u')') && unique == !m.captured(1).isEmpty() &&
+          columns(held.mid(open + 1).chopped(1)) == columns(m.captured(3)))
+        continue;
+      // The name comes from the program's own script, never from outside.
+      if (!q.exec(QStringLiteral("DROP INDEX %1").arg(m.captured(2)))) return q.lastError();
+    }
+    if (!q.exec(statement)) return q.lastError();
+    *made << m.captured(2);
   }
   return QSqlError();
 }

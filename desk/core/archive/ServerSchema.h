@@ -37,4 +37,12 @@ QSqlError findUnchangeableTables(const QSqlDatabase& db, QStringList* tables, QS
 // a failure leaves its rollback to the caller. The server's error, none when done.
 QSqlError createServerTables(const QSqlDatabase& db);
 
+// Makes again, inside the transaction the caller holds, every index of the structure that
+// the archive lacks or holds on other columns (an archive made by an earlier version, whose
+// lists and searches then read more than they need); their names, as the script writes
+// them, go to `made`. Rows are not touched. A table takes no writes while its index is
+// made, and a desk's write still open holds the making back: after 10 seconds of waiting
+// the server refuses it (55P03). The server's error, none when done.
+QSqlError updateServerIndexes(const QSqlDatabase& db, QStringList* made);
+
 }  // namespace pelorin

@@ -90,6 +90,33 @@ TEST(MakeServerArchive, AnEmptyDatabaseGetsTheArchiveAndItsRegisterAndASecondRun
   EXPECT_EQ(server.count("COMUNI"), 3);
 }
 
+// An archive made by an earlier version, without the count index and with the reference
+// index on fewer columns: a run of the tool makes both as this version does and leaves
+// the rows as they were.
+TEST(MakeServerArchive, AnArchiveOfAnEarlierVersionGetsTheIndexesItLacksAndKeepsItsRows) {
+  TestServer server;
+  ASSERT_TRUE(server.ok());
+  ASSERT_EQ(makeArchive({"--servizio", "archivio", server.comuniList()}).exit, 0);
+  const QString indexes = QStringLiteral(
+      "SELECT string_agg(pg_get_indexdef(x.indexrelid), E'\\n' ORDER BY i.relname) FROM pg_index x "
+      "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = i.relnamespace "
+      "WHERE n.nspname = current_schema()");
+  const QString made = server.value(indexes).toString();
+  for (const char* sql : {"DROP INDEX idx_count_UIU", "DROP INDEX idx_UIU_reference",
+                          "CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO)",
+                          "INSERT INTO UIU (ID_PACCHETTO, FOGLIO, NUMERO) VALUES (1, '0012', '00345')"})
+    ASSERT_TRUE(server.exec(sql)) << sql;
+
+  const ToolRun run = makeArchive({"--servizio", "archivio", server.comuniList()});
+  EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out,
+            "Il database del servizio «archivio» contiene già l'archivio: aggiunti gli indici "
+            "idx_UIU_reference, idx_count_UIU, i dati non sono stati toccati.\n");
+  EXPECT_EQ(server.value(indexes).toString(), made);
+  EXPECT_EQ(server.value("SELECT FOGLIO || NUMERO FROM UIU").toString(), "001200345");
+  EXPECT_EQ(server.count("COMUNI"), 4);
+}
+
 // Whatever the database holds besides nothing or the whole archive, it is left as it was
 // and the administrator is told what was found.
 TEST(MakeServerArchive, ADatabaseHoldingOtherTablesOrPartOfOursIsRefusedAndLeftAsItWas) {

@@ -114,7 +114,7 @@ QStringList serverIndexes(const QSqlDatabase& db, const QString& table, QStringL
   QStringList lines;
   while (q.next()) {
     // The file's index holds the table's key (its row number) without naming it: a
-    // server index that gives a list its order names it last.
+    // server index that gives a list its order, or counts a search alone, names it last.
     QString columns = q.value(2).toString();
     const QString key = QStringLiteral(", ") + q.value(3).toString();
     if (!q.value(3).isNull() && columns.endsWith(key)) columns.chop(key.size());
@@ -211,6 +211,27 @@ TEST(ServerSchema, TablesColumnsKeysDefaultsAndIndexesAreTheFilesInTheServersFor
              (line.endsWith('(' + fields + ')') || line.contains('(' + fields + ", "));
     });
     EXPECT_TRUE(led && !count.contains(" unique (")) << count.toStdString();
+  }
+}
+
+// A list or a search counts its rows when it opens: an index answers each count alone.
+// Read through the table, the count of a search by reference read every page holding a
+// match, at 100,000 units the whole table.
+TEST(ServerSchema, ListsAndSearchesCountOnAnIndexAlone) {
+  TestServer server;
+  ASSERT_TRUE(server.ok() && server.makeArchive());
+  QSqlQuery q(server.db());
+  // Empty tables are read whole more cheaply: the planner is kept to the indexes.
+  ASSERT_TRUE(q.exec("SET enable_seqscan = off"));
+  ASSERT_TRUE(q.exec("SET enable_bitmapscan = off"));
+  for (const char* where :
+       {"UIU WHERE (ID_UIU > 0) and (FOGLIO = '0012') and (NUMERO = '00345') and (SUBALTERNO = '0003')",
+        "UIU WHERE (ID_UIU > 0) and (FOGLIO = '0012') and (NUMERO = '00345')", "UIU WHERE (ID_UIU > 0)",
+        "UIU WHERE ID_PACCHETTO = 1", "ORVEL WHERE ID_PACCHETTO = 1", "TRASM_DETAIL WHERE ID_TRASM = 1",
+        "TER", "SOG"}) {
+    ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN SELECT COUNT(*) FROM ") + where)) << where;
+    const QStringList plan = column(q);
+    EXPECT_TRUE(plan.join('\n').contains("Index Only Scan")) << where << "\n" << text(plan);
   }
 }
 
