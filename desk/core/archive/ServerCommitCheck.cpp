@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ServerPlace.h"
 
@@ -37,19 +38,6 @@ Status statusOf(const QSqlDatabase& asking, const QString& xact, QSqlError* erro
   return Status::Unknown;  // too old for the server to know: never met a moment after
 }
 
-// The old session still holds the transaction (its end not yet seen by the server):
-// ended, which rolls the transaction back unless its COMMIT is already done. Only while
-// it holds this very transaction: its process number may since be another's.
-void endOldSession(const QSqlDatabase& asking, const ServerTransactionId& id) {
-  QSqlQuery q(asking);
-  q.prepare(
-      QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
-                     "WHERE pid = ? AND backend_xid = CAST(CAST(? AS xid8) AS xid)"));
-  q.addBindValue(id.pid);
-  q.addBindValue(id.xact);
-  q.exec();
-}
-
 Status askUntilKnown(const QSqlDatabase& asking, const ServerTransactionId& id, QSqlError* error) {
   const QDeadlineTimer deadline(kAskingFor);
   const QDeadlineTimer lingering(kLingeringFor);
@@ -58,7 +46,7 @@ Status askUntilKnown(const QSqlDatabase& asking, const ServerTransactionId& id, 
     const Status status = statusOf(asking, id.xact, error);
     if (status != Status::InProgress || deadline.hasExpired()) return status;
     if (!ended && lingering.hasExpired()) {
-      endOldSession(asking, id);
+      endLingeringSession(asking, id);
       ended = true;
       continue;
     }
@@ -77,6 +65,25 @@ QSqlError askTransactionId(const QSqlDatabase& db, ServerTransactionId* id) {
   id->xact = q.value(0).toString();
   id->pid = q.value(1).toLongLong();
   return {};
+}
+
+ServerTransactionId heldTransaction(const QSqlDatabase& db) {
+  ServerTransactionId id;
+  if (isServer(db) && askTransactionId(db, &id).isValid()) return {};
+  return id;
+}
+
+// Ended unless its COMMIT is already done, which then stands.
+bool endLingeringSession(const QSqlDatabase& db, const ServerTransactionId& id) {
+  if (!id.known() || !isServer(db)) return false;
+  QSqlQuery q(db);
+  q.prepare(
+      QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                     "WHERE pid = ? AND pid <> pg_backend_pid() "
+                     "AND backend_xid = CAST(CAST(? AS xid8) AS xid)"));
+  q.addBindValue(id.pid);
+  q.addBindValue(id.xact);
+  return q.exec() && q.next() && q.value(0).toBool();
 }
 
 ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& id) {

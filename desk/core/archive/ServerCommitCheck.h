@@ -32,4 +32,15 @@ QSqlError askTransactionId(const QSqlDatabase& db, ServerTransactionId* id);
 // is (its next statement connects again); the finding out goes to the archive's log.
 ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& id);
 
+// The transaction open on `db` as the server knows it, to end its session should that linger
+// once the connection is gone; unknown on the file or when it cannot be asked.
+ServerTransactionId heldTransaction(const QSqlDatabase& db);
+
+// A session of ours that lingers on the server with the transaction `id` (a network that
+// dropped without a word, not yet noticed by the server), ended from `db`: the transaction
+// is rolled back and what it held let go. Only while that session is still there and still
+// holds this very transaction (its process number may since be another's), never `db`'s own.
+// True when one was ended; false on the file.
+bool endLingeringSession(const QSqlDatabase& db, const ServerTransactionId& id);
+
 }  // namespace pelorin

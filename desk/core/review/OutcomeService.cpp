@@ -13,6 +13,7 @@
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ServerCommitCheck.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -218,6 +219,7 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   active_ = true;
   checked_ = changedMeanwhile_ = lost_ = false;
   savedAgain_.reset();
+  holder_ = {};
   ArchiveQuery q(db_);
   q.prepare(readStatement());
   q.bindValue(QStringLiteral(":id"), idOrvel);
@@ -264,7 +266,19 @@ OutcomeSession::AsRead OutcomeSession::checkRow(QSqlError* error) {
     return rowHeldByAnother(*error) ? AsRead::Held : AsRead::Failed;
   }
   if (!q.next()) return AsRead::Gone;
-  return versionOf(q) == version_ ? AsRead::Yes : AsRead::Changed;
+  const bool asRead = versionOf(q) == version_;
+  // The session that holds it, to be ended should it outlive its connection.
+  holder_ = heldTransaction(db_);
+  return asRead ? AsRead::Yes : AsRead::Changed;
+}
+
+// The hold refused spoilt the transaction: it ends here, and the next begins on the same
+// connection.
+bool OutcomeSession::endOwnLingeringHold() {
+  if (!holder_.known()) return false;
+  const ServerTransactionId old = holder_;
+  transaction_.rollback();
+  return endLingeringSession(db_, old);
 }
 
 bool OutcomeSession::stillAsRead() {
@@ -534,7 +548,13 @@ ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
                               .arg(archiveFailureCause(error, ArchiveAdvice::Left), kept));
   }
   QSqlError error;
-  const AsRead row = checkRow(&error);
+  AsRead row = checkRow(&error);
+  // Held by this desk's own old session, which the server keeps until it notices that the
+  // network dropped: that session is ended and the document held once more.
+  if (row == AsRead::Held && endOwnLingeringHold()) {
+    if (!transaction_.begin()) return writeFailed(transaction_.error());
+    row = checkRow(&error);
+  }
   if (row == AsRead::Held)
     return notDone(lead + QStringLiteral(" e nel frattempo un altro utente ha aperto l'esito di questo "
                                          "documento.\r%1: attendere che l'altro utente abbia chiuso l'esito "

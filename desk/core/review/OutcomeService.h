@@ -20,6 +20,7 @@
 
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ServerCommitCheck.h"
 #include "desk/core/review/Attachments.h"
 #include "desk/core/review/ReferenceList.h"
 
@@ -165,6 +166,10 @@ class OutcomeSession {
   enum class AsRead { Yes, Held, Gone, Changed, Failed };
   // The document row, held at once: as read, or why not (Failed: the statement's error).
   AsRead checkRow(QSqlError* error);
+  // The document held by the session that took the hold before the connection was lost,
+  // still there on the server: that session ended (never another desk's). True when ended;
+  // the transaction is then to be begun again.
+  bool endOwnLingeringHold();
   bool readRows(IncoherenceKind kind, QList<IncoherenceRow>* list, QSqlError* error) const;
   QSqlError insertRow(IncoherenceKind kind, IncoherenceRow& row);
   QSqlError updateRow(IncoherenceKind kind, const IncoherenceRow& row);
@@ -192,6 +197,7 @@ class OutcomeSession {
   bool lost_ = false;
   bool markedLost_ = false;  // the transaction's mark on the connection kept by the session
   std::optional<ArchiveWrite> savedAgain_;
+  ServerTransactionId holder_;  // the transaction that took the hold, as the server knows it
 };
 
 }  // namespace pelorin

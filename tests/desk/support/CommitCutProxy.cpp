@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,13 @@ CommitCutProxy::~CommitCutProxy() {
     if (fd >= 0) ::close(fd);
 }
 
+void CommitCutProxy::dropSilently() {
+  const int asked = ++dropsAsked_;
+  const char byte = 0;
+  (void)!::write(wake_[1], &byte, 1);
+  while (dropsDone_.load() < asked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void CommitCutProxy::setUnreachable(bool unreachable, bool afterCut) {
   if (afterCut)
     unreachableAfterCut_ = unreachable;
@@ -177,6 +185,20 @@ void CommitCutProxy::run() {
       break;
     }
     if (stopping_) break;
+    if (waits[0].revents & POLLIN) {
+      char bytes[16];
+      (void)!::read(wake_[0], bytes, sizeof bytes);
+      const int asked = dropsAsked_.load();
+      if (dropsDone_.load() < asked) {
+        for (Link& link : links) {
+          lingering.push_back(link.server);
+          link.server = -1;
+          link.close();
+        }
+        links.clear();
+        dropsDone_ = asked;
+      }
+    }
     const size_t polled = links.size();
     if (waits[1].revents & POLLIN) {
       const int client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);

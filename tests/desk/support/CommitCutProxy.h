@@ -9,8 +9,8 @@
 // before the COMMIT reaches the server (the server rolls the transaction back), or after
 // the server's whole answer to it came and before the desk has a byte of it (the server
 // committed); or only the desk's side before the COMMIT, the server's kept open till the
-// proxy ends. Made unreachable, it closes at once every connection made to it, as a
-// server that cannot be reached.
+// proxy ends; or, asked, every connection at once so. Made unreachable, it closes at once
+// every connection made to it, as a server that cannot be reached.
 //
 //   CommitCutProxy proxy(server.serverSocketFolder(), server.serverPort());
 //   ASSERT_TRUE(proxy.ok()) << proxy.error();
@@ -50,6 +50,9 @@ class CommitCutProxy {
   void cutAtCommit(Cut how) { armed_.store(how); }
   // How many COMMITs it has cut.
   int cuts() const { return cuts_.load(); }
+  // Cuts every connection now, the desk's side only: the server's is kept open till the proxy
+  // ends, its session lingering, as when a network drops without a word. Returns once cut.
+  void dropSilently();
   // From now on (after the next cut, when `afterCut`), every connection made to it is
   // closed at once; reachable again when false.
   void setUnreachable(bool unreachable, bool afterCut = false);
@@ -68,6 +71,8 @@ class CommitCutProxy {
   std::atomic<bool> unreachable_{false};
   std::atomic<bool> unreachableAfterCut_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<int> dropsAsked_{0};
+  std::atomic<int> dropsDone_{0};
   std::thread thread_;
 };
 

@@ -17,12 +17,14 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include "ShownColumns.h"
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
+#include "support/CommitCutProxy.h"
 #include "support/RefusingTrigger.h"
 #include "support/ReviewCopies.h"
 #include "support/ReviewSupplies.h"
@@ -311,12 +313,23 @@ struct LostSession {
   Document d;
   qint64 session = 0;
   QSqlDatabase other;  // another desk's
+  // Silently: the desk's connection goes through it and drops without a word, its session
+  // lingering on the server with the document held.
+  std::unique_ptr<CommitCutProxy> network;
 
-  LostSession() {
+  explicit LostSession(bool silently = false) {
     EXPECT_TRUE(t.ok()) << t.error().toStdString();
     d = makeDocument(t);
-    session = t.value("select pg_backend_pid()").toLongLong();
     other = t.secondConnection();  // made while the server can be reached
+    if (silently) {
+      network = std::make_unique<CommitCutProxy>(t.server()->serverFolder(), t.server()->serverPort());
+      EXPECT_TRUE(network->ok()) << network->error().toStdString();
+      EXPECT_TRUE(t.connectThrough(network->folder(), network->port()));
+    }
+    session = t.value("select pg_backend_pid()").toLongLong();
+  }
+  bool sessionThere() {
+    return stored(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(session)) == "1";
   }
   // The clerk's work, the session ended in its middle.
   void edit(TdlgEsito& dlg) {
@@ -329,8 +342,11 @@ struct LostSession {
     dlg.addRow(IncoherenceKind::Building);
     t.messages.answer(true);
     dlg.deleteRow(IncoherenceKind::Unit);
-    ASSERT_TRUE(
-        t.server()->asSuperuser(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session)));
+    if (network)
+      network->dropSilently();
+    else
+      ASSERT_TRUE(
+          t.server()->asSuperuser(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(session)));
     QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
     for (int c = 0; c < fab->columnCount(); ++c) {
       if (fab->headerData(c, Qt::Horizontal).toString() == "Numero" &&
@@ -358,22 +374,29 @@ struct LostSession {
   }
 };
 
+// Dropped without a word, the desk's old session still holds the document when "Salva" holds
+// it again: that session, this desk's own, is ended, not taken for another user's.
 TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsWrittenAgainAtSalva) {
-  LostSession l;
-  PackagesModel model(l.t.context());
-  model.enterOutcome(model.documentRow(l.d.doc), [&](OutcomeSession& s) {
-    TdlgEsito dlg(l.t.context(), nullptr, s);
-    l.edit(dlg);
-    l.t.messages.answer(true);
-    dlg.save();
-    EXPECT_EQ(l.t.messages.texts(), QStringList({kSendQuestion}));
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    return dlg.result() == QDialog::Accepted;
-  });
-  EXPECT_EQ(l.document(), "DIS0");
-  const QString buildings = l.buildings();
-  EXPECT_TRUE(buildings.startsWith(QStringLiteral("%1:12/999 ").arg(l.d.fab))) << buildings.toStdString();
-  EXPECT_TRUE(buildings.endsWith(":9/")) << buildings.toStdString();
+  for (const bool silently : {false, true}) {
+    SCOPED_TRACE(silently ? "dropped without a word" : "ended by the server");
+    LostSession l(silently);
+    PackagesModel model(l.t.context());
+    model.enterOutcome(model.documentRow(l.d.doc), [&](OutcomeSession& s) {
+      TdlgEsito dlg(l.t.context(), nullptr, s);
+      l.edit(dlg);
+      EXPECT_EQ(l.sessionThere(), silently);
+      l.t.messages.answer(true);
+      dlg.save();
+      EXPECT_EQ(l.t.messages.texts(), QStringList({kSendQuestion}));
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      return dlg.result() == QDialog::Accepted;
+    });
+    EXPECT_FALSE(l.sessionThere());
+    EXPECT_EQ(l.document(), "DIS0");
+    const QString buildings = l.buildings();
+    EXPECT_TRUE(buildings.startsWith(QStringLiteral("%1:12/999 ").arg(l.d.fab))) << buildings.toStdString();
+    EXPECT_TRUE(buildings.endsWith(":9/")) << buildings.toStdString();
+  }
 }
 
 // What another desk did meanwhile, or a server out of reach, refuses the work written again:
