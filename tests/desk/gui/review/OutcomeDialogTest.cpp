@@ -445,8 +445,8 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
          static QTemporaryDir noServer;
          ASSERT_TRUE(l.t.server()->changeService({"host=" + noServer.path()}));
        },
-       lead + " e non è stato possibile riprenderlo: impossibile collegarsi con il server dell'archivio dei "
-              "dati",
+       lead + " e non è stato possibile riprenderlo: impossibile collegarsi con il server dell'archivio "
+              "(servizio",
        [](LostSession& l, QSqlQuery&) { ASSERT_TRUE(l.t.server()->changeService({})); }},
       {"the archive restored by another desk",
        [](LostSession& l, QSqlQuery&) { ASSERT_FALSE(changeRestoreMark(l.other).isValid()); },
