@@ -10,7 +10,6 @@
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerCommitCheck.h"
@@ -320,7 +319,7 @@ bool OutcomeSession::hold() {
 
 bool OutcomeSession::lost() {
   if (lost_) return true;
-  if (!active_ || !isServer(db_) || !serverEndedSession(db_)) return false;
+  if (!active_ || !serverEndedSession(db_)) return false;
   standBy();
   return true;
 }
