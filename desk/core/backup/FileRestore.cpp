@@ -32,10 +32,7 @@ class FileReplace {
 
   // The data folder is at fault: its disk, its rights. `why` comes as a sentence of its own.
   bool failHere(const QString& why) {
-    QString sentence = why;
-    sentence[0] = sentence[0].toUpper();
-    if (!sentence.endsWith(u'.')) sentence += u'.';
-    messages_.error(restoreNotDoneLine() + sentence);
+    messages_.error(restoreNotDoneLine() + ownSentence(why));
     return false;
   }
 

@@ -258,10 +258,7 @@ class RestoreRun {
   // The data folder is at fault, not the backup: its disk, its rights. `why` names the
   // data folder or a file in it, and comes as a sentence of its own.
   bool failHere(const QString& why) {
-    QString sentence = why;
-    sentence[0] = sentence[0].toUpper();
-    if (!sentence.endsWith(u'.')) sentence += u'.';
-    messages_.error(unchanged() + sentence);
+    messages_.error(unchanged() + ownSentence(why));
     return false;
   }
 

@@ -6,6 +6,14 @@
 
 namespace pelorin {
 
+// A cause told as a sentence of its own in a box: a capital first, a full stop last.
+inline QString ownSentence(QString cause) {
+  if (cause.isEmpty()) return cause;
+  cause[0] = cause[0].toUpper();
+  if (!cause.endsWith(u'.')) cause += u'.';
+  return cause;
+}
+
 class Messages {
  public:
   virtual ~Messages() = default;

@@ -71,12 +71,6 @@ bool sameRows(IncoherenceKind kind, const QList<IncoherenceRow>& a, const QList<
   return true;
 }
 
-// A cause as a sentence of its own.
-QString sentence(const QString& cause) {
-  if (cause.isEmpty()) return cause;
-  return cause.at(0).toUpper() + cause.mid(1) + QLatin1Char('.');
-}
-
 }  // namespace
 
 IncoherenceRow incoherenceRow(IncoherenceKind kind, const QSqlRecord& rec) {
@@ -539,7 +533,7 @@ ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
   if (!transaction_.begin()) {
     const QSqlError error = transaction_.error();
     if (isLayerRefusal(error))
-      return notDone(lead + QStringLiteral(".\r") + sentence(archiveFailureCause(error)));
+      return notDone(lead + QStringLiteral(".\r") + ownSentence(archiveFailureCause(error)));
     if (!connectionLost(db_, error)) return writeFailed(error);
     return notDone(lead + QStringLiteral(" e non è stato possibile riprenderlo: %1.\r%2: verificare il "
                                          "collegamento alla rete, poi premere di nuovo Salva; se il problema "

@@ -193,6 +193,7 @@ TEST(ArchiveLocks, ALockAskedWhenTheConnectionCannotBeMadeAgainTellsWhy) {
     EXPECT_TRUE(
         answer.message.startsWith("Errore dell'archivio: impossibile collegarsi con il server dell'archivio"))
         << text(answer);
+    EXPECT_FALSE(answer.message.contains("errore dell'archivio dei dati")) << text(answer);
   }
 }
 
@@ -257,24 +258,6 @@ TEST(ArchiveLocks, TransactionLocksOutsideATransactionAreRefused) {
     EXPECT_TRUE(answer.cause.contains("fuori da una transazione")) << text(answer);
     EXPECT_TRUE(answer.message.endsWith("chiamare l'assistenza.")) << text(answer);
   }
-}
-
-// A lock asked once the server has ended the desk's session and cannot be reached again:
-// refused with the server's cause in words, never an archive error without any.
-TEST(ArchiveLocks, ALockAskedWhenTheServerIsGoneTellsWhy) {
-  TestServer server;
-  ASSERT_TRUE(server.ok());
-  QSqlDatabase db = server.connect();
-  ArchiveLocks locks(db);
-  QTemporaryDir noServer;
-  ASSERT_TRUE(
-      server.asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(backendOf(db))));
-  ASSERT_TRUE(server.changeService({"host=" + noServer.path()}));
-  const ArchiveLocks::Answer answer = locks.supplyFree("H501_000001");
-  EXPECT_EQ(answer.result, Result::Failed);
-  EXPECT_TRUE(answer.message.contains("impossibile collegarsi con il server dell'archivio")) << text(answer);
-  EXPECT_FALSE(answer.message.contains("errore dell'archivio dei dati")) << text(answer);
-  ASSERT_TRUE(server.changeService({}));
 }
 
 // Two desks creating transmissions: the second waits for the first's commit, then sees its

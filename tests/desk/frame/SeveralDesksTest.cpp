@@ -104,6 +104,17 @@ class SeveralDesks : public ::testing::Test {
   // behind another), within a bound.
   bool aSessionWaitsFor(const QString& lockType) { return test::aSessionWaitsFor(server, lockType); }
 
+  // A backup of the server's archive among the program folder's backups; empty if it failed.
+  QString backedUp() {
+    BackupSettings backup = BackupSettings::forBackup(paths);
+    backup.archive = server.db();
+    const QString zip = QDir(paths.salvataggi()).filePath(QStringLiteral("PELORIN.ZIP"));
+    test::RecordingMessages messages;
+    const bool done = QDir().mkpath(paths.salvataggi()) && runBackup(backup, zip, messages);
+    EXPECT_TRUE(done) << messages.texts().join(u' ').toStdString();
+    return done ? zip : QString();
+  }
+
   // The desks' log, for a failure's cause.
   QString log() const { return QString::fromUtf8(bytesOf(ProgramLog::fileIn(paths.programFolder))); }
 
@@ -134,12 +145,8 @@ TEST_F(SeveralDesks, DesksStartBesideEachOtherButNotWhileTheArchiveIsHadAlone) {
 }
 
 TEST_F(SeveralDesks, ARestoreIsRefusedWhileAnotherDeskRunsAndDoneOnceItEnded) {
-  ASSERT_TRUE(QDir().mkpath(paths.salvataggi()));
-  BackupSettings backup = BackupSettings::forBackup(paths);
-  backup.archive = server.db();
-  const QString zip = QDir(paths.salvataggi()).filePath(QStringLiteral("PELORIN.ZIP"));
-  test::RecordingMessages messages;
-  ASSERT_TRUE(runBackup(backup, zip, messages)) << messages.texts().join(u' ').toStdString();
+  const QString zip = backedUp();
+  ASSERT_FALSE(zip.isEmpty());
   ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN) VALUES (?)"), {"H501_209901"}));
   const int after = server.count(QStringLiteral("PACCHETTI"));
 
@@ -434,12 +441,8 @@ TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWrite
   ASSERT_TRUE(server.exec(
       QStringLiteral("INSERT INTO ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, DA_INVIARE) "
                      "SELECT 1, ID_PACCHETTO, 'P1', 'AI', 'S' FROM PACCHETTI")));
-  ASSERT_TRUE(QDir().mkpath(paths.salvataggi()));
-  BackupSettings backup = BackupSettings::forBackup(paths);
-  backup.archive = server.db();
-  const QString zip = QDir(paths.salvataggi()).filePath(QStringLiteral("PELORIN.ZIP"));
-  test::RecordingMessages messages;
-  ASSERT_TRUE(runBackup(backup, zip, messages)) << messages.texts().join(u' ').toStdString();
+  const QString zip = backedUp();
+  ASSERT_FALSE(zip.isEmpty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // Gone with the restore: it shows the restore was done.

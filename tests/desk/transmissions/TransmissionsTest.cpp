@@ -106,6 +106,16 @@ class TransmissionsOf : public Base {
     return service.createNew([this](const QString& p) { return accept(p); });
   }
 
+  // Back to before the first transmission.
+  void noTransmissionYet() {
+    t.exec("delete from TRASM_DETAIL");
+    t.exec("delete from TRASM");
+    t.exec("update ORVEL set DA_INVIARE = 'S', DATA_INVIO = null where ID_ORVEL <> 7");
+    QDir(trasmissioni()).removeRecursively();
+    t.messages.clear();
+    t.shell.opened.clear();
+  }
+
   QString orvel(const char* field, int id) {
     return t.value(QStringLiteral("select %1 from ORVEL where ID_ORVEL = ?").arg(QLatin1String(field)), {id})
         .toString();
@@ -393,13 +403,7 @@ TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
   t.waitBriefly();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // Back to before the first transmission.
-    t.exec("delete from TRASM_DETAIL");
-    t.exec("delete from TRASM");
-    t.exec("update ORVEL set DA_INVIARE = 'S', DATA_INVIO = null where ID_ORVEL <> 7");
-    QDir(trasmissioni()).removeRecursively();
-    t.messages.clear();
-    t.shell.opened.clear();
+    noTransmissionYet();
     qint64 id = 0;
     {
       pelorin::test::DiskSteps steps(t.programFolder());
@@ -472,14 +476,9 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // Back to before the first transmission, on the desk's connection made again.
+    // On the desk's connection made again.
     ASSERT_FALSE(pelorin::reconnectArchive(t.db()).isValid());
-    t.exec("delete from TRASM_DETAIL");
-    t.exec("delete from TRASM");
-    t.exec("update ORVEL set DA_INVIARE = 'S', DATA_INVIO = null where ID_ORVEL <> 7");
-    QDir(trasmissioni()).removeRecursively();
-    t.messages.clear();
-    t.shell.opened.clear();
+    noTransmissionYet();
     proxy.setUnreachable(c.outOfReach, true);
     proxy.cutAtCommit(c.cut);
     const qint64 id = create();
