@@ -18,7 +18,6 @@ class RunMessages : public Messages {
 
   // From now on no box reaches the clerk.
   void endRun() { ended_ = true; }
-  bool runEnded() const { return ended_; }
 
   void information(const QString& text, const QString& caption = QString()) override;
   void warning(const QString& text, const QString& caption = QString()) override;
