@@ -20,6 +20,7 @@
 
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/UnitDetail.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
@@ -150,6 +151,11 @@ bool FieldPresentation::setData(const QModelIndex& index, const QVariant& value,
   }
   if (widths_.contains(f) && role == Qt::EditRole && value.toString().size() > widths_.value(f)) return false;
   return QIdentityProxyModel::setData(index, value, role);
+}
+
+bool FieldPresentation::submit() {
+  const WaitCursor busy;
+  return QIdentityProxyModel::submit();
 }
 
 Qt::ItemFlags FieldPresentation::flags(const QModelIndex& index) const {
@@ -285,10 +291,12 @@ bool GridKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && add_) {
+      const WaitCursor busy;
       add_();
       return true;
     }
     if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier && remove_) {
+      const WaitCursor busy;
       remove_();
       return true;
     }

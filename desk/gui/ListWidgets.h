@@ -61,6 +61,9 @@ class FieldPresentation : public QIdentityProxyModel {
 
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  // The view's write of the row it leaves, under the wait cursor: it may wait its few
+  // seconds on a document another desk holds.
+  bool submit() override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Columns map one to one, so captions pass straight through; the identity proxy
   // maps them through a row and loses them while the list is empty.
@@ -115,8 +118,9 @@ class BandedHeader : public QHeaderView {
   QList<QPair<QString, QList<int>>> bands_;
 };
 
-// Insert adds a row, Ctrl+Delete deletes the current one, on a list; Ctrl+End
-// reaches its last row even before the list has read it.
+// Insert adds a row, Ctrl+Delete deletes the current one, on a list, each under the wait
+// cursor (a write may wait its few seconds on a row another desk holds); Ctrl+End reaches
+// its last row even before the list has read it.
 class GridKeys : public QObject {
   Q_OBJECT
  public:

@@ -18,6 +18,7 @@
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
@@ -120,7 +121,9 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
 
   connect(gridTrasm_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) model_.setCurrentTransmission(model_.transmissionId(current.row()));
+            if (!current.isValid()) return;
+            const WaitCursor busy;  // the pending edits are written first
+            model_.setCurrentTransmission(model_.transmissionId(current.row()));
           });
   service_.setProgress(
       [this](int value, int maximum, const QString& text) { showProgress(value, maximum, text); });
@@ -150,8 +153,13 @@ void TdlgCreaXML::showProgress(int value, int maximum, const QString& text) {
   lblProgress->setText(text);
 }
 
+bool TdlgCreaXML::postEdits() {
+  const WaitCursor busy;
+  return model_.edits().postEdits();
+}
+
 void TdlgCreaXML::createNew() {
-  if (busy_ || !model_.edits().postEdits()) return;
+  if (busy_ || !postEdits()) return;
   setBusy(true);
   const qint64 id = service_.createNew([this](const QString& proposed) -> std::optional<QString> {
     bool ok = false;
@@ -167,7 +175,7 @@ void TdlgCreaXML::createNew() {
 }
 
 void TdlgCreaXML::createXml() {
-  if (busy_ || !model_.edits().postEdits()) return;
+  if (busy_ || !postEdits()) return;
   const qint64 id = model_.currentTransmission();
   if (id <= 0) return;
   setBusy(true);
@@ -186,13 +194,13 @@ void TdlgCreaXML::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  model_.edits().postEdits();
+  postEdits();
   QDialog::closeEvent(event);
 }
 
 void TdlgCreaXML::reject() {
   if (busy_) return;
-  model_.edits().postEdits();
+  postEdits();
   QDialog::reject();
 }
 

@@ -30,6 +30,9 @@ class TdlgCreaXML : public QDialog {
   void createXml();
   void showInfo();
   void setBusy(bool busy);
+  // The lists' pending edits written, under the wait cursor: a write may wait its few
+  // seconds on a row another desk holds. False when refused (told).
+  bool postEdits();
   void showProgress(int value, int maximum, const QString& text);
   // Shows the model's current transmission in the list again once the list was read anew:
   // at the start, after a new transmission and after a deletion, done or refused.

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/EditableTables.h"
@@ -20,6 +21,7 @@
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
@@ -50,19 +52,12 @@ const QList<QPair<QString, QString>> kSubjectColumns{
 // The hourglass while a file is read, and the window kept painted.
 class ReadCursor : public RuralReadProgress {
  public:
-  ~ReadCursor() override { ended(); }
-  void started() override {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    on_ = true;
-  }
-  void ended() override {
-    if (on_) QApplication::restoreOverrideCursor();
-    on_ = false;
-  }
+  void started() override { busy_.emplace(); }
+  void ended() override { busy_.reset(); }
   void rowRead() override { QApplication::processEvents(); }
 
  private:
-  bool on_ = false;
+  std::optional<WaitCursor> busy_;
 };
 
 QTableView* makeGrid(QWidget* parent) {
@@ -207,7 +202,7 @@ void TdlgEdRurali::formShow() {
 
 void TdlgEdRurali::formClose() {
   if (!ter_) return;
-  edits_->postEdits();
+  postEdits();
   gridTer_->setModel(nullptr);
   gridSog_->setModel(nullptr);
   qDeleteAll(gridTer_->findChildren<GridKeys*>());
@@ -219,7 +214,10 @@ void TdlgEdRurali::formClose() {
   ter_ = sog_ = nullptr;
 }
 
-bool TdlgEdRurali::postEdits() { return !edits_ || edits_->postEdits(); }
+bool TdlgEdRurali::postEdits() {
+  const WaitCursor busy;
+  return !edits_ || edits_->postEdits();
+}
 
 QString TdlgEdRurali::chooseFile(RuralKind kind) {
   if (chooser_) return chooser_(kind);

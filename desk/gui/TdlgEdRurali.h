@@ -49,6 +49,7 @@ class TdlgEdRurali : public QDialog {
   void readFile(RuralKind kind);
   QString chooseFile(RuralKind kind);
   void setBusy(bool busy);
+  // The lists' pending edits written, under the wait cursor. False when refused (told).
   bool postEdits();
 
   DeskContext& ctx_;

@@ -17,6 +17,7 @@
 #include "desk/core/frame/DataModule.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/TdlgBckRstBox.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
@@ -152,16 +153,17 @@ void TdlgRepairBox::btnRepairClick() {
   const QStringList tables = selection_.toRepair();
   for (const QString& table : tables) {
     label_->setText(table);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    gauge_->setValue(0);
-    gauge_->setVisible(true);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    logLines_ << repair_.repair(table, this);
-    log_->setPlainText(logLines_.join(u'\n'));
-    log_->moveCursor(QTextCursor::End);
-    gauge_->setVisible(false);
-    gauge_->setValue(0);
-    QApplication::restoreOverrideCursor();
+    {
+      const WaitCursor busy;
+      gauge_->setValue(0);
+      gauge_->setVisible(true);
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      logLines_ << repair_.repair(table, this);
+      log_->setPlainText(logLines_.join(u'\n'));
+      log_->moveCursor(QTextCursor::End);
+      gauge_->setVisible(false);
+      gauge_->setValue(0);
+    }
     // Left without its side files, the archive is not opened again: no next table.
     if (offline_ && !offline_->allowed()) {
       if (messages_) messages_->error(repair_.lastFailure());

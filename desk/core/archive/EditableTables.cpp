@@ -16,6 +16,19 @@ bool confirmRecordDelete(Messages& messages) {
                            Messages::Default::No);
 }
 
+namespace {
+
+// The row whose write was refused, as typed: the list holds one changed row at a time, its
+// change in any of its fields (a tick, a description), not only the first.
+QSqlRecord editedRecord(const QSqlTableModel& list) {
+  for (int row = 0; row < list.rowCount(); ++row)
+    for (int column = 0; column < list.columnCount(); ++column)
+      if (list.isDirty(list.index(row, column))) return list.record(row);
+  return {};
+}
+
+}  // namespace
+
 EditableTables::EditableTables(DeskContext& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {}
 
 void EditableTables::add(ArchiveListModel* list, Rules rules) {
@@ -94,13 +107,7 @@ bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
     if (e.list->isDirty() && e.list->post() == ArchiveWrite::NotDone) {
       if (e.list->changedMeanwhile()) return false;  // told, and the list read again
-      QSqlRecord record;
-      for (int row = 0; row < e.list->rowCount(); ++row)
-        if (e.list->isDirty(e.list->index(row, 0))) {
-          record = e.list->record(row);
-          break;
-        }
-      showError(refusal(e, record));
+      showError(refusal(e, editedRecord(*e.list)));
       return false;
     }
   }

@@ -22,9 +22,10 @@ DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& 
     : settings_(std::move(read.settings)),
       ini_(std::move(read.ini)),
       iniRead_(std::move(read.read)),
-      settingsWarnings_(std::move(read.warnings)) {
+      settingsWarnings_(std::move(read.warnings)),
+      messages_(messages, ProgramLog::fileIn(QDir::cleanPath(programFolder))) {
   context_.paths.programFolder = QDir::cleanPath(programFolder);
-  context_.messages = &messages;
+  context_.messages = &messages_;
   context_.shell = &shell;
   context_.ente = &settings_.ente;
   // Where the archive is comes first: the settings file names a server's service.
@@ -32,7 +33,7 @@ DataModule::DataModule(const QString& programFolder, Messages& messages, Shell& 
                  ? std::make_unique<Archive>(context_.paths.archiveFile())
                  : std::make_unique<Archive>(Archive::Service{settings_.archiveService});
   archive_->setWhenReplaced([this] { tellReplaced(); });
-  tables_ = std::make_unique<ArchiveTables>(*archive_, messages);
+  tables_ = std::make_unique<ArchiveTables>(*archive_, messages_);
   context_.db = archive_->database();
   context_.tables = tables_.get();
   tables_->setLogFile(ProgramLog::fileIn(context_.paths.programFolder));
@@ -139,6 +140,8 @@ void DataModule::tellReplaced() {
                      "scollegato dal server dell'archivio: i dati mostrati non sono più quelli "
                      "dell'archivio, e l'operazione non è stata eseguita.\rIl programma viene chiuso: "
                      "avviarlo di nuovo per lavorare sui dati ripristinati."));
+  // The job that met it, and any other still on its way, ends without a word more.
+  messages_.endRun();
   QCoreApplication::exit(1);
 }
 

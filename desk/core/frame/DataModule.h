@@ -11,6 +11,7 @@
 #include "desk/core/context/ProgramClock.h"
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/IniFile.h"
+#include "desk/core/frame/RunMessages.h"
 
 namespace pelorin {
 
@@ -41,7 +42,8 @@ class DataModule {
   // A desk whose session ended while another desk restored the archive learns it at its
   // next statement (Archive::open): told, the program ends (endsProgram(), the
   // application's loop asked to end), writing nothing more. What it showed is no longer
-  // the archive, and a desk that went on would act on it.
+  // the archive, and a desk that went on would act on it. The notice is the last box of the
+  // run: the job that met it ends without a word more (RunMessages.h).
   bool start();
   // The run ends here, writing nothing more (no end()): the start failed in a way that
   // ends the program, or another desk restored the archive beneath this one.
@@ -90,6 +92,7 @@ class DataModule {
   IniFile ini_;
   Outcome iniRead_;  // a file that could not be read is never overwritten
   QStringList settingsWarnings_;
+  RunMessages messages_;  // the context's boxes
   std::unique_ptr<Archive> archive_;
   std::unique_ptr<ArchiveTables> tables_;
   DeskContext context_;

@@ -1,6 +1,5 @@
 #include "desk/gui/review/TdlgUIU.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -20,6 +19,7 @@
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/ScreenFit.h"
+#include "desk/gui/WaitCursor.h"
 #include "desk/gui/review/TfrmImage.h"
 
 namespace pelorin {
@@ -58,9 +58,10 @@ QTableView* makeList(QWidget* parent) {
 TdlgUIU::TdlgUIU(DeskContext& ctx, QWidget* parent, qint64 idUiu, const QString& supplyFolder)
     : QDialog(parent), ctx_(ctx), supplyFolder_(supplyFolder), detail_(ctx.db) {
   setWindowTitle(QStringLiteral("Dettaglio Unità Immobiliare Urbana"));
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  detail_.open(idUiu);
-  QApplication::restoreOverrideCursor();
+  {
+    const WaitCursor busy;
+    detail_.open(idUiu);
+  }
 
   // The parts are built top to bottom, so Tab goes through them in the order they are seen.
   auto* layout = new QVBoxLayout(this);

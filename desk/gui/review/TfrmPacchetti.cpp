@@ -26,6 +26,7 @@
 #include "desk/gui/Mnemonics.h"
 #include "desk/gui/RunImport.h"
 #include "desk/gui/ScreenFit.h"
+#include "desk/gui/WaitCursor.h"
 #include "desk/gui/review/ReportPreview.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "desk/gui/review/TdlgUIU.h"
@@ -113,7 +114,7 @@ QWidget* TfrmPacchetti::buildHeader() {
   auto* lettura = new QPushButton(QStringLiteral("Lettura file"), listBox);
   lettura->setObjectName(QStringLiteral("lettura"));
   connect(lettura, &QPushButton::clicked, this, [this] {
-    model_.edits().postEdits();
+    postEdits();
     runImport(ctx_, this);
     model_.reload();
     selectSupplyRow(model_.currentSupply());
@@ -134,7 +135,7 @@ QWidget* TfrmPacchetti::buildHeader() {
             const qint64 id =
                 model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
             if (id == model_.currentSupply() || id <= 0) return;
-            model_.edits().postEdits();
+            postEdits();
             model_.setCurrentSupply(id);
           });
   new GridKeys(
@@ -444,12 +445,13 @@ void TfrmPacchetti::selectUnitRow(int row) {
 void TfrmPacchetti::showDocumentPdf() {
   if (!model_.hasDocuments()) return;
   const int row = currentDocumentRow();
-  if (!model_.edits().postEdits()) return;
+  if (!postEdits()) return;
   model_.showPdf(row);
 }
 
 void TfrmPacchetti::enterOutcome() {
-  if (!model_.hasDocuments()) return;
+  // Written here, under the wait cursor, which must not stay over the outcome's window.
+  if (!model_.hasDocuments() || !postEdits()) return;
   const int row = model_.enterOutcome(currentDocumentRow(), [this](OutcomeSession& session) {
     TdlgEsito dialog(ctx_, this, session);
     return dialog.exec() == QDialog::Accepted;
@@ -459,11 +461,17 @@ void TfrmPacchetti::enterOutcome() {
 
 void TfrmPacchetti::toggleSend() {
   const int row = currentDocumentRow();
+  const WaitCursor busy;
   if (model_.toggleSend(row)) selectDocumentRow(row);
 }
 
+bool TfrmPacchetti::postEdits() {
+  const WaitCursor busy;
+  return model_.edits().postEdits();
+}
+
 void TfrmPacchetti::printPendingList() {
-  model_.edits().postEdits();
+  postEdits();
   showReportPreview(ctx_, this, pendingListReport(ctx_));
 }
 
@@ -473,7 +481,7 @@ void TfrmPacchetti::showUnitDetail() {
 }
 
 void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
-  model_.edits().postEdits();
+  postEdits();
   const QString supplyFolder = model_.supplyHeader().value(QStringLiteral("PATH")).toString();
   TdlgUIU dialog(ctx_, this, idUiu, supplyFolder);
   dialog.exec();
@@ -481,7 +489,7 @@ void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
 
 void TfrmPacchetti::printUnitList() {
   if (!model_.hasUnits()) return;
-  model_.edits().postEdits();
+  postEdits();
   showReportPreview(ctx_, this, unitListReport(ctx_, model_.currentSupply()));
 }
 
@@ -513,6 +521,7 @@ void TfrmPacchetti::searchByAddress() {
 }
 
 void TfrmPacchetti::openFoundUnit(int resultRow) {
+  if (!postEdits()) return;
   const qint64 idUiu = model_.locateResult(resultRow);
   selectSupplyRow(model_.currentSupply());
   if (idUiu <= 0) return;
@@ -530,7 +539,7 @@ void TfrmPacchetti::showEvent(QShowEvent* event) {
 }
 
 void TfrmPacchetti::done(int result) {
-  model_.edits().postEdits();
+  postEdits();
   model_.endReading();
   QDialog::done(result);
 }

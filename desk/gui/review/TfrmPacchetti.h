@@ -63,6 +63,9 @@ class TfrmPacchetti : public QDialog {
   void refreshHeader();
   void selectSupplyRow(qint64 idPacchetto);
   bool onlySelectedSupply() const;
+  // The lists' pending edits written, under the wait cursor: a write may wait its few
+  // seconds on a document another desk holds. False when refused (told).
+  bool postEdits();
   void openUnitDetail(qint64 idUiu);
 
   DeskContext& ctx_;

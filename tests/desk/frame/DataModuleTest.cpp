@@ -1,5 +1,5 @@
 // The data module's start and end: without an archive, and with an archive whose
-// journal a failed replace left beside a kept name.
+// journal a failed replace left beside a kept name; the boxes of a run over beneath the clerk.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 
 #include <cerrno>
 
+#include "desk/core/context/ProgramLog.h"
 #include "desk/core/frame/DataModule.h"
+#include "desk/core/frame/RunMessages.h"
 #include "support/DamagedArchives.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"
@@ -115,4 +117,39 @@ TEST(DataModule, AStrandedJournalGoesBackBeforeTheArchiveOpensOrTheStartRefuses)
     EXPECT_FALSE(QFile::exists(archive + "-journal"));
     EXPECT_TRUE(QFile::exists(archive + ".spostati"));
   }
+}
+
+// Once the run is over beneath the clerk (told that the program ends), a job still on its
+// way says nothing more: every kind of box goes to the log only, and a question is answered
+// No, so that nothing more is done. Until then every box reaches the clerk as asked.
+TEST(DataModule, OnceTheRunIsOverNoBoxReachesTheClerkAndEveryQuestionIsAnsweredNo) {
+  QTemporaryDir dir;
+  RecordingMessages clerk;
+  const QString log = pelorin::ProgramLog::fileIn(dir.path());
+  pelorin::RunMessages run(clerk, log);
+  using Default = pelorin::Messages::Default;
+  const auto everyBox = [&run] {
+    run.information("Procedura di lettura terminata");
+    run.warning("Attenzione");
+    run.error("Salvataggio non eseguito.");
+    run.notice("Fatto.", "Salvataggio Archivio");
+    const bool first = run.question("Procedere?");
+    return std::make_pair(first, run.question("Sostituire?", "Conferma", Default::No));
+  };
+  clerk.answers({true, true});
+  EXPECT_EQ(everyBox(), std::make_pair(true, true));
+  EXPECT_EQ(clerk.texts().size(), 6);
+  EXPECT_EQ(clerk.boxes()[5].byDefault, Default::No);
+
+  clerk.clear();
+  run.endRun();
+  clerk.answers({true, true});
+  EXPECT_EQ(everyBox(), std::make_pair(false, false));
+  EXPECT_TRUE(clerk.empty());
+  EXPECT_EQ(clerk.pendingAnswers(), 2);
+  QFile written(log);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(written.readAll());
+  EXPECT_EQ(logged.count("Messaggio non mostrato, il programma viene chiuso: "), 6);
+  EXPECT_TRUE(logged.contains("Salvataggio non eseguito."));
 }

@@ -38,7 +38,6 @@ using ::testing::Not;
 const QString kRestore = QStringLiteral("Il ripristino dei dati");
 const QString kStunA = QStringLiteral("H501_202301"), kStunB = QStringLiteral("H501_202302");
 const QString kImported = QStringLiteral("box: Procedura di lettura terminata");
-const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
 class Desk : public test::DeskProcess {
  public:
@@ -422,20 +421,15 @@ TEST_F(SeveralDesks, ADeskWhoseSessionTheServerEndedGoesOnAtItsNextActionHolding
 }
 
 // A desk whose session the server ended holds nothing: another desk's restore is done
-// meanwhile. The first desk's next action, a transmission or an outcome's save, is told that
-// another user restored the archive, writes nothing (neither on the restored archive nor its
-// settings file) and ends the program. An outcome open when the session ended went with its
-// session: its save is told the cut and writes nothing, and the action after it is told.
+// meanwhile. The first desk's next action (an import, a backup, a restore, a transmission,
+// "Invia/Non inviare", an outcome's save) is told that another user restored the archive,
+// and that notice is the last word of the run: the job adds no box of its own. Nothing is
+// written (neither on the restored archive, its folders nor its settings file) and the
+// program ends. An outcome open when the session ended went with its session: its save is
+// told the cut and writes nothing, and the action after it is told.
 TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWritesNothing) {
-  const struct {
-    const char* what;
-    QByteArray open;  // an outcome open when the session ends ("" none)
-    QList<QByteArray> actions;
-  } cases[] = {
-      {"a transmission", "", {"trasmetti"}},
-      {"an outcome's save", "", {"esito 1 DC"}},
-      {"the save of an outcome open", "esito 1 DC", {"avanti", "trasmetti"}},
-  };
+  const QString imported = QStringLiteral("H501_202303");
+  const QString laterBackup = QDir(paths.salvataggi()).filePath(QStringLiteral("DOPO.ZIP"));
   ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN, DOC_PERIODO_RIF) VALUES (?, ?)"),
                           {kStunA, QStringLiteral("01/2024")}));
   ASSERT_TRUE(server.exec(
@@ -443,6 +437,20 @@ TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWrite
                      "SELECT 1, ID_PACCHETTO, 'P1', 'AI', 'S' FROM PACCHETTI")));
   const QString zip = backedUp();
   ASSERT_FALSE(zip.isEmpty());
+  const struct {
+    const char* what;
+    QByteArray open;  // an outcome open when the session ends ("" none)
+    QList<QByteArray> actions;
+    bool onlyTheNotice;  // no box before it either
+  } cases[] = {
+      {"an import", "", {"importa " + supplyToImport(imported)}, true},
+      {"a backup", "", {"salva " + laterBackup.toUtf8()}, true},
+      {"a restore", "", {"ripristina " + zip.toUtf8()}, true},
+      {"a transmission", "", {"trasmetti"}, true},
+      {"Invia/Non inviare", "", {"invia 1"}, true},
+      {"an outcome's save", "", {"esito 1 DC"}, true},
+      {"the save of an outcome open", "esito 1 DC", {"avanti", "trasmetti"}, false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // Gone with the restore: it shows the restore was done.
@@ -469,15 +477,23 @@ TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWrite
 
     QStringList told;
     for (const QByteArray& action : c.actions) told << boxes(desk.act(action));
+    const QStringList notices = told.filter(QRegularExpression(QStringLiteral(
+        "^box: Un altro utente ha ripristinato l'archivio dei dati mentre questo programma era "
+        "scollegato dal server dell'archivio")));
     const std::string all = told.join(u'|').toStdString();
-    EXPECT_THAT(all, HasSubstr("box: Un altro utente ha ripristinato l'archivio dei dati mentre questo "
-                               "programma era scollegato dal server dell'archivio"));
-    EXPECT_THAT(all, Not(HasSubstr(kNothingToSend.toStdString())));
+    ASSERT_EQ(notices.size(), 1) << all;
+    EXPECT_TRUE(told.last() == notices.first()) << "a box after the notice: " << all;
+    if (c.onlyTheNotice) {
+      EXPECT_EQ(told.size(), 1) << all;
+    }
     EXPECT_EQ(desk.end(), 1) << "the program ends";
     EXPECT_EQ(server.count(QStringLiteral("TRASM")), 0);
+    EXPECT_EQ(server.count(QStringLiteral("PACCHETTI")), 1);
     EXPECT_EQ(server.value(QStringLiteral("SELECT ESITOCONTROLLO || DA_INVIARE FROM ORVEL")).toString(),
               QStringLiteral("AIS"));
     EXPECT_EQ(QDir(paths.trasmissioni()).entryList(QDir::Files), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(paths.supplyFolder(imported)));
+    EXPECT_FALSE(QFileInfo::exists(laterBackup));
     EXPECT_EQ(bytesOf(paths.iniFile()), ini) << "the settings stay as they were";
   }
   EXPECT_THAT(log().toStdString(), HasSubstr("Archivio ripristinato da un altro utente"));

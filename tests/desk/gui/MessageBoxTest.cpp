@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include "desk/gui/WaitCursor.h"
 #include "desk/gui/WidgetMessages.h"
 #include "support/TestApp.h"
 
@@ -20,6 +22,7 @@ struct Seen {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   QString byDefault;
+  int cursor = -1;  // the program's own cursor over every window while it was up, -1 none
 };
 
 // Reads the next box once it is up, then presses the button whose text is `press`.
@@ -31,6 +34,7 @@ void readNextBox(Seen* seen, const QString& press) {
     if (!box) return;
     poll->stop();
     poll->deleteLater();
+    if (const QCursor* over = QGuiApplication::overrideCursor()) seen->cursor = over->shape();
     seen->caption = box->windowTitle();
     seen->text = box->text();
     seen->icon = box->icon();
@@ -93,4 +97,25 @@ TEST(MessageBoxes, WarningQuestionsAndNoticesShowTheirIcons) {
   EXPECT_EQ(notice.caption, "Salvataggio Archivio");
   EXPECT_EQ(notice.icon, QMessageBox::Information);
   EXPECT_EQ(notice.buttons, QStringList{"OK"});
+}
+
+// A box shown while the program shows it is at work waits for the clerk: the ordinary
+// cursor over it, the wait cursor back once answered, none after the work.
+TEST(MessageBoxes, ABoxShownWhileTheProgramIsAtWorkShowsTheOrdinaryCursor) {
+  pelorin::test::ensureApplication();
+  WidgetMessages messages;
+  Seen atWork, idle;
+  {
+    const pelorin::WaitCursor busy;
+    readNextBox(&atWork, "OK");
+    messages.error("Il documento P1 è in uso da un altro utente.");
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(atWork.cursor, Qt::ArrowCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  readNextBox(&idle, "OK");
+  messages.information("Procedura di lettura terminata");
+  EXPECT_EQ(idle.cursor, -1);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -12,6 +12,7 @@
 //                            (its folder in place, marked unfinished); says "fermo" there
 //                            and waits for a line
 //   ripristina <zip>         restores the backup <zip>
+//   salva <zip>              backs the archive up into <zip>
 //   trasmetti                "Crea nuova trasmissione" as the window does, its description
 //                            the one proposed
 //   esito <ID_ORVEL> <ESITO> opens the document's outcome, says "aperto", waits for a line,
@@ -137,6 +138,12 @@ inline void restore(DataModule& dm, const QString& zip) {
   runRestore(settings, zip, *dm.context().messages);
 }
 
+inline void backup(DataModule& dm, const QString& zip) {
+  BackupSettings settings = BackupSettings::forBackup(dm.context().paths);
+  settings.archive = dm.archive().database();
+  runBackup(settings, zip, *dm.context().messages);
+}
+
 inline void session(DataModule& dm) {
   ArchiveQuery query(dm.context().db);
   const bool read = query.exec(QStringLiteral("SELECT pg_backend_pid()")) && query.next();
@@ -171,6 +178,8 @@ inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
       child::toggleSend(dm, argument.toLongLong());
     else if (action == QLatin1String("ripristina"))
       child::restore(dm, argument);
+    else if (action == QLatin1String("salva"))
+      child::backup(dm, argument);
     else if (action == QLatin1String("sessione"))
       child::session(dm);
     else

@@ -1,14 +1,18 @@
 // The packages window itself offscreen: its pages and lists, outcomes changed in place,
-// captions on an empty list.
+// captions on an empty list, a document another desk holds.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <functional>
 
 #include "ShownColumns.h"
 #include "desk/core/review/PackagesModel.h"
@@ -118,6 +122,75 @@ TEST_F(Packages, CaptionsShowOnAnEmptyList) {
   EXPECT_EQ(presentation.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Foglio");
   EXPECT_EQ(presentation.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Numero");
   EXPECT_TRUE(view.isColumnHidden(0));
+}
+
+// Another desk holds a document (its outcome open and changed). "Invia/Non inviare" on it, a
+// tick or a description changed in its row then "Uscita", each waits for the document, under
+// the wait cursor, and is refused naming it; the cursor is back once told, nothing written.
+TEST(PackagesWindowOnServer, AWriteOnADocumentAnotherDeskHoldsWaitsUnderTheWaitCursorAndNamesIt) {
+  TestArchive t(ArchiveKind::Server);
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const Document d = makeDocument(t);
+  t.waitBriefly();
+  const auto row = [&t, &d] {
+    return t.value("select DA_INVIARE || '|' || DESCRIZIONE from ORVEL where ID_ORVEL = ?", {d.doc})
+        .toString();
+  };
+  const QString before = row();
+  ASSERT_TRUE(before.startsWith("N|")) << before.toStdString();
+  QSqlQuery other(t.secondConnection());
+  ASSERT_TRUE(other.exec("BEGIN"));
+  ASSERT_TRUE(other.exec(QStringLiteral("select 1 from ORVEL where ID_ORVEL = %1 for update").arg(d.doc)));
+  const auto cell = [&d](TfrmPacchetti& w, const char* field) {
+    QAbstractItemModel* shown = w.documentsList()->model();
+    return shown->index(w.model().documentRow(d.doc), w.model().documents()->fieldIndex(field));
+  };
+  const struct {
+    const char* what;
+    std::function<void(TfrmPacchetti&)> act;
+  } cases[] = {
+      {"Invia/Non inviare", [](TfrmPacchetti& w) { w.toggleSend(); }},
+      {"the tick, then Uscita",
+       [&](TfrmPacchetti& w) {
+         EXPECT_TRUE(
+             w.documentsList()->model()->setData(cell(w, "DA_INVIARE"), Qt::Checked, Qt::CheckStateRole));
+         w.accept();
+       }},
+      {"a description typed, then Uscita",
+       [&](TfrmPacchetti& w) {
+         // Enter writes the row at once, as the view does; refused, it stays typed.
+         w.documentsList()->edit(cell(w, "DESCRIZIONE"));
+         auto* typed = w.documentsList()->findChild<QLineEdit*>();
+         ASSERT_NE(typed, nullptr);
+         typed->setText("NUOVA");
+         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+         QCoreApplication::sendEvent(typed, &enter);
+         QCoreApplication::processEvents();  // the editor's data goes in once Enter is handled
+         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+         w.accept();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.messages.clear();
+    TfrmPacchetti w(t.context());
+    w.show();
+    w.selectDocumentRow(w.model().documentRow(d.doc));
+    QList<int> cursors;  // under each box
+    t.messages.onBox = [&cursors](const RecordingMessages::Box&) {
+      const QCursor* over = QGuiApplication::overrideCursor();
+      cursors << (over ? int(over->shape()) : -1);
+    };
+    c.act(w);
+    t.messages.onBox = nullptr;
+    ASSERT_EQ(t.messages.texts().size(), 1) << t.messages.texts().join('|').toStdString();
+    EXPECT_TRUE(t.messages.lastText().startsWith("Il documento B00000002 è in uso da un altro utente"))
+        << t.messages.lastText().toStdString();
+    EXPECT_EQ(cursors, QList<int>{Qt::WaitCursor});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(row(), before);
+  ASSERT_TRUE(other.exec("ROLLBACK"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, PackagesWindow, archiveKinds(), archiveKindName);
