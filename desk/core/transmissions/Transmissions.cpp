@@ -1,6 +1,5 @@
 #include "desk/core/transmissions/Transmissions.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,14 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "desk/core/archive/ArchiveDialect.h"
@@ -24,10 +19,11 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/context/DeskContext.h"
-#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
+#include "desk/core/transmissions/ResponseDocumentReader.h"
 #include "desk/core/transmissions/ResponseXmlWriter.h"
+#include "desk/core/transmissions/TransmissionWorkFolder.h"
 #include "desk/core/zip/ZipWriter.h"
 
 namespace pelorin {
@@ -37,188 +33,6 @@ namespace {
 const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
-
-QString text(const ArchiveQuery& q, const char* field) { return q.value(QLatin1String(field)).toString(); }
-
-bool isYes(const ArchiveQuery& q, const char* field) { return text(q, field) == QLatin1String("S"); }
-
-QDate dateOf(const ArchiveQuery& q, const char* field) {
-  return QDate::fromString(text(q, field), Qt::ISODate);  // NULL or a bad date: not set
-}
-
-CadastralReference referenceOf(const ArchiveQuery& q) {
-  return {text(q, "SEZIONE_AMM"),  text(q, "SEZIONE"),    text(q, "FOGLIO"),      text(q, "NUMERO"),
-          text(q, "DENOMINATORE"), text(q, "SUBALTERNO"), text(q, "EDIFICIALITA")};
-}
-
-// F0000012.PDF, U0000003.DOC: the row's key as seven digits and the attachment's kind.
-QString attachmentName(QChar prefix, qint64 id, const QString& kind) {
-  return QString(prefix) + QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')) + QLatin1Char('.') + kind;
-}
-
-// A work folder is named after the moment it was made: ddMMyyHHmmss.
-bool isWorkFolderName(const QString& name) {
-  if (name.size() != 12) return false;
-  for (QChar c : name)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  return true;
-}
-
-// A zip being written: <name>.zip.tmp, and libzip's own <name>.zip.tmp.XXXXXX beside it.
-bool isPartialZipName(const QString& name) {
-  const qsizetype at = name.indexOf(QLatin1String(".zip.tmp"));
-  return at > 0 && (at + 8 == name.size() || name.at(at + 8) == QLatin1Char('.'));
-}
-
-// What a transmission killed while it wrote leaves in trasmissioni/: its work folders
-// and its partial zips. Finished zips, links and anything else stay.
-void removeStaleWork(const QString& trasmissioni) {
-  namespace fs = std::filesystem;
-  const fs::path root(QFile::encodeName(trasmissioni).toStdString());
-  std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(root, ec))) return;
-  std::vector<fs::path> stale;
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
-    const fs::file_status status = it->symlink_status(ec);
-    if ((fs::is_directory(status) && isWorkFolderName(name)) ||
-        (fs::is_regular_file(status) && isPartialZipName(name)))
-      stale.push_back(it->path());
-  }
-  for (const fs::path& path : stale) fs::remove_all(path, ec);
-}
-
-// Where a transmission's files are written before they are zipped: a folder below
-// trasmissioni/ named after the moment it was made, gone with this. The clerk knows
-// only trasmissioni/ and the zip, so a failure in it is told by those two.
-class WorkFolder {
- public:
-  WorkFolder(QString trasmissioni, const QDateTime& now, QString zipName)
-      : trasmissioni_(std::move(trasmissioni)), now_(now), path_(pathAt(0)), zipName_(std::move(zipName)) {}
-  ~WorkFolder() {
-    if (made_) QDir(path_).removeRecursively();
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
-  Outcome make() {
-    // On the disk before a zip is said to be in it.
-    if (const int error = disk::makeFolders(trasmissioni_))
-      return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2.")
-                                  .arg(nativePath(trasmissioni_), fileWriteErrorText(error)));
-    // Made new, never taken over: the clean-up leaves a link of that name where it is.
-    // Another desk's transmission written in the same second has the name: the next
-    // second's is taken.
-    for (int later = 1; ::mkdir(disk::nativeName(path_).constData(), 0777) != 0; ++later) {
-      const int error = lastSystemError();
-      if (error != EEXIST || later > kLaterNames) return failed(error);
-      path_ = pathAt(later);
-    }
-    made_ = true;
-    return Outcome::success();
-  }
-
-  QString path() const { return path_; }
-  QString file(const QString& name) const { return QDir(path_).filePath(name); }
-
-  // A create or a write in the folder failed with `error`.
-  Outcome failed(int error) const {
-    return Outcome::failure(QStringLiteral("Impossibile preparare il file %1 nella cartella %2: %3.")
-                                .arg(zipName_, nativePath(trasmissioni_), fileWriteErrorText(error)));
-  }
-
-  Outcome save(const QString& name, const QByteArray& data) const {
-    QFile file(this->file(name));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-        !file.flush())
-      return failed(lastSystemError());
-    file.close();
-    return Outcome::success();
-  }
-
- private:
-  static constexpr int kLaterNames = 30;
-
-  QString pathAt(int seconds) const {
-    return QDir(trasmissioni_).filePath(now_.addSecs(seconds).toString(QStringLiteral("ddMMyyHHmmss")));
-  }
-
-  QString trasmissioni_;
-  QDateTime now_;
-  QString path_;
-  QString zipName_;
-  bool made_ = false;
-};
-
-// Gathers one document's incoherence rows, saving their attachments in the work folder.
-class DocumentReader {
- public:
-  DocumentReader(QSqlDatabase db, const WorkFolder& folder, ArchiveAdvice advice, std::function<void()> tick)
-      : db_(std::move(db)), folder_(folder), advice_(advice), tick_(std::move(tick)) {}
-
-  int attachments = 0;
-
-  Outcome readBuildings(qint64 idOrvel, std::vector<BuildingIncoherence>& into) {
-    return readRows(u"ESITOFAB", u"ID_ESITOFAB", QLatin1Char('F'), idOrvel, into,
-                    [](const ArchiveQuery& q, BuildingIncoherence& row) {
-                      row.sopralluogo = isYes(q, "SOPRALLUOGO");
-                      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
-                    });
-  }
-
-  Outcome readUnits(qint64 idOrvel, std::vector<UnitIncoherence>& into) {
-    return readRows(u"ESITOUIU", u"ID_ESITOUIU", QLatin1Char('U'), idOrvel, into,
-                    [](const ArchiveQuery& q, UnitIncoherence& row) {
-                      row.consistenza = isYes(q, "FLAG_CONSISTENZA");
-                      row.destinazione = isYes(q, "FLAG_DESTINAZIONE");
-                      row.classamento = isYes(q, "FLAG_CLASSAMENTO");
-                      row.planimetria = isYes(q, "FLAG_PLANIMETRIA");
-                      row.ultimazioneLavori = dateOf(q, "ULTIMAZ_LAVORI");
-                      row.sopralluogo = isYes(q, "SOPRALLUOGO");
-                    });
-  }
-
- private:
-  // The document's rows of an outcome table in its key's order: the reference, the
-  // fields `fill` reads, and the attachment saved under `prefix` and the row's key.
-  template <typename Row, typename Fill>
-  Outcome readRows(const char16_t* table, const char16_t* key, QChar prefix, qint64 idOrvel,
-                   std::vector<Row>& into, Fill fill) {
-    const QString keyName = QString::fromUtf16(key);
-    ArchiveQuery q(db_);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select * from %1 where ID_ORVEL = :id order by %2")
-                  .arg(QString::fromUtf16(table), keyName));
-    q.bindValue(QStringLiteral(":id"), idOrvel);
-    if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError(), advice_));
-    while (q.next()) {
-      Row row;
-      row.ref = referenceOf(q);
-      fill(q, row);
-      const Outcome saved = attachment(q, prefix, q.value(keyName).toLongLong(), row.nomeAllegato);
-      if (!saved) return saved;
-      into.push_back(row);
-      tick_();
-    }
-    return q.lastError().isValid() ? Outcome::failure(archiveFailureMessage(q.lastError(), advice_))
-                                   : Outcome::success();
-  }
-
-  Outcome attachment(const ArchiveQuery& q, QChar prefix, qint64 id, QString& name) {
-    const QByteArray data = q.value(QStringLiteral("ALLEGATO")).toByteArray();
-    if (data.isEmpty()) return Outcome::success();
-    name = attachmentName(prefix, id, text(q, "TIPO_ALLEGATO"));
-    const Outcome saved = folder_.save(name, data);
-    if (saved) ++attachments;
-    return saved;
-  }
-
-  QSqlDatabase db_;
-  const WorkFolder& folder_;
-  ArchiveAdvice advice_;
-  std::function<void()> tick_;
-};
 
 // The transmission's serial and its documents, in the detail's order.
 struct Sent {
@@ -245,29 +59,11 @@ Outcome readSent(QSqlDatabase db, qint64 idTrasm, Sent& into, ArchiveAdvice advi
   return Outcome::success();
 }
 
-// The outcome of one document; nothing when it is gone from the archive.
-Outcome readDocument(QSqlDatabase db, qint64 idOrvel, std::optional<ResponseDocument>& into,
-                     ArchiveAdvice advice) {
-  ArchiveQuery q(db);
-  q.prepare(
-      QStringLiteral("select ID_ORVEL, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA from ORVEL "
-                     "where ID_ORVEL = :id"));
-  q.bindValue(QStringLiteral(":id"), idOrvel);
-  if (!q.exec()) return Outcome::failure(archiveFailureMessage(q.lastError(), advice));
-  into.reset();
-  if (!q.next()) return Outcome::success();
-  ResponseDocument& doc = into.emplace();
-  doc.protocollo = text(q, "PROTOCOLLO");
-  doc.esitoControllo = text(q, "ESITOCONTROLLO");
-  doc.tipoCoerenza = text(q, "TIPOCOERENZA");
-  return Outcome::success();
-}
-
 using Advance = std::function<void(int value, const QString& text)>;
 
 // The response file `xmlName` of the documents in the work folder, their attachments
 // beside it.
-Outcome writeResponse(QSqlDatabase db, const WorkFolder& folder, const QString& belfiore,
+Outcome writeResponse(QSqlDatabase db, const TransmissionWorkFolder& folder, const QString& belfiore,
                       const QString& xmlName, const std::vector<qint64>& documents, const Advance& progress,
                       ArchiveAdvice advice) {
   QFile file(folder.file(xmlName));
@@ -278,10 +74,10 @@ Outcome writeResponse(QSqlDatabase db, const WorkFolder& folder, const QString& 
   progress(0, QString());
   int done = 0;
   QString current;
-  DocumentReader reader(db, folder, advice, [&] { progress(done, current); });
+  ResponseDocumentReader reader(db, folder, advice, [&] { progress(done, current); });
   for (qint64 idOrvel : documents) {
     std::optional<ResponseDocument> doc;
-    if (Outcome read = readDocument(db, idOrvel, doc, advice); !read) return read;
+    if (Outcome read = reader.readDocument(idOrvel, doc); !read) return read;
     if (!doc) continue;
     current = QStringLiteral("Elaborazione di ") + doc->protocollo;
     progress(++done, current);
@@ -303,7 +99,8 @@ Outcome writeResponse(QSqlDatabase db, const WorkFolder& folder, const QString& 
 
 // Every file of the work folder into `zip`, compressed on a thread of its own; the bar
 // goes by the bytes.
-Outcome zipFolder(const WorkFolder& folder, const QString& zip, const Transmissions::Progress& progress) {
+Outcome zipFolder(const TransmissionWorkFolder& folder, const QString& zip,
+                  const Transmissions::Progress& progress) {
   ZipWriter writer(zip, WrittenTo::ProgramFolder);
   const QFileInfoList files = QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
   for (const QFileInfo& f : files) writer.addFile(f.absoluteFilePath(), f.fileName());
@@ -638,12 +435,13 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm, ArchiveAdvice ad
   // Beside another desk's transmission being written the folder holds its work: what a
   // killed transmission left goes only while no other desk uses the archive.
   ArchiveLocks locks(ctx_.db);
-  if (const ArchiveLocks::Alone alone(locks, QString()); alone) removeStaleWork(ctx_.paths.trasmissioni());
+  if (const ArchiveLocks::Alone alone(locks, QString()); alone)
+    TransmissionWorkFolder::removeStaleWork(ctx_.paths.trasmissioni());
   Outcome outcome;
   ArchiveWrite recorded = ArchiveWrite::NotDone;
   {
     // Whatever happens, the work folder goes at the end of this block.
-    WorkFolder folder(ctx_.paths.trasmissioni(), clock_(), QFileInfo(zip).fileName());
+    TransmissionWorkFolder folder(ctx_.paths.trasmissioni(), clock_(), QFileInfo(zip).fileName());
     outcome = folder.make();
     if (outcome) {
       const QString xmlName = belfiore + QLatin1Char('_') + serialText(sent.seriale) + QStringLiteral(".xml");

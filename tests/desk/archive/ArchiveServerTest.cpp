@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "desk/core/archive/ArchiveConnection.h"
@@ -354,12 +355,11 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     OnServer s;
-    CommitCutProxy proxy(s.t.server()->serverFolder(), s.t.server()->serverPort());
-    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
-    ASSERT_TRUE(s.t.connectThrough(proxy.folder(), proxy.port()));
+    const std::unique_ptr<CommitCutProxy> proxy = s.t.connectThroughCommitCut();
+    ASSERT_TRUE(proxy);
     s.reconnects = 0;
-    proxy.setUnreachable(c.outOfReach, true);
-    proxy.cutAtCommit(c.cut);
+    proxy->setUnreachable(c.outOfReach, true);
+    proxy->cutAtCommit(c.cut);
     QSqlError error;
     ArchiveWrite written = ArchiveWrite::Done;
     {
@@ -369,7 +369,7 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
       written = transaction.commit();
       error = transaction.error();
     }
-    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(proxy->cuts(), 1);
     EXPECT_EQ(written, c.written) << error.text().toStdString();
     EXPECT_EQ(error.isValid(), c.written != ArchiveWrite::Done) << error.text().toStdString();
     if (c.outOfReach) {
@@ -385,7 +385,7 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
                                "mancasse, aggiungerlo di nuovo; se il problema si ripete, far controllare il "
                                "collegamento con il server da chi gestisce il server dell'archivio.")
                     .arg(s.t.archive().place().host));
-      proxy.setUnreachable(false);
+      proxy->setUnreachable(false);
     }
     QSqlQuery other(s.t.secondConnection());
     ASSERT_TRUE(other.exec("SELECT count(*) FROM COMUNI") && other.next());

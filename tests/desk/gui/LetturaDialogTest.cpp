@@ -52,7 +52,9 @@ TEST(LetturaDialog, CannotBeClosedOrStartedAgainWhileItImports) {
 }
 
 // The bar moves supply by supply with the documents and units read, and the window's
-// event loop keeps running meanwhile.
+// event loop keeps running meanwhile. The packages' unpacking, on a thread of its own,
+// adds to the bar as far as it has come, so where the bar stands at a given row hangs on
+// the machine's speed; that it rises while the rows are read does not.
 TEST(LetturaDialog, TheBarRisesWithTheWorkWhileTheWindowKeepsRunning) {
   test::TestArchive archive;
   ASSERT_TRUE(archive.ok()) << archive.error().toStdString();
@@ -64,13 +66,23 @@ TEST(LetturaDialog, TheBarRisesWithTheWorkWhileTheWindowKeepsRunning) {
   for (const test::SupplyShape& shape : {large, small}) {
     ASSERT_TRUE(test::SupplyBuilder::write(incoming.path(), shape.stun, test::SupplyBuilder(shape).files()));
   }
+  const int largeUnits = large.documents * large.unitsPerDocument;
 
   TdlgLettura dialog(archive.context(), nullptr);
   dialog.show();
   dialog.listFolder(incoming.path());
   auto* bar = dialog.findChild<QProgressBar*>();
-  QList<int> values;
-  QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { values.append(value); });
+  // Every value the bar takes; and those it takes while the large supply (read first) has
+  // some of its documents read, then all of them and some of its units: the import's rows,
+  // counted on its own connection.
+  QList<int> values, whileDocuments, whileUnits;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+    values.append(value);
+    const int documents = archive.count(QStringLiteral("ORVEL"));
+    const int units = archive.count(QStringLiteral("UIU"));
+    if (documents > 0 && documents < large.documents) whileDocuments.append(value);
+    if (documents == large.documents && units > 0 && units < largeUnits) whileUnits.append(value);
+  });
   int ticks = 0;
   QTimer timer;
   timer.setInterval(5);
@@ -85,13 +97,15 @@ TEST(LetturaDialog, TheBarRisesWithTheWorkWhileTheWindowKeepsRunning) {
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end(), std::less_equal<int>())) << "the bar went back";
   ASSERT_FALSE(values.isEmpty());
   EXPECT_EQ(values.last(), bar->maximum());
-  // Within the large supply, in its documents' half and in its units' half.
+  // Within the large supply's share, the bar rises step by step while its documents are
+  // read, and again while its units are.
   const int perSupply = bar->maximum() / 2;
-  auto within = [&](int from, int to) {
-    return std::any_of(values.begin(), values.end(), [&](int v) { return v > from && v < to; });
-  };
-  EXPECT_TRUE(within(0, perSupply / 2));
-  EXPECT_TRUE(within(perSupply / 2, perSupply));
+  for (const auto& [shown, what] : {std::pair{whileDocuments, "documents"}, std::pair{whileUnits, "units"}}) {
+    SCOPED_TRACE(what);
+    EXPECT_GE(shown.size(), 10);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [&](int v) { return v > 0 && v < perSupply; }))
+        << shown.first() << ".." << shown.last();
+  }
   EXPECT_GE(ticks, 2) << "the window's events waited for the end of the import";
 }
 

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <memory>
+
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/import/SupplyFolders.h"
@@ -218,14 +220,13 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   const CommitCutCase& c = GetParam();
   const bool recorded = c.cut == test::CommitCutProxy::Cut::AnswerLost;
   const QSqlDatabase other = archive_.secondConnection();
-  test::CommitCutProxy proxy(archive_.server()->serverFolder(), archive_.server()->serverPort());
-  ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
-  ASSERT_TRUE(archive_.connectThrough(proxy.folder(), proxy.port()));
-  proxy.setUnreachable(c.outOfReach, true);
-  proxy.cutAtCommit(c.cut);
+  const std::unique_ptr<test::CommitCutProxy> proxy = archive_.connectThroughCommitCut();
+  ASSERT_TRUE(proxy);
+  proxy->setUnreachable(c.outOfReach, true);
+  proxy->cutAtCommit(c.cut);
 
   EXPECT_EQ(importSupply(), c.result) << lastError_.toStdString();
-  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_EQ(proxy->cuts(), 1);
   const QStringList told = archive_.messages.texts();
   ASSERT_EQ(told.size(), c.result == SupplyResult::Imported ? 1 : 2) << told.join(u'|').toStdString();
   EXPECT_EQ(told.last(), kDone);
@@ -256,7 +257,7 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   EXPECT_EQ(fornitureEntries(), c.result == SupplyResult::Failed ? QStringList() : QStringList{kStun});
   EXPECT_EQ(QFileInfo::exists(mark), c.result == SupplyResult::Unconfirmed);
 
-  proxy.setUnreachable(false);
+  proxy->setUnreachable(false);
   archive_.messages.clear();
   EXPECT_EQ(importSupply(), recorded ? SupplyResult::AlreadyAcquired : SupplyResult::Imported)
       << lastError_.toStdString();

@@ -10,6 +10,7 @@
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "support/CommitCutProxy.h"
 #include "support/TestApp.h"
 
 namespace pelorin::test {
@@ -100,6 +101,20 @@ bool TestArchive::connectThrough(const QString& host, int port) {
     return false;
   }
   return true;
+}
+
+std::unique_ptr<CommitCutProxy> TestArchive::connectThroughCommitCut() {
+  if (!server_) {
+    ADD_FAILURE() << "no server to cut";
+    return nullptr;
+  }
+  auto proxy = std::make_unique<CommitCutProxy>(server_->serverFolder(), server_->serverPort());
+  if (!proxy->ok()) {
+    ADD_FAILURE() << proxy->error().toStdString();
+    return nullptr;
+  }
+  if (!connectThrough(proxy->folder(), proxy->port())) return nullptr;
+  return proxy;
 }
 
 QSqlDatabase TestArchive::secondConnection() {

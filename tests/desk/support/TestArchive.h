@@ -42,6 +42,8 @@
 
 namespace pelorin::test {
 
+class CommitCutProxy;
+
 // The two archives, for INSTANTIATE_TEST_SUITE_P, named "File" and "Server".
 inline auto archiveKinds() { return ::testing::Values(ArchiveKind::File, ArchiveKind::Server); }
 std::string archiveKindName(const ::testing::TestParamInfo<ArchiveKind>& info);
@@ -92,6 +94,9 @@ class TestArchive {
   // before the server, say) in place of the server's own: every statement of the desk,
   // and of the helpers below, goes that way from now on.
   bool connectThrough(const QString& host, int port);
+  // The server kind's desk connection made again through a proxy that cuts it at a COMMIT
+  // when armed; null, with the test failed, when the proxy or the connection could not be made.
+  std::unique_ptr<CommitCutProxy> connectThroughCommitCut();
 
   // Small fixture helpers: a statement with positional values (fails the test on
   // error; without values on the server it runs unprepared, as its structure statements

@@ -8,180 +8,39 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cerrno>
-#include <map>
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 #include <sqlite3.h>
-#include <zip.h>
 
+#include "TransmissionsFixture.h"
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTransaction.h"
-#include "desk/core/context/SystemErrorText.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/CommitCutProxy.h"
-#include "support/DiskSteps.h"
-#include "support/FileSizeLimit.h"
-#include "support/ReadingProgram.h"
 #include "support/RefusingTrigger.h"
-#include "support/SmallDisk.h"
 #include "support/TestArchive.h"
 
 using pelorin::Transmissions;
 using pelorin::test::RecordingMessages;
-using pelorin::test::TestArchive;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 3, 7), QTime(9, 5, 2));
-const QString kFinished = QStringLiteral(
-    "Adesso sarà aperta una sessione di esplora risorse da dove è possibile prelevare il file");
-
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-struct ZipContent {
-  bool ok = false;
-  std::map<QString, QByteArray> entries;
-  bool allDeflated = true;
-};
-
-ZipContent readZip(const QString& path) {
-  ZipContent out;
-  int err = 0;
-  zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-  if (!z) return out;
-  const zip_int64_t n = zip_get_num_entries(z, 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    zip_stat_t st;
-    zip_stat_index(z, zip_uint64_t(i), 0, &st);
-    if (st.comp_method != ZIP_CM_DEFLATE) out.allDeflated = false;
-    QByteArray data(qsizetype(st.size), '\0');
-    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-    if (!f) break;
-    zip_fread(f, data.data(), st.size);
-    zip_fclose(f);
-    out.entries[QString::fromUtf8(st.name)] = data;
-  }
-  zip_close(z);
-  out.ok = true;
-  return out;
-}
-
-std::vector<QString> keys(const ZipContent& zip) {
-  std::vector<QString> names;
-  for (const auto& [name, data] : zip.entries) names.push_back(name);
-  return names;
-}
-
-// On the file (TransmissionsTest), or on both archives (TransmissionsOnBoth).
-template <class Base>
-class TransmissionsOf : public Base {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    seed();
-  }
-
-  QString trasmissioni() { return t.context().paths.trasmissioni(); }
-  QString zip1() { return QDir(trasmissioni()).filePath(QStringLiteral("H501_0001.zip")); }
-
-  QStringList folderEntries() {
-    return QDir(trasmissioni()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-  }
-
-  std::optional<QString> accept(const QString& proposed) {
-    proposed_ = proposed;
-    return QStringLiteral("Invio di marzo");
-  }
-
-  qint64 create() {
-    return service.createNew([this](const QString& p) { return accept(p); });
-  }
-
-  // Back to before the first transmission.
-  void noTransmissionYet() {
-    t.exec("delete from TRASM_DETAIL");
-    t.exec("delete from TRASM");
-    t.exec("update ORVEL set DA_INVIARE = 'S', DATA_INVIO = null where ID_ORVEL <> 7");
-    QDir(trasmissioni()).removeRecursively();
-    t.messages.clear();
-    t.shell.opened.clear();
-  }
-
-  QString orvel(const char* field, int id) {
-    return t.value(QStringLiteral("select %1 from ORVEL where ID_ORVEL = ?").arg(QLatin1String(field)), {id})
-        .toString();
-  }
-
-  void addDocument(int id, int pacchetto, const QString& prot, const QVariant& esito, const QVariant& tipo,
-                   const QString& daInviare) {
-    t.exec(
-        QStringLiteral("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, TIPOCOERENZA, "
-                       "DA_INVIARE) values (?, ?, ?, ?, ?, ?)"),
-        {id, pacchetto, prot, esito, tipo, daInviare});
-  }
-
-  // Documents of each outcome from two supplies, inserted out of protocol order.
-  void seed() {
-    const QVariant null;
-    t.exec(
-        "insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (1, 'H501_202301', '01/2023')");
-    t.exec(
-        "insert into PACCHETTI (ID_PACCHETTO, STUN, DOC_PERIODO_RIF) values (2, 'H501_202302', '02/2023')");
-    addDocument(1, 1, "000000005", "AI", null, "S");
-    addDocument(2, 1, "000000001", "DC", "C", "S");
-    addDocument(3, 2, "000000002", "DC", "D", "S");
-    addDocument(4, 2, "000000003", "DC", null, "S");
-    addDocument(5, 1, "000000004", "DI", null, "S");
-    addDocument(6, 1, "000000006", null, null, "S");
-    addDocument(7, 1, "000000007", "DC", "C", "N");
-    addDocument(8, 99, "000000008", "AI", null, "S");  // its supply row was deleted
-
-    t.exec(
-        "insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
-        "SUBALTERNO, EDIFICIALITA, SOPRALLUOGO, ULTIMAZ_LAVORI, ALLEGATO, TIPO_ALLEGATO) "
-        "values (12, 5, 'A', 'B', ' 12 ', '00345', '1', '0007', 'E', 'S', '2023-05-06', ?, 'PDF')",
-        {pdf});
-    t.exec(
-        "insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, SEZIONE_AMM, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, "
-        "EDIFICIALITA, SOPRALLUOGO, ALLEGATO) values (13, 5, '', null, null, '', '', null, 'N', ?)",
-        {QByteArray()});
-    // Left over from an earlier "DI": a coherent document carries no incoherences.
-    t.exec(
-        "insert into ESITOFAB (ID_ESITOFAB, ID_ORVEL, FOGLIO, NUMERO, ALLEGATO, TIPO_ALLEGATO) "
-        "values (14, 2, '1', '2', 'x', 'DOC')");
-    t.exec(
-        "insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, SEZIONE, FOGLIO, NUMERO, DENOMINATORE, SUBALTERNO, "
-        "ULTIMAZ_LAVORI, SOPRALLUOGO, ALLEGATO, TIPO_ALLEGATO) "
-        "values (3, 5, ?, '7', '8', '2', '3', '2022-12-31', 'S', ?, 'DOC')",
-        {QString::fromUtf8("R&à"), doc});
-    t.exec(
-        "insert into ESITOUIU (ID_ESITOUIU, ID_ORVEL, FOGLIO, NUMERO, FLAG_CONSISTENZA, FLAG_CLASSAMENTO) "
-        "values (4, 5, ?, 'a<b>', 'S', 'S')",
-        {QString::fromLatin1(" 1\x01")});
-    t.moveKeysPastRows();
-  }
-
-  TestArchive t{pelorin::test::archiveOf<Base>()};
-  Transmissions service{t.context(), [] { return kNow; }};
-  QString proposed_;
-  const QByteArray pdf = QByteArray("%PDF-1.4 fixture\x00\x01\x02", 19);
-  const QByteArray doc = QByteArrayLiteral("\xD0\xCF\x11\xE0 word fixture");
-};
-using TransmissionsTest = TransmissionsOf<::testing::Test>;
-using TransmissionsOnBoth = TransmissionsOf<::testing::TestWithParam<pelorin::ArchiveKind>>;
-struct ServerOnly : ::testing::Test {
-  static constexpr pelorin::ArchiveKind kArchive = pelorin::ArchiveKind::Server;
-};
-using TransmissionsOnServer = TransmissionsOf<ServerOnly>;
+using pelorin::test::keys;
+using pelorin::test::kFinished;
+using pelorin::test::readFile;
+using pelorin::test::readZip;
+using pelorin::test::TransmissionsOnBoth;
+using pelorin::test::TransmissionsOnServer;
+using pelorin::test::ZipContent;
 
 TEST_P(TransmissionsOnBoth, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
   std::vector<std::tuple<int, int, QString>> progress;
@@ -259,21 +118,6 @@ TEST_P(TransmissionsOnBoth, NewTransmissionRecordsMarksAndZipsTheResponseFile) {
                       std::make_tuple(4, 6, QStringLiteral("Elaborazione di 000000004"))),
             progress.end());
   EXPECT_EQ(progress.back(), std::make_tuple(0, 6, QString()));
-}
-
-// The response file is on the disk, by its bytes and its name, before the clerk is
-// told it is made and sends it.
-TEST_F(TransmissionsTest, TheResponseFileIsOnTheDiskBeforeItIsSaidMade) {
-  pelorin::test::DiskSteps steps(t.programFolder());
-  steps.noteBoxes(t.messages);
-  ASSERT_GT(create(), 0);
-  // The transmission committed, trasmissioni/ made new, by its name first, then the
-  // zip's record committed.
-  EXPECT_EQ(
-      steps.lines(),
-      QStringList({"folder ~/dati", "folder ~", "file ~/trasmissioni/H501_0001.zip.tmp",
-                   "rename ~/trasmissioni/H501_0001.zip.tmp -> ~/trasmissioni/H501_0001.zip",
-                   "folder ~/trasmissioni", "folder ~/dati", "box Creazione file terminata in: " + zip1()}));
 }
 
 TEST_P(TransmissionsOnBoth, NextTransmissionCarriesOnlyNewMarksAndRewriteUsesCurrentData) {
@@ -357,76 +201,6 @@ TEST_P(TransmissionsOnBoth, ArchiveFailureMidwayRollsEverythingBack) {
   EXPECT_FALSE(QFileInfo::exists(zip1()));
 }
 
-// The transmission's commit, or the record of its zip, that SQLite reports failed only
-// because the sync of the data folder after it failed: the transmission is made, its
-// documents marked sent, its file written and recorded, and a warning tells the one
-// step to take should a power cut take the record back. A commit truly refused (another
-// program reading) changes nothing and says so.
-TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
-  using Fault = pelorin::test::DiskSteps::Fault;
-  const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
-  const QString tail = QStringLiteral(
-                           "; se questo messaggio si ripete, far controllare il disco della cartella "
-                           "dei dati ") +
-                       dati + u'.';
-  const QString notConfirmed = QStringLiteral(
-      ", ma il disco non ha confermato la registrazione (errore del disco).\rSe dopo "
-      "un'interruzione di corrente ");
-  const QString report = "Creazione file terminata in: " + zip1() + "\r" + kFinished;
-  const struct {
-    const char* what;
-    const char* afterRename;  // the failing sync is the first of dati/ after this rename
-    bool reader;
-    QStringList told;
-  } cases[] = {
-      {"the transmission's commit not confirmed",
-       "",
-       false,
-       {"La trasmissione n. 0001 è stata registrata nell'archivio" + notConfirmed +
-            "la trasmissione n. 0001 mancasse dall'elenco delle trasmissioni, crearla di nuovo con \"Crea "
-            "nuova trasmissione\"" +
-            tail,
-        report}},
-      {"the zip's record not confirmed",
-       "H501_0001.zip.tmp",
-       false,
-       {"Il file " + QDir::toNativeSeparators(zip1()) +
-            " è stato creato e la sua posizione registrata nella trasmissione n. 0001" + notConfirmed +
-            "\"Info file\" non indicasse questo file, crearlo di nuovo con \"Crea file XML\"" + tail,
-        report}},
-      {"the commit refused",
-       "",
-       true,
-       {"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\rErrore dell'archivio: "
-        "l'archivio dei dati è in uso da un altro programma: riprovare più tardi."}},
-  };
-  t.waitBriefly();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    noTransmissionYet();
-    qint64 id = 0;
-    {
-      pelorin::test::DiskSteps steps(t.programFolder());
-      std::optional<pelorin::test::ReadingProgram> reader;
-      if (c.reader) {
-        ASSERT_TRUE(reader.emplace(t.context().paths.archiveFile()).ok());
-      } else {
-        steps.failStepsAfterRename(c.afterRename, {Fault{pelorin::disk::Step::Folder, EIO, "dati"}});
-      }
-      id = create();
-    }
-    EXPECT_EQ(t.messages.texts().join(u'|').toStdString(), c.told.join(u'|').toStdString());
-    EXPECT_EQ(t.messages.boxes().value(0).kind,
-              c.reader ? RecordingMessages::Kind::Error : RecordingMessages::Kind::Warning);
-    EXPECT_EQ(id > 0, !c.reader);
-    EXPECT_EQ(t.count("TRASM_DETAIL"), c.reader ? 0 : 6);
-    EXPECT_EQ(t.value("select count(*) from ORVEL where DA_INVIARE = 'S'").toInt(), c.reader ? 7 : 1);
-    EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), c.reader ? QString() : zip1());
-    EXPECT_EQ(QFileInfo::exists(zip1()), !c.reader);
-    EXPECT_EQ(t.shell.opened, c.reader ? QStringList() : QStringList{trasmissioni()});
-  }
-}
-
 // The network cuts the transmission's connection exactly at its COMMIT. The server is
 // asked: a COMMIT that never reached it leaves the documents marked and no transmission,
 // told as not made, with no word of its file; one whose answer was lost is a
@@ -466,9 +240,8 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
             "con il server da chi gestisce il server dell'archivio.")
             .arg(t.archive().place().host)}},
   };
-  pelorin::test::CommitCutProxy proxy(t.server()->serverFolder(), t.server()->serverPort());
-  ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
-  ASSERT_TRUE(t.connectThrough(proxy.folder(), proxy.port()));
+  const std::unique_ptr<pelorin::test::CommitCutProxy> proxy = t.connectThroughCommitCut();
+  ASSERT_TRUE(proxy);
   const QSqlDatabase other = t.secondConnection();
   const auto count = [&other](const char* sql) {
     QSqlQuery q(other);
@@ -479,11 +252,11 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
     // On the desk's connection made again.
     ASSERT_FALSE(pelorin::reconnectArchive(t.db()).isValid());
     noTransmissionYet();
-    proxy.setUnreachable(c.outOfReach, true);
-    proxy.cutAtCommit(c.cut);
+    proxy->setUnreachable(c.outOfReach, true);
+    proxy->cutAtCommit(c.cut);
     const qint64 id = create();
-    proxy.setUnreachable(false);
-    EXPECT_EQ(proxy.cuts(), 1 + int(&c - cases));
+    proxy->setUnreachable(false);
+    EXPECT_EQ(proxy->cuts(), 1 + int(&c - cases));
     EXPECT_EQ(t.messages.texts().join(u'|').toStdString(), c.told.join(u'|').toStdString());
     EXPECT_EQ(id > 0, c.made);
     const bool recorded = c.cut == Cut::AnswerLost;
@@ -527,221 +300,6 @@ TEST_P(TransmissionsOnBoth, ASerialTheArchiveCannotGiveIsToldWithItsCause) {
                                        "modificato.\rErrore dell'archivio: ") +
                         pelorin::archiveErrorText(SQLITE_ERROR) + "."});
   EXPECT_EQ(t.count("TRASM_DETAIL"), 0);
-}
-
-// trasmissioni/ cannot be made, or is made but the disk does not confirm its name: the
-// transmission stays registered with no zip recorded, the cause is named, no folder is
-// left, and "Crea file XML" writes the file once the disk allows. The box gives that one
-// step, in place of the cause's own "ripetere l'operazione" where it has one.
-TEST_F(TransmissionsTest, AFolderNotMadeAfterTheCommitIsToldAndTheTransmissionCanBeRewritten) {
-  const struct {
-    const char* what;
-    int cause;
-  } cases[] = {{"a plain file holds its name", EEXIST},
-               {"its name not synced", EIO},
-               {"no space left for its name", ENOSPC}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    t.messages.clear();
-    t.shell.opened.clear();
-    const QString zip = service.zipPath(*service.nextSerial());
-    qint64 id = 0;
-    {
-      pelorin::test::DiskSteps steps(t.programFolder());
-      if (c.cause == EEXIST) {
-        QFile blocker(trasmissioni());
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-      } else {
-        // The commit's own sync of dati/ passes; the next folder's fails.
-        steps.afterStep = [&steps, cause = c.cause, armed = false](pelorin::disk::Step step,
-                                                                   const QString& path) mutable {
-          if (armed || step != pelorin::disk::Step::Folder || !path.endsWith("/dati")) return;
-          armed = true;
-          steps.failStep(pelorin::disk::Step::Folder, cause);
-        };
-      }
-      id = create();
-      if (c.cause != EEXIST) {
-        EXPECT_EQ(steps.lines(), (QStringList{"folder ~/dati", "failed folder ~"}));
-      }
-    }
-    ASSERT_GT(id, 0);
-    ASSERT_EQ(t.messages.boxes().size(), 1);
-    EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-    EXPECT_TRUE(t.messages.lastText().startsWith("La trasmissione n. "));
-    EXPECT_TRUE(t.messages.lastText().contains("è stata registrata"));
-    const QString cause =
-        c.cause == ENOSPC
-            ? QString::fromUtf8(
-                  "spazio su disco esaurito: liberare spazio sul disco e creare il file con "
-                  "\"Crea file XML\".")
-            : pelorin::fileWriteErrorText(c.cause) + ".\rIl file potrà essere creato con \"Crea file XML\".";
-    EXPECT_TRUE(t.messages.lastText().endsWith("\rImpossibile creare la cartella " +
-                                               QDir::toNativeSeparators(trasmissioni()) + ": " + cause))
-        << t.messages.lastText().toStdString();
-    EXPECT_EQ(t.messages.lastText().count("Crea file XML"), 1);
-    EXPECT_FALSE(t.messages.lastText().contains("ripetere"));
-    EXPECT_TRUE(t.shell.opened.isEmpty());
-    EXPECT_EQ(t.value("select count(*) from TRASM_DETAIL where ID_TRASM = ?", {id}).toInt(), 6);
-    EXPECT_TRUE(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).isNull());
-    EXPECT_EQ(QFileInfo(trasmissioni()).isFile(), c.cause == EEXIST);
-    EXPECT_FALSE(QFileInfo(trasmissioni()).isDir());
-
-    QFile::remove(trasmissioni());
-    t.messages.clear();
-    ASSERT_TRUE(service.writeResponseFile(id));
-    EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).toString(), zip);
-    EXPECT_EQ(readZip(zip).entries.size(), 3u);  // the response file and the attachments
-
-    // The next case sends the same documents again, to a folder not yet made.
-    t.exec("update ORVEL set DA_INVIARE = case when ID_ORVEL = 7 then 'N' else 'S' end");
-    ASSERT_TRUE(QDir(trasmissioni()).removeRecursively());
-  }
-}
-
-TEST_F(TransmissionsTest, FailedRewriteKeepsTheEarlierZip) {
-  const qint64 id = create();
-  ASSERT_GT(id, 0);
-  const QByteArray earlier = readFile(zip1());
-  ASSERT_FALSE(earlier.isEmpty());
-
-  // The zip's temporary name is taken by a folder: the new zip cannot be written.
-  ASSERT_TRUE(QDir().mkpath(zip1() + ".tmp"));
-  t.exec("update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 5");
-  t.messages.clear();
-  t.shell.opened.clear();
-  EXPECT_FALSE(service.writeResponseFile(id));
-  ASSERT_EQ(t.messages.boxes().size(), 1);
-  EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-  EXPECT_TRUE(t.messages.lastText().startsWith("Impossibile creare il file di risposta"));
-  EXPECT_TRUE(t.shell.opened.isEmpty());
-  EXPECT_EQ(readFile(zip1()), earlier);
-  EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), zip1());
-  EXPECT_EQ(folderEntries(), QStringList({"H501_0001.zip", "H501_0001.zip.tmp"}));
-}
-
-// A disk that fails the zip's sync, its rename or its folder's sync: the new
-// transmission stays registered with no zip recorded nor left under its name; a
-// rewrite keeps the earlier zip and the zip recorded; each failure names its cause.
-TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
-  const struct {
-    const char* what;
-    pelorin::disk::Step step;
-    const char* where;
-  } cases[] = {
-      {"the zip's sync", pelorin::disk::Step::File, ".zip.tmp"},
-      {"the zip's rename", pelorin::disk::Step::Rename, ".zip.tmp"},
-      {"the folder's sync", pelorin::disk::Step::Folder, "trasmissioni"},
-  };
-  QStringList made;  // the zips of the cases before
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    t.exec("update ORVEL set DA_INVIARE = 'S' where ID_PACCHETTO in (1, 2)");
-    const int serial = *service.nextSerial();
-    const QString zip = service.zipPath(serial);
-    t.messages.clear();
-    qint64 id = 0;
-    {
-      pelorin::test::DiskSteps steps(trasmissioni());
-      steps.failStep(c.step, EIO, c.where);
-      id = create();
-    }
-    ASSERT_GT(id, 0);
-    EXPECT_EQ(t.value("select count(*) from ORVEL where DA_INVIARE = 'S' and ID_PACCHETTO in (1, 2)").toInt(),
-              0);
-    EXPECT_TRUE(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).isNull());
-    EXPECT_EQ(folderEntries(), made);
-    ASSERT_EQ(t.messages.boxes().size(), 1);
-    EXPECT_TRUE(t.messages.lastText().startsWith(
-        QStringLiteral("La trasmissione n. %1 è stata registrata").arg(Transmissions::serialText(serial))));
-    EXPECT_TRUE(t.messages.lastText().contains("Impossibile salvare il file " +
-                                               QDir::toNativeSeparators(zip) + ": errore del disco."))
-        << t.messages.lastText().toStdString();
-
-    ASSERT_TRUE(service.writeResponseFile(id));
-    made << QFileInfo(zip).fileName();
-    const QByteArray earlier = readFile(zip);
-    t.exec("update ORVEL set ESITOCONTROLLO = 'AI' where ID_ORVEL = 4");
-    t.messages.clear();
-    t.shell.opened.clear();
-    {
-      pelorin::test::DiskSteps steps(trasmissioni());
-      steps.failStep(c.step, EIO, c.where);
-      EXPECT_FALSE(service.writeResponseFile(id));
-    }
-    EXPECT_EQ(readFile(zip), earlier);
-    EXPECT_EQ(t.value("select ZIPFILE from TRASM where ID_TRASM = ?", {id}).toString(), zip);
-    EXPECT_EQ(folderEntries(), made);
-    EXPECT_TRUE(t.shell.opened.isEmpty());
-    EXPECT_EQ(
-        t.messages.lastText(),
-        QStringLiteral("Impossibile creare il file di risposta:\rImpossibile salvare il file %1: errore "
-                       "del disco.\rIl file precedente con lo stesso nome è rimasto com'era.")
-            .arg(QDir::toNativeSeparators(zip)));
-  }
-}
-
-// A full disk, and a file that may not grow as large, while the response file and its
-// attachments are written: the clerk reads the zip, the folder they know and the cause,
-// never the work folder; the earlier zip stays and no work is left behind.
-TEST_F(TransmissionsTest, ADiskThatRefusesTheFilesNamesTheFolderAndTheCause) {
-  for (const int cause : {EFBIG, ENOSPC}) {
-    SCOPED_TRACE(cause);
-    std::optional<pelorin::test::SmallDisk> disk;
-    if (cause == ENOSPC) {
-      disk.emplace(trasmissioni(), 256 * 1024);
-      if (!disk->ok()) GTEST_SKIP() << disk->why().toStdString();
-    }
-    t.exec("update ORVEL set DA_INVIARE = 'S' where ID_ORVEL = 5");
-    const qint64 id = create();
-    ASSERT_GT(id, 0);
-    const QString zip = service.zipPath(*service.nextSerial() - 1);
-    const QByteArray earlier = readFile(zip);
-    ASSERT_FALSE(earlier.isEmpty());
-    const QStringList before = folderEntries();
-    t.messages.clear();
-    t.shell.opened.clear();
-    {
-      std::optional<pelorin::test::FileSizeLimit> limit;
-      if (cause == ENOSPC) {
-        ASSERT_TRUE(disk->fillLeaving("riempimento", 0));
-      } else {
-        ASSERT_TRUE(limit.emplace(10).ok());
-      }
-      EXPECT_FALSE(service.writeResponseFile(id));
-    }
-    EXPECT_EQ(
-        t.messages.lastText(),
-        QStringLiteral("Impossibile creare il file di risposta:\rImpossibile preparare il file %1 nella "
-                       "cartella %2: %3.")
-            .arg(QFileInfo(zip).fileName(), QDir::toNativeSeparators(trasmissioni()),
-                 pelorin::fileWriteErrorText(cause)));
-    EXPECT_TRUE(t.shell.opened.isEmpty());
-    EXPECT_EQ(readFile(zip), earlier);
-    QStringList left = folderEntries();
-    left.removeAll("riempimento");
-    EXPECT_EQ(left, before);
-  }
-}
-
-TEST_F(TransmissionsTest, TheNextTransmissionRemovesWhatAKilledOneLeft) {
-  // A kill while the file was written leaves the work folder and partial zips.
-  ASSERT_TRUE(QDir().mkpath(QDir(trasmissioni()).filePath("060324170000/sub")));
-  const QStringList left{"H501_0007.zip.tmp", "H501_0007.zip.tmp.Xy12Ab", "H501_0008.zip.tmp.q9LmZt"};
-  const QStringList kept{"H501_0006.zip", "H501_0006.zip.tmpfile", "060324.txt", "NOTE"};
-  for (const QString& name : left + kept + QStringList{"060324170000/F0000001.PDF"}) {
-    QFile file(QDir(trasmissioni()).filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("x");
-  }
-  // Links are never followed nor removed.
-  QTemporaryDir elsewhere;
-  ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(trasmissioni()).filePath("070324170000")));
-
-  ASSERT_GT(create(), 0);
-  QStringList expected = kept + QStringList{"070324170000", "H501_0001.zip"};
-  expected.sort();
-  EXPECT_EQ(folderEntries().join(' ').toStdString(), expected.join(' ').toStdString());
 }
 
 TEST_P(TransmissionsOnBoth, InfoAndRewriteWithoutTransmission) {

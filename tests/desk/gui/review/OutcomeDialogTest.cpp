@@ -322,9 +322,8 @@ struct LostSession {
     d = makeDocument(t);
     other = t.secondConnection();  // made while the server can be reached
     if (silently) {
-      network = std::make_unique<CommitCutProxy>(t.server()->serverFolder(), t.server()->serverPort());
-      EXPECT_TRUE(network->ok()) << network->error().toStdString();
-      EXPECT_TRUE(t.connectThrough(network->folder(), network->port()));
+      network = t.connectThroughCommitCut();
+      EXPECT_TRUE(network);
     }
     session = t.value("select pg_backend_pid()").toLongLong();
   }
