@@ -451,16 +451,25 @@ QSqlError OutcomeSession::writeOutcomeRow() {
   return q.exec() ? QSqlError() : q.lastError();
 }
 
-QString OutcomeSession::unconfirmedText() const {
-  return unconfirmedWriteText(
-      db_, {QStringLiteral("L'esito del documento %1 è stato salvato nell'archivio").arg(outcome_.protocollo),
-            QStringLiteral("Se dopo un'interruzione di corrente l'esito del documento %1 non fosse quello "
-                           "salvato, inserirlo di nuovo")
-                .arg(outcome_.protocollo),
-            QStringLiteral("l'esito salvato del documento %1").arg(outcome_.protocollo),
-            QStringLiteral("Quando il collegamento sarà ripreso, aprire di nuovo l'esito del documento %1 "
-                           "e, se non fosse quello salvato, inserirlo di nuovo")
-                .arg(outcome_.protocollo)});
+QString OutcomeSession::unconfirmedText(ArchiveWrite written) const {
+  switch (written) {
+    case ArchiveWrite::DiskUnconfirmed:
+      return diskUnconfirmedText(
+          db_,
+          QStringLiteral("L'esito del documento %1 è stato salvato nell'archivio").arg(outcome_.protocollo),
+          QStringLiteral("Se dopo un'interruzione di corrente l'esito del documento %1 non fosse quello "
+                         "salvato, inserirlo di nuovo")
+              .arg(outcome_.protocollo));
+    case ArchiveWrite::Unknown:
+      return writeUnknownText(transaction_.error(),
+                              QStringLiteral("l'esito salvato del documento %1").arg(outcome_.protocollo),
+                              QStringLiteral("Più tardi, aprire di nuovo l'esito del documento %1 e, se non "
+                                             "fosse quello salvato, inserirlo di nuovo")
+                                  .arg(outcome_.protocollo));
+    case ArchiveWrite::Done:
+    case ArchiveWrite::NotDone: break;
+  }
+  return {};
 }
 
 ArchiveWrite OutcomeSession::commit() {
@@ -481,7 +490,7 @@ ArchiveWrite OutcomeSession::commit() {
   active_ = false;
   const ArchiveWrite written = transaction_.commit();
   if (written == ArchiveWrite::NotDone) fail(notSaved, archiveFailureMessage(transaction_.error()));
-  if (written == ArchiveWrite::Unconfirmed) error_ = unconfirmedText();
+  if (written != ArchiveWrite::NotDone) error_ = unconfirmedText(written);
   return written;
 }
 
@@ -575,7 +584,7 @@ ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
   if (error = writeOutcomeRow(); error.isValid()) return writeFailed(error);
   const ArchiveWrite written = transaction_.commit();
   if (written == ArchiveWrite::NotDone) return writeFailed(transaction_.error());
-  if (written == ArchiveWrite::Unconfirmed) error_ = unconfirmedText();
+  if (written != ArchiveWrite::NotDone) error_ = unconfirmedText(written);
   return written;
 }
 

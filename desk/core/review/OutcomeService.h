@@ -130,9 +130,9 @@ class OutcomeSession {
   // restore meanwhile refuses it), the document row is held at once and found as begin() read
   // it, its incoherences too, then the outcome and the rows `buildings` and `units` as the
   // dialog shows them are written (a row whose key begin() did not read is new; a row read
-  // and not given is removed) and committed. Done or Unconfirmed (lastError tells): the
-  // session ended, commit() gives the same. NotDone: nothing written, the session stays
-  // lost and can try again; lastError says what happened and what to do.
+  // and not given is removed) and committed. Done, DiskUnconfirmed or Unknown (lastError
+  // tells): the session ended, commit() gives the same. NotDone: nothing written, the
+  // session stays lost and can try again; lastError says what happened and what to do.
   ArchiveWrite saveAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
 
   int count(IncoherenceKind kind) const;
@@ -148,8 +148,9 @@ class OutcomeSession {
   // folder or disk it cannot). False with lastError, the session going on.
   bool canSave();
   // Writes the document row and commits; ends the session. NotDone: rolled back,
-  // lastError says why. Unconfirmed: saved, but the disk did not confirm it; lastError
-  // holds the text that tells the clerk so. After saveAgain wrote it: what that gave.
+  // lastError says why. DiskUnconfirmed (saved, but the disk did not confirm it) or
+  // Unknown (the server could not be asked): lastError holds the text that tells the
+  // clerk so. After saveAgain wrote it: what that gave.
   ArchiveWrite commit();
   void rollback();
 
@@ -175,7 +176,8 @@ class OutcomeSession {
   QSqlError updateRow(IncoherenceKind kind, const IncoherenceRow& row);
   QSqlError removeRow(IncoherenceKind kind, qint64 id);
   QSqlError writeOutcomeRow();
-  QString unconfirmedText() const;
+  // The clerk's text for a save neither plainly done nor not done; empty otherwise.
+  QString unconfirmedText(ArchiveWrite written) const;
   // A statement of the session failed with `error`: a lost connection makes the session lost
   // (its text), anything else is told under `what`.
   bool failed(const QString& what, const QSqlError& error);

@@ -180,20 +180,24 @@ bool PackagesModel::toggleSend(int row) {
       return false;
     }
     // SQLite may report a change it committed, when only the disk did not confirm it.
-    if (archiveWriteOf(u.lastError()) == ArchiveWrite::NotDone) {
-      showError(archiveFailureMessage(u.lastError()));
-      return false;
+    switch (archiveWriteOf(u.lastError())) {
+      case ArchiveWrite::NotDone: showError(archiveFailureMessage(u.lastError())); return false;
+      case ArchiveWrite::DiskUnconfirmed:
+        showWarning(diskUnconfirmedText(
+            ctx_.db,
+            QStringLiteral("L'indicazione di invio del documento %1 è stata registrata nell'archivio")
+                .arg(protocol),
+            QStringLiteral("Se dopo un'interruzione di corrente l'indicazione non fosse quella scelta, "
+                           "cambiarla di nuovo con \"Invia/Non inviare\"")));
+        break;
+      case ArchiveWrite::Unknown:
+        showWarning(writeUnknownText(
+            u.lastError(), QStringLiteral("l'indicazione di invio scelta per il documento %1").arg(protocol),
+            QStringLiteral("Più tardi, se l'indicazione non fosse quella scelta, cambiarla di nuovo con "
+                           "\"Invia/Non inviare\"")));
+        break;
+      case ArchiveWrite::Done: break;
     }
-    showWarning(unconfirmedWriteText(
-        ctx_.db,
-        {QStringLiteral("L'indicazione di invio del documento %1 è stata registrata nell'archivio")
-             .arg(protocol),
-         QStringLiteral(
-             "Se dopo un'interruzione di corrente l'indicazione non fosse quella scelta, cambiarla "
-             "di nuovo con \"Invia/Non inviare\""),
-         QStringLiteral("l'indicazione di invio scelta per il documento %1").arg(protocol),
-         QStringLiteral("Quando il collegamento sarà ripreso, se l'indicazione non fosse quella scelta, "
-                        "cambiarla di nuovo con \"Invia/Non inviare\"")}));
   }
   edits_.reload(&documents_, id);
   return true;
@@ -250,7 +254,8 @@ int PackagesModel::enterOutcome(int row, const std::function<bool(OutcomeSession
   if (runDialog(session)) {
     switch (session.commit()) {
       case ArchiveWrite::Done: break;
-      case ArchiveWrite::Unconfirmed: showWarning(session.lastError()); break;
+      case ArchiveWrite::DiskUnconfirmed:
+      case ArchiveWrite::Unknown: showWarning(session.lastError()); break;
       case ArchiveWrite::NotDone: showError(session.lastError()); break;
     }
     const int back = edits_.reload(&documents_, id);
