@@ -5,6 +5,7 @@
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ServerCommitCheck.h"
 
 namespace pelorin {
 
@@ -62,7 +63,7 @@ bool HeldRow::readRow(const QString& clause, QVariantList* fields, QVariant* ver
 
 HeldRow::Found HeldRow::read(qint64 key) {
   key_ = key;
-  holder_ = {};
+  holderXact_.clear();
   versionKnown_ = true;
   if (readRow({}, &asRead_, &version_)) return Found::AsRead;
   return error_.isValid() ? Found::Failed : Found::Gone;
@@ -70,7 +71,7 @@ HeldRow::Found HeldRow::read(qint64 key) {
 
 void HeldRow::shown(qint64 key, const QSqlRecord& shown) {
   key_ = key;
-  holder_ = {};
+  holderXact_.clear();
   versionKnown_ = false;
   asRead_.clear();
   for (const QString& field : fields_) asRead_.append(shown.value(field));
@@ -90,13 +91,15 @@ HeldRow::Found HeldRow::hold(Wait wait) {
     return rowHeldByAnother(error_) ? Found::Held : Found::Failed;
   }
   // The session that holds it, to be ended should it outlive its connection.
-  holder_ = heldTransaction(db_);
+  const ServerTransactionId holder = heldTransaction(db_);
+  holderXact_ = holder.xact;
+  holderPid_ = holder.pid;
   const bool asRead = sameFields(now, asRead_) && (!versionKnown_ || sameValue(version, version_));
   return asRead ? Found::AsRead : Found::Changed;
 }
 
 HeldRow::Found HeldRow::holdAgainEndingOurOwn(ArchiveTransaction& transaction, Wait wait) {
-  const ServerTransactionId old = holder_;
+  const ServerTransactionId old{holderXact_, holderPid_};
   // The refused hold spoilt the transaction: it ends here, and the next begins on the same
   // connection.
   transaction.rollback();

@@ -26,8 +26,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include "desk/core/archive/ServerCommitCheck.h"
-
 namespace pelorin {
 
 class ArchiveTransaction;
@@ -84,7 +82,10 @@ class HeldRow {
   QVariantList asRead_;
   QVariant version_;
   bool versionKnown_ = false;  // not for a row a list showed
-  ServerTransactionId holder_;
+  // The transaction that holds it, as the server knows it (ServerCommitCheck.h); empty on the
+  // file or when not known.
+  QString holderXact_;
+  qint64 holderPid_ = 0;
   QSqlError error_;
 };
 
