@@ -76,6 +76,10 @@ void PackagesModel::showError(const QString& text) {
   if (ctx_.messages) ctx_.messages->error(text);
 }
 
+void PackagesModel::showWarning(const QString& text) {
+  if (ctx_.messages) ctx_.messages->warning(text);
+}
+
 void PackagesModel::reload() {
   loadedStamp_ = archiveChangeStamp(ctx_.db);
   const qint64 keep = currentSupply_;

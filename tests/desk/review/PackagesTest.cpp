@@ -20,6 +20,7 @@
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
+#include "support/CommitCutProxy.h"
 #include "support/DiskSteps.h"
 #include "support/ReadingProgram.h"
 #include "support/ReviewSupplies.h"
@@ -311,6 +312,52 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
       const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
       EXPECT_EQ(told.text.toStdString(), (confirmed ? a.notConfirmed + dati + '.' : a.refused).toStdString());
     }
+  }
+}
+
+// A toggle's COMMIT cut on the server is found out as any commit's: its answer lost, the server
+// says it is written; never reached, it is told not done; never reached and the server out of
+// reach after it, it is told not certain.
+TEST(PackagesOnServer, AToggleWhoseCommitWasCutIsFoundOut) {
+  using Cut = CommitCutProxy::Cut;
+  const struct {
+    const char* name;
+    Cut cut;
+    bool outOfReach;
+    QString told;  // the box's start
+    RecordingMessages::Kind kind;
+    const char* mark;
+  } cases[] = {
+      {"its answer lost", Cut::AnswerLost, false, {}, RecordingMessages::Kind::Error, "N"},
+      {"never reached", Cut::BeforeCommit, false, "Errore dell'archivio: il collegamento con il server",
+       RecordingMessages::Kind::Error, "S"},
+      {"never reached, the server out of reach", Cut::BeforeCommit, true,
+       "Non è certo che l'archivio contenga l'indicazione di invio scelta per il documento P00000001: ",
+       RecordingMessages::Kind::Warning, "S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestArchive t(ArchiveKind::Server);
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    addDocument(t, addSupply(t, "H501_202311", 2023, 11), "P00000001", QString(), "AI", "S");
+    QSqlQuery other(t.secondConnection());
+    CommitCutProxy network(t.server()->serverFolder(), t.server()->serverPort());
+    ASSERT_TRUE(network.ok()) << network.error().toStdString();
+    ASSERT_TRUE(t.connectThrough(network.folder(), network.port()));
+    PackagesModel m(t.context());
+    network.cutAtCommit(c.cut);
+    if (c.outOfReach) network.setUnreachable(true, true);
+    m.toggleSend(0);
+    EXPECT_EQ(network.cuts(), 1);
+    if (c.told.isEmpty()) {
+      EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    } else {
+      ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join('|').toStdString();
+      EXPECT_EQ(t.messages.boxes()[0].kind, c.kind);
+      EXPECT_TRUE(t.messages.lastText().startsWith(c.told)) << t.messages.lastText().toStdString();
+    }
+    ASSERT_TRUE(other.exec("select DA_INVIARE from ORVEL") && other.next());
+    EXPECT_EQ(other.value(0).toString(), c.mark);
   }
 }
 
