@@ -25,6 +25,7 @@
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "support/CommitCutProxy.h"
+#include "support/ReadingProgram.h"
 #include "support/RefusingTrigger.h"
 #include "support/ReviewCopies.h"
 #include "support/ReviewSupplies.h"
@@ -114,6 +115,55 @@ TEST_F(OutcomeDialog, SaveOnAnArchiveThatCannotBeWrittenSaysSoBeforeAnyQuestion)
   EXPECT_EQ(
       t.value("select ESITOCONTROLLO is null and DA_INVIARE = 'N' from ORVEL where ID_ORVEL = ?", {d.first}),
       1);
+}
+
+// A save the archive file does not take (another program reading it holds the commit back)
+// keeps the window open with everything typed and says why; meanwhile no row is written, not
+// even one the grid would write as it leaves it; once the other program let go, "Salva" writes
+// the window's work.
+TEST_F(OutcomeDialog, ASaveNotDoneKeepsTheWorkInTheWindowForTheNextSalva) {
+  t.waitBriefly();
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    dlg.show();
+    dlg.setOutcome("DI");
+    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
+      row.ref.foglio = "9";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Building);
+    {
+      ReadingProgram reader(t.context().paths.archiveFile());
+      EXPECT_TRUE(reader.ok());
+      t.messages.answer(true);
+      dlg.save();
+    }
+    EXPECT_EQ(
+        t.messages.texts(),
+        QStringList({kSendQuestion,
+                     "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto "
+                     "nulla, e le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso "
+                     "da un altro programma: riprovare più tardi.\rPer riprovare, premere di nuovo Salva."}));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
+    QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
+    for (int c = 0; c < fab->columnCount(); ++c)
+      if (fab->headerData(c, Qt::Horizontal).toString() == "Numero" &&
+          !dlg.list(IncoherenceKind::Building)->isColumnHidden(c)) {
+        EXPECT_TRUE(fab->setData(fab->index(0, c), "999", Qt::EditRole));
+      }
+    fab->submit();  // as the grid does when it leaves the row
+    EXPECT_EQ(t.value("select group_concat(FOGLIO || '/' || NUMERO, ',') from ESITOFAB"), "12/345");
+    t.messages.clear();
+    dlg.save();
+    EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}), "DIS");
+  EXPECT_EQ(t.value("select group_concat(FOGLIO || '/' || coalesce(NUMERO, ''), ',') from ESITOFAB"),
+            "12/999,9/");
 }
 
 TEST_P(OutcomeDialogOnBoth, CancelAsksAndRollsBackEditorAndGridChanges) {
