@@ -14,9 +14,8 @@ const QString kKept = QStringLiteral("Le modifiche fatte sono ancora nella fines
 
 QString outcomeHeldText(const QString& protocollo) {
   return QStringLiteral(
-             "L'esito del documento %1 non può essere modificato ora: un altro utente lo sta "
-             "modificando.\rLa "
-             "finestra viene chiusa: attendere che l'altro utente abbia terminato, poi aprire di nuovo "
+             "L'esito del documento %1 non può essere modificato ora: un altro utente lo sta modificando.\r"
+             "La finestra viene chiusa: attendere che l'altro utente abbia terminato, poi aprire di nuovo "
              "l'esito e ripetere le modifiche.")
       .arg(protocollo);
 }
