@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeRules.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/WaitCursor.h"
 

@@ -113,14 +113,16 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int
   // Left without its commit, the transaction is rolled back.
   if (!made) return made;
   switch (making.commit()) {
-    case pelorin::ArchiveWrite::Done: return made;
+    // A server's commit is on its disk once it answers: never DiskUnconfirmed.
+    case pelorin::ArchiveWrite::Done:
+    case pelorin::ArchiveWrite::DiskUnconfirmed: return made;
     case pelorin::ArchiveWrite::NotDone:
       if (pelorin::connectionLost(db, making.error()))
         return pelorin::Outcome::failure(QStringLiteral(
             "Il collegamento con il server si è interrotto prima che l'archivio fosse creato: il server ha "
             "annullato la creazione. Eseguire di nuovo il comando quando il server è raggiungibile."));
       return failure(making.error());
-    case pelorin::ArchiveWrite::Unconfirmed: *unknown = true; return made;
+    case pelorin::ArchiveWrite::Unknown: *unknown = true; return made;
   }
   return made;
 }
@@ -166,8 +168,8 @@ int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& 
   if (unknown)
     return failed(
         QStringLiteral("Non è certo che l'archivio sia stato creato sul servizio %1: il collegamento "
-                       "con il server si è interrotto prima della sua risposta e non è stato "
-                       "possibile riprenderlo per saperlo.\nQuando il server sarà di nuovo "
+                       "con il server si è interrotto prima che il server rispondesse, e non è "
+                       "stato possibile ricollegarsi per saperlo.\nQuando il server sarà di nuovo "
                        "raggiungibile, eseguire di nuovo lo stesso comando: se l'archivio è stato "
                        "creato, lo dirà.")
             .arg(quoted(service)));

@@ -27,6 +27,7 @@
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/MunicipalityPick.h"
 #include "desk/core/import/SupplyImport.h"
+#include "desk/core/review/OutcomeSave.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/PdfView.h"
@@ -311,8 +312,8 @@ void OfficeDay::recordOutcomes(PackagesModel& packages) {
     s.outcome().esito = QStringLiteral("DC");
     s.outcome().tipoCoerenza = QStringLiteral("C");
     messages_.answer(true);  // "Si vogliono inviare i dati con la prossima trasmissione?"
-    return confirmSave(s.outcome(), s.count(IncoherenceKind::Building), s.count(IncoherenceKind::Unit),
-                       messages_);
+    return saveOutcome(s, s.rows(IncoherenceKind::Building), s.rows(IncoherenceKind::Unit), messages_) ==
+           SaveStep::Saved;
   });
   EXPECT_EQ(row, newBuilding);
 
@@ -344,8 +345,8 @@ void OfficeDay::recordOutcomes(PackagesModel& packages) {
     EXPECT_TRUE(s.insert(IncoherenceKind::Building, building)) << s.lastError().toStdString();
     s.outcome().esito = QStringLiteral("DI");
     messages_.answer(false);  // marked later from the list
-    return confirmSave(s.outcome(), s.count(IncoherenceKind::Building), s.count(IncoherenceKind::Unit),
-                       messages_);
+    return saveOutcome(s, s.rows(IncoherenceKind::Building), s.rows(IncoherenceKind::Unit), messages_) ==
+           SaveStep::Saved;
   });
   ASSERT_GE(variation, 0);
   // "Invia/Non inviare".

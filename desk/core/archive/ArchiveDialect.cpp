@@ -31,8 +31,10 @@ QString rowVersion(const QSqlDatabase& db) {
   return isServer(db) ? QStringLiteral("CAST(xmin AS text)") : QStringLiteral("NULL");
 }
 
-QString lockedForWrite(const QSqlDatabase& db) {
-  return isServer(db) ? QStringLiteral(" FOR UPDATE NOWAIT") : QString();
+// The short wait is the session's own lock_timeout.
+QString lockedForWrite(const QSqlDatabase& db, bool briefly) {
+  if (!isServer(db)) return {};
+  return briefly ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE NOWAIT");
 }
 
 QString lockedSkippingHeld(const QSqlDatabase& db, const QString& alias) {

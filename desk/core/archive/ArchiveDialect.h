@@ -33,9 +33,10 @@ QString unchangedField(const QSqlDatabase& db, const QString& field, const QStri
 // a transaction).
 QString rowVersion(const QSqlDatabase& db);
 // The clause that ends a select of rows about to be written in its transaction: held
-// from now on, refused at once (rowHeldByAnother) while another session holds them. On
-// the file, nothing: the transaction's lock holds the file.
-QString lockedForWrite(const QSqlDatabase& db);
+// from now on; while another session holds them, refused (rowHeldByAnother) at once, or,
+// `briefly`, once the short wait for a row ran out. On the file, nothing: the
+// transaction's lock holds the file.
+QString lockedForWrite(const QSqlDatabase& db, bool briefly = false);
 bool rowHeldByAnother(const QSqlError& error);
 // The clause that ends a select of rows about to be written in its transaction, of the
 // table named `alias` in it: the rows it returns are held from now on, and those another

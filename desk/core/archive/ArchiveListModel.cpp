@@ -255,11 +255,12 @@ ArchiveWrite ArchiveListModel::post() {
     emit rowChangedMeanwhile(meanwhileText(meanwhile_));
     return ArchiveWrite::NotDone;
   }
-  const ArchiveWrite written = archiveWriteOf(lastError());
-  if (written == ArchiveWrite::Unconfirmed) {
+  const QSqlError error = lastError();
+  const ArchiveWrite written = archiveWriteOf(error);
+  if (written == ArchiveWrite::DiskUnconfirmed || written == ArchiveWrite::Unknown) {
     revertAll();
     select();
-    emit writeUnconfirmed();
+    emit writeUnconfirmed(written, error);
   }
   return written;
 }

@@ -74,8 +74,9 @@ class ArchiveListModel : public QSqlTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  signals:
-  // A write done but not confirmed (ArchiveTransaction.h).
-  void writeUnconfirmed();
+  // A write DiskUnconfirmed or Unknown (ArchiveTransaction.h), with the error it ended
+  // with.
+  void writeUnconfirmed(ArchiveWrite written, const QSqlError& error);
   // A typed value refused, with the clerk's text.
   void valueRefused(const QString& text);
   // A row's write refused, as another user changed or removed the row since it was

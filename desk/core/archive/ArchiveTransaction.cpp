@@ -59,24 +59,25 @@ ArchiveWrite archiveWriteOf(const QSqlError& error) {
   if (isServerError(error)) return ArchiveWrite::NotDone;
   bool ok = false;
   const int extended = error.nativeErrorCode().toInt(&ok);
-  return ok && extended == SQLITE_IOERR_DIR_FSYNC ? ArchiveWrite::Unconfirmed : ArchiveWrite::NotDone;
+  return ok && extended == SQLITE_IOERR_DIR_FSYNC ? ArchiveWrite::DiskUnconfirmed : ArchiveWrite::NotDone;
 }
 
-QString unconfirmedWriteText(const QSqlDatabase& db, const UnconfirmedWrite& write) {
-  if (isServer(db))
-    return QStringLiteral(
-               "Non è certo che l'archivio contenga %1: il collegamento con il server dell'archivio (%2) si "
-               "è "
-               "interrotto prima della sua risposta e non è stato possibile riprenderlo per saperlo.\r%3; se "
-               "il "
-               "problema si ripete, far controllare il collegamento con il server da chi gestisce il server "
-               "dell'archivio.")
-        .arg(write.what, currentServerPlace().named(), write.check);
+QString diskUnconfirmedText(const QSqlDatabase& db, const QString& recorded, const QString& ifLost) {
   return QStringLiteral(
              "%1, ma il disco non ha confermato la registrazione (%2).\r%3; se questo messaggio si ripete, "
              "far controllare il disco della cartella dei dati %4.")
-      .arg(write.recorded, systemErrorText(lastArchiveFolderSyncError()), write.ifLost,
+      .arg(recorded, systemErrorText(lastArchiveFolderSyncError()), ifLost,
            QDir::toNativeSeparators(QFileInfo(db.databaseName()).absolutePath()));
+}
+
+QString writeUnknownText(const QSqlError& lost, const QString& what, const QString& check) {
+  Q_UNUSED(lost);
+  return QStringLiteral(
+             "Non è certo che l'archivio contenga %1: il collegamento con il server dell'archivio (%2) si è "
+             "interrotto prima che il server rispondesse, e non è stato possibile ricollegarsi per "
+             "saperlo.\r%3; se il problema si ripete, far controllare il collegamento con il server da chi "
+             "gestisce il server dell'archivio.")
+      .arg(what, currentServerPlace().named(), check);
 }
 
 ArchiveTransaction::~ArchiveTransaction() { rollback(); }
@@ -126,7 +127,6 @@ ArchiveWrite ArchiveTransaction::commit() {
   }
   error_ = run(db_, QStringLiteral("COMMIT"));
   const ArchiveWrite result = commitOf(db_, error_, id);
-  unknown_ = result == ArchiveWrite::Unconfirmed && isServer(db_);
   if (result == ArchiveWrite::Done) error_ = QSqlError();
   // A commit refused (a lock held past the wait) leaves the transaction open.
   if (result == ArchiveWrite::NotDone) run(db_, QStringLiteral("ROLLBACK"));

@@ -49,17 +49,25 @@ void EditableTables::add(ArchiveListModel* list, Rules rules) {
   connect(list, &ArchiveListModel::valueRefused, this, [this](const QString& text) { showError(text); });
   connect(list, &ArchiveListModel::rowChangedMeanwhile, this,
           [this](const QString& text) { showError(text); });
-  connect(list, &ArchiveListModel::writeUnconfirmed, this, [this, list] {
-    if (ctx_.messages)
-      ctx_.messages->warning(unconfirmedWriteText(
-          list->database(),
-          {QStringLiteral("La modifica è stata registrata nell'archivio"),
-           QStringLiteral(
-               "Se dopo un'interruzione di corrente l'elenco non mostrasse la modifica, ripeterla"),
-           QStringLiteral("la modifica"),
-           QStringLiteral("Quando il collegamento sarà ripreso, se l'elenco non mostrasse la modifica, "
-                          "ripeterla")}));
-  });
+  connect(list, &ArchiveListModel::writeUnconfirmed, this,
+          [this, list](ArchiveWrite written, const QSqlError& error) {
+            if (!ctx_.messages) return;
+            switch (written) {
+              case ArchiveWrite::DiskUnconfirmed:
+                ctx_.messages->warning(diskUnconfirmedText(
+                    list->database(), QStringLiteral("La modifica è stata registrata nell'archivio"),
+                    QStringLiteral("Se dopo un'interruzione di corrente l'elenco non mostrasse la modifica, "
+                                   "ripeterla")));
+                break;
+              case ArchiveWrite::Unknown:
+                ctx_.messages->warning(writeUnknownText(
+                    error, QStringLiteral("la modifica"),
+                    QStringLiteral("Più tardi, se l'elenco non mostrasse la modifica, ripeterla")));
+                break;
+              case ArchiveWrite::Done:
+              case ArchiveWrite::NotDone: break;
+            }
+          });
   lists_.append({list, std::move(rules)});
 }
 

@@ -113,11 +113,11 @@ ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& i
       return ArchiveWrite::NotDone;
     case Status::InProgress:
       logArchiveError({}, heading + QStringLiteral("il server la tiene ancora aperta"));
-      return ArchiveWrite::Unconfirmed;
+      return ArchiveWrite::Unknown;
     case Status::Unknown: break;
   }
   logArchiveError(error, heading + QStringLiteral("impossibile sapere dal server se l'ha registrata"));
-  return ArchiveWrite::Unconfirmed;
+  return ArchiveWrite::Unknown;
 }
 
 }  // namespace pelorin

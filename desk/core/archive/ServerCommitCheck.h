@@ -5,7 +5,7 @@
 // transaction the server is still ending (its session not yet gone) is waited for
 // briefly; one whose old session lingers (a network that dropped without a word) is
 // ended with that session, which rolls it back. Only a server that cannot be reached to
-// ask leaves the write unconfirmed.
+// ask leaves the write Unknown.
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -28,7 +28,7 @@ struct ServerTransactionId {
 QSqlError askTransactionId(const QSqlDatabase& db, ServerTransactionId* id);
 
 // What became of the transaction `id` whose COMMIT on `db` got no answer: Done,
-// NotDone, or Unconfirmed when the server could not be asked. `db` itself is left as it
+// NotDone, or Unknown when the server could not be asked. `db` itself is left as it
 // is (its next statement connects again); the finding out goes to the archive's log.
 ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& id);
 

@@ -280,7 +280,7 @@ class FileToServer : Transfer {
     // This desk's own restore is no other's: its connection knows the mark it left.
     if (write == ArchiveWrite::Done)
       knowRestoreMark(server_, mark);
-    else if (write == ArchiveWrite::Unconfirmed)
+    else if (write == ArchiveWrite::Unknown)
       alsoKnowRestoreMark(server_, mark);
     if (write != ArchiveWrite::Done) {
       failed(true, replace.error(), QStringLiteral("conferma della sostituzione"));

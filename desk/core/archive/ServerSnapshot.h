@@ -36,9 +36,9 @@ struct RowTransferWatch {
 };
 
 struct RowTransfer {
-  // Done; NotDone: nothing of it happened (the server as it was, no file); Unconfirmed
-  // (a replace only): the commit was sent but its connection dropped, so whether the
-  // server took it is not known.
+  // Done; NotDone: nothing of it happened (the server as it was, no file); Unknown (a
+  // replace only): the commit was sent but its connection dropped, and the server could
+  // not be asked whether it took it.
   ArchiveWrite write = ArchiveWrite::Done;
   // Whether the failure is the server's (else the archive file's, or its disk's).
   bool atServer = false;

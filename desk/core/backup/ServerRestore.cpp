@@ -50,8 +50,8 @@ bool tellReplaced(const QString& source, const QString& kept, Messages& messages
 
 // The commit went out and its connection dropped: the server did it or not, nobody here
 // knows which.
-void tellUnconfirmed(const QString& source, const QString& kept, const RowTransfer& replaced,
-                     Messages& messages) {
+void tellUnknown(const QString& source, const QString& kept, const RowTransfer& replaced,
+                 Messages& messages) {
   messages.warning(
       QStringLiteral(
           "Il ripristino dal salvataggio %1 è stato inviato al server, ma la conferma non è arrivata "
@@ -138,8 +138,10 @@ bool restoreOntoServer(const BackupSettings& settings, const QString& source, co
     ProgramLog(settings.logFile)
         .append({QStringLiteral("Ripristino sul server dal salvataggio %1: ").arg(source) + replaced.logged});
   switch (replaced.write) {
-    case ArchiveWrite::Done: return tellReplaced(source, kept, messages, said);
-    case ArchiveWrite::Unconfirmed: tellUnconfirmed(source, kept, replaced, messages); return false;
+    // A server's commit is on its disk once it answers: never DiskUnconfirmed.
+    case ArchiveWrite::Done:
+    case ArchiveWrite::DiskUnconfirmed: return tellReplaced(source, kept, messages, said);
+    case ArchiveWrite::Unknown: tellUnknown(source, kept, replaced, messages); return false;
     case ArchiveWrite::NotDone: tellNotReplaced(kept, replaced, messages); return false;
   }
   return false;

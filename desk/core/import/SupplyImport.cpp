@@ -206,26 +206,25 @@ SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const O
     if (lost) lastError_ = lostConnectionText(stun, !QFileInfo::exists(supplyFolder), cause);
     return SupplyResult::Failed;
   }
-  const UnconfirmedWrite unconfirmed{
-      QStringLiteral("La fornitura %1 è stata letta e registrata nell'archivio").arg(stun),
-      QStringLiteral("Se dopo un'interruzione di corrente la fornitura %1 mancasse dall'elenco delle "
-                     "forniture, leggerla di nuovo")
-          .arg(stun),
-      QStringLiteral("la fornitura %1").arg(stun),
-      QStringLiteral("Quando il collegamento sarà ripreso, leggere di nuovo la fornitura %1: se è già "
-                     "nell'archivio, il programma lo dirà")
-          .arg(stun)};
   // The server could not say: the folder keeps its mark, and the next reading of the
   // supply, or the next start, keeps or removes it as the archive has the supply or not.
-  if (written == ArchiveWrite::Unconfirmed && transaction.writeUnknown()) {
-    context_.messages->warning(unconfirmedWriteText(context_.db, unconfirmed));
-    return SupplyResult::Unconfirmed;
+  if (written == ArchiveWrite::Unknown) {
+    context_.messages->warning(
+        writeUnknownText(transaction.error(), QStringLiteral("la fornitura %1").arg(stun),
+                         QStringLiteral("Più tardi, leggere di nuovo la fornitura %1: se è già "
+                                        "nell'archivio, il programma lo dirà")
+                             .arg(stun)));
+    return SupplyResult::Unknown;
   }
   if (context_.tables) context_.tables->noteSoundAfterCommit(importTables());
   refreshListStatistics(context_.db);
   clearUnfinished(supplyFolder);
-  if (written == ArchiveWrite::Unconfirmed)
-    context_.messages->warning(unconfirmedWriteText(context_.db, unconfirmed));
+  if (written == ArchiveWrite::DiskUnconfirmed)
+    context_.messages->warning(diskUnconfirmedText(
+        context_.db, QStringLiteral("La fornitura %1 è stata letta e registrata nell'archivio").arg(stun),
+        QStringLiteral("Se dopo un'interruzione di corrente la fornitura %1 mancasse dall'elenco delle "
+                       "forniture, leggerla di nuovo")
+            .arg(stun)));
   return SupplyResult::Imported;
 }
 

@@ -37,9 +37,9 @@ struct SupplyItem {
 };
 
 // InUse: another desk is importing the supply now (on a server archive).
-// Unconfirmed: the server's answer to the commit was lost and the server could not be
-// asked whether it recorded the supply (the clerk is told how to find out).
-enum class SupplyResult { Imported, AlreadyAcquired, Failed, NotTicked, InUse, Unconfirmed };
+// Unknown: the server's answer to the commit was lost and the server could not be asked
+// whether it recorded the supply (the clerk is told how to find out).
+enum class SupplyResult { Imported, AlreadyAcquired, Failed, NotTicked, InUse, Unknown };
 
 class SupplyImport {
  public:

@@ -2,98 +2,28 @@
 // The check outcome of one ORVEL document, entered in the outcome dialog inside one
 // transaction: everything changed there (the document's outcome, its send mark and
 // its building and unit incoherence rows) is kept by "Salva" and undone by a cancel.
-// On the server that transaction can be lost with its connection while the clerk types
-// (the server restarted, the network dropped it): the clerk's work, still in the dialog,
-// is written again at "Salva" in one short transaction of its own (saveAgain).
+// The transaction can be gone while the window still shows the clerk's work: lost with its
+// connection on the server (the server restarted, the network dropped it), or rolled back by
+// a save not done. The work is then written again at "Salva", from what the window shows, in
+// one short transaction of its own (save).
 
-#include <QByteArray>
-#include <QDate>
 #include <QList>
-#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
 #include <optional>
 
-#include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/ArchiveTransaction.h"
-#include "desk/core/archive/ServerCommitCheck.h"
-#include "desk/core/review/Attachments.h"
-#include "desk/core/review/ReferenceList.h"
+#include "desk/core/archive/HeldRow.h"
+#include "desk/core/review/IncoherenceRows.h"
+#include "desk/core/review/OutcomeRules.h"
+#include "desk/core/review/OutcomeTexts.h"
 
 namespace pelorin {
 
-class Messages;
-
-// The values of the document row that the dialog edits.
-struct CheckOutcome {
-  qint64 idOrvel = 0;
-  QString protocollo;
-  QString esito;         // "", "DC", "DI", "AI"
-  QString tipoCoerenza;  // "", "C", "D"
-  QString daInviare;     // "S" marked for the next transmission
-  QString dataInvio;     // stored form, read only
-};
-
-// Which group of the dialog the outcome enables; disabling keeps what a group holds.
-struct OutcomeGroups {
-  bool coherent = false;    // "Dichiarazione Coerente"
-  bool incoherent = false;  // "Dichiarazione Incoerente"
-};
-OutcomeGroups outcomeGroups(const QString& esito);
-
-// The outcome codes in the order the dialog and the legend show them, and their texts.
-const QStringList& outcomeCodes();
-QString outcomeLabel(const QString& esito);
-
-// The one problem that keeps the dialog open, or empty.
-QString outcomeProblem(const CheckOutcome& outcome, int buildingRows, int unitRows);
-
-// "Salva": reports the problem if there is one, then (in every case) offers to mark
-// the document for the next transmission when it is not marked. True when the
-// dialog may close with OK.
-bool confirmSave(CheckOutcome& outcome, int buildingRows, int unitRows, Messages& messages);
-
-// The clerk's text when a write of the document meets it held by another user (on the
-// server: the wait for its row ran out), nothing written.
-QString documentInUseText(const QString& protocollo);
-
-// The question asked before the dialog closes other than by "Salva".
-bool confirmCancel(Messages& messages);
-// The question asked by "Elimina".
-bool confirmDeleteRow(Messages& messages);
-
-enum class IncoherenceKind { Building, Unit };  // ESITOFAB, ESITOUIU
-
-struct IncoherenceRow {
-  qint64 id = 0;  // 0 until stored
-  CadastralRef ref;
-  QString sopralluogo = QStringLiteral("N");
-  QDate ultimazLavori;  // null when not given
-  Attachment allegato;
-  // units only
-  QString flagConsistenza = QStringLiteral("N");
-  QString flagDestinazione = QStringLiteral("N");
-  QString flagClassamento = QStringLiteral("N");
-  QString flagPlanimetria = QStringLiteral("N");
-};
-
-// An incoherence row as a list or a statement holds it (the table's fields, any case).
-IncoherenceRow incoherenceRow(IncoherenceKind kind, const QSqlRecord& record);
-
-QString incoherenceTable(IncoherenceKind kind);
-QString incoherenceKey(IncoherenceKind kind);
-// The values a row added in place starts with: those an editor starts from.
-QList<QPair<QString, QVariant>> incoherenceDefaults(IncoherenceKind kind);
-// Sets `list` to the incoherences of one kind of the document `idOrvel` (select() reads them).
-void listIncoherences(ArchiveListModel& list, IncoherenceKind kind, qint64 idOrvel);
-
 class OutcomeSession {
  public:
-  explicit OutcomeSession(const QSqlDatabase& db) : db_(db), transaction_(db) {}
+  explicit OutcomeSession(const QSqlDatabase& db);
   ~OutcomeSession();  // rolls back what was neither committed nor rolled back
   OutcomeSession(const OutcomeSession&) = delete;
   OutcomeSession& operator=(const OutcomeSession&) = delete;
@@ -102,9 +32,9 @@ class OutcomeSession {
   // lastError) when the document is gone or a transaction could not be started.
   //
   // The document row as read here is the one the session writes over: its first write
-  // (of any kind) finds the row as it was read and holds it to the end, else the
+  // (of any kind) finds the row as it was read and holds it to the end (HeldRow), else the
   // session ends, nothing written, and changedMeanwhile() is set: another user changed
-  // the document, removed it, or is working on its outcome now (lastError says which). On
+  // the document, removed it, or is changing its outcome now (lastError says which). On
   // the server the row so held is met by every other user's write of the document: another
   // session's first write is refused at once, any other write once its short wait runs out.
   bool begin(qint64 idOrvel);
@@ -115,25 +45,19 @@ class OutcomeSession {
 
   // The clerk's first change: the document row found as read and held from now on, as a
   // write would (so that nothing more is typed for a document another user holds or changed).
-  // False, the session ended, as a first write refused. True while the session is lost:
+  // False, the session ended, as a first write refused. True while the transaction is gone:
   // the document is held again at "Salva".
   bool hold();
 
-  // Whether the server's transaction is gone with its connection (ended by the server, a
-  // restart, the network), found without waiting; never on the file. The session goes on,
-  // lost: nothing more runs on the connection until saveAgain (a statement is refused, so
-  // that nothing is written outside the transaction), and the clerk's work is what the
-  // dialog holds.
+  // Whether the transaction is gone while the session goes on, the clerk's work being what
+  // the window shows: its save was not done, or (found now, without waiting; never on the
+  // file) the server ended its connection. Nothing more runs in the session until save()
+  // (on the server the connection stays closed, so that nothing is written outside a
+  // transaction).
   bool lost();
-  // "Salva" on a lost session: the clerk's work written again in one short transaction. The
-  // layer connects again (the archive's hold taken again and the restore's mark read: a
-  // restore meanwhile refuses it), the document row is held at once and found as begin() read
-  // it, its incoherences too, then the outcome and the rows `buildings` and `units` as the
-  // dialog shows them are written (a row whose key begin() did not read is new; a row read
-  // and not given is removed) and committed. Done or Unconfirmed (lastError tells): the
-  // session ended, commit() gives the same. NotDone: nothing written, the session stays
-  // lost and can try again; lastError says what happened and what to do.
-  ArchiveWrite saveAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
+  // Whether the window's incoherence rows may be written now; false, lastError saying why,
+  // while the transaction is gone.
+  bool rowsWritable();
 
   int count(IncoherenceKind kind) const;
   QList<IncoherenceRow> rows(IncoherenceKind kind) const;
@@ -147,9 +71,20 @@ class OutcomeSession {
   // Whether the outcome can be saved: the document row takes a write (on a read-only
   // folder or disk it cannot). False with lastError, the session going on.
   bool canSave();
-  // Writes the document row and commits; ends the session. NotDone: rolled back,
-  // lastError says why. Unconfirmed: saved, but the disk did not confirm it; lastError
-  // holds the text that tells the clerk so. After saveAgain wrote it: what that gave.
+
+  // "Salva", once its question is answered: the session checked now. In its transaction, the
+  // outcome row written and committed (commit). With the transaction gone, the work the window
+  // shows written again, `buildings` and `units` being its rows: connected again on the server
+  // (the archive's hold taken again and the restore's mark read: a restore meanwhile refuses
+  // it), the document held at once and found as begin() read it, its incoherences too, then
+  // the outcome and the rows written (a row whose key begin() did not read is new; a row read
+  // and not given is removed) and committed.
+  // Done: the session ended. DiskUnconfirmed or Unknown: ended, lastError the clerk's text.
+  // NotDone: nothing written, lastError says what happened and what to do; the session goes
+  // on with its transaction gone (lost()), for "Salva" to try again, unless it ended (another
+  // user changed the document, changedMeanwhile()).
+  ArchiveWrite save(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
+  // save() inside the transaction alone: NotDone when it is gone.
   ArchiveWrite commit();
   void rollback();
 
@@ -158,46 +93,43 @@ class OutcomeSession {
   QSqlDatabase database() const { return db_; }
 
  private:
-  bool fail(const QString& what, const QString& detail);
-  QString readStatement() const;
+  bool fail(const QString& what, const QString& detail = {});
+  DocumentIncoherences incoherences() const { return DocumentIncoherences(db_, outcome_.idOrvel); }
   // Before each write: the document row still as read (checked once, then held).
   bool stillAsRead();
   bool refuse(const QString& text);
-  enum class AsRead { Yes, Held, Gone, Changed, Failed };
-  // The document row, held at once: as read, or why not (Failed: the statement's error).
-  AsRead checkRow(QSqlError* error);
-  // The document held by the session that took the hold before the connection was lost,
-  // still there on the server: that session ended (never another desk's). True when ended;
-  // the transaction is then to be begun again.
-  bool endOwnLingeringHold();
-  bool readRows(IncoherenceKind kind, QList<IncoherenceRow>* list, QSqlError* error) const;
-  QSqlError insertRow(IncoherenceKind kind, IncoherenceRow& row);
-  QSqlError updateRow(IncoherenceKind kind, const IncoherenceRow& row);
-  QSqlError removeRow(IncoherenceKind kind, qint64 id);
-  QSqlError writeOutcomeRow();
-  QString unconfirmedText() const;
   // A statement of the session failed with `error`: a lost connection makes the session lost
   // (its text), anything else is told under `what`.
   bool failed(const QString& what, const QSqlError& error);
-  // The session lost from now: the connection closed and left marked inside a transaction.
-  void standBy();
+  // The transaction gone from now, for `why`; on a lost connection, closed and left marked
+  // inside a transaction.
+  void standBy(OutcomeKept why);
+  // The save not done, with its cause: rolled back, the work kept.
+  ArchiveWrite notSaved(const QSqlError& cause);
+  // The outcome row as the window holds it, written.
+  QSqlError writeOutcomeRow() const;
+  // The session ended by a write done, done but not confirmed by the disk, or not known to
+  // be done (the two last told in lastError).
+  ArchiveWrite ended(ArchiveWrite written);
+  ArchiveWrite saveAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
   ArchiveWrite writeAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
-  bool writeRowsAgain(IncoherenceKind kind, const QList<IncoherenceRow>& shown, QSqlError* error);
+  // The document held again in a new transaction, found as read with its incoherences: true,
+  // or false with lastError.
+  bool holdAgain(const WriteAgainTexts& texts);
 
   QSqlDatabase db_;
   ArchiveTransaction transaction_;
+  HeldRow document_;
   CheckOutcome outcome_;
   bool active_ = false;
-  QString version_;  // the document row's fields and version as read
   bool checked_ = false;
   bool changedMeanwhile_ = false;
   QString error_;
   QList<IncoherenceRow> buildingsRead_;
   QList<IncoherenceRow> unitsRead_;
-  bool lost_ = false;
+  OutcomeKept kept_ = OutcomeKept::No;
+  QString lossState_;        // the server's code of the connection's loss, where it gave one
   bool markedLost_ = false;  // the transaction's mark on the connection kept by the session
-  std::optional<ArchiveWrite> savedAgain_;
-  ServerTransactionId holder_;  // the transaction that took the hold, as the server knows it
 };
 
 }  // namespace pelorin

@@ -3,12 +3,10 @@
 #include <QSqlError>
 #include <QSqlField>
 
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PdfView.h"
+#include "desk/core/review/SendMark.h"
 
 namespace pelorin {
 
@@ -143,60 +141,16 @@ int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel
 void PackagesModel::reloadDocuments() { documents_.select(); }
 
 bool PackagesModel::toggleSend(int row) {
-  if (!hasDocuments() || row < 0) return false;
+  if (!hasDocuments() || row < 0 || row >= documents_.rowCount()) return false;
   if (!edits_.postEdits()) return false;
   const qint64 id = documentId(row);
-  ArchiveQuery q(ctx_.db);
-  q.prepare(
-      QStringLiteral("select ESITOCONTROLLO, DA_INVIARE, PROTOCOLLO from ORVEL where (ID_ORVEL = :id)"));
-  q.bindValue(QStringLiteral(":id"), id);
-  const bool ran = q.exec();
-  if (!ran || !q.next()) {
-    // No row and no error: the document went meanwhile (another desk, a repair).
-    if (ran && !q.lastError().isValid())
-      showError(QStringLiteral("Documento non trovato"));
-    else
-      showError(archiveFailureMessage(q.lastError()));
-    return false;
+  switch (toggleSendMark(ctx_, id, documents_.record(row))) {
+    case SendMarkToggle::Toggled:
+    case SendMarkToggle::ChangedMeanwhile: edits_.reload(&documents_, id); return true;
+    case SendMarkToggle::Gone: reloadDocuments(); return false;
+    case SendMarkToggle::NotToggled: break;
   }
-  if (q.value(0).toString().isEmpty()) {
-    if (ctx_.messages) ctx_.messages->information(QStringLiteral("Nessun esito inserito per questa voce"));
-    return false;
-  }
-  const QString next =
-      q.value(1).toString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
-  const QString protocol = q.value(2).toString();
-  // A statement still reading would keep the archive unreadable after a commit the disk
-  // did not confirm, until it ends: the list could not be read again.
-  q.finish();
-  ArchiveQuery u(ctx_.db);
-  u.prepare(QStringLiteral("update ORVEL set DA_INVIARE = :v where (ID_ORVEL = :id)"));
-  u.bindValue(QStringLiteral(":v"), next);
-  u.bindValue(QStringLiteral(":id"), id);
-  if (!u.exec()) {
-    if (rowHeldByAnother(u.lastError())) {
-      logArchiveError(u.lastError(), QStringLiteral("Invia/Non inviare"));
-      showError(documentInUseText(protocol));
-      return false;
-    }
-    // SQLite may report a change it committed, when only the disk did not confirm it.
-    if (archiveWriteOf(u.lastError()) == ArchiveWrite::NotDone) {
-      showError(archiveFailureMessage(u.lastError()));
-      return false;
-    }
-    showWarning(unconfirmedWriteText(
-        ctx_.db,
-        {QStringLiteral("L'indicazione di invio del documento %1 è stata registrata nell'archivio")
-             .arg(protocol),
-         QStringLiteral(
-             "Se dopo un'interruzione di corrente l'indicazione non fosse quella scelta, cambiarla "
-             "di nuovo con \"Invia/Non inviare\""),
-         QStringLiteral("l'indicazione di invio scelta per il documento %1").arg(protocol),
-         QStringLiteral("Quando il collegamento sarà ripreso, se l'indicazione non fosse quella scelta, "
-                        "cambiarla di nuovo con \"Invia/Non inviare\"")}));
-  }
-  edits_.reload(&documents_, id);
-  return true;
+  return false;
 }
 
 bool PackagesModel::showPdf(int row) {
@@ -247,12 +201,8 @@ int PackagesModel::enterOutcome(int row, const std::function<bool(OutcomeSession
     showError(session.lastError());
     return -1;
   }
-  if (runDialog(session)) {
-    switch (session.commit()) {
-      case ArchiveWrite::Done: break;
-      case ArchiveWrite::Unconfirmed: showWarning(session.lastError()); break;
-      case ArchiveWrite::NotDone: showError(session.lastError()); break;
-    }
+  // The dialog's "Salva" writes the outcome and tells how it ended; anything else leaves nothing.
+  if (runDialog(session) && !session.active()) {
     const int back = edits_.reload(&documents_, id);
     return back >= 0 ? back : 0;
   }

@@ -54,7 +54,9 @@ class PackagesModel : public QObject {
   // Reads the documents again from the archive (pending edits are lost).
   void reloadDocuments();
 
-  // "Invia/Non inviare" on the document at `row`; true when the mark changed.
+  // "Invia/Non inviare" on the document at `row`, as the list shows it (SendMark.h). True when
+  // the documents were read again with the document at `row`: its mark changed, or another
+  // user had changed it since the list showed it (told).
   bool toggleSend(int row);
   // "Visualizza scheda (PDF)" on the document at `row`.
   bool showPdf(int row);
@@ -65,10 +67,11 @@ class PackagesModel : public QObject {
   // message shown when its supply or unit is not found).
   qint64 locateResult(int resultRow);
 
-  // Runs the outcome dialog for the document at `row` inside one transaction:
-  // committed when `runDialog` answers true, rolled back otherwise (the documents
-  // are then read again and the first one becomes current). Returns the row of the
-  // document afterwards, -1 when nothing was shown.
+  // Runs the outcome dialog for the document at `row` inside one session (OutcomeService.h),
+  // which the dialog's "Salva" saves (OutcomeSave.h): saved when `runDialog` answers true
+  // and the session ended, rolled back otherwise (the documents are then read again and the
+  // first one becomes current). Returns the row of the document afterwards, -1 when nothing
+  // was shown.
   int enterOutcome(int row, const std::function<bool(OutcomeSession&)>& runDialog);
 
  signals:

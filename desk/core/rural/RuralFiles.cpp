@@ -164,17 +164,24 @@ RuralReadResult RuralFiles::readFile(RuralKind kind, const QString& path, RuralR
     transaction.rollback();
     return failed(path, read ? archiveFailureMessage(transaction.error()) : read.message);
   }
-  if (written == ArchiveWrite::Unconfirmed)
-    context_.messages->warning(unconfirmedWriteText(
-        context_.db,
-        {QStringLiteral("Il file %1 è stato letto e registrato nell'archivio").arg(name),
-         QStringLiteral(
-             "Se dopo un'interruzione di corrente i dati del file %1 mancassero, leggerlo di nuovo")
-             .arg(name),
-         QStringLiteral("i dati del file %1").arg(name),
-         QStringLiteral("Quando il collegamento sarà ripreso, leggere di nuovo il file %1: se è già "
-                        "nell'archivio, il programma lo dirà")
-             .arg(name)}));
+  switch (written) {
+    case ArchiveWrite::DiskUnconfirmed:
+      context_.messages->warning(diskUnconfirmedText(
+          context_.db, QStringLiteral("Il file %1 è stato letto e registrato nell'archivio").arg(name),
+          QStringLiteral(
+              "Se dopo un'interruzione di corrente i dati del file %1 mancassero, leggerlo di nuovo")
+              .arg(name)));
+      break;
+    case ArchiveWrite::Unknown:
+      context_.messages->warning(writeUnknownText(
+          transaction.error(), QStringLiteral("i dati del file %1").arg(name),
+          QStringLiteral(
+              "Più tardi, leggere di nuovo il file %1: se è già nell'archivio, il programma lo dirà")
+              .arg(name)));
+      break;
+    case ArchiveWrite::Done:
+    case ArchiveWrite::NotDone: break;
+  }
   return RuralReadResult::Read;
 }
 

@@ -203,19 +203,23 @@ Outcome addDetails(QSqlDatabase db, qint64 idTrasm, const QString& today, const 
 }
 
 // A transmission recorded whose commit the disk did not confirm. Should a power cut take
-// it back, its documents are marked to send again: a new transmission carries them. On
-// the server nobody knows: there, one that is in the list needs its file.
-QString unconfirmedTransmissionText(const QSqlDatabase& db, const QString& serial) {
-  return unconfirmedWriteText(
-      db, {QStringLiteral("La trasmissione n. %1 è stata registrata nell'archivio").arg(serial),
-           QStringLiteral("Se dopo un'interruzione di corrente la trasmissione n. %1 mancasse dall'elenco "
-                          "delle trasmissioni, crearla di nuovo con \"Crea nuova trasmissione\"")
-               .arg(serial),
-           QStringLiteral("la trasmissione n. %1").arg(serial),
-           QStringLiteral("Quando il collegamento sarà ripreso, riaprire la creazione dei file di risposta: "
-                          "se la trasmissione n. %1 è nell'elenco, crearne il file con \"Crea file XML\", "
-                          "altrimenti crearla di nuovo con \"Crea nuova trasmissione\"")
-               .arg(serial)});
+// it back, its documents are marked to send again: a new transmission carries them.
+QString diskUnconfirmedTransmissionText(const QSqlDatabase& db, const QString& serial) {
+  return diskUnconfirmedText(
+      db, QStringLiteral("La trasmissione n. %1 è stata registrata nell'archivio").arg(serial),
+      QStringLiteral("Se dopo un'interruzione di corrente la trasmissione n. %1 mancasse dall'elenco "
+                     "delle trasmissioni, crearla di nuovo con \"Crea nuova trasmissione\"")
+          .arg(serial));
+}
+
+// A transmission the server could not be asked about: one that is in the list needs its file.
+QString unknownTransmissionText(const QSqlError& lost, const QString& serial) {
+  return writeUnknownText(
+      lost, QStringLiteral("la trasmissione n. %1").arg(serial),
+      QStringLiteral("Più tardi, riaprire la creazione dei file di risposta: se la trasmissione n. %1 è "
+                     "nell'elenco, crearne il file con \"Crea file XML\", altrimenti crearla di nuovo con "
+                     "\"Crea nuova trasmissione\"")
+          .arg(serial));
 }
 
 // The cause of a transmission's file not written, with one step: "Crea file XML". A cause
@@ -347,10 +351,12 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
   if (carried == 0) return nothingLeft();
   switch (transaction.commit()) {
     case ArchiveWrite::NotDone: return failed(archiveFailureMessage(transaction.error()));
-    case ArchiveWrite::Unconfirmed:
-      ctx_.messages->warning(unconfirmedTransmissionText(db, serialText(seriale)));
+    case ArchiveWrite::Unknown:
       // The server could not be asked: nor could its documents be read for the file.
-      if (transaction.writeUnknown()) return 0;
+      ctx_.messages->warning(unknownTransmissionText(transaction.error(), serialText(seriale)));
+      return 0;
+    case ArchiveWrite::DiskUnconfirmed:
+      ctx_.messages->warning(diskUnconfirmedTransmissionText(db, serialText(seriale)));
       // The transmission is made and its documents marked sent: its file is written all the same.
       break;
     case ArchiveWrite::Done: break;
@@ -394,17 +400,12 @@ void Transmissions::showInfo(qint64 idTrasm) {
 void Transmissions::report(const Written& written) {
   // The zip is there and its place recorded, but a power cut could take the record back.
   if (written.placeUnconfirmed)
-    ctx_.messages->warning(unconfirmedWriteText(
+    ctx_.messages->warning(diskUnconfirmedText(
         ctx_.db,
-        {QStringLiteral("Il file %1 è stato creato e la sua posizione registrata nella trasmissione n. %2")
-             .arg(nativePath(written.zipPath), serialText(written.seriale)),
-         QStringLiteral(
-             "Se dopo un'interruzione di corrente \"Info file\" non indicasse questo file, crearlo di "
-             "nuovo con \"Crea file XML\""),
-         QStringLiteral("la posizione del file %1 nella trasmissione n. %2")
-             .arg(nativePath(written.zipPath), serialText(written.seriale)),
-         QStringLiteral("Quando il collegamento sarà ripreso, se \"Info file\" non indicasse questo file, "
-                        "crearlo di nuovo con \"Crea file XML\"")}));
+        QStringLiteral("Il file %1 è stato creato e la sua posizione registrata nella trasmissione n. %2")
+            .arg(nativePath(written.zipPath), serialText(written.seriale)),
+        QStringLiteral("Se dopo un'interruzione di corrente \"Info file\" non indicasse questo file, crearlo "
+                       "di nuovo con \"Crea file XML\"")));
   const QString& zip = written.zipPath;
   ctx_.messages->information(
       QStringLiteral("Creazione file terminata in: ") + nativePath(zip) + QLatin1Char('\r') +
@@ -458,7 +459,7 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm, ArchiveAdvice ad
     }
   }
   progress(0, QString());
-  return {outcome, zip, sent.seriale, recorded == ArchiveWrite::Unconfirmed};
+  return {outcome, zip, sent.seriale, recorded == ArchiveWrite::DiskUnconfirmed};
 }
 
 }  // namespace pelorin

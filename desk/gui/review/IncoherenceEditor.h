@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "desk/core/context/DeskContext.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/IncoherenceRows.h"
 #include "desk/core/review/ReferenceList.h"
 
 class QCheckBox;

@@ -19,6 +19,7 @@
 
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/EditableTables.h"
+#include "desk/core/review/OutcomeSave.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ListWidgets.h"
@@ -41,6 +42,18 @@ const QList<QPair<QString, QString>> kReferenceColumns{
 
 const QStringList kUnitFlags{QStringLiteral("FLAG_CONSISTENZA"), QStringLiteral("FLAG_DESTINAZIONE"),
                              QStringLiteral("FLAG_CLASSAMENTO"), QStringLiteral("FLAG_PLANIMETRIA")};
+
+// An incoherence list whose view's own write, when it leaves a row, waits while the session's
+// transaction is gone: the typed values stay in the list, for "Salva" to write them again.
+class IncoherenceList : public ArchiveListModel {
+ public:
+  IncoherenceList(OutcomeSession& session, QObject* parent)
+      : ArchiveListModel(session.database(), parent), session_(session) {}
+  bool submit() override { return !session_.lost() && ArchiveListModel::submit(); }
+
+ private:
+  OutcomeSession& session_;
+};
 
 }  // namespace
 
@@ -117,10 +130,44 @@ TdlgEsito::TdlgEsito(DeskContext& ctx, QWidget* parent, OutcomeSession& session)
 }
 
 QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) {
-  const bool unit = kind == IncoherenceKind::Unit;
   auto* part = new QWidget(parent);
   auto* layout = new QVBoxLayout(part);
   layout->setContentsMargins(0, 0, 0, 0);
+  QPushButton* modifica = buildIncoherenceBar(kind, part, layout);
+  ArchiveListModel* model = buildIncoherenceModel(kind);
+  QTableView* view = buildIncoherenceView(kind, model, part);
+  new GridKeys(
+      view,
+      [this, kind] {
+        if (rowsWritable() && firstChange()) selectRow(kind, edits_->addRow(listModel(kind)));
+      },
+      [this, model, view] {
+        if (rowsWritable() && firstChange()) edits_->deleteRow(model, view->currentIndex().row());
+      });
+  // A cell changed in place is a change too; told after the grid has taken it.
+  connect(
+      model, &QAbstractItemModel::dataChanged, this, [this] { firstChange(); }, Qt::QueuedConnection);
+  connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex& index) {
+    // The ticks change in place; a double-click elsewhere opens the editor.
+    if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
+  });
+  view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  // Enter on a row edits it, as a double-click does, and does not save the dialog.
+  KeyboardAccess::prepare(this)->enterPresses(view, modifica);
+  layout->addWidget(view, 1);
+
+  if (kind == IncoherenceKind::Unit) {
+    uiu_ = model;
+    uiuView_ = view;
+  } else {
+    fab_ = model;
+    fabView_ = view;
+  }
+  return part;
+}
+
+QPushButton* TdlgEsito::buildIncoherenceBar(IncoherenceKind kind, QWidget* part, QVBoxLayout* layout) {
+  const bool unit = kind == IncoherenceKind::Unit;
   auto* bar = new QHBoxLayout;
   bar->addWidget(
       new QLabel(unit ? QStringLiteral("Sulle U.I.U.:") : QStringLiteral("Sui fabbricati:"), part));
@@ -150,9 +197,12 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   connect(aggiungi, &QPushButton::clicked, this, [this, kind] { addRow(kind); });
   connect(modifica, &QPushButton::clicked, this, [this, kind] { editRow(kind); });
   connect(elimina, &QPushButton::clicked, this, [this, kind] { deleteRow(kind); });
+  return modifica;
+}
 
+ArchiveListModel* TdlgEsito::buildIncoherenceModel(IncoherenceKind kind) {
   // A row added in place belongs to the document and starts as an editor's row does.
-  auto* model = new ArchiveListModel(session_.database(), this);
+  auto* model = new IncoherenceList(session_, this);
   listIncoherences(*model, kind, session_.outcome().idOrvel);
   edits_->add(model, {QStringLiteral("ID_ORVEL"),
                       [this] { return session_.outcome().idOrvel; },
@@ -160,7 +210,11 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
                       {},
                       {}});
   model->select();
+  return model;
+}
 
+QTableView* TdlgEsito::buildIncoherenceView(IncoherenceKind kind, ArchiveListModel* model, QWidget* part) {
+  const bool unit = kind == IncoherenceKind::Unit;
   auto* shown = new FieldPresentation(this);
   shown->setSourceModel(model);
   QStringList ticks{QStringLiteral("SOPRALLUOGO")};
@@ -203,34 +257,7 @@ QWidget* TdlgEsito::buildIncoherenceList(IncoherenceKind kind, QWidget* parent) 
   view->horizontalHeader()->setStretchLastSection(true);
   for (const auto& c : columns)
     view->setColumnWidth(model->fieldIndex(c.first), c.first.startsWith(QLatin1String("FLAG")) ? 70 : 62);
-  new GridKeys(
-      view,
-      [this, kind] {
-        if (rowsWritable() && firstChange()) selectRow(kind, edits_->addRow(listModel(kind)));
-      },
-      [this, model, view] {
-        if (rowsWritable() && firstChange()) edits_->deleteRow(model, view->currentIndex().row());
-      });
-  // A cell changed in place is a change too; told after the grid has taken it.
-  connect(
-      model, &QAbstractItemModel::dataChanged, this, [this] { firstChange(); }, Qt::QueuedConnection);
-  connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex& index) {
-    // The ticks change in place; a double-click elsewhere opens the editor.
-    if (!(index.flags() & Qt::ItemIsUserCheckable)) editRow(kind);
-  });
-  view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  // Enter on a row edits it, as a double-click does, and does not save the dialog.
-  KeyboardAccess::prepare(this)->enterPresses(view, modifica);
-  layout->addWidget(view, 1);
-
-  if (unit) {
-    uiu_ = model;
-    uiuView_ = view;
-  } else {
-    fab_ = model;
-    fabView_ = view;
-  }
-  return part;
+  return view;
 }
 
 QTableView* TdlgEsito::list(IncoherenceKind kind) const {
@@ -338,17 +365,11 @@ bool TdlgEsito::firstChange() {
   return false;
 }
 
-// While the server's transaction is lost, a row written now would be written outside it, at
+// While the session's transaction is gone, a row written now would be written outside it, at
 // once: the clerk saves what the window holds first.
 bool TdlgEsito::rowsWritable() {
-  if (!session_.lost()) return true;
-  if (ctx_.messages)
-    ctx_.messages->error(
-        QStringLiteral("Il collegamento con il server dell'archivio si è interrotto mentre l'esito del "
-                       "documento %1 era aperto: ora non si possono aggiungere, modificare né eliminare "
-                       "voci.\rLe modifiche fatte finora sono ancora nella finestra: premere Salva per "
-                       "registrarle, poi aprire di nuovo l'esito per continuare.")
-            .arg(session_.outcome().protocollo));
+  if (session_.rowsWritable()) return true;
+  if (ctx_.messages) ctx_.messages->error(session_.lastError());
   return false;
 }
 
@@ -359,50 +380,21 @@ QList<IncoherenceRow> TdlgEsito::shownRows(IncoherenceKind kind) const {
   return rows;
 }
 
+// Rows typed in place are written first, unless the session's transaction is gone; the
+// window then closes only once "Salva" has written its work (OutcomeSave.h).
 void TdlgEsito::save() {
-  // The server's transaction lost while the clerk typed: the window's work is written again.
-  if (session_.lost()) {
-    saveAgain();
-    return;
-  }
-  if (!edits_->postEdits()) {
-    if (session_.lost()) saveAgain();
-    return;
-  }
+  if (!session_.lost() && !edits_->postEdits() && !session_.lost()) return;
   readControls();
-  // Nothing is asked about an outcome that cannot be kept.
-  if (!session_.canSave()) {
-    if (session_.lost())
-      saveAgain();
-    else
-      tellSessionError();
-    return;
-  }
-  const bool ok = ctx_.messages && confirmSave(session_.outcome(), session_.count(IncoherenceKind::Building),
-                                               session_.count(IncoherenceKind::Unit), *ctx_.messages);
+  const SaveStep step = ctx_.messages ? saveOutcome(session_, shownRows(IncoherenceKind::Building),
+                                                    shownRows(IncoherenceKind::Unit), *ctx_.messages)
+                                      : SaveStep::StaysOpen;
   invia_->setChecked(session_.outcome().daInviare == QLatin1String("S"));
-  if (!ok) return;
+  if (step == SaveStep::StaysOpen) return;
   references_.clear();
-  QDialog::accept();
-}
-
-// The clerk's rows as the lists show them, typed values not yet posted among them, and the
-// window's controls: what the lost transaction held, written in one short one.
-void TdlgEsito::saveAgain() {
-  readControls();
-  const QList<IncoherenceRow> buildings = shownRows(IncoherenceKind::Building);
-  const QList<IncoherenceRow> units = shownRows(IncoherenceKind::Unit);
-  const bool ok = ctx_.messages &&
-                  confirmSave(session_.outcome(), int(buildings.size()), int(units.size()), *ctx_.messages);
-  invia_->setChecked(session_.outcome().daInviare == QLatin1String("S"));
-  if (!ok) return;
-  if (session_.saveAgain(buildings, units) == ArchiveWrite::NotDone) {
-    // Nothing written: the window keeps the clerk's work.
-    if (ctx_.messages) ctx_.messages->error(session_.lastError());
-    return;
-  }
-  references_.clear();
-  QDialog::accept();
+  if (step == SaveStep::Saved)
+    QDialog::accept();
+  else
+    QDialog::reject();
 }
 
 // A session ended by its refusal (the document changed by another user meanwhile) has

@@ -1,6 +1,7 @@
 #pragma once
 // "Esito verifica": the outcome of the check of one document, with its building
-// and unit incoherences. Works inside the packages window's transaction.
+// and unit incoherences. Works inside the packages window's outcome session, which its
+// "Salva" saves.
 
 #include <QDialog>
 #include <functional>
@@ -13,8 +14,10 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace pelorin {
 
@@ -49,6 +52,10 @@ class TdlgEsito : public QDialog {
 
  private:
   QWidget* buildIncoherenceList(IncoherenceKind kind, QWidget* parent);
+  // Its buttons ("Modifica" returned), its rows, its grid.
+  QPushButton* buildIncoherenceBar(IncoherenceKind kind, QWidget* part, QVBoxLayout* layout);
+  ArchiveListModel* buildIncoherenceModel(IncoherenceKind kind);
+  QTableView* buildIncoherenceView(IncoherenceKind kind, ArchiveListModel* model, QWidget* part);
   void applyOutcomeRule();
   void readControls();
   void showControls();
@@ -60,11 +67,9 @@ class TdlgEsito : public QDialog {
   void tellSessionError();
   // The clerk's first change holds the document (once); false, told and closed, when refused.
   bool firstChange();
-  // False, told, while the session is lost (its rows would be written outside it).
+  // False, told, while the session's transaction is gone (its rows would be written outside it).
   bool rowsWritable();
   QList<IncoherenceRow> shownRows(IncoherenceKind kind) const;
-  // "Salva" on a lost session.
-  void saveAgain();
 
   DeskContext& ctx_;
   OutcomeSession& session_;

@@ -437,7 +437,8 @@ TEST(Archive, AFolderThatCannotBeSyncedKeepsCommitsAtFullAndTheLogSaysSoOnce) {
     int level;
     int logLines;
     pelorin::ArchiveWrite written;
-  } cases[] = {{EINVAL, 2, 1, pelorin::ArchiveWrite::Done}, {EIO, 3, 0, pelorin::ArchiveWrite::Unconfirmed}};
+  } cases[] = {{EINVAL, 2, 1, pelorin::ArchiveWrite::Done},
+               {EIO, 3, 0, pelorin::ArchiveWrite::DiskUnconfirmed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     TestArchive t;

@@ -349,8 +349,8 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
       {"the COMMIT never reached the server, whose session lingers", Cut::BeforeCommitSilently, false,
        ArchiveWrite::NotDone, 4},
       {"the server's answer was lost", Cut::AnswerLost, false, ArchiveWrite::Done, 5},
-      {"the answer lost and the server out of reach", Cut::AnswerLost, true, ArchiveWrite::Unconfirmed, 5},
-      {"the COMMIT lost and the server out of reach", Cut::BeforeCommit, true, ArchiveWrite::Unconfirmed, 4},
+      {"the answer lost and the server out of reach", Cut::AnswerLost, true, ArchiveWrite::Unknown, 5},
+      {"the COMMIT lost and the server out of reach", Cut::BeforeCommit, true, ArchiveWrite::Unknown, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -373,16 +373,14 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
     EXPECT_EQ(written, c.written) << error.text().toStdString();
     EXPECT_EQ(error.isValid(), c.written != ArchiveWrite::Done) << error.text().toStdString();
     if (c.outOfReach) {
-      EXPECT_EQ(unconfirmedWriteText(s.t.db(), {"Il comune Z901 è stato registrato nell'archivio",
-                                                {},
-                                                "il comune Z901",
-                                                "Quando il collegamento sarà ripreso, cercare il comune "
-                                                "Z901 nell'elenco e, se mancasse, aggiungerlo di nuovo"}),
+      EXPECT_EQ(writeUnknownText(error, "il comune Z901",
+                                 "Più tardi, cercare il comune Z901 nell'elenco e, se mancasse, aggiungerlo "
+                                 "di nuovo"),
                 QStringLiteral("Non è certo che l'archivio contenga il comune Z901: il collegamento con il "
                                "server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima "
-                               "della sua risposta e non è stato possibile riprenderlo per saperlo.\rQuando "
-                               "il collegamento sarà ripreso, cercare il comune Z901 nell'elenco e, se "
-                               "mancasse, aggiungerlo di nuovo; se il problema si ripete, far controllare il "
+                               "che il server rispondesse, e non è stato possibile ricollegarsi per "
+                               "saperlo.\rPiù tardi, cercare il comune Z901 nell'elenco e, se mancasse, "
+                               "aggiungerlo di nuovo; se il problema si ripete, far controllare il "
                                "collegamento con il server da chi gestisce il server dell'archivio.")
                     .arg(s.t.archive().place().host));
       proxy->setUnreachable(false);

@@ -58,8 +58,8 @@ TEST(ArchiveTransaction, ACommitIsDoneDoneButNotConfirmedOrNotDone) {
     int logLines;  // the disk layer's excuse, said once
   } cases[] = {
       {"nothing fails", Fault::None, ArchiveWrite::Done, 0},
-      {"the folder's sync after the journal's removal fails", Fault::FolderSync, ArchiveWrite::Unconfirmed,
-       0},
+      {"the folder's sync after the journal's removal fails", Fault::FolderSync,
+       ArchiveWrite::DiskUnconfirmed, 0},
       {"a disk that cannot sync a folder", Fault::FolderCannotSync, ArchiveWrite::Done, 1},
       {"another program reads at the commit", Fault::Reader, ArchiveWrite::NotDone, 0},
   };
@@ -88,7 +88,7 @@ TEST(ArchiveTransaction, ACommitIsDoneDoneButNotConfirmedOrNotDone) {
       EXPECT_EQ(written, c.written) << error.text().toStdString();
       EXPECT_EQ(t.count("COMUNI"), c.written == ArchiveWrite::NotDone ? 0 : 1);
       EXPECT_EQ(log.cannotSyncLines(), c.logLines);
-      if (c.written == ArchiveWrite::Unconfirmed) {
+      if (c.written == ArchiveWrite::DiskUnconfirmed) {
         EXPECT_EQ(error.nativeErrorCode().toInt(), SQLITE_IOERR_DIR_FSYNC);
         EXPECT_EQ(lastArchiveFolderSyncError(), EIO);
       }

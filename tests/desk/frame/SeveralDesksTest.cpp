@@ -279,10 +279,9 @@ TEST_F(SeveralDesks, TheSameOutcomeSavedFromBothDesksTellsTheSecondAndKeepsTheFi
   EXPECT_EQ(
       boxes(second.act("avanti")),
       QStringList{QStringLiteral(
-          "box: L'esito del documento P1 non è stato salvato: nel frattempo un altro utente lo ha "
-          "modificato. "
-          "L'elenco mostra ora il documento com'è nell'archivio: aprire di nuovo l'esito per ripetere le "
-          "modifiche.")});
+          "box: L'esito del documento P1 non può essere modificato: dopo l'apertura della finestra un altro "
+          "utente ha modificato il documento. La finestra viene chiusa e l'elenco mostra il documento com'è "
+          "ora nell'archivio: aprire di nuovo l'esito per ripetere le modifiche.")});
   EXPECT_EQ(server.value(QStringLiteral("SELECT ESITOCONTROLLO FROM ORVEL WHERE ID_ORVEL = 1")).toString(),
             QStringLiteral("AI"));
   EXPECT_EQ(first.end(), 0);
@@ -320,9 +319,9 @@ TEST_F(SeveralDesks, ADocumentWhoseOutcomeADeskIsChangingIsNamedToTheOtherDesksW
         "l'operazione."}},
       {"esito-cambia 1 AI",
        3000,
-       {"box: L'esito del documento P1 non può essere modificato ora: un altro utente sta lavorando "
-        "all'esito di questo documento. Attendere che l'altro utente abbia chiuso l'esito del documento, "
-        "poi aprire di nuovo l'esito e ripetere le modifiche."}},
+       {"box: L'esito del documento P1 non può essere modificato ora: un altro utente lo sta modificando. La "
+        "finestra viene chiusa: attendere che l'altro utente abbia terminato, poi aprire di nuovo l'esito e "
+        "ripetere le modifiche."}},
       {"trasmetti",
        3000,
        {"box: La trasmissione n. 0001 non comprende il documento P1, in uso da un altro utente (per "
@@ -353,6 +352,60 @@ TEST_F(SeveralDesks, ADocumentWhoseOutcomeADeskIsChangingIsNamedToTheOtherDesksW
   EXPECT_EQ(boxes(first.act("avanti")), QStringList{});
   EXPECT_THAT(boxes(second.act("trasmetti")).join(u'|').toStdString(), HasSubstr("H501_0002.zip"));
   EXPECT_EQ(rows(), QStringLiteral("P1:DC:N:2 P2:AI:N:1"));
+  EXPECT_EQ(first.end(), 0);
+  EXPECT_EQ(second.end(), 0);
+}
+
+// Both desks show a document marked to be sent. One toggles it; the other, whose list still
+// shows it marked, toggles it meaning "Non inviare": told that another user changed it, its
+// list shows the mark as it is now, and the mark is not set back. A toggle made while another
+// desk's write of the mark is under way waits for it, then finds the row changed: the other's
+// mark stands. A toggle on the row as shown is made.
+TEST_F(SeveralDesks, AToggleOnADocumentAnotherDeskChangedSinceTheListShowedItIsToldNotMade) {
+  ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN, DOC_PERIODO_RIF) VALUES (?, ?)"),
+                          {kStunA, QStringLiteral("01/2024")}));
+  ASSERT_TRUE(server.exec(
+      QStringLiteral("INSERT INTO ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, DA_INVIARE) "
+                     "SELECT 1, ID_PACCHETTO, 'P1', 'AI', 'S' FROM PACCHETTI")));
+  const auto mark = [this] {
+    return server.value(QStringLiteral("SELECT DA_INVIARE FROM ORVEL WHERE ID_ORVEL = 1")).toString();
+  };
+  const QString changed = QStringLiteral(
+      "box: L'indicazione di invio del documento P1 non è stata cambiata: nel frattempo un altro utente ha "
+      "modificato il documento. L'elenco mostra ora il documento com'è nell'archivio: se serve ancora, "
+      "premere di nuovo \"Invia/Non inviare\".");
+  Desk first(paths.programFolder), second(paths.programFolder);
+  ASSERT_TRUE(first.ready()) << first.output().toStdString();
+  ASSERT_TRUE(second.ready()) << second.output().toStdString();
+  ASSERT_THAT(first.act("mostra 1").toStdString(), HasSubstr("mostra S\n"));
+  ASSERT_THAT(second.act("mostra 1").toStdString(), HasSubstr("mostra S\n"));
+
+  QString said = second.act("invia 1");
+  EXPECT_EQ(boxes(said), QStringList{}) << log().toStdString();
+  EXPECT_THAT(said.toStdString(), HasSubstr("mostra N\n"));
+  EXPECT_EQ(mark(), "N");
+  said = first.act("invia 1");
+  EXPECT_EQ(boxes(said), QStringList{changed}) << log().toStdString();
+  EXPECT_THAT(said.toStdString(), HasSubstr("mostra N\n"));
+  EXPECT_EQ(mark(), "N") << "not set back";
+
+  // Another desk's toggle is writing the mark when this one's comes.
+  QSqlQuery other(server.connect());
+  ASSERT_TRUE(other.exec(QStringLiteral("BEGIN")) &&
+              other.exec(QStringLiteral("UPDATE ORVEL SET DA_INVIARE = 'S' WHERE ID_ORVEL = 1")));
+  first.tell("invia 1");
+  const bool waited = aSessionWaitsFor(QStringLiteral("transactionid"));
+  ASSERT_TRUE(other.exec(QStringLiteral("COMMIT")));
+  EXPECT_TRUE(waited) << first.output().toStdString();
+  ASSERT_TRUE(first.says("fatto"));
+  EXPECT_EQ(boxes(first.saidSinceTold()), QStringList{changed});
+  EXPECT_THAT(first.saidSinceTold().toStdString(), HasSubstr("mostra S\n"));
+  EXPECT_EQ(mark(), "S");
+
+  said = first.act("invia 1");
+  EXPECT_EQ(boxes(said), QStringList{});
+  EXPECT_THAT(said.toStdString(), HasSubstr("mostra N\n"));
+  EXPECT_EQ(mark(), "N");
   EXPECT_EQ(first.end(), 0);
   EXPECT_EQ(second.end(), 0);
 }

@@ -240,14 +240,14 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
         "si ripete, rivolgersi a chi gestisce il server dell'archivio.")))
         << told[0].toStdString();
   }
-  if (c.result == SupplyResult::Unconfirmed) {
+  if (c.result == SupplyResult::Unknown) {
     EXPECT_EQ(archive_.messages.boxes().value(0).kind, test::RecordingMessages::Kind::Warning);
     EXPECT_EQ(
         told[0],
         QStringLiteral("Non è certo che l'archivio contenga la fornitura H501_202301: il collegamento con "
                        "il server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima "
-                       "della sua risposta e non è stato possibile riprenderlo per saperlo.\rQuando il "
-                       "collegamento sarà ripreso, leggere di nuovo la fornitura H501_202301: se è già "
+                       "che il server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù "
+                       "tardi, leggere di nuovo la fornitura H501_202301: se è già "
                        "nell'archivio, il programma lo dirà; se il problema si ripete, far controllare il "
                        "collegamento con il server da chi gestisce il server dell'archivio.")
             .arg(archive_.archive().place().host));
@@ -255,7 +255,7 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   EXPECT_EQ(rows(other), recorded ? QStringLiteral("1 2 4 8 4") : QStringLiteral("0 0 0 0 0"));
   const QString mark = QDir(archive_.context().paths.supplyFolder(kStun)).filePath(unfinishedMarkName());
   EXPECT_EQ(fornitureEntries(), c.result == SupplyResult::Failed ? QStringList() : QStringList{kStun});
-  EXPECT_EQ(QFileInfo::exists(mark), c.result == SupplyResult::Unconfirmed);
+  EXPECT_EQ(QFileInfo::exists(mark), c.result == SupplyResult::Unknown);
 
   proxy->setUnreachable(false);
   archive_.messages.clear();
@@ -272,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CommitCutCase{"AnswerLost", test::CommitCutProxy::Cut::AnswerLost, false,
                                   SupplyResult::Imported},
                     CommitCutCase{"CommitLostServerOutOfReach", test::CommitCutProxy::Cut::BeforeCommit, true,
-                                  SupplyResult::Unconfirmed},
+                                  SupplyResult::Unknown},
                     CommitCutCase{"AnswerLostServerOutOfReach", test::CommitCutProxy::Cut::AnswerLost, true,
-                                  SupplyResult::Unconfirmed}),
+                                  SupplyResult::Unknown}),
     [](const testing::TestParamInfo<CommitCutCase>& info) { return std::string(info.param.name); });
 
 // The server's disk full while the supply's rows are copied (53100, as a trigger raises

@@ -13,16 +13,17 @@ namespace pelorin::test {
 namespace {
 
 const QString kChanged = QStringLiteral(
-    "L'esito del documento P1 non è stato salvato: nel frattempo un altro utente lo ha modificato.\r"
-    "L'elenco mostra ora il documento com'è nell'archivio: aprire di nuovo l'esito per ripetere le "
-    "modifiche.");
+    "L'esito del documento P1 non può essere modificato: dopo l'apertura della finestra un altro utente ha "
+    "modificato il documento.\rLa finestra viene chiusa e l'elenco mostra il documento com'è ora "
+    "nell'archivio: aprire di nuovo l'esito per ripetere le modifiche.");
 const QString kHeldNow = QStringLiteral(
-    "L'esito del documento P1 non può essere modificato ora: un altro utente sta lavorando all'esito di "
-    "questo documento.\rAttendere che l'altro utente abbia chiuso l'esito del documento, poi aprire di "
-    "nuovo l'esito e ripetere le modifiche.");
+    "L'esito del documento P1 non può essere modificato ora: un altro utente lo sta modificando.\rLa "
+    "finestra viene chiusa: attendere che l'altro utente abbia terminato, poi aprire di nuovo l'esito e "
+    "ripetere le modifiche.");
 const QString kGone = QStringLiteral(
-    "L'esito del documento P1 non è stato salvato: nel frattempo un altro utente ha eliminato il documento "
-    "dall'archivio.\rL'elenco mostra ora i documenti come sono nell'archivio.");
+    "L'esito del documento P1 non può essere modificato: dopo l'apertura della finestra un altro utente ha "
+    "eliminato il documento dall'archivio.\rLa finestra viene chiusa e l'elenco mostra i documenti come "
+    "sono ora nell'archivio.");
 
 void seed(TestArchive& t) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
@@ -74,8 +75,12 @@ TEST_P(OutcomeChanged, TheSameOutcomeSavedFromTwoDesksLosesNoneUnseen) {
   } else {
     EXPECT_EQ(theirSave, ArchiveWrite::NotDone);
     EXPECT_FALSE(theirs.changedMeanwhile());
-    EXPECT_TRUE(theirs.lastError().startsWith("Errore durante il salvataggio dell'esito\r"))
+    EXPECT_TRUE(
+        theirs.lastError().startsWith("L'esito del documento P1 non è stato salvato: nell'archivio "
+                                      "non è stato scritto nulla"))
         << theirs.lastError().toStdString();
+    EXPECT_TRUE(theirs.active() && theirs.lost()) << "their work is kept for another Salva";
+    theirs.rollback();
     EXPECT_TRUE(mineCanSave) << mine.lastError().toStdString();
     EXPECT_EQ(mine.commit(), ArchiveWrite::Done) << mine.lastError().toStdString();
     EXPECT_EQ(esito(t), "DC");

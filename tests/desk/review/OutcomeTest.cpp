@@ -133,7 +133,8 @@ TEST_P(OutcomeSessionOnBoth, CancelUndoesEveryChangeAndCommitKeepsThem) {
   EXPECT_EQ(model.enterOutcome(row,
                                [&](OutcomeSession& s) {
                                  changeEverything(s, d);
-                                 return true;
+                                 return s.save(s.rows(IncoherenceKind::Building),
+                                               s.rows(IncoherenceKind::Unit)) == ArchiveWrite::Done;
                                }),
             row);
   EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}), "DIS");
@@ -184,9 +185,10 @@ TEST_P(OutcomeSessionOnBoth, AnArchiveThatRefusesTheStartIsToldAsSuch) {
   }
 }
 
-// A save that another program's reading holds back at the commit is told with that
-// cause, not as an archive error without one, and nothing of it stays.
-TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhy) {
+// A save that another program's reading holds back at the commit is told with that cause,
+// not as an archive error without one, and nothing of it stays; the clerk's work, still in the
+// window, is written again by the next "Salva" once the other program let the archive go.
+TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhyAndTheNextSalvaWritesTheWork) {
   TestArchive t;
   ASSERT_TRUE(t.ok());
   const Document d = makeDocument(t);
@@ -203,19 +205,34 @@ TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhy) {
     OutcomeSession s(t.db());
     ASSERT_TRUE(s.begin(d.doc)) << s.lastError().toStdString();
     changeEverything(s, d);
-    EXPECT_EQ(s.commit(), ArchiveWrite::NotDone);
-    EXPECT_TRUE(s.lastError().startsWith(QStringLiteral("Errore durante il salvataggio dell'esito")))
-        << s.lastError().toStdString();
-    EXPECT_TRUE(s.lastError().contains(QStringLiteral("in uso da un altro programma")))
-        << s.lastError().toStdString();
+    // As the window shows them.
+    const QList<IncoherenceRow> buildings = s.rows(IncoherenceKind::Building);
+    const QList<IncoherenceRow> units = s.rows(IncoherenceKind::Unit);
+    EXPECT_EQ(s.save(buildings, units), ArchiveWrite::NotDone);
+    EXPECT_EQ(
+        s.lastError(),
+        "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e "
+        "le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso da un altro "
+        "programma: riprovare più tardi.\rPer riprovare, premere di nuovo Salva.");
+    EXPECT_TRUE(s.active());
+    EXPECT_TRUE(s.lost());
+    EXPECT_FALSE(s.rowsWritable());
+    EXPECT_TRUE(s.lastError().contains("ora non si possono aggiungere, modificare né eliminare voci"));
+    EXPECT_EQ(
+        t.value("select ESITOCONTROLLO || TIPOCOERENZA || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}),
+        "DCCN");
+    EXPECT_EQ(t.count("ESITOFAB"), 1);
+
     reading.exec("COMMIT");
     reading.finish();
     other.close();
+    EXPECT_EQ(s.save(buildings, units), ArchiveWrite::Done) << s.lastError().toStdString();
+    EXPECT_FALSE(s.active());
   }
   QSqlDatabase::removeDatabase("outcome-reader");
-  EXPECT_EQ(
-      t.value("select ESITOCONTROLLO || TIPOCOERENZA || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}),
-      "DCCN");
+  EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}), "DIS");
+  EXPECT_EQ(t.value("select FOGLIO || TIPO_ALLEGATO || length(ALLEGATO) from ESITOFAB"), "99PDF4");
+  EXPECT_EQ(t.value("select FLAG_PLANIMETRIA || ULTIMAZ_LAVORI from ESITOUIU"), "S2023-06-30");
 }
 
 TEST_P(OutcomeSessionOnBoth, NewRowsStartWithTheirDefaults) {

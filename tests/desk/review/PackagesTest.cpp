@@ -2,6 +2,8 @@
 // toggle, opening a found unit; on both archives where they touch the archive.
 #include <gtest/gtest.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -14,9 +16,11 @@
 #include <optional>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/review/OutcomeSave.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
+#include "support/CommitCutProxy.h"
 #include "support/DiskSteps.h"
 #include "support/ReadingProgram.h"
 #include "support/ReviewSupplies.h"
@@ -148,6 +152,53 @@ TEST_P(Packages, SendToggle) {
   }
 }
 
+// "Invia/Non inviare" turns over the mark the list shows, and only on the document as the list
+// shows it: what another desk did to it since (the mark turned over, another field changed) is
+// told, nothing is written, and the list shows the document as it is now; another document
+// changed, or the document written again as it was, leaves the toggle to be made.
+TEST_P(Packages, AToggleOnADocumentChangedSinceTheListShowedItIsToldAndShownAsItIsNow) {
+  const QString changed = QStringLiteral(
+      "L'indicazione di invio del documento P00000001 non è stata cambiata: nel frattempo un altro utente ha "
+      "modificato il documento.\rL'elenco mostra ora il documento com'è nell'archivio: se serve ancora, "
+      "premere di nuovo \"Invia/Non inviare\".");
+  const struct {
+    const char* name;
+    const char* other;  // after the list read the documents
+    QString told;
+    const char* markAfter;
+  } cases[] = {
+      {"left alone", nullptr, {}, "N"},
+      {"its mark turned over", "update ORVEL set DA_INVIARE = 'N' where PROTOCOLLO = 'P00000001'", changed,
+       "N"},
+      {"its description changed", "update ORVEL set DESCRIZIONE = 'altra' where PROTOCOLLO = 'P00000001'",
+       changed, "S"},
+      {"another document changed",
+       "update ORVEL set DA_INVIARE = 'N' where PROTOCOLLO = 'P00000002'",
+       {},
+       "N"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestArchive archive(GetParam());
+    ASSERT_TRUE(archive.ok()) << archive.error().toStdString();
+    const qint64 supply = addSupply(archive, "H501_202311", 2023, 11);
+    for (const char* protocol : {"P00000001", "P00000002"})
+      addDocument(archive, supply, protocol, QString(), "AI", "S");
+    PackagesModel m(archive.context());
+    ASSERT_EQ(m.documents()->record(0).value("DA_INVIARE").toString(), "S");
+    if (c.other) {
+      QSqlQuery other(archive.secondConnection());
+      ASSERT_TRUE(other.exec(c.other)) << other.lastError().text().toStdString();
+    }
+    EXPECT_TRUE(m.toggleSend(0));
+    EXPECT_EQ(archive.messages.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+    const QString mark =
+        archive.value("select DA_INVIARE from ORVEL where PROTOCOLLO = 'P00000001'").toString();
+    EXPECT_EQ(mark, c.markAfter);
+    EXPECT_EQ(m.documents()->record(0).value("DA_INVIARE").toString(), mark) << "the list shows it as it is";
+  }
+}
+
 // A toggle that cannot be made says why: a document gone meanwhile as such, a refusal
 // written for the clerk as it stands, any other under the archive's heading.
 TEST_P(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
@@ -156,7 +207,11 @@ TEST_P(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
     QStringList change;  // on the file, on the server
     QString told;
   } cases[] = {
-      {"the document gone", {"delete from ORVEL", "delete from ORVEL"}, "Documento non trovato"},
+      {"the document gone",
+       {"delete from ORVEL", "delete from ORVEL"},
+       "L'indicazione di invio del documento P00000001 non è stata cambiata: nel frattempo un altro utente "
+       "ha "
+       "eliminato il documento dall'archivio.\rL'elenco mostra ora i documenti come sono nell'archivio."},
       {"a trigger's refusal",
        {"create trigger no_send before update on ORVEL begin select raise(abort, 'Invio bloccato'); end",
         "create function no_send() returns trigger language plpgsql as $$ begin raise exception 'Invio "
@@ -189,17 +244,19 @@ TEST_P(Packages, ASendToggleThatCannotBeMadeSaysWhy) {
 TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
   const struct {
     const char* what;
-    std::function<bool(PackagesModel&)> act;  // whether it went on as done
-    const char* fields;                       // ESITOCONTROLLO and DA_INVIARE after a write done
+    std::function<bool(PackagesModel&, RecordingMessages&)> act;  // whether it went on as done
+    const char* fields;  // ESITOCONTROLLO and DA_INVIARE after a write done
     QString notConfirmed;
     QString refused;
   } actions[] = {
       {"an outcome saved",
-       [](PackagesModel& m) {
-         // The documents are read again either way; the stored row says whether it was saved.
-         m.enterOutcome(0, [](OutcomeSession& s) {
+       [](PackagesModel& m, RecordingMessages& messages) {
+         // "Salva" as the window does; the documents are read again either way, and the stored
+         // row says whether it was saved.
+         m.enterOutcome(0, [&messages](OutcomeSession& s) {
            s.outcome().esito = "AI";
-           return true;
+           messages.answer(false);  // not to be sent
+           return saveOutcome(s, {}, {}, messages) == SaveStep::Saved;
          });
          return m.documents()->record(0).value("ESITOCONTROLLO").toString() == "AI";
        },
@@ -210,9 +267,10 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
        "non fosse quello salvato, inserirlo di nuovo; se questo messaggio si ripete, far controllare il "
        "disco "
        "della cartella dei dati ",
-       "Errore durante il salvataggio dell'esito\rErrore dell'archivio: l'archivio dei dati è in uso da un "
-       "altro programma: riprovare più tardi."},
-      {"the send mark changed", [](PackagesModel& m) { return m.toggleSend(0); }, "DC S",
+       "L'esito del documento P00000001 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
+       "modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso da un altro programma: "
+       "riprovare più tardi.\rPer riprovare, premere di nuovo Salva."},
+      {"the send mark changed", [](PackagesModel& m, RecordingMessages&) { return m.toggleSend(0); }, "DC S",
        "L'indicazione di invio del documento P00000001 è stata registrata nell'archivio, ma il disco non ha "
        "confermato la registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'indicazione "
        "non fosse quella scelta, cambiarla di nuovo con \"Invia/Non inviare\"; se questo messaggio si "
@@ -237,7 +295,7 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
         } else {
           ASSERT_TRUE(reader.emplace(t.context().paths.archiveFile()).ok());
         }
-        done = a.act(m);
+        done = a.act(m, t.messages);
       }
       EXPECT_EQ(done, confirmed);
       const QString stored = t.value("select ESITOCONTROLLO || ' ' || DA_INVIARE from ORVEL").toString();
@@ -245,12 +303,61 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
       EXPECT_EQ(m.documents()->record(0).value("ESITOCONTROLLO").toString() + ' ' +
                     m.documents()->record(0).value("DA_INVIARE").toString(),
                 stored);
-      ASSERT_EQ(t.messages.boxes().size(), 1);
-      const RecordingMessages::Box& told = t.messages.boxes()[0];
+      QList<RecordingMessages::Box> notices;
+      for (const RecordingMessages::Box& box : t.messages.boxes())
+        if (box.kind != RecordingMessages::Kind::Question) notices << box;
+      ASSERT_EQ(notices.size(), 1);
+      const RecordingMessages::Box& told = notices[0];
       EXPECT_EQ(told.kind, confirmed ? RecordingMessages::Kind::Warning : RecordingMessages::Kind::Error);
       const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
       EXPECT_EQ(told.text.toStdString(), (confirmed ? a.notConfirmed + dati + '.' : a.refused).toStdString());
     }
+  }
+}
+
+// A toggle's COMMIT cut on the server is found out as any commit's: its answer lost, the server
+// says it is written; never reached, it is told not done; never reached and the server out of
+// reach after it, it is told not certain.
+TEST(PackagesOnServer, AToggleWhoseCommitWasCutIsFoundOut) {
+  using Cut = CommitCutProxy::Cut;
+  const struct {
+    const char* name;
+    Cut cut;
+    bool outOfReach;
+    QString told;  // the box's start
+    RecordingMessages::Kind kind;
+    const char* mark;
+  } cases[] = {
+      {"its answer lost", Cut::AnswerLost, false, {}, RecordingMessages::Kind::Error, "N"},
+      {"never reached", Cut::BeforeCommit, false, "Errore dell'archivio: il collegamento con il server",
+       RecordingMessages::Kind::Error, "S"},
+      {"never reached, the server out of reach", Cut::BeforeCommit, true,
+       "Non è certo che l'archivio contenga l'indicazione di invio scelta per il documento P00000001: ",
+       RecordingMessages::Kind::Warning, "S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestArchive t(ArchiveKind::Server);
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    addDocument(t, addSupply(t, "H501_202311", 2023, 11), "P00000001", QString(), "AI", "S");
+    QSqlQuery other(t.secondConnection());
+    CommitCutProxy network(t.server()->serverFolder(), t.server()->serverPort());
+    ASSERT_TRUE(network.ok()) << network.error().toStdString();
+    ASSERT_TRUE(t.connectThrough(network.folder(), network.port()));
+    PackagesModel m(t.context());
+    network.cutAtCommit(c.cut);
+    if (c.outOfReach) network.setUnreachable(true, true);
+    m.toggleSend(0);
+    EXPECT_EQ(network.cuts(), 1);
+    if (c.told.isEmpty()) {
+      EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    } else {
+      ASSERT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join('|').toStdString();
+      EXPECT_EQ(t.messages.boxes()[0].kind, c.kind);
+      EXPECT_TRUE(t.messages.lastText().startsWith(c.told)) << t.messages.lastText().toStdString();
+    }
+    ASSERT_TRUE(other.exec("select DA_INVIARE from ORVEL") && other.next());
+    EXPECT_EQ(other.value(0).toString(), c.mark);
   }
 }
 

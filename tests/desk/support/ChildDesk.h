@@ -20,7 +20,11 @@
 //   esito-cambia <ID_ORVEL> <ESITO>
 //                            as esito, the clerk's first change made before "aperto" (the
 //                            document held from then on); a refused change is told, no wait
-//   invia <ID_ORVEL>         "Invia/Non inviare" on the document, as the packages window does
+//   mostra <ID_ORVEL>        the document's supply shown in the packages' list, as the window shows
+//                            it; says "mostra <DA_INVIARE>", the document's mark as shown
+//   invia <ID_ORVEL>         "Invia/Non inviare" on the document, as the packages window does, on
+//                            the list "mostra" showed (read now when none was); says "mostra"
+//                            as well, the list as it shows the document afterwards
 //   sessione                 says "sessione <n>", the archive server's process serving it
 
 #include <QSqlDatabase>
@@ -29,6 +33,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "desk/core/archive/ArchiveQuery.h"
@@ -122,14 +127,40 @@ inline void saveOutcome(DataModule& dm, qint64 id, const QString& esito, bool ch
     told.error(session.lastError());
 }
 
-inline void toggleSend(DataModule& dm, qint64 id) {
+// The packages' list "mostra" showed, kept until the next one or the desk's end.
+inline std::unique_ptr<PackagesModel>& shownList() {
+  static std::unique_ptr<PackagesModel> shown;
+  return shown;
+}
+
+// The packages' list showing the document's supply, kept as shownList().
+inline PackagesModel* show(DataModule& dm, qint64 id) {
+  std::unique_ptr<PackagesModel>& shown = shownList();
   ArchiveQuery query(dm.context().db);
   query.prepare(QStringLiteral("SELECT ID_PACCHETTO FROM ORVEL WHERE ID_ORVEL = ?"));
   query.addBindValue(id);
-  if (!query.exec() || !query.next()) return;
-  PackagesModel packages(dm.context());
-  packages.setCurrentSupply(query.value(0).toLongLong());
-  packages.toggleSend(packages.documentRow(id));
+  if (!query.exec() || !query.next()) return nullptr;
+  shown = std::make_unique<PackagesModel>(dm.context());
+  shown->setCurrentSupply(query.value(0).toLongLong());
+  return shown.get();
+}
+
+inline void sayShown(PackagesModel& packages, qint64 id) {
+  const int row = packages.documentRow(id);
+  say(QStringLiteral("mostra %1")
+          .arg(row < 0 ? QStringLiteral("-")
+                       : packages.documents()->record(row).value(QStringLiteral("DA_INVIARE")).toString()));
+}
+
+inline void showAndSay(DataModule& dm, qint64 id) {
+  if (PackagesModel* packages = show(dm, id)) sayShown(*packages, id);
+}
+
+inline void toggleSend(DataModule& dm, qint64 id) {
+  PackagesModel* packages = shownList() ? shownList().get() : show(dm, id);
+  if (!packages) return;
+  packages->toggleSend(packages->documentRow(id));
+  sayShown(*packages, id);
 }
 
 inline void restore(DataModule& dm, const QString& zip) {
@@ -174,6 +205,8 @@ inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
     else if (action == QLatin1String("esito") || action == QLatin1String("esito-cambia"))
       child::saveOutcome(dm, argument.section(u' ', 0, 0).toLongLong(), argument.section(u' ', 1),
                          action == QLatin1String("esito-cambia"));
+    else if (action == QLatin1String("mostra"))
+      child::showAndSay(dm, argument.toLongLong());
     else if (action == QLatin1String("invia"))
       child::toggleSend(dm, argument.toLongLong());
     else if (action == QLatin1String("ripristina"))
@@ -186,8 +219,12 @@ inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
       continue;
     printBoxes(messages);
     child::say(QStringLiteral("fatto"));
-    if (dm.endsProgram()) return false;
+    if (dm.endsProgram()) {
+      child::shownList().reset();
+      return false;
+    }
   }
+  child::shownList().reset();
   dm.end();
   printBoxes(messages);
   return true;

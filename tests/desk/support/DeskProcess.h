@@ -69,6 +69,8 @@ class DeskProcess {
   }
   qint64 pid() const { return process_.processId(); }
   QString output() const { return QString::fromUtf8(output_); }
+  // What it said since the last tell().
+  QString saidSinceTold() const { return QString::fromUtf8(output_.mid(from_)); }
 
  private:
   QProcess process_;

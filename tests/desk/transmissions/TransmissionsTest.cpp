@@ -232,9 +232,9 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
        false,
        {QStringLiteral(
             "Non è certo che l'archivio contenga la trasmissione n. 0001: il collegamento con il "
-            "server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima della sua "
-            "risposta e non è stato possibile riprenderlo per saperlo.\rQuando il collegamento sarà "
-            "ripreso, riaprire la creazione dei file di risposta: se la trasmissione n. 0001 è "
+            "server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima che il "
+            "server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù tardi, "
+            "riaprire la creazione dei file di risposta: se la trasmissione n. 0001 è "
             "nell'elenco, crearne il file con \"Crea file XML\", altrimenti crearla di nuovo con "
             "\"Crea nuova trasmissione\"; se il problema si ripete, far controllare il collegamento "
             "con il server da chi gestisce il server dell'archivio.")

@@ -25,6 +25,7 @@
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "support/CommitCutProxy.h"
+#include "support/ReadingProgram.h"
 #include "support/RefusingTrigger.h"
 #include "support/ReviewCopies.h"
 #include "support/ReviewSupplies.h"
@@ -114,6 +115,55 @@ TEST_F(OutcomeDialog, SaveOnAnArchiveThatCannotBeWrittenSaysSoBeforeAnyQuestion)
   EXPECT_EQ(
       t.value("select ESITOCONTROLLO is null and DA_INVIARE = 'N' from ORVEL where ID_ORVEL = ?", {d.first}),
       1);
+}
+
+// A save the archive file does not take (another program reading it holds the commit back)
+// keeps the window open with everything typed and says why; meanwhile no row is written, not
+// even one the grid would write as it leaves it; once the other program let go, "Salva" writes
+// the window's work.
+TEST_F(OutcomeDialog, ASaveNotDoneKeepsTheWorkInTheWindowForTheNextSalva) {
+  t.waitBriefly();
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    dlg.show();
+    dlg.setOutcome("DI");
+    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
+      row.ref.foglio = "9";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Building);
+    {
+      ReadingProgram reader(t.context().paths.archiveFile());
+      EXPECT_TRUE(reader.ok());
+      t.messages.answer(true);
+      dlg.save();
+    }
+    EXPECT_EQ(
+        t.messages.texts(),
+        QStringList({kSendQuestion,
+                     "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto "
+                     "nulla, e le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso "
+                     "da un altro programma: riprovare più tardi.\rPer riprovare, premere di nuovo Salva."}));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
+    QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
+    for (int c = 0; c < fab->columnCount(); ++c)
+      if (fab->headerData(c, Qt::Horizontal).toString() == "Numero" &&
+          !dlg.list(IncoherenceKind::Building)->isColumnHidden(c)) {
+        EXPECT_TRUE(fab->setData(fab->index(0, c), "999", Qt::EditRole));
+      }
+    fab->submit();  // as the grid does when it leaves the row
+    EXPECT_EQ(t.value("select group_concat(FOGLIO || '/' || NUMERO, ',') from ESITOFAB"), "12/345");
+    t.messages.clear();
+    dlg.save();
+    EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(t.value("select ESITOCONTROLLO || DA_INVIARE from ORVEL where ID_ORVEL = ?", {d.doc}), "DIS");
+  EXPECT_EQ(t.value("select group_concat(FOGLIO || '/' || coalesce(NUMERO, ''), ',') from ESITOFAB"),
+            "12/999,9/");
 }
 
 TEST_P(OutcomeDialogOnBoth, CancelAsksAndRollsBackEditorAndGridChanges) {
@@ -286,9 +336,8 @@ TEST(OutcomeDialogOnServer, TheFirstChangeHoldsTheDocumentOrIsToldAtOnceWhileAno
           EXPECT_EQ(
               t.messages.texts(),
               QStringList{"L'esito del documento A00000001 non può essere modificato ora: un altro utente "
-                          "sta lavorando all'esito di questo documento.\rAttendere che l'altro utente "
-                          "abbia chiuso l'esito del documento, poi aprire di nuovo l'esito e ripetere le "
-                          "modifiche."});
+                          "lo sta modificando.\rLa finestra viene chiusa: attendere che l'altro utente "
+                          "abbia terminato, poi aprire di nuovo l'esito e ripetere le modifiche."});
           EXPECT_FALSE(dlg.isVisible());
           EXPECT_EQ(editors, 0);
         } else {
@@ -302,6 +351,90 @@ TEST(OutcomeDialogOnServer, TheFirstChangeHoldsTheDocumentOrIsToldAtOnceWhileAno
       EXPECT_EQ(t.value("select count(*) from ESITOFAB where ID_ORVEL = ?", {d.first}), 0);
       EXPECT_EQ(t.value("select coalesce(ESITOCONTROLLO, '') from ORVEL where ID_ORVEL = ?", {d.first}), "");
     }
+}
+
+// "Salva" closes the window only once its work is written. The session ended while "Salva" asks
+// its question (an administrator, a restart): the answer writes the work, a row typed in place
+// among it. The COMMIT cut before the server had it: the window stays open with everything
+// typed and says why, and "Salva" again writes it.
+TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "the COMMIT cut" : "the session ended while the question is asked");
+    TestArchive t(ArchiveKind::Server);
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    const Document d = makeDocument(t);
+    QSqlQuery other(t.secondConnection());
+    CommitCutProxy network(t.server()->serverFolder(), t.server()->serverPort());
+    ASSERT_TRUE(network.ok()) << network.error().toStdString();
+    ASSERT_TRUE(t.connectThrough(network.folder(), network.port()));
+    const qint64 pid = t.value("select pg_backend_pid()").toLongLong();
+    const auto stored = [&] {
+      EXPECT_TRUE(
+          other.exec(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
+                                    "string_agg(FOGLIO || '/' || coalesce(NUMERO, ''), ',' order by "
+                                    "ID_ESITOFAB) from ESITOFAB) || ':' || (select count(*) from "
+                                    "ESITOUIU) from ORVEL where ID_ORVEL = %1")
+                         .arg(d.doc)) &&
+          other.next());
+      return other.value(0).toString();
+    };
+    const QString before = stored();
+    PackagesModel model(t.context());
+    model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+      TdlgEsito dlg(t.context(), nullptr, s);
+      dlg.show();
+      dlg.setOutcome("DI");
+      dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
+        row.ref.foglio = "9";
+        return true;
+      });
+      dlg.addRow(IncoherenceKind::Building);
+      t.messages.answer(true);
+      dlg.deleteRow(IncoherenceKind::Unit);
+      QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
+      for (int c = 0; c < fab->columnCount(); ++c)
+        if (fab->headerData(c, Qt::Horizontal).toString() == "Numero" &&
+            !dlg.list(IncoherenceKind::Building)->isColumnHidden(c)) {
+          EXPECT_TRUE(fab->setData(fab->index(0, c), "999", Qt::EditRole));
+        }
+      t.messages.clear();
+      t.messages.answer(true);
+      if (cut) {
+        network.cutAtCommit(CommitCutProxy::Cut::BeforeCommit);
+      } else {
+        t.messages.onBox = [&](const RecordingMessages::Box& box) {
+          if (box.kind == RecordingMessages::Kind::Question) {
+            ASSERT_TRUE(
+                t.server()->asSuperuser(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid)));
+          }
+        };
+      }
+      dlg.save();
+      t.messages.onBox = nullptr;
+      if (cut) {
+        const QStringList texts = t.messages.texts();
+        EXPECT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+        EXPECT_TRUE(
+            texts.last().startsWith("L'esito del documento B00000002 non è stato salvato: nell'archivio "
+                                    "non è stato scritto nulla, e le modifiche fatte sono ancora nella "
+                                    "finestra."))
+            << texts.last().toStdString();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
+        EXPECT_EQ(dlg.list(IncoherenceKind::Unit)->model()->rowCount(), 0);
+        t.messages.clear();
+        dlg.save();
+      } else {
+        EXPECT_EQ(t.messages.texts(), QStringList{kSendQuestion});
+        t.messages.clear();
+      }
+      EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      return dlg.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(stored(), "DIS:12/999,9/:0");
+  }
 }
 
 // The server ends the desk's session while the outcome is open (a restart, a network device):
@@ -410,6 +543,7 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
     std::function<void(LostSession&, QSqlQuery&)> meanwhile;
     QString told;  // the text's start
     std::function<void(LostSession&, QSqlQuery&)> passes;
+    bool silently = false;  // the session lost to a network that dropped without a word
   } cases[] = {
       {"the send mark changed by another desk",
        [](LostSession& l, QSqlQuery& other) {
@@ -434,19 +568,25 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
              other.exec(QStringLiteral("select ID_ORVEL from ORVEL where ID_ORVEL = %1 for update nowait")
                             .arg(l.d.doc)));
        },
-       lead +
-           " e nel frattempo un altro utente ha aperto l'esito di questo documento.\rLe modifiche fatte sono "
-           "ancora nella finestra: attendere che l'altro utente abbia chiuso l'esito del documento, poi "
-           "premere di nuovo Salva.",
+       lead + ", e ora un altro utente ne sta modificando l'esito.\rLe modifiche fatte sono ancora nella "
+              "finestra: attendere che l'altro utente abbia terminato, poi premere di nuovo Salva.",
        [](LostSession&, QSqlQuery& other) { ASSERT_TRUE(other.exec("ROLLBACK")); }},
+      // The server ended the session (as when it stops): the loss's cause is kept.
       {"the server out of reach",
        [](LostSession& l, QSqlQuery&) {
          static QTemporaryDir noServer;
          ASSERT_TRUE(l.t.server()->changeService({"host=" + noServer.path()}));
        },
+       lead + ", perché il server è stato arrestato o riavviato (o chi lo gestisce ha chiuso i "
+              "collegamenti), e non è ancora stato possibile riprenderlo.\rLe modifiche fatte sono ancora "
+              "nella finestra: attendere che il server sia di nuovo in funzione, poi premere di nuovo Salva; "
+              "se il problema si ripete, rivolgersi a chi gestisce il server dell'archivio.",
+       [](LostSession& l, QSqlQuery&) { ASSERT_TRUE(l.t.server()->changeService({})); }},
+      {"the server out of reach after a network that dropped",
+       [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(true); },
        lead + " e non è stato possibile riprenderlo: impossibile collegarsi con il server dell'archivio "
               "(servizio",
-       [](LostSession& l, QSqlQuery&) { ASSERT_TRUE(l.t.server()->changeService({})); }},
+       [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(false); }, true},
       {"the archive restored by another desk",
        [](LostSession& l, QSqlQuery&) { ASSERT_FALSE(changeRestoreMark(l.other).isValid()); },
        lead + ".\rUn altro utente ha ripristinato l'archivio dei dati mentre questo programma era scollegato "
@@ -456,7 +596,7 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LostSession l;
+    LostSession l(c.silently);
     QSqlQuery other(l.other);
     const QString before = l.buildings();
     QString storedMeanwhile;

@@ -1,0 +1,29 @@
+#pragma once
+// "Salva" of the outcome window, as the logic sees it: the window closes only once its work
+// is written, or once the clerk has been told, with the work still on screen, that nobody
+// knows whether it is; a save not done keeps the window open with everything typed.
+
+#include <QList>
+
+#include "desk/core/review/IncoherenceRows.h"
+
+namespace pelorin {
+
+class Messages;
+class OutcomeSession;
+
+enum class SaveStep {
+  Saved,      // written, or told that it is not confirmed or not known: the window closes
+  StaysOpen,  // nothing written (a problem found, or the save not done and told): the window
+              // keeps its work, and "Salva" tries again
+  Ended,      // the session ended, told (another user changed the document): the window closes
+};
+
+// The outcome of `session` saved as "Salva" does, `buildings` and `units` the rows the window
+// shows: an outcome that cannot be kept is told before any question; then the problem and
+// the question (confirmSave); then, the session checked again, the outcome written
+// (OutcomeSession::save) and any ending but a plain one told.
+SaveStep saveOutcome(OutcomeSession& session, const QList<IncoherenceRow>& buildings,
+                     const QList<IncoherenceRow>& units, Messages& messages);
+
+}  // namespace pelorin

@@ -1,0 +1,60 @@
+#pragma once
+// What the outcome session tells the clerk, in one place: a change refused at once, the
+// session lost while the window is open, a save not done, and "Salva" writing the work
+// again. The window's work is named as the clerk sees it: what is still in the window.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+namespace pelorin {
+
+// Why the session's transaction is gone while the window keeps the clerk's work.
+enum class OutcomeKept {
+  No,
+  Lost,      // the server's connection, and the transaction with it
+  NotSaved,  // its save was not done: rolled back
+};
+
+// The first change (or "Salva") meets the document held by another user, changed or removed
+// since the window opened: the window closes.
+QString outcomeHeldText(const QString& protocollo);
+QString outcomeChangedText(const QString& protocollo);
+QString outcomeGoneText(const QString& protocollo);
+
+// A change met the session lost: not written, the work kept in the window.
+QString outcomeLostText(const QString& protocollo);
+// A row added, changed or removed while the session is kept: refused.
+QString outcomeRowsRefusedText(const QString& protocollo, OutcomeKept kept);
+// The save not done (rolled back, `cause` why): the work kept in the window for "Salva".
+QString outcomeNotSavedText(const QString& protocollo, const QSqlError& cause);
+// The save done but not confirmed by the disk, or not known to be done.
+QString outcomeDiskUnconfirmedText(const QSqlDatabase& db, const QString& protocollo);
+QString outcomeUnknownText(const QSqlError& lost, const QString& protocollo);
+
+// "Salva" on a kept session, writing the work again, and what refused it.
+class WriteAgainTexts {
+ public:
+  // `lossState` the server's code of the connection's loss, where it gave one.
+  WriteAgainTexts(const QString& protocollo, OutcomeKept kept, const QString& lossState)
+      : protocollo_(protocollo), kept_(kept), lossState_(lossState) {}
+
+  QString heldByAnother() const;
+  QString gone() const;
+  QString changed() const;
+  // The archive layer refused the connection made again (a restore meanwhile).
+  QString refused(const QSqlError& error) const;
+  // The connection could not be made again.
+  QString notConnected(const QSqlError& error) const;
+  // A statement or the commit failed: nothing written.
+  QString failed(const QSqlError& error) const;
+
+ private:
+  QString lead() const;
+
+  QString protocollo_;
+  OutcomeKept kept_;
+  QString lossState_;
+};
+
+}  // namespace pelorin

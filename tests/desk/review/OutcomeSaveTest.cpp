@@ -1,0 +1,142 @@
+// "Salva" of the outcome, as the window runs it (saveOutcome), on the run's server: the window
+// closes only once the clerk's work is written, or once the clerk has been told, with the work
+// still on screen, that nobody knows whether it is. The desk's session ended while the question
+// is asked writes the work again at the answer; a COMMIT cut keeps the work for another "Salva",
+// is found written, or is told not certain.
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
+#include <optional>
+
+#include "desk/core/review/OutcomeSave.h"
+#include "desk/core/review/OutcomeService.h"
+#include "support/CommitCutProxy.h"
+#include "support/ReviewSupplies.h"
+
+namespace pelorin::test {
+namespace {
+
+const QString kSendQuestion = QStringLiteral("Si vogliono inviare i dati con la prossima trasmissione?");
+
+// An outcome session on the server with the clerk's work in it: the outcome chosen, a
+// building row added and the unit row removed. `stored` reads as another desk does.
+struct OpenOutcome {
+  TestArchive t{ArchiveKind::Server};
+  Document d;
+  QSqlDatabase other;
+  std::unique_ptr<CommitCutProxy> network;
+  std::optional<OutcomeSession> session;
+  QList<IncoherenceRow> buildings, units;  // as the window shows them
+
+  // `throughProxy`: the desk's connection goes through a proxy that can cut its COMMIT.
+  explicit OpenOutcome(bool throughProxy = false) {
+    EXPECT_TRUE(t.ok()) << t.error().toStdString();
+    d = makeDocument(t);
+    other = t.secondConnection();
+    if (throughProxy) {
+      network = std::make_unique<CommitCutProxy>(t.server()->serverFolder(), t.server()->serverPort());
+      EXPECT_TRUE(network->ok()) << network->error().toStdString();
+      EXPECT_TRUE(t.connectThrough(network->folder(), network->port()));
+    }
+    session.emplace(t.db());
+    EXPECT_TRUE(session->begin(d.doc)) << session->lastError().toStdString();
+    session->outcome().esito = QStringLiteral("DI");
+    IncoherenceRow added;
+    added.ref.foglio = QStringLiteral("9");
+    EXPECT_TRUE(session->insert(IncoherenceKind::Building, added)) << session->lastError().toStdString();
+    EXPECT_TRUE(session->remove(IncoherenceKind::Unit, d.uiu));
+    buildings = session->rows(IncoherenceKind::Building);
+    units = session->rows(IncoherenceKind::Unit);
+  }
+  SaveStep save() { return saveOutcome(*session, buildings, units, t.messages); }
+  QString stored() {
+    QSqlQuery q(other);
+    EXPECT_TRUE(
+        q.exec(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
+                              "string_agg(FOGLIO, ',' order by ID_ESITOFAB) from ESITOFAB where "
+                              "ID_ORVEL = %1) || ':' || (select count(*) from ESITOUIU where ID_ORVEL = "
+                              "%1) from ORVEL where ID_ORVEL = %1")
+                   .arg(d.doc)) &&
+        q.next())
+        << q.lastError().text().toStdString();
+    return q.value(0).toString();
+  }
+};
+
+const QString kBefore = QStringLiteral("DCN:12:1");
+const QString kWritten = QStringLiteral("DIS:12,9:0");
+
+// The server ends the desk's session while "Salva" asks whether to send the outcome (a restart,
+// an administrator): the answer writes the work the window shows, once, and the window closes.
+TEST(OutcomeSave, ASessionEndedWhileTheQuestionIsAskedIsWrittenAtTheAnswer) {
+  OpenOutcome o;
+  const qint64 pid = o.t.value("select pg_backend_pid()").toLongLong();
+  o.t.messages.answer(true);
+  o.t.messages.onBox = [&](const RecordingMessages::Box& box) {
+    if (box.kind == RecordingMessages::Kind::Question) {
+      ASSERT_TRUE(
+          o.t.server()->asSuperuser(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid)));
+    }
+  };
+  EXPECT_EQ(o.save(), SaveStep::Saved);
+  EXPECT_EQ(o.t.messages.texts(), QStringList{kSendQuestion});
+  EXPECT_FALSE(o.session->active());
+  EXPECT_EQ(o.stored(), kWritten);
+}
+
+// The connection cut at the save's COMMIT. Not reached by it, the server rolled it back: the
+// clerk is told, the work stays (no row may be written meanwhile) and the next "Salva" writes
+// it. Its answer lost, the server is asked and says it is written. Not reached, with the
+// server out of reach after the cut, nobody knows: told, the window closes.
+TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
+  using Cut = CommitCutProxy::Cut;
+  const struct {
+    const char* name;
+    Cut cut;
+    bool outOfReach;
+    SaveStep step;
+    QString told;  // the start of the box after the question
+    QString stored;
+  } cases[] = {
+      {"the COMMIT never reached the server", Cut::BeforeCommit, false, SaveStep::StaysOpen,
+       "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
+       "modifiche fatte sono ancora nella finestra.\rIl collegamento con il server dell'archivio",
+       kBefore},
+      {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, kWritten},
+      {"the server out of reach after it", Cut::BeforeCommit, true, SaveStep::Saved,
+       "Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ", kBefore},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenOutcome o(true);
+    o.network->cutAtCommit(c.cut);
+    if (c.outOfReach) o.network->setUnreachable(true, true);
+    o.t.messages.answer(true);
+    EXPECT_EQ(o.save(), c.step);
+    EXPECT_EQ(o.network->cuts(), 1);
+    const QStringList texts = o.t.messages.texts();
+    ASSERT_EQ(texts.size(), c.told.isEmpty() ? 1 : 2) << texts.join('|').toStdString();
+    if (!c.told.isEmpty()) {
+      EXPECT_TRUE(texts.last().startsWith(c.told)) << texts.last().toStdString();
+      EXPECT_TRUE(texts.last().endsWith('.')) << texts.last().toStdString();
+    }
+    EXPECT_EQ(o.stored(), c.stored);
+    if (c.step != SaveStep::StaysOpen) {
+      EXPECT_FALSE(o.session->active());
+      continue;
+    }
+    EXPECT_TRUE(texts.last().endsWith("Per riprovare, premere di nuovo Salva."))
+        << texts.last().toStdString();
+    EXPECT_FALSE(o.session->rowsWritable());
+    o.t.messages.clear();
+    EXPECT_EQ(o.save(), SaveStep::Saved) << "marked already: no question";
+    EXPECT_TRUE(o.t.messages.empty()) << o.t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(o.stored(), kWritten);
+  }
+}
+
+}  // namespace
+}  // namespace pelorin::test
