@@ -13,7 +13,6 @@
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ServerCommitCheck.h"
-#include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -71,7 +70,7 @@ QString unconfirmedWriteText(const QSqlDatabase& db, const UnconfirmedWrite& wri
                "il "
                "problema si ripete, far controllare il collegamento con il server da chi gestisce il server "
                "dell'archivio.")
-        .arg(write.what, currentServerPlace().named(), write.check);
+        .arg(write.what, placeOf(db).named(), write.check);
   return QStringLiteral(
              "%1, ma il disco non ha confermato la registrazione (%2).\r%3; se questo messaggio si ripete, "
              "far controllare il disco della cartella dei dati %4.")

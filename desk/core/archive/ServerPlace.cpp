@@ -3,16 +3,12 @@
 #include <libpq-fe.h>
 
 #include <QDir>
-#include <QMutex>
 
 #include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
 
 namespace {
-
-QMutex placeLock;
-ServerPlace current;
 
 QString fromLibpq(const char* text) { return text ? QString::fromUtf8(text).trimmed() : QString(); }
 
@@ -38,16 +34,6 @@ ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service) {
     place.database = fromLibpq(PQdb(conn));
   }
   return place;
-}
-
-ServerPlace currentServerPlace() {
-  const QMutexLocker locked(&placeLock);
-  return current;
-}
-
-void noteServerPlace(const ServerPlace& place) {
-  const QMutexLocker locked(&placeLock);
-  current = place;
 }
 
 }  // namespace pelorin

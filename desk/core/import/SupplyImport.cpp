@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "desk/core/archive/ArchiveConnection.h"
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
