@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include "desk/core/archive/ArchiveErrorCode.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
 
@@ -43,12 +44,20 @@ ServerFault::Kind kindOf(const QString& state) {
   return ServerFault::Kind::Other;
 }
 
+ServerPlace placeOfConnection(const QString& service, PGconn* conn) {
+  ServerPlace place;
+  place.service = service;
+  if (conn) {
+    place.host = fromLibpq(PQhost(conn));
+    place.database = fromLibpq(PQdb(conn));
+  }
+  return place;
+}
+
 ServerFault faultOf(const QString& service, PGconn* conn) {
   ServerFault fault;
-  fault.place.service = service;
+  fault.place = placeOfConnection(service, conn);
   if (!conn) return fault;
-  fault.place.host = fromLibpq(PQhost(conn));
-  fault.place.database = fromLibpq(PQdb(conn));
   fault.user = fromLibpq(PQuser(conn));
   fault.serverText = fromLibpq(PQerrorMessage(conn));
   fault.sqlState = serverCodeInText(fault.serverText);
@@ -73,6 +82,10 @@ QString someNames(const QStringList& names) {
 }
 
 }  // namespace
+
+ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service) {
+  return placeOfConnection(service, serverHandle(db));
+}
 
 ServerFault diagnoseServerConnection(const QString& service) {
   if (!isServiceName(service)) {

@@ -40,6 +40,9 @@ struct ServerFault {
   QString text() const;
 };
 
+// Where the open connection `db` is, from libpq's own answer.
+ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
+
 // Tries the service once more, as Qt's driver did, and tells why it fails.
 ServerFault diagnoseServerConnection(const QString& service);
 

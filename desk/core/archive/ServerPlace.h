@@ -2,7 +2,6 @@
 // Where a server archive is (the service, its host and database; never a password), as
 // the clerk and the log are told of it. Each connection keeps its own (ConnectionState.h).
 
-#include <QSqlDatabase>
 #include <QString>
 
 namespace pelorin {
@@ -19,8 +18,5 @@ struct ServerPlace {
   // The whole description, the database too.
   QString text() const;
 };
-
-// Where the open connection `db` is, from libpq's own answer.
-ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
 
 }  // namespace pelorin
