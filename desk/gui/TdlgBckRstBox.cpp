@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/frame/DataModule.h"

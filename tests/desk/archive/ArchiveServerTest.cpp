@@ -21,11 +21,11 @@
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveLocks.h"
-#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
 #include "support/CommitCutProxy.h"
 #include "support/TestArchive.h"
 

@@ -16,7 +16,7 @@
 #include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerRestoreMark.h"
-#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/archive/whole/ServerSnapshot.h"
 #include "support/ArchiveRows.h"
 #include "support/TestServer.h"
 

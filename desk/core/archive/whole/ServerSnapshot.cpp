@@ -1,4 +1,4 @@
-#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/archive/whole/ServerSnapshot.h"
 
 #include <QDir>
 #include <QFile>
