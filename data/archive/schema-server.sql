@@ -1,7 +1,7 @@
 -- The desk program's archive on a PostgreSQL server (PelorinMakeArchive --servizio makes it).
 -- The same tables, columns in the same order, keys, indexes, checks and defaults as
--- schema.sql, the archive file's structure, in the server's forms; a test reads both back
--- and fails when they part.
+-- schema.sql, the archive file's structure, in the server's forms, and one table of the
+-- server's own at the end; a test reads both back and fails when they part.
 --
 -- Conventions, where they differ from the file's:
 --  * keys are given by the server and never reused: bigint identity columns, BY DEFAULT so
@@ -272,3 +272,12 @@ CREATE TABLE SOG (
   SUPPL text COLLATE "C"
 );
 CREATE INDEX idx_SOG_NOME_FILE ON SOG (NOME_FILE);
+
+-- The server's own, beside the archive's tables: the mark of the last restore onto the server
+-- (one row, written only by a restore, in its own transaction; none before the first). No
+-- archive file has it and no backup carries it; an archive made before it gets it from
+-- PelorinMakeArchive --servizio, or from its first restore.
+CREATE TABLE RIPRISTINO (
+  RIGA bigint PRIMARY KEY CHECK (RIGA = 1),        -- the one row
+  SEGNO text COLLATE "C" NOT NULL                  -- new at each restore
+);

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/frame/DataModule.h"
@@ -179,11 +179,16 @@ void TdlgBckRstBox::bsalvaClick() {
   finish(backupPage_, backupBar_);
 }
 
+// A restore done closes the window: the desk goes on at once with the archive restored
+// (an archive file is connected again as the window closes). One not done leaves it open,
+// its lines there, to try again or pick another backup.
 void TdlgBckRstBox::bRipristinaClick() {
   if (busy_ || !askRestore(messages_)) return;
   begin(restorePage_, restoreBar_, restoreLog_);
-  runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_), clock_);
+  const bool restored =
+      runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_), clock_);
   finish(restorePage_, restoreBar_);
+  if (restored) accept();
 }
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/frame/DataModule.h"

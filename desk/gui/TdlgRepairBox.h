@@ -6,9 +6,9 @@
 
 #include <QDialog>
 
-#include "desk/core/archive/ArchiveOffline.h"
-#include "desk/core/archive/ArchiveRepair.h"
-#include "desk/core/archive/TableRepair.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
+#include "desk/core/archive/whole/TableRepair.h"
 #include "desk/core/context/Messages.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "desk/core/archive/ArchiveRepair.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
 
 class QLabel;
 class QProgressBar;

@@ -4,8 +4,9 @@
 // A file is written under a temporary name and renamed at the end; on a server everything
 // is made in one transaction. Either way a failure leaves nothing behind, and the rows of an
 // existing archive are never touched: a server archive made by an earlier version only gets
-// the indexes it lacks. The server is reached through a libpq service: no password
-// passes through here (libpq's password file, or the server's own authentication).
+// the indexes and the restore mark's table it lacks. The server is reached through a libpq
+// service: no password passes through here (libpq's password file, or the server's own
+// authentication).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -127,29 +128,36 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int
   return made;
 }
 
-// The indexes of this version that an existing archive lacks, in one transaction.
-int updateIndexes(const QSqlDatabase& db, const QString& service) {
+// What an existing archive of an earlier version lacks (the restore mark's table, this
+// version's indexes), in one transaction.
+int updateArchive(const QSqlDatabase& db, const QString& service) {
   const auto refused = [&](const QSqlError& error) {
     return failed(
         QStringLiteral("Il database del servizio %1 contiene già l'archivio, ma non è stato possibile "
-                       "aggiornarne gli indici: %2\nI dati dell'archivio non sono stati toccati. "
+                       "aggiornarlo: %2\nI dati dell'archivio non sono stati toccati. "
                        "Eseguire di nuovo il comando quando le postazioni non scrivono nell'archivio, "
                        "con un ruolo proprietario delle sue tabelle.")
             .arg(quoted(service), error.text()));
   };
   QStringList made;
+  bool markMade = false;
   pelorin::ArchiveTransaction updating(db);
   if (!updating.begin()) return refused(updating.error());
+  if (const QSqlError error = pelorin::addRestoreMarkTable(db, &markMade); error.isValid())
+    return refused(error);
   if (const QSqlError error = pelorin::updateServerIndexes(db, &made); error.isValid()) return refused(error);
   if (updating.commit() != pelorin::ArchiveWrite::Done) return refused(updating.error());
-  if (made.isEmpty())
+  QStringList added;
+  if (markMade) added << QStringLiteral("la tabella %1").arg(pelorin::restoreMarkTableName());
+  if (!made.isEmpty()) added << QStringLiteral("gli indici ") + made.join(QStringLiteral(", "));
+  if (added.isEmpty())
     std::fprintf(stderr, "Il database del servizio %s contiene già l'archivio: non viene toccato.\n",
                  qPrintable(quoted(service)));
   else
     std::printf(
-        "Il database del servizio %s contiene già l'archivio: aggiunti gli indici %s, i dati "
-        "non sono stati toccati.\n",
-        qPrintable(quoted(service)), qPrintable(made.join(QStringLiteral(", "))));
+        "Il database del servizio %s contiene già l'archivio: %s %s, i dati non sono stati toccati.\n",
+        qPrintable(quoted(service)), markMade && made.isEmpty() ? "aggiunta" : "aggiunti",
+        qPrintable(added.join(QStringLiteral(" e "))));
   return 0;
 }
 
@@ -158,7 +166,7 @@ int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& 
   if (const QSqlError error = pelorin::findServerTables(db, &found); error.isValid())
     return failed(QStringLiteral("Impossibile leggere il database del servizio %1: %2")
                       .arg(quoted(service), error.text()));
-  if (found.wholeArchive()) return updateIndexes(db, service);
+  if (found.wholeArchive()) return updateArchive(db, service);
   if (!found.empty()) return refuseFound(service, found);
   int rows = 0;
   bool unknown = false;

@@ -12,6 +12,8 @@
 #include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveStranded.h"
+#include "desk/core/archive/ArchiveWaits.h"
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSchema.h"
@@ -32,14 +34,14 @@ Archive::Archive(const QString& file)
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
   db_.setDatabaseName(file_);
   // Another copy of the program may be writing: wait for it rather than fail at once.
-  setBusyTimeout(5000);
+  setBusyTimeout(int(kFileBusyWait.count()));
 }
 
 Archive::Archive(const Service& service)
     : kind_(ArchiveKind::Server), service_(service.name), connection_(newConnectionName()) {
   // A name that is no service's makes no connection: open() says why.
   db_ = addServiceConnection(service_, connection_);
-  place_.service = service_;
+  if (ConnectionState* state = connectionState(db_)) state->setPlace({service_, {}, {}});
 }
 
 void Archive::setBusyTimeout(int milliseconds) {
@@ -49,8 +51,7 @@ void Archive::setBusyTimeout(int milliseconds) {
 
 Archive::~Archive() {
   close();
-  forgetConnection(db_);
-  forgetRestoreMarks(db_);
+  forgetConnectionState(db_);
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(connection_);
 }
@@ -105,37 +106,38 @@ Outcome Archive::openServer() {
   }
   if (!db_.isValid() || !db_.open()) {
     const ServerFault fault = diagnoseServerConnection(service_);
-    place_ = fault.place;
+    if (ConnectionState* state = connectionState(db_)) state->setPlace(fault.place);
     logArchiveError(
         QSqlError(QString(), fault.serverText, QSqlError::ConnectionError, fault.sqlState),
         QStringLiteral("Collegamento con il server dell'archivio non riuscito (%1)").arg(fault.place.text()));
     return Outcome::failure(fault.text());
   }
   keepCodesInTexts(db_);
-  place_ = serverPlaceOf(db_, service_);
-  noteServerPlace(place_);
+  ConnectionState* state = connectionState(db_);
+  state->setPlace(serverPlaceOf(db_, service_));
   Outcome ready = checkServerTables();
   if (ready) ready = holdServer();
   if (!ready) {
     db_.close();
     return ready;
   }
-  pelorin::setAfterReconnect(db_, [this](const QSqlDatabase& db) { return holdAgain(db); });
+  state->setAfterReconnect([this](const QSqlDatabase& db) { return holdAgain(db); });
   return Outcome::success();
 }
 
 Outcome Archive::holdServer() {
   const ArchiveLocks::Answer held = ArchiveLocks(db_).holdArchive();
   if (!held) {
-    logArchiveError(held.error,
-                    QStringLiteral("Archivio sul server non tenuto (%1): %2").arg(place_.text(), held.cause));
+    logArchiveError(
+        held.error,
+        QStringLiteral("Archivio sul server non tenuto (%1): %2").arg(place().text(), held.cause));
     return Outcome::failure(held.message);
   }
   QString mark;
   if (const QSqlError error = readRestoreMark(db_, &mark); error.isValid())
     return Outcome::failure(QStringLiteral("Impossibile leggere l'archivio sul server (%1):\r%2")
-                                .arg(place_.text(), asSentences(archiveFailureCause(error))));
-  knowRestoreMark(db_, mark);
+                                .arg(place().text(), asSentences(archiveFailureCause(error))));
+  connectionState(db_)->knowRestoreMark(mark);
   return Outcome::success();
 }
 
@@ -150,7 +152,8 @@ QSqlError Archive::holdAgain(const QSqlDatabase& db) {
   if (!held) return held.error;
   QString mark;
   if (const QSqlError error = readRestoreMark(db, &mark); error.isValid()) return error;
-  if (!restoreMarkKnown(db, mark)) {
+  ConnectionState* state = connectionState(db);
+  if (!state->restoreMarkKnown(mark)) {
     if (whenReplaced_) whenReplaced_();
     return layerRefusal(
         QStringLiteral("un altro utente ha ripristinato l'archivio dei dati mentre questo programma era "
@@ -159,8 +162,8 @@ QSqlError Archive::holdAgain(const QSqlDatabase& db) {
         QStringLiteral("archivio ripristinato da un altro utente mentre la sessione era chiusa (ora: %1)")
             .arg(mark.isEmpty() ? QStringLiteral("nessun segno") : mark));
   }
-  knowRestoreMark(db, mark);
-  return afterReconnect_ ? afterReconnect_(db) : QSqlError();
+  state->knowRestoreMark(mark);
+  return {};
 }
 
 Outcome Archive::checkServerTables() {
@@ -168,11 +171,11 @@ Outcome Archive::checkServerTables() {
   if (const QSqlError error = findServerTables(db_, &found); error.isValid())
     return Outcome::failure(
         QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
-            .arg(place_.text(), asSentences(archiveFailureCause(error))));
-  const QString problem = serverTablesProblem(found, place_);
+            .arg(place().text(), asSentences(archiveFailureCause(error))));
+  const QString problem = serverTablesProblem(found, place());
   if (problem.isEmpty()) return checkServerPrivileges();
   logArchiveError({}, QStringLiteral("Tabelle trovate sul server dell'archivio (%1): %2; mancanti: %3")
-                          .arg(place_.text(), QStringList(found.archive + found.others).join(u' '),
+                          .arg(place().text(), QStringList(found.archive + found.others).join(u' '),
                                found.missing.join(u' ')));
   return Outcome::failure(problem);
 }
@@ -185,25 +188,27 @@ Outcome Archive::checkServerPrivileges() {
   if (const QSqlError error = findUnchangeableTables(db_, &unchangeable, &role); error.isValid())
     return Outcome::failure(
         QStringLiteral("Impossibile leggere i permessi dell'utente sull'archivio sul server (%1):\r%2")
-            .arg(place_.text(), asSentences(archiveFailureCause(error))));
+            .arg(place().text(), asSentences(archiveFailureCause(error))));
   if (unchangeable.isEmpty()) return Outcome::success();
   logArchiveError({}, QStringLiteral("Tabelle dell'archivio che l'utente %1 non può modificare (%2): %3")
-                          .arg(role, place_.text(), unchangeable.join(u' ')));
+                          .arg(role, place().text(), unchangeable.join(u' ')));
   return Outcome::failure(
       QStringLiteral(
           "Il server dell'archivio (%1) permette all'utente \"%2\" solo di leggere "
           "l'archivio: non può registrarvi forniture, trasmissioni né esiti.\rPer avere il permesso "
           "di modificare l'archivio, rivolgersi a chi gestisce il server dell'archivio.")
-          .arg(place_.named(), role));
+          .arg(place().named(), role));
 }
 
 QString Archive::description() const {
   if (kind_ == ArchiveKind::File) return QDir::toNativeSeparators(file_);
-  return QStringLiteral("sul server (%1)").arg(place_.text());
+  return QStringLiteral("sul server (%1)").arg(place().text());
 }
 
-void Archive::setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> hook) {
-  afterReconnect_ = std::move(hook);
+ServerPlace Archive::place() const {
+  if (kind_ == ArchiveKind::File) return {};
+  const ConnectionState* state = connectionState(db_);
+  return state ? state->place() : ServerPlace{service_, {}, {}};
 }
 
 void Archive::setWhenReplaced(std::function<void()> heard) { whenReplaced_ = std::move(heard); }

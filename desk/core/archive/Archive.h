@@ -1,8 +1,12 @@
 #pragma once
 // The archive, reached through its own QtSql connection: one SQLite file
 // (dati/archivio.db) by default, or a database on a PostgreSQL server named by a libpq
-// service. The program never creates tables; the install step (PelorinMakeArchive)
-// makes them.
+// service. Opening it never makes a table: the install step (PelorinMakeArchive) makes the
+// archive from its structure (SchemaScript.h), as the jobs that write a whole archive file
+// do (the repair's rebuilt file, a backup of the server). What the layer knows of the
+// connection (where the server is, the restore's mark, what follows a reconnect) is its
+// state (ConnectionState.h), which the archive fills as it connects. Every wait of the
+// archive has its bound in ArchiveWaits.h.
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,16 +42,18 @@ class Archive {
   // the archive's (none, some, or others besides); the server's own text goes to the
   // archive's log (setArchiveLogFile).
   // Several desks share the server's archive: its connection holds the archive shared for
-  // as long as it lives (ArchiveLocks), refused while another desk has it alone (a restore),
-  // and reads the restore's mark (ServerRestoreMark.h). Each session that replaces a lost
-  // one takes the hold again and reads the mark again before anything else runs on it:
+  // as long as it lives (ArchiveLocks), refused past kHoldWait while another desk has it
+  // alone (a restore), and reads the restore's mark (ServerRestoreMark.h). Each session
+  // that replaces a lost one takes the hold again and reads the mark again before anything
+  // else runs on it:
   // refused, or the mark changed (another desk restored the archive while this one held
   // nothing), the session is not used, and the statement that needed it fails with the
   // layer's own words (layerRefusal). A changed mark stays so: every later statement is
   // refused the same way, nothing is written on the strength of what was read before.
   Outcome open();
   void close();
-  // How long to wait for another program's lock (the file; takes effect at the next open).
+  // How long to wait for another program's lock (the file, kFileBusyWait unless set; takes
+  // effect at the next open).
   void setBusyTimeout(int milliseconds);
   bool isOpen() const;
 
@@ -60,13 +66,9 @@ class Archive {
   // What the about box and the log name: the file's path, or "sul server (servizio X, host
   // H, database D)" (the host and database as the server answered, once connected).
   QString description() const;
-  // Where the server archive is; nothing for the file.
-  const ServerPlace& place() const { return place_; }
+  // Where the server archive is (its connection's, ConnectionState.h); nothing for the file.
+  ServerPlace place() const;
 
-  // What must be done again each time the server's connection is connected again after
-  // it was lost (ArchiveConnection.h), after the hold and the mark, before anything else
-  // runs on it; its error refuses the connection. Nothing on the file.
-  void setAfterReconnect(std::function<QSqlError(const QSqlDatabase&)> hook);
   // Heard once a session made again finds that another desk restored the archive (its
   // mark changed), before the statement that needed it is refused: the desk's run on
   // what it read before is over.
@@ -89,8 +91,6 @@ class Archive {
   QString service_;
   QString connection_;
   QSqlDatabase db_;
-  ServerPlace place_;
-  std::function<QSqlError(const QSqlDatabase&)> afterReconnect_;
   std::function<void()> whenReplaced_;
 };
 

@@ -3,53 +3,11 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include <QHash>
-#include <QMutex>
-#include <QRegularExpression>
-#include <QSet>
-
+#include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
-#include "desk/core/archive/ServerPlace.h"
 
 namespace pelorin {
-
-namespace {
-
-QMutex stateLock;
-QSet<QString> inTransaction;
-QHash<QString, AfterReconnect> afterReconnect;
-
-AfterReconnect hookOf(const QSqlDatabase& db) {
-  const QMutexLocker locked(&stateLock);
-  return afterReconnect.value(db.connectionName());
-}
-
-}  // namespace
-
-bool transactionOpen(const QSqlDatabase& db) {
-  const QMutexLocker locked(&stateLock);
-  return inTransaction.contains(db.connectionName());
-}
-
-void markTransaction(const QSqlDatabase& db, bool open) {
-  const QMutexLocker locked(&stateLock);
-  if (open)
-    inTransaction.insert(db.connectionName());
-  else
-    inTransaction.remove(db.connectionName());
-}
-
-void setAfterReconnect(const QSqlDatabase& db, AfterReconnect hook) {
-  const QMutexLocker locked(&stateLock);
-  afterReconnect.insert(db.connectionName(), std::move(hook));
-}
-
-void forgetConnection(const QSqlDatabase& db) {
-  const QMutexLocker locked(&stateLock);
-  inTransaction.remove(db.connectionName());
-  afterReconnect.remove(db.connectionName());
-}
 
 bool connectionLost(const QSqlDatabase& db, const QSqlError& error) {
   if (!isServer(db)) return false;
@@ -127,11 +85,6 @@ void keepCodesInTexts(const QSqlDatabase& db) {
   if (PGconn* conn = serverHandle(db)) PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
 }
 
-QString serverCodeInText(const QString& text) {
-  static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
-  return code.match(text).captured(1);
-}
-
 QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error) {
   if (!error.isValid() || !error.nativeErrorCode().isEmpty() || !connectionLost(db, error)) return error;
   const QString told = serverCodeInText(error.databaseText());
@@ -148,7 +101,7 @@ QSqlError reconnectArchive(QSqlDatabase db) {
   struct Done {
     ~Done() { reconnecting = false; }
   } done;
-  const QString where = QStringLiteral(" (%1)").arg(currentServerPlace().text());
+  const QString where = QStringLiteral(" (%1)").arg(placeOf(db).text());
   db.close();
   if (!db.open()) {
     const QSqlError lost(db.lastError().driverText(), db.lastError().databaseText(),
@@ -157,8 +110,8 @@ QSqlError reconnectArchive(QSqlDatabase db) {
     return lost;
   }
   keepCodesInTexts(db);
-  if (const AfterReconnect hook = hookOf(db)) {
-    if (const QSqlError refused = hook(db); refused.isValid()) {
+  if (const ConnectionState* state = connectionState(db)) {
+    if (const QSqlError refused = state->afterReconnect(db); refused.isValid()) {
       logArchiveError(
           refused, QStringLiteral("Collegamento con il server dell'archivio ripreso, ma rifiutato") + where);
       db.close();

@@ -1,28 +1,18 @@
 #pragma once
-// What the archive layer keeps for each connection to a server archive, and the one way
-// it is connected again. A server ends a connection when it restarts; the connection
-// found lost between two actions is connected again once, before the next statement
-// outside a transaction or the next transaction: its loss cost nothing. Inside a
-// transaction it never is: the server rolled the transaction back, and the work that
-// ran in it fails as a whole.
+// The one way a connection to a server archive is connected again, and how its loss is
+// told. A server ends a connection when it restarts; the connection found lost between
+// two actions is connected again once, before the next statement outside a transaction
+// or the next transaction: its loss cost nothing. Inside a transaction it never is: the
+// server rolled the transaction back, and the work that ran in it fails as a whole.
+// What the layer keeps for each connection (its transaction, what its archive does again
+// after a reconnect) is its state (ConnectionState.h).
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <functional>
+
+#include "desk/core/archive/ConnectionState.h"
 
 namespace pelorin {
-
-// Whether a transaction of the layer (ArchiveTransaction) is open on `db`'s connection.
-bool transactionOpen(const QSqlDatabase& db);
-void markTransaction(const QSqlDatabase& db, bool open);
-
-// What must be done on the connection again as soon as it is connected again, before
-// anything else runs on it (the session's own state on the server); its error refuses
-// the connection.
-using AfterReconnect = std::function<QSqlError(const QSqlDatabase&)>;
-void setAfterReconnect(const QSqlDatabase& db, AfterReconnect hook);
-// The connection's state forgotten (its archive goes).
-void forgetConnection(const QSqlDatabase& db);
 
 // Whether `error`, met on `db`, says that the server's connection is gone: the server
 // ended it or is shutting down, it dropped, or Qt's driver already closed it. Never on
@@ -46,19 +36,17 @@ QSqlError connectionClosedError(const QString& state = QString());
 
 // The server's texts on `db`'s connection carry its code after their severity
 // ("FATALE:  57P01: ..."): where the connection ends with the answer, libpq keeps only
-// the text, and the code is read from it.
+// the text, and the code is read from it (serverCodeInText, ArchiveErrorCode.h).
 void keepCodesInTexts(const QSqlDatabase& db);
-// The server's code in such a text; empty when it holds none.
-QString serverCodeInText(const QString& text);
 
 // `error` met on `db`, with the code the server gave in its text (its shutdown notice), or
 // else with the code of a lost connection (08006), where the driver gave none and the
 // connection is gone: the cause is told in words, never as an archive error without any.
 QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error);
 
-// Opens the server connection again (the old one closed first) and does what must be
-// done after it; the error when that fails (a connection error naming the server), the
-// libpq text in the archive's log.
+// Opens the server connection again (the old one closed first) and does what its archive
+// does after it (ConnectionState::afterReconnect); the error when that fails (a connection
+// error naming the server), the libpq text in the archive's log.
 QSqlError reconnectArchive(QSqlDatabase db);
 
 // Whether a statement may be sent on `db` now: connected, or connected again when the

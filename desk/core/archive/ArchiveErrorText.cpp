@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
-#include "desk/core/archive/ServerPlace.h"
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
@@ -76,7 +76,7 @@ const QString kIfRepeated = QStringLiteral("; se il problema si ripete, ") + kWh
 // article as a preposition takes it ("il", "sul", "dal"). The server has this one name in
 // every text, and its administrator is "chi gestisce il server dell'archivio".
 QString theServer(const char* article = "il") {
-  const ServerPlace place = currentServerPlace();
+  const ServerPlace place = placeInTexts();
   const QString server = QLatin1String(article) + QStringLiteral(" server dell'archivio");
   return place.known() ? server + QStringLiteral(" (%1)").arg(place.named()) : server;
 }
@@ -238,8 +238,7 @@ QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice) {
   if (isArchiveDamage(archiveErrorCode(error))) ArchiveDamageWatch::told();
   // The clerk reads the cause; the log keeps the server's own words.
   if (isServerError(error))
-    logArchiveError(error,
-                    QStringLiteral("Errore del server dell'archivio (%1)").arg(currentServerPlace().text()));
+    logArchiveError(error, QStringLiteral("Errore del server dell'archivio (%1)").arg(placeInTexts().text()));
   return archiveErrorText(error, advice);
 }
 

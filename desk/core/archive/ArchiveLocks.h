@@ -18,13 +18,15 @@
 //   - the turn of a new transmission, which orders two desks creating them
 //     (takeTransmissionsTurn).
 // A try never waits; only the hold (a moment) and the transmissions' turn wait, and only up
-// to their bounds.
+// to their bounds (kHoldWait, kTransmissionsTurnWait: ArchiveWaits.h, with every other wait).
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
 #include <chrono>
+
+#include "desk/core/archive/ArchiveWaits.h"
 
 namespace pelorin {
 
@@ -113,8 +115,8 @@ class ArchiveLocks {
 
   QSqlDatabase db_;
   bool server_ = false;
-  std::chrono::milliseconds turnWait_{10000};
-  std::chrono::milliseconds holdWait_{3000};
+  std::chrono::milliseconds turnWait_{kTransmissionsTurnWait};
+  std::chrono::milliseconds holdWait_{kHoldWait};
 };
 
 }  // namespace pelorin

@@ -1,8 +1,10 @@
 #include "desk/core/archive/ArchiveQuery.h"
 
+#include <QSqlField>
 #include <QVariantList>
 
 #include "desk/core/archive/ArchiveConnection.h"
+#include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
 
@@ -58,6 +60,17 @@ bool ArchiveQuery::run(const QString* sql) {
   if (!query_.prepare(prepared_)) return failed();
   for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));
   return query_.exec() || failed();
+}
+
+QSqlRecord ArchiveQuery::record() const {
+  QSqlRecord row = query_.record();
+  if (!isServer(db_)) return row;
+  for (int i = 0; i < row.count(); ++i) {
+    QSqlField field = row.field(i);
+    field.setName(field.name().toUpper());
+    row.replace(i, field);
+  }
+  return row;
 }
 
 qint64 ArchiveQuery::insertedKey() {

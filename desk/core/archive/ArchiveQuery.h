@@ -65,7 +65,10 @@ class ArchiveQuery {
   QVariant value(const QString& name) const { return query_.value(name); }
   bool isNull(int index) const { return query_.isNull(index); }
   bool isNull(const QString& name) const { return query_.isNull(name); }
-  QSqlRecord record() const { return query_.record(); }
+  // The row as Qt's query gives it, its fields named as the program writes the archive's
+  // names, in upper case: the file keeps them as the statement and the structure write them,
+  // and the server's, folded to lower case, come back in upper case.
+  QSqlRecord record() const;
   int numRowsAffected() const { return query_.numRowsAffected(); }
   QString lastQuery() const { return query_.lastQuery(); }
   void finish() { query_.finish(); }

@@ -13,7 +13,6 @@
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ServerCommitCheck.h"
-#include "desk/core/archive/ServerPlace.h"
 #include "desk/core/context/SystemErrorText.h"
 
 namespace pelorin {
@@ -77,7 +76,7 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
              "interrotto prima che il server rispondesse, e non è stato possibile ricollegarsi per "
              "saperlo.\r%3; se il problema si ripete, far controllare il collegamento con il server da chi "
              "gestisce il server dell'archivio.")
-      .arg(what, currentServerPlace().named(), check);
+      .arg(what, placeInTexts().named(), check);
 }
 
 ArchiveTransaction::~ArchiveTransaction() { rollback(); }

@@ -21,6 +21,10 @@
 // the transaction with it (the server rolls it back): not done. A statement that failed
 // inside it spoils the whole transaction there: its commit is refused, not done, where
 // the server would turn it into a rollback without a word.
+//
+// Its waits are bounded (ArchiveWaits.h): a statement that meets a row another desk holds
+// is refused past kRowLockWait, and a COMMIT without an answer is asked within the commit
+// check's bounds.
 
 #include <QSqlDatabase>
 #include <QSqlError>

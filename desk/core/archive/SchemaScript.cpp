@@ -53,6 +53,8 @@ const QStringList& archiveTableNames() {
   return names;
 }
 
+QString restoreMarkTableName() { return QStringLiteral("RIPRISTINO"); }
+
 namespace {
 Outcome readScript(const QString& schemaFile, QString* script) {
   if (schemaFile.isEmpty()) {

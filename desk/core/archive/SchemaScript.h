@@ -1,6 +1,11 @@
 #pragma once
-// The archive's structure lives in one SQL file (data/archive/schema.sql, built into
-// the program); the install step and the archive repair build a fresh archive from it.
+// The archive's structure, in two SQL files built into the program: the file's
+// (data/archive/schema.sql, here) and the server's, the same tables in the server's forms
+// (data/archive/schema-server.sql, ServerSchema.h); a test reads both archives back and
+// fails where they part. The tables' names stand here once more, by hand: a table added to
+// the scripts is added to these lists too. From the scripts the install step
+// (PelorinMakeArchive) makes the archive, the repair a fresh file the rows go into, and a
+// backup of the server the archive file its rows are copied into.
 
 #include <QList>
 #include <QSqlDatabase>
@@ -16,11 +21,14 @@ namespace pelorin {
 // comment to the end of the line. Empty statements are dropped.
 QStringList splitSqlStatements(const QString& script);
 
-// The archive's tables, in the order the installation defines them.
+// The archive's tables, in the order the scripts make them: the same on both archives,
+// each one's rows carried by every backup and restore, checked at the start.
 const QStringList& archiveTableNames();
+// The server archive's own table beside them: the restore's mark (ServerRestoreMark.h). No
+// archive file has it, no backup carries it, and an archive made before it lacks it.
+QString restoreMarkTableName();
 
-// The installation's structure script, built into the program (the repair makes a
-// fresh archive from it).
+// The file's structure script.
 QString archiveSchema();
 
 // An index as the installation's structure defines it.

@@ -7,19 +7,15 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ServerPlace.h"
+#include "desk/core/archive/ArchiveWaits.h"
+#include "desk/core/archive/ConnectionState.h"
 
 namespace pelorin {
 
 namespace {
 
-// The whole finding out; the time an old session may take to end by itself; the pause
-// between two questions.
-constexpr int kAskingFor = 10000;
-constexpr int kLingeringFor = 1000;
-constexpr int kPause = 50;
 // A server that does not answer the connection is not waited for as long as the system would.
-const QString kConnectTimeout = QStringLiteral("connect_timeout=5");
+const QString kConnectTimeout = QStringLiteral("connect_timeout=%1").arg(kCommitCheckConnectWait.count());
 
 enum class Status { Committed, Aborted, InProgress, Unknown };
 
@@ -39,8 +35,8 @@ Status statusOf(const QSqlDatabase& asking, const QString& xact, QSqlError* erro
 }
 
 Status askUntilKnown(const QSqlDatabase& asking, const ServerTransactionId& id, QSqlError* error) {
-  const QDeadlineTimer deadline(kAskingFor);
-  const QDeadlineTimer lingering(kLingeringFor);
+  const QDeadlineTimer deadline(kCommitCheckWait);
+  const QDeadlineTimer lingering(kLingeringSessionWait);
   bool ended = false;
   for (;;) {
     const Status status = statusOf(asking, id.xact, error);
@@ -50,7 +46,7 @@ Status askUntilKnown(const QSqlDatabase& asking, const ServerTransactionId& id, 
       ended = true;
       continue;
     }
-    QThread::msleep(kPause);
+    QThread::msleep(kCommitCheckPause.count());
   }
 }
 
@@ -78,16 +74,17 @@ bool endLingeringSession(const QSqlDatabase& db, const ServerTransactionId& id) 
   if (!id.known() || !isServer(db)) return false;
   QSqlQuery q(db);
   q.prepare(
-      QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+      QStringLiteral("SELECT pg_terminate_backend(pid, ?) FROM pg_stat_activity "
                      "WHERE pid = ? AND pid <> pg_backend_pid() "
                      "AND backend_xid = CAST(CAST(? AS xid8) AS xid)"));
+  q.addBindValue(qint64(kSessionEndWait.count()));
   q.addBindValue(id.pid);
   q.addBindValue(id.xact);
   return q.exec() && q.next() && q.value(0).toBool();
 }
 
 ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& id) {
-  const QString where = currentServerPlace().text();
+  const QString where = placeOf(db).text();
   const QString name = db.connectionName() + QStringLiteral("-esito-commit");
   Status status = Status::Unknown;
   QSqlError error;

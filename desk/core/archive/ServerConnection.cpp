@@ -3,8 +3,8 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include <QRegularExpression>
-
+#include "desk/core/archive/ArchiveErrorCode.h"
+#include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
 
@@ -34,16 +34,6 @@ PGconn* connectVerbose(const QString& service) {
   return conn;
 }
 
-// The server's code in a verbose error, after its severity and two spaces ("FATALE:  28P01:
-// ..."), wherever libpq puts it: its own words on the socket or host come first ("connection
-// to server on socket ... failed: FATALE:  28P01: ..."). libpq's own errors have none.
-QString sqlStateIn(const QString& text) {
-  static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
-  QString state;
-  for (auto it = code.globalMatch(text); it.hasNext();) state = it.next().captured(1);
-  return state;
-}
-
 ServerFault::Kind kindOf(const QString& state) {
   if (state == QLatin1String("28P01")) return ServerFault::Kind::PasswordRefused;
   if (state.startsWith(QLatin1String("28"))) return ServerFault::Kind::AccessRefused;
@@ -54,15 +44,23 @@ ServerFault::Kind kindOf(const QString& state) {
   return ServerFault::Kind::Other;
 }
 
+ServerPlace placeOfConnection(const QString& service, PGconn* conn) {
+  ServerPlace place;
+  place.service = service;
+  if (conn) {
+    place.host = fromLibpq(PQhost(conn));
+    place.database = fromLibpq(PQdb(conn));
+  }
+  return place;
+}
+
 ServerFault faultOf(const QString& service, PGconn* conn) {
   ServerFault fault;
-  fault.place.service = service;
+  fault.place = placeOfConnection(service, conn);
   if (!conn) return fault;
-  fault.place.host = fromLibpq(PQhost(conn));
-  fault.place.database = fromLibpq(PQdb(conn));
   fault.user = fromLibpq(PQuser(conn));
   fault.serverText = fromLibpq(PQerrorMessage(conn));
-  fault.sqlState = sqlStateIn(fault.serverText);
+  fault.sqlState = serverCodeInText(fault.serverText);
   if (PQstatus(conn) == CONNECTION_OK) return fault;  // it answers now: Other
   if (PQconnectionNeedsPassword(conn))
     fault.kind = ServerFault::Kind::PasswordMissing;
@@ -84,6 +82,10 @@ QString someNames(const QStringList& names) {
 }
 
 }  // namespace
+
+ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service) {
+  return placeOfConnection(service, serverHandle(db));
+}
 
 ServerFault diagnoseServerConnection(const QString& service) {
   if (!isServiceName(service)) {

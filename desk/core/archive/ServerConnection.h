@@ -1,8 +1,10 @@
 #pragma once
 // The connection to an archive on a PostgreSQL server, as the clerk and the log are told
 // of it: why a connection through the service failed, on which server (ServerPlace.h),
-// found out by libpq itself: the libpq texts are in the server's language, so they are
-// never read, only logged; and a database whose tables are not the archive's.
+// found out by libpq itself and by the server's code (SQLSTATE); libpq's texts are in the
+// server's language, so only that code is read out of them (serverCodeInText,
+// ArchiveErrorCode.h), and the texts themselves go to the log; and a database whose tables
+// are not the archive's.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -37,6 +39,9 @@ struct ServerFault {
   // The clerk's text: what happened, on which service and host, what to do.
   QString text() const;
 };
+
+// Where the open connection `db` is, from libpq's own answer.
+ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
 
 // Tries the service once more, as Qt's driver did, and tells why it fails.
 ServerFault diagnoseServerConnection(const QString& service);

@@ -7,7 +7,7 @@
 #include <QSqlDriver>
 #include <cmath>
 
-#include "desk/core/archive/ArchiveConnection.h"
+#include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
@@ -89,7 +89,7 @@ bool ServerCopy::fail(const QString& text, const QString& state) {
     errorText_ = text.trimmed();
     sqlState_ = state;
     // The connection gone with the answer: the server's code (a full disk's, its shutdown
-    // notice) is in its text alone (keepCodesInTexts).
+    // notice) is in its text alone (keepCodesInTexts, ArchiveConnection.h).
     if (sqlState_.isEmpty() && conn_ && PQstatus(conn_) == CONNECTION_BAD) {
       sqlState_ = serverCodeInText(errorText_);
       if (sqlState_.isEmpty()) sqlState_ = QStringLiteral("08006");

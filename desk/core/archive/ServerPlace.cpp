@@ -1,22 +1,8 @@
 #include "desk/core/archive/ServerPlace.h"
 
-#include <libpq-fe.h>
-
 #include <QDir>
-#include <QMutex>
-
-#include "desk/core/archive/ArchiveHandles.h"
 
 namespace pelorin {
-
-namespace {
-
-QMutex placeLock;
-ServerPlace current;
-
-QString fromLibpq(const char* text) { return text ? QString::fromUtf8(text).trimmed() : QString(); }
-
-}  // namespace
 
 QString ServerPlace::named() const {
   QString text = QStringLiteral("servizio \"%1\"").arg(service);
@@ -28,26 +14,6 @@ QString ServerPlace::text() const {
   QString text = named();
   if (!database.isEmpty()) text += QStringLiteral(", database %1").arg(database);
   return text;
-}
-
-ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service) {
-  ServerPlace place;
-  place.service = service;
-  if (PGconn* conn = serverHandle(db)) {
-    place.host = fromLibpq(PQhost(conn));
-    place.database = fromLibpq(PQdb(conn));
-  }
-  return place;
-}
-
-ServerPlace currentServerPlace() {
-  const QMutexLocker locked(&placeLock);
-  return current;
-}
-
-void noteServerPlace(const ServerPlace& place) {
-  const QMutexLocker locked(&placeLock);
-  current = place;
 }
 
 }  // namespace pelorin

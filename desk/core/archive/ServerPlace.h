@@ -1,8 +1,7 @@
 #pragma once
 // Where a server archive is (the service, its host and database; never a password), as
-// the clerk and the log are told of it, and the one this program is connected to.
+// the clerk and the log are told of it. Each connection keeps its own (ConnectionState.h).
 
-#include <QSqlDatabase>
 #include <QString>
 
 namespace pelorin {
@@ -19,13 +18,5 @@ struct ServerPlace {
   // The whole description, the database too.
   QString text() const;
 };
-
-// Where the open connection `db` is, from libpq's own answer.
-ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
-
-// The server archive this program is connected to, named by the messages that tell a
-// fault of its connection; noted when the archive opens.
-ServerPlace currentServerPlace();
-void noteServerPlace(const ServerPlace& place);
 
 }  // namespace pelorin

@@ -1,13 +1,18 @@
 #pragma once
 // The mark a restore onto the server leaves in the archive, changed in the very transaction
-// that replaces the rows: the comment of the table PACCHETTI, new at each restore. A desk
-// reads it when it connects and again each time the layer connects it again (Archive.h): a
-// desk whose session ended, and its hold on the archive with it, so learns whether another
-// desk restored the archive meanwhile, before anything of its next action runs.
+// that replaces the rows: the one row of the server's own table RIPRISTINO (SchemaScript.h),
+// new at each restore. A desk reads it when it connects and again each time the layer
+// connects it again (Archive.h): a desk whose session ended, and its hold on the archive with
+// it, so learns whether another desk restored the archive meanwhile, before anything of its
+// next action runs. Which marks a connection takes for its archive's own is its state
+// (ConnectionState.h).
 //
-// A comment is no structure: archives made before it carry none (read as an empty mark),
-// and the tables and columns the start and the install check stay as they are. Changing it
-// takes the tables' owner, the role that made them, as the archive's setup asks.
+// Only the program writes there: nothing an administrator's tools do to the archive's tables
+// (a comment, a new index) is taken for a restore. An archive made before the table reads as
+// one never restored (an empty mark) and keeps working; the install tool adds the table
+// (PelorinMakeArchive --servizio), and a restore onto such an archive makes it inside its own
+// transaction, as the role that owns the archive's tables may: a role that may not sees the
+// restore refused whole.
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,17 +20,11 @@
 
 namespace pelorin {
 
-// The archive's mark as the server holds it now (inside a transaction, as that sees it).
+// The archive's mark as the server holds it now (inside a transaction, as that sees it);
+// empty before the first restore, or without the table.
 QSqlError readRestoreMark(const QSqlDatabase& db, QString* mark);
-// A new mark, inside the replace's transaction: it goes or stays with the replace.
-QSqlError changeRestoreMark(const QSqlDatabase& db);
-
-// The marks the connection `db` takes for the archive it works on: the one read when it
-// connected (knowRestoreMark replaces them), and a mark its own restore left. A restore whose
-// commit got no answer leaves either the old mark or its own (alsoKnowRestoreMark).
-void knowRestoreMark(const QSqlDatabase& db, const QString& mark);
-void alsoKnowRestoreMark(const QSqlDatabase& db, const QString& mark);
-bool restoreMarkKnown(const QSqlDatabase& db, const QString& mark);
-void forgetRestoreMarks(const QSqlDatabase& db);
+// A new mark, inside the replace's transaction (the table made first where it is missing): it
+// goes or stays with the replace. The new mark in `mark`.
+QSqlError changeRestoreMark(const QSqlDatabase& db, QString* mark);
 
 }  // namespace pelorin

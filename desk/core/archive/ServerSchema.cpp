@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include "desk/core/archive/ArchiveWaits.h"
 #include "desk/core/archive/SchemaScript.h"
 
 namespace pelorin {
@@ -19,9 +20,10 @@ QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found) {
     return q.lastError();
   QStringList ours;
   for (const QString& table : archiveTableNames()) ours << table.toLower();
+  const QString mark = restoreMarkTableName().toLower();
   while (q.next()) {
     const QString name = q.value(0).toString();
-    (ours.contains(name) ? found->archive : found->others) << name;
+    if (name != mark) (ours.contains(name) ? found->archive : found->others) << name;
   }
   for (const QString& table : ours)
     if (!found->archive.contains(table)) found->missing << table;
@@ -58,6 +60,31 @@ QSqlError createServerTables(const QSqlDatabase& db) {
   return QSqlError();
 }
 
+QSqlError findRestoreMarkTable(const QSqlDatabase& db, bool* found) {
+  QSqlQuery q(db);
+  q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
+  q.addBindValue(restoreMarkTableName().toLower());
+  if (!q.exec() || !q.next()) return q.lastError();
+  *found = q.value(0).toBool();
+  return QSqlError();
+}
+
+QSqlError addRestoreMarkTable(const QSqlDatabase& db, bool* made) {
+  *made = false;
+  bool found = false;
+  if (const QSqlError error = findRestoreMarkTable(db, &found); error.isValid() || found) return error;
+  static const QRegularExpression create(
+      QStringLiteral(R"(^CREATE\s+TABLE\s+%1\s*\()").arg(restoreMarkTableName()),
+      QRegularExpression::CaseInsensitiveOption);
+  QSqlQuery q(db);
+  for (const QString& statement : splitSqlStatements(archiveServerSchema())) {
+    if (!create.match(statement).hasMatch()) continue;
+    if (!q.exec(statement)) return q.lastError();
+    *made = true;
+  }
+  return QSqlError();
+}
+
 QSqlError updateServerIndexes(const QSqlDatabase& db, QStringList* made) {
   made->clear();
   static const QRegularExpression index(
@@ -66,7 +93,9 @@ QSqlError updateServerIndexes(const QSqlDatabase& db, QStringList* made) {
   // Compared as the server writes an index back: lower case, single spaces.
   const auto columns = [](const QString& list) { return list.simplified().toLower(); };
   QSqlQuery q(db);
-  if (!q.exec(QStringLiteral("SET LOCAL lock_timeout = '10s'"))) return q.lastError();
+  q.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
+  q.addBindValue(QStringLiteral("%1ms").arg(kSchemaWait.count()));
+  if (!q.exec()) return q.lastError();
   for (const QString& statement : splitSqlStatements(archiveServerSchema())) {
     const QRegularExpressionMatch m = index.match(statement);
     if (!m.hasMatch()) continue;

@@ -15,6 +15,8 @@ QString archiveServerSchema();
 
 // The tables (and views) of the schema the archive's tables are made in, the first of the
 // connection's search path, set against the archive's own. Names in lower case, sorted.
+// The server's own table beside them (the restore's mark, SchemaScript.h) is neither the
+// archive's nor another's: there or not, nothing is told of it.
 struct ServerTables {
   QStringList archive;  // the archive's tables found
   QStringList missing;  // the archive's tables not found
@@ -37,12 +39,20 @@ QSqlError findUnchangeableTables(const QSqlDatabase& db, QStringList* tables, QS
 // a failure leaves its rollback to the caller. The server's error, none when done.
 QSqlError createServerTables(const QSqlDatabase& db);
 
+// Whether the archive has the restore mark's table (an archive made before it has none),
+// as the connection's search path finds it; the server's error, none when done.
+QSqlError findRestoreMarkTable(const QSqlDatabase& db, bool* found);
+// Makes the restore mark's table as the structure gives it, where the archive lacks it,
+// inside the transaction the caller holds; whether it was made in `made`. The server's
+// error, none when done (a role that may not make tables is refused).
+QSqlError addRestoreMarkTable(const QSqlDatabase& db, bool* made);
+
 // Makes again, inside the transaction the caller holds, every index of the structure that
 // the archive lacks or holds on other columns (an archive made by an earlier version, whose
 // lists and searches then read more than they need); their names, as the script writes
 // them, go to `made`. Rows are not touched. A table takes no writes while its index is
-// made, and a desk's write still open holds the making back: after 10 seconds of waiting
-// the server refuses it (55P03). The server's error, none when done.
+// made, and a desk's write still open holds the making back: past kSchemaWait
+// (ArchiveWaits.h) the server refuses it (55P03). The server's error, none when done.
 QSqlError updateServerIndexes(const QSqlDatabase& db, QStringList* made);
 
 }  // namespace pelorin

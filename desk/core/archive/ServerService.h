@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
+#include "desk/core/archive/ArchiveWaits.h"
 
 namespace pelorin {
 
@@ -24,14 +24,10 @@ QStringList serviceFiles();
 // libpq itself decides where the service lies.
 bool serviceDefined(const QString& name);
 
-// How long a statement waits for a row another session holds (a desk with a document's
-// outcome open, another's write), on every connection of the archive: the server then
-// refuses it (SQLSTATE 55P03) and its transaction is undone.
-inline constexpr std::chrono::milliseconds kRowLockWait{5000};
-
 // A connection of Qt's PostgreSQL driver under `connectionName`, set to connect through
-// the service, with the wait for a held row bounded (kRowLockWait); not opened. Invalid when the driver is
-// missing or `service` is no service name (then nothing is added).
+// the service, with the wait for a held row bounded (kRowLockWait, ArchiveWaits.h); not
+// opened. Invalid when the driver is missing or `service` is no service name (then nothing
+// is added).
 QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName);
 
 }  // namespace pelorin

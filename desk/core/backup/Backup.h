@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QString>
 
-#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/backup/BackupJob.h"
 #include "desk/core/context/Messages.h"
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/backup/BackupJob.h"
 #include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/Messages.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/archive/whole/ServerSnapshot.h"
 #include "desk/core/backup/WorkFolder.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/Wait.h"

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "desk/core/archive/ArchiveKeeping.h"
-#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/archive/whole/ServerSnapshot.h"
 #include "desk/core/backup/ServerBackup.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"

@@ -7,7 +7,7 @@
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveStranded.h"
-#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/archive/whole/ArchiveWholeCheck.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"

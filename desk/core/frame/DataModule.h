@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/ProgramClock.h"
 #include "desk/core/frame/DeskSettings.h"

@@ -10,12 +10,11 @@
 #include <optional>
 
 #include "desk/core/archive/ArchiveConnection.h"
-#include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ArchiveTables.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/SystemErrorText.h"

@@ -106,10 +106,8 @@ SubjectSheet::Collected SubjectSheet::collect(qint64 idSog, SubjectSheetData& da
   while (parcels.next()) {
     RtfValues row;
     const QSqlRecord record = parcels.record();
-    // The sheet's markers are the columns' names as the file writes them; the server
-    // gives them in lower case.
-    for (int i = 0; i < record.count(); ++i)
-      row.insert(record.fieldName(i).toUpper(), fieldText(record.value(i)));
+    // The sheet's markers are the columns' names.
+    for (int i = 0; i < record.count(); ++i) row.insert(record.fieldName(i), fieldText(record.value(i)));
     const qint64 codTer = record.value(QStringLiteral("COD_TER")).toLongLong();
     const Right* first = nullptr;
     for (const Right& r : held)

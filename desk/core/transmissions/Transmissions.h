@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveWaits.h"
 #include "desk/core/context/Outcome.h"
 #include "desk/core/context/ProgramClock.h"
 
@@ -34,7 +35,8 @@ class Transmissions {
   explicit Transmissions(DeskContext& ctx, Clock clock = {});
 
   void setProgress(Progress progress) { progress_ = std::move(progress); }
-  // How long a new transmission waits for another desk's to be recorded.
+  // How long a new transmission waits for another desk's to be recorded (kTransmissionsTurnWait
+  // by default).
   void setTurnWait(std::chrono::milliseconds wait) { turnWait_ = wait; }
 
   // "Crea nuova trasmissione". Every outcome is told to the user. Returns the
@@ -75,7 +77,7 @@ class Transmissions {
   Clock clock_;
   Progress progress_;
   bool writing_ = false;
-  std::chrono::milliseconds turnWait_{10000};
+  std::chrono::milliseconds turnWait_{kTransmissionsTurnWait};
 };
 
 }  // namespace pelorin

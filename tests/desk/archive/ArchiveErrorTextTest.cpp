@@ -14,6 +14,7 @@
 #include <zip.h>
 
 #include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/ServerConnection.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
@@ -114,8 +115,11 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
 // The server's classes come to the file's causes where there is one, and name the server
 // (service and host) where the fault is its own; never its own text, which is the log's.
 TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
-  const pelorin::ServerPlace before = pelorin::currentServerPlace();
-  pelorin::noteServerPlace({"archivio", "/srv/pg", "pelorin"});
+  // The texts name the server of the connection placed last.
+  const QString placed = QStringLiteral("placed");
+  QSqlDatabase::addDatabase("QSQLITE", placed);
+  pelorin::connectionState(QSqlDatabase::database(placed, false))
+      ->setPlace({"archivio", "/srv/pg", "pelorin"});
   const QString server = QString::fromUtf8("server dell'archivio (servizio \"archivio\", host /srv/pg)");
   const QString who = QString::fromUtf8("rivolgersi a chi gestisce il server dell'archivio");
   const struct {
@@ -176,7 +180,39 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
     EXPECT_EQ(pelorin::archiveErrorCode(error), -1);
     EXPECT_EQ(archiveErrorText(error), c.text);
   }
-  pelorin::noteServerPlace(before);
+  QSqlDatabase::removeDatabase(placed);
+  EXPECT_FALSE(pelorin::placeInTexts().known()) << "gone with its connection";
+}
+
+// The server's code read out of libpq's words, where a connection ended with them: the last
+// one where several stand, as the last is what ended the work (the host tried last, the
+// session's end after a statement's error); none in libpq's own words or in the details.
+TEST(ArchiveErrorText, TheServersCodeIsReadOutOfItsLastWords) {
+  const struct {
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: FATALE:  28P01: autenticazione "
+       "con password fallita per l'utente \"pelorin\"",
+       "28P01"},
+      {"connection to server at \"a\" (10.0.0.1), port 5432 failed: FATALE:  57P03: il sistema di "
+       "database si sta avviando\nconnection to server at \"b\" (10.0.0.2), port 5432 failed: FATALE:  "
+       "28000: nessuna voce in pg_hba.conf",
+       "28000"},
+      {"ERRORE:  53100: spazio esaurito sul dispositivo\nFATALE:  57P01: interruzione della connessione "
+       "su comando dell'amministratore\nserver closed the connection unexpectedly",
+       "57P01"},
+      {"PANICO:  53100: scrittura del file \"pg_wal/xlogtemp.9\" non riuscita: spazio esaurito\n"
+       "LOCALIZZAZIONE:  XLogFileInitInternal, xlog.c:2981",
+       "53100"},
+      {"server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally",
+       ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pelorin::serverCodeInText(QString::fromUtf8(c.text)), QString::fromUtf8(c.code));
+  }
 }
 
 // A box's sentences end with a full stop: the cause under "Errore dell'archivio: ", and

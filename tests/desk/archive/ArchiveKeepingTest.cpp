@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/archive/whole/ArchiveWholeCheck.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "support/DamagedArchives.h"
 #include "support/KeptCopies.h"

@@ -1,6 +1,6 @@
 // The archive layer on both archives: a write the archive refuses; and on the server,
-// the session the server ends between two actions (connected again once, the hook run
-// again, the archive's hold taken again or refused in the layer's own words) or inside a
+// the session the server ends between two actions (connected again once, the archive's
+// hold taken again or refused in the layer's own words) or inside a
 // transaction (its work gone, never connected again there), a COMMIT whose answer never
 // came (found out from the server), and the repair that has nothing to do.
 
@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -21,11 +22,11 @@
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveLocks.h"
-#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveQuery.h"
-#include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
 #include "support/CommitCutProxy.h"
 #include "support/TestArchive.h"
 
@@ -89,18 +90,24 @@ TEST_P(ArchiveLayer, AWriteTheArchiveRefusesIsNotDoneWithTheSameCause) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, ArchiveLayer, archiveKinds(), archiveKindName);
 
-// The archive on the server with a count of the times its connection was made again.
+// The archive on the server, and the sessions the layer made again, held the archive on and
+// took into use, as the archive's log tells them.
 struct OnServer {
   TestArchive t{ArchiveKind::Server};
-  int reconnects = 0;
+  QTemporaryDir logs;
+  int forgotten = 0;
 
   OnServer() {
     EXPECT_TRUE(t.ok()) << t.error().toStdString();
-    t.archive().setAfterReconnect([this](const QSqlDatabase& db) {
-      ++reconnects;
-      // The hook runs on the new connection, before anything else.
-      return QSqlQuery(db).exec("SELECT 1") ? QSqlError() : QSqlError("hook", "", QSqlError::UnknownError);
-    });
+    setArchiveLogFile(logs.filePath("pelorin.log"));
+  }
+  ~OnServer() { setArchiveLogFile({}); }
+  int reconnects() const { return madeAgain() - forgotten; }
+  void forgetReconnects() { forgotten = madeAgain(); }
+  int madeAgain() const {
+    QFile log(logs.filePath("pelorin.log"));
+    if (!log.open(QIODevice::ReadOnly)) return 0;
+    return int(QString::fromUtf8(log.readAll()).count("Collegamento con il server dell'archivio ripreso ("));
   }
   qint64 session() { return t.value("SELECT pg_backend_pid()").toLongLong(); }
   // The server ends the archive's session, as a restart of the server does; done once the
@@ -151,10 +158,10 @@ TEST(ArchiveServer, TheSessionEndedBetweenTwoActionsIsConnectedAgainOnceAndTheAc
     ASSERT_TRUE(s.endSession());
     QSqlError error;
     EXPECT_TRUE(c.action(s, &error)) << error.text().toStdString();
-    EXPECT_EQ(s.reconnects, 1);
+    EXPECT_EQ(s.reconnects(), 1);
     EXPECT_NE(s.session(), before);
     EXPECT_TRUE(c.action(s, &error)) << error.text().toStdString();
-    EXPECT_EQ(s.reconnects, 1);
+    EXPECT_EQ(s.reconnects(), 1);
     EXPECT_TRUE(s.t.messages.empty());
   }
 }
@@ -191,7 +198,7 @@ TEST(ArchiveServer, AWriteMeetingARowAnotherSessionHoldsIsRefusedWithinTheBoundA
     ASSERT_TRUE(s.endSession());
     writeTheHeldRow(inTransaction);
   }
-  EXPECT_GE(s.reconnects, 2);
+  EXPECT_GE(s.reconnects(), 2);
   ASSERT_TRUE(holder.exec("ROLLBACK"));
   EXPECT_EQ(s.t.value("SELECT count(*) FROM COMUNI WHERE CODICE = 'Z903'").toInt(), 0);
 }
@@ -213,7 +220,7 @@ TEST(ArchiveServer, TheSessionEndedInsideATransactionTakesItsWorkAndIsNotConnect
         EXPECT_FALSE(s.insert("Z902", &error));
       }
       EXPECT_EQ(transaction.commit(), ArchiveWrite::NotDone);
-      EXPECT_EQ(s.reconnects, 0);
+      EXPECT_EQ(s.reconnects(), 0);
       // The server's own notice, told in words, whichever way it reached the desk: the
       // statement's answer, or the last words read before the commit.
       const QSqlError told = statementBetween ? error : transaction.error();
@@ -223,7 +230,7 @@ TEST(ArchiveServer, TheSessionEndedInsideATransactionTakesItsWorkAndIsNotConnect
           << told.text().toStdString();
     }
     EXPECT_EQ(s.comuni(), 4);
-    EXPECT_EQ(s.reconnects, 1);
+    EXPECT_EQ(s.reconnects(), 1);
   }
 }
 
@@ -248,7 +255,7 @@ TEST(ArchiveServer, ASessionMadeAgainWhileAnotherDeskHasTheArchiveAloneIsRefused
       "Errore dell'archivio: l'archivio dei dati è in uso da un altro utente, che lo sta usando da solo "
       "(per esempio per un ripristino dei dati): attendere che abbia terminato, poi ripetere "
       "l'operazione.");
-  EXPECT_EQ(s.reconnects, 0) << "the session refused runs nothing more";
+  EXPECT_EQ(s.reconnects(), 0) << "the session refused runs nothing more";
   EXPECT_EQ(s.comuni(), 4);
   EXPECT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();
   EXPECT_EQ(s.comuni(), 5);
@@ -268,7 +275,7 @@ TEST(ArchiveServer, AConnectionThatCannotBeMadeAgainIsToldWithTheServiceAndHost)
   ASSERT_TRUE(s.t.server()->changeService({"host=" + noServer.path()}));
   QSqlError error;
   EXPECT_FALSE(s.insert("Z901", &error));
-  EXPECT_EQ(s.reconnects, 0);
+  EXPECT_EQ(s.reconnects(), 0);
   EXPECT_EQ(archiveWriteOf(error), ArchiveWrite::NotDone);
   const QString told = archiveFailureMessage(error);
   EXPECT_EQ(told,
@@ -279,7 +286,7 @@ TEST(ArchiveServer, AConnectionThatCannotBeMadeAgainIsToldWithTheServiceAndHost)
                 .arg(host));
   ASSERT_TRUE(s.t.server()->changeService({}));
   EXPECT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();
-  EXPECT_EQ(s.reconnects, 1);
+  EXPECT_EQ(s.reconnects(), 1);
 }
 
 // A COMMIT whose session the server ends while it runs (a slow deferred check, ended
@@ -326,7 +333,7 @@ TEST(ArchiveServer, ACommitWhoseSessionTheServerEndedIsFoundNotDone) {
   EXPECT_EQ(written, ArchiveWrite::NotDone) << error.text().toStdString();
   EXPECT_TRUE(connectionLost(s.t.db(), error)) << error.text().toStdString();
   EXPECT_EQ(s.comuni(), 4);  // the server ended it before its commit point
-  EXPECT_EQ(s.reconnects, 1);
+  EXPECT_EQ(s.reconnects(), 1);
 }
 
 // The network cuts the connection exactly at the COMMIT: before it reached the server,
@@ -357,7 +364,7 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
     OnServer s;
     const std::unique_ptr<CommitCutProxy> proxy = s.t.connectThroughCommitCut();
     ASSERT_TRUE(proxy);
-    s.reconnects = 0;
+    s.forgetReconnects();
     proxy->setUnreachable(c.outOfReach, true);
     proxy->cutAtCommit(c.cut);
     QSqlError error;
@@ -393,7 +400,7 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
                 other.next());
     EXPECT_EQ(other.value(0).toInt(), 0);
     EXPECT_EQ(s.comuni(), c.comuni);
-    EXPECT_EQ(s.reconnects, 1);
+    EXPECT_EQ(s.reconnects(), 1);
   }
 }
 
@@ -426,7 +433,7 @@ TEST(ArchiveServer, TheRepairSaysThereIsNothingToRepairAndRepairsNothing) {
   EXPECT_TRUE(report.tables.isEmpty());
   EXPECT_TRUE(s.t.archive().isOpen());
   EXPECT_EQ(s.comuni(), 4);
-  EXPECT_EQ(s.reconnects, 0);
+  EXPECT_EQ(s.reconnects(), 0);
 }
 
 // A backup or restore of the server reads and replaces its rows through the desk's own

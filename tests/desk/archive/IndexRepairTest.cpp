@@ -8,7 +8,7 @@
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/SchemaScript.h"
-#include "desk/core/archive/TableRepair.h"
+#include "desk/core/archive/whole/TableRepair.h"
 #include "support/TestArchive.h"
 
 using pelorin::TableRepair;

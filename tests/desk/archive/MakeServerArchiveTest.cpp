@@ -47,8 +47,9 @@ std::string tablesOf(TestServer& server) {
   return tables.join(", ").toStdString();
 }
 
+// The archive's tables and the server's own beside them.
 std::string archiveTables() {
-  QStringList tables;
+  QStringList tables{pelorin::restoreMarkTableName().toLower()};
   for (const QString& t : pelorin::archiveTableNames()) tables << t.toLower();
   tables.sort();
   return tables.join(", ").toStdString();
@@ -90,31 +91,45 @@ TEST(MakeServerArchive, AnEmptyDatabaseGetsTheArchiveAndItsRegisterAndASecondRun
   EXPECT_EQ(server.count("COMUNI"), 3);
 }
 
-// An archive made by an earlier version, without the count index and with the reference
-// index on fewer columns: a run of the tool makes both as this version does and leaves
-// the rows as they were.
-TEST(MakeServerArchive, AnArchiveOfAnEarlierVersionGetsTheIndexesItLacksAndKeepsItsRows) {
-  TestServer server;
-  ASSERT_TRUE(server.ok());
-  ASSERT_EQ(makeArchive({"--servizio", "archivio", server.comuniList()}).exit, 0);
+// An archive made by an earlier version, without the count index, with the reference
+// index on fewer columns, or without the restore mark's table: a run of the tool makes
+// what it lacks as this version does and leaves the rows as they were.
+TEST(MakeServerArchive, AnArchiveOfAnEarlierVersionGetsTheIndexesAndTheTableItLacksAndKeepsItsRows) {
   const QString indexes = QStringLiteral(
       "SELECT string_agg(pg_get_indexdef(x.indexrelid), E'\\n' ORDER BY i.relname) FROM pg_index x "
       "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = i.relnamespace "
       "WHERE n.nspname = current_schema()");
-  const QString made = server.value(indexes).toString();
-  for (const char* sql : {"DROP INDEX idx_count_UIU", "DROP INDEX idx_UIU_reference",
-                          "CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO)",
-                          "INSERT INTO UIU (ID_PACCHETTO, FOGLIO, NUMERO) VALUES (1, '0012', '00345')"})
-    ASSERT_TRUE(server.exec(sql)) << sql;
+  const QStringList olderIndexes{"DROP INDEX idx_count_UIU", "DROP INDEX idx_UIU_reference",
+                                 "CREATE INDEX idx_UIU_reference ON UIU (FOGLIO, NUMERO, SUBALTERNO)"};
+  const struct {
+    const char* what;
+    QStringList older;
+    QString added;
+  } cases[] = {
+      {"older indexes", olderIndexes, "aggiunti gli indici idx_UIU_reference, idx_count_UIU"},
+      {"no restore mark's table", {"DROP TABLE RIPRISTINO"}, "aggiunta la tabella RIPRISTINO"},
+      {"both", olderIndexes + QStringList{"DROP TABLE RIPRISTINO"},
+       "aggiunti la tabella RIPRISTINO e gli indici idx_UIU_reference, idx_count_UIU"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    ASSERT_TRUE(server.ok());
+    ASSERT_EQ(makeArchive({"--servizio", "archivio", server.comuniList()}).exit, 0);
+    const QString made = server.value(indexes).toString();
+    for (const QString& sql :
+         c.older + QStringList{"INSERT INTO UIU (ID_PACCHETTO, FOGLIO, NUMERO) VALUES (1, '0012', '00345')"})
+      ASSERT_TRUE(server.exec(sql)) << sql.toStdString();
 
-  const ToolRun run = makeArchive({"--servizio", "archivio", server.comuniList()});
-  EXPECT_EQ(run.exit, 0) << run.err.toStdString();
-  EXPECT_EQ(run.out,
-            "Il database del servizio «archivio» contiene già l'archivio: aggiunti gli indici "
-            "idx_UIU_reference, idx_count_UIU, i dati non sono stati toccati.\n");
-  EXPECT_EQ(server.value(indexes).toString(), made);
-  EXPECT_EQ(server.value("SELECT FOGLIO || NUMERO FROM UIU").toString(), "001200345");
-  EXPECT_EQ(server.count("COMUNI"), 4);
+    const ToolRun run = makeArchive({"--servizio", "archivio", server.comuniList()});
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Il database del servizio «archivio» contiene già l'archivio: " + c.added +
+                           ", i dati non sono stati toccati.\n");
+    EXPECT_EQ(server.value(indexes).toString(), made);
+    EXPECT_EQ(tablesOf(server), archiveTables());
+    EXPECT_EQ(server.value("SELECT FOGLIO || NUMERO FROM UIU").toString(), "001200345");
+    EXPECT_EQ(server.count("COMUNI"), 4);
+  }
 }
 
 // Whatever the database holds besides nothing or the whole archive, it is left as it was

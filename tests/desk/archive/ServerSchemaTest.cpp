@@ -1,7 +1,8 @@
 // The archive on a server has the file's structure: both are read back from the databases
 // themselves (the file's pragmas, the server's catalogs) and set side by side, so a change
 // to one script without the other fails here. The server's own count indexes stand aside,
-// each checked against the file's index that counts the same rows.
+// each checked against the file's index that counts the same rows, and so does its own
+// table, the restore's mark.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "support/TestArchive.h"
 #include "support/TestServer.h"
@@ -38,12 +40,14 @@ QStringList fileTables(const QSqlDatabase& db) {
   return column(q);
 }
 
+// The server's tables but its own (the restore's mark), which the file has not.
 QStringList serverTables(const QSqlDatabase& db) {
   QSqlQuery q(db);
-  EXPECT_TRUE(
-      q.exec("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-             "ORDER BY table_name"))
-      << q.lastError().text().toStdString();
+  q.prepare(
+      "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+      "AND table_name <> ? ORDER BY table_name");
+  q.addBindValue(pelorin::restoreMarkTableName().toLower());
+  EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
   return column(q);
 }
 
@@ -165,13 +169,14 @@ struct Archives {
   }
 };
 
-// Every text column of every table, as "table.column".
+// Every text column of every table both archives have, as "table.column".
 QStringList textColumns(const QSqlDatabase& db) {
-  QStringList columns;
   QSqlQuery q(db);
-  EXPECT_TRUE(
-      q.exec("SELECT table_name || '.' || column_name FROM information_schema.columns WHERE table_schema = "
-             "current_schema() AND data_type = 'text' ORDER BY table_name, ordinal_position"));
+  q.prepare(
+      "SELECT table_name || '.' || column_name FROM information_schema.columns WHERE table_schema = "
+      "current_schema() AND data_type = 'text' AND table_name <> ? ORDER BY table_name, ordinal_position");
+  q.addBindValue(pelorin::restoreMarkTableName().toLower());
+  EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
   return column(q);
 }
 
@@ -313,6 +318,28 @@ TEST(ServerSchema, TextSortsAndChangesCaseAsOnTheFile) {
   }
   EXPECT_EQ(text(read(a.file.db(), "SELECT DENOMINAZIONE FROM SOG ORDER BY DENOMINAZIONE").mid(0, 5)),
             text({"0", "Aa", "B", "Z", "_c"}));
+}
+
+// The server's own table holds one mark at most, never empty; the start and the install find
+// an archive with it or without it whole, and nothing besides.
+TEST(ServerSchema, TheRestoreMarksTableHoldsOneMarkAndIsNoStranger) {
+  TestServer server;
+  ASSERT_TRUE(server.ok() && server.makeArchive());
+  for (const char* refused : {"INSERT INTO RIPRISTINO (RIGA, SEGNO) VALUES (2, 'x')",
+                              "INSERT INTO RIPRISTINO (RIGA, SEGNO) VALUES (1, NULL)"})
+    EXPECT_FALSE(QSqlQuery(server.db()).exec(refused)) << refused;
+  ASSERT_TRUE(server.exec("INSERT INTO RIPRISTINO (RIGA, SEGNO) VALUES (1, 'x')"));
+  EXPECT_FALSE(QSqlQuery(server.db()).exec("INSERT INTO RIPRISTINO (RIGA, SEGNO) VALUES (1, 'y')"));
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "an archive made before the table" : "the archive made now");
+    if (dropped) {
+      ASSERT_TRUE(server.exec("DROP TABLE RIPRISTINO"));
+    }
+    pelorin::ServerTables found;
+    ASSERT_FALSE(pelorin::findServerTables(server.db(), &found).isValid());
+    EXPECT_TRUE(found.wholeArchive()) << text(found.others + found.missing);
+    EXPECT_EQ(found.archive.size(), pelorin::archiveTableNames().size());
+  }
 }
 
 TEST(ServerSchema, BuiltInStructureIsTheShippedScript) {

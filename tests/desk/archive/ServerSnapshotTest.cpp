@@ -13,9 +13,10 @@
 #include <functional>
 
 #include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerRestoreMark.h"
-#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/archive/whole/ServerSnapshot.h"
 #include "support/ArchiveRows.h"
 #include "support/TestServer.h"
 
@@ -161,10 +162,10 @@ TEST_F(ServerRows, RowsKeysAndCountersCrossToAFileAndBack) {
   // The mark changed with the rows, and is this connection's own; each restore leaves its own.
   const QString mark = restoreMark(server.connect());
   EXPECT_TRUE(mark.startsWith("Ripristino dei dati del ")) << mark.toStdString();
-  EXPECT_TRUE(pelorin::restoreMarkKnown(db, mark));
+  EXPECT_TRUE(pelorin::connectionState(db)->restoreMarkKnown(mark));
   ASSERT_TRUE(pelorin::replaceServerRows(db, file));
   EXPECT_NE(restoreMark(server.connect()), mark);
-  EXPECT_FALSE(pelorin::restoreMarkKnown(db, mark));
+  EXPECT_FALSE(pelorin::connectionState(db)->restoreMarkKnown(mark));
   for (const QString& table : pelorin::archiveTableNames()) {
     SCOPED_TRACE(table.toStdString());
     // Past the keys the file gave since the copy too.

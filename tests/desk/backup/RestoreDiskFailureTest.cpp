@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveStranded.h"
-#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/zip/ZipWriter.h"

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "desk/core/archive/ArchiveOffline.h"
 #include "desk/core/archive/ArchiveStranded.h"
-#include "desk/core/archive/ArchiveTables.h"
-#include "desk/core/archive/TableRepair.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
+#include "desk/core/archive/whole/TableRepair.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
 #include "support/Folders.h"

@@ -5,8 +5,9 @@
 // unseen, a killed desk's unfinished import is cleaned at the next start while a live
 // one's is not, and a desk whose session the server ended goes on at its next action with
 // its hold taken again, or, when another desk restored the archive meanwhile, is told and
-// ends writing nothing. Where two must overlap, the first is held at a seam inside its
-// transaction until the test tells it to go on.
+// ends writing nothing (an administrator's comment on its tables is no restore). Where two
+// must overlap, the first is held at a seam inside its transaction until the test tells it
+// to go on.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -473,13 +474,37 @@ TEST_F(SeveralDesks, ADeskWhoseSessionTheServerEndedGoesOnAtItsNextActionHolding
   EXPECT_EQ(desk.end(), 0);
 }
 
+// An administrator's comment on the archive's tables (documentation tools and consoles write
+// them) is no restore: a desk whose session the server ended meanwhile goes on at its next
+// action without a word, its hold taken again.
+TEST_F(SeveralDesks, ACommentOnTheTablesIsNoRestoreToADeskWhoseSessionEnded) {
+  Desk desk(paths.programFolder);
+  ASSERT_TRUE(desk.ready()) << desk.output().toStdString();
+  const int session = desk.session();
+  ASSERT_GT(session, 0) << desk.output().toStdString();
+  for (const char* comment : {"COMMENT ON TABLE PACCHETTI IS 'Forniture importate dal catasto'",
+                              "COMMENT ON TABLE RIPRISTINO IS 'Segno dei ripristini'",
+                              "COMMENT ON COLUMN ORVEL.ESITOCONTROLLO IS 'DC, DI o AI'"})
+    ASSERT_TRUE(server.exec(QString::fromUtf8(comment))) << comment;
+  ASSERT_TRUE(server.asSuperuser(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(session)));
+  ASSERT_TRUE(sessionGone(session));
+
+  EXPECT_EQ(boxes(desk.act("trasmetti")), QStringList{"box: " + kNothingToSend})
+      << desk.output().toStdString();
+  EXPECT_NE(desk.session(), session);
+  EXPECT_EQ(desk.end(), 0);
+  EXPECT_THAT(log().toStdString(), Not(HasSubstr("Archivio ripristinato da un altro utente")));
+}
+
 // A desk whose session the server ended holds nothing: another desk's restore is done
 // meanwhile. The first desk's next action (an import, a backup, a restore, a transmission,
 // "Invia/Non inviare", an outcome's save) is told that another user restored the archive,
 // and that notice is the last word of the run: the job adds no box of its own. Nothing is
 // written (neither on the restored archive, its folders nor its settings file) and the
 // program ends. An outcome open when the session ended went with its session: its save is
-// told the cut and writes nothing, and the action after it is told.
+// told the cut and writes nothing, and the action after it is told. An archive made before
+// the restore's mark had its table reads as never restored: the restore makes the table, and
+// the desk is told all the same.
 TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWritesNothing) {
   const QString imported = QStringLiteral("H501_202303");
   const QString laterBackup = QDir(paths.salvataggi()).filePath(QStringLiteral("DOPO.ZIP"));
@@ -495,6 +520,7 @@ TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWrite
     QByteArray open;  // an outcome open when the session ends ("" none)
     QList<QByteArray> actions;
     bool onlyTheNotice;  // no box before it either
+    bool madeBeforeTheMark = false;
   } cases[] = {
       {"an import", "", {"importa " + supplyToImport(imported)}, true},
       {"a backup", "", {"salva " + laterBackup.toUtf8()}, true},
@@ -503,11 +529,15 @@ TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWrite
       {"Invia/Non inviare", "", {"invia 1"}, true},
       {"an outcome's save", "", {"esito 1 DC"}, true},
       {"the save of an outcome open", "esito 1 DC", {"avanti", "trasmetti"}, false},
+      {"a transmission on an archive made before the mark's table", "", {"trasmetti"}, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // Gone with the restore: it shows the restore was done.
     ASSERT_TRUE(server.exec(QStringLiteral("INSERT INTO PACCHETTI (STUN) VALUES (?)"), {kStunB}));
+    if (c.madeBeforeTheMark) {
+      ASSERT_TRUE(server.exec(QStringLiteral("DROP TABLE IF EXISTS RIPRISTINO")));
+    }
     Desk desk(paths.programFolder);
     ASSERT_TRUE(desk.ready()) << desk.output().toStdString();
     const int session = desk.session();
@@ -526,6 +556,7 @@ TEST_F(SeveralDesks, ADeskWhoseSessionEndedIsToldOfARestoreDoneMeanwhileAndWrite
       EXPECT_EQ(restoring.end(), 0);
     }
     ASSERT_EQ(server.count(QStringLiteral("PACCHETTI")), 1);
+    EXPECT_EQ(server.count(QStringLiteral("RIPRISTINO")), 1);
     const QByteArray ini = bytesOf(paths.iniFile());
 
     QStringList told;

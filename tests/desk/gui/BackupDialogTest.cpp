@@ -1,5 +1,6 @@
 // The backup dialog while a large archive is saved: the bar moves, the window keeps
-// turning its loop, and nothing can close the dialog or start the work again.
+// turning its loop, and nothing can close the dialog or start the work again; the restore
+// page closes once its restore is done.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/backup/Restore.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "support/TestArchive.h"
 
@@ -79,4 +81,34 @@ TEST(BackupDialog, TheBarMovesAndTheDialogStaysWhileALargeArchiveIsSaved) {
   EXPECT_FALSE(bar->isVisible());
   box.reject();
   EXPECT_EQ(finished, 1);
+}
+
+// "Ripristina": a restore done closes the window, so the desk goes on at once with the
+// archive restored; one not done leaves the window open with its lines, to try again.
+TEST(BackupDialog, ARestoreDoneClosesTheWindowAndOneNotDoneLeavesItOpen) {
+  TestArchive t;
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  t.archive().close();
+  const pelorin::AppPaths& paths = t.context().paths;
+  ASSERT_TRUE(QDir(t.programFolder()).mkpath("Salvataggi"));
+  const QString saved = t.programFolder() + "/Salvataggi/PELORIN.ZIP";
+  ASSERT_TRUE(pelorin::runBackup(pelorin::BackupSettings::forBackup(paths), saved, t.messages))
+      << t.messages.texts().join('|').toStdString();
+  for (const bool done : {false, true}) {
+    SCOPED_TRACE(done ? "done" : "not done");
+    TdlgBckRstBox box(TdlgBckRstBox::Restore, pelorin::BackupSettings::forRestore(paths), t.messages,
+                      t.programFolder());
+    box.source()->setText(done ? saved : t.programFolder() + "/Salvataggi/NESSUNO.ZIP");
+    box.show();
+    int accepted = 0;
+    QObject::connect(&box, &QDialog::accepted, [&accepted] { ++accepted; });
+    t.messages.clear();
+    t.messages.answer(true);  // the question before the restore
+    box.bRipristinaClick();
+    EXPECT_EQ(t.messages.pendingAnswers(), 0);
+    EXPECT_EQ(t.messages.lastText().startsWith("Riristino archivio eseguito con successo."), done)
+        << t.messages.lastText().toStdString();
+    EXPECT_EQ(accepted, done ? 1 : 0);
+    EXPECT_EQ(box.isVisible(), !done);
+  }
 }

@@ -17,7 +17,7 @@
 
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
-#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/DiskSteps.h"
 #include "support/Folders.h"

@@ -32,7 +32,7 @@
 #include <type_traits>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/EnteSettings.h"
 #include "support/RecordingMessages.h"

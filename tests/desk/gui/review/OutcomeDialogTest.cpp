@@ -588,7 +588,10 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
               "(servizio",
        [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(false); }, true},
       {"the archive restored by another desk",
-       [](LostSession& l, QSqlQuery&) { ASSERT_FALSE(changeRestoreMark(l.other).isValid()); },
+       [](LostSession& l, QSqlQuery&) {
+         QString mark;
+         ASSERT_FALSE(changeRestoreMark(l.other, &mark).isValid());
+       },
        lead + ".\rUn altro utente ha ripristinato l'archivio dei dati mentre questo programma era scollegato "
               "dal "
               "server",

@@ -1,4 +1,4 @@
-#include "desk/core/archive/ArchiveRepairReport.h"
+#include "desk/core/archive/whole/ArchiveRepairReport.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "desk/core/archive/ArchiveRepair.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +20,9 @@
 #include "desk/core/archive/ArchiveReplacement.h"
 #include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveTransaction.h"
-#include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/SideConnection.h"
+#include "desk/core/archive/whole/ArchiveWholeCheck.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
 

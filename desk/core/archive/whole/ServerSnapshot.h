@@ -13,8 +13,10 @@
 // The replace runs in one server transaction: the tables are emptied (the counters keep
 // their place: a key is never given twice), the file's rows go in through COPY with their
 // keys, and each counter moves past the highest key restored and the file's own counter,
-// never back; the restore's mark changes with them (ServerRestoreMark.h), and the connection
-// that replaced them knows the new mark as its own. A failure anywhere rolls it all back.
+// never back; the restore's mark changes with them (ServerRestoreMark.h: its table made
+// where an archive made before it lacks it), and the connection that replaced them knows
+// the new mark as its own (ConnectionState.h). A failure anywhere rolls it all back. The
+// server's own table beside the archive's (SchemaScript.h) is neither copied nor replaced.
 
 #include <QSqlDatabase>
 #include <QSqlError>

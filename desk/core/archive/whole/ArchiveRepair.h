@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveRepairReport.h"
+#include "desk/core/archive/whole/ArchiveRepairReport.h"
 #include "desk/core/context/Outcome.h"
 
 namespace pelorin {

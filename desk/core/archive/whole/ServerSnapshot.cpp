@@ -1,4 +1,4 @@
-#include "desk/core/archive/ServerSnapshot.h"
+#include "desk/core/archive/whole/ServerSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +8,10 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 
-#include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerCopy.h"
 #include "desk/core/archive/ServerRestoreMark.h"
@@ -278,10 +278,12 @@ class FileToServer : Transfer {
       return result_;  // rolled back as `replace` ends
     const ArchiveWrite write = replace.commit();
     // This desk's own restore is no other's: its connection knows the mark it left.
-    if (write == ArchiveWrite::Done)
-      knowRestoreMark(server_, mark);
-    else if (write == ArchiveWrite::Unknown)
-      alsoKnowRestoreMark(server_, mark);
+    if (ConnectionState* state = connectionState(server_)) {
+      if (write == ArchiveWrite::Done)
+        state->knowRestoreMark(mark);
+      else if (write == ArchiveWrite::Unknown)
+        state->alsoKnowRestoreMark(mark);
+    }
     if (write != ArchiveWrite::Done) {
       failed(true, replace.error(), QStringLiteral("conferma della sostituzione"));
       result_.write = write;
@@ -301,8 +303,7 @@ class FileToServer : Transfer {
 
   // The desks whose sessions ended meanwhile learn of the restore by it (ServerRestoreMark.h).
   bool markRestore(QString* mark) {
-    QSqlError e = changeRestoreMark(server_);
-    if (!e.isValid()) e = readRestoreMark(server_, mark);
+    const QSqlError e = changeRestoreMark(server_, mark);
     return !e.isValid() || failed(true, e, QStringLiteral("segno del ripristino"));
   }
 

@@ -1,4 +1,4 @@
-#include "desk/core/archive/ArchiveWholeCheck.h"
+#include "desk/core/archive/whole/ArchiveWholeCheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
 
 #include <QtDebug>
 

@@ -1,12 +1,12 @@
-#include "desk/core/archive/TableRepair.h"
+#include "desk/core/archive/whole/TableRepair.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
-#include "desk/core/archive/ArchiveWholeCheck.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/whole/ArchiveWholeCheck.h"
 #include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {

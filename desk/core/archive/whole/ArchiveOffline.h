@@ -16,7 +16,7 @@
 #include <QString>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveTables.h"
+#include "desk/core/archive/whole/ArchiveTables.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {

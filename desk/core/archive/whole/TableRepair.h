@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveRepair.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
 #include "desk/core/context/ProgramClock.h"
 
 namespace pelorin {

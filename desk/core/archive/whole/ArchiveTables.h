@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "desk/core/archive/Archive.h"
-#include "desk/core/archive/ArchiveRepair.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
 #include "desk/core/context/Messages.h"
 #include "desk/core/context/Outcome.h"
 #include "desk/core/context/ProgramClock.h"

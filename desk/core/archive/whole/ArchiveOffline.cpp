@@ -1,7 +1,7 @@
-#include "desk/core/archive/ArchiveOffline.h"
+#include "desk/core/archive/whole/ArchiveOffline.h"
 
-#include "desk/core/archive/ArchiveRepair.h"
 #include "desk/core/archive/ArchiveStranded.h"
+#include "desk/core/archive/whole/ArchiveRepair.h"
 
 namespace pelorin {
 
