@@ -39,6 +39,7 @@ using ::testing::Not;
 const QString kRestore = QStringLiteral("Il ripristino dei dati");
 const QString kStunA = QStringLiteral("H501_202301"), kStunB = QStringLiteral("H501_202302");
 const QString kImported = QStringLiteral("box: Procedura di lettura terminata");
+const QString kNothingToSend = QStringLiteral("Al momento non vi sono esiti da trasmettere");
 
 class Desk : public test::DeskProcess {
  public:
