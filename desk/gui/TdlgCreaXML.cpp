@@ -120,7 +120,10 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
 
   connect(gridTrasm_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) model_.setCurrentTransmission(model_.transmissionId(current.row()));
+            // A transmission whose documents could not be read is not chosen: the grid goes back.
+            if (current.isValid() && !model_.setCurrentTransmission(model_.transmissionId(current.row())))
+              QMetaObject::invokeMethod(
+                  this, [this] { selectTransmission(model_.currentTransmission()); }, Qt::QueuedConnection);
           });
   service_.setProgress(
       [this](int value, int maximum, const QString& text) { showProgress(value, maximum, text); });

@@ -16,6 +16,7 @@
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -103,7 +104,7 @@ Outcome Archive::openServer() {
         "Manca il componente del programma che collega l'archivio sul server.\rReinstallare il "
         "programma; se il problema si ripete, chiamare l'assistenza."));
   }
-  if (!db_.isValid() || !db_.open()) {
+  if (!db_.isValid() || openServerConnection(db_).isValid()) {
     const ServerFault fault = diagnoseServerConnection(service_);
     place_ = fault.place;
     logArchiveError(

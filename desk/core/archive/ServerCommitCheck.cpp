@@ -8,6 +8,7 @@
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ServerPlace.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -94,10 +95,7 @@ ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& i
   {
     QSqlDatabase asking = QSqlDatabase::cloneDatabase(db, name);
     asking.setConnectOptions(asking.connectOptions() + u';' + kConnectTimeout);
-    if (!asking.open())
-      error = asking.lastError();
-    else
-      status = askUntilKnown(asking, id, &error);
+    if (error = openServerConnection(asking); !error.isValid()) status = askUntilKnown(asking, id, &error);
     asking.close();
   }
   QSqlDatabase::removeDatabase(name);

@@ -24,14 +24,20 @@ QStringList serviceFiles();
 // libpq itself decides where the service lies.
 bool serviceDefined(const QString& name);
 
+// The keys the service sets, as libpq reads them: from the first of those files that
+// defines it. Empty when none does.
+QStringList serviceKeys(const QString& name);
+
 // How long a statement waits for a row another session holds (a desk with a document's
 // outcome open, another's write), on every connection of the archive: the server then
 // refuses it (SQLSTATE 55P03) and its transaction is undone.
 inline constexpr std::chrono::milliseconds kRowLockWait{5000};
 
 // A connection of Qt's PostgreSQL driver under `connectionName`, set to connect through
-// the service, with the wait for a held row bounded (kRowLockWait); not opened. Invalid when the driver is
-// missing or `service` is no service name (then nothing is added).
+// the service with the program's bounds on the network (ServerSettings.h); not opened: open
+// it with openServerConnection, which sets the session as the program needs it (the wait for
+// a held row bounded, kRowLockWait). Invalid when the driver is missing or `service` is no
+// service name (then nothing is added).
 QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName);
 
 }  // namespace pelorin

@@ -14,6 +14,12 @@ namespace pelorin {
 
 namespace {
 const QString kIdPacchetto = QStringLiteral("ID_PACCHETTO");
+const QString kSuppliesList = QStringLiteral("L'elenco delle forniture");
+
+QString detailFilter(qint64 idPacchetto) {
+  // The key is a number from the archive, never typed text.
+  return idPacchetto > 0 ? QStringLiteral("ID_PACCHETTO = %1").arg(idPacchetto) : QStringLiteral("0 = 1");
+}
 
 // Search results in the order the list shows them: by protocol, then by unit.
 const QStringList kResultsOrder{QStringLiteral("PROTOCOLLO"), QStringLiteral("ID_IMMOBILE")};
@@ -65,6 +71,17 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
                 return documentInUseText(document.value(QStringLiteral("PROTOCOLLO")).toString());
               }});
   edits_.add(&units_, {kIdPacchetto, supply, {}, {}, {}});
+  // Rows a view scrolls to that cannot be read are told once the view is done painting.
+  const auto unread = [this](ArchiveListModel* list, const QString& name) {
+    connect(
+        list, &ArchiveListModel::rowsNotRead, this,
+        [this, name](const QSqlError& error) { showError(listNotReadText(name, error)); },
+        Qt::QueuedConnection);
+  };
+  unread(&supplies_, kSuppliesList);
+  unread(&documents_, QStringLiteral("L'elenco dei documenti"));
+  unread(&units_, QStringLiteral("L'elenco delle unità immobiliari"));
+  unread(&results_, QStringLiteral("L'elenco delle unità trovate"));
   reload();
 }
 
@@ -82,17 +99,22 @@ void PackagesModel::showWarning(const QString& text) {
   if (ctx_.messages) ctx_.messages->warning(text);
 }
 
+// A list that cannot be read keeps what it showed, and the clerk is told once.
 void PackagesModel::reload() {
-  loadedStamp_ = archiveChangeStamp(ctx_.db);
+  const QString stamp = archiveChangeStamp(ctx_.db);
   const qint64 keep = currentSupply_;
-  supplies_.select();
+  if (!supplies_.select()) {
+    showError(listNotReadText(kSuppliesList, supplies_.lastError()));
+    return;
+  }
+  loadedStamp_ = stamp;
   qint64 next = 0;
   if (keep && supplyRow(keep) >= 0)
     next = keep;
   else if (supplies_.rowCount() > 0)
     next = supplies_.keyAt(0);
   currentSupply_ = -1;  // force the detail lists to be read again
-  setCurrentSupply(next);
+  if (!setCurrentSupply(next)) currentSupply_ = keep;
 }
 
 void PackagesModel::endReading() {
@@ -103,22 +125,37 @@ void PackagesModel::endReading() {
 }
 
 bool PackagesModel::reloadIfChanged() {
-  if (archiveChangeStamp(ctx_.db) == loadedStamp_) return false;
+  QSqlError error;
+  const QString stamp = archiveChangeStamp(ctx_.db, &error);
+  if (error.isValid()) {
+    showError(listNotReadText(kSuppliesList, error));
+    return false;
+  }
+  if (stamp == loadedStamp_) return false;
   reload();
   return true;
 }
 
+// Both lists are read before either is shown: they never show two different supplies.
 bool PackagesModel::setCurrentSupply(qint64 idPacchetto) {
   if (idPacchetto != 0 && supplyRow(idPacchetto) < 0) return false;
   const bool changed = idPacchetto != currentSupply_;
+  const QString shown = documents_.filter();
+  documents_.setFilter(detailFilter(idPacchetto));
+  units_.setFilter(detailFilter(idPacchetto));
+  ArchiveListModel* failed = !documents_.readAgain() ? &documents_ : !units_.readAgain() ? &units_ : nullptr;
+  if (failed) {
+    documents_.setFilter(shown);
+    units_.setFilter(shown);
+    const QSqlRecord supply = supplies_.record(supplyRow(idPacchetto));
+    showError(listNotReadText(QStringLiteral("L'elenco dei documenti e delle unità della fornitura %1")
+                                  .arg(supply.value(QStringLiteral("STUN")).toString()),
+                              failed->lastError()));
+    return false;
+  }
   currentSupply_ = idPacchetto;
-  // The key is a number from the archive, never typed text.
-  const QString filter =
-      idPacchetto ? QStringLiteral("ID_PACCHETTO = %1").arg(idPacchetto) : QStringLiteral("0 = 1");
-  documents_.setFilter(filter);
-  units_.setFilter(filter);
-  documents_.select();
-  units_.select();
+  documents_.showRead();
+  units_.showRead();
   if (changed) emit currentSupplyChanged(currentSupply_);
   return true;
 }
@@ -140,7 +177,10 @@ int PackagesModel::documentRow(qint64 id) const {
 }
 int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel&>(units_).rowOfKey(id); }
 
-void PackagesModel::reloadDocuments() { documents_.select(); }
+void PackagesModel::reloadDocuments() {
+  if (!documents_.select())
+    showError(listNotReadText(QStringLiteral("L'elenco dei documenti"), documents_.lastError()));
+}
 
 bool PackagesModel::toggleSend(int row) {
   if (!hasDocuments() || row < 0) return false;

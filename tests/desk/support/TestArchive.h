@@ -89,9 +89,9 @@ class TestArchive {
   QSqlDatabase secondConnection();
 
   // The server kind's desk connection made again through `host` and `port` (a proxy
-  // before the server, say) in place of the server's own: every statement of the desk,
-  // and of the helpers below, goes that way from now on.
-  bool connectThrough(const QString& host, int port);
+  // before the server, say) in place of the server's own, its service with `lines` too:
+  // every statement of the desk, and of the helpers below, goes that way from now on.
+  bool connectThrough(const QString& host, int port, const QStringList& lines = {});
 
   // Small fixture helpers: a statement with positional values (fails the test on
   // error; without values on the server it runs unprepared, as its structure statements
