@@ -302,6 +302,16 @@ bool ArchiveListModel::select() { return settingFilter_ || (readAgain() && showR
 // let go of.
 bool ArchiveListModel::readAgain() {
   read_.reset();
+  // The count first: it meets a connection lost (and made again) as every statement does,
+  // where the fields would only come back empty.
+  ArchiveQuery count(database());
+  const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
+  if (!run(count, QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + where) || !count.next()) {
+    setLastError(count.lastError());
+    return false;
+  }
+  const int rows = count.value(0).toInt();
+  count.finish();
   const QString fieldsOnly = listStatement(false);
   ArchiveQuery fields(database());
   if (fieldsOnly.isEmpty() || !fields.exec(fieldsOnly + QStringLiteral(" LIMIT 0"))) {
@@ -313,14 +323,6 @@ bool ArchiveListModel::readAgain() {
   }
   const QSqlRecord record = fields.record();
   fields.finish();
-  ArchiveQuery count(database());
-  const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
-  if (!run(count, QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + where) || !count.next()) {
-    setLastError(count.lastError());
-    return false;
-  }
-  const int rows = count.value(0).toInt();
-  count.finish();
   const QString backward = keyField_.isEmpty() ? QString() : listStatement(true, true);
   auto read = std::make_unique<PagedResult>(database(), listStatement(true), backward, values_, record, rows,
                                             [this](const QSqlError& error) { emit rowsNotRead(error); });

@@ -581,6 +581,7 @@ ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
 
 bool OutcomeSession::writeRowsAgain(IncoherenceKind kind, const QList<IncoherenceRow>& shown,
                                     QSqlError* error) {
+  *error = QSqlError();  // a row left as read writes nothing, and must not fail on an earlier error
   const QList<IncoherenceRow>& read = kind == IncoherenceKind::Unit ? unitsRead_ : buildingsRead_;
   QSet<qint64> kept;
   for (const IncoherenceRow& r : shown) kept.insert(r.id);

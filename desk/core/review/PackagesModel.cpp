@@ -101,10 +101,11 @@ void PackagesModel::showWarning(const QString& text) {
 
 // A list that cannot be read keeps what it showed, and the clerk is told once.
 void PackagesModel::reload() {
-  const QString stamp = archiveChangeStamp(ctx_.db);
+  QSqlError error;
+  const QString stamp = archiveChangeStamp(ctx_.db, &error);
   const qint64 keep = currentSupply_;
-  if (!supplies_.select()) {
-    showError(listNotReadText(kSuppliesList, supplies_.lastError()));
+  if (error.isValid() || !supplies_.select()) {
+    showError(listNotReadText(kSuppliesList, error.isValid() ? error : supplies_.lastError()));
     return;
   }
   loadedStamp_ = stamp;
@@ -148,9 +149,11 @@ bool PackagesModel::setCurrentSupply(qint64 idPacchetto) {
     documents_.setFilter(shown);
     units_.setFilter(shown);
     const QSqlRecord supply = supplies_.record(supplyRow(idPacchetto));
-    showError(listNotReadText(QStringLiteral("L'elenco dei documenti e delle unità della fornitura %1")
-                                  .arg(supply.value(QStringLiteral("STUN")).toString()),
-                              failed->lastError()));
+    showError(
+        QStringLiteral("I documenti e le unità della fornitura %1 non sono stati letti dall'archivio: la "
+                       "finestra mostra ancora la fornitura scelta prima.\r%2")
+            .arg(supply.value(QStringLiteral("STUN")).toString(),
+                 archiveFailureMessage(failed->lastError())));
     return false;
   }
   currentSupply_ = idPacchetto;
