@@ -3,6 +3,7 @@
 // showed; once the network is back they are read again.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlRecord>
 
@@ -94,6 +95,49 @@ TEST_F(ListsOnASilentNetwork, AFailedReadingIsToldAndTheRowsShownStay) {
   ASSERT_TRUE(m.setCurrentSupply(s2));
   EXPECT_EQ(m.documents()->record(0).value("PROTOCOLLO").toString(), "B00000002");
   EXPECT_EQ(m.units()->rowCount(), 2);
+}
+
+// A list read a page at a time: a page the view scrolls to on a silent network is told once,
+// after the view's painting, and no other page is asked for meanwhile (every cell would wait).
+class LargeListOnASilentNetwork : public LargeSupplyOf<OnServer> {
+ protected:
+  void SetUp() override {
+    LargeSupplyOf<OnServer>::SetUp();
+    ASSERT_TRUE(net.ok()) << net.error().toStdString();
+    ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+  }
+  SilentNetwork net{t.server()->serverFolder(), t.server()->serverPort()};
+};
+
+TEST_F(LargeListOnASilentNetwork, APageNotReadIsToldOnceAndNoOtherIsAsked) {
+  PackagesModel m(t.context());
+  ASSERT_TRUE(m.setCurrentSupply(supply));
+  ArchiveListModel* units = m.units();
+  ASSERT_EQ(units->rowCount(), kUnits);
+  const QString first = units->record(0).value("ID_IMMOBILE").toString();
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  t.messages.clear();
+  QElapsedTimer clock;
+  clock.start();
+  for (const int row : {600, 601, 900, 300})
+    EXPECT_TRUE(units->record(row).value("ID_IMMOBILE").isNull()) << row;
+  EXPECT_LT(clock.elapsed(), kToldWithin);
+  EXPECT_TRUE(t.messages.empty()) << "told while the view paints";
+  QCoreApplication::processEvents();
+  const QStringList texts = t.messages.texts();
+  ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+  EXPECT_TRUE(
+      texts[0].startsWith("L'elenco delle unità immobiliari non è stato letto dall'archivio: mostra solo le "
+                          "righe lette prima.\rErrore dell'archivio: il server dell'archivio"))
+      << texts[0].toStdString();
+  EXPECT_EQ(units->record(0).value("ID_IMMOBILE").toString(), first) << "the rows read stay";
+
+  ASSERT_TRUE(net.restore());
+  t.messages.clear();
+  ASSERT_TRUE(m.setCurrentSupply(supply) && units->select());
+  EXPECT_FALSE(units->record(900).value("ID_IMMOBILE").isNull());
+  EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
 }
 
 }  // namespace
