@@ -22,6 +22,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 
@@ -556,6 +557,15 @@ QString archiveChangeStamp(const QSqlDatabase& db, QSqlError* error) {
         << QString::number(file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch())
         << QString::number(file.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
   return parts.join(QLatin1Char('/'));
+}
+
+void ArchiveListModel::tellRowsNotRead(const QString& list, Messages* messages) {
+  connect(
+      this, &ArchiveListModel::rowsNotRead, this,
+      [list, messages](const QSqlError& error) {
+        if (messages) messages->error(listNotReadText(list, error));
+      },
+      Qt::QueuedConnection);
 }
 
 QString listNotReadText(const QString& list, const QSqlError& error) {

@@ -19,6 +19,7 @@
 namespace pelorin {
 
 class ArchiveQuery;
+class Messages;
 
 class ArchiveListModel : public QSqlTableModel {
   Q_OBJECT
@@ -62,6 +63,9 @@ class ArchiveListModel : public QSqlTableModel {
   // when not done; a reading not shown is dropped by the next.
   bool readAgain();
   bool showRead();
+  // Rows a view asks for that cannot be read are told in an error box of `messages` once the
+  // view is done painting; `list` names the list ("L'elenco delle forniture").
+  void tellRowsNotRead(const QString& list, Messages* messages);
 
   // Writes the rows changed in the list. A write that SQLite reports failed after its
   // commit point is done: its change is not kept to be written again (a row added

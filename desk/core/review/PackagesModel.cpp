@@ -15,6 +15,7 @@ namespace pelorin {
 namespace {
 const QString kIdPacchetto = QStringLiteral("ID_PACCHETTO");
 const QString kSuppliesList = QStringLiteral("L'elenco delle forniture");
+const QString kDocumentsList = QStringLiteral("L'elenco dei documenti");
 
 QString detailFilter(qint64 idPacchetto) {
   // The key is a number from the archive, never typed text.
@@ -71,17 +72,10 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
                 return documentInUseText(document.value(QStringLiteral("PROTOCOLLO")).toString());
               }});
   edits_.add(&units_, {kIdPacchetto, supply, {}, {}, {}});
-  // Rows a view scrolls to that cannot be read are told once the view is done painting.
-  const auto unread = [this](ArchiveListModel* list, const QString& name) {
-    connect(
-        list, &ArchiveListModel::rowsNotRead, this,
-        [this, name](const QSqlError& error) { showError(listNotReadText(name, error)); },
-        Qt::QueuedConnection);
-  };
-  unread(&supplies_, kSuppliesList);
-  unread(&documents_, QStringLiteral("L'elenco dei documenti"));
-  unread(&units_, QStringLiteral("L'elenco delle unità immobiliari"));
-  unread(&results_, QStringLiteral("L'elenco delle unità trovate"));
+  supplies_.tellRowsNotRead(kSuppliesList, ctx.messages);
+  documents_.tellRowsNotRead(kDocumentsList, ctx.messages);
+  units_.tellRowsNotRead(QStringLiteral("L'elenco delle unità immobiliari"), ctx.messages);
+  results_.tellRowsNotRead(QStringLiteral("L'elenco delle unità trovate"), ctx.messages);
   reload();
 }
 
@@ -181,8 +175,7 @@ int PackagesModel::documentRow(qint64 id) const {
 int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel&>(units_).rowOfKey(id); }
 
 void PackagesModel::reloadDocuments() {
-  if (!documents_.select())
-    showError(listNotReadText(QStringLiteral("L'elenco dei documenti"), documents_.lastError()));
+  if (!documents_.select()) showError(listNotReadText(kDocumentsList, documents_.lastError()));
 }
 
 bool PackagesModel::toggleSend(int row) {

@@ -4,6 +4,11 @@
 
 namespace pelorin {
 
+namespace {
+const QString kTransmissionsList = QStringLiteral("L'elenco delle trasmissioni");
+const QString kDetailsList = QStringLiteral("L'elenco dei documenti della trasmissione");
+}  // namespace
+
 TransmissionsModel::TransmissionsModel(DeskContext& ctx, QObject* parent)
     : QObject(parent), ctx_(ctx), transmissions_(ctx.db), details_(ctx.db), edits_(ctx) {
   transmissions_.setList(QStringLiteral("TRASM"), QStringLiteral("ID_TRASM"), QStringLiteral("DATA"));
@@ -13,18 +18,15 @@ TransmissionsModel::TransmissionsModel(DeskContext& ctx, QObject* parent)
   // the current transmission.
   edits_.add(&transmissions_, {{}, {}, {}, [this] { reload(); }, {}});
   edits_.add(&details_, {QStringLiteral("ID_TRASM"), [this] { return current_; }, {}, {}, {}});
-  for (ArchiveListModel* list : {&transmissions_, &details_})
-    connect(
-        list, &ArchiveListModel::rowsNotRead, this,
-        [this](const QSqlError& error) { tellNotRead(QStringLiteral("L'elenco delle trasmissioni"), error); },
-        Qt::QueuedConnection);
+  transmissions_.tellRowsNotRead(kTransmissionsList, ctx.messages);
+  details_.tellRowsNotRead(kDetailsList, ctx.messages);
 }
 
 void TransmissionsModel::reload(qint64 keep) {
   if (keep <= 0) keep = current_;
   // A list that cannot be read keeps what it showed, and the clerk is told.
   if (!transmissions_.select()) {
-    tellNotRead(QStringLiteral("L'elenco delle trasmissioni"), transmissions_.lastError());
+    tellNotRead(kTransmissionsList, transmissions_.lastError());
     return;
   }
   qint64 next = 0;
@@ -46,7 +48,7 @@ bool TransmissionsModel::setCurrentTransmission(qint64 idTrasm) {
   details_.setFilter(idTrasm > 0 ? QStringLiteral("ID_TRASM = %1").arg(idTrasm) : QStringLiteral("0 = 1"));
   if (!details_.select()) {
     details_.setFilter(shown);
-    tellNotRead(QStringLiteral("L'elenco dei documenti della trasmissione"), details_.lastError());
+    tellNotRead(kDetailsList, details_.lastError());
     return false;
   }
   current_ = idTrasm;

@@ -1,8 +1,10 @@
-// The outcome dialog when the network to the server drops every packet without a word while
-// an outcome is open: "Salva" is told within the connection's bounds, nothing is written, the
-// window keeps the clerk's work, and once the network is back "Salva" writes it.
+// The review's windows when the network to the server drops every packet without a word: the
+// outcome dialog's "Salva" is told within the connection's bounds, nothing is written, the
+// window keeps the clerk's work, and once the network is back "Salva" writes it; the packages
+// window keeps showing the supply it showed when another could not be read.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,6 +13,7 @@
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
+#include "desk/gui/review/TfrmPacchetti.h"
 #include "support/ReviewSupplies.h"
 #include "support/SilentNetwork.h"
 
@@ -81,6 +84,42 @@ TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
     return dlg.result() == QDialog::Accepted;
   });
   EXPECT_EQ(stored(), "DI:12,9");
+}
+
+TEST(PackagesWindowOnASilentNetwork, ASupplyThatCannotBeReadIsNotChosen) {
+  TestArchive t{ArchiveKind::Server};
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const qint64 s1 = addSupply(t, "H501_202311", 2023, 11);
+  const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
+  const qint64 d1 = addDocument(t, s1, "A00000001");
+  addDocument(t, s2, "B00000002");
+  SilentNetwork net(t.server()->serverFolder(), t.server()->serverPort());
+  ASSERT_TRUE(net.ok()) << net.error().toStdString();
+  ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+  TfrmPacchetti w(t.context());
+  w.show();
+  ASSERT_EQ(w.model().currentSupply(), s1);
+  ASSERT_EQ(w.suppliesList()->currentIndex().row(), 0);
+
+  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  w.suppliesList()->setCurrentIndex(w.model().supplies()->index(1, 1));
+  QCoreApplication::processEvents();
+  EXPECT_LT(clock.elapsed(), kToldWithin);
+  const QStringList texts = t.messages.texts();
+  ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts[0].startsWith("I documenti e le unità della fornitura H501_202312 non sono stati letti"))
+      << texts[0].toStdString();
+  EXPECT_EQ(w.model().currentSupply(), s1);
+  EXPECT_EQ(w.suppliesList()->currentIndex().row(), 0) << "the supply shown stays chosen";
+  EXPECT_EQ(w.model().documentId(0), d1);
+
+  ASSERT_TRUE(net.restore());
+  t.messages.clear();
+  w.suppliesList()->setCurrentIndex(w.model().supplies()->index(1, 1));
+  EXPECT_EQ(w.model().currentSupply(), s2);
+  EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
 }
 
 }  // namespace
