@@ -29,10 +29,10 @@ const Bound kBounds[] = {
     {"keepalives_count", kIdleProbes, nullptr},
 };
 
-// The server's own probes of this desk, so that it ends the session of a desk gone silent
-// (and lets go of what it held) within the same bounds, not after hours. Its
-// tcp_user_timeout is left as the server has it: with it, a desk slow to read a large
-// result would have its session ended.
+// The session's settings: the wait for a row another desk holds, and the server's own probes
+// of this desk, so that it ends the session of a desk gone silent (and lets go of what it
+// held) within the same bounds, not after hours. The server's tcp_user_timeout is left as it
+// has it: with it, a desk slow to read a large result would have its session ended.
 struct Setting {
   const char* name;
   QString value;
