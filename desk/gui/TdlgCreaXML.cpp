@@ -123,7 +123,10 @@ TdlgCreaXML::TdlgCreaXML(DeskContext& ctx, QWidget* parent)
           [this](const QModelIndex& current) {
             if (!current.isValid()) return;
             const WaitCursor busy;  // the pending edits are written first
-            model_.setCurrentTransmission(model_.transmissionId(current.row()));
+            // A transmission whose documents could not be read is not chosen: the grid goes back.
+            if (!model_.setCurrentTransmission(model_.transmissionId(current.row())))
+              QMetaObject::invokeMethod(
+                  this, [this] { selectTransmission(model_.currentTransmission()); }, Qt::QueuedConnection);
           });
   service_.setProgress(
       [this](int value, int maximum, const QString& text) { showProgress(value, maximum, text); });

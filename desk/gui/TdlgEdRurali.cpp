@@ -27,6 +27,9 @@ namespace pelorin {
 
 namespace {
 
+const QString kParcelsList = QStringLiteral("L'elenco dei terreni");
+const QString kSubjectsList = QStringLiteral("L'elenco dei soggetti");
+
 const QList<QPair<QString, QString>> kParcelColumns{
     {QStringLiteral("COD_TER"), QStringLiteral("Id. catastale")},
     {QStringLiteral("PROGRESSIVO"), QStringLiteral("progr.")},
@@ -157,7 +160,8 @@ void TdlgEdRurali::formShow() {
   ter_ = new ArchiveListModel(ctx_.db, this);
   ter_->setList(QStringLiteral("TER"), QStringLiteral("ID_TER"));
   edits_->add(ter_);
-  ter_->select();
+  ter_->tellRowsNotRead(kParcelsList, ctx_.messages);
+  readList(ter_, kParcelsList);
   gridTer_->setModel(ter_);
   showColumns(gridTer_, kParcelColumns);
   QStringList parcelFields;
@@ -170,7 +174,8 @@ void TdlgEdRurali::formShow() {
   sog_ = new ArchiveListModel(ctx_.db, this);
   sog_->setList(QStringLiteral("SOG"), QStringLiteral("ID_SOG"));
   edits_->add(sog_);
-  sog_->select();
+  sog_->tellRowsNotRead(kSubjectsList, ctx_.messages);
+  readList(sog_, kSubjectsList);
   auto* shown = new FieldPresentation(sog_);
   shown->setSourceModel(sog_);
   shown->setDates({QStringLiteral("NATOIL")});
@@ -247,8 +252,13 @@ void TdlgEdRurali::readFile(RuralKind kind) {
     RuralFiles(ctx_).readFile(kind, path, &cursor);
   }
   setBusy(false);
-  if (ter_) ter_->select();
-  if (sog_) sog_->select();
+  if (ter_) readList(ter_, kParcelsList);
+  if (sog_) readList(sog_, kSubjectsList);
+}
+
+// A list that cannot be read keeps what it showed, and the clerk is told.
+void TdlgEdRurali::readList(ArchiveListModel* list, const QString& name) {
+  if (!list->select() && ctx_.messages) ctx_.messages->error(listNotReadText(name, list->lastError()));
 }
 
 void TdlgEdRurali::JvXPBar1Items0Click() { readFile(RuralKind::Ter); }

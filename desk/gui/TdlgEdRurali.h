@@ -45,6 +45,7 @@ class TdlgEdRurali : public QDialog {
 
  private:
   void formShow();
+  void readList(ArchiveListModel* list, const QString& name);
   void formClose();
   void readFile(RuralKind kind);
   QString chooseFile(RuralKind kind);

@@ -20,6 +20,7 @@
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "desk/core/archive/SideConnection.h"
 #include "desk/core/frame/ComuniList.h"
 
@@ -199,8 +200,8 @@ int makeOnService(const QString& service, const QString& list) {
       rc =
           failed(QStringLiteral("Il driver PostgreSQL di Qt non è installato: installare il pacchetto "
                                 "libqt6sql6-psql e riprovare."));
-    else if (!db.open())
-      rc = failed(notConnected(service, db.lastError()));
+    else if (const QSqlError refused = pelorin::openServerConnection(db); refused.isValid())
+      rc = failed(notConnected(service, refused));
     else
       rc = makeOnServer(db, service, list);
     db.close();

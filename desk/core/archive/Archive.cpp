@@ -18,6 +18,7 @@
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -104,7 +105,7 @@ Outcome Archive::openServer() {
         "Manca il componente del programma che collega l'archivio sul server.\rReinstallare il "
         "programma; se il problema si ripete, chiamare l'assistenza."));
   }
-  if (!db_.isValid() || !db_.open()) {
+  if (!db_.isValid() || openServerConnection(db_).isValid()) {
     const ServerFault fault = diagnoseServerConnection(service_);
     if (ConnectionState* state = connectionState(db_)) state->setPlace(fault.place);
     logArchiveError(

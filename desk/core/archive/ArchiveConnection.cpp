@@ -6,6 +6,7 @@
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -88,8 +89,9 @@ void keepCodesInTexts(const QSqlDatabase& db) {
 QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error) {
   if (!error.isValid() || !error.nativeErrorCode().isEmpty() || !connectionLost(db, error)) return error;
   const QString told = serverCodeInText(error.databaseText());
+  const QString lost = serverSilent(error) ? serverSilentCode() : QStringLiteral("08006");
   return QSqlError(error.driverText(), error.databaseText(), QSqlError::ConnectionError,
-                   told.isEmpty() ? QStringLiteral("08006") : told);
+                   told.isEmpty() ? lost : told);
 }
 
 // The steps after a reconnect run statements of their own: one that finds the new session
@@ -103,9 +105,9 @@ QSqlError reconnectArchive(QSqlDatabase db) {
   } done;
   const QString where = QStringLiteral(" (%1)").arg(placeOf(db).text());
   db.close();
-  if (!db.open()) {
-    const QSqlError lost(db.lastError().driverText(), db.lastError().databaseText(),
-                         QSqlError::ConnectionError, QStringLiteral("08001"));
+  if (const QSqlError failed = openServerConnection(db); failed.isValid()) {
+    const QSqlError lost(failed.driverText(), failed.databaseText(), QSqlError::ConnectionError,
+                         QStringLiteral("08001"));
     logArchiveError(lost, QStringLiteral("Collegamento con il server dell'archivio non ripreso") + where);
     return lost;
   }

@@ -7,6 +7,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ConnectionState.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
@@ -89,6 +90,10 @@ Cause serverCauseOf(const QString& state) {
   const auto inClass = [&state](const char* prefix) { return state.startsWith(QLatin1String(prefix)); };
   if (is("08001") || is("08004"))
     return {QStringLiteral("impossibile collegarsi con %1").arg(theServer()),
+            QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione") + kIfRepeated};
+  // The network dropped every packet without a word, past the connection's bounds.
+  if (state == serverSilentCode())
+    return {QStringLiteral("%1 non risponde").arg(theServer()),
             QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione") + kIfRepeated};
   if (inClass("08"))
     return {QStringLiteral("il collegamento con %1 si è interrotto").arg(theServer()),

@@ -12,13 +12,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "desk/core/archive/ArchiveDialect.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 
@@ -56,9 +60,11 @@ bool prepareAndRun(ArchiveQuery& query, const QString& sql, const Values& values
   return query.exec();
 }
 
-QString firstValue(const QSqlDatabase& db, const QString& sql) {
+QString firstValue(const QSqlDatabase& db, const QString& sql, QSqlError* error = nullptr) {
   ArchiveQuery q(db);
-  return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
+  if (q.exec(sql) && q.next()) return q.value(0).toString();
+  if (error && q.lastError().isValid()) *error = q.lastError();
+  return {};
 }
 
 constexpr int kPageRows = 256;
@@ -71,25 +77,31 @@ constexpr std::size_t kPagesHeld = 4;
 class ArchiveListModel::PagedResult : public QSqlResult {
  public:
   // `backward` is `statement` in the reverse order; empty when the list has no order of its own.
+  // `unread` is told once, of the first page that could not be read.
   PagedResult(const QSqlDatabase& db, const QString& statement, const QString& backward, const Values& values,
-              const QSqlRecord& fields, int rows)
+              const QSqlRecord& fields, int rows, std::function<void(const QSqlError&)> unread)
       : QSqlResult(db.driver()),
         db_(db),
         statement_(statement),
         backward_(backward),
         values_(values),
         fields_(fields),
-        rows_(rows) {
+        rows_(rows),
+        unread_(std::move(unread)) {
     setSelect(true);
     setActive(true);
     setAt(QSql::BeforeFirstRow);
   }
 
   void dropPages() { pages_.clear(); }
+  QSqlError error() const { return lastError(); }
   // Reads the first page now, with the count: what the list shows first is the
-  // archive as it was when the list was selected.
-  void readFirstPage() {
-    if (rows_ > 0) row(0);
+  // archive as it was when the list was selected. False when it could not be read.
+  bool readFirstPage() {
+    if (rows_ == 0) return true;
+    std::optional<Page> first = readPage(0);
+    if (first) pages_.push_front(std::move(*first));
+    return first.has_value();
   }
 
  protected:
@@ -125,7 +137,16 @@ class ArchiveListModel::PagedResult : public QSqlResult {
     if (it != pages_.end()) {
       pages_.splice(pages_.begin(), pages_, it);  // the most recent first; the oldest goes first
     } else {
-      pages_.push_front(readPage(number));
+      // After a page that could not be read, no other is asked for: every cell the view
+      // paints would wait on an archive that does not answer. The rows read stay.
+      if (unreadable_) return nullptr;
+      std::optional<Page> read = readPage(number);
+      if (!read) {
+        unreadable_ = true;
+        if (unread_) unread_(lastError());
+        return nullptr;
+      }
+      pages_.push_front(std::move(*read));
       if (pages_.size() > kPagesHeld) pages_.pop_back();
     }
     const auto& rows = pages_.front().rows;
@@ -136,7 +157,7 @@ class ArchiveListModel::PagedResult : public QSqlResult {
   // Run, read to its end and finished: no statement stays open between pages. A page
   // nearer the end than the start is read in the reverse order, counted from the end:
   // the archive steps over the rows before it, and the last page costs as the first.
-  Page readPage(int number) {
+  std::optional<Page> readPage(int number) {
     Page page{number, {}};
     const qint64 start = qint64(number) * kPageRows;
     const qint64 end = std::min(start + kPageRows, qint64(rows_));
@@ -147,7 +168,7 @@ class ArchiveListModel::PagedResult : public QSqlResult {
                                   : QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(start);
     if (!prepareAndRun(q, (fromEnd ? backward_ : statement_) + slice, values_)) {
       setLastError(q.lastError());
-      return page;
+      return std::nullopt;
     }
     const int fields = q.record().count();
     page.rows.reserve(kPageRows);
@@ -167,6 +188,8 @@ class ArchiveListModel::PagedResult : public QSqlResult {
   Values values_;
   QSqlRecord fields_;
   int rows_;
+  std::function<void(const QSqlError&)> unread_;
+  bool unreadable_ = false;
   std::list<Page> pages_;
 };
 
@@ -189,7 +212,10 @@ void ArchiveListModel::setList(const QString& table, const QString& keyField, co
 }
 
 void ArchiveListModel::setFilter(const QString& filter, const Values& values) {
+  // The table model would read a list on screen again at once: it is read at select().
+  settingFilter_ = true;
   QSqlTableModel::setFilter(filter);
+  settingFilter_ = false;
   values_ = values;
 }
 
@@ -270,13 +296,16 @@ bool ArchiveListModel::submit() {
   return post() != ArchiveWrite::NotDone;
 }
 
-bool ArchiveListModel::select() {
-  paged_ = nullptr;
-  selecting_ = true;
-  const bool selected = QSqlTableModel::select();
-  selecting_ = false;
-  if (!selected) return false;
-  const QSqlRecord fields = query().record();
+ArchiveListModel::~ArchiveListModel() = default;
+
+bool ArchiveListModel::select() { return settingFilter_ || (readAgain() && showRead()); }
+
+// The fields, the count and the first page, each read to its end, before anything shown is
+// let go of.
+bool ArchiveListModel::readAgain() {
+  read_.reset();
+  // The count first: it meets a connection lost (and made again) as every statement does,
+  // where the fields would only come back empty.
   ArchiveQuery count(database());
   const QString where = filter().isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter();
   if (!run(count, QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + where) || !count.next()) {
@@ -285,11 +314,41 @@ bool ArchiveListModel::select() {
   }
   const int rows = count.value(0).toInt();
   count.finish();
+  const QString fieldsOnly = listStatement(false);
+  ArchiveQuery fields(database());
+  if (fieldsOnly.isEmpty() || !fields.exec(fieldsOnly + QStringLiteral(" LIMIT 0"))) {
+    setLastError(fields.lastError().isValid()
+                     ? fields.lastError()
+                     : QSqlError(QStringLiteral("tabella %1 non letta").arg(tableName()), QString(),
+                                 QSqlError::StatementError));
+    return false;
+  }
+  const QSqlRecord record = fields.record();
+  fields.finish();
   const QString backward = keyField_.isEmpty() ? QString() : listStatement(true, true);
-  paged_ = new PagedResult(database(), listStatement(true), backward, values_, fields, rows);
-  paged_->readFirstPage();
-  QSqlQueryModel::setQuery(QSqlQuery(paged_));
+  auto read = std::make_unique<PagedResult>(database(), listStatement(true), backward, values_, record, rows,
+                                            [this](const QSqlError& error) { emit rowsNotRead(error); });
+  if (!read->readFirstPage()) {
+    setLastError(read->error());
+    return false;
+  }
+  read_ = std::move(read);
   return true;
+}
+
+// The table model's own reading only learns its fields: should it fail, the rows read are
+// shown all the same, and the failure is told.
+bool ArchiveListModel::showRead() {
+  if (!read_) return false;
+  paged_ = nullptr;
+  selecting_ = true;
+  const bool selected = QSqlTableModel::select();
+  selecting_ = false;
+  const QSqlError error = lastError();
+  paged_ = read_.release();
+  QSqlQueryModel::setQuery(QSqlQuery(paged_));
+  if (!selected) setLastError(error);
+  return selected;
 }
 
 bool ArchiveListModel::endReading() {
@@ -479,7 +538,7 @@ int ArchiveListModel::rowOfKey(qint64 key) {
   return -1;
 }
 
-QString archiveChangeStamp(const QSqlDatabase& db) {
+QString archiveChangeStamp(const QSqlDatabase& db, QSqlError* error) {
   QStringList parts;
   const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
   parts << QString::number(
@@ -487,8 +546,10 @@ QString archiveChangeStamp(const QSqlDatabase& db) {
   // The server's next transaction number moves with every write of any session; the
   // session's own number with a new connection.
   if (isServer(db))
-    return (parts << firstValue(db, QStringLiteral("SELECT pg_backend_pid() || '/' || "
-                                                   "pg_snapshot_xmax(pg_current_snapshot())")))
+    return (parts << firstValue(db,
+                                QStringLiteral("SELECT pg_backend_pid() || '/' || "
+                                               "pg_snapshot_xmax(pg_current_snapshot())"),
+                                error))
         .join(QLatin1Char('/'));
   parts << firstValue(db, QStringLiteral("SELECT total_changes()"))
         << firstValue(db, QStringLiteral("PRAGMA data_version"));
@@ -497,6 +558,20 @@ QString archiveChangeStamp(const QSqlDatabase& db) {
         << QString::number(file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch())
         << QString::number(file.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
   return parts.join(QLatin1Char('/'));
+}
+
+void ArchiveListModel::tellRowsNotRead(const QString& list, Messages* messages) {
+  connect(
+      this, &ArchiveListModel::rowsNotRead, this,
+      [list, messages](const QSqlError& error) {
+        if (messages) messages->error(listNotReadText(list, error));
+      },
+      Qt::QueuedConnection);
+}
+
+QString listNotReadText(const QString& list, const QSqlError& error) {
+  return QStringLiteral("%1 non è stato letto dall'archivio: mostra solo le righe lette prima.\r%2")
+      .arg(list, archiveFailureMessage(error));
 }
 
 }  // namespace pelorin

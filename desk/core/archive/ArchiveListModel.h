@@ -12,16 +12,20 @@
 #include <QSqlTableModel>
 #include <QVariant>
 
+#include <memory>
+
 #include "desk/core/archive/ArchiveTransaction.h"
 
 namespace pelorin {
 
 class ArchiveQuery;
+class Messages;
 
 class ArchiveListModel : public QSqlTableModel {
   Q_OBJECT
  public:
   ArchiveListModel(const QSqlDatabase& db, QObject* parent = nullptr);
+  ~ArchiveListModel() override;
 
   // The table, its key field and the field the list is ordered by (empty: by key), by
   // the names the program writes (the archive may store them otherwise).
@@ -29,7 +33,8 @@ class ArchiveListModel : public QSqlTableModel {
 
   // The fields the list is ordered by before its key, in place of the sort field.
   void setOrder(const QStringList& fields) { order_ = fields; }
-  // A filter whose typed values reach the archive as bound parameters (":name").
+  // A filter whose typed values reach the archive as bound parameters (":name"); the list
+  // is read with it at the next select().
   void setFilter(const QString& filter, const QList<QPair<QString, QVariant>>& values);
   void setFilter(const QString& filter) override;
 
@@ -50,8 +55,17 @@ class ArchiveListModel : public QSqlTableModel {
   // selected again.
   bool endReading();
 
-  // Reads the list again; the row count comes from the archive.
+  // Reads the list again; the row count comes from the archive. A list whose reading fails
+  // keeps the rows it showed, and lastError() says why.
   bool select() override;
+  // select() in two steps, for lists shown together: readAgain() reads the list (the rows
+  // shown stay until showRead()), showRead() shows what it read. Each false, with lastError(),
+  // when not done; a reading not shown is dropped by the next.
+  bool readAgain();
+  bool showRead();
+  // Rows a view asks for that cannot be read are told in an error box of `messages` once the
+  // view is done painting; `list` names the list ("L'elenco delle forniture").
+  void tellRowsNotRead(const QString& list, Messages* messages);
 
   // Writes the rows changed in the list. A write that SQLite reports failed after its
   // commit point is done: its change is not kept to be written again (a row added
@@ -77,6 +91,9 @@ class ArchiveListModel : public QSqlTableModel {
   // A write DiskUnconfirmed or Unknown (ArchiveTransaction.h), with the error it ended
   // with.
   void writeUnconfirmed(ArchiveWrite written, const QSqlError& error);
+  // Rows the view asked for could not be read (the rows read so far stay); no more are read
+  // until the list is read again. Emitted while the view reads: take it queued.
+  void rowsNotRead(const QSqlError& error);
   // A typed value refused, with the clerk's text.
   void valueRefused(const QString& text);
   // A row's write refused, as another user changed or removed the row since it was
@@ -110,8 +127,10 @@ class ArchiveListModel : public QSqlTableModel {
   // and `more`.
   bool run(ArchiveQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
   class PagedResult;
-  PagedResult* paged_ = nullptr;  // owned by the model's query
+  PagedResult* paged_ = nullptr;       // owned by the model's query
+  std::unique_ptr<PagedResult> read_;  // read, not yet shown
   bool selecting_ = false;
+  bool settingFilter_ = false;
   Meanwhile meanwhile_ = Meanwhile::None;
   QString keyField_;
   QStringList order_;
@@ -121,7 +140,12 @@ class ArchiveListModel : public QSqlTableModel {
 
 // Changes whenever the archive behind `db` may have changed since the last call
 // with an equal answer: a write through this connection or another, a new
-// connection, or another file in its place.
-QString archiveChangeStamp(const QSqlDatabase& db);
+// connection, or another file in its place. `error`, when given, says why the archive
+// could not be asked.
+QString archiveChangeStamp(const QSqlDatabase& db, QSqlError* error = nullptr);
+
+// The clerk's text for a list not read from the archive (`list` names it: "L'elenco delle
+// forniture"), which shows the rows it read before.
+QString listNotReadText(const QString& list, const QSqlError& error);
 
 }  // namespace pelorin

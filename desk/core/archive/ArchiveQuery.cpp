@@ -5,6 +5,7 @@
 
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -13,8 +14,13 @@ bool ArchiveQuery::ready() {
   return readyForStatement(db_, &refused_);
 }
 
-bool ArchiveQuery::again() {
+bool ArchiveQuery::again(const QSqlError& lost) {
   refused_ = reconnectArchive(db_);
+  // A server that stopped answering, and does not answer a new connection either: told as
+  // not answering.
+  if (refused_.nativeErrorCode() == QLatin1String("08001") && (serverSilent(lost) || serverSilent(refused_)))
+    refused_ = QSqlError(refused_.driverText(), refused_.databaseText(), QSqlError::ConnectionError,
+                         serverSilentCode());
   return !refused_.isValid();
 }
 
@@ -23,7 +29,7 @@ bool ArchiveQuery::prepare(const QString& sql) {
   preparedOk_ = ready() && query_.prepare(sql);
   // The server ended the connection before the statement reached it.
   if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, query_.lastError()) && !transactionOpen(db_))
-    preparedOk_ = again() && query_.prepare(sql);
+    preparedOk_ = again(query_.lastError()) && query_.prepare(sql);
   return preparedOk_ || failed();
 }
 
@@ -55,7 +61,7 @@ bool ArchiveQuery::run(const QString* sql) {
   if (!connectionLost(db_, query_.lastError()) || transactionOpen(db_)) return failed();
   // Lost between two actions: connected again, the statement runs once more.
   const QVariantList values = query_.boundValues();
-  if (!again()) return false;
+  if (!again(query_.lastError())) return false;
   if (sql) return query_.exec(*sql) || failed();
   if (!query_.prepare(prepared_)) return failed();
   for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));

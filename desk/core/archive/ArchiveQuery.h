@@ -82,8 +82,8 @@ class ArchiveQuery {
   bool run(const QString* sql);
   // Whether the connection is there to send a statement on; false with refused_ set.
   bool ready();
-  // Connects again after a loss met outside a transaction; false with refused_ set.
-  bool again();
+  // Connects again after `lost`, a loss met outside a transaction; false with refused_ set.
+  bool again(const QSqlError& lost);
   // The statement failed: false, refused_ giving a lost connection's error its code.
   bool failed();
 

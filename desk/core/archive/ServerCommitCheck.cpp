@@ -9,6 +9,7 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveWaits.h"
 #include "desk/core/archive/ConnectionState.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -91,10 +92,7 @@ ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& i
   {
     QSqlDatabase asking = QSqlDatabase::cloneDatabase(db, name);
     asking.setConnectOptions(asking.connectOptions() + u';' + kConnectTimeout);
-    if (!asking.open())
-      error = asking.lastError();
-    else
-      status = askUntilKnown(asking, id, &error);
+    if (error = openServerConnection(asking); !error.isValid()) status = askUntilKnown(asking, id, &error);
     asking.close();
   }
   QSqlDatabase::removeDatabase(name);

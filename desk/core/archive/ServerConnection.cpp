@@ -3,10 +3,16 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -16,19 +22,34 @@ const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il serv
 
 QString fromLibpq(const char* text) { return text ? QString::fromUtf8(text).trimmed() : QString(); }
 
-// libpq's connection without waiting past its own connect_timeout; errors are written
-// with the server's code after the severity, so that the code can be read.
+// The connection's connect_timeout, which libpq leaves to its caller when it connects
+// without blocking (as libpq counts it: at least 2 s); 30 s when it has none.
+int connectWait(PGconn* conn) {
+  int seconds = 0;
+  if (PQconninfoOption* options = PQconninfo(conn)) {
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+      if (qstrcmp(o->keyword, "connect_timeout") == 0 && o->val)
+        seconds = QByteArray(o->val).trimmed().toInt();
+    PQconninfoFree(options);
+  }
+  return seconds > 0 ? std::max(seconds, 2) * 1000 : 30000;
+}
+
+// libpq's connection, with the program's bounds, without waiting past its connect_timeout;
+// errors are written with the server's code after the severity, so that the code can be
+// read.
 PGconn* connectVerbose(const QString& service) {
-  const QByteArray conninfo = "service=" + service.toUtf8();
+  const QByteArray conninfo = serviceConnectOptions(service).toUtf8();
   const char* keys[] = {"dbname", nullptr};
   const char* values[] = {conninfo.constData(), nullptr};
   PGconn* conn = PQconnectStartParams(keys, values, 1);
   if (!conn || PQstatus(conn) == CONNECTION_BAD) return conn;
   PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+  const QDeadlineTimer deadline(connectWait(conn));
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
   while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
     pollfd fd{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-    if (fd.fd < 0 || ::poll(&fd, 1, 30000) <= 0) break;
+    if (fd.fd < 0 || ::poll(&fd, 1, int(deadline.remainingTime())) <= 0) break;
     state = PQconnectPoll(conn);
   }
   return conn;

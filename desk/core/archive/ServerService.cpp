@@ -7,6 +7,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "desk/core/archive/ServerSettings.h"
+
 namespace pelorin {
 
 bool isServiceName(const QString& name) {
@@ -26,14 +28,24 @@ QStringList userServiceFiles() {
   return files;
 }
 
-bool fileDefines(const QString& path, const QString& service) {
+// The keys of the service's sections in the file; false when the file defines no such
+// service (or cannot be read).
+bool fileDefines(const QString& path, const QString& service, QStringList* keys = nullptr) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
   const QByteArray header = '[' + service.toUtf8() + ']';
+  bool defined = false;
+  bool inside = false;
   while (!f.atEnd()) {
-    if (f.readLine().trimmed() == header) return true;
+    const QByteArray line = f.readLine().trimmed();
+    if (line.startsWith('[')) {
+      inside = line == header;
+      defined = defined || inside;
+    } else if (inside && keys && line.contains('=') && !line.startsWith('#')) {
+      *keys << QString::fromUtf8(line.left(line.indexOf('=')).trimmed());
+    }
   }
-  return false;
+  return defined;
 }
 
 }  // namespace
@@ -55,15 +67,18 @@ bool serviceDefined(const QString& name) {
   return false;
 }
 
+QStringList serviceKeys(const QString& name) {
+  QStringList keys;
+  for (const QString& file : serviceFiles())
+    if (fileDefines(file, name, &keys)) return keys;
+  return {};
+}
+
 QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName) {
   if (!isServiceName(service)) return QSqlDatabase();
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
   // Qt hands the options to libpq as they stand (';' read as a blank): hence the plain name.
-  // The wait for a row another desk holds is bounded on every connection, a reconnected one
-  // included: the server's own default waits without end.
-  if (db.isValid())
-    db.setConnectOptions(
-        QStringLiteral("service=%1 options='-c lock_timeout=%2'").arg(service).arg(kRowLockWait.count()));
+  if (db.isValid()) db.setConnectOptions(serviceConnectOptions(service));
   return db;
 }
 

@@ -12,6 +12,13 @@ namespace pelorin {
 
 namespace {
 const QString kIdPacchetto = QStringLiteral("ID_PACCHETTO");
+const QString kSuppliesList = QStringLiteral("L'elenco delle forniture");
+const QString kDocumentsList = QStringLiteral("L'elenco dei documenti");
+
+QString detailFilter(qint64 idPacchetto) {
+  // The key is a number from the archive, never typed text.
+  return idPacchetto > 0 ? QStringLiteral("ID_PACCHETTO = %1").arg(idPacchetto) : QStringLiteral("0 = 1");
+}
 
 // Search results in the order the list shows them: by protocol, then by unit.
 const QStringList kResultsOrder{QStringLiteral("PROTOCOLLO"), QStringLiteral("ID_IMMOBILE")};
@@ -63,6 +70,10 @@ PackagesModel::PackagesModel(DeskContext& ctx, QObject* parent)
                 return documentInUseText(document.value(QStringLiteral("PROTOCOLLO")).toString());
               }});
   edits_.add(&units_, {kIdPacchetto, supply, {}, {}, {}});
+  supplies_.tellRowsNotRead(kSuppliesList, ctx.messages);
+  documents_.tellRowsNotRead(kDocumentsList, ctx.messages);
+  units_.tellRowsNotRead(QStringLiteral("L'elenco delle unità immobiliari"), ctx.messages);
+  results_.tellRowsNotRead(QStringLiteral("L'elenco delle unità trovate"), ctx.messages);
   reload();
 }
 
@@ -80,17 +91,23 @@ void PackagesModel::showWarning(const QString& text) {
   if (ctx_.messages) ctx_.messages->warning(text);
 }
 
+// A list that cannot be read keeps what it showed, and the clerk is told once.
 void PackagesModel::reload() {
-  loadedStamp_ = archiveChangeStamp(ctx_.db);
+  QSqlError error;
+  const QString stamp = archiveChangeStamp(ctx_.db, &error);
   const qint64 keep = currentSupply_;
-  supplies_.select();
+  if (error.isValid() || !supplies_.select()) {
+    showError(listNotReadText(kSuppliesList, error.isValid() ? error : supplies_.lastError()));
+    return;
+  }
+  loadedStamp_ = stamp;
   qint64 next = 0;
   if (keep && supplyRow(keep) >= 0)
     next = keep;
   else if (supplies_.rowCount() > 0)
     next = supplies_.keyAt(0);
   currentSupply_ = -1;  // force the detail lists to be read again
-  setCurrentSupply(next);
+  if (!setCurrentSupply(next)) currentSupply_ = keep;
 }
 
 void PackagesModel::endReading() {
@@ -101,22 +118,39 @@ void PackagesModel::endReading() {
 }
 
 bool PackagesModel::reloadIfChanged() {
-  if (archiveChangeStamp(ctx_.db) == loadedStamp_) return false;
+  QSqlError error;
+  const QString stamp = archiveChangeStamp(ctx_.db, &error);
+  if (error.isValid()) {
+    showError(listNotReadText(kSuppliesList, error));
+    return false;
+  }
+  if (stamp == loadedStamp_) return false;
   reload();
   return true;
 }
 
+// Both lists are read before either is shown: they never show two different supplies.
 bool PackagesModel::setCurrentSupply(qint64 idPacchetto) {
   if (idPacchetto != 0 && supplyRow(idPacchetto) < 0) return false;
   const bool changed = idPacchetto != currentSupply_;
+  const QString shown = documents_.filter();
+  documents_.setFilter(detailFilter(idPacchetto));
+  units_.setFilter(detailFilter(idPacchetto));
+  ArchiveListModel* failed = !documents_.readAgain() ? &documents_ : !units_.readAgain() ? &units_ : nullptr;
+  if (failed) {
+    documents_.setFilter(shown);
+    units_.setFilter(shown);
+    const QSqlRecord supply = supplies_.record(supplyRow(idPacchetto));
+    showError(
+        QStringLiteral("I documenti e le unità della fornitura %1 non sono stati letti dall'archivio: la "
+                       "finestra mostra ancora la fornitura scelta prima.\r%2")
+            .arg(supply.value(QStringLiteral("STUN")).toString(),
+                 archiveFailureMessage(failed->lastError())));
+    return false;
+  }
   currentSupply_ = idPacchetto;
-  // The key is a number from the archive, never typed text.
-  const QString filter =
-      idPacchetto ? QStringLiteral("ID_PACCHETTO = %1").arg(idPacchetto) : QStringLiteral("0 = 1");
-  documents_.setFilter(filter);
-  units_.setFilter(filter);
-  documents_.select();
-  units_.select();
+  documents_.showRead();
+  units_.showRead();
   if (changed) emit currentSupplyChanged(currentSupply_);
   return true;
 }
@@ -138,7 +172,9 @@ int PackagesModel::documentRow(qint64 id) const {
 }
 int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel&>(units_).rowOfKey(id); }
 
-void PackagesModel::reloadDocuments() { documents_.select(); }
+void PackagesModel::reloadDocuments() {
+  if (!documents_.select()) showError(listNotReadText(kDocumentsList, documents_.lastError()));
+}
 
 bool PackagesModel::toggleSend(int row) {
   if (!hasDocuments() || row < 0 || row >= documents_.rowCount()) return false;

@@ -23,7 +23,8 @@ class TransmissionsModel : public QObject {
   EditableTables& edits() { return edits_; }
 
   // Reads the transmissions again and makes `keep` current when it exists, else
-  // the one that was current, else the first.
+  // the one that was current, else the first. A list that cannot be read keeps what it
+  // showed, and the clerk is told (as for every list below).
   void reload(qint64 keep = 0);
   qint64 currentTransmission() const { return current_; }
   // Makes the transmission current and shows its documents (0: none).
@@ -32,6 +33,9 @@ class TransmissionsModel : public QObject {
   int transmissionRow(qint64 idTrasm) const;
 
  private:
+  void tellNotRead(const QString& list, const QSqlError& error);
+
+  DeskContext& ctx_;
   ArchiveListModel transmissions_;
   ArchiveListModel details_;
   EditableTables edits_;

@@ -136,7 +136,10 @@ QWidget* TfrmPacchetti::buildHeader() {
                 model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
             if (id == model_.currentSupply() || id <= 0) return;
             postEdits();
-            model_.setCurrentSupply(id);
+            // A supply whose lists could not be read is not chosen: the list goes back to the one shown.
+            if (!model_.setCurrentSupply(id))
+              QMetaObject::invokeMethod(
+                  this, [this] { selectSupplyRow(model_.currentSupply()); }, Qt::QueuedConnection);
           });
   new GridKeys(
       suppliesView_,

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "support/TestServer.h"
 
 namespace pelorin::test {
@@ -61,7 +62,7 @@ inline std::unique_ptr<QThread> startOtherDesk(const QString& name,
   std::unique_ptr<QThread> thread(QThread::create([name, work = std::move(work)] {
     {
       QSqlDatabase db = addServiceConnection(TestServer::service(), name);
-      const bool opened = db.open();
+      const bool opened = !openServerConnection(db).isValid();
       work(db, opened);
       db.close();
     }

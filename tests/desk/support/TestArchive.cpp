@@ -10,6 +10,7 @@
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "support/CommitCutProxy.h"
 #include "support/TestApp.h"
 
@@ -85,17 +86,19 @@ TestArchive::~TestArchive() {
   server_.reset();
 }
 
-bool TestArchive::connectThrough(const QString& host, int port) {
+bool TestArchive::connectThrough(const QString& host, int port, const QStringList& lines) {
   const QString service = QStringLiteral("tramite");
   if (!server_ ||
-      !server_->addService(service, {QStringLiteral("dbname=") + server_->databaseName(),
-                                     QStringLiteral("host=") + host, QStringLiteral("port=%1").arg(port)})) {
+      !server_->addService(service,
+                           QStringList{QStringLiteral("dbname=") + server_->databaseName(),
+                                       QStringLiteral("host=") + host, QStringLiteral("port=%1").arg(port)} +
+                               lines)) {
     ADD_FAILURE() << "no service through " << host.toStdString();
     return false;
   }
   QSqlDatabase db = context_.db;
   db.close();
-  db.setConnectOptions(QStringLiteral("service=") + service);
+  db.setConnectOptions(serviceConnectOptions(service));
   if (const QSqlError error = reconnectArchive(db); error.isValid()) {
     ADD_FAILURE() << "not connected through " << host.toStdString() << ": " << error.text().toStdString();
     return false;

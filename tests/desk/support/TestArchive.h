@@ -91,9 +91,9 @@ class TestArchive {
   QSqlDatabase secondConnection();
 
   // The server kind's desk connection made again through `host` and `port` (a proxy
-  // before the server, say) in place of the server's own: every statement of the desk,
-  // and of the helpers below, goes that way from now on.
-  bool connectThrough(const QString& host, int port);
+  // before the server, say) in place of the server's own, its service with `lines` too:
+  // every statement of the desk, and of the helpers below, goes that way from now on.
+  bool connectThrough(const QString& host, int port, const QStringList& lines = {});
   // The server kind's desk connection made again through a proxy that cuts it at a COMMIT
   // when armed; null, with the test failed, when the proxy or the connection could not be made.
   std::unique_ptr<CommitCutProxy> connectThroughCommitCut();

@@ -11,6 +11,7 @@
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "desk/core/frame/ComuniList.h"
 #include "support/TestApp.h"
 
@@ -120,8 +121,8 @@ bool TestServer::admin(const QString& sql) {
   bool done = false;
   {
     QSqlDatabase server = addServiceConnection(kServerService, name);
-    if (!server.open()) {
-      error_ = QStringLiteral("The test server cannot be reached: %1").arg(server.lastError().text());
+    if (const QSqlError refused = openServerConnection(server); refused.isValid()) {
+      error_ = QStringLiteral("The test server cannot be reached: %1").arg(refused.text());
     } else if (QSqlQuery q(server); !q.exec(sql)) {
       error_ = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
     } else {
@@ -138,7 +139,8 @@ QSqlDatabase TestServer::db() {
   if (connections_.contains(name)) return QSqlDatabase::database(name);
   connections_ << name;
   QSqlDatabase d = addServiceConnection(service(), name);
-  if (!d.open()) ADD_FAILURE() << "service archivio: " << d.lastError().text().toStdString();
+  if (const QSqlError refused = openServerConnection(d); refused.isValid())
+    ADD_FAILURE() << "service archivio: " << refused.text().toStdString();
   return d;
 }
 
@@ -146,7 +148,8 @@ QSqlDatabase TestServer::connect() {
   const QString name = prefix_ + QStringLiteral("-%1").arg(connections_.size());
   connections_ << name;
   QSqlDatabase d = addServiceConnection(service(), name);
-  if (!d.open()) ADD_FAILURE() << "service archivio: " << d.lastError().text().toStdString();
+  if (const QSqlError refused = openServerConnection(d); refused.isValid())
+    ADD_FAILURE() << "service archivio: " << refused.text().toStdString();
   return d;
 }
 

@@ -1,0 +1,111 @@
+#include "desk/core/archive/ServerSettings.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "desk/core/archive/ArchiveWaits.h"
+#include "desk/core/archive/ServerService.h"
+
+namespace pelorin {
+
+namespace {
+
+// The bounds of the network waits, by libpq's keys; connect_timeout also has an
+// environment variable of libpq's own, which an office may set instead.
+struct Bound {
+  const char* key;
+  qint64 value;
+  const char* environment;
+};
+
+const Bound kBounds[] = {
+    {"connect_timeout", kServerConnectWait.count(), "PGCONNECT_TIMEOUT"},
+    {"tcp_user_timeout", kServerAnswerWait.count(), nullptr},
+    {"keepalives_idle", kIdleProbeAfter.count(), nullptr},
+    {"keepalives_interval", kIdleProbeEvery.count(), nullptr},
+    {"keepalives_count", kIdleProbes, nullptr},
+};
+
+// The session's settings: the wait for a row another desk holds, and the server's own probes
+// of this desk, so that it ends the session of a desk gone silent (and lets go of what it
+// held) within the same bounds, not after hours. The server's tcp_user_timeout is left as it
+// has it: with it, a desk slow to read a large result would have its session ended.
+struct Setting {
+  const char* name;
+  QString value;
+};
+
+QList<Setting> settings() {
+  return {{"lock_timeout", QString::number(kRowLockWait.count())},
+          {"tcp_keepalives_idle", QString::number(kIdleProbeAfter.count())},
+          {"tcp_keepalives_interval", QString::number(kIdleProbeEvery.count())},
+          {"tcp_keepalives_count", QString::number(kIdleProbes)}};
+}
+
+QString systemWords(int error) {
+  char buffer[256] = {};
+  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+}  // namespace
+
+QString serviceConnectOptions(const QString& service) {
+  const QStringList set = serviceKeys(service);
+  QStringList options{QStringLiteral("service=") + service};
+  for (const Bound& b : kBounds) {
+    if (set.contains(QLatin1String(b.key)) || (b.environment && qEnvironmentVariableIsSet(b.environment)))
+      continue;
+    options << QStringLiteral("%1=%2").arg(QLatin1String(b.key)).arg(b.value);
+  }
+  return options.join(u' ');
+}
+
+QSqlError openServerConnection(QSqlDatabase db) {
+  if (!db.open()) return db.lastError();
+  if (const QSqlError refused = applyServerSettings(db); refused.isValid()) {
+    db.close();
+    return refused;
+  }
+  return {};
+}
+
+// What the office set for this archive (the service's options, the role's or the
+// database's settings) stays; what the server's configuration gives every client does not.
+QSqlError applyServerSettings(const QSqlDatabase& db) {
+  QStringList rows;
+  const QList<Setting> wanted = settings();
+  for (qsizetype i = 0; i < wanted.size(); ++i) rows << QStringLiteral("(CAST(? AS text), CAST(? AS text))");
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare(
+          QStringLiteral("SELECT count(set_config(s.name, v.value, false)) FROM pg_catalog.pg_settings s "
+                         "JOIN (VALUES %1) AS v(name, value) ON v.name = s.name "
+                         "WHERE s.source NOT IN ('client', 'database', 'user', 'database user')")
+              .arg(rows.join(QStringLiteral(", ")))))
+    return q.lastError();
+  for (const Setting& s : wanted) {
+    q.addBindValue(QString::fromLatin1(s.name));
+    q.addBindValue(s.value);
+  }
+  if (!q.exec()) return q.lastError();
+  q.finish();
+  return {};
+}
+
+QString serverSilentCode() { return QStringLiteral("08S01"); }
+
+bool serverSilent(const QSqlError& error) {
+  const QString code = error.nativeErrorCode();
+  if (code == serverSilentCode()) return true;
+  // libpq's own failures carry no code, or the one the layer gave a lost connection.
+  if (!code.isEmpty() && !code.startsWith(QLatin1String("08"))) return false;
+  const QString text = error.databaseText();
+  for (const int e : {ETIMEDOUT, EHOSTUNREACH, ENETUNREACH})
+    if (text.contains(systemWords(e))) return true;
+  return false;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,126 @@
+// The review's windows when the network to the server drops every packet without a word: the
+// outcome dialog's "Salva" is told within the connection's bounds, nothing is written, the
+// window keeps the clerk's work, and once the network is back "Salva" writes it; the packages
+// window keeps showing the supply it showed when another could not be read.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/PackagesModel.h"
+#include "desk/gui/review/TdlgEsito.h"
+#include "desk/gui/review/TfrmPacchetti.h"
+#include "support/ReviewSupplies.h"
+#include "support/SilentNetwork.h"
+
+namespace pelorin::test {
+namespace {
+
+// Short bounds, set by the service (its values win over the program's tens of seconds).
+const QStringList kShortBounds{"connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1",
+                               "keepalives_interval=1", "keepalives_count=2"};
+constexpr int kToldWithin = 20000;
+
+TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
+  TestArchive t{ArchiveKind::Server};
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const Document d = makeDocument(t);
+  QSqlDatabase other = t.secondConnection();  // another desk's, on the server's own socket
+  const auto stored = [&other, &d] {
+    QSqlQuery q(other);
+    EXPECT_TRUE(
+        q.exec(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || ':' || (select string_agg(FOGLIO, ',' "
+                              "order by ID_ESITOFAB) from ESITOFAB where ID_ORVEL = %1) from ORVEL where "
+                              "ID_ORVEL = %1")
+                   .arg(d.doc)) &&
+        q.next())
+        << q.lastError().text().toStdString();
+    return q.value(0).toString();
+  };
+  const QString before = stored();
+  ASSERT_EQ(before, "DC:12");
+  SilentNetwork net(t.server()->serverFolder(), t.server()->serverPort());
+  ASSERT_TRUE(net.ok()) << net.error().toStdString();
+  ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+
+  PackagesModel model(t.context());
+  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    TdlgEsito dlg(t.context(), nullptr, s);
+    dlg.show();
+    dlg.setOutcome("DI");
+    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
+      row.ref.foglio = "9";
+      return true;
+    });
+    dlg.addRow(IncoherenceKind::Building);
+    EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    EXPECT_TRUE(net.silence()) << net.error().toStdString();
+
+    // Whatever the window asks meanwhile (the send question) is answered yes.
+    t.messages.answers({true, true, true});
+    QElapsedTimer clock;
+    clock.start();
+    dlg.save();
+    EXPECT_LT(clock.elapsed(), kToldWithin);
+    bool told = false;
+    for (const RecordingMessages::Box& box : t.messages.boxes())
+      told = told || box.kind == RecordingMessages::Kind::Error;
+    EXPECT_TRUE(told) << t.messages.texts().join('|').toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
+    EXPECT_EQ(stored(), before) << "nothing written";
+
+    // Back: written, this desk's own old session (which the server still keeps holding the
+    // document) ended first; the building left as it was read stays as it was.
+    EXPECT_TRUE(net.restore());
+    t.messages.clear();
+    t.messages.answers({true, true, true});
+    dlg.save();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted) << t.messages.texts().join('|').toStdString();
+    return dlg.result() == QDialog::Accepted;
+  });
+  EXPECT_EQ(stored(), "DI:12,9");
+}
+
+TEST(PackagesWindowOnASilentNetwork, ASupplyThatCannotBeReadIsNotChosen) {
+  TestArchive t{ArchiveKind::Server};
+  ASSERT_TRUE(t.ok()) << t.error().toStdString();
+  const qint64 s1 = addSupply(t, "H501_202311", 2023, 11);
+  const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
+  const qint64 d1 = addDocument(t, s1, "A00000001");
+  addDocument(t, s2, "B00000002");
+  SilentNetwork net(t.server()->serverFolder(), t.server()->serverPort());
+  ASSERT_TRUE(net.ok()) << net.error().toStdString();
+  ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+  TfrmPacchetti w(t.context());
+  w.show();
+  ASSERT_EQ(w.model().currentSupply(), s1);
+  ASSERT_EQ(w.suppliesList()->currentIndex().row(), 0);
+
+  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  w.suppliesList()->setCurrentIndex(w.model().supplies()->index(1, 1));
+  QCoreApplication::processEvents();
+  EXPECT_LT(clock.elapsed(), kToldWithin);
+  const QStringList texts = t.messages.texts();
+  ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts[0].startsWith("I documenti e le unità della fornitura H501_202312 non sono stati letti"))
+      << texts[0].toStdString();
+  EXPECT_EQ(w.model().currentSupply(), s1);
+  EXPECT_EQ(w.suppliesList()->currentIndex().row(), 0) << "the supply shown stays chosen";
+  EXPECT_EQ(w.model().documentId(0), d1);
+
+  ASSERT_TRUE(net.restore());
+  t.messages.clear();
+  w.suppliesList()->setCurrentIndex(w.model().supplies()->index(1, 1));
+  EXPECT_EQ(w.model().currentSupply(), s2);
+  EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+}
+
+}  // namespace
+}  // namespace pelorin::test
