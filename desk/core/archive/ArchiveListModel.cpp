@@ -323,8 +323,11 @@ bool ArchiveListModel::readAgain() {
                                  QSqlError::StatementError));
     return false;
   }
-  const QSqlRecord record = fields.record();
-  fields.finish();
+  // The names as the archive stores them (lower case on the server): the model writes its
+  // rows back by them.
+  QSqlQuery stored = fields.takeRows();
+  const QSqlRecord record = stored.record();
+  stored.finish();
   const QString backward = keyField_.isEmpty() ? QString() : listStatement(true, true);
   auto read = std::make_unique<PagedResult>(database(), listStatement(true), backward, values_, record, rows,
                                             [this](const QSqlError& error) { emit rowsNotRead(error); });

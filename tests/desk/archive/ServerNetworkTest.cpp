@@ -14,6 +14,7 @@
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerService.h"
 #include "desk/core/archive/ServerSettings.h"
 #include "support/SilentNetwork.h"
@@ -74,7 +75,8 @@ TEST(ServerNetwork, TheDeskKeepsTheServicesSettingsAtEveryConnection) {
   ASSERT_TRUE(server.makeArchive());
   ASSERT_TRUE(server.changeService(
       {"options=-c search_path=ufficio -c statement_timeout=77s", "application_name=sportello"}));
-  EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'ufficio'").toInt(), 13);
+  EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'ufficio'").toInt(),
+            int(archiveTableNames().size()) + 1);  // with the restore's mark
 
   Archive archive(Archive::Service{TestServer::service()});
   const Outcome opened = archive.open();
@@ -135,7 +137,8 @@ TEST(ServerNetwork, TheInstallToolMakesTheArchiveWhereTheServiceSays) {
   ASSERT_TRUE(server.changeService({"options=-c search_path=ufficio", "application_name=installazione"}));
   const ToolRun run = runTool({"--servizio", TestServer::service(), server.comuniList()});
   ASSERT_EQ(run.exit, 0) << run.err.toStdString();
-  EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'ufficio'").toInt(), 13);
+  EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'ufficio'").toInt(),
+            int(archiveTableNames().size()) + 1);  // with the restore's mark
   EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt(), 0);
   EXPECT_EQ(server.value("SELECT count(*) FROM ufficio.comuni").toInt(), 4);
 }
