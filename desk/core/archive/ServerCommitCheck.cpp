@@ -14,21 +14,26 @@ namespace pelorin {
 namespace {
 
 // The whole finding out; the time an old session may take to end by itself; the pause
-// between two questions.
+// between two questions, and between two tries to connect.
 constexpr int kAskingFor = 10000;
 constexpr int kLingeringFor = 1000;
 constexpr int kPause = 50;
-// A server that does not answer the connection is not waited for as long as the system would.
-const QString kConnectTimeout = QStringLiteral("connect_timeout=5");
+constexpr int kConnectPause = 250;
+// A server that does not answer the connection is not waited for as long as the system
+// would: libpq's bound, in whole seconds (at least 2), within what is left of the finding out.
+constexpr qint64 kConnectFor = 5;
 
 enum class Status { Committed, Aborted, InProgress, Unknown };
 
 Status statusOf(const QSqlDatabase& asking, const QString& xact, QSqlError* error) {
+  *error = QSqlError();
   QSqlQuery q(asking);
   q.prepare(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"));
   q.addBindValue(xact);
   if (!q.exec() || !q.next()) {
-    *error = q.lastError();
+    *error = q.lastError().isValid()
+                 ? q.lastError()
+                 : QSqlError(QStringLiteral("nessuna risposta"), QString(), QSqlError::ConnectionError);
     return Status::Unknown;
   }
   const QString status = q.value(0).toString();
@@ -38,14 +43,37 @@ Status statusOf(const QSqlDatabase& asking, const QString& xact, QSqlError* erro
   return Status::Unknown;  // too old for the server to know: never met a moment after
 }
 
-Status askUntilKnown(const QSqlDatabase& asking, const ServerTransactionId& id, QSqlError* error) {
+// Connects `asking` (closed) with `options`, tried again while the deadline allows: a
+// server restarting, or out of reach for a moment, is back within it.
+bool connectWithin(QSqlDatabase& asking, const QString& options, const QDeadlineTimer& deadline,
+                   QSqlError* error) {
+  for (;;) {
+    const qint64 seconds = qBound<qint64>(2, (deadline.remainingTime() + 999) / 1000, kConnectFor);
+    asking.setConnectOptions(options + QStringLiteral(";connect_timeout=%1").arg(seconds));
+    if (asking.open()) return true;
+    *error = asking.lastError();
+    asking.close();
+    if (deadline.remainingTime() <= kConnectPause) return false;
+    QThread::msleep(kConnectPause);
+  }
+}
+
+// Asked until the server knows, on a connection made again whenever the one asking is
+// lost (the server restarting meanwhile).
+Status askUntilKnown(QSqlDatabase& asking, const QString& options, const ServerTransactionId& id,
+                     QSqlError* error) {
   const QDeadlineTimer deadline(kAskingFor);
   const QDeadlineTimer lingering(kLingeringFor);
   bool ended = false;
   for (;;) {
+    if (!asking.isOpen() && !connectWithin(asking, options, deadline, error)) return Status::Unknown;
     const Status status = statusOf(asking, id.xact, error);
-    if (status != Status::InProgress || deadline.hasExpired()) return status;
-    if (!ended && lingering.hasExpired()) {
+    if (status == Status::Committed || status == Status::Aborted || deadline.hasExpired()) return status;
+    if (status == Status::Unknown) {
+      // The server said it does not know: no asking again tells more.
+      if (!error->isValid()) return status;
+      asking.close();
+    } else if (!ended && lingering.hasExpired()) {
       endLingeringSession(asking, id);
       ended = true;
       continue;
@@ -93,11 +121,7 @@ ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& i
   QSqlError error;
   {
     QSqlDatabase asking = QSqlDatabase::cloneDatabase(db, name);
-    asking.setConnectOptions(asking.connectOptions() + u';' + kConnectTimeout);
-    if (!asking.open())
-      error = asking.lastError();
-    else
-      status = askUntilKnown(asking, id, &error);
+    status = askUntilKnown(asking, asking.connectOptions(), id, &error);
     asking.close();
   }
   QSqlDatabase::removeDatabase(name);
