@@ -52,10 +52,14 @@ class ArchiveListModel : public QSqlTableModel {
 
   // Reads the list again; the row count comes from the archive.
   bool select() override;
+  // Reads one row again, as the table model does after writing it.
+  bool selectRow(int row) override;
 
-  // Writes the rows changed in the list. A write that SQLite reports failed after its
-  // commit point is done: its change is not kept to be written again (a row added
-  // twice), the list is read again, and writeUnconfirmed() says so.
+  // Writes the rows changed in the list, each in a transaction of its own (writeOnce), so
+  // that a server's answer lost is found out from the server. A write done that the disk
+  // did not confirm, or whose ending nobody knows (DiskUnconfirmed, Unknown), is not kept
+  // to be written again (a row added twice): the list is read again, and
+  // writeUnconfirmed() says so. A write not done keeps the typed values.
   ArchiveWrite post();
   // The view's own write when it leaves a row, made the same way.
   bool submit() override;
@@ -113,6 +117,7 @@ class ArchiveListModel : public QSqlTableModel {
   PagedResult* paged_ = nullptr;  // owned by the model's query
   bool selecting_ = false;
   Meanwhile meanwhile_ = Meanwhile::None;
+  ArchiveWrite written_ = ArchiveWrite::NotDone;  // how the last row's write ended
   QString keyField_;
   QStringList order_;
   QStringList fields_;

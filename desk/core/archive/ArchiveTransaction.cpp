@@ -115,6 +115,22 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
              .arg(check);
 }
 
+ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error) {
+  if (transactionOpen(db)) {
+    *error = write();
+    return error->isValid() ? ArchiveWrite::NotDone : ArchiveWrite::Done;
+  }
+  ArchiveTransaction transaction(db);
+  if (!transaction.begin()) {
+    *error = transaction.error();
+    return ArchiveWrite::NotDone;
+  }
+  if (*error = write(); error->isValid()) return ArchiveWrite::NotDone;  // rolled back as it ends
+  const ArchiveWrite written = transaction.commit();
+  *error = transaction.error();
+  return written;
+}
+
 ArchiveTransaction::~ArchiveTransaction() { rollback(); }
 
 // The server's rows are locked row by row as they are written: one BEGIN serves.
