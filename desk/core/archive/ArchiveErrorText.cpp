@@ -134,10 +134,9 @@ Cause serverCauseOf(const QString& state) {
   if (inClass("22")) return causeOf(SQLITE_MISMATCH);
   // A PANIC with it stops the server too: both freed and started again by its administrator.
   if (is("53100"))
-    return {
-        QStringLiteral("spazio su disco esaurito %1").arg(theServer("sul")),
-        QStringLiteral("far liberare spazio sul disco del server (e riavviare il server, se si è arrestato) "
-                       "da chi gestisce il server dell'archivio, poi ripetere l'operazione")};
+    return {QStringLiteral("spazio su disco esaurito %1").arg(theServer("sul")),
+            QStringLiteral("chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del "
+                           "server e di riavviarlo, se si è arrestato, poi ripetere l'operazione")};
   if (is("53300"))
     return {QStringLiteral("troppi utenti collegati %1").arg(theServer("al")),
             QStringLiteral("riprovare più tardi") + kIfRepeated};

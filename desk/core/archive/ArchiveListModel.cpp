@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
@@ -272,6 +273,7 @@ int ArchiveListModel::appendRow() {
 
 ArchiveWrite ArchiveListModel::post() {
   meanwhile_ = Meanwhile::None;
+  written_ = ArchiveWrite::NotDone;
   if (submitAll()) return ArchiveWrite::Done;
   if (changedMeanwhile()) {
     // The list shows the archive's rows again; an edit strategy of one row at a time
@@ -282,13 +284,20 @@ ArchiveWrite ArchiveListModel::post() {
     return ArchiveWrite::NotDone;
   }
   const QSqlError error = lastError();
-  const ArchiveWrite written = archiveWriteOf(error);
+  const ArchiveWrite written = written_;
+  // Written, but not read back (the connection lost after the commit's answer, say): done.
+  if (written == ArchiveWrite::Done) {
+    revertAll();
+    select();
+    return written;
+  }
   if (written == ArchiveWrite::DiskUnconfirmed || written == ArchiveWrite::Unknown) {
     revertAll();
     select();
     emit writeUnconfirmed(written, error);
+    return written;
   }
-  return written;
+  return ArchiveWrite::NotDone;
 }
 
 bool ArchiveListModel::submit() {
@@ -354,13 +363,29 @@ bool ArchiveListModel::showRead() {
   return selected;
 }
 
+bool ArchiveListModel::selectRow(int row) {
+  if (QSqlError error; !readyForStatement(database(), &error)) {
+    setLastError(error);
+    return false;
+  }
+  return QSqlTableModel::selectRow(row);
+}
+
 bool ArchiveListModel::endReading() {
   if (paged_ && query().result() == paged_) paged_->dropPages();
   return false;
 }
 
 bool ArchiveListModel::insertRowIntoTable(const QSqlRecord& values) {
-  if (!isServer(database())) return QSqlTableModel::insertRowIntoTable(values);
+  if (!isServer(database())) {
+    QSqlError error;
+    written_ = writeOnce(
+        database(), [&] { return QSqlTableModel::insertRowIntoTable(values) ? QSqlError() : lastError(); },
+        &error);
+    if (written_ == ArchiveWrite::Done) return true;
+    setLastError(error);
+    return false;
+  }
   QSqlRecord written = values;
   emit beforeInsert(written);
   return writeRow(QSqlDriver::InsertStatement, written, QSqlRecord(), QSqlRecord());
@@ -411,23 +436,30 @@ bool ArchiveListModel::writeRow(int type, const QSqlRecord& values, const QSqlRe
                                                     QStringLiteral("?"));
     unchanged << asRead.value(i);
   }
-  ArchiveQuery q(database());
-  bool done = q.prepare(sql);
-  for (int i = 0; i < values.count(); ++i)
-    if (values.isGenerated(i)) q.addBindValue(values.value(i));
-  for (int i = 0; i < key.count(); ++i)
-    if (key.isGenerated(i) && !key.isNull(i)) q.addBindValue(key.value(i));
-  for (const QVariant& value : unchanged) q.addBindValue(value);
-  done = done && q.exec();
-  if (!done) {
-    setLastError(q.lastError());
-    return false;
-  }
-  if (type == QSqlDriver::InsertStatement || q.numRowsAffected() != 0) return true;
-  meanwhile_ = whyNoRow(key, type == QSqlDriver::DeleteStatement);
-  setLastError(
-      QSqlError(QStringLiteral("the row was changed or removed by another session since it was read"),
-                QString(), QSqlError::TransactionError));
+  bool noRow = false;
+  QSqlError error;
+  written_ = writeOnce(
+      database(),
+      [&]() -> QSqlError {
+        ArchiveQuery q(database());
+        bool done = q.prepare(sql);
+        for (int i = 0; i < values.count(); ++i)
+          if (values.isGenerated(i)) q.addBindValue(values.value(i));
+        for (int i = 0; i < key.count(); ++i)
+          if (key.isGenerated(i) && !key.isNull(i)) q.addBindValue(key.value(i));
+        for (const QVariant& value : unchanged) q.addBindValue(value);
+        if (!(done && q.exec())) return q.lastError();
+        if (type == QSqlDriver::InsertStatement || q.numRowsAffected() != 0) return {};
+        noRow = true;
+        return QSqlError(
+            QStringLiteral("the row was changed or removed by another session since it was read"), QString(),
+            QSqlError::TransactionError);
+      },
+      &error);
+  if (written_ == ArchiveWrite::Done) return true;
+  // Asked once the write is rolled back: the archive as it is.
+  if (noRow) meanwhile_ = whyNoRow(key, type == QSqlDriver::DeleteStatement);
+  setLastError(error);
   return false;
 }
 

@@ -66,10 +66,14 @@ class ArchiveListModel : public QSqlTableModel {
   // Rows a view asks for that cannot be read are told in an error box of `messages` once the
   // view is done painting; `list` names the list ("L'elenco delle forniture").
   void tellRowsNotRead(const QString& list, Messages* messages);
+  // Reads one row again, as the table model does after writing it.
+  bool selectRow(int row) override;
 
-  // Writes the rows changed in the list. A write that SQLite reports failed after its
-  // commit point is done: its change is not kept to be written again (a row added
-  // twice), the list is read again, and writeUnconfirmed() says so.
+  // Writes the rows changed in the list, each in a transaction of its own (writeOnce), so
+  // that a server's answer lost is found out from the server. A write done that the disk
+  // did not confirm, or whose ending nobody knows (DiskUnconfirmed, Unknown), is not kept
+  // to be written again (a row added twice): the list is read again, and
+  // writeUnconfirmed() says so. A write not done keeps the typed values.
   ArchiveWrite post();
   // The view's own write when it leaves a row, made the same way.
   bool submit() override;
@@ -132,6 +136,7 @@ class ArchiveListModel : public QSqlTableModel {
   bool selecting_ = false;
   bool settingFilter_ = false;
   Meanwhile meanwhile_ = Meanwhile::None;
+  ArchiveWrite written_ = ArchiveWrite::NotDone;  // how the last row's write ended
   QString keyField_;
   QStringList order_;
   QStringList fields_;

@@ -32,13 +32,13 @@ bool spoiltOnServer(const QSqlDatabase& db) {
 }
 
 // What became of a COMMIT that failed: on the server, one whose connection went before
-// the answer is asked of the server. libpq's own failure carries no code: the loss is
-// given one, so that it is told as a connection lost, its own words kept for the log.
+// the answer is asked of the server. The server's last words (its emergency stop on a full
+// disk) keep their code, the cause told should nobody know; libpq's own failure carries
+// none, and takes the code its text holds, else a lost connection's, its words kept for
+// the log.
 ArchiveWrite commitOf(const QSqlDatabase& db, QSqlError& error, const ServerTransactionId& id) {
   if (!isServer(db) || !error.isValid() || !connectionLost(db, error)) return archiveWriteOf(error);
-  if (!isServerError(error))
-    error = QSqlError(error.driverText(), error.databaseText(), QSqlError::ConnectionError,
-                      QStringLiteral("08006"));
+  error = withLostConnectionCode(db, error);
   return commitFoundOut(db, id);
 }
 
@@ -69,14 +69,65 @@ QString diskUnconfirmedText(const QSqlDatabase& db, const QString& recorded, con
            QDir::toNativeSeparators(QFileInfo(db.databaseName()).absolutePath()));
 }
 
+// The server's last words before the answer was lost name the cause, where they carry one,
+// and its step comes before the caller's check; else the connection dropped.
 QString writeUnknownText(const QSqlError& lost, const QString& what, const QString& check) {
-  Q_UNUSED(lost);
-  return QStringLiteral(
-             "Non è certo che l'archivio contenga %1: il collegamento con il server dell'archivio (%2) si è "
-             "interrotto prima che il server rispondesse, e non è stato possibile ricollegarsi per "
-             "saperlo.\r%3; se il problema si ripete, far controllare il collegamento con il server da chi "
-             "gestisce il server dell'archivio.")
-      .arg(what, placeInTexts().named(), check);
+  const QString server = placeInTexts().named();
+  const QString state = lost.nativeErrorCode();
+  const QString unknown = QStringLiteral("Non è certo che l'archivio contenga %1: ").arg(what);
+  const QString notAsked = QStringLiteral(", e non è stato possibile ricollegarsi per saperlo.\r");
+  if (state == QLatin1String("53100"))
+    return unknown +
+           QStringLiteral(
+               "il server dell'archivio (%1) ha esaurito lo spazio sul suo disco prima di rispondere")
+               .arg(server) +
+           notAsked +
+           QStringLiteral(
+               "Chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del server e di "
+               "riavviarlo, se si è arrestato.\r%1.")
+               .arg(check);
+  const QString stopped =
+      state == QLatin1String("57P01")
+          ? QStringLiteral(
+                "il server dell'archivio (%1) ha chiuso il collegamento prima di rispondere (è stato "
+                "arrestato o riavviato, o chi gestisce il server dell'archivio ha chiuso i "
+                "collegamenti)")
+      : state == QLatin1String("57P02")
+          ? QStringLiteral("il server dell'archivio (%1) si è arrestato per un guasto prima di rispondere")
+          : QString();
+  if (!stopped.isEmpty())
+    return unknown + stopped.arg(server) + notAsked +
+           QStringLiteral(
+               "Attendere che il server sia di nuovo in funzione.\r%1; se il problema si ripete, rivolgersi "
+               "a "
+               "chi gestisce il server dell'archivio.")
+               .arg(check);
+  return unknown +
+         QStringLiteral(
+             "il collegamento con il server dell'archivio (%1) si è interrotto prima che il server "
+             "rispondesse")
+             .arg(server) +
+         notAsked +
+         QStringLiteral(
+             "%1; se il problema si ripete, far controllare il collegamento con il server da chi gestisce il "
+             "server dell'archivio.")
+             .arg(check);
+}
+
+ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error) {
+  if (transactionOpen(db)) {
+    *error = write();
+    return error->isValid() ? ArchiveWrite::NotDone : ArchiveWrite::Done;
+  }
+  ArchiveTransaction transaction(db);
+  if (!transaction.begin()) {
+    *error = transaction.error();
+    return ArchiveWrite::NotDone;
+  }
+  if (*error = write(); error->isValid()) return ArchiveWrite::NotDone;  // rolled back as it ends
+  const ArchiveWrite written = transaction.commit();
+  *error = transaction.error();
+  return written;
 }
 
 ArchiveTransaction::~ArchiveTransaction() { rollback(); }

@@ -30,6 +30,7 @@
 #include <QSqlError>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 #include "desk/core/archive/ArchiveWrite.h"
@@ -53,6 +54,13 @@ QString diskUnconfirmedText(const QSqlDatabase& db, const QString& recorded, con
 // ("Più tardi, leggere di nuovo la fornitura X: ..."); the layer adds why nobody knows,
 // from `lost` (the error the write ended with), and whom to ask.
 QString writeUnknownText(const QSqlError& lost, const QString& what, const QString& check);
+
+// One write (`write` runs its statement and gives its error, none when done) found out
+// as a transaction's commit is: outside a transaction of the layer it runs in one of its
+// own, so that on the server an answer lost is asked of the server, never taken for not
+// done; inside one it is part of that transaction (Done or NotDone), ended by its commit.
+// `error` the cause when not Done.
+ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error);
 
 class ArchiveTransaction {
  public:

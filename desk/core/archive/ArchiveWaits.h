@@ -29,14 +29,17 @@ inline constexpr std::chrono::milliseconds kTransmissionsTurnWait{10000};
 // write still open holds the making back this long, then the tool is refused.
 inline constexpr std::chrono::milliseconds kSchemaWait{10000};
 
-// The check of a COMMIT whose answer was lost (ServerCommitCheck.h): the wait for the server
-// to answer the check's own connection (libpq's connect_timeout, whole seconds); then the
+// The check of a COMMIT whose answer was lost (ServerCommitCheck.h): the longest wait for the
+// server to answer one of the check's tries to connect (libpq's connect_timeout, whole
+// seconds), tried again within the check's span; then the
 // questions' whole span, within it the time the old session may take to end by itself
 // before the check ends it, and the pause between two questions.
 inline constexpr std::chrono::seconds kCommitCheckConnectWait{5};
 inline constexpr std::chrono::milliseconds kCommitCheckWait{10000};
 inline constexpr std::chrono::milliseconds kLingeringSessionWait{1000};
 inline constexpr std::chrono::milliseconds kCommitCheckPause{50};
+// Between two tries to connect for the check, while the server is out of reach (restarting).
+inline constexpr std::chrono::milliseconds kCommitCheckConnectPause{250};
 // A session of ours that lingers with a transaction (endLingeringSession): the server is
 // given this long to end it once told to.
 inline constexpr std::chrono::milliseconds kSessionEndWait{5000};

@@ -6,7 +6,9 @@
 // current row after the grid's confirmation and reads the list again. A write the
 // archive refuses is shown: a refused post keeps the typed values, so that they can
 // be mended; a refused delete brings the row back. A write done that the disk did not
-// confirm goes on as done, and the clerk is told (a warning). A value refused as it is
+// confirm goes on as done, and the clerk is told (a warning); so does a write whose
+// server answer was lost and which the server could not be asked about, the list read
+// again as the archive has it. A value refused as it is
 // typed (text in a number field) is told as well. A row another user changed or removed
 // since the list read it is not written: told so, and the list shows the archive's rows.
 

@@ -15,17 +15,17 @@ namespace pelorin {
 
 namespace {
 
-// A server that does not answer the connection is not waited for as long as the system would.
-const QString kConnectTimeout = QStringLiteral("connect_timeout=%1").arg(kCommitCheckConnectWait.count());
-
 enum class Status { Committed, Aborted, InProgress, Unknown };
 
 Status statusOf(const QSqlDatabase& asking, const QString& xact, QSqlError* error) {
+  *error = QSqlError();
   QSqlQuery q(asking);
   q.prepare(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"));
   q.addBindValue(xact);
   if (!q.exec() || !q.next()) {
-    *error = q.lastError();
+    *error = q.lastError().isValid()
+                 ? q.lastError()
+                 : QSqlError(QStringLiteral("nessuna risposta"), QString(), QSqlError::ConnectionError);
     return Status::Unknown;
   }
   const QString status = q.value(0).toString();
@@ -35,14 +35,37 @@ Status statusOf(const QSqlDatabase& asking, const QString& xact, QSqlError* erro
   return Status::Unknown;  // too old for the server to know: never met a moment after
 }
 
-Status askUntilKnown(const QSqlDatabase& asking, const ServerTransactionId& id, QSqlError* error) {
+// Connects `asking` (closed) with `options`, tried again while the deadline allows: a
+// server restarting, or out of reach for a moment, is back within it. libpq's bound on a
+// connection, in whole seconds (at least 2), stays within what is left of the finding out.
+bool connectWithin(QSqlDatabase& asking, const QString& options, const QDeadlineTimer& deadline,
+                   QSqlError* error) {
+  for (;;) {
+    const qint64 seconds =
+        qBound<qint64>(2, (deadline.remainingTime() + 999) / 1000, qint64(kCommitCheckConnectWait.count()));
+    asking.setConnectOptions(options + QStringLiteral(";connect_timeout=%1").arg(seconds));
+    if (*error = openServerConnection(asking); !error->isValid()) return true;
+    if (deadline.remainingTime() <= kCommitCheckConnectPause.count()) return false;
+    QThread::msleep(kCommitCheckConnectPause.count());
+  }
+}
+
+// Asked until the server knows, on a connection made again whenever the one asking is
+// lost (the server restarting meanwhile).
+Status askUntilKnown(QSqlDatabase& asking, const QString& options, const ServerTransactionId& id,
+                     QSqlError* error) {
   const QDeadlineTimer deadline(kCommitCheckWait);
   const QDeadlineTimer lingering(kLingeringSessionWait);
   bool ended = false;
   for (;;) {
+    if (!asking.isOpen() && !connectWithin(asking, options, deadline, error)) return Status::Unknown;
     const Status status = statusOf(asking, id.xact, error);
-    if (status != Status::InProgress || deadline.hasExpired()) return status;
-    if (!ended && lingering.hasExpired()) {
+    if (status == Status::Committed || status == Status::Aborted || deadline.hasExpired()) return status;
+    if (status == Status::Unknown) {
+      // The server said it does not know: no asking again tells more.
+      if (!error->isValid()) return status;
+      asking.close();
+    } else if (!ended && lingering.hasExpired()) {
       endLingeringSession(asking, id);
       ended = true;
       continue;
@@ -91,8 +114,7 @@ ArchiveWrite commitFoundOut(const QSqlDatabase& db, const ServerTransactionId& i
   QSqlError error;
   {
     QSqlDatabase asking = QSqlDatabase::cloneDatabase(db, name);
-    asking.setConnectOptions(asking.connectOptions() + u';' + kConnectTimeout);
-    if (error = openServerConnection(asking); !error.isValid()) status = askUntilKnown(asking, id, &error);
+    status = askUntilKnown(asking, asking.connectOptions(), id, &error);
     asking.close();
   }
   QSqlDatabase::removeDatabase(name);

@@ -4,8 +4,9 @@
 // COMMIT, is looked up on a connection of its own once the answer is lost. A
 // transaction the server is still ending (its session not yet gone) is waited for
 // briefly; one whose old session lingers (a network that dropped without a word) is
-// ended with that session, which rolls it back. Only a server that cannot be reached to
-// ask leaves the write Unknown.
+// ended with that session, which rolls it back. A server that cannot be reached at once
+// (restarting, say) is tried again within the same bound: only one still out of reach
+// then leaves the write Unknown.
 
 #include <QSqlDatabase>
 #include <QSqlError>

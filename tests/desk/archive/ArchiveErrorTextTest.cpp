@@ -156,8 +156,8 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
            who},
       {"53100",
        "spazio su disco esaurito sul " + server +
-           ": far liberare spazio sul disco del server (e riavviare il server, se si è arrestato) da chi "
-           "gestisce il server dell'archivio, poi ripetere l'operazione"},
+           ": chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del server e di "
+           "riavviarlo, se si è arrestato, poi ripetere l'operazione"},
       {"53300",
        "troppi utenti collegati al " + server + ": riprovare più tardi; se il problema si ripete, " + who},
       {"53200", "risorse esaurite sul " + server + ": riprovare più tardi; se il problema si ripete, " + who},

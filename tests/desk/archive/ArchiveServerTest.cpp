@@ -28,6 +28,7 @@
 #include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/archive/whole/ArchiveRepair.h"
 #include "support/CommitCutProxy.h"
+#include "support/OwnServer.h"
 #include "support/TestArchive.h"
 
 namespace pelorin::test {
@@ -399,6 +400,102 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
                            "datname = current_database()") &&
                 other.next());
     EXPECT_EQ(other.value(0).toInt(), 0);
+    EXPECT_EQ(s.comuni(), c.comuni);
+    EXPECT_EQ(s.reconnects(), 1);
+  }
+}
+
+// A write nobody knows of is told with the cause the server's last words gave before the
+// answer was lost, and that cause's step before the caller's check: a full disk sends the
+// clerk to whoever looks after the server, a stop to wait for it, a connection that only
+// dropped to have the connection checked should it happen again.
+TEST(ArchiveServer, AWriteNobodyKnowsOfIsToldWithTheCauseTheServerGave) {
+  OnServer s;
+  const QString server = QStringLiteral("il server dell'archivio (servizio \"archivio\", host %1)")
+                             .arg(s.t.archive().place().host);
+  const QString lead = QStringLiteral("Non è certo che l'archivio contenga il comune Z901: ");
+  const QString notAsked = QStringLiteral(", e non è stato possibile ricollegarsi per saperlo.\r");
+  const QString check = QStringLiteral("Più tardi, cercare il comune Z901 nell'elenco");
+  const QString waitForIt = QStringLiteral(
+      "Attendere che il server sia di nuovo in funzione.\rPiù tardi, cercare il comune Z901 nell'elenco; se "
+      "il "
+      "problema si ripete, rivolgersi a chi gestisce il server dell'archivio.");
+  const struct {
+    const char* state;
+    QString told;
+  } cases[] = {
+      {"08006", lead + "il collegamento con " + server + " si è interrotto prima che il server rispondesse" +
+                    notAsked + check +
+                    "; se il problema si ripete, far controllare il collegamento con il server da chi "
+                    "gestisce il server dell'archivio."},
+      {"53100", lead + server + " ha esaurito lo spazio sul suo disco prima di rispondere" + notAsked +
+                    "Chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del server "
+                    "e di riavviarlo, se si è arrestato.\r" +
+                    check + "."},
+      {"57P01", lead + server +
+                    " ha chiuso il collegamento prima di rispondere (è stato arrestato o riavviato, o chi "
+                    "gestisce il server dell'archivio ha chiuso i collegamenti)" +
+                    notAsked + waitForIt},
+      {"57P02", lead + server + " si è arrestato per un guasto prima di rispondere" + notAsked + waitForIt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const QSqlError lost("", "", QSqlError::ConnectionError, QLatin1String(c.state));
+    EXPECT_EQ(writeUnknownText(lost, "il comune Z901", check), c.told);
+  }
+}
+
+// The server restarts as the COMMIT's answer is lost, and is back some 3 s later, within
+// the bound the finding out allows itself: it connects again until then, and the write is
+// done or not done as the server has it, never left "not certain"; the next action
+// connects again once.
+TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutOnceARestartedServerIsBack) {
+  using Cut = CommitCutProxy::Cut;
+  const struct {
+    const char* what;
+    Cut cut;
+    ArchiveWrite written;
+    int comuni;
+  } cases[] = {
+      {"the server committed", Cut::AnswerLost, ArchiveWrite::Done, 5},
+      {"the COMMIT never reached the server", Cut::BeforeCommit, ArchiveWrite::NotDone, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnServer s;
+    OwnServer own;
+    ASSERT_TRUE(own.ok()) << own.error().toStdString();
+    ASSERT_TRUE(own.makeArchive(*s.t.server()));
+    CommitCutProxy proxy(own.socketFolder(), own.port());
+    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+    ASSERT_TRUE(s.t.connectThrough(proxy.folder(), proxy.port()));
+    s.forgetReconnects();
+    // Out of reach from the cut until the server is back.
+    proxy.setUnreachable(true, true);
+    proxy.cutAtCommit(c.cut);
+    bool restarted = false;
+    std::thread restart([&] {
+      for (QDeadlineTimer waiting(60000); proxy.cuts() == 0 && !waiting.hasExpired();) QThread::msleep(5);
+      QElapsedTimer down;
+      down.start();
+      restarted = own.stop();
+      while (down.elapsed() < 3000) QThread::msleep(20);
+      restarted = own.start() && restarted;
+      proxy.setUnreachable(false);
+    });
+    QSqlError error;
+    ArchiveWrite written = ArchiveWrite::Unknown;
+    {
+      ArchiveTransaction transaction(s.t.db());
+      ASSERT_TRUE(transaction.begin()) << transaction.error().text().toStdString();
+      if (s.insert("Z901", &error)) written = transaction.commit();
+      error = transaction.error();
+    }
+    restart.join();
+    ASSERT_TRUE(restarted) << own.error().toStdString();
+    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(written, c.written) << error.text().toStdString();
+    EXPECT_EQ(own.value("SELECT count(*) FROM COMUNI").toInt(), c.comuni);
     EXPECT_EQ(s.comuni(), c.comuni);
     EXPECT_EQ(s.reconnects(), 1);
   }

@@ -4,6 +4,7 @@
 // with its key and a value typed into a number field included.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/EditableTables.h"
+#include "support/CommitCutProxy.h"
 #include "support/DiskSteps.h"
 #include "support/ReadingProgram.h"
 #include "support/TestArchive.h"
@@ -241,6 +243,80 @@ TEST_P(EditableTablesOnBoth, ATextTypedIntoANumberFieldIsTakenAsANumberOrRefused
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, EditableTablesOnBoth, archiveKinds(), archiveKindName);
+
+// The network cuts a grid edit's connection exactly at its COMMIT. The server is asked,
+// and the edit is done or not done as the server has it: done reads as done, without a
+// word; not done is told and keeps the typed value, which the next post writes (a session
+// the server still held open with the row is ended first). A server out of reach to ask:
+// the clerk is told that it is not certain, with the step that finds out.
+TEST(EditableTablesOnServer, AnEditWhoseAnswerIsLostIsFoundOutFromTheServer) {
+  using Cut = CommitCutProxy::Cut;
+  const struct {
+    const char* what;
+    Cut cut;
+    bool outOfReach;
+    bool posted;
+    const char* stored;  // once the server is reached again, before any other post
+  } cases[] = {
+      {"the COMMIT never reached the server", Cut::BeforeCommit, false, false, "libero"},
+      {"the COMMIT never reached the server, whose session lingers", Cut::BeforeCommitSilently, false, false,
+       "libero"},
+      {"the server's answer was lost", Cut::AnswerLost, false, true, "nuovo"},
+      {"the answer lost and the server out of reach", Cut::AnswerLost, true, true, "nuovo"},
+      {"the COMMIT lost and the server out of reach", Cut::BeforeCommit, true, true, "libero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Grids g(ArchiveKind::Server);
+    CommitCutProxy proxy(g.t.server()->serverFolder(), g.t.server()->serverPort());
+    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
+    ASSERT_TRUE(g.t.connectThrough(proxy.folder(), proxy.port()));
+    g.master.select();
+    proxy.setUnreachable(c.outOfReach, true);
+    const QModelIndex cell = g.master.index(g.masterRow(7), g.master.fieldIndex("DESCRIZIONE"));
+    ASSERT_TRUE(g.master.setData(cell, "nuovo"));
+    proxy.cutAtCommit(c.cut);
+    EXPECT_EQ(g.edits.postEdits(), c.posted);
+    EXPECT_EQ(proxy.cuts(), 1);
+    const QList<RecordingMessages::Box> told = g.t.messages.boxes();
+    if (c.outOfReach) {
+      ASSERT_EQ(told.size(), 1);
+      EXPECT_EQ(told[0].kind, RecordingMessages::Kind::Warning);
+      EXPECT_EQ(
+          told[0].text,
+          QStringLiteral("Non è certo che l'archivio contenga la modifica: il collegamento con il server "
+                         "dell'archivio (servizio \"archivio\", host %1) si è interrotto prima che il "
+                         "server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù "
+                         "tardi, se l'elenco non mostrasse la modifica, ripeterla; se il problema si "
+                         "ripete, far controllare il collegamento con il server da chi gestisce il "
+                         "server dell'archivio.")
+              .arg(g.t.archive().place().host));
+    } else if (!c.posted) {
+      ASSERT_EQ(told.size(), 1);
+      EXPECT_EQ(told[0].kind, RecordingMessages::Kind::Error);
+      EXPECT_TRUE(
+          told[0].text.startsWith("Errore dell'archivio: il collegamento con il server dell'archivio"))
+          << told[0].text.toStdString();
+      EXPECT_EQ(g.master.data(cell).toString(), "nuovo");  // kept to be written again
+    } else {
+      EXPECT_TRUE(told.isEmpty()) << told.value(0).text.toStdString();
+    }
+    proxy.setUnreachable(false);
+    const QSqlDatabase other = g.t.secondConnection();
+    const auto stored = [&other] {
+      QSqlQuery q(other);
+      return q.exec("select DESCRIZIONE from TRASM where ID_TRASM = 7") && q.next() ? q.value(0).toString()
+                                                                                    : QString();
+    };
+    EXPECT_EQ(stored(), c.stored);
+    EXPECT_TRUE(g.edits.postEdits());
+    g.master.select();
+    const QString now = c.posted ? c.stored : "nuovo";
+    EXPECT_EQ(g.master.data(g.master.index(g.masterRow(7), g.master.fieldIndex("DESCRIZIONE"))).toString(),
+              now);
+    EXPECT_EQ(stored(), now);
+  }
+}
 
 // SQLite reports a write as failed when only the sync of the data folder after its
 // commit failed: the change is in the archive. It goes on as done, the list shows it,

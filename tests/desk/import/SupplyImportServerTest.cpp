@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <memory>
+#include <signal.h>
 
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveTransaction.h"
@@ -20,6 +21,7 @@
 #include "support/CommitCutProxy.h"
 #include "support/Folders.h"
 #include "support/ImportProgressStub.h"
+#include "support/OwnServer.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestArchive.h"
 
@@ -294,11 +296,66 @@ TEST_F(SupplyImportServer, AServerDiskFullDuringTheCopyIsToldAsItsOwnCause) {
                          "disco esaurito sul server dell'archivio (servizio \"archivio\""))
       << told[0].toStdString();
   EXPECT_TRUE(
-      told[0].endsWith("far liberare spazio sul disco del server (e riavviare il server, se si è "
-                       "arrestato) da chi gestisce il server dell'archivio, poi ripetere l'operazione."))
+      told[0].endsWith("chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del "
+                       "server e di riavviarlo, se si è arrestato, poi ripetere l'operazione."))
       << told[0].toStdString();
   EXPECT_EQ(rows(archive_.db()), QStringLiteral("0 0 0 0 0"));
   EXPECT_EQ(fornitureEntries(), QStringList{});
+}
+
+// The server's disk fills while the supply is read, and the server stops at the COMMIT
+// with its emergency stop, the supply's rows not yet in its log: nobody can be asked
+// whether the supply was recorded. The clerk is told that it is not certain, that the
+// server ran out of room on its disk, and the step for that cause (never the network's);
+// the supply's folder keeps its mark. Once the administrator freed the space and started
+// the server again, it has not the supply, and the next reading imports it.
+TEST_F(SupplyImportServer, AServerDiskFullAtTheCommitIsToldWithItsCauseAndItsStep) {
+  // The log's pages are taken from the disk as they are first written; only the session
+  // that commits writes them (the server's own writers kept still).
+  test::OwnServer own({QStringLiteral("wal_init_zero=off"), QStringLiteral("wal_recycle=off"),
+                       QStringLiteral("restart_after_crash=off"), QStringLiteral("autovacuum=off"),
+                       QStringLiteral("bgwriter_lru_maxpages=0"), QStringLiteral("checkpoint_timeout=1d"),
+                       QStringLiteral("wal_writer_delay=10s")},
+                      16 * 1024 * 1024);
+  if (own.walDiskRefused()) GTEST_SKIP() << own.error().toStdString();
+  ASSERT_TRUE(own.ok()) << own.error().toStdString();
+  ASSERT_TRUE(own.makeArchive(*archive_.server()));
+  ASSERT_TRUE(archive_.connectThrough(own.socketFolder(), own.port()));
+  // A new segment of the log, whose pages are not taken yet.
+  own.value(QStringLiteral("SELECT pg_switch_wal()"));
+  const qint64 walWriter =
+      own.value(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE backend_type = 'walwriter'"))
+          .toLongLong();
+  ASSERT_GT(walWriter, 0);
+  ASSERT_EQ(::kill(pid_t(walWriter), SIGSTOP), 0);
+  test::ImportProgressStub seam;
+  seam.at = 1;
+  seam.then = [&] { ASSERT_TRUE(own.fillWalDisk()); };
+  const SupplyResult result = importSupply(&seam);
+  ::kill(pid_t(walWriter), SIGCONT);
+  EXPECT_EQ(result, SupplyResult::Unknown) << lastError_.toStdString();
+  const QStringList told = archive_.messages.texts();
+  ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+  EXPECT_EQ(archive_.messages.boxes().value(0).kind, test::RecordingMessages::Kind::Warning);
+  EXPECT_EQ(
+      told[0],
+      QStringLiteral("Non è certo che l'archivio contenga la fornitura H501_202301: il server dell'archivio "
+                     "(servizio \"archivio\", host %1) ha esaurito lo spazio sul suo disco prima di "
+                     "rispondere, e non è stato possibile ricollegarsi per saperlo.\rChiedere a chi "
+                     "gestisce il server dell'archivio di liberare spazio sul disco del server e di "
+                     "riavviarlo, se si è arrestato.\rPiù tardi, leggere di nuovo la fornitura "
+                     "H501_202301: se è già nell'archivio, il programma lo dirà.")
+          .arg(archive_.archive().place().host));
+  EXPECT_TRUE(
+      QFileInfo::exists(QDir(archive_.context().paths.supplyFolder(kStun)).filePath(unfinishedMarkName())));
+
+  ASSERT_TRUE(own.freeWalDisk());
+  ASSERT_TRUE(own.start()) << own.error().toStdString();
+  EXPECT_EQ(own.value(QStringLiteral("SELECT count(*) FROM PACCHETTI")).toInt(), 0);
+  archive_.messages.clear();
+  EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
+  EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
+  EXPECT_EQ(own.value(QStringLiteral("SELECT count(*) FROM ORVEL")).toInt(), 2);
 }
 
 }  // namespace

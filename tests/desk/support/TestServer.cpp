@@ -186,17 +186,16 @@ int TestServer::serverPort() const {
 
 QString TestServer::comuniList() const { return dir_.filePath(QStringLiteral("comuni.csv")); }
 
-bool TestServer::makeArchive() {
-  QSqlDatabase d = db();
-  ArchiveTransaction making(d);
+bool makeServerArchive(QSqlDatabase db, const QString& comuniList) {
+  ArchiveTransaction making(db);
   if (!making.begin()) {
     ADD_FAILURE() << making.error().text().toStdString();
     return false;
   }
   QString why;
-  if (const QSqlError e = createServerTables(d); e.isValid())
+  if (const QSqlError e = createServerTables(db); e.isValid())
     why = e.text();
-  else if (const Outcome filled = insertComuni(d, comuniList()); !filled)
+  else if (const Outcome filled = insertComuni(db, comuniList); !filled)
     why = filled.message;
   else if (making.commit() != ArchiveWrite::Done)
     why = making.error().text();
@@ -204,6 +203,8 @@ bool TestServer::makeArchive() {
   ADD_FAILURE() << "the archive was not made on the server: " << why.toStdString();
   return false;
 }
+
+bool TestServer::makeArchive() { return makeServerArchive(db(), comuniList()); }
 
 // Without values the statement is run as it stands: the server prepares no CREATE or
 // ALTER, and Qt's driver prepares every statement it is asked to.

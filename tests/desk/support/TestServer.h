@@ -22,6 +22,10 @@ namespace pelorin::test {
 // The server structure script of the source tree.
 QString serverSchemaFile();
 
+// The archive's tables made on the open connection `db` and COMUNI filled from the
+// municipality list `comuniList`, in one transaction. Fails the test otherwise.
+bool makeServerArchive(QSqlDatabase db, const QString& comuniList);
+
 class TestServer {
  public:
   TestServer();

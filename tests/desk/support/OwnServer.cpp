@@ -1,0 +1,178 @@
+#include "support/OwnServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "support/SmallDisk.h"
+#include "support/TestServer.h"
+
+namespace pelorin::test {
+
+namespace {
+
+// The server refuses to run as root: there it runs as the user the package made, which
+// owns its folders.
+const char* kOwner = "postgres";
+
+bool asRoot() { return ::geteuid() == 0; }
+
+bool giveToOwner(const QString& path) {
+  if (!asRoot()) return true;
+  const passwd* owner = ::getpwnam(kOwner);
+  return owner && ::chown(QFile::encodeName(path).constData(), owner->pw_uid, owner->pw_gid) == 0;
+}
+
+}  // namespace
+
+OwnServer::OwnServer(const QStringList& settings, qint64 walDiskBytes) : settings_(settings) {
+  QProcess config;
+  config.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
+  bin_ = config.waitForFinished(30000) ? QString::fromLocal8Bit(config.readAll()).trimmed() : QString();
+  if (bin_.isEmpty() || !dir_.isValid()) {
+    error_ = QStringLiteral("no pg_config or no temporary folder");
+    ADD_FAILURE() << error_.toStdString();
+    return;
+  }
+  const QString walFolder = dir_.filePath(QStringLiteral("wal-disk"));
+  if (walDiskBytes > 0) {
+    walDisk_ = std::make_unique<SmallDisk>(walFolder, walDiskBytes);
+    if (!walDisk_->ok()) {
+      walDiskRefused_ = true;
+      error_ = walDisk_->why();
+      return;
+    }
+  }
+  if (!QDir().mkpath(socketFolder()) || !giveToOwner(dir_.path()) || !giveToOwner(socketFolder()) ||
+      (walDisk_ && !giveToOwner(walFolder))) {
+    error_ = QStringLiteral("the server's folders could not be given to %1").arg(QLatin1String(kOwner));
+    ADD_FAILURE() << error_.toStdString();
+    return;
+  }
+  QStringList init{QStringLiteral("-D"),       dir_.filePath(QStringLiteral("data")),
+                   QStringLiteral("-U"),       QStringLiteral("pelorin"),
+                   QStringLiteral("-A"),       QStringLiteral("trust"),
+                   QStringLiteral("-E"),       QStringLiteral("UTF8"),
+                   QStringLiteral("--locale"), QStringLiteral("it_IT.UTF-8"),
+                   QStringLiteral("--no-sync")};
+  if (walDisk_)
+    init << QStringLiteral("--waldir") << walFolder + QStringLiteral("/wal")
+         << QStringLiteral("--wal-segsize=1");
+  if (run(bin_ + QStringLiteral("/initdb"), init)) start();
+  if (!ok()) ADD_FAILURE() << error_.toStdString();
+}
+
+bool OwnServer::fillWalDisk() { return walDisk_ && walDisk_->fillLeaving(QStringLiteral("pieno"), 0); }
+
+bool OwnServer::freeWalDisk() {
+  return walDisk_ && QFile::remove(dir_.filePath(QStringLiteral("wal-disk/pieno")));
+}
+
+OwnServer::~OwnServer() {
+  run(bin_ + QStringLiteral("/pg_ctl"),
+      {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+       QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+bool OwnServer::run(const QString& program, const QStringList& arguments, int waitMs) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  if (asRoot())
+    p.start(
+        QStringLiteral("runuser"),
+        QStringList{QStringLiteral("-u"), QLatin1String(kOwner), QStringLiteral("--"), program} + arguments);
+  else
+    p.start(program, arguments);
+  if (p.waitForFinished(waitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+  error_ = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(p.readAll()));
+  return false;
+}
+
+bool OwnServer::start() {
+  const QString data = dir_.filePath(QStringLiteral("data"));
+  // A server stopped by a crash goes once its last process has ended.
+  for (QDeadlineTimer gone(60000); QFile::exists(data + QStringLiteral("/postmaster.pid"));) {
+    const QString pid = [&] {
+      QFile file(data + QStringLiteral("/postmaster.pid"));
+      return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).trimmed() : QString();
+    }();
+    if (pid.isEmpty() || !QFile::exists(QStringLiteral("/proc/") + pid) || gone.hasExpired()) break;
+    QThread::msleep(50);
+  }
+  QStringList options{
+      QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off").arg(port()).arg(socketFolder())};
+  for (const QString& setting : std::as_const(settings_)) options << QStringLiteral("-c ") + setting;
+  error_.clear();
+  return run(bin_ + QStringLiteral("/pg_ctl"),
+             {QStringLiteral("-D"), data, QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
+              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
+              options.join(u' '), QStringLiteral("start")});
+}
+
+bool OwnServer::stop() {
+  return run(bin_ + QStringLiteral("/pg_ctl"),
+             {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+              QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+// A connection of its own for each question, so that the server may be stopped from any
+// thread meanwhile.
+QVariant OwnServer::ask(const QString& database, const QString& sql) {
+  const QString name = QStringLiteral("own-server-%1-%2").arg(reinterpret_cast<quintptr>(this)).arg(++asked_);
+  QVariant answer;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(socketFolder());
+    db.setPort(port());
+    db.setUserName(QStringLiteral("pelorin"));
+    db.setDatabaseName(database);
+    QSqlQuery q(db);
+    if (!db.open())
+      ADD_FAILURE() << "own server: " << db.lastError().text().toStdString();
+    else if (!q.exec(sql))
+      ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    else
+      answer = q.next() ? q.value(0) : QVariant(true);
+    q = QSqlQuery();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return answer;
+}
+
+bool OwnServer::makeArchive(TestServer& like) {
+  if (!ask(QStringLiteral("postgres"),
+           QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(like.databaseName()))
+           .isValid())
+    return false;
+  database_ = like.databaseName();
+  const QString name = QStringLiteral("own-server-%1-archive").arg(reinterpret_cast<quintptr>(this));
+  bool made = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(socketFolder());
+    db.setPort(port());
+    db.setUserName(QStringLiteral("pelorin"));
+    db.setDatabaseName(database_);
+    if (!db.open())
+      ADD_FAILURE() << "own server: " << db.lastError().text().toStdString();
+    else
+      made = makeServerArchive(db, like.comuniList());
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return made;
+}
+
+QVariant OwnServer::value(const QString& sql) { return ask(database_, sql); }
+
+}  // namespace pelorin::test

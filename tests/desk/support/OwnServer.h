@@ -1,0 +1,73 @@
+#pragma once
+// A PostgreSQL server of the test's own, for what the run's shared server must not go
+// through: stopped and started again, or its disk filled until it stops. A cluster made in
+// a temporary folder of its own (scripts/test-archive-server.sh's way), reachable only
+// through its own unix socket; as root it runs as the postgres user. Stopped at once and
+// removed at the end.
+//
+//   pelorin::test::TestArchive t{pelorin::ArchiveKind::Server};
+//   pelorin::test::OwnServer own;
+//   ASSERT_TRUE(own.ok()) << own.error().toStdString();
+//   ASSERT_TRUE(own.makeArchive(*t.server()));
+//   ASSERT_TRUE(t.connectThrough(own.socketFolder(), own.port()));
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+namespace pelorin::test {
+
+class SmallDisk;
+class TestServer;
+
+class OwnServer {
+ public:
+  // Made and started with `settings` ("name=value", the server's own); given
+  // `walDiskBytes`, its write-ahead log lies on a disk of that size of its own
+  // (SmallDisk), in segments of 1 MB. Where that disk cannot be mounted (not root) the
+  // server is not made, and walDiskRefused() says so.
+  explicit OwnServer(const QStringList& settings = {}, qint64 walDiskBytes = 0);
+  ~OwnServer();
+  OwnServer(const OwnServer&) = delete;
+  OwnServer& operator=(const OwnServer&) = delete;
+
+  bool ok() const { return error_.isEmpty(); }
+  const QString& error() const { return error_; }
+  bool walDiskRefused() const { return walDiskRefused_; }
+  QString socketFolder() const { return dir_.filePath(QStringLiteral("sock")); }
+  int port() const { return 5432; }
+
+  // Starts the server, once a server that stopped by itself (a crash) is gone. False,
+  // with error(), when it does not start.
+  bool start();
+  // Stops it as its administrator does (its sessions told so); false when it did not stop.
+  bool stop();
+  // Fills the disk of its log, leaving no room; frees the room again.
+  bool fillWalDisk();
+  bool freeWalDisk();
+
+  // The archive's database, named as `like`'s, made as `like` makes its own
+  // (TestServer::makeArchive): its tables and the same municipalities.
+  bool makeArchive(TestServer& like);
+  // The first column of the first row of `sql` (true for a statement without rows) on the
+  // archive's database, as superuser; fails the test on error (invalid then).
+  QVariant value(const QString& sql);
+
+ private:
+  bool run(const QString& program, const QStringList& arguments, int waitMs = 60000);
+  QVariant ask(const QString& database, const QString& sql);
+
+  QTemporaryDir dir_;
+  std::unique_ptr<SmallDisk> walDisk_;
+  bool walDiskRefused_ = false;
+  QString bin_;
+  QStringList settings_;
+  QString database_;
+  int asked_ = 0;
+  QString error_;
+};
+
+}  // namespace pelorin::test
