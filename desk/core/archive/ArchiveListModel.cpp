@@ -22,6 +22,7 @@
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ArchiveListPages.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/context/Messages.h"
 
@@ -53,13 +54,7 @@ qint64 reserveKey(const QSqlDatabase& db, const QString& table, const QString& k
   return 0;
 }
 
-using Values = QList<QPair<QString, QVariant>>;
-
-bool prepareAndRun(ArchiveQuery& query, const QString& sql, const Values& values) {
-  if (!query.prepare(sql)) return false;
-  for (const auto& [name, value] : values) query.bindValue(name, value);
-  return query.exec();
-}
+using Values = ListValues;
 
 QString firstValue(const QSqlDatabase& db, const QString& sql, QSqlError* error = nullptr) {
   ArchiveQuery q(db);
@@ -68,131 +63,7 @@ QString firstValue(const QSqlDatabase& db, const QString& sql, QSqlError* error 
   return {};
 }
 
-constexpr int kPageRows = 256;
-constexpr std::size_t kPagesHeld = 4;
-
 }  // namespace
-
-// The rows of the list as the model's query sees them: a row is known to exist from
-// the count, and its values are read with its page when first asked for.
-class ArchiveListModel::PagedResult : public QSqlResult {
- public:
-  // `backward` is `statement` in the reverse order; empty when the list has no order of its own.
-  // `unread` is told once, of the first page that could not be read.
-  PagedResult(const QSqlDatabase& db, const QString& statement, const QString& backward, const Values& values,
-              const QSqlRecord& fields, int rows, std::function<void(const QSqlError&)> unread)
-      : QSqlResult(db.driver()),
-        db_(db),
-        statement_(statement),
-        backward_(backward),
-        values_(values),
-        fields_(fields),
-        rows_(rows),
-        unread_(std::move(unread)) {
-    setSelect(true);
-    setActive(true);
-    setAt(QSql::BeforeFirstRow);
-  }
-
-  void dropPages() { pages_.clear(); }
-  QSqlError error() const { return lastError(); }
-  // Reads the first page now, with the count: what the list shows first is the
-  // archive as it was when the list was selected. False when it could not be read.
-  bool readFirstPage() {
-    if (rows_ == 0) return true;
-    std::optional<Page> first = readPage(0);
-    if (first) pages_.push_front(std::move(*first));
-    return first.has_value();
-  }
-
- protected:
-  QVariant data(int field) override {
-    const std::vector<QVariant>* values = row(at());
-    return values && field >= 0 && std::size_t(field) < values->size() ? (*values)[std::size_t(field)]
-                                                                       : QVariant();
-  }
-  bool isNull(int field) override { return data(field).isNull(); }
-  bool reset(const QString&) override { return false; }
-  bool fetch(int i) override {
-    if (i < 0 || i >= rows_) return false;
-    setAt(i);
-    return true;
-  }
-  bool fetchFirst() override { return fetch(0); }
-  bool fetchLast() override { return fetch(rows_ - 1); }
-  int size() override { return rows_; }
-  int numRowsAffected() override { return 0; }
-  QSqlRecord record() const override { return fields_; }
-
- private:
-  struct Page {
-    int number;
-    std::vector<std::vector<QVariant>> rows;
-  };
-
-  const std::vector<QVariant>* row(int i) {
-    if (i < 0) return nullptr;
-    const int number = i / kPageRows;
-    auto it = pages_.begin();
-    while (it != pages_.end() && it->number != number) ++it;
-    if (it != pages_.end()) {
-      pages_.splice(pages_.begin(), pages_, it);  // the most recent first; the oldest goes first
-    } else {
-      // After a page that could not be read, no other is asked for: every cell the view
-      // paints would wait on an archive that does not answer. The rows read stay.
-      if (unreadable_) return nullptr;
-      std::optional<Page> read = readPage(number);
-      if (!read) {
-        unreadable_ = true;
-        if (unread_) unread_(lastError());
-        return nullptr;
-      }
-      pages_.push_front(std::move(*read));
-      if (pages_.size() > kPagesHeld) pages_.pop_back();
-    }
-    const auto& rows = pages_.front().rows;
-    const std::size_t k = std::size_t(i - number * kPageRows);
-    return k < rows.size() ? &rows[k] : nullptr;
-  }
-
-  // Run, read to its end and finished: no statement stays open between pages. A page
-  // nearer the end than the start is read in the reverse order, counted from the end:
-  // the archive steps over the rows before it, and the last page costs as the first.
-  std::optional<Page> readPage(int number) {
-    Page page{number, {}};
-    const qint64 start = qint64(number) * kPageRows;
-    const qint64 end = std::min(start + kPageRows, qint64(rows_));
-    const bool fromEnd = !backward_.isEmpty() && end > start && qint64(rows_) - end < start;
-    ArchiveQuery q(db_);
-    q.setForwardOnly(true);
-    const QString slice = fromEnd ? QStringLiteral(" LIMIT %1 OFFSET %2").arg(end - start).arg(rows_ - end)
-                                  : QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageRows).arg(start);
-    if (!prepareAndRun(q, (fromEnd ? backward_ : statement_) + slice, values_)) {
-      setLastError(q.lastError());
-      return std::nullopt;
-    }
-    const int fields = q.record().count();
-    page.rows.reserve(kPageRows);
-    while (q.next()) {
-      std::vector<QVariant> values(static_cast<std::size_t>(fields));
-      for (int f = 0; f < fields; ++f) values[std::size_t(f)] = q.value(f);
-      page.rows.push_back(std::move(values));
-    }
-    q.finish();
-    if (fromEnd) std::reverse(page.rows.begin(), page.rows.end());
-    return page;
-  }
-
-  QSqlDatabase db_;
-  QString statement_;
-  QString backward_;
-  Values values_;
-  QSqlRecord fields_;
-  int rows_;
-  std::function<void(const QSqlError&)> unread_;
-  bool unreadable_ = false;
-  std::list<Page> pages_;
-};
 
 ArchiveListModel::ArchiveListModel(const QSqlDatabase& db, QObject* parent) : QSqlTableModel(parent, db) {
   // A row added on the server takes its key now: the table model reads a row back by its
@@ -223,7 +94,7 @@ void ArchiveListModel::setFilter(const QString& filter, const Values& values) {
 void ArchiveListModel::setFilter(const QString& filter) { setFilter(filter, {}); }
 
 bool ArchiveListModel::run(ArchiveQuery& query, const QString& sql, const Values& more) const {
-  return prepareAndRun(query, sql, values_ + more);
+  return runWithValues(query, sql, values_ + more);
 }
 
 QString ArchiveListModel::orderByClause() const { return orderBy(false); }
@@ -338,8 +209,8 @@ bool ArchiveListModel::readAgain() {
   const QSqlRecord record = stored.record();
   stored.finish();
   const QString backward = keyField_.isEmpty() ? QString() : listStatement(true, true);
-  auto read = std::make_unique<PagedResult>(database(), listStatement(true), backward, values_, record, rows,
-                                            [this](const QSqlError& error) { emit rowsNotRead(error); });
+  auto read = std::make_unique<ListPages>(database(), listStatement(true), backward, values_, record, rows,
+                                          [this](const QSqlError& error) { emit rowsNotRead(error); });
   if (!read->readFirstPage()) {
     setLastError(read->error());
     return false;

@@ -19,6 +19,7 @@
 namespace pelorin {
 
 class ArchiveQuery;
+class ListPages;
 class Messages;
 
 class ArchiveListModel : public QSqlTableModel {
@@ -130,9 +131,8 @@ class ArchiveListModel : public QSqlTableModel {
   // Prepares `sql` (which holds the filter) and runs it with the filter's values
   // and `more`.
   bool run(ArchiveQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
-  class PagedResult;
-  PagedResult* paged_ = nullptr;       // owned by the model's query
-  std::unique_ptr<PagedResult> read_;  // read, not yet shown
+  ListPages* paged_ = nullptr;       // owned by the model's query
+  std::unique_ptr<ListPages> read_;  // read, not yet shown
   bool selecting_ = false;
   bool settingFilter_ = false;
   Meanwhile meanwhile_ = Meanwhile::None;
