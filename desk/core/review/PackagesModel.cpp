@@ -87,10 +87,6 @@ void PackagesModel::showError(const QString& text) {
   if (ctx_.messages) ctx_.messages->error(text);
 }
 
-void PackagesModel::showWarning(const QString& text) {
-  if (ctx_.messages) ctx_.messages->warning(text);
-}
-
 // A list that cannot be read keeps what it showed, and the clerk is told once.
 void PackagesModel::reload() {
   QSqlError error;

@@ -81,7 +81,6 @@ class PackagesModel : public QObject {
   void setupDetail(ArchiveListModel& model, const QString& table, const QString& key,
                    const QString& sortField);
   void showError(const QString& text);
-  void showWarning(const QString& text);
 
   DeskContext& ctx_;
   ArchiveListModel supplies_;
