@@ -173,7 +173,9 @@ ArchiveWrite ArchiveListModel::post() {
 
 bool ArchiveListModel::submit() {
   if (editStrategy() == OnManualSubmit) return true;
-  return post() != ArchiveWrite::NotDone;
+  if (post() != ArchiveWrite::NotDone) return true;
+  if (!changedMeanwhile()) emit submitRefused(lastError());
+  return false;
 }
 
 ArchiveListModel::~ArchiveListModel() = default;

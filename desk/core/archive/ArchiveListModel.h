@@ -76,7 +76,8 @@ class ArchiveListModel : public QSqlTableModel {
   // to be written again (a row added twice): the list is read again, and
   // writeUnconfirmed() says so. A write not done keeps the typed values.
   ArchiveWrite post();
-  // The view's own write when it leaves a row, made the same way.
+  // The view's own write when it leaves a row (or Enter is pressed), made the same way;
+  // refused, submitRefused() says so at once, the typed values kept.
   bool submit() override;
 
   // A row is written only as it was read: a row another user changed or removed since
@@ -104,6 +105,9 @@ class ArchiveListModel : public QSqlTableModel {
   // A row's write refused, as another user changed or removed the row since it was
   // read, with the clerk's text; the list shows the archive's rows again.
   void rowChangedMeanwhile(const QString& text);
+  // The view's own write refused, with its error (a row changed meanwhile is told above).
+  // Emitted while the view commits: take it queued.
+  void submitRefused(const QSqlError& error);
 
  protected:
   QString orderByClause() const override;

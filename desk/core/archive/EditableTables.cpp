@@ -49,6 +49,15 @@ void EditableTables::add(ArchiveListModel* list, Rules rules) {
   connect(list, &ArchiveListModel::valueRefused, this, [this](const QString& text) { showError(text); });
   connect(list, &ArchiveListModel::rowChangedMeanwhile, this,
           [this](const QString& text) { showError(text); });
+  // Enter, or another row chosen: the clerk learns now what the write met, not at the next
+  // action; the typed values stay for that action to write again.
+  connect(
+      list, &ArchiveListModel::submitRefused, this,
+      [this, list](const QSqlError& error) {
+        if (const Entry* entry = find(list); entry && list->isDirty())
+          showError(refusal(*entry, editedRecord(*list), error));
+      },
+      Qt::QueuedConnection);
   connect(list, &ArchiveListModel::writeUnconfirmed, this,
           [this, list](ArchiveWrite written, const QSqlError& error) {
             if (!ctx_.messages) return;
@@ -99,7 +108,7 @@ bool EditableTables::deleteRow(QSqlTableModel* list, int row, const std::functio
   // Removing a row writes it at once (post); done without the disk's word is done.
   if (!list->removeRow(row) || entry->list->post() == ArchiveWrite::NotDone) {
     if (entry->list->changedMeanwhile()) return false;  // told, and the list read again
-    showError(refusal(*entry, record));
+    showError(refusal(*entry, record, entry->list->lastError()));
     list->revertAll();
     list->select();
     return false;
@@ -115,15 +124,14 @@ bool EditableTables::postEdits() {
   for (const Entry& e : lists_) {
     if (e.list->isDirty() && e.list->post() == ArchiveWrite::NotDone) {
       if (e.list->changedMeanwhile()) return false;  // told, and the list read again
-      showError(refusal(e, editedRecord(*e.list)));
+      showError(refusal(e, editedRecord(*e.list), e.list->lastError()));
       return false;
     }
   }
   return true;
 }
 
-QString EditableTables::refusal(const Entry& entry, const QSqlRecord& record) const {
-  const QSqlError error = entry.list->lastError();
+QString EditableTables::refusal(const Entry& entry, const QSqlRecord& record, const QSqlError& error) const {
   if (entry.rules.inUse && rowHeldByAnother(error)) {
     logArchiveError(error, QStringLiteral("Modifica di una riga dell'elenco"));
     return entry.rules.inUse(record);

@@ -21,6 +21,7 @@
 
 #include "desk/core/context/DeskContext.h"
 
+class QSqlError;
 class QSqlRecord;
 class QSqlTableModel;
 
@@ -77,8 +78,8 @@ class EditableTables : public QObject {
   };
   const Entry* find(const QSqlTableModel* list) const;
   void showError(const QString& text);
-  // The text of a refused write of `record` in `entry`'s list.
-  QString refusal(const Entry& entry, const QSqlRecord& record) const;
+  // The text of a write of `record` in `entry`'s list refused with `error`.
+  QString refusal(const Entry& entry, const QSqlRecord& record, const QSqlError& error) const;
 
   DeskContext& ctx_;
   QList<Entry> lists_;

@@ -11,8 +11,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <memory>
 #include <signal.h>
+#include <memory>
 
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveTransaction.h"

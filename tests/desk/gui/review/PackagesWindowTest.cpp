@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -145,30 +146,39 @@ TEST(PackagesWindowOnServer, AWriteOnADocumentAnotherDeskHoldsWaitsUnderTheWaitC
     QAbstractItemModel* shown = w.documentsList()->model();
     return shown->index(w.model().documentRow(d.doc), w.model().documents()->fieldIndex(field));
   };
+  const QString inUse = QStringLiteral("Il documento B00000002 è in uso da un altro utente");
   const struct {
     const char* what;
     std::function<void(TfrmPacchetti&)> act;
+    QList<int> cursors;  // under each box
   } cases[] = {
-      {"Invia/Non inviare", [](TfrmPacchetti& w) { w.toggleSend(); }},
+      {"Invia/Non inviare", [](TfrmPacchetti& w) { w.toggleSend(); }, {Qt::WaitCursor}},
       {"the tick, then Uscita",
        [&](TfrmPacchetti& w) {
          EXPECT_TRUE(
              w.documentsList()->model()->setData(cell(w, "DA_INVIARE"), Qt::Checked, Qt::CheckStateRole));
          w.accept();
-       }},
-      {"a description typed, then Uscita",
+       },
+       {Qt::WaitCursor}},
+      {"a description typed with Enter, then Uscita",
        [&](TfrmPacchetti& w) {
-         // Enter writes the row at once, as the view does; refused, it stays typed.
+         // Enter writes the row at once, as the view does: refused, it is told at once (the
+         // wait over) and stays typed; Uscita tries it again and is told again.
          w.documentsList()->edit(cell(w, "DESCRIZIONE"));
          auto* typed = w.documentsList()->findChild<QLineEdit*>();
          ASSERT_NE(typed, nullptr);
          typed->setText("NUOVA");
          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
          QCoreApplication::sendEvent(typed, &enter);
-         QCoreApplication::processEvents();  // the editor's data goes in once Enter is handled
+         // The editor's data goes in once Enter is handled, and the refusal is told after.
+         for (QDeadlineTimer told(30000); t.messages.texts().isEmpty() && !told.hasExpired();)
+           QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+         ASSERT_EQ(t.messages.texts().size(), 1) << t.messages.texts().join('|').toStdString();
+         EXPECT_TRUE(t.messages.lastText().startsWith(inUse)) << t.messages.lastText().toStdString();
          EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
          w.accept();
-       }},
+       },
+       {-1, Qt::WaitCursor}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,17 +186,16 @@ TEST(PackagesWindowOnServer, AWriteOnADocumentAnotherDeskHoldsWaitsUnderTheWaitC
     TfrmPacchetti w(t.context());
     w.show();
     w.selectDocumentRow(w.model().documentRow(d.doc));
-    QList<int> cursors;  // under each box
+    QList<int> cursors;
     t.messages.onBox = [&cursors](const RecordingMessages::Box&) {
       const QCursor* over = QGuiApplication::overrideCursor();
       cursors << (over ? int(over->shape()) : -1);
     };
     c.act(w);
     t.messages.onBox = nullptr;
-    ASSERT_EQ(t.messages.texts().size(), 1) << t.messages.texts().join('|').toStdString();
-    EXPECT_TRUE(t.messages.lastText().startsWith("Il documento B00000002 è in uso da un altro utente"))
-        << t.messages.lastText().toStdString();
-    EXPECT_EQ(cursors, QList<int>{Qt::WaitCursor});
+    ASSERT_EQ(t.messages.texts().size(), c.cursors.size()) << t.messages.texts().join('|').toStdString();
+    for (const QString& text : t.messages.texts()) EXPECT_TRUE(text.startsWith(inUse)) << text.toStdString();
+    EXPECT_EQ(cursors, c.cursors);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   }
   EXPECT_EQ(row(), before);
