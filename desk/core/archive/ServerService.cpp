@@ -7,8 +7,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "desk/core/archive/ServerSettings.h"
-
 namespace pelorin {
 
 bool isServiceName(const QString& name) {
@@ -72,14 +70,6 @@ QStringList serviceKeys(const QString& name) {
   for (const QString& file : serviceFiles())
     if (fileDefines(file, name, &keys)) return keys;
   return {};
-}
-
-QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName) {
-  if (!isServiceName(service)) return QSqlDatabase();
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-  // Qt hands the options to libpq as they stand (';' read as a blank): hence the plain name.
-  if (db.isValid()) db.setConnectOptions(serviceConnectOptions(service));
-  return db;
 }
 
 }  // namespace pelorin

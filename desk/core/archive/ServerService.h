@@ -28,11 +28,4 @@ bool serviceDefined(const QString& name);
 // defines it. Empty when none does.
 QStringList serviceKeys(const QString& name);
 
-// A connection of Qt's PostgreSQL driver under `connectionName`, set to connect through
-// the service with the program's bounds on the network (ServerSettings.h); not opened: open
-// it with openServerConnection, which sets the session as the program needs it (the wait for
-// a held row bounded, kRowLockWait, ArchiveWaits.h). Invalid when the driver is missing or
-// `service` is no service name (then nothing is added).
-QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName);
-
 }  // namespace pelorin

@@ -63,6 +63,14 @@ QString serviceConnectOptions(const QString& service) {
   return options.join(u' ');
 }
 
+QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName) {
+  if (!isServiceName(service)) return QSqlDatabase();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+  // Qt hands the options to libpq as they stand (';' read as a blank): hence the plain name.
+  if (db.isValid()) db.setConnectOptions(serviceConnectOptions(service));
+  return db;
+}
+
 QSqlError openServerConnection(QSqlDatabase db) {
   if (!db.open()) return db.lastError();
   if (const QSqlError refused = applyServerSettings(db); refused.isValid()) {

@@ -21,6 +21,13 @@ namespace pelorin {
 // service file does not set.
 QString serviceConnectOptions(const QString& service);
 
+// A connection of Qt's PostgreSQL driver under `connectionName`, set to connect through
+// the service with the program's bounds on the network (above); not opened: open
+// it with openServerConnection, which sets the session as the program needs it (the wait for
+// a held row bounded, kRowLockWait, ArchiveWaits.h). Invalid when the driver is missing or
+// `service` is no service name (then nothing is added).
+QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName);
+
 // Opens `db`, a connection through a service, and gives its session the program's settings;
 // the error when either fails (the connection then closed).
 QSqlError openServerConnection(QSqlDatabase db);

@@ -25,6 +25,7 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/ServerService.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/archive/whole/ArchiveRepair.h"
 #include "support/CommitCutProxy.h"
