@@ -154,6 +154,30 @@ TEST_F(SupplyImportServer, ASupplyImportsOnceTheOtherDeskHasLetItGo) {
   EXPECT_EQ(fornitureEntries(), (QStringList{QStringLiteral(".H501_202302.part-altro"), kStun}));
 }
 
+// After the import the planner's figures are taken again only where they are due and free:
+// a table never measured is (DM, SC, PACCHETTI), one the supply grew by far less than a
+// tenth keeps its figures (ORVEL), and one another desk is measuring at the time is left
+// to it (UIU): the import neither waits for that desk nor loses the other tables' figures.
+TEST_F(SupplyImportServer, PlannerFiguresAreTakenWhereATableIsNewAndNotWhereAnotherDeskTakesThem) {
+  ASSERT_TRUE(archive_.exec(
+      QStringLiteral("INSERT INTO ORVEL (PROTOCOLLO) SELECT 'Z' || i FROM generate_series(1, 5000) AS i")));
+  ASSERT_TRUE(archive_.exec(QStringLiteral("ANALYZE ORVEL")));
+  const QSqlDatabase other = archive_.secondConnection();
+  ArchiveTransaction othersAnalyze(other);
+  ASSERT_TRUE(othersAnalyze.begin());
+  QSqlQuery measuring(other);
+  ASSERT_TRUE(measuring.exec(QStringLiteral("LOCK TABLE UIU IN SHARE UPDATE EXCLUSIVE MODE")));
+
+  EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
+  EXPECT_EQ(
+      archive_
+          .value(QStringLiteral("SELECT string_agg(reltuples::bigint::text, ' ' ORDER BY relname) "
+                                "FROM pg_class WHERE relname IN ('pacchetti', 'orvel', 'uiu', 'dm', 'sc')"))
+          .toString(),
+      QStringLiteral("8 5000 1 4 -1"));
+  othersAnalyze.rollback();
+}
+
 // The server ends this desk's connection while its supply is read: the server has taken
 // the transaction back, nothing of the supply is left, the clerk is told so and what to
 // do, and the next import connects again and imports it.
