@@ -24,8 +24,7 @@ QString copyFailureText(const BackupSettings& settings, const RowTransfer& copie
   if (copied.atServer)
     return QStringLiteral(
                "Impossibile leggere l'archivio sul server: %1.\r"
-               "Ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il server "
-               "dell'archivio.")
+               "Ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il server.")
         .arg(copied.cause);
   return QStringLiteral(
              "Impossibile scrivere la copia dell'archivio nella cartella del programma %1: %2.\r"
