@@ -23,7 +23,7 @@ QString programFolder(const BackupSettings& settings) {
 QString copyFailureText(const BackupSettings& settings, const RowTransfer& copied) {
   if (copied.atServer)
     return QStringLiteral(
-               "Impossibile leggere l'archivio sul server: %1.\r"
+               "Impossibile leggere l'archivio: %1.\r"
                "Ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il server.")
         .arg(copied.cause);
   return QStringLiteral(

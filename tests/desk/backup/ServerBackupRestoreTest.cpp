@@ -283,8 +283,7 @@ TEST_F(ServerBackupRestore, AServerBackupThatLosesItsConnectionWritesNoZip) {
   };
   t.messages.answer(true);  // overwrite
   EXPECT_FALSE(pelorin::runBackup(onServer, target, t.messages, logged.report()));
-  EXPECT_TRUE(t.messages.lastText().startsWith(
-      "Salvataggio non eseguito.\rImpossibile leggere l'archivio sul server: "))
+  EXPECT_TRUE(t.messages.lastText().startsWith("Salvataggio non eseguito.\rImpossibile leggere l'archivio: "))
       << t.messages.lastText().toStdString();
   EXPECT_TRUE(
       t.messages.lastText().endsWith("\rRipetere l'operazione; se il problema si ripete, rivolgersi a chi "
