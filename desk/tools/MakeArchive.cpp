@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "desk/core/archive/ArchiveConnection.h"
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
@@ -30,9 +31,18 @@ const char kUsage[] =
     "uso: PelorinMakeArchive <archivio> <elenco comuni csv>\n"
     "     PelorinMakeArchive --servizio <servizio> <elenco comuni csv>\n";
 
+// The texts are the desk's, whose lines a carriage return separates: here each is a line.
 int failed(const QString& text) {
-  std::fprintf(stderr, "%s\n", qPrintable(text));
+  std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace(u'\r', u'\n')));
   return 1;
+}
+
+// Qt's own warnings (a prepared statement it cannot free in a transaction the server
+// refused, say) are in English and say nothing the tool's texts do not: they stay out of
+// what the administrator reads. A fatal one still ends the tool with its words.
+QtMessageHandler qtDefault = nullptr;
+void quietQt(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && qtDefault) qtDefault(type, context, text);
 }
 
 int makeFile(const QString& archive, const QString& list) {
@@ -60,23 +70,62 @@ int makeFile(const QString& archive, const QString& list) {
   return 0;
 }
 
-QString quoted(const QString& service) { return QStringLiteral("«%1»").arg(service); }
+// The service as the desk's texts name it.
+QString quoted(const QString& service) { return QStringLiteral("\"%1\"").arg(service); }
+
+// The server's own words on a line of their own, with its code: what the administrator may
+// look up.
+QString detailOf(const QSqlError& error) {
+  const QString words = pelorin::archiveErrorWords(error);
+  if (words.isEmpty()) return {};
+  const QString code = error.nativeErrorCode();
+  return QStringLiteral("\nDettaglio: ") + words +
+         (code.isEmpty() ? QString() : QStringLiteral(" (codice %1)").arg(code));
+}
 
 // Why the connection failed, with libpq's own text below (it never holds a password).
 QString notConnected(const QString& service, const QSqlError& error) {
-  const QString detail =
-      error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText().trimmed();
   if (!pelorin::serviceDefined(service))
     return QStringLiteral(
                "Il servizio %1 non è definito in nessun file dei servizi (%2). Aggiungere il "
-               "servizio al file dei servizi o indicare il nome giusto.\nDettaglio: %3")
-        .arg(quoted(service), pelorin::serviceFiles().join(QStringLiteral(", ")), detail);
+               "servizio al file dei servizi o indicare il nome giusto.%3")
+        .arg(quoted(service), pelorin::serviceFiles().join(QStringLiteral(", ")), detailOf(error));
   return QStringLiteral(
              "Impossibile collegarsi al server dell'archivio (servizio %1). Controllare il "
              "servizio, la rete e che il server sia acceso, o rivolgersi a chi gestisce il server "
-             "dell'archivio.\n"
-             "Dettaglio: %2")
-      .arg(quoted(service), detail);
+             "dell'archivio.%2")
+      .arg(quoted(service), detailOf(error));
+}
+
+// What the administrator does about a cause the server gave, on the tool's own terms;
+// `privileges` where the role may not do what the tool does.
+QString stepFor(const QSqlError& error, const QString& privileges) {
+  const QString code = error.nativeErrorCode();
+  const auto is = [&code](const char* c) { return code == QLatin1String(c); };
+  if (is("42501") || code.startsWith(QLatin1String("28"))) return privileges;
+  if (is("55P03") || is("40P01") || is("40001"))
+    return QStringLiteral("Eseguire di nuovo il comando quando le postazioni non scrivono nell'archivio.");
+  if (is("53100"))
+    return QStringLiteral(
+        "Liberare spazio sul disco del server e riavviarlo, se si è arrestato, poi eseguire di nuovo il "
+        "comando.");
+  if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57")))
+    return QStringLiteral(
+        "Controllare la rete e che il server sia in funzione, poi eseguire di nuovo il comando.");
+  return QStringLiteral(
+      "Eseguire di nuovo il comando; se il problema si ripete, rivolgersi a chi gestisce il server "
+      "dell'archivio.");
+}
+
+// A step on the server that failed: `what` and the cause in words (by the server's code; a
+// connection that the network or the server ended, as such), the step, `more` (what was
+// left as it was), and the server's own words last.
+QString serverFailure(const QSqlDatabase& db, const QString& what, const QSqlError& error,
+                      const QString& privileges, const QString& more = {}) {
+  const QSqlError coded = pelorin::withLostConnectionCode(db, error);
+  return what + QStringLiteral(": ") +
+         pelorin::asSentences(pelorin::archiveErrorText(coded, pelorin::ArchiveAdvice::Left)) + u'\n' +
+         stepFor(coded, privileges) + (more.isEmpty() ? QString() : u'\n' + more) + detailOf(error);
 }
 
 QString namesOf(const QStringList& tables) { return tables.join(QStringLiteral(", ")); }
@@ -85,9 +134,9 @@ QString namesOf(const QStringList& tables) { return tables.join(QStringLiteral("
 int refuseFound(const QString& service, const pelorin::ServerTables& found) {
   QString what;
   if (!found.others.isEmpty())
-    what += QStringLiteral("\nTabelle estranee all'archivio: %1").arg(namesOf(found.others));
+    what += QStringLiteral("\nTabelle estranee all'archivio: %1.").arg(namesOf(found.others));
   if (!found.archive.isEmpty())
-    what += QStringLiteral("\nTabelle dell'archivio presenti: %1; mancanti: %2")
+    what += QStringLiteral("\nTabelle dell'archivio presenti: %1; mancanti: %2.")
                 .arg(namesOf(found.archive),
                      found.missing.isEmpty() ? QStringLiteral("nessuna") : namesOf(found.missing));
   return failed(QStringLiteral("Il database del servizio %1 non è vuoto: l'archivio non viene creato.%2\n"
@@ -95,23 +144,26 @@ int refuseFound(const QString& service, const pelorin::ServerTables& found) {
                     .arg(quoted(service), what));
 }
 
+const QString kNothingWritten = QStringLiteral("Nel database non è stato scritto nulla.");
+
 // `unknown`: the server's answer to the commit was lost and the server could not be
 // asked whether it made the archive (a lost answer it could be asked about is done or not).
-pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int* rows, bool* unknown) {
-  const auto failure = [](const QSqlError& e) {
-    return pelorin::Outcome::failure(
-        QStringLiteral(
-            "Errore nella creazione dell'archivio sul server: %1\nIl ruolo del servizio deve "
-            "poter creare tabelle nel database (esserne il proprietario) e il server avere spazio.")
-            .arg(e.text().trimmed()));
+pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& service, const QString& list,
+                                int* rows, bool* unknown) {
+  const auto failure = [&](const QSqlError& e) {
+    return pelorin::Outcome::failure(serverFailure(
+        db, QStringLiteral("Impossibile creare l'archivio sul servizio %1").arg(quoted(service)), e,
+        QStringLiteral("Eseguire di nuovo il comando con un ruolo che possa creare tabelle nel database (il "
+                       "suo proprietario)."),
+        kNothingWritten));
   };
   pelorin::ArchiveTransaction making(db);
   if (!making.begin()) return failure(making.error());
   pelorin::Outcome made = pelorin::Outcome::success();
   if (const QSqlError created = pelorin::createServerTables(db); created.isValid())
     made = failure(created);
-  else
-    made = pelorin::insertComuni(db, list, rows);
+  else if (made = pelorin::insertComuni(db, list, rows); !made)
+    made.message += u'\n' + kNothingWritten;
   // Left without its commit, the transaction is rolled back.
   if (!made) return made;
   switch (making.commit()) {
@@ -120,9 +172,12 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int
     case pelorin::ArchiveWrite::DiskUnconfirmed: return made;
     case pelorin::ArchiveWrite::NotDone:
       if (pelorin::connectionLost(db, making.error()))
-        return pelorin::Outcome::failure(QStringLiteral(
-            "Il collegamento con il server si è interrotto prima che l'archivio fosse creato: il server ha "
-            "annullato la creazione. Eseguire di nuovo il comando quando il server è raggiungibile."));
+        return pelorin::Outcome::failure(
+            QStringLiteral(
+                "Il collegamento con il server si è interrotto prima che l'archivio fosse creato: il "
+                "server ha annullato la creazione.\n%1\nEseguire di nuovo il comando quando il "
+                "server è raggiungibile.")
+                .arg(kNothingWritten));
       return failure(making.error());
     case pelorin::ArchiveWrite::Unknown: *unknown = true; return made;
   }
@@ -133,12 +188,14 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& list, int
 // version's indexes), in one transaction.
 int updateArchive(const QSqlDatabase& db, const QString& service) {
   const auto refused = [&](const QSqlError& error) {
-    return failed(
+    return failed(serverFailure(
+        db,
         QStringLiteral("Il database del servizio %1 contiene già l'archivio, ma non è stato possibile "
-                       "aggiornarlo: %2\nI dati dell'archivio non sono stati toccati. "
-                       "Eseguire di nuovo il comando quando le postazioni non scrivono nell'archivio, "
-                       "con un ruolo proprietario delle sue tabelle.")
-            .arg(quoted(service), error.text()));
+                       "aggiornarlo")
+            .arg(quoted(service)),
+        error,
+        QStringLiteral("Eseguire di nuovo il comando con un ruolo proprietario delle tabelle dell'archivio."),
+        QStringLiteral("I dati dell'archivio non sono stati toccati.")));
   };
   QStringList made;
   bool markMade = false;
@@ -165,14 +222,16 @@ int updateArchive(const QSqlDatabase& db, const QString& service) {
 int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& list) {
   pelorin::ServerTables found;
   if (const QSqlError error = pelorin::findServerTables(db, &found); error.isValid())
-    return failed(QStringLiteral("Impossibile leggere il database del servizio %1: %2")
-                      .arg(quoted(service), error.text()));
+    return failed(serverFailure(
+        db, QStringLiteral("Impossibile leggere il database del servizio %1").arg(quoted(service)), error,
+        QStringLiteral("Eseguire di nuovo il comando con un ruolo che possa leggere il "
+                       "database.")));
   if (found.wholeArchive()) return updateArchive(db, service);
   if (!found.empty()) return refuseFound(service, found);
   int rows = 0;
   bool unknown = false;
-  if (const pelorin::Outcome made = createOnServer(db, list, &rows, &unknown); !made)
-    return failed(made.message + QStringLiteral("\nNel database non è stato scritto nulla."));
+  if (const pelorin::Outcome made = createOnServer(db, service, list, &rows, &unknown); !made)
+    return failed(made.message);
   // Run again, the tool itself tells which: the archive there, or an empty database to make it in.
   if (unknown)
     return failed(
@@ -214,6 +273,7 @@ int makeOnService(const QString& service, const QString& list) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  qtDefault = qInstallMessageHandler(quietQt);
   const QStringList args = app.arguments();
   if (args.size() == 4 && args[1] == QStringLiteral("--servizio")) return makeOnService(args[2], args[3]);
   if (args.size() == 3 && !args[1].startsWith(u'-')) return makeFile(args[1], args[2]);

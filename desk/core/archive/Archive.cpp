@@ -146,9 +146,8 @@ QSqlError Archive::holdAgain(const QSqlDatabase& db) {
   const ArchiveLocks::Answer held = ArchiveLocks(db).holdArchive();
   if (held.result == ArchiveLocks::Answer::Result::Held)
     return layerRefusal(
-        QStringLiteral(
-            "l'archivio dei dati è in uso da un altro utente, che lo sta usando da solo (per esempio "
-            "per un ripristino dei dati): attendere che abbia terminato, poi ripetere l'operazione"),
+        QStringLiteral("un altro utente sta usando l'archivio dei dati in modo esclusivo (per esempio per un "
+                       "ripristino dei dati)\rAttendere che abbia terminato, poi ripetere l'operazione"),
         held.cause);
   if (!held) return held.error;
   QString mark;
@@ -158,7 +157,7 @@ QSqlError Archive::holdAgain(const QSqlDatabase& db) {
     if (whenReplaced_) whenReplaced_();
     return layerRefusal(
         QStringLiteral("un altro utente ha ripristinato l'archivio dei dati mentre questo programma era "
-                       "scollegato dal server, e l'operazione non è stata eseguita: chiudere il programma e "
+                       "scollegato dal server, e l'operazione non è stata eseguita\rChiudere il programma e "
                        "avviarlo di nuovo"),
         QStringLiteral("archivio ripristinato da un altro utente mentre la sessione era chiusa (ora: %1)")
             .arg(mark.isEmpty() ? QStringLiteral("nessun segno") : mark));
@@ -197,7 +196,7 @@ Outcome Archive::checkServerPrivileges() {
       QStringLiteral(
           "Il server dell'archivio (%1) permette all'utente \"%2\" solo di leggere "
           "l'archivio: non può registrarvi forniture, trasmissioni né esiti.\rPer avere il permesso "
-          "di modificare l'archivio, rivolgersi a chi gestisce il server dell'archivio.")
+          "di modificare l'archivio, rivolgersi a chi gestisce il server.")
           .arg(place().named(), role));
 }
 

@@ -70,7 +70,9 @@ Cause causeOf(int sqliteCode) {
   }
 }
 
-const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
+// Every server cause names the server first, in full (theServer): its step, a sentence of
+// its own, names it and its administrator in short ("il server", "chi gestisce il server").
+const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server");
 const QString kIfRepeated = QStringLiteral("; se il problema si ripete, ") + kWhoLooksAfter;
 
 // "il server dell'archivio (servizio "X", host H)", as far as it is known; `article` is the
@@ -101,8 +103,8 @@ Cause serverCauseOf(const QString& state) {
   // The server's shutdown notice: stopped or restarted by its administrator, or its session
   // ended by one.
   if (is("57P01"))
-    return {QStringLiteral("%1 ha chiuso il collegamento (è stato arrestato o riavviato, o chi gestisce il "
-                           "server dell'archivio ha chiuso i collegamenti)")
+    return {QStringLiteral("%1 ha chiuso il collegamento (è stato arrestato o riavviato, oppure sono stati "
+                           "chiusi i suoi collegamenti)")
                 .arg(theServer()),
             QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
                 kIfRepeated};
@@ -119,9 +121,7 @@ Cause serverCauseOf(const QString& state) {
             QStringLiteral("ripetere l'operazione")};
   if (is("57014")) return causeOf(SQLITE_INTERRUPT);
   if (inClass("57"))
-    return {QStringLiteral("%1 ha interrotto l'operazione per ordine di chi gestisce il server "
-                           "dell'archivio")
-                .arg(theServer()),
+    return {QStringLiteral("%1 ha interrotto l'operazione per ordine di chi lo gestisce").arg(theServer()),
             QStringLiteral("ripetere l'operazione") + kIfRepeated};
   if (inClass("28"))
     return {QStringLiteral("accesso all'archivio dei dati non ammesso %1").arg(theServer("dal")),
@@ -135,8 +135,8 @@ Cause serverCauseOf(const QString& state) {
   // A PANIC with it stops the server too: both freed and started again by its administrator.
   if (is("53100"))
     return {QStringLiteral("spazio su disco esaurito %1").arg(theServer("sul")),
-            QStringLiteral("chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del "
-                           "server e di riavviarlo, se si è arrestato, poi ripetere l'operazione")};
+            QStringLiteral("chiedere a chi gestisce il server di liberare spazio sul suo disco e di "
+                           "riavviarlo, se si è arrestato, poi ripetere l'operazione")};
   if (is("53300"))
     return {QStringLiteral("troppi utenti collegati %1").arg(theServer("al")),
             QStringLiteral("riprovare più tardi") + kIfRepeated};
@@ -177,9 +177,13 @@ QString serverMessage(const QSqlError& error) {
 QMutex logLock;
 QString logFile;
 
+// The step on a line of its own, as a sentence: a cause and its step in one sentence would
+// hold two colons under "Errore dell'archivio: ".
 QString told(const Cause& cause, ArchiveAdvice advice) {
   if (advice == ArchiveAdvice::Left || cause.advice.isEmpty()) return cause.what;
-  return cause.what + QStringLiteral(": ") + cause.advice;
+  QString step = cause.advice;
+  step[0] = step[0].toUpper();
+  return cause.what + u'\r' + step;
 }
 
 }  // namespace
@@ -226,7 +230,9 @@ QSqlError layerRefusal(const QString& cause, const QString& logged) {
 bool isLayerRefusal(const QSqlError& error) { return error.nativeErrorCode() == kLayerRefusal; }
 
 QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice) {
-  if (isLayerRefusal(error)) return error.driverText();
+  // The layer's own refusal gives its step on the lines after the cause.
+  if (isLayerRefusal(error))
+    return advice == ArchiveAdvice::Left ? error.driverText().section(u'\r', 0, 0) : error.driverText();
   const int code = archiveErrorCode(error);
   if (writtenForTheClerk(error)) return isServerError(error) ? serverMessage(error) : error.databaseText();
   if (isServerError(error)) return told(serverCauseOf(error.nativeErrorCode()), advice);
@@ -236,6 +242,11 @@ QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice) {
                  QStringLiteral("verificare che la cartella dei dati esista e sia accessibile")},
                 advice);
   return QStringLiteral("errore dell'archivio dei dati");
+}
+
+QString archiveErrorWords(const QSqlError& error) {
+  if (isLayerRefusal(error)) return {};
+  return serverMessage(error);
 }
 
 QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice) {
@@ -249,13 +260,6 @@ QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice) {
 QString archiveFailureMessage(const QSqlError& error, ArchiveAdvice advice) {
   const QString cause = archiveFailureCause(error, advice);
   return writtenForTheClerk(error) ? cause : QStringLiteral("Errore dell'archivio: ") + asSentences(cause);
-}
-
-QString asSentences(const QString& cause) {
-  QStringList lines = cause.split(u'\r');
-  for (QString& line : lines)
-    if (!line.isEmpty() && !line.endsWith(u'.')) line += u'.';
-  return lines.join(u'\r');
 }
 
 void setArchiveLogFile(const QString& file) {

@@ -2,17 +2,19 @@
 // SQLite's own error texts are English, the server's are in its own language: every
 // message that shows an archive error takes its Italian text from here, with what the
 // clerk can do about it. The errors of both archives come to the same causes. A cause
-// ends without a full stop, as the system's causes do (SystemErrorText.h).
+// ends without a full stop, as the system's causes do (SystemErrorText.h); what to do
+// about it follows on a line of its own, a sentence that ends without one too.
 //
 
 #include <QSqlError>
 #include <QString>
 
 #include "desk/core/archive/ArchiveErrorCode.h"
+#include "desk/core/context/Messages.h"
 
 namespace pelorin {
 
-// Whether a cause ends with what to do about it ("ripetere l'operazione"). A text that
+// Whether a cause is followed by what to do about it ("Ripetere l'operazione"). A text that
 // gives its own next step takes the cause without one: two orders in one box confuse.
 enum class ArchiveAdvice { Given, Left };
 
@@ -28,17 +30,21 @@ QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice = ArchiveA
 // wrote it.
 // Damage in it counts as told (ArchiveDamageWatch).
 QString archiveFailureMessage(const QSqlError& error, ArchiveAdvice advice = ArchiveAdvice::Given);
-// The cause alone, for a box whose own text heads it; damage counts as told as well.
+// The cause alone, for a box whose own text heads it (through asSentences or ownSentence,
+// Messages.h, as its step or damage's way out follows on lines of their own); damage counts
+// as told as well.
 QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice = ArchiveAdvice::Given);
-// A cause, or a cause and damage's way out, as the last sentences of a box: every line of
-// it ends with a full stop.
-QString asSentences(const QString& cause);
+
+// The server's own words of `error` on one line: its message without severity and code, or
+// libpq's where the server said nothing; never Qt's. Empty when there are none. For a line
+// of detail under a cause told in words, where the reader may need them (the install tool).
+QString archiveErrorWords(const QSqlError& error);
 
 // A trigger's refusal: it carries the text its author wrote for the clerk.
 bool writtenForTheClerk(const QSqlError& error);
 
 // A refusal of the archive layer itself, worded by it: `cause` in the clerk's words (a
-// cause, with what to do), `logged` what pelorin.log keeps. It carries no code of either
+// cause, and what to do on the lines after it), `logged` what pelorin.log keeps. It carries no code of either
 // archive; its text is the cause.
 QSqlError layerRefusal(const QString& cause, const QString& logged);
 bool isLayerRefusal(const QSqlError& error);

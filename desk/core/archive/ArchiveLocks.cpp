@@ -87,9 +87,9 @@ ArchiveLocks::Answer ArchiveLocks::holdArchive() {
     case Waited::TimedOut: break;
   }
   return held(holders(kArchive, {}),
-              QStringLiteral("L'archivio è in uso da un altro utente, che lo sta usando da solo (per esempio "
-                             "per un ripristino dei dati).\rAttendere che abbia terminato, poi avviare di "
-                             "nuovo il programma."));
+              QStringLiteral("Un altro utente sta usando l'archivio in modo esclusivo (per esempio per un "
+                             "ripristino dei dati).\rAttendere che abbia terminato, poi avviare di nuovo il "
+                             "programma."));
 }
 
 ArchiveLocks::Alone::Alone(ArchiveLocks& locks, const QString& job) : locks_(locks) {

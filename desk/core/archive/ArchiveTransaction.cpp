@@ -63,7 +63,7 @@ ArchiveWrite archiveWriteOf(const QSqlError& error) {
 
 QString diskUnconfirmedText(const QSqlDatabase& db, const QString& recorded, const QString& ifLost) {
   return QStringLiteral(
-             "%1, ma il disco non ha confermato la registrazione (%2).\r%3; se questo messaggio si ripete, "
+             "%1, ma il disco non ha confermato la registrazione (%2).\r%3; se il problema si ripete, "
              "far controllare il disco della cartella dei dati %4.")
       .arg(recorded, systemErrorText(lastArchiveFolderSyncError()), ifLost,
            QDir::toNativeSeparators(QFileInfo(db.databaseName()).absolutePath()));
@@ -83,15 +83,14 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
                .arg(server) +
            notAsked +
            QStringLiteral(
-               "Chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del server e di "
-               "riavviarlo, se si è arrestato.\r%1.")
+               "Chiedere a chi gestisce il server di liberare spazio sul suo disco e di riavviarlo, se si è "
+               "arrestato.\r%1.")
                .arg(check);
   const QString stopped =
       state == QLatin1String("57P01")
           ? QStringLiteral(
                 "il server dell'archivio (%1) ha chiuso il collegamento prima di rispondere (è stato "
-                "arrestato o riavviato, o chi gestisce il server dell'archivio ha chiuso i "
-                "collegamenti)")
+                "arrestato o riavviato, oppure sono stati chiusi i suoi collegamenti)")
       : state == QLatin1String("57P02")
           ? QStringLiteral("il server dell'archivio (%1) si è arrestato per un guasto prima di rispondere")
           : QString();
@@ -99,8 +98,7 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
     return unknown + stopped.arg(server) + notAsked +
            QStringLiteral(
                "Attendere che il server sia di nuovo in funzione.\r%1; se il problema si ripete, rivolgersi "
-               "a "
-               "chi gestisce il server dell'archivio.")
+               "a chi gestisce il server.")
                .arg(check);
   return unknown +
          QStringLiteral(
@@ -109,8 +107,7 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
              .arg(server) +
          notAsked +
          QStringLiteral(
-             "%1; se il problema si ripete, far controllare il collegamento con il server da chi gestisce il "
-             "server dell'archivio.")
+             "%1; se il problema si ripete, far controllare il collegamento da chi gestisce il server.")
              .arg(check);
 }
 

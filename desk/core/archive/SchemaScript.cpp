@@ -81,7 +81,7 @@ Outcome applySchema(QSqlDatabase& db, const QString& script, QSqlError* failedWi
   const auto failed = [failedWith](const QSqlError& error) {
     if (failedWith) *failedWith = error;
     return Outcome::failure(
-        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(archiveErrorText(error)));
+        QStringLiteral("Errore nella creazione dell'archivio: %1").arg(asSentences(archiveErrorText(error))));
   };
   ArchiveTransaction transaction(db);
   if (!transaction.begin()) return failed(transaction.error());
@@ -128,11 +128,11 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile,
     if (!db.open()) {
       if (failed) *failed = db.lastError();
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
-                                    .arg(archiveFile, archiveErrorText(db.lastError())));
+                                    .arg(archiveFile, asSentences(archiveErrorText(db.lastError()))));
     } else if (const QSqlError error = makeCommitsDurable(db); error.isValid()) {
       if (failed) *failed = error;
-      result = Outcome::failure(
-          QStringLiteral("Impossibile creare l'archivio %1: %2").arg(archiveFile, archiveErrorText(error)));
+      result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
+                                    .arg(archiveFile, asSentences(archiveErrorText(error))));
       db.close();
     } else {
       QString script;

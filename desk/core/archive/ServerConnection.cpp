@@ -18,7 +18,8 @@ namespace pelorin {
 
 namespace {
 
-const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
+// Every text names the server in full before it: its administrator in short.
+const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server");
 
 QString fromLibpq(const char* text) { return text ? QString::fromUtf8(text).trimmed() : QString(); }
 
@@ -190,7 +191,7 @@ QString serverTablesProblem(const ServerTables& found, const ServerPlace& place)
     return QStringLiteral(
                "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer far preparare l'archivio (con "
                "il comando PelorinMakeArchive --servizio %2 e l'elenco dei comuni), rivolgersi a chi "
-               "gestisce il server dell'archivio, poi riavviare il programma.")
+               "gestisce il server, poi riavviare il programma.")
         .arg(where, place.service);
   if (found.archive.isEmpty())
     return QStringLiteral(

@@ -93,11 +93,11 @@ class FileReplace {
     lines << (replacement.kept().isEmpty()
                   ? QStringLiteral(
                         "Se dopo un'interruzione di corrente l'archivio ripristinato mancasse, ripetere il "
-                        "ripristino; se l'errore si ripete, far controllare il disco della cartella dei "
+                        "ripristino; se il problema si ripete, far controllare il disco della cartella dei "
                         "dati %1.")
                   : QStringLiteral(
                         "Se dopo un'interruzione di corrente ricomparisse l'archivio sostituito, ripetere "
-                        "il ripristino; se l'errore si ripete, far controllare il disco della cartella "
+                        "il ripristino; se il problema si ripete, far controllare il disco della cartella "
                         "dei dati %1."))
                  .arg(dataFolder());
     return lines.join(u'\r');

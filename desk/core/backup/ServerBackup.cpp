@@ -23,9 +23,8 @@ QString programFolder(const BackupSettings& settings) {
 QString copyFailureText(const BackupSettings& settings, const RowTransfer& copied) {
   if (copied.atServer)
     return QStringLiteral(
-               "Impossibile leggere l'archivio sul server: %1.\r"
-               "Ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il server "
-               "dell'archivio.")
+               "Impossibile leggere l'archivio: %1.\r"
+               "Ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il server.")
         .arg(copied.cause);
   return QStringLiteral(
              "Impossibile scrivere la copia dell'archivio nella cartella del programma %1: %2.\r"

@@ -72,10 +72,10 @@ void tellNotReplaced(const QString& kept, const RowTransfer& replaced, Messages&
                              : QStringLiteral(
                                    "Ripetere il ripristino; se il problema si ripete, scegliere un altro "
                                    "salvataggio o rivolgersi a chi gestisce il server dell'archivio.");
+  // One heading says it was not done: the cause follows as a sentence of its own.
   messages.error(restoreNotDoneLine() +
-                 QStringLiteral("Il ripristino sul server non è riuscito: %1.\r"
-                                "I dati correnti sono conservati anche nel salvataggio %2.\r%3")
-                     .arg(cause, shown(kept), advice));
+                 QStringLiteral("%1\rI dati correnti sono conservati anche nel salvataggio %2.\r%3")
+                     .arg(ownSentence(cause), shown(kept), advice));
 }
 
 }  // namespace

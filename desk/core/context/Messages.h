@@ -3,15 +3,24 @@
 // the tests with a double that records the texts and gives the next answer.
 
 #include <QString>
+#include <QStringList>
 
 namespace pelorin {
 
-// A cause told as a sentence of its own in a box: a capital first, a full stop last.
+// A text as the last sentences of a box: each of its lines ends with a full stop.
+inline QString asSentences(const QString& text) {
+  QStringList lines = text.split(u'\r');
+  for (QString& line : lines)
+    if (!line.isEmpty() && !line.endsWith(u'.')) line += u'.';
+  return lines.join(u'\r');
+}
+
+// A cause told as a sentence of its own in a box: a capital first, a full stop ending it and
+// each line after it (its step, where it comes with one).
 inline QString ownSentence(QString cause) {
   if (cause.isEmpty()) return cause;
   cause[0] = cause[0].toUpper();
-  if (!cause.endsWith(u'.')) cause += u'.';
-  return cause;
+  return asSentences(cause);
 }
 
 class Messages {

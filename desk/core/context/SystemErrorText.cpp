@@ -26,7 +26,7 @@ std::optional<QString> knownReason(int code) {
     case EFBIG: return QStringLiteral("il file supera la dimensione massima ammessa da questo disco");
     case EINVAL: return QStringLiteral("operazione non ammessa su questo disco");
     case ENOTSUP:
-    case ENOSYS: return QStringLiteral("operazione non supportata da questo disco");
+    case ENOSYS: return QStringLiteral("questo disco non permette l'operazione");
     case EEXIST: return QStringLiteral("esiste già un file con lo stesso nome");
     case ENOTEMPTY: return QStringLiteral("la cartella non è vuota");
     case EXDEV: return QStringLiteral("i file si trovano su dischi diversi");

@@ -15,14 +15,14 @@ namespace pelorin {
 Outcome fillComuni(QSqlDatabase& db, const QString& csvFile, int* rows) {
   ArchiveTransaction transaction(db);
   if (!transaction.begin())
-    return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(transaction.error())));
+    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1")
+                                .arg(asSentences(archiveErrorText(transaction.error()))));
   if (const Outcome inserted = insertComuni(db, csvFile, rows); !inserted) return inserted;
   // Committed but not confirmed by the disk is filled: the register is filled at
   // installation, which a power cut would have the installer repeat anyway.
   if (transaction.commit() == ArchiveWrite::NotDone)
-    return Outcome::failure(
-        QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(transaction.error())));
+    return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1")
+                                .arg(asSentences(archiveErrorText(transaction.error()))));
   return Outcome::success();
 }
 
@@ -64,8 +64,8 @@ Outcome insertComuni(const QSqlDatabase& db, const QString& csvFile, int* rows) 
     q.addBindValue(row.prov);
     q.addBindValue(row.cap);
     if (!q.exec())
-      return Outcome::failure(
-          QStringLiteral("Errore nel caricamento dei comuni: %1").arg(archiveErrorText(q.lastError())));
+      return Outcome::failure(QStringLiteral("Errore nel caricamento dei comuni: %1")
+                                  .arg(asSentences(archiveErrorText(q.lastError()))));
   }
   if (rows) *rows = int(list.size());
   return Outcome::success();

@@ -28,7 +28,7 @@ QString EscapedErrors::text(bool outOfMemory) {
         "dell'operazione e, se serve, ripeterla.");
   return QStringLiteral(
       "Si è verificato un errore imprevisto: l'ultima operazione potrebbe non essere stata completata.\r"
-      "Controllarne il risultato e, se serve, ripeterla. Se l'errore si ripete, chiudere e riaprire il "
+      "Controllarne il risultato e, se serve, ripeterla. Se il problema si ripete, chiudere e riaprire il "
       "programma e chiamare l'assistenza: i dettagli sono nel file pelorin.log della cartella del "
       "programma.");
 }

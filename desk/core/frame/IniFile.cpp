@@ -102,8 +102,9 @@ IniFile::Saved IniFile::write(const QString& path, const QByteArray& text) const
         QStringLiteral("Le impostazioni sono state salvate nel file %1, ma il disco non ha confermato di "
                        "averle registrate (%2): un'interruzione di corrente potrebbe farle perdere.\r"
                        "Al prossimo avvio controllare che le impostazioni dell'Ente siano quelle salvate; "
-                       "se questo messaggio si ripete, far controllare il disco.")
-            .arg(QDir::toNativeSeparators(path), systemErrorText(why))};
+                       "se il problema si ripete, far controllare il disco della cartella del programma %3.")
+            .arg(QDir::toNativeSeparators(path), systemErrorText(why),
+                 QDir::toNativeSeparators(QFileInfo(path).absolutePath()))};
   return {};
 }
 

@@ -179,7 +179,7 @@ QString SupplyImport::lostConnectionText(const QString& stun, bool folderRemoved
   return QStringLiteral(
              "La fornitura %1 non è stata registrata: durante la lettura %2, e il server ha annullato quanto "
              "era stato scritto; l'archivio è rimasto com'era%3.\rLeggere di nuovo la fornitura%4; se il "
-             "problema si ripete, rivolgersi a chi gestisce il server dell'archivio.")
+             "problema si ripete, rivolgersi a chi gestisce il server.")
       .arg(stun, archiveFailureCause(stopped ? cause : connectionClosedError(), ArchiveAdvice::Left),
            folderRemoved ? QStringLiteral(" e la cartella della fornitura è stata rimossa") : QString(),
            stopped ? QStringLiteral(" quando il server sarà di nuovo in funzione") : QString());

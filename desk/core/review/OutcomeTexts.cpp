@@ -9,6 +9,7 @@ namespace pelorin {
 namespace {
 
 const QString kKept = QStringLiteral("Le modifiche fatte sono ancora nella finestra");
+const QString kKeptSoFar = QStringLiteral("Le modifiche fatte finora sono ancora nella finestra");
 
 }  // namespace
 
@@ -39,8 +40,8 @@ QString outcomeGoneText(const QString& protocollo) {
 QString outcomeLostText(const QString& protocollo) {
   return QStringLiteral(
              "Il collegamento con il server dell'archivio si è interrotto mentre l'esito del documento %1 "
-             "era aperto: la modifica non è stata registrata.\r%2 finora: premere Salva per registrarle.")
-      .arg(protocollo, kKept);
+             "era aperto: la modifica non è stata registrata.\r%2: premere Salva per registrarle.")
+      .arg(protocollo, kKeptSoFar);
 }
 
 QString outcomeRowsRefusedText(const QString& protocollo, OutcomeKept kept) {
@@ -52,9 +53,9 @@ QString outcomeRowsRefusedText(const QString& protocollo, OutcomeKept kept) {
           : QStringLiteral("L'esito del documento %1 non è stato salvato");
   return why.arg(protocollo) +
          QStringLiteral(
-             ": ora non si possono aggiungere, modificare né eliminare voci.\r%1 finora: premere "
+             ": ora non si possono aggiungere, modificare né eliminare voci.\r%1: premere "
              "Salva per registrarle, poi aprire di nuovo l'esito per continuare.")
-             .arg(kKept);
+             .arg(kKeptSoFar);
 }
 
 QString outcomeNotSavedText(const QString& protocollo, const QSqlError& cause) {
@@ -119,26 +120,25 @@ QString WriteAgainTexts::refused(const QSqlError& error) const {
 QString WriteAgainTexts::notConnected(const QSqlError& error) const {
   if (lossState_.startsWith(QLatin1String("57")))
     return lead() + QStringLiteral(
-                        ", perché il server è stato arrestato o riavviato (o chi lo gestisce ha chiuso i "
+                        ", perché il server è stato arrestato o riavviato (oppure sono stati chiusi i suoi "
                         "collegamenti), e non è ancora stato possibile riprenderlo.\r%1: attendere che il "
-                        "server sia di nuovo in funzione, poi premere di "
-                        "nuovo Salva; se il problema si ripete, rivolgersi a chi gestisce il server "
-                        "dell'archivio.")
+                        "server sia di nuovo in funzione, poi premere di nuovo Salva; se il problema si "
+                        "ripete, rivolgersi a chi gestisce il server.")
                         .arg(kKept);
   return lead() + QStringLiteral(
-                      " e non è stato possibile riprenderlo: %1.\r%2: verificare il collegamento alla rete, "
-                      "poi premere di nuovo Salva; se il problema si ripete, rivolgersi a chi gestisce il "
-                      "server dell'archivio.")
-                      .arg(archiveFailureCause(error, ArchiveAdvice::Left), kKept);
+                      " e non è stato possibile riprenderlo.\r%1\r%2: verificare il collegamento "
+                      "alla rete, poi premere di nuovo Salva; se il problema si ripete, rivolgersi "
+                      "a chi gestisce il server.")
+                      .arg(ownSentence(archiveFailureCause(error, ArchiveAdvice::Left)), kKept);
 }
 
 QString WriteAgainTexts::failed(const QSqlError& error) const {
   if (kept_ != OutcomeKept::Lost) return outcomeNotSavedText(protocollo_, error);
   return lead() + QStringLiteral(
-                      " e, ripreso il collegamento, la registrazione non è riuscita: %1. Nell'archivio non è "
-                      "stato scritto nulla.\r%2: premere di nuovo Salva; se il problema si ripete, "
-                      "rivolgersi a chi gestisce il server dell'archivio.")
-                      .arg(archiveFailureCause(error, ArchiveAdvice::Left), kKept);
+                      " e, ripreso il collegamento, la registrazione non è riuscita; nell'archivio non è "
+                      "stato scritto nulla.\r%1\r%2: premere di nuovo Salva; se il problema si ripete, "
+                      "rivolgersi a chi gestisce il server.")
+                      .arg(ownSentence(archiveFailureCause(error, ArchiveAdvice::Left)), kKept);
 }
 
 }  // namespace pelorin

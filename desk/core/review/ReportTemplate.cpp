@@ -239,7 +239,7 @@ Outcome writeReportPdf(const QString& html, const QString& pdfPath, const Report
     return Outcome::failure(
         disk::notSavedText(
             pdfPath, QStringLiteral("il programma non è riuscito a comporre le pagine del documento PDF")) +
-        QStringLiteral("\rRiprovare; se l'errore si ripete, chiudere e riaprire il programma."));
+        QStringLiteral("\rRiprovare; se il problema si ripete, chiudere e riaprire il programma."));
   }
   if (const disk::HandOver done = disk::handOver(partPath, pdfPath); !done)
     return Outcome::failure(disk::handOverFailureText(done, pdfPath, WrittenTo::ChosenPlace));

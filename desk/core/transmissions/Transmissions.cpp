@@ -377,7 +377,7 @@ bool Transmissions::writeResponseFile(qint64 idTrasm) {
   if (!written.outcome) {
     if (!written.outcome.message.isEmpty())
       ctx_.messages->error(
-          QStringLiteral("Impossibile creare il file di risposta:\r%1").arg(written.outcome.message));
+          QStringLiteral("Il file di risposta non è stato creato.\r%1").arg(written.outcome.message));
     return false;
   }
   report(written);

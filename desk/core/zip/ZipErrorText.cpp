@@ -11,7 +11,8 @@ namespace {
 QString zipText(int code) {
   switch (code) {
     case ZIP_ER_OK: return QStringLiteral("nessun errore");
-    case ZIP_ER_MULTIDISK: return QStringLiteral("i file zip divisi su più dischi non sono gestiti");
+    case ZIP_ER_MULTIDISK:
+      return QStringLiteral("il file zip è diviso in più parti, che il programma non sa leggere");
     case ZIP_ER_RENAME: return QStringLiteral("impossibile rinominare il file temporaneo");
     case ZIP_ER_CLOSE: return QStringLiteral("impossibile chiudere il file zip");
     case ZIP_ER_SEEK: return QStringLiteral("errore di posizionamento nel file");
@@ -26,7 +27,8 @@ QString zipText(int code) {
     case ZIP_ER_ZLIB: return QStringLiteral("errore di compressione");
     case ZIP_ER_MEMORY: return QStringLiteral("memoria insufficiente");
     case ZIP_ER_CHANGED: return QStringLiteral("la voce è stata modificata");
-    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("metodo di compressione non gestito");
+    case ZIP_ER_COMPNOTSUPP:
+      return QStringLiteral("il file è compresso in un modo che il programma non sa leggere");
     case ZIP_ER_EOF: return QStringLiteral("il file finisce prima del previsto");
     case ZIP_ER_INVAL: return QStringLiteral("parametro non valido");
     case ZIP_ER_NOZIP: return QStringLiteral("non è un file zip");
@@ -34,11 +36,13 @@ QString zipText(int code) {
     case ZIP_ER_INCONS: return QStringLiteral("file zip danneggiato o incoerente");
     case ZIP_ER_REMOVE: return QStringLiteral("impossibile eliminare il file");
     case ZIP_ER_DELETED: return QStringLiteral("la voce è stata eliminata");
-    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("metodo di cifratura non gestito");
+    case ZIP_ER_ENCRNOTSUPP:
+      return QStringLiteral("il file è cifrato in un modo che il programma non sa leggere");
     case ZIP_ER_RDONLY: return QStringLiteral("file zip in sola lettura");
     case ZIP_ER_NOPASSWD: return QStringLiteral("il file zip è protetto da password");
     case ZIP_ER_WRONGPASSWD: return QStringLiteral("password errata");
-    case ZIP_ER_OPNOTSUPP: return QStringLiteral("operazione non gestita");
+    case ZIP_ER_OPNOTSUPP:
+      return QStringLiteral("il programma non può eseguire questa operazione sul file zip");
     case ZIP_ER_INUSE: return QStringLiteral("risorsa ancora in uso");
     case ZIP_ER_TELL: return QStringLiteral("errore nel leggere la posizione nel file");
     case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("dati compressi non validi");

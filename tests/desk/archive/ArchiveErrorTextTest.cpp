@@ -53,9 +53,9 @@ QSqlError errorOf(const QString& file, const QString& sql, const QString& option
 
 }  // namespace
 
-// A cause ends without a full stop, as the system's causes do (damage's way out is a
-// sentence of its own, on its own line); one a caller puts inside a text that gives its
-// own next step comes without the archive's.
+// A cause ends without a full stop, as the system's causes do; its step (damage's way out
+// too) is a sentence of its own, on its own line; one a caller puts inside a text that gives
+// its own next step comes without the archive's.
 TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
   const QString wayOut = pelorin::archiveDamageWayOut();
   const struct {
@@ -74,20 +74,20 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
        QString::fromUtf8(
            "il file dell'archivio dei dati non è un archivio valido (danneggiato o sostituito)")},
       {SQLITE_READONLY,
-       QString::fromUtf8("l'archivio dei dati è in sola lettura: verificare di poter scrivere nella "
+       QString::fromUtf8("l'archivio dei dati è in sola lettura\rVerificare di poter scrivere nella "
                          "cartella dei dati del programma"),
        QString::fromUtf8("l'archivio dei dati è in sola lettura")},
-      {SQLITE_FULL, "spazio su disco esaurito: liberare spazio sul disco e ripetere l'operazione",
+      {SQLITE_FULL, "spazio su disco esaurito\rLiberare spazio sul disco e ripetere l'operazione",
        "spazio su disco esaurito"},
       {SQLITE_IOERR_SHORT_READ,
-       "errore di lettura o scrittura del disco dell'archivio dei dati: verificare il disco e "
+       "errore di lettura o scrittura del disco dell'archivio dei dati\rVerificare il disco e "
        "ripetere l'operazione",
        "errore di lettura o scrittura del disco dell'archivio dei dati"},
       {SQLITE_BUSY,
-       QString::fromUtf8("l'archivio dei dati è in uso da un altro programma: riprovare più tardi"),
+       QString::fromUtf8("l'archivio dei dati è in uso da un altro programma\rRiprovare più tardi"),
        QString::fromUtf8("l'archivio dei dati è in uso da un altro programma")},
       {SQLITE_CANTOPEN,
-       "impossibile aprire il file dell'archivio dei dati: verificare che la cartella dei dati esista e "
+       "impossibile aprire il file dell'archivio dei dati\rVerificare che la cartella dei dati esista e "
        "sia accessibile",
        "impossibile aprire il file dell'archivio dei dati"},
       {SQLITE_CONSTRAINT_NOTNULL, "dati non ammessi dall'archivio (valore doppio o mancante)",
@@ -113,7 +113,8 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
 }
 
 // The server's classes come to the file's causes where there is one, and name the server
-// (service and host) where the fault is its own; never its own text, which is the log's.
+// (service and host) where the fault is its own, once: the step names it, and its
+// administrator, in short. Never the server's own text, which is the log's.
 TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
   // The texts name the server of the connection placed last.
   const QString placed = QStringLiteral("placed");
@@ -121,7 +122,7 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
   pelorin::connectionState(QSqlDatabase::database(placed, false))
       ->setPlace({"archivio", "/srv/pg", "pelorin"});
   const QString server = QString::fromUtf8("server dell'archivio (servizio \"archivio\", host /srv/pg)");
-  const QString who = QString::fromUtf8("rivolgersi a chi gestisce il server dell'archivio");
+  const QString who = QString::fromUtf8("rivolgersi a chi gestisce il server");
   const struct {
     const char* state;
     QString text;
@@ -131,47 +132,47 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
       {"22P02", archiveErrorText(SQLITE_MISMATCH)},
       {"42P01", archiveErrorText(SQLITE_ERROR)},
       {"08006", "il collegamento con il " + server +
-                    " si è interrotto: ripetere l'operazione; se il problema si ripete, " + who},
+                    " si è interrotto\rRipetere l'operazione; se il problema si ripete, " + who},
       // The server's shutdown notice and its other ends, in words: never "si è interrotto".
       {"57P01", "il " + server +
-                    " ha chiuso il collegamento (è stato arrestato o riavviato, o chi gestisce il server "
-                    "dell'archivio ha chiuso i collegamenti): attendere che il server sia di nuovo in "
-                    "funzione, poi ripetere l'operazione; "
-                    "se il problema si ripete, " +
+                    " ha chiuso il collegamento (è stato arrestato o riavviato, oppure sono stati chiusi i "
+                    "suoi collegamenti)\rAttendere che il server sia di nuovo in funzione, poi ripetere "
+                    "l'operazione; se il problema si ripete, " +
                     who},
       {"57P02",
        "il " + server +
-           " si è arrestato per un guasto e ha chiuso il collegamento: attendere che il server sia di "
+           " si è arrestato per un guasto e ha chiuso il collegamento\rAttendere che il server sia di "
            "nuovo in funzione, poi ripetere l'operazione; se il problema si ripete, " +
            who},
       {"57P03", "il " + server +
-                    " non accetta ancora collegamenti (si sta avviando o arrestando): riprovare tra qualche "
+                    " non accetta ancora collegamenti (si sta avviando o arrestando)\rRiprovare tra qualche "
                     "minuto; se il problema si ripete, " +
                     who},
-      {"28000", QString::fromUtf8("accesso all'archivio dei dati non ammesso dal ") + server + ": " + who},
+      {"28000",
+       QString::fromUtf8("accesso all'archivio dei dati non ammesso dal ") + server + "\rR" + who.mid(1)},
       {"42501",
        "il " + server +
-           " non permette questa operazione all'utente con cui il programma si collega: per avere il "
+           " non permette questa operazione all'utente con cui il programma si collega\rPer avere il "
            "permesso, " +
            who},
       {"53100",
        "spazio su disco esaurito sul " + server +
-           ": chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del server e di "
-           "riavviarlo, se si è arrestato, poi ripetere l'operazione"},
+           "\rChiedere a chi gestisce il server di liberare spazio sul suo disco e di riavviarlo, se si è "
+           "arrestato, poi ripetere l'operazione"},
       {"53300",
-       "troppi utenti collegati al " + server + ": riprovare più tardi; se il problema si ripete, " + who},
-      {"53200", "risorse esaurite sul " + server + ": riprovare più tardi; se il problema si ripete, " + who},
-      {"40P01", QString::fromUtf8("l'archivio dei dati è in uso da un altro utente: ripetere l'operazione")},
+       "troppi utenti collegati al " + server + "\rRiprovare più tardi; se il problema si ripete, " + who},
+      {"53200", "risorse esaurite sul " + server + "\rRiprovare più tardi; se il problema si ripete, " + who},
+      {"40P01", QString::fromUtf8("l'archivio dei dati è in uso da un altro utente\rRipetere l'operazione")},
       // Damage is XX001 and XX002 only; XX000 is the server's own fault.
-      {"XX001", "l'archivio dei dati sul " + server + " risulta danneggiato: " + who},
-      {"XX002", "l'archivio dei dati sul " + server + " risulta danneggiato: " + who},
-      {"XX000", "errore interno del " + server + ": ripetere l'operazione; se il problema si ripete, " + who},
+      {"XX001", "l'archivio dei dati sul " + server + " risulta danneggiato\rR" + who.mid(1)},
+      {"XX002", "l'archivio dei dati sul " + server + " risulta danneggiato\rR" + who.mid(1)},
+      {"XX000", "errore interno del " + server + "\rRipetere l'operazione; se il problema si ripete, " + who},
       // A class without a cause of its own: words and the code, never the code alone.
       {"0A000", "il " + server +
-                    " ha rifiutato l'operazione (codice 0A000): ripetere l'operazione; se il "
+                    " ha rifiutato l'operazione (codice 0A000)\rRipetere l'operazione; se il "
                     "problema si ripete, " +
                     who},
-      {"58030", "errore di lettura o scrittura del disco sul " + server + ": " + who},
+      {"58030", "errore di lettura o scrittura del disco sul " + server + "\rR" + who.mid(1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
@@ -225,8 +226,8 @@ TEST(ArchiveErrorText, AMessageEndsEachOfItsSentencesWithAFullStop) {
   } cases[] = {
       {"a cause and its step",
        QSqlError("", "database is locked", QSqlError::StatementError, QString::number(SQLITE_BUSY)),
-       QString::fromUtf8(
-           "Errore dell'archivio: l'archivio dei dati è in uso da un altro programma: riprovare più tardi.")},
+       QString::fromUtf8("Errore dell'archivio: l'archivio dei dati è in uso da un altro "
+                         "programma.\rRiprovare più tardi.")},
       {"the layer's own refusal", pelorin::layerRefusal("l'operazione non è stata eseguita", "nel log"),
        QString::fromUtf8("Errore dell'archivio: l'operazione non è stata eseguita.")},
       {"a trigger's refusal",
@@ -239,6 +240,35 @@ TEST(ArchiveErrorText, AMessageEndsEachOfItsSentencesWithAFullStop) {
   }
   EXPECT_EQ(pelorin::asSentences(archiveErrorText(SQLITE_CORRUPT)),
             QString::fromUtf8("l'archivio dei dati è danneggiato.\r") + pelorin::archiveDamageWayOut());
+}
+
+// Under "Errore dell'archivio: " every server cause stays one sentence with one colon, its
+// step on a line of its own; the box names the server in full once, and its administrator
+// once.
+TEST(ArchiveErrorText, AServerCauseAndItsStepAreSentencesOfTheirOwnThatNameTheServerOnce) {
+  const QString placed = QStringLiteral("placed");
+  QSqlDatabase::addDatabase("QSQLITE", placed);
+  pelorin::connectionState(QSqlDatabase::database(placed, false))
+      ->setPlace({"archivio", "/srv/pg", "pelorin"});
+  QList<QSqlError> errors;
+  for (const char* state :
+       {"08001", "08006", "08S01", "57P01", "57P02", "57P03", "57P05", "57000", "28000", "28P01",
+        "42501", "53100", "53200", "53300", "55P03", "25006", "XX000", "XX001", "58030", "0A000"})
+    errors << QSqlError("", "ERRORE:  testo del server", QSqlError::StatementError, state);
+  errors << pelorin::layerRefusal("una causa del programma\rIl passo da fare", "nel log");
+  for (const QSqlError& error : errors) {
+    SCOPED_TRACE(error.nativeErrorCode().toStdString());
+    const QString told = pelorin::archiveFailureMessage(error);
+    for (const QString& line : told.split(u'\r')) {
+      EXPECT_TRUE(line.endsWith(u'.')) << told.toStdString();
+      EXPECT_LE(line.count(u':'), 1) << told.toStdString();
+    }
+    EXPECT_LE(told.count("server dell'archivio"), 1) << told.toStdString();
+    EXPECT_LE(told.count("chi gestisce"), 1) << told.toStdString();
+    // Without its step, a cause is its first line alone.
+    EXPECT_FALSE(pelorin::archiveErrorText(error, pelorin::ArchiveAdvice::Left).contains(u'\r'));
+  }
+  QSqlDatabase::removeDatabase(placed);
 }
 
 TEST(ArchiveErrorText, RealErrorsOfTheDriverAreTold) {

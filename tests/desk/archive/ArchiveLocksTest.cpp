@@ -83,8 +83,8 @@ TEST(ArchiveLocks, TheArchiveAloneOnlyWhileNoOtherDeskRuns) {
     const ArchiveLocks::Answer start = c.holdArchive();
     EXPECT_EQ(start.result, Result::Held);
     EXPECT_EQ(start.message.toStdString(),
-              "L'archivio è in uso da un altro utente, che lo sta usando da solo (per esempio per un "
-              "ripristino dei dati).\rAttendere che abbia terminato, poi avviare di nuovo il programma.");
+              "Un altro utente sta usando l'archivio in modo esclusivo (per esempio per un ripristino dei "
+              "dati).\rAttendere che abbia terminato, poi avviare di nuovo il programma.");
     EXPECT_TRUE(start.cause.contains("ExclusiveLock")) << text(start);
     EXPECT_EQ(ArchiveLocks::Alone(c, kRestore).answer().result, Result::Held);
   }

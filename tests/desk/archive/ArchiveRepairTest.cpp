@@ -60,12 +60,6 @@ class FakeWait : public pelorin::RepairProgress {
 };
 
 // A cause as the repair tells it on a line of its own.
-QString sentence(QString cause) {
-  cause[0] = cause[0].toUpper();
-  if (!cause.endsWith(u'.')) cause += u'.';
-  return cause;
-}
-
 void useFakeWait(ArchiveTables& tables, WaitLog& log) {
   tables.setWaitWindowFactory([&log] { return std::make_unique<FakeWait>(log); });
 }
@@ -443,7 +437,9 @@ TEST(ArchiveRepair, AtStartARepairTheDiskDidNotConfirmOrThatStrandsTheArchiveIsT
             << told.toStdString();
         EXPECT_TRUE(told.contains(pelorin::keptAsText(pelorin::kDamagedLabel, dati + "/" + kept[0])))
             << told.toStdString();
-        EXPECT_TRUE(told.endsWith(QString::fromUtf8("se l'errore si ripete, far controllare il disco.")))
+        EXPECT_TRUE(
+            told.endsWith("se il problema si ripete, far controllare il disco della cartella dei dati " +
+                          QDir::toNativeSeparators(dati) + "."))
             << told.toStdString();
         EXPECT_TRUE(dm.tables().isOpen("ORVEL"));
         dm.end();
@@ -487,7 +483,9 @@ TEST(ArchiveRepair, ARebuiltArchiveTheDataFolderCannotHoldIsToldByTheFolder) {
   const QString line = repair.repair("ORVEL", nullptr);
   EXPECT_EQ(line.toStdString(), ("Tabella ORVEL: Errore durante la riparazione.\n"
                                  "Impossibile costruire l'archivio riparato nella cartella dei dati " +
-                                 small + ": " + pelorin::archiveErrorText(SQLITE_FULL) + ".")
+                                 small +
+                                 ": spazio su disco esaurito.\nLiberare spazio sul disco e ripetere "
+                                 "l'operazione.")
                                     .toStdString());
   EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"archivio.db", "pieno"}));
@@ -527,7 +525,7 @@ TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
               "Attenzione la Tabella \"ORVEL\" risulta danneggiata\rin modo irreversibile oppure é in uso "
               "da un altro\rUtente. Utilizzare il menu Utilità e la funzione\rRiparazione archivi per "
               "ripristinarla.\rRiparazione della tabella ORVEL non riuscita.\r") +
-          sentence(pelorin::archiveErrorText(SQLITE_BUSY))});
+          QString::fromUtf8("L'archivio dei dati è in uso da un altro programma.\rRiprovare più tardi.")});
   EXPECT_FALSE(tables.isOpen("ORVEL"));
   EXPECT_EQ(log.alive, 0);
   QSqlQuery(other.database()).exec("ROLLBACK");

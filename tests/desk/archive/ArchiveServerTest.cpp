@@ -254,9 +254,8 @@ TEST(ArchiveServer, ASessionMadeAgainWhileAnotherDeskHasTheArchiveAloneIsRefused
   EXPECT_EQ(archiveWriteOf(error), ArchiveWrite::NotDone);
   EXPECT_EQ(
       archiveFailureMessage(error).toStdString(),
-      "Errore dell'archivio: l'archivio dei dati è in uso da un altro utente, che lo sta usando da solo "
-      "(per esempio per un ripristino dei dati): attendere che abbia terminato, poi ripetere "
-      "l'operazione.");
+      "Errore dell'archivio: un altro utente sta usando l'archivio dei dati in modo esclusivo (per esempio "
+      "per un ripristino dei dati).\rAttendere che abbia terminato, poi ripetere l'operazione.");
   EXPECT_EQ(s.reconnects(), 0) << "the session refused runs nothing more";
   EXPECT_EQ(s.comuni(), 4);
   EXPECT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();
@@ -282,9 +281,9 @@ TEST(ArchiveServer, AConnectionThatCannotBeMadeAgainIsToldWithTheServiceAndHost)
   const QString told = archiveFailureMessage(error);
   EXPECT_EQ(told,
             QStringLiteral("Errore dell'archivio: impossibile collegarsi con il server dell'archivio "
-                           "(servizio \"archivio\", host %1): verificare il collegamento alla rete e "
+                           "(servizio \"archivio\", host %1).\rVerificare il collegamento alla rete e "
                            "ripetere l'operazione; se il problema si ripete, rivolgersi a chi gestisce il "
-                           "server dell'archivio.")
+                           "server.")
                 .arg(host));
   ASSERT_TRUE(s.t.server()->changeService({}));
   EXPECT_TRUE(s.insert("Z901", &error)) << error.text().toStdString();
@@ -390,7 +389,7 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
                                "che il server rispondesse, e non è stato possibile ricollegarsi per "
                                "saperlo.\rPiù tardi, cercare il comune Z901 nell'elenco e, se mancasse, "
                                "aggiungerlo di nuovo; se il problema si ripete, far controllare il "
-                               "collegamento con il server da chi gestisce il server dell'archivio.")
+                               "collegamento da chi gestisce il server.")
                     .arg(s.t.archive().place().host));
       proxy->setUnreachable(false);
     }
@@ -420,22 +419,23 @@ TEST(ArchiveServer, AWriteNobodyKnowsOfIsToldWithTheCauseTheServerGave) {
   const QString waitForIt = QStringLiteral(
       "Attendere che il server sia di nuovo in funzione.\rPiù tardi, cercare il comune Z901 nell'elenco; se "
       "il "
-      "problema si ripete, rivolgersi a chi gestisce il server dell'archivio.");
+      "problema si ripete, rivolgersi a chi gestisce il server.");
   const struct {
     const char* state;
     QString told;
   } cases[] = {
       {"08006", lead + "il collegamento con " + server + " si è interrotto prima che il server rispondesse" +
                     notAsked + check +
-                    "; se il problema si ripete, far controllare il collegamento con il server da chi "
-                    "gestisce il server dell'archivio."},
-      {"53100", lead + server + " ha esaurito lo spazio sul suo disco prima di rispondere" + notAsked +
-                    "Chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del server "
-                    "e di riavviarlo, se si è arrestato.\r" +
-                    check + "."},
+                    "; se il problema si ripete, far controllare il collegamento da chi gestisce il "
+                    "server."},
+      {"53100",
+       lead + server + " ha esaurito lo spazio sul suo disco prima di rispondere" + notAsked +
+           "Chiedere a chi gestisce il server di liberare spazio sul suo disco e di riavviarlo, se si "
+           "è arrestato.\r" +
+           check + "."},
       {"57P01", lead + server +
-                    " ha chiuso il collegamento prima di rispondere (è stato arrestato o riavviato, o chi "
-                    "gestisce il server dell'archivio ha chiuso i collegamenti)" +
+                    " ha chiuso il collegamento prima di rispondere (è stato arrestato o riavviato, oppure "
+                    "sono stati chiusi i suoi collegamenti)" +
                     notAsked + waitForIt},
       {"57P02", lead + server + " si è arrestato per un guasto prima di rispondere" + notAsked + waitForIt},
   };
@@ -509,8 +509,8 @@ TEST(ArchiveServer, TheRepairSaysThereIsNothingToRepairAndRepairsNothing) {
   const QString nothing =
       QStringLiteral(
           "La riparazione riguarda solo l'archivio dei dati in un file.\rL'archivio dei "
-          "dati è sul server (servizio \"archivio\", host %1, database %2): le sue tabelle "
-          "le custodisce il server stesso, e il programma non ha nulla da riparare.\rSe "
+          "dati è sul server (servizio \"archivio\", host %1, database %2): delle sue tabelle "
+          "si occupa il server stesso, e il programma non ha nulla da riparare.\rSe "
           "un'operazione segnala che l'archivio sul server risulta danneggiato, rivolgersi "
           "a chi gestisce il server dell'archivio.")
           .arg(s.t.archive().place().host, s.t.server()->databaseName());

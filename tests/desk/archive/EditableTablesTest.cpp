@@ -288,8 +288,8 @@ TEST(EditableTablesOnServer, AnEditWhoseAnswerIsLostIsFoundOutFromTheServer) {
                          "dell'archivio (servizio \"archivio\", host %1) si è interrotto prima che il "
                          "server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù "
                          "tardi, se l'elenco non mostrasse la modifica, ripeterla; se il problema si "
-                         "ripete, far controllare il collegamento con il server da chi gestisce il "
-                         "server dell'archivio.")
+                         "ripete, far controllare il collegamento da chi gestisce il "
+                         "server.")
               .arg(g.t.archive().place().host));
     } else if (!c.posted) {
       ASSERT_EQ(told.size(), 1);

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/CommitCutProxy.h"
+#include "support/SilentNetwork.h"
 #include "support/TestServer.h"
 
 using pelorin::test::TestServer;
@@ -22,19 +26,37 @@ struct ToolRun {
 };
 
 // The tool with an Italian office's environment: libpq then speaks Italian too.
-ToolRun makeArchive(const QStringList& arguments) {
-  QProcess p;
+void startTool(QProcess& p, const QStringList& arguments) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LANG", "it_IT.UTF-8");
   env.insert("LC_ALL", "it_IT.UTF-8");
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(MAKE_ARCHIVE_PROGRAM), arguments);
+}
+
+// What the administrator reads is the tool's own words: no line of Qt's, and the server's or
+// libpq's words only on a line labelled as such. The first line that breaks it; none.
+QString rawLine(const QString& output) {
+  static const QRegularExpression raw(QStringLiteral("QPSQL|QSql|Unable to|ERROR|FATAL|PANIC|RIGA \\d|\\^"));
+  for (const QString& line : output.split(u'\n'))
+    if (!line.startsWith(QLatin1String("Dettaglio: ")) && line.contains(raw)) return line;
+  return {};
+}
+
+ToolRun finished(QProcess& p) {
   p.waitForFinished(120000);
   ToolRun run;
   run.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   run.out = QString::fromUtf8(p.readAllStandardOutput());
   run.err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(rawLine(run.out + run.err), "") << (run.out + run.err).toStdString();
   return run;
+}
+
+ToolRun makeArchive(const QStringList& arguments) {
+  QProcess p;
+  startTool(p, arguments);
+  return finished(p);
 }
 
 std::string tablesOf(TestServer& server) {
@@ -71,7 +93,7 @@ TEST(MakeServerArchive, AnEmptyDatabaseGetsTheArchiveAndItsRegisterAndASecondRun
   ASSERT_TRUE(server.ok());
   const ToolRun first = makeArchive({"--servizio", "archivio", server.comuniList()});
   EXPECT_EQ(first.exit, 0) << first.err.toStdString();
-  EXPECT_EQ(first.out, "Archivio creato sul servizio «archivio» (4 comuni)\n");
+  EXPECT_EQ(first.out, "Archivio creato sul servizio \"archivio\" (4 comuni)\n");
   EXPECT_EQ(tablesOf(server), archiveTables());
   EXPECT_EQ(server.value("SELECT string_agg(CODICE || NOME || PROV || CAP, ',' ORDER BY ID) FROM COMUNI")
                 .toString(),
@@ -87,7 +109,8 @@ TEST(MakeServerArchive, AnEmptyDatabaseGetsTheArchiveAndItsRegisterAndASecondRun
   ASSERT_TRUE(server.exec("DELETE FROM COMUNI WHERE CODICE = 'L219'"));
   const ToolRun second = makeArchive({"--servizio", "archivio", server.comuniList()});
   EXPECT_EQ(second.exit, 0) << second.err.toStdString();
-  EXPECT_EQ(second.err, "Il database del servizio «archivio» contiene già l'archivio: non viene toccato.\n");
+  EXPECT_EQ(second.err,
+            "Il database del servizio \"archivio\" contiene già l'archivio: non viene toccato.\n");
   EXPECT_EQ(server.count("COMUNI"), 3);
 }
 
@@ -123,7 +146,7 @@ TEST(MakeServerArchive, AnArchiveOfAnEarlierVersionGetsTheIndexesAndTheTableItLa
 
     const ToolRun run = makeArchive({"--servizio", "archivio", server.comuniList()});
     EXPECT_EQ(run.exit, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Il database del servizio «archivio» contiene già l'archivio: " + c.added +
+    EXPECT_EQ(run.out, "Il database del servizio \"archivio\" contiene già l'archivio: " + c.added +
                            ", i dati non sono stati toccati.\n");
     EXPECT_EQ(server.value(indexes).toString(), made);
     EXPECT_EQ(tablesOf(server), archiveTables());
@@ -200,7 +223,7 @@ TEST(MakeServerArchive, ACommitWithoutAnAnswerIsToldAsTheServerHasIt) {
       {"the server's answer was lost",
        Cut::AnswerLost,
        0,
-       {"Archivio creato sul servizio «tagliato» (4 comuni)"},
+       {"Archivio creato sul servizio \"tagliato\" (4 comuni)"},
        true},
   };
   for (const auto& c : cases) {
@@ -234,12 +257,16 @@ TEST(MakeServerArchive, ServiceFaultsAreToldAndNoPasswordIsShown) {
   };
   const QString list = server.comuniList();
   const Case cases[] = {
-      {{"--servizio", "nessuno", list}, 1, "Il servizio «nessuno» non è definito in nessun file dei servizi"},
-      {{"--servizio", "perso", list}, 1, "Impossibile collegarsi al server dell'archivio (servizio «perso»)"},
+      {{"--servizio", "nessuno", list},
+       1,
+       "Il servizio \"nessuno\" non è definito in nessun file dei servizi"},
+      {{"--servizio", "perso", list},
+       1,
+       "Impossibile collegarsi al server dell'archivio (servizio \"perso\")"},
       {{"--servizio", "archivio host=altrove", list}, 1, "Nome di servizio non valido"},
       {{"--servizio", "archivio"}, 2, "uso: PelorinMakeArchive"},
       // The password of a service the server does not ask for is never shown either.
-      {{"--servizio", "giusto", list}, 0, "Archivio creato sul servizio «giusto» (4 comuni)"},
+      {{"--servizio", "giusto", list}, 0, "Archivio creato sul servizio \"giusto\" (4 comuni)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -248,4 +275,124 @@ TEST(MakeServerArchive, ServiceFaultsAreToldAndNoPasswordIsShown) {
     EXPECT_TRUE((run.out + run.err).contains(c.told)) << (run.out + run.err).toStdString();
     EXPECT_FALSE((run.out + run.err).contains(password));
   }
+}
+
+// What the server refuses is told by its cause, with the one step that cause needs, and the
+// server's own words below on their line (every run of this file is also checked for Qt's
+// words and the server's unlabelled, in finished()).
+TEST(MakeServerArchive, TheServersRefusalIsToldByItsCauseWithItsStepAndTheServersWords) {
+  const QString olderIndexes = "DROP INDEX idx_UIU_reference";
+  struct Case {
+    const char* what;
+    bool archiveThere;  // an archive of an earlier version, without the reference index
+    bool deskWriting;   // another session holds UIU as a desk's write does
+    QString service;
+    QStringList told;
+  };
+  const QString refused =
+      "il server dell'archivio non permette questa operazione all'utente con cui il programma si collega.\n";
+  const Case cases[] = {
+      {"a role that may not make tables",
+       false,
+       false,
+       "ospite",
+       {"Impossibile creare l'archivio sul servizio \"ospite\": " + refused +
+            "Eseguire di nuovo il comando con un ruolo che possa creare tabelle nel database (il suo "
+            "proprietario).\nNel database non è stato scritto nulla.\nDettaglio: ",
+        "(codice 42501)\n"}},
+      {"an earlier archive, a role that does not own it",
+       true,
+       false,
+       "ospite",
+       {"Il database del servizio \"ospite\" contiene già l'archivio, ma non è stato possibile "
+        "aggiornarlo: " +
+            refused +
+            "Eseguire di nuovo il comando con un ruolo proprietario delle tabelle dell'archivio.\nI dati "
+            "dell'archivio non sono stati toccati.\nDettaglio: ",
+        "(codice 42501)\n"}},
+      {"an earlier archive, a desk writing",
+       true,
+       true,
+       "archivio",
+       {"Il database del servizio \"archivio\" contiene già l'archivio, ma non è stato possibile "
+        "aggiornarlo: "
+        "l'archivio dei dati è in uso da un altro utente.\nEseguire di nuovo il comando quando le postazioni "
+        "non scrivono nell'archivio.\nI dati dell'archivio non sono stati toccati.\nDettaglio: ",
+        "(codice 55P03)\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(server.addService(
+        "ospite", {"user=" + TestServer::passwordRole(), "password=" + TestServer::rolePassword(),
+                   "dbname=" + server.databaseName()}));
+    if (c.archiveThere) {
+      ASSERT_TRUE(server.makeArchive());
+      ASSERT_TRUE(server.exec(olderIndexes));
+    }
+    QSqlDatabase desk = server.connect();
+    QSqlQuery holding(desk);
+    if (c.deskWriting) {
+      ASSERT_TRUE(holding.exec("BEGIN") && holding.exec("LOCK TABLE UIU IN ROW EXCLUSIVE MODE"));
+    }
+    const std::string before = tablesOf(server);
+
+    const ToolRun run = makeArchive({"--servizio", c.service, server.comuniList()});
+    EXPECT_EQ(run.exit, 1);
+    for (const QString& told : c.told) EXPECT_TRUE(run.err.contains(told)) << run.err.toStdString();
+    EXPECT_EQ(run.out, "");
+    if (c.deskWriting) {
+      EXPECT_TRUE(holding.exec("ROLLBACK"));
+    }
+    EXPECT_EQ(tablesOf(server), before);
+    if (c.archiveThere) {
+      EXPECT_EQ(server.value("SELECT count(*) FROM pg_indexes WHERE indexname = 'idx_uiu_reference'").toInt(),
+                0);
+    }
+  }
+}
+
+// The network goes silent while the tool waits on the server (its new index held back by a
+// desk's write): the tool is told within the connection's bounds, as a server that does not
+// answer, and nothing is changed.
+TEST(MakeServerArchive, ANetworkThatGoesSilentMidRunIsToldInWords) {
+  TestServer server;
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(server.makeArchive());
+  ASSERT_TRUE(server.exec("DROP INDEX idx_UIU_reference"));
+  pelorin::test::SilentNetwork net(server.serverFolder(), server.serverPort());
+  ASSERT_TRUE(net.ok()) << net.error().toStdString();
+  // Short bounds, set by the service (its values win over the program's tens of seconds).
+  ASSERT_TRUE(server.addService(
+      "rete", {"host=" + net.host(), "port=" + QString::number(net.port()), "dbname=" + server.databaseName(),
+               "connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1", "keepalives_interval=1",
+               "keepalives_count=2"}));
+  QSqlDatabase desk = server.connect();
+  QSqlQuery holding(desk);
+  ASSERT_TRUE(holding.exec("BEGIN") && holding.exec("LOCK TABLE UIU IN ROW EXCLUSIVE MODE"));
+
+  QProcess tool;
+  startTool(tool, {"--servizio", "rete", server.comuniList()});
+  // Silenced once the tool's statement waits on the server.
+  QElapsedTimer waited;
+  waited.start();
+  while (server.value("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                      "AND wait_event_type = 'Lock'")
+                 .toInt() == 0 &&
+         waited.elapsed() < 60000)
+    QThread::msleep(20);
+  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  const ToolRun run = finished(tool);
+  ASSERT_TRUE(net.restore());
+  EXPECT_TRUE(holding.exec("ROLLBACK"));
+
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_TRUE(
+      run.err.startsWith("Il database del servizio \"rete\" contiene già l'archivio, ma non è stato "
+                         "possibile aggiornarlo: il server dell'archivio non risponde.\nControllare la "
+                         "rete e che il server sia in funzione, poi eseguire di nuovo il comando.\nI "
+                         "dati dell'archivio non sono stati toccati.\n"))
+      << run.err.toStdString();
+  EXPECT_EQ(server.value("SELECT count(*) FROM pg_indexes WHERE indexname = 'idx_uiu_reference'").toInt(), 0);
 }

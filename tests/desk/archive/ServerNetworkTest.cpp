@@ -199,7 +199,7 @@ TEST_F(SilentServer, IsFoundDeadAndToldWithinTheBounds) {
   EXPECT_FALSE(q.exec("SELECT 1"));
   EXPECT_LT(clock.elapsed(), kToldWithin);
   EXPECT_TRUE(connectionLost(db, q.lastError()));
-  EXPECT_TRUE(archiveFailureMessage(q.lastError()).contains("verificare il collegamento alla rete"));
+  EXPECT_TRUE(archiveFailureMessage(q.lastError()).contains("Verificare il collegamento alla rete"));
 
   // Sent into the silence, the connection still thought alive: not answered.
   ASSERT_TRUE(net.restore());
@@ -217,8 +217,8 @@ TEST_F(SilentServer, IsFoundDeadAndToldWithinTheBounds) {
   EXPECT_TRUE(told.startsWith("Errore dell'archivio: il server dell'archivio (servizio"))
       << told.toStdString();
   EXPECT_TRUE(
-      told.contains(") non risponde: verificare il collegamento alla rete e ripetere l'operazione; se il "
-                    "problema si ripete, rivolgersi a chi gestisce il server dell'archivio."))
+      told.contains(") non risponde.\rVerificare il collegamento alla rete e ripetere l'operazione; se il "
+                    "problema si ripete, rivolgersi a chi gestisce il server."))
       << told.toStdString();
   ASSERT_TRUE(net.restore());
   ArchiveQuery again(db);

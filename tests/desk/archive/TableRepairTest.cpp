@@ -95,7 +95,7 @@ TEST(TableRepair, DamagedTableIsRepairedAndABusyArchiveLogsTheFailure) {
   EXPECT_EQ(
       repair.repair("UIU", nullptr),
       QString::fromUtf8("Tabella UIU: Errore durante la riparazione.\nL'archivio dei dati è in uso da un "
-                        "altro programma: riprovare più tardi."));
+                        "altro programma.\nRiprovare più tardi."));
   QSqlQuery(other.database()).exec("ROLLBACK");
   EXPECT_EQ(repair.repair("UIU", nullptr), "Tabella UIU: Riparata.");
 }

@@ -122,7 +122,7 @@ TEST_F(RestoreDiskFailure, EachResultOfTheReplaceIsToldAsWhatItIs) {
            "confermato di averlo registrato: errore del disco.\r"
            "L'archivio sostituito è stato conservato come %2.\r"
            "Se dopo un'interruzione di corrente ricomparisse l'archivio sostituito, ripetere il "
-           "ripristino; se l'errore si ripete, far controllare il disco della cartella dei dati %3.")
+           "ripristino; se il problema si ripete, far controllare il disco della cartella dei dati %3.")
            .arg(saved, kept, dati)},
       {"the journal's way back",
        {{Step::Rename, EIO, ".ripristino"}, {Step::Rename, EACCES, "-journal"}},

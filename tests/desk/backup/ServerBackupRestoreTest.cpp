@@ -189,12 +189,11 @@ TEST_F(ServerBackupRestore, ARestoreTheServerRefusesHalfWayLeavesItsRowsAndTheKe
   } cases[] = {
       {"a text where the server keeps a number", "UPDATE UIU SET SUPERFICIE = 'cento' WHERE ID_UIU = 5",
        "\rRipetere il ripristino; se il problema si ripete, scegliere un altro salvataggio o rivolgersi a "
-       "chi "
-       "gestisce il server dell'archivio.",
+       "chi gestisce il server dell'archivio.",
        "22P02"},
       // A file desk takes it; no repeat puts it onto the server: the table and what to do.
       {"a text holding a NUL byte", "UPDATE SOG SET DENOMINAZIONE = 'RO' || char(0) || 'MA' WHERE ID_SOG = 5",
-       "Il ripristino sul server non è riuscito: nella tabella SOG del salvataggio il campo DENOMINAZIONE "
+       "\rNella tabella SOG del salvataggio il campo DENOMINAZIONE "
        "della riga 5 contiene un carattere nullo, che l'archivio sul server non ammette.\r",
        "carattere nullo nel campo SOG.DENOMINAZIONE della riga 5"},
   };
@@ -222,10 +221,10 @@ TEST_F(ServerBackupRestore, ARestoreTheServerRefusesHalfWayLeavesItsRowsAndTheKe
     ASSERT_EQ(file.messages.boxes().size(), 1);
     EXPECT_EQ(file.messages.boxes()[0].kind, pelorin::test::RecordingMessages::Kind::Error);
     const QString text = file.messages.lastText();
-    EXPECT_TRUE(
-        text.startsWith("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"
-                        "Il ripristino sul server non è riuscito: "))
+    // One heading says it was not done; the cause follows as a sentence.
+    EXPECT_TRUE(text.startsWith("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r"))
         << text.toStdString();
+    EXPECT_FALSE(text.contains("non è riuscito")) << text.toStdString();
     EXPECT_TRUE(text.contains("\rI dati correnti sono conservati anche nel salvataggio " + kept + ".\r"))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
@@ -284,12 +283,11 @@ TEST_F(ServerBackupRestore, AServerBackupThatLosesItsConnectionWritesNoZip) {
   };
   t.messages.answer(true);  // overwrite
   EXPECT_FALSE(pelorin::runBackup(onServer, target, t.messages, logged.report()));
-  EXPECT_TRUE(t.messages.lastText().startsWith(
-      "Salvataggio non eseguito.\rImpossibile leggere l'archivio sul server: "))
+  EXPECT_TRUE(t.messages.lastText().startsWith("Salvataggio non eseguito.\rImpossibile leggere l'archivio: "))
       << t.messages.lastText().toStdString();
   EXPECT_TRUE(
       t.messages.lastText().endsWith("\rRipetere l'operazione; se il problema si ripete, rivolgersi a chi "
-                                     "gestisce il server dell'archivio."));
+                                     "gestisce il server."));
   EXPECT_EQ(readAll(target), "il salvataggio di ieri");
   EXPECT_EQ(workLeft(), QStringList());
   EXPECT_TRUE(

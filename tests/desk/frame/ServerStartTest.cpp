@@ -23,7 +23,8 @@ namespace pelorin::test {
 namespace {
 
 const QString kHeading = QStringLiteral("Impossibile avviare il programma.\r");
-const QString kWho = QStringLiteral("rivolgersi a chi gestisce il server dell'archivio");
+// The box names the server in full before the step: its administrator in short.
+const QString kWho = QStringLiteral("rivolgersi a chi gestisce il server");
 
 // A program folder on a fresh database of the run's server, its settings naming a
 // service; a password file for the role that logs in with a password.

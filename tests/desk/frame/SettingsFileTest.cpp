@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -246,8 +247,9 @@ TEST(SettingsFile, AFailedFolderSyncSaysTheSettingsAreSavedButNotConfirmed) {
                 "Le impostazioni sono state salvate nel file " + QDir::toNativeSeparators(path) +
                     ", ma il disco non ha confermato di averle registrate (errore del disco): "
                     "un'interruzione di corrente potrebbe farle perdere.\rAl prossimo avvio controllare "
-                    "che le impostazioni dell'Ente siano quelle salvate; se questo messaggio si ripete, "
-                    "far controllare il disco.");
+                    "che le impostazioni dell'Ente siano quelle salvate; se il problema si ripete, "
+                    "far controllare il disco della cartella del programma " +
+                    QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + ".");
     }
     EXPECT_EQ(pelorin::test::readAll(path), ini.bytes());
     EXPECT_EQ(log.cannotSyncLines(), c.logLines);

@@ -139,7 +139,7 @@ TEST_F(SeveralDesks, DesksStartBesideEachOtherButNotWhileTheArchiveIsHadAlone) {
   const QByteArray ini = bytesOf(paths.iniFile());
   Desk refused(paths.programFolder);
   EXPECT_EQ(refused.end(), 1);
-  EXPECT_THAT(refused.output().toStdString(), HasSubstr("in uso da un altro utente"));
+  EXPECT_THAT(refused.output().toStdString(), HasSubstr("Un altro utente sta usando l'archivio"));
   EXPECT_THAT(refused.output().toStdString(), Not(HasSubstr("pronto")));
   EXPECT_EQ(bytesOf(paths.iniFile()), ini);
   EXPECT_FALSE(QFileInfo::exists(paths.forniture()));

@@ -541,12 +541,12 @@ const QString told = confirmed
                                "La fornitura H501_202301 è stata letta e registrata nell'archivio, ma il "
                                "disco non ha confermato la registrazione (errore del disco).\rSe dopo "
                                "un'interruzione di corrente la fornitura H501_202301 mancasse dall'elenco "
-                               "delle forniture, leggerla di nuovo; se questo messaggio si ripete, far "
+                               "delle forniture, leggerla di nuovo; se il problema si ripete, far "
                                "controllare il disco della cartella dei dati ") +
                                dati + u'.'
                          : QStringLiteral(
                                "Si è verificato un errore nella lettura dei file\rErrore dell'archivio: "
-                               "l'archivio dei dati è in uso da un altro programma: riprovare più tardi.");
+                               "l'archivio dei dati è in uso da un altro programma.\rRiprovare più tardi.");
 EXPECT_EQ(archive.messages.texts().join(u'|').toStdString(),
           (told + QStringLiteral("|Procedura di lettura terminata")).toStdString());
 EXPECT_EQ(archive.messages.boxes().value(0).kind,

@@ -208,12 +208,12 @@ TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNex
       "durante la lettura il server dell'archivio")))
       << told[0].toStdString();
   EXPECT_TRUE(told[0].endsWith(QStringLiteral(
-      "ha chiuso il collegamento (è stato arrestato o riavviato, o chi gestisce il server dell'archivio ha "
-      "chiuso i collegamenti), e il server ha annullato quanto era stato scritto; l'archivio è rimasto "
+      "ha chiuso il collegamento (è stato arrestato o riavviato, oppure sono stati chiusi i suoi "
+      "collegamenti), e il server ha annullato quanto era stato scritto; l'archivio è rimasto "
       "com'era e la cartella della "
       "fornitura è stata rimossa.\rLeggere di nuovo la fornitura quando il server sarà di nuovo in funzione; "
       "se "
-      "il problema si ripete, rivolgersi a chi gestisce il server dell'archivio.")))
+      "il problema si ripete, rivolgersi a chi gestisce il server.")))
       << told[0].toStdString();
   EXPECT_EQ(told[1], kDone);
   EXPECT_EQ(rows(other), QStringLiteral("0 0 0 0 0"));
@@ -263,7 +263,7 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
         << told[0].toStdString();
     EXPECT_TRUE(told[0].endsWith(QStringLiteral(
         "e la cartella della fornitura è stata rimossa.\rLeggere di nuovo la fornitura; se il problema "
-        "si ripete, rivolgersi a chi gestisce il server dell'archivio.")))
+        "si ripete, rivolgersi a chi gestisce il server.")))
         << told[0].toStdString();
   }
   if (c.result == SupplyResult::Unknown) {
@@ -275,7 +275,7 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
                        "che il server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù "
                        "tardi, leggere di nuovo la fornitura H501_202301: se è già "
                        "nell'archivio, il programma lo dirà; se il problema si ripete, far controllare il "
-                       "collegamento con il server da chi gestisce il server dell'archivio.")
+                       "collegamento da chi gestisce il server.")
             .arg(archive_.archive().place().host));
   }
   EXPECT_EQ(rows(other), recorded ? QStringLiteral("1 2 4 8 4") : QStringLiteral("0 0 0 0 0"));
@@ -320,8 +320,8 @@ TEST_F(SupplyImportServer, AServerDiskFullDuringTheCopyIsToldAsItsOwnCause) {
                          "disco esaurito sul server dell'archivio (servizio \"archivio\""))
       << told[0].toStdString();
   EXPECT_TRUE(
-      told[0].endsWith("chiedere a chi gestisce il server dell'archivio di liberare spazio sul disco del "
-                       "server e di riavviarlo, se si è arrestato, poi ripetere l'operazione."))
+      told[0].endsWith("sock).\rChiedere a chi gestisce il server di liberare spazio sul suo disco e di "
+                       "riavviarlo, se si è arrestato, poi ripetere l'operazione."))
       << told[0].toStdString();
   EXPECT_EQ(rows(archive_.db()), QStringLiteral("0 0 0 0 0"));
   EXPECT_EQ(fornitureEntries(), QStringList{});
@@ -366,7 +366,7 @@ TEST_F(SupplyImportServer, AServerDiskFullAtTheCommitIsToldWithItsCauseAndItsSte
       QStringLiteral("Non è certo che l'archivio contenga la fornitura H501_202301: il server dell'archivio "
                      "(servizio \"archivio\", host %1) ha esaurito lo spazio sul suo disco prima di "
                      "rispondere, e non è stato possibile ricollegarsi per saperlo.\rChiedere a chi "
-                     "gestisce il server dell'archivio di liberare spazio sul disco del server e di "
+                     "gestisce il server di liberare spazio sul suo disco e di "
                      "riavviarlo, se si è arrestato.\rPiù tardi, leggere di nuovo la fornitura "
                      "H501_202301: se è già nell'archivio, il programma lo dirà.")
           .arg(archive_.archive().place().host));

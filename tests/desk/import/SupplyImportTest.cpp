@@ -507,7 +507,7 @@ TEST_F(SupplyImportFileTest, AnArchiveWithoutSqlitesConnectionIsToldAsNotReached
   EXPECT_EQ(
       archive_.messages.texts(),
       (QStringList{kReadError + QStringLiteral("\rErrore dell'archivio: impossibile collegare l'archivio dei "
-                                               "dati: verificare che la cartella dei dati esista e sia "
+                                               "dati.\rVerificare che la cartella dei dati esista e sia "
                                                "accessibile."),
                    kDone}));
   EXPECT_EQ(filesBelow(archive_.context().paths.forniture()), QStringList{});

@@ -64,15 +64,15 @@ TEST_F(ListsOnASilentNetwork, AFailedReadingIsToldAndTheRowsShownStay) {
       {"the lists read again", [&] { m.reload(); },
        "L'elenco delle forniture non è stato letto dall'archivio: mostra solo le righe lette prima.\rErrore "
        "dell'archivio: il server dell'archivio",
-       ") non risponde: verificare il collegamento alla rete"},
+       ") non risponde.\rVerificare il collegamento alla rete"},
       {"the window shown again", [&] { EXPECT_FALSE(m.reloadIfChanged()); },
        "L'elenco delle forniture non è stato letto dall'archivio: mostra solo le righe lette prima.\rErrore "
        "dell'archivio: ",
-       "verificare il collegamento alla rete"},
+       "Verificare il collegamento alla rete"},
       {"another supply chosen", [&] { EXPECT_FALSE(m.setCurrentSupply(s2)); },
        "I documenti e le unità della fornitura H501_202312 non sono stati letti dall'archivio: la finestra "
        "mostra ancora la fornitura scelta prima.\rErrore dell'archivio: ",
-       "verificare il collegamento alla rete"},
+       "Verificare il collegamento alla rete"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);

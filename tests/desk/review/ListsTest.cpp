@@ -158,7 +158,7 @@ TEST_F(Lists, APdfNotWrittenIsToldAndKeepsTheEarlierFile) {
   ASSERT_TRUE(r.error.isEmpty());
   enum class Fault { FullDisk, Step, Pages };
   const QString notDrawn = "il programma non è riuscito a comporre le pagine del documento PDF";
-  const QString tryAgain = "\rRiprovare; se l'errore si ripete, chiudere e riaprire il programma.";
+  const QString tryAgain = "\rRiprovare; se il problema si ripete, chiudere e riaprire il programma.";
   const struct {
     const char* what;
     Fault fault;

@@ -264,19 +264,19 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
        "L'esito del documento P00000001 è stato salvato nell'archivio, ma il disco non ha confermato la "
        "registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'esito del documento "
        "P00000001 "
-       "non fosse quello salvato, inserirlo di nuovo; se questo messaggio si ripete, far controllare il "
+       "non fosse quello salvato, inserirlo di nuovo; se il problema si ripete, far controllare il "
        "disco "
        "della cartella dei dati ",
        "L'esito del documento P00000001 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
-       "modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso da un altro programma: "
-       "riprovare più tardi.\rPer riprovare, premere di nuovo Salva."},
+       "modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso da un altro programma.\r"
+       "Riprovare più tardi.\rPer riprovare, premere di nuovo Salva."},
       {"the send mark changed", [](PackagesModel& m, RecordingMessages&) { return m.toggleSend(0); }, "DC S",
        "L'indicazione di invio del documento P00000001 è stata registrata nell'archivio, ma il disco non ha "
        "confermato la registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'indicazione "
-       "non fosse quella scelta, cambiarla di nuovo con \"Invia/Non inviare\"; se questo messaggio si "
+       "non fosse quella scelta, cambiarla di nuovo con \"Invia/Non inviare\"; se il problema si "
        "ripete, "
        "far controllare il disco della cartella dei dati ",
-       "Errore dell'archivio: l'archivio dei dati è in uso da un altro programma: riprovare più tardi."},
+       "Errore dell'archivio: l'archivio dei dati è in uso da un altro programma.\rRiprovare più tardi."},
   };
   for (const auto& a : actions) {
     for (const bool confirmed : {false, true}) {

@@ -340,11 +340,11 @@ TEST_F(RuralFilesTest, AReadTheDiskDidNotConfirmIsKeptAndTold) {
         (confirmed ? QStringLiteral("Il file H501_ALTO.TER è stato letto e registrato nell'archivio, ma il "
                                     "disco non ha confermato la registrazione (errore del disco).\rSe dopo "
                                     "un'interruzione di corrente i dati del file H501_ALTO.TER mancassero, "
-                                    "leggerlo di nuovo; se questo messaggio si ripete, far controllare il "
+                                    "leggerlo di nuovo; se il problema si ripete, far controllare il "
                                     "disco della cartella dei dati ") +
                          dati + u'.'
                    : QStringLiteral("Si è verificato un errore nella lettura del file\rErrore dell'archivio: "
-                                    "l'archivio dei dati è in uso da un altro programma: riprovare più "
+                                    "l'archivio dei dati è in uso da un altro programma.\rRiprovare più "
                                     "tardi."))
             .toStdString());
   }

@@ -55,7 +55,7 @@ TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
   using Fault = pelorin::test::DiskSteps::Fault;
   const QString dati = QDir::toNativeSeparators(t.context().paths.dati());
   const QString tail = QStringLiteral(
-                           "; se questo messaggio si ripete, far controllare il disco della cartella "
+                           "; se il problema si ripete, far controllare il disco della cartella "
                            "dei dati ") +
                        dati + u'.';
   const QString notConfirmed = QStringLiteral(
@@ -87,7 +87,7 @@ TEST_F(TransmissionsTest, ACommitTheDiskDidNotConfirmGoesOnAsDoneAndIsTold) {
        "",
        true,
        {"Impossibile creare la nuova trasmissione; l'archivio non è stato modificato.\rErrore dell'archivio: "
-        "l'archivio dei dati è in uso da un altro programma: riprovare più tardi."}},
+        "l'archivio dei dati è in uso da un altro programma.\rRiprovare più tardi."}},
   };
   t.waitBriefly();
   for (const auto& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(TransmissionsTest, FailedRewriteKeepsTheEarlierZip) {
   EXPECT_FALSE(service.writeResponseFile(id));
   ASSERT_EQ(t.messages.boxes().size(), 1);
   EXPECT_EQ(t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
-  EXPECT_TRUE(t.messages.lastText().startsWith("Impossibile creare il file di risposta"));
+  EXPECT_TRUE(t.messages.lastText().startsWith("Il file di risposta non è stato creato.\r"));
   EXPECT_TRUE(t.shell.opened.isEmpty());
   EXPECT_EQ(readFile(zip1()), earlier);
   EXPECT_EQ(t.value("select ZIPFILE from TRASM").toString(), zip1());
@@ -262,7 +262,7 @@ TEST_F(TransmissionsTest, AFailedDiskStepRecordsNoZipAndKeepsTheEarlierOne) {
     EXPECT_TRUE(t.shell.opened.isEmpty());
     EXPECT_EQ(
         t.messages.lastText(),
-        QStringLiteral("Impossibile creare il file di risposta:\rImpossibile salvare il file %1: errore "
+        QStringLiteral("Il file di risposta non è stato creato.\rImpossibile salvare il file %1: errore "
                        "del disco.\rIl file precedente con lo stesso nome è rimasto com'era.")
             .arg(QDir::toNativeSeparators(zip)));
   }
@@ -299,7 +299,7 @@ TEST_F(TransmissionsTest, ADiskThatRefusesTheFilesNamesTheFolderAndTheCause) {
     }
     EXPECT_EQ(
         t.messages.lastText(),
-        QStringLiteral("Impossibile creare il file di risposta:\rImpossibile preparare il file %1 nella "
+        QStringLiteral("Il file di risposta non è stato creato.\rImpossibile preparare il file %1 nella "
                        "cartella %2: %3.")
             .arg(QFileInfo(zip).fileName(), QDir::toNativeSeparators(trasmissioni()),
                  pelorin::fileWriteErrorText(cause)));

@@ -237,7 +237,7 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
             "riaprire la creazione dei file di risposta: se la trasmissione n. 0001 è "
             "nell'elenco, crearne il file con \"Crea file XML\", altrimenti crearla di nuovo con "
             "\"Crea nuova trasmissione\"; se il problema si ripete, far controllare il collegamento "
-            "con il server da chi gestisce il server dell'archivio.")
+            "da chi gestisce il server.")
             .arg(t.archive().place().host)}},
   };
   const std::unique_ptr<pelorin::test::CommitCutProxy> proxy = t.connectThroughCommitCut();

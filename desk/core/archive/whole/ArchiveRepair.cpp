@@ -54,10 +54,7 @@ QString quotedName(const QString& name) {
 
 // The heading on a line of its own, then the cause as a sentence: no chain of colons.
 QString failureText(const QString& table, const QString& why) {
-  QString cause = why;
-  if (!cause.isEmpty()) cause[0] = cause[0].toUpper();
-  if (!cause.endsWith(u'.')) cause += u'.';
-  return repairFailedHeading(table) + u'\r' + cause;
+  return repairFailedHeading(table) + u'\r' + ownSentence(why);
 }
 
 QString failureText(const QString& table, const QSqlError& why) {
@@ -325,6 +322,7 @@ Outcome swapInRebuilt(Archive& archive, const QString& table, const QString& fre
     case Result::NotRecorded:
       // The rebuilt archive is in use, but a power cut could still bring the damaged one back.
       said.notRecorded = swap.why();
+      said.dataFolder = QDir::toNativeSeparators(QFileInfo(archive.file()).absolutePath());
       break;
     case Result::Unchanged:
       removeRebuilt(fresh);
@@ -347,7 +345,7 @@ Outcome swapInRebuilt(Archive& archive, const QString& table, const QString& fre
 QString serverRepairRefusal(const Archive& archive) {
   return QStringLiteral(
              "La riparazione riguarda solo l'archivio dei dati in un file.\rL'archivio dei dati è sul server "
-             "(%1): le sue tabelle le custodisce il server stesso, e il programma non ha nulla da "
+             "(%1): delle sue tabelle si occupa il server stesso, e il programma non ha nulla da "
              "riparare.\rSe un'operazione segnala che l'archivio sul server risulta danneggiato, "
              "rivolgersi a chi gestisce il server dell'archivio.")
       .arg(archive.place().text());

@@ -54,9 +54,12 @@ QString repairWarningText(const QString& table, const RepairReport& report) {
                "confermato di averlo registrato: %2.")
                .arg(table, report.notRecorded);
   if (!lost && !report.keptCopy.isEmpty()) lines << keptAsText(kDamagedLabel, report.keptCopy);
-  lines << QStringLiteral(
-      "Se dopo un'interruzione di corrente la tabella risultasse di nuovo danneggiata, ripararla con "
-      "\"Riparazione archivi\" del menu Utilità; se l'errore si ripete, far controllare il disco.");
+  lines
+      << QStringLiteral(
+             "Se dopo un'interruzione di corrente la tabella risultasse di nuovo danneggiata, ripararla con "
+             "\"Riparazione archivi\" del menu Utilità; se il problema si ripete, far controllare il disco "
+             "della cartella dei dati %1.")
+             .arg(report.dataFolder);
   return lines.join(u'\r');
 }
 

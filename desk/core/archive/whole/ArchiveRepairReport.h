@@ -20,8 +20,10 @@ struct TableRows {
 struct RepairReport {
   QList<TableRows> tables;
   QString keptCopy;  // the damaged archive kept beside the new one, when the archive was rebuilt
-  // The rebuilt archive is in use, but the disk did not confirm its name: why.
+  // The rebuilt archive is in use, but the disk did not confirm its name: why, and the
+  // data folder whose disk it is.
   QString notRecorded;
+  QString dataFolder;
   // What is wrong with the archive as a whole, when that kept the repair from starting:
   // such an archive is not rebuilt table by table (ArchiveWholeCheck).
   QString wholeDamage;

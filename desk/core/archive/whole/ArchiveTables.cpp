@@ -67,7 +67,8 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   }
   const TableCheck again = checkOrProbe(table, sound);
   if (again.state != TableState::Sound)
-    return Outcome::failure(QStringLiteral("Impossibile aprire la tabella %1:\r%2").arg(table, again.detail));
+    return Outcome::failure(
+        QStringLiteral("Impossibile aprire la tabella %1:\r%2").arg(table, asSentences(again.detail)));
   open_.insert(table, sound);
   return Outcome::success();
 }

@@ -101,8 +101,8 @@ TEST_F(OutcomeDialog, SaveOnAnArchiveThatCannotBeWrittenSaysSoBeforeAnyQuestion)
       EXPECT_EQ(
           t.messages.texts(),
           QStringList{QString::fromUtf8(
-              "L'esito non può essere salvato\rErrore dell'archivio: l'archivio dei dati è in sola lettura: "
-              "verificare di poter scrivere nella cartella dei dati del programma.")});
+              "L'esito non può essere salvato\rErrore dell'archivio: l'archivio dei dati è in sola lettura.\r"
+              "Verificare di poter scrivere nella cartella dei dati del programma.")});
       EXPECT_EQ(t.messages.boxes().first().kind, RecordingMessages::Kind::Error);
       EXPECT_NE(dlg.result(), QDialog::Accepted);
       t.messages.answer(true);
@@ -139,12 +139,12 @@ TEST_F(OutcomeDialog, ASaveNotDoneKeepsTheWorkInTheWindowForTheNextSalva) {
       t.messages.answer(true);
       dlg.save();
     }
-    EXPECT_EQ(
-        t.messages.texts(),
-        QStringList({kSendQuestion,
-                     "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto "
-                     "nulla, e le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso "
-                     "da un altro programma: riprovare più tardi.\rPer riprovare, premere di nuovo Salva."}));
+    EXPECT_EQ(t.messages.texts(),
+              QStringList(
+                  {kSendQuestion,
+                   "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto "
+                   "nulla, e le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso "
+                   "da un altro programma.\rRiprovare più tardi.\rPer riprovare, premere di nuovo Salva."}));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
     QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
@@ -577,14 +577,14 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
          static QTemporaryDir noServer;
          ASSERT_TRUE(l.t.server()->changeService({"host=" + noServer.path()}));
        },
-       lead + ", perché il server è stato arrestato o riavviato (o chi lo gestisce ha chiuso i "
+       lead + ", perché il server è stato arrestato o riavviato (oppure sono stati chiusi i suoi "
               "collegamenti), e non è ancora stato possibile riprenderlo.\rLe modifiche fatte sono ancora "
               "nella finestra: attendere che il server sia di nuovo in funzione, poi premere di nuovo Salva; "
-              "se il problema si ripete, rivolgersi a chi gestisce il server dell'archivio.",
+              "se il problema si ripete, rivolgersi a chi gestisce il server.",
        [](LostSession& l, QSqlQuery&) { ASSERT_TRUE(l.t.server()->changeService({})); }},
       {"the server out of reach after a network that dropped",
        [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(true); },
-       lead + " e non è stato possibile riprenderlo: impossibile collegarsi con il server dell'archivio "
+       lead + " e non è stato possibile riprenderlo.\rImpossibile collegarsi con il server dell'archivio "
               "(servizio",
        [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(false); }, true},
       {"the archive restored by another desk",
