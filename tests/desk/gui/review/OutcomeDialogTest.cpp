@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "OutcomeTyping.h"
 #include "ShownColumns.h"
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/review/OutcomeService.h"
@@ -126,13 +127,7 @@ TEST_F(OutcomeDialog, ASaveNotDoneKeepsTheWorkInTheWindowForTheNextSalva) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
-    dlg.show();
-    dlg.setOutcome("DI");
-    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
-      row.ref.foglio = "9";
-      return true;
-    });
-    dlg.addRow(IncoherenceKind::Building);
+    typeIncoherentOutcome(dlg);
     {
       ReadingProgram reader(t.context().paths.archiveFile());
       EXPECT_TRUE(reader.ok());
@@ -382,13 +377,7 @@ TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
     PackagesModel model(t.context());
     model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
       TdlgEsito dlg(t.context(), nullptr, s);
-      dlg.show();
-      dlg.setOutcome("DI");
-      dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
-        row.ref.foglio = "9";
-        return true;
-      });
-      dlg.addRow(IncoherenceKind::Building);
+      typeIncoherentOutcome(dlg);
       t.messages.answer(true);
       dlg.deleteRow(IncoherenceKind::Unit);
       QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
@@ -465,13 +454,7 @@ struct LostSession {
   }
   // The clerk's work, the session ended in its middle.
   void edit(TdlgEsito& dlg) {
-    dlg.show();
-    dlg.setOutcome("DI");
-    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
-      row.ref.foglio = "9";
-      return true;
-    });
-    dlg.addRow(IncoherenceKind::Building);
+    typeIncoherentOutcome(dlg);
     t.messages.answer(true);
     dlg.deleteRow(IncoherenceKind::Unit);
     if (network)

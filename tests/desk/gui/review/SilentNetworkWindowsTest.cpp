@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include "OutcomeTyping.h"
 #include "desk/core/review/OutcomeService.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
@@ -50,13 +51,7 @@ TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
-    dlg.show();
-    dlg.setOutcome("DI");
-    dlg.setEditorRunner([](IncoherenceKind, IncoherenceRow& row) {
-      row.ref.foglio = "9";
-      return true;
-    });
-    dlg.addRow(IncoherenceKind::Building);
+    typeIncoherentOutcome(dlg);
     EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
     EXPECT_TRUE(net.silence()) << net.error().toStdString();
 
