@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages needed to build, run and test the system. The PostgreSQL
 # server is there for the tests, which start a throw-away one of their own
 # (scripts/test-archive-server.sh); the desk reaches an office's server through Qt's driver
-# and libpq.
+# and libpq. iproute2's ip lets the tests make a network to the server that goes silent.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang clang-format libclang-rt-14-dev
@@ -10,7 +10,7 @@ packages=(
   postgresql libqt6sql6-psql libpq-dev
   libzip-dev libhpdf-dev libtiff-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils libxml2-utils zip unzip locales
+  xvfb xauth poppler-utils libxml2-utils zip unzip locales iproute2
 )
 missing=()
 for p in "${packages[@]}"; do
