@@ -50,6 +50,30 @@ QString systemWords(int error) {
   return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
+// The program's settings of the session on `db`, open: each one the office did not set.
+// What the office set for this archive (the service's options, the role's or the
+// database's settings) stays; what the server's configuration gives every client does not.
+QSqlError applyServerSettings(const QSqlDatabase& db) {
+  QStringList rows;
+  const QList<Setting> wanted = settings();
+  for (qsizetype i = 0; i < wanted.size(); ++i) rows << QStringLiteral("(CAST(? AS text), CAST(? AS text))");
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare(
+          QStringLiteral("SELECT count(set_config(s.name, v.value, false)) FROM pg_catalog.pg_settings s "
+                         "JOIN (VALUES %1) AS v(name, value) ON v.name = s.name "
+                         "WHERE s.source NOT IN ('client', 'database', 'user', 'database user')")
+              .arg(rows.join(QStringLiteral(", ")))))
+    return q.lastError();
+  for (const Setting& s : wanted) {
+    q.addBindValue(QString::fromLatin1(s.name));
+    q.addBindValue(s.value);
+  }
+  if (!q.exec()) return q.lastError();
+  q.finish();
+  return {};
+}
+
 }  // namespace
 
 QString serviceConnectOptions(const QString& service) {
@@ -77,29 +101,6 @@ QSqlError openServerConnection(QSqlDatabase db) {
     db.close();
     return refused;
   }
-  return {};
-}
-
-// What the office set for this archive (the service's options, the role's or the
-// database's settings) stays; what the server's configuration gives every client does not.
-QSqlError applyServerSettings(const QSqlDatabase& db) {
-  QStringList rows;
-  const QList<Setting> wanted = settings();
-  for (qsizetype i = 0; i < wanted.size(); ++i) rows << QStringLiteral("(CAST(? AS text), CAST(? AS text))");
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(
-          QStringLiteral("SELECT count(set_config(s.name, v.value, false)) FROM pg_catalog.pg_settings s "
-                         "JOIN (VALUES %1) AS v(name, value) ON v.name = s.name "
-                         "WHERE s.source NOT IN ('client', 'database', 'user', 'database user')")
-              .arg(rows.join(QStringLiteral(", ")))))
-    return q.lastError();
-  for (const Setting& s : wanted) {
-    q.addBindValue(QString::fromLatin1(s.name));
-    q.addBindValue(s.value);
-  }
-  if (!q.exec()) return q.lastError();
-  q.finish();
   return {};
 }
 

@@ -32,9 +32,6 @@ QSqlDatabase addServiceConnection(const QString& service, const QString& connect
 // the error when either fails (the connection then closed).
 QSqlError openServerConnection(QSqlDatabase db);
 
-// The program's settings of the session on `db`, open: each one the office did not set.
-QSqlError applyServerSettings(const QSqlDatabase& db);
-
 // The code the archive layer gives a server connection lost because the server stopped
 // answering (no server sends it): the network dropped without a word.
 QString serverSilentCode();
