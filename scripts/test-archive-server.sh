@@ -28,7 +28,9 @@ data=$base/data
 socket=$base/sock
 port=5432
 service_file=$build/test-archive-server.conf
-bindir=$(pg_config --bindir)
+# PELORIN_PG_BINDIR runs the tests on another server version (one unpacked beside the
+# installed one), as an office may still have.
+bindir=${PELORIN_PG_BINDIR:-$(pg_config --bindir)}
 
 # The server refuses to run as root: there it runs as the user the package made.
 as_owner() {

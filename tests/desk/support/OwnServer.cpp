@@ -35,9 +35,13 @@ bool giveToOwner(const QString& path) {
 }  // namespace
 
 OwnServer::OwnServer(const QStringList& settings, qint64 walDiskBytes) : settings_(settings) {
-  QProcess config;
-  config.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
-  bin_ = config.waitForFinished(30000) ? QString::fromLocal8Bit(config.readAll()).trimmed() : QString();
+  // The same server version as the run's test server (test-archive-server.sh).
+  bin_ = qEnvironmentVariable("PELORIN_PG_BINDIR");
+  if (bin_.isEmpty()) {
+    QProcess config;
+    config.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
+    bin_ = config.waitForFinished(30000) ? QString::fromLocal8Bit(config.readAll()).trimmed() : QString();
+  }
   if (bin_.isEmpty() || !dir_.isValid()) {
     error_ = QStringLiteral("no pg_config or no temporary folder");
     ADD_FAILURE() << error_.toStdString();
