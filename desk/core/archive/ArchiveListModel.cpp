@@ -211,8 +211,9 @@ bool ArchiveListModel::readAgain() {
   const QSqlRecord record = stored.record();
   stored.finish();
   const QString backward = keyField_.isEmpty() ? QString() : listStatement(true, true);
-  auto read = std::make_unique<ListPages>(database(), listStatement(true), backward, values_, record, rows,
-                                          [this](const QSqlError& error) { emit rowsNotRead(error); });
+  auto read =
+      std::make_unique<PagedListResult>(database(), listStatement(true), backward, values_, record, rows,
+                                        [this](const QSqlError& error) { emit rowsNotRead(error); });
   if (!read->readFirstPage()) {
     setLastError(read->error());
     return false;

@@ -19,7 +19,7 @@
 namespace pelorin {
 
 class ArchiveQuery;
-class ListPages;
+class PagedListResult;
 class Messages;
 
 class ArchiveListModel : public QSqlTableModel {
@@ -135,8 +135,8 @@ class ArchiveListModel : public QSqlTableModel {
   // Prepares `sql` (which holds the filter) and runs it with the filter's values
   // and `more`.
   bool run(ArchiveQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
-  ListPages* paged_ = nullptr;       // owned by the model's query
-  std::unique_ptr<ListPages> read_;  // read, not yet shown
+  PagedListResult* paged_ = nullptr;       // owned by the model's query
+  std::unique_ptr<PagedListResult> read_;  // read, not yet shown
   bool selecting_ = false;
   bool settingFilter_ = false;
   Meanwhile meanwhile_ = Meanwhile::None;

@@ -88,7 +88,7 @@ HeldRow::Found HeldRow::hold(Wait wait) {
   QVariant version;
   if (!readRow(lockedForWrite(db_, wait == Wait::Bounded), &now, &version)) {
     if (!error_.isValid()) return Found::Gone;
-    return rowHeldByAnother(error_) ? Found::Held : Found::Failed;
+    return rowHeldByAnother(error_) ? Found::HeldByAnother : Found::Failed;
   }
   // The session that holds it, to be ended should it outlive its connection.
   const ServerTransactionId holder = heldTransaction(db_);
@@ -103,7 +103,7 @@ HeldRow::Found HeldRow::holdAgainEndingOurOwn(ArchiveTransaction& transaction, W
   // The refused hold spoilt the transaction: it ends here, and the next begins on the same
   // connection.
   transaction.rollback();
-  if (!endLingeringSession(db_, old)) return Found::Held;
+  if (!endLingeringSession(db_, old)) return Found::HeldByAnother;
   if (!transaction.begin()) {
     error_ = transaction.error();
     return Found::Failed;

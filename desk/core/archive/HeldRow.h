@@ -33,11 +33,11 @@ class ArchiveTransaction;
 class HeldRow {
  public:
   enum class Found {
-    AsRead,   // as read, and held
-    Changed,  // held, but another user changed it since it was read
-    Gone,     // another user removed it
-    Held,     // another session holds it: nothing held, the transaction spoilt on the server
-    Failed,   // the statement failed (error())
+    AsRead,         // as read, and held
+    Changed,        // held, but another user changed it since it was read
+    Gone,           // another user removed it
+    HeldByAnother,  // another session holds it: nothing held, the transaction spoilt on the server
+    Failed,         // the statement failed (error())
   };
   // How long a hold waits for a row another session holds: not at all, or the archive's
   // short wait for a row.
@@ -62,7 +62,7 @@ class HeldRow {
   // After hold() found the row held by another session: where that session is this
   // program's own, left on the server by a connection lost since the last hold, it is ended
   // (which lets the row go), `transaction`, spoilt by the refusal, is begun again and the row
-  // held once more. Held when the session is another's (the transaction rolled back); Failed
+  // held once more. HeldByAnother when the session is another's (the transaction rolled back); Failed
   // (error()) when the transaction could not begin again.
   Found holdAgainEndingOurOwn(ArchiveTransaction& transaction, Wait wait = Wait::None);
 
