@@ -11,10 +11,14 @@ namespace pelorin {
 
 namespace {
 
-// A null is told from an empty text; a number read by one statement as text and by another
-// as a number is the same value.
+// The rule of "as read" (HeldRow.h). A number read by one statement as text and by another
+// as a number is the same value, and so is a NaN read twice; bytes are never read as text
+// (two attachments whose bytes differ may read as the same text).
 bool sameValue(const QVariant& a, const QVariant& b) {
   if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  const bool bytes = a.typeId() == QMetaType::QByteArray;
+  if (bytes || b.typeId() == QMetaType::QByteArray)
+    return bytes && b.typeId() == QMetaType::QByteArray && a.toByteArray() == b.toByteArray();
   return a == b || a.toString() == b.toString();
 }
 
@@ -41,8 +45,8 @@ HeldRow::HeldRow(const QSqlDatabase& db, const QString& table, const QString& ke
 }
 
 QString HeldRow::selectStatement() const {
-  return QStringLiteral("SELECT %1, %2 FROM %3 WHERE (%4 = :key)")
-      .arg(fields_.join(QStringLiteral(", ")), rowVersion(db_), table_, keyField_);
+  return QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :key)")
+      .arg(QStringList(fields_ + QStringList{rowVersion(db_)}).join(QStringLiteral(", ")), table_, keyField_);
 }
 
 bool HeldRow::readRow(const QString& clause, QVariantList* fields, QVariant* version) {

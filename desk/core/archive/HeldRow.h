@@ -5,6 +5,12 @@
 // server the row's own, which moves with every write of it, the same values written again
 // included), or is the row a list showed (its fields).
 //
+// As read: each compared field holds the value it held, the two readings compared as this
+// connection's driver gives them, never a value read bound back into a statement (a session
+// may read a double rounded, which would then match nothing). A null is not an empty text;
+// bytes are compared byte for byte. A list edited in place writes its rows by the same rule
+// (ListRowWrite).
+//
 // Held inside the caller's transaction (ArchiveTransaction): on the server the row is locked
 // till the transaction ends, and what another session holds is met at once or once the short
 // wait for a row ran out (kRowLockWait); on the file the transaction's lock holds the file.
