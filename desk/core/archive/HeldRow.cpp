@@ -45,8 +45,8 @@ HeldRow::HeldRow(const QSqlDatabase& db, const QString& table, const QString& ke
 }
 
 QString HeldRow::selectStatement() const {
-  return QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :key)")
-      .arg(QStringList(fields_ + QStringList{rowVersion(db_)}).join(QStringLiteral(", ")), table_, keyField_);
+  return QStringLiteral("SELECT %1, %2 FROM %3 WHERE (%4 = :key)")
+      .arg(fields_.join(QStringLiteral(", ")), rowVersion(db_), table_, keyField_);
 }
 
 bool HeldRow::readRow(const QString& clause, QVariantList* fields, QVariant* version) {

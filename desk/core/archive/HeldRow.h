@@ -68,8 +68,8 @@ class HeldRow {
   // After hold() found the row held by another session: where that session is this
   // program's own, left on the server by a connection lost since the last hold, it is ended
   // (which lets the row go), `transaction`, spoilt by the refusal, is begun again and the row
-  // held once more. HeldByAnother when the session is another's (the transaction rolled back); Failed
-  // (error()) when the transaction could not begin again.
+  // held once more. HeldByAnother when the session is another's (the transaction rolled
+  // back); Failed (error()) when the transaction could not begin again.
   Found holdAgainEndingOurOwn(ArchiveTransaction& transaction, Wait wait = Wait::None);
 
   const QSqlError& error() const { return error_; }

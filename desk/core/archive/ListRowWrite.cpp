@@ -122,6 +122,8 @@ QSqlError ListRowWrite::holdAsRead(const QSqlRecord& key, const QSqlRecord& asRe
   QStringList fields;
   for (int i = 0; i < asRead.count(); ++i)
     if (const QString name = asRead.fieldName(i); !name.isEmpty() && !key.contains(name)) fields << name;
+  // A list of its keys alone: the row is as read while it is there.
+  if (fields.isEmpty()) return {};
   HeldRow row(db_, table_, key.fieldName(0), fields);
   row.shown(key.value(0).toLongLong(), asRead);
   switch (row.hold(HeldRow::Wait::Bounded)) {
