@@ -22,11 +22,6 @@ QString likeEscaped(const QString& placeholder) {
   return QStringLiteral("LIKE %1 ESCAPE '\\'").arg(placeholder);
 }
 
-QString unchangedField(const QSqlDatabase& db, const QString& field, const QString& placeholder) {
-  return (isServer(db) ? QStringLiteral("%1 IS NOT DISTINCT FROM %2") : QStringLiteral("%1 IS %2"))
-      .arg(field, placeholder);
-}
-
 QString rowVersion(const QSqlDatabase& db) {
   return isServer(db) ? QStringLiteral("CAST(xmin AS text)") : QStringLiteral("NULL");
 }

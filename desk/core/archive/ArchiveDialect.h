@@ -22,11 +22,6 @@ QString likePrefix(const QString& text);
 // The clause that goes with it: "LIKE <placeholder> ESCAPE '\'".
 QString likeEscaped(const QString& placeholder);
 
-// The condition that a field still holds the value bound to `placeholder`, a null one
-// included: "IS NOT DISTINCT FROM" on the server, "IS" on the file. `field` as the
-// statement names it.
-QString unchangedField(const QSqlDatabase& db, const QString& field, const QString& placeholder);
-
 // A version of a table's row that moves with every write of it, as a select's field: the
 // server's own (xmin); the file has none (NULL), where the row's fields as read stand
 // for it (and the file's lock keeps other connections from writing while it is read in

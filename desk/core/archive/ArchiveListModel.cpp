@@ -24,6 +24,7 @@
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveListPages.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ListRowWrite.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -143,7 +144,7 @@ int ArchiveListModel::appendRow() {
 }
 
 ArchiveWrite ArchiveListModel::post() {
-  meanwhile_ = Meanwhile::None;
+  meanwhile_ = RowMeanwhile::None;
   written_ = ArchiveWrite::NotDone;
   if (submitAll()) return ArchiveWrite::Done;
   if (changedMeanwhile()) {
@@ -151,7 +152,7 @@ ArchiveWrite ArchiveListModel::post() {
     // holds no other edit to lose.
     revertAll();
     select();
-    emit rowChangedMeanwhile(meanwhileText(meanwhile_));
+    emit rowChangedMeanwhile(rowMeanwhileText(meanwhile_));
     return ArchiveWrite::NotDone;
   }
   const QSqlError error = lastError();
@@ -211,8 +212,9 @@ bool ArchiveListModel::readAgain() {
   const QSqlRecord record = stored.record();
   stored.finish();
   const QString backward = keyField_.isEmpty() ? QString() : listStatement(true, true);
-  auto read = std::make_unique<ListPages>(database(), listStatement(true), backward, values_, record, rows,
-                                          [this](const QSqlError& error) { emit rowsNotRead(error); });
+  auto read =
+      std::make_unique<PagedListResult>(database(), listStatement(true), backward, values_, record, rows,
+                                        [this](const QSqlError& error) { emit rowsNotRead(error); });
   if (!read->readFirstPage()) {
     setLastError(read->error());
     return false;
@@ -261,18 +263,29 @@ bool ArchiveListModel::insertRowIntoTable(const QSqlRecord& values) {
   }
   QSqlRecord written = values;
   emit beforeInsert(written);
-  return writeRow(QSqlDriver::InsertStatement, written, QSqlRecord(), QSqlRecord());
+  ListRowWrite write(database(), tableName());
+  return wrote(write, write.insert(written));
 }
 
 bool ArchiveListModel::updateRowInTable(int row, const QSqlRecord& values) {
   QSqlRecord written = values;
   emit beforeUpdate(row, written);
-  return writeRow(QSqlDriver::UpdateStatement, written, primaryValues(row), valuesAsRead(row));
+  ListRowWrite write(database(), tableName());
+  return wrote(write, write.update(written, primaryValues(row), valuesAsRead(row)));
 }
 
 bool ArchiveListModel::deleteRowFromTable(int row) {
   emit beforeDelete(row);
-  return writeRow(QSqlDriver::DeleteStatement, QSqlRecord(), primaryValues(row), QSqlRecord());
+  ListRowWrite write(database(), tableName());
+  return wrote(write, write.remove(primaryValues(row)));
+}
+
+bool ArchiveListModel::wrote(const ListRowWrite& write, ArchiveWrite written) {
+  written_ = written;
+  if (written == ArchiveWrite::Done) return true;
+  meanwhile_ = write.meanwhile();
+  setLastError(write.error());
+  return false;
 }
 
 // The table model keeps the values a row had before its first edit, but hands out only
@@ -283,87 +296,6 @@ QSqlRecord ArchiveListModel::valuesAsRead(int row) {
   const QSqlRecord read = primaryValues(row);
   setPrimaryKey(key);
   return read;
-}
-
-// As the table model writes a row, through the archive's statement: the values that are
-// written, then the key's (a key without a value is matched by IS NULL, unbound), then
-// the other fields as read. The same statement on both archives: on the file one desk
-// holds the archive, and it finds the row as read.
-bool ArchiveListModel::writeRow(int type, const QSqlRecord& values, const QSqlRecord& key,
-                                const QSqlRecord& asRead) {
-  const QSqlDriver* driver = database().driver();
-  QString sql = driver->sqlStatement(QSqlDriver::StatementType(type), tableName(), values, true);
-  if (type != QSqlDriver::InsertStatement && !sql.isEmpty())
-    sql += QLatin1Char(' ') + driver->sqlStatement(QSqlDriver::WhereStatement, tableName(), key, true);
-  if (sql.isEmpty()) {
-    setLastError(QSqlError(QStringLiteral("nessun campo da scrivere"), QString(), QSqlError::StatementError));
-    return false;
-  }
-  QVariantList unchanged;
-  for (int i = 0; i < asRead.count(); ++i) {
-    const QString name = asRead.fieldName(i);
-    if (name.isEmpty() || key.contains(name)) continue;
-    sql += QStringLiteral(" AND ") + unchangedField(database(),
-                                                    escapedTable(*this) + QLatin1Char('.') +
-                                                        driver->escapeIdentifier(name, QSqlDriver::FieldName),
-                                                    QStringLiteral("?"));
-    unchanged << asRead.value(i);
-  }
-  bool noRow = false;
-  QSqlError error;
-  written_ = writeOnce(
-      database(),
-      [&]() -> QSqlError {
-        ArchiveQuery q(database());
-        bool done = q.prepare(sql);
-        for (int i = 0; i < values.count(); ++i)
-          if (values.isGenerated(i)) q.addBindValue(values.value(i));
-        for (int i = 0; i < key.count(); ++i)
-          if (key.isGenerated(i) && !key.isNull(i)) q.addBindValue(key.value(i));
-        for (const QVariant& value : unchanged) q.addBindValue(value);
-        if (!(done && q.exec())) return q.lastError();
-        if (type == QSqlDriver::InsertStatement || q.numRowsAffected() != 0) return {};
-        noRow = true;
-        return QSqlError(
-            QStringLiteral("the row was changed or removed by another session since it was read"), QString(),
-            QSqlError::TransactionError);
-      },
-      &error);
-  if (written_ == ArchiveWrite::Done) return true;
-  // Asked once the write is rolled back: the archive as it is.
-  if (noRow) meanwhile_ = whyNoRow(key, type == QSqlDriver::DeleteStatement);
-  setLastError(error);
-  return false;
-}
-
-QString ArchiveListModel::meanwhileText(Meanwhile why) {
-  switch (why) {
-    case Meanwhile::Gone:
-      return QStringLiteral(
-          "La riga non è stata salvata: nel frattempo un altro utente l'ha eliminata dall'archivio.\r"
-          "L'elenco mostra ora le righe come sono nell'archivio.");
-    case Meanwhile::GoneBeforeDelete:
-      return QStringLiteral(
-          "La riga era già stata eliminata da un altro utente.\rL'elenco mostra ora le righe come sono "
-          "nell'archivio.");
-    default:
-      return QStringLiteral(
-          "La riga non è stata salvata: nel frattempo un altro utente l'ha modificata.\rL'elenco mostra "
-          "ora la riga com'è nell'archivio: ripetere la modifica, se serve ancora.");
-  }
-}
-
-ArchiveListModel::Meanwhile ArchiveListModel::whyNoRow(const QSqlRecord& key, bool deleting) const {
-  if (deleting) return Meanwhile::GoneBeforeDelete;
-  const QSqlDriver* driver = database().driver();
-  ArchiveQuery q(database());
-  bool read = q.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + escapedTable(*this) + QLatin1Char(' ') +
-                        driver->sqlStatement(QSqlDriver::WhereStatement, tableName(), key, true));
-  for (int i = 0; i < key.count(); ++i)
-    if (key.isGenerated(i) && !key.isNull(i)) q.addBindValue(key.value(i));
-  read = read && q.exec() && q.next();
-  // Unknown: the row may as well have changed; either way the list is read again.
-  return read && q.value(0).toLongLong() == 0 ? Meanwhile::Gone : Meanwhile::Changed;
 }
 
 namespace {

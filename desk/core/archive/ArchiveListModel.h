@@ -15,11 +15,12 @@
 #include <memory>
 
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ListRowWrite.h"
 
 namespace pelorin {
 
 class ArchiveQuery;
-class ListPages;
+class PagedListResult;
 class Messages;
 
 class ArchiveListModel : public QSqlTableModel {
@@ -80,10 +81,11 @@ class ArchiveListModel : public QSqlTableModel {
   // refused, submitRefused() says so at once, the typed values kept.
   bool submit() override;
 
-  // A row is written only as it was read: a row another user changed or removed since
-  // then is not written over, the list is read again and rowChangedMeanwhile() tells it.
+  // A row is written only as it was read (ListRowWrite): a row another user changed or
+  // removed since then is not written over, the list is read again and rowChangedMeanwhile()
+  // tells it.
   // Whether the last post() was refused so.
-  bool changedMeanwhile() const { return meanwhile_ != Meanwhile::None; }
+  bool changedMeanwhile() const { return meanwhile_ != RowMeanwhile::None; }
 
   // A value typed into a number field must be a number (a whole one for a whole-number
   // field; ',' or '.' before the decimals); an empty text empties the field. Refused,
@@ -112,8 +114,8 @@ class ArchiveListModel : public QSqlTableModel {
  protected:
   QString orderByClause() const override;
   QString selectStatement() const override;
-  // On the server the rows are written through the archive's own statement, which
-  // connects again when the server ended the connection between two actions.
+  // A row is written by ListRowWrite; on the file a row is added by the table model's own
+  // insert, which learns the key the file gave it.
   bool insertRowIntoTable(const QSqlRecord& values) override;
   bool updateRowInTable(int row, const QSqlRecord& values) override;
   bool deleteRowFromTable(int row) override;
@@ -123,23 +125,19 @@ class ArchiveListModel : public QSqlTableModel {
   // without its filter it only names the fields.
   QString listStatement(bool filtered, bool reversed = false) const;
   QString orderBy(bool reversed) const;
-  enum class Meanwhile { None, Changed, Gone, GoneBeforeDelete };
-  // Writes one row: the driver's statement of `type` for `values`, where the row's key is
-  // `key` and its other fields still hold `asRead`.
-  bool writeRow(int type, const QSqlRecord& values, const QSqlRecord& key, const QSqlRecord& asRead);
+  // Ends a row's write of the table model: false, with the write's error and why the row
+  // was not as read, when not done.
+  bool wrote(const ListRowWrite& write, ArchiveWrite written);
   // The row's fields as the list read them, before any edit.
   QSqlRecord valuesAsRead(int row);
-  // Why a write of the row of `key` found no row to write.
-  Meanwhile whyNoRow(const QSqlRecord& key, bool deleting) const;
-  static QString meanwhileText(Meanwhile why);
   // Prepares `sql` (which holds the filter) and runs it with the filter's values
   // and `more`.
   bool run(ArchiveQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& more = {}) const;
-  ListPages* paged_ = nullptr;       // owned by the model's query
-  std::unique_ptr<ListPages> read_;  // read, not yet shown
+  PagedListResult* paged_ = nullptr;       // owned by the model's query
+  std::unique_ptr<PagedListResult> read_;  // read, not yet shown
   bool selecting_ = false;
   bool settingFilter_ = false;
-  Meanwhile meanwhile_ = Meanwhile::None;
+  RowMeanwhile meanwhile_ = RowMeanwhile::None;
   ArchiveWrite written_ = ArchiveWrite::NotDone;  // how the last row's write ended
   QString keyField_;
   QStringList order_;

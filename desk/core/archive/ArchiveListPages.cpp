@@ -19,7 +19,7 @@ bool runWithValues(ArchiveQuery& query, const QString& sql, const ListValues& va
   return query.exec();
 }
 
-const std::vector<QVariant>* ListPages::row(int i) {
+const std::vector<QVariant>* PagedListResult::row(int i) {
   if (i < 0) return nullptr;
   const int number = i / kPageRows;
   auto it = pages_.begin();
@@ -47,7 +47,7 @@ const std::vector<QVariant>* ListPages::row(int i) {
 // Run, read to its end and finished: no statement stays open between pages. A page
 // nearer the end than the start is read in the reverse order, counted from the end:
 // the archive steps over the rows before it, and the last page costs as the first.
-std::optional<ListPages::Page> ListPages::readPage(int number) {
+std::optional<PagedListResult::Page> PagedListResult::readPage(int number) {
   Page page{number, {}};
   const qint64 start = qint64(number) * kPageRows;
   const qint64 end = std::min(start + kPageRows, qint64(rows_));

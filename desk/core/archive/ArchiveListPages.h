@@ -28,14 +28,15 @@ using ListValues = QList<QPair<QString, QVariant>>;
 // Prepares `sql` on `query`, binds `values` by name and runs it.
 bool runWithValues(ArchiveQuery& query, const QString& sql, const ListValues& values);
 
-// The model's query reads through it (QSqlQuery over a result of its own).
-class ListPages : public QSqlResult {
+// The list's rows as a query's result, read by pages: the model's query reads through it
+// (QSqlQuery over a result of its own).
+class PagedListResult : public QSqlResult {
  public:
   // `backward` is `statement` in the reverse order; empty when the list has no order of its own.
   // `unread` is told once, of the first page that could not be read.
-  ListPages(const QSqlDatabase& db, const QString& statement, const QString& backward,
-            const ListValues& values, const QSqlRecord& fields, int rows,
-            std::function<void(const QSqlError&)> unread)
+  PagedListResult(const QSqlDatabase& db, const QString& statement, const QString& backward,
+                  const ListValues& values, const QSqlRecord& fields, int rows,
+                  std::function<void(const QSqlError&)> unread)
       : QSqlResult(db.driver()),
         db_(db),
         statement_(statement),

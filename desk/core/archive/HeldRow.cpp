@@ -11,10 +11,14 @@ namespace pelorin {
 
 namespace {
 
-// A null is told from an empty text; a number read by one statement as text and by another
-// as a number is the same value.
+// The rule of "as read" (HeldRow.h). A number read by one statement as text and by another
+// as a number is the same value, and so is a NaN read twice; bytes are never read as text
+// (two attachments whose bytes differ may read as the same text).
 bool sameValue(const QVariant& a, const QVariant& b) {
   if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  const bool bytes = a.typeId() == QMetaType::QByteArray;
+  if (bytes || b.typeId() == QMetaType::QByteArray)
+    return bytes && b.typeId() == QMetaType::QByteArray && a.toByteArray() == b.toByteArray();
   return a == b || a.toString() == b.toString();
 }
 
@@ -88,7 +92,7 @@ HeldRow::Found HeldRow::hold(Wait wait) {
   QVariant version;
   if (!readRow(lockedForWrite(db_, wait == Wait::Bounded), &now, &version)) {
     if (!error_.isValid()) return Found::Gone;
-    return rowHeldByAnother(error_) ? Found::Held : Found::Failed;
+    return rowHeldByAnother(error_) ? Found::HeldByAnother : Found::Failed;
   }
   // The session that holds it, to be ended should it outlive its connection.
   const ServerTransactionId holder = heldTransaction(db_);
@@ -103,7 +107,7 @@ HeldRow::Found HeldRow::holdAgainEndingOurOwn(ArchiveTransaction& transaction, W
   // The refused hold spoilt the transaction: it ends here, and the next begins on the same
   // connection.
   transaction.rollback();
-  if (!endLingeringSession(db_, old)) return Found::Held;
+  if (!endLingeringSession(db_, old)) return Found::HeldByAnother;
   if (!transaction.begin()) {
     error_ = transaction.error();
     return Found::Failed;

@@ -5,6 +5,12 @@
 // server the row's own, which moves with every write of it, the same values written again
 // included), or is the row a list showed (its fields).
 //
+// As read: each compared field holds the value it held, the two readings compared as this
+// connection's driver gives them, never a value read bound back into a statement (a session
+// may read a double rounded, which would then match nothing). A null is not an empty text;
+// bytes are compared byte for byte. A list edited in place writes its rows by the same rule
+// (ListRowWrite).
+//
 // Held inside the caller's transaction (ArchiveTransaction): on the server the row is locked
 // till the transaction ends, and what another session holds is met at once or once the short
 // wait for a row ran out (kRowLockWait); on the file the transaction's lock holds the file.
@@ -33,11 +39,11 @@ class ArchiveTransaction;
 class HeldRow {
  public:
   enum class Found {
-    AsRead,   // as read, and held
-    Changed,  // held, but another user changed it since it was read
-    Gone,     // another user removed it
-    Held,     // another session holds it: nothing held, the transaction spoilt on the server
-    Failed,   // the statement failed (error())
+    AsRead,         // as read, and held
+    Changed,        // held, but another user changed it since it was read
+    Gone,           // another user removed it
+    HeldByAnother,  // another session holds it: nothing held, the transaction spoilt on the server
+    Failed,         // the statement failed (error())
   };
   // How long a hold waits for a row another session holds: not at all, or the archive's
   // short wait for a row.
@@ -62,8 +68,8 @@ class HeldRow {
   // After hold() found the row held by another session: where that session is this
   // program's own, left on the server by a connection lost since the last hold, it is ended
   // (which lets the row go), `transaction`, spoilt by the refusal, is begun again and the row
-  // held once more. Held when the session is another's (the transaction rolled back); Failed
-  // (error()) when the transaction could not begin again.
+  // held once more. HeldByAnother when the session is another's (the transaction rolled
+  // back); Failed (error()) when the transaction could not begin again.
   Found holdAgainEndingOurOwn(ArchiveTransaction& transaction, Wait wait = Wait::None);
 
   const QSqlError& error() const { return error_; }

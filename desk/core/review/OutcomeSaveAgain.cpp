@@ -51,9 +51,9 @@ bool OutcomeSession::holdAgain(const WriteAgainTexts& texts) {
   HeldRow::Found found = document_.hold();
   // Held by this desk's own old session, which the server keeps until it notices that the
   // network dropped: that session is ended and the document held once more.
-  if (found == HeldRow::Found::Held) found = document_.holdAgainEndingOurOwn(transaction_);
+  if (found == HeldRow::Found::HeldByAnother) found = document_.holdAgainEndingOurOwn(transaction_);
   switch (found) {
-    case HeldRow::Found::Held: return fail(texts.heldByAnother());
+    case HeldRow::Found::HeldByAnother: return fail(texts.heldByAnother());
     case HeldRow::Found::Gone: return fail(texts.gone());
     case HeldRow::Found::Changed: return fail(texts.changed());
     case HeldRow::Found::Failed: return fail(texts.failed(document_.error()));

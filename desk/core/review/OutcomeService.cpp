@@ -91,7 +91,7 @@ bool OutcomeSession::stillAsRead() {
   if (checked_) return true;
   switch (document_.hold()) {
     case HeldRow::Found::AsRead: checked_ = true; return true;
-    case HeldRow::Found::Held: return refuse(outcomeHeldText(protocollo));
+    case HeldRow::Found::HeldByAnother: return refuse(outcomeHeldText(protocollo));
     case HeldRow::Found::Gone: return refuse(outcomeGoneText(protocollo));
     case HeldRow::Found::Changed: return refuse(outcomeChangedText(protocollo));
     case HeldRow::Found::Failed: break;

@@ -69,7 +69,7 @@ std::optional<SendMarkToggle> Toggle::refusedHold() {
   document.shown(id_, shown_);
   switch (document.hold(HeldRow::Wait::Bounded)) {
     case HeldRow::Found::AsRead: return std::nullopt;
-    case HeldRow::Found::Held:
+    case HeldRow::Found::HeldByAnother:
       logArchiveError(document.error(), QStringLiteral("Invia/Non inviare"));
       return told(documentInUseText(protocol_));
     case HeldRow::Found::Changed: return told(changedText(protocol_), SendMarkToggle::ChangedMeanwhile);

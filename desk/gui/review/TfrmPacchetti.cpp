@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,9 +22,10 @@
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/Mnemonics.h"
-#include "desk/gui/RunImport.h"
 #include "desk/gui/ScreenFit.h"
 #include "desk/gui/WaitCursor.h"
+#include "desk/gui/review/PackagesHeader.h"
+#include "desk/gui/review/PackagesPieces.h"
 #include "desk/gui/review/ReportPreview.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "desk/gui/review/TdlgUIU.h"
@@ -34,27 +33,6 @@
 namespace pelorin {
 
 namespace {
-
-QTableView* makeList(QWidget* parent) {
-  auto* view = new QTableView(parent);
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setSelectionMode(QAbstractItemView::SingleSelection);
-  view->setAlternatingRowColors(true);
-  view->verticalHeader()->setDefaultSectionSize(22);
-  view->verticalHeader()->setVisible(false);
-  view->horizontalHeader()->setHighlightSections(false);
-  view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                        QAbstractItemView::AnyKeyPressed);
-  return view;
-}
-
-QPushButton* sideButton(const QString& text, const QString& hint, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setToolTip(hint);
-  b->setMinimumHeight(24);
-  b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px;"));
-  return b;
-}
 
 const QList<QPair<QString, QString>> kUnitColumns{{QStringLiteral("ID_IMMOBILE"), QStringLiteral("Id.")},
                                                   {QStringLiteral("SEZIONE"), QStringLiteral("Sez.")},
@@ -71,7 +49,9 @@ const QList<QPair<QString, QString>> kUnitColumns{{QStringLiteral("ID_IMMOBILE")
 TfrmPacchetti::TfrmPacchetti(DeskContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), model_(ctx) {
   setWindowTitle(QStringLiteral("Pacchetti dati"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(buildHeader());
+  header_ = new PackagesHeader(
+      ctx_, model_, [this] { return postEdits(); }, this);
+  layout->addWidget(header_);
   pages_ = new QTabWidget(this);
   pages_->addTab(buildDocumentsPage(), QStringLiteral("Documenti ORVEL"));
   pages_->addTab(buildUnitsPage(), QStringLiteral("Dati Censuari (U.I.U.)"));
@@ -81,12 +61,14 @@ TfrmPacchetti::TfrmPacchetti(DeskContext& ctx, QWidget* parent) : QDialog(parent
   connect(exit, &QPushButton::clicked, this, &QDialog::accept);
   layout->addLayout(buttonRow({exit}));
 
-  connect(&model_, &PackagesModel::currentSupplyChanged, this, [this] { refreshHeader(); });
-  selectSupplyRow(model_.currentSupply());
-  refreshHeader();
+  connect(&model_, &PackagesModel::currentSupplyChanged, this, [this] { header_->refresh(); });
+  header_->selectSupplyRow(model_.currentSupply());
+  header_->refresh();
   prepareKeys(exit);
   fitToScreen(this, QSize(1024, 720));
 }
+
+QTableView* TfrmPacchetti::suppliesList() const { return header_->suppliesList(); }
 
 void TfrmPacchetti::prepareKeys(QPushButton* exit) {
   // Enter in a list must not run an operation: only the focused button takes it.
@@ -104,147 +86,24 @@ void TfrmPacchetti::prepareKeys(QPushButton* exit) {
   for (QWidget* field : {srcTOPONIMO_, srcINDIRIZZO_}) keys->enterPresses(field, searchButtons_.second);
 }
 
-QWidget* TfrmPacchetti::buildHeader() {
-  auto* band = new QWidget(this);
-  auto* row = new QHBoxLayout(band);
-  row->setContentsMargins(0, 0, 0, 0);
-
-  auto* listBox = new QGroupBox(QStringLiteral("Elenco forniture"), band);
-  auto* listLayout = new QVBoxLayout(listBox);
-  auto* lettura = new QPushButton(QStringLiteral("Lettura file"), listBox);
-  lettura->setObjectName(QStringLiteral("lettura"));
-  connect(lettura, &QPushButton::clicked, this, [this] {
-    postEdits();
-    runImport(ctx_, this);
-    model_.reload();
-    selectSupplyRow(model_.currentSupply());
-  });
-  listLayout->addWidget(lettura);
-  suppliesView_ = makeList(listBox);
-  suppliesView_->setModel(model_.supplies());
-  showColumns(suppliesView_, {{QStringLiteral("ANNO"), QStringLiteral("Anno")},
-                              {QStringLiteral("MESE"), QStringLiteral("Mese")}});
-  suppliesView_->setFixedWidth(170);
-  suppliesView_->setColumnWidth(model_.supplies()->fieldIndex(QStringLiteral("ANNO")), 80);
-  suppliesView_->horizontalHeader()->setStretchLastSection(true);
-  suppliesView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  listLayout->addWidget(suppliesView_);
-  connect(suppliesView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (!current.isValid()) return;
-            const qint64 id =
-                model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
-            if (id == model_.currentSupply() || id <= 0) return;
-            postEdits();
-            // A supply whose lists could not be read is not chosen: the list goes back to the one shown.
-            if (!model_.setCurrentSupply(id))
-              QMetaObject::invokeMethod(
-                  this, [this] { selectSupplyRow(model_.currentSupply()); }, Qt::QueuedConnection);
-          });
-  new GridKeys(
-      suppliesView_,
-      [this] {
-        const int r = model_.edits().addRow(model_.supplies());
-        if (r >= 0)
-          suppliesView_->setCurrentIndex(
-              model_.supplies()->index(r, model_.supplies()->fieldIndex(QStringLiteral("ANNO"))));
-      },
-      [this] {
-        if (model_.edits().deleteRow(model_.supplies(), suppliesView_->currentIndex().row()))
-          selectSupplyRow(model_.currentSupply());
-      });
-  row->addWidget(listBox);
-
-  auto* detail = new QGroupBox(QStringLiteral("Dettaglio fornitura selezionata"), band);
-  auto* grid = new QGridLayout(detail);
-  auto value = [this, detail](const char* field) {
-    auto* l = new QLabel(detail);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setMinimumWidth(90);
-    l->setFrameShape(QFrame::StyledPanel);
-    header_.insert(QLatin1String(field), l);
-    return l;
-  };
-  // Two lines and two columns of groups, so that the window fits a 1024x768 screen.
-  auto* top = new QGridLayout;
-  top->addWidget(new QLabel(QStringLiteral("Cod. Amministraz."), detail), 0, 0);
-  top->addWidget(value("DC_CODICE_AMM"), 0, 1);
-  top->addWidget(new QLabel(QStringLiteral("Id. fornitura"), detail), 0, 2);
-  top->addWidget(value("STUN"), 0, 3);
-  top->addWidget(new QLabel(QStringLiteral("Denominazione"), detail), 1, 0);
-  top->addWidget(value("DOC_DENOMINAZIONE"), 1, 1, 1, 3);
-  top->setColumnStretch(1, 1);
-  top->setColumnStretch(3, 1);
-  grid->addLayout(top, 0, 0, 1, 2);
-
-  auto group = [detail](const QString& title, const QList<QPair<QString, QLabel*>>& rows) {
-    auto* g = new QGroupBox(title, detail);
-    auto* f = new QFormLayout(g);
-    for (const auto& [caption, label] : rows) f->addRow(caption, label);
-    return g;
-  };
-  grid->addWidget(group(QStringLiteral("Documenti ORVEL"),
-                        {{QStringLiteral("Periodo di riferimento:"), value("DOC_PERIODO_RIF")},
-                         {QStringLiteral("Data estrazione:"), value("DOC_DATA_ESTRAZIONE")},
-                         {QStringLiteral("Numero documenti:"), value("DOC_NUMDOCUMENTI")}}),
-                  1, 0);
-  grid->addWidget(group(QStringLiteral("Dati censuari"),
-                        {{QStringLiteral("Data estrazione:"), value("DC_DATA_ESTRAZIONE")},
-                         {QStringLiteral("Numero di U.I.U.:"), value("DC_NUMUIU")}}),
-                  2, 0);
-  grid->addWidget(group(QStringLiteral("Dati metrici e planimetrici"),
-                        {{QStringLiteral("Data estrazione:"), value("PL_DATA_ESTRAZIONE")},
-                         {QStringLiteral("N. U.I.U. con  Dati Metrici:"), value("PL_NUMUIU_DM")},
-                         {QStringLiteral("N. U.I.U. con  Planimetrie:"), value("PL_NUMUIU_SC")},
-                         {QStringLiteral("N. record di tipo DM:"), value("PL_NUMREC_DM")},
-                         {QStringLiteral("N. record di tipo SC:"), value("PL_NUMREC_SC")},
-                         {QStringLiteral("Numero di file planimetrie:"), value("PL_NUMFILE_PL")}}),
-                  1, 1, 2, 1);
-  row->addWidget(detail, 1);
-  return band;
-}
-
 QWidget* TfrmPacchetti::buildDocumentsPage() {
   auto* page = new QWidget(this);
   auto* row = new QHBoxLayout(page);
-  auto* side = new QGroupBox(QStringLiteral("Operazioni"), page);
-  side->setObjectName(QStringLiteral("operations"));
-  auto* sideLayout = new QVBoxLayout(side);
-  auto* pdf = sideButton(QStringLiteral("Visualizza scheda (PDF)"),
-                         QStringLiteral("Visualizza documento ORVEL in formato PDF"), side);
-  auto* esito = sideButton(QStringLiteral("Esito Controllo"),
-                           QStringLiteral("Inserimento dei dati di esito controllo"), side);
-  auto* invia = sideButton(QStringLiteral("Invia/Non inviare"),
-                           QStringLiteral("Imposta come da inviare/non inviare"), side);
-  auto* pendenti = sideButton(
-      QStringLiteral("Verifiche pendenti"),
-      QStringLiteral("Crea un elenco dei documenti per i quali ancora non è stata effettuata la verifica"),
-      side);
-  auto* uscita = sideButton(QStringLiteral("Uscita"), QString(), side);
-  for (auto* b : {pdf, esito, invia, pendenti, uscita}) sideLayout->addWidget(b);
-  connect(pdf, &QPushButton::clicked, this, &TfrmPacchetti::showDocumentPdf);
-  connect(esito, &QPushButton::clicked, this, &TfrmPacchetti::enterOutcome);
-  connect(invia, &QPushButton::clicked, this, &TfrmPacchetti::toggleSend);
-  connect(pendenti, &QPushButton::clicked, this, &TfrmPacchetti::printPendingList);
-  connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
-  sideLayout->addSpacing(8);
-  sideLayout->addWidget(new QLabel(QStringLiteral("Legenda dei simboli:"), side));
-  const QStringList legend{
-      QStringLiteral("Esito non ancora disponibile"), QStringLiteral("Dichiarazione Coerente"),
-      QStringLiteral("Dichiarazione Incoerente"), QStringLiteral("Assenza Informazioni")};
-  for (int i = 0; i < legend.size(); ++i) {
-    auto* line = new QHBoxLayout;
-    auto* icon = new QLabel(side);
-    icon->setPixmap(outcomeIcon(outcomeCodes().at(i)).pixmap(16, 16));
-    line->addWidget(icon);
-    line->addWidget(new QLabel(legend.at(i), side), 1);
-    sideLayout->addLayout(line);
-  }
-  sideLayout->addStretch();
-  side->setFixedWidth(230);
-  row->addWidget(side);
+  row->addWidget(operationsBar(
+      page,
+      {{QStringLiteral("Visualizza scheda (PDF)"),
+        QStringLiteral("Visualizza documento ORVEL in formato PDF"), [this] { showDocumentPdf(); }},
+       {QStringLiteral("Esito Controllo"), QStringLiteral("Inserimento dei dati di esito controllo"),
+        [this] { enterOutcome(); }},
+       {QStringLiteral("Invia/Non inviare"), QStringLiteral("Imposta come da inviare/non inviare"),
+        [this] { toggleSend(); }},
+       {QStringLiteral("Verifiche pendenti"),
+        QStringLiteral("Crea un elenco dei documenti per i quali ancora non è stata effettuata la verifica"),
+        [this] { printPendingList(); }},
+       {QStringLiteral("Uscita"), QString(), [this] { accept(); }}},
+      true));
 
-  documentsView_ = makeList(page);
+  documentsView_ = packagesList(page);
   documentsShown_ = new FieldPresentation(this);
   documentsShown_->setSourceModel(model_.documents());
   documentsShown_->setOutcome(QStringLiteral("ESITOCONTROLLO"));
@@ -288,21 +147,12 @@ void TfrmPacchetti::editByKeys(QTableView* view, QSqlTableModel* table, void (Tf
 QWidget* TfrmPacchetti::buildUnitsPage() {
   auto* page = new QWidget(this);
   auto* row = new QHBoxLayout(page);
-  auto* side = new QGroupBox(QStringLiteral("Operazioni"), page);
-  side->setObjectName(QStringLiteral("operations"));
-  auto* sideLayout = new QVBoxLayout(side);
-  auto* scheda = sideButton(QStringLiteral("Visualizza scheda dati"), QString(), side);
-  auto* stampa = sideButton(QStringLiteral("Stampa elenco UIU"), QString(), side);
-  auto* uscita = sideButton(QStringLiteral("Uscita"), QString(), side);
-  for (auto* b : {scheda, stampa, uscita}) sideLayout->addWidget(b);
-  sideLayout->addStretch();
-  side->setFixedWidth(230);
-  connect(scheda, &QPushButton::clicked, this, &TfrmPacchetti::showUnitDetail);
-  connect(stampa, &QPushButton::clicked, this, &TfrmPacchetti::printUnitList);
-  connect(uscita, &QPushButton::clicked, this, &QDialog::accept);
-  row->addWidget(side);
+  row->addWidget(operationsBar(
+      page, {{QStringLiteral("Visualizza scheda dati"), QString(), [this] { showUnitDetail(); }},
+             {QStringLiteral("Stampa elenco UIU"), QString(), [this] { printUnitList(); }},
+             {QStringLiteral("Uscita"), QString(), [this] { accept(); }}}));
 
-  unitsView_ = makeList(page);
+  unitsView_ = packagesList(page);
   unitsShown_ = new FieldPresentation(this);
   unitsShown_->setSourceModel(model_.units());
   unitsShown_->setEuro(QStringLiteral("RENDITA"), 2);
@@ -389,7 +239,7 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   options->addStretch();
   layout->addLayout(options);
 
-  resultsView_ = makeList(page);
+  resultsView_ = packagesList(page);
   resultsShown_ = new FieldPresentation(this);
   resultsShown_->setSourceModel(model_.results());
   resultsShown_->setEuro(QStringLiteral("RENDITA"), 2);
@@ -404,23 +254,6 @@ QWidget* TfrmPacchetti::buildSearchPage() {
   new GridKeys(resultsView_, nullptr, nullptr);  // only Ctrl+End: the results cannot be changed
   layout->addWidget(resultsView_, 1);
   return page;
-}
-
-void TfrmPacchetti::refreshHeader() {
-  const QSqlRecord rec = model_.supplyHeader();
-  for (auto it = header_.begin(); it != header_.end(); ++it) {
-    const QVariant v = rec.value(it.key());
-    it.value()->setText(it.key().contains(QLatin1String("DATA_")) ? formatDate(v) : v.toString());
-  }
-}
-
-void TfrmPacchetti::selectSupplyRow(qint64 idPacchetto) {
-  const int row = model_.supplyRow(idPacchetto);
-  if (row < 0) return;
-  const int col = model_.supplies()->fieldIndex(QStringLiteral("ANNO"));
-  QSignalBlocker block(suppliesView_->selectionModel());
-  suppliesView_->setCurrentIndex(model_.supplies()->index(row, col));
-  suppliesView_->selectRow(row);
 }
 
 int TfrmPacchetti::currentDocumentRow() const {
@@ -526,7 +359,7 @@ void TfrmPacchetti::searchByAddress() {
 void TfrmPacchetti::openFoundUnit(int resultRow) {
   if (!postEdits()) return;
   const qint64 idUiu = model_.locateResult(resultRow);
-  selectSupplyRow(model_.currentSupply());
+  header_->selectSupplyRow(model_.currentSupply());
   if (idUiu <= 0) return;
   selectUnitRow(model_.unitRow(idUiu));
   openUnitDetail(idUiu);
@@ -535,8 +368,8 @@ void TfrmPacchetti::openFoundUnit(int resultRow) {
 void TfrmPacchetti::showEvent(QShowEvent* event) {
   // The window lives for the whole run: other windows may have changed the archive.
   model_.reloadIfChanged();
-  selectSupplyRow(model_.currentSupply());
-  refreshHeader();
+  header_->selectSupplyRow(model_.currentSupply());
+  header_->refresh();
   pages_->setCurrentIndex(0);
   QDialog::showEvent(event);
 }

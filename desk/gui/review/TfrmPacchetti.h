@@ -3,12 +3,10 @@
 // one, the unit search, and every operation on a document or a unit.
 
 #include <QDialog>
-#include <QHash>
 
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/review/PackagesModel.h"
 
-class QLabel;
 class QPushButton;
 class QTableView;
 class QTabWidget;
@@ -19,6 +17,7 @@ class QRadioButton;
 namespace pelorin {
 
 class FieldPresentation;
+class PackagesHeader;
 
 class TfrmPacchetti : public QDialog {
   Q_OBJECT
@@ -27,7 +26,7 @@ class TfrmPacchetti : public QDialog {
 
   PackagesModel& model() { return model_; }
   QTabWidget* pages() const { return pages_; }
-  QTableView* suppliesList() const { return suppliesView_; }
+  QTableView* suppliesList() const;
   QTableView* documentsList() const { return documentsView_; }
   QTableView* unitsList() const { return unitsView_; }
   QTableView* resultsList() const { return resultsView_; }
@@ -53,15 +52,12 @@ class TfrmPacchetti : public QDialog {
   void done(int result) override;
 
  private:
-  QWidget* buildHeader();
   QWidget* buildDocumentsPage();
   QWidget* buildUnitsPage();
   void editByKeys(QTableView* view, QSqlTableModel* table, void (TfrmPacchetti::*select)(int),
                   int (TfrmPacchetti::*current)() const);
   QWidget* buildSearchPage();
   void prepareKeys(QPushButton* exit);
-  void refreshHeader();
-  void selectSupplyRow(qint64 idPacchetto);
   bool onlySelectedSupply() const;
   // The lists' pending edits written, under the wait cursor: a write may wait its few
   // seconds on a document another desk holds. False when refused (told).
@@ -71,14 +67,13 @@ class TfrmPacchetti : public QDialog {
   DeskContext& ctx_;
   PackagesModel model_;
   QTabWidget* pages_ = nullptr;
-  QTableView* suppliesView_ = nullptr;
   QTableView* documentsView_ = nullptr;
   QTableView* unitsView_ = nullptr;
   QTableView* resultsView_ = nullptr;
   FieldPresentation* documentsShown_ = nullptr;
   FieldPresentation* unitsShown_ = nullptr;
   FieldPresentation* resultsShown_ = nullptr;
-  QHash<QString, QLabel*> header_;
+  PackagesHeader* header_ = nullptr;
   QLineEdit* srcSEZ_ = nullptr;
   QSpinBox* srcFGL_ = nullptr;
   QSpinBox* srcPART_ = nullptr;

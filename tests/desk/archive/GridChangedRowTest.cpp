@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
 #include "desk/core/archive/ArchiveDialect.h"
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/EditableTables.h"
@@ -112,6 +114,64 @@ TEST_P(GridChangedRow, ADeleteOfARowAlreadyGoneIsToldAsGone) {
   EXPECT_TRUE(edits.deleteRow(&list, list.rowOfKey(8)));
   EXPECT_EQ(t.messages.texts(), QStringList({"Eliminare il record selezionato?"}));
   EXPECT_EQ(t.count("TRASM"), 0);
+}
+
+// The row as read is the row as this desk reads it back: an attachment another desk
+// replaced is changed, though its bytes read as the same text; a number the desk's session
+// reads rounded (an office may set the server's extra_float_digits) is as read, and a change
+// of it that the session cannot see is kept: only the clerk's field is written.
+TEST_P(GridChangedRow, ARowIsAsReadWhenItReadsBackTheSame) {
+  if (t.onServer()) {
+    t.exec("set extra_float_digits = 0");
+    ASSERT_EQ(t.value("select cast(0.1 as double precision) + cast(0.2 as double precision)"), 0.3);
+  }
+  const struct {
+    const char* name;
+    const char* table;
+    const char* typed;  // the clerk's field
+    const char* field;  // the field compared
+    QVariant stored;
+    QVariant other;  // the other desk's value of it; none: left alone
+    bool saved;
+  } cases[] = {
+      {"an attachment replaced by bytes that read as the same text", "ESITOFAB", "SEZIONE", "ALLEGATO",
+       QByteArray("\xff\x01", 2), QByteArray("\xfe\x01", 2), false},
+      {"a number the session reads rounded", "UIU", "ZONA", "RENDITA", 0.1 + 0.2, {}, true},
+      {"a change of it the session cannot read", "UIU", "ZONA", "RENDITA", 1.0, std::nextafter(1.0, 2.0),
+       t.onServer()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString table = QLatin1String(c.table);
+    const QString key = QStringLiteral("ID_") + table;
+    t.exec(QStringLiteral("delete from %1").arg(table));
+    t.exec(QStringLiteral("insert into %1 (%2, %3, %4) values (1, 'prima', ?)")
+               .arg(table, key, c.typed, c.field),
+           {c.stored});
+    ArchiveListModel rows(t.db());
+    rows.setList(table, key);
+    EditableTables rowEdits(t.context());
+    rowEdits.add(&rows);
+    ASSERT_TRUE(rows.select());
+    t.messages.clear();
+    ASSERT_TRUE(
+        rows.setData(rows.index(0, rows.fieldIndex(storedName(t.db(), c.typed))), QStringLiteral("mia")));
+    const QVariant after = c.other.isValid() ? c.other : c.stored;
+    if (c.other.isValid()) {
+      QSqlQuery other(t.secondConnection());
+      other.prepare(QStringLiteral("update %1 set %2 = ?").arg(table, c.field));
+      other.addBindValue(c.other);
+      ASSERT_TRUE(other.exec()) << other.lastError().text().toStdString();
+    }
+
+    EXPECT_EQ(rowEdits.postEdits(), c.saved);
+    EXPECT_EQ(t.messages.texts(), c.saved ? QStringList() : QStringList{kChanged});
+    const QString read = QStringLiteral("select %1 from %2").arg(c.typed, table);
+    EXPECT_EQ(t.value(read).toString(), c.saved ? "mia" : "prima");
+    QSqlQuery exact(t.secondConnection());
+    ASSERT_TRUE(exact.exec(QStringLiteral("select %1 from %2").arg(c.field, table)) && exact.next());
+    EXPECT_EQ(exact.value(0), after) << "the other desk's value is not written over";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, GridChangedRow, archiveKinds(), archiveKindName);

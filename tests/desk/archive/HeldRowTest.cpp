@@ -122,7 +122,7 @@ TEST(HeldRowOnServer, AHeldRowIsMetAtOnceOrWithinTheShortWait) {
     ASSERT_TRUE(transaction.begin());
     QElapsedTimer took;
     took.start();
-    EXPECT_EQ(row.hold(), Found::Held);
+    EXPECT_EQ(row.hold(), Found::HeldByAnother);
     EXPECT_LT(took.elapsed(), 2000) << "never waits for the other desk";
     transaction.rollback();
   }
@@ -186,7 +186,7 @@ TEST(HeldRowOnServer, OurOwnLingeringHoldIsEndedAndAnotherDesksIsNot) {
   ASSERT_EQ(sessions(), 1) << "the old session lingers";
 
   ASSERT_TRUE(transaction.begin()) << transaction.error().text().toStdString();
-  ASSERT_EQ(row.hold(), Found::Held);
+  ASSERT_EQ(row.hold(), Found::HeldByAnother);
   EXPECT_EQ(row.holdAgainEndingOurOwn(transaction), Found::AsRead) << row.error().text().toStdString();
   EXPECT_EQ(sessions(), 0);
   transaction.rollback();
@@ -196,8 +196,8 @@ TEST(HeldRowOnServer, OurOwnLingeringHoldIsEndedAndAnotherDesksIsNot) {
   ASSERT_TRUE(other.exec("BEGIN"));
   ASSERT_TRUE(other.exec("select ID_ORVEL from ORVEL where ID_ORVEL = 1 for update"));
   ASSERT_TRUE(transaction.begin());
-  ASSERT_EQ(row.hold(), Found::Held);
-  EXPECT_EQ(row.holdAgainEndingOurOwn(transaction), Found::Held);
+  ASSERT_EQ(row.hold(), Found::HeldByAnother);
+  EXPECT_EQ(row.holdAgainEndingOurOwn(transaction), Found::HeldByAnother);
   EXPECT_FALSE(transaction.active());
   EXPECT_TRUE(other.exec("COMMIT")) << "the other desk's session goes on";
 }
