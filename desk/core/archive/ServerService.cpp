@@ -56,9 +56,9 @@ ServiceReading readService(const QString& name) {
     }
     PQconninfoFree(options);
   }
-  // libpq takes its defaults together with the service: without its default port, it read
-  // neither.
-  reading.read = reading.sets(QStringLiteral("port"));
+  // libpq takes its defaults (a port, an SSL mode, ...) together with the service: with no
+  // value at all, it read neither.
+  reading.read = !reading.values.isEmpty();
   if (!reading.read) reading.libpqText = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
   PQfinish(conn);
   return reading;
