@@ -1,24 +1,31 @@
 // Install-time tool: makes the empty archive with its municipality register.
-//   PelorinMakeArchive <archive file> <municipality list (csv)>
-//   PelorinMakeArchive --servizio <service> <municipality list (csv)>
-// A file is written under a temporary name and renamed at the end; on a server everything
-// is made in one transaction. Either way a failure leaves nothing behind, and the rows of an
+//   PelorinMakeArchive <archive file> [<municipality list (csv)>]
+//   PelorinMakeArchive --servizio <service> [<municipality list (csv)>]
+// Without a list it takes the one installed with the program (comuni/ beside it). A file
+// is written under a temporary name and renamed at the end; on a server everything is made
+// in one transaction. Either way a failure leaves nothing behind, and the rows of an
 // existing archive are never touched: a server archive made by an earlier version only gets
 // the indexes and the restore mark's table it lacks. The server is reached through a libpq
 // service: no password passes through here (libpq's password file, or the server's own
 // authentication).
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
 #include "desk/core/archive/ServerSettings.h"
@@ -28,8 +35,28 @@
 namespace {
 
 const char kUsage[] =
-    "uso: PelorinMakeArchive <archivio> <elenco comuni csv>\n"
-    "     PelorinMakeArchive --servizio <servizio> <elenco comuni csv>\n";
+    "uso: PelorinMakeArchive <archivio> [<elenco comuni csv>]\n"
+    "     PelorinMakeArchive --servizio <servizio> [<elenco comuni csv>]\n"
+    "     PelorinMakeArchive --help\n";
+
+const char kHelp[] =
+    "PelorinMakeArchive crea l'archivio dei dati di PELORIN, vuoto, con l'elenco dei comuni.\n"
+    "\n"
+    "  PelorinMakeArchive --servizio <servizio> [<elenco comuni csv>]\n"
+    "      crea l'archivio sul server PostgreSQL indicato dal servizio di libpq <servizio>\n"
+    "      (file dei servizi: quello indicato da PGSERVICEFILE, altrimenti ~/.pg_service.conf,\n"
+    "      poi quello del sistema). Il database del servizio deve essere vuoto e del ruolo del\n"
+    "      servizio; la password, se il server la chiede, sta nel file delle password di libpq\n"
+    "      (~/.pgpass, leggibile solo dal suo proprietario). Su un database che contiene già\n"
+    "      l'archivio aggiunge solo quello che manca (indici, tabella RIPRISTINO) e non tocca i dati:\n"
+    "      eseguirlo di nuovo dopo un aggiornamento, quando nessuna postazione scrive nell'archivio.\n"
+    "\n"
+    "  PelorinMakeArchive <archivio> [<elenco comuni csv>]\n"
+    "      crea il file dell'archivio <archivio>, se non esiste già.\n"
+    "\n"
+    "Senza elenco dei comuni usa quello installato con il programma (comuni/comuni_istat.csv\n"
+    "nella cartella del programma). Uscita 0 se riuscito, 1 se non riuscito (la causa e il\n"
+    "passo da fare sono scritti), 2 se il comando non è scritto bene.\n";
 
 // The texts are the desk's, whose lines a carriage return separates: here each is a line.
 int failed(const QString& text) {
@@ -83,19 +110,91 @@ QString detailOf(const QSqlError& error) {
          (code.isEmpty() ? QString() : QStringLiteral(" (codice %1)").arg(code));
 }
 
-// Why the connection failed, with libpq's own text below (it never holds a password).
-QString notConnected(const QString& service, const QSqlError& error) {
-  if (!pelorin::serviceDefined(service))
-    return QStringLiteral(
-               "Il servizio %1 non è definito in nessun file dei servizi (%2). Aggiungere il "
-               "servizio al file dei servizi o indicare il nome giusto.%3")
-        .arg(quoted(service), pelorin::serviceFiles().join(QStringLiteral(", ")), detailOf(error));
-  return QStringLiteral(
-             "Impossibile collegarsi al server dell'archivio (servizio %1). Controllare il "
-             "servizio, la rete e che il server sia acceso, o rivolgersi a chi gestisce il server "
-             "dell'archivio.%2")
-      .arg(quoted(service), detailOf(error));
+// A connection through the service that failed: the cause as the desk tells it (the server's
+// user is the administrator's role), the administrator's one step, libpq's words last.
+QString notConnected(const QString& service, const pelorin::ServerFault& fault, const QSqlError& first) {
+  using Kind = pelorin::ServerFault::Kind;
+  const QString detail =
+      detailOf(fault.serverText.isEmpty()
+                   ? first
+                   : QSqlError(QString(), fault.serverText, QSqlError::ConnectionError, fault.sqlState));
+  const QString again = QStringLiteral(", poi eseguire di nuovo il comando.");
+  const QString passwordFile =
+      fault.passwordFile.isEmpty() ? QStringLiteral("~/.pgpass") : fault.passwordFile;
+  QString step;
+  switch (fault.kind) {
+    case Kind::BadName:
+    case Kind::ServiceUnknown:
+      return QStringLiteral(
+                 "Il servizio %1 non è definito in nessun file dei servizi (%2). Aggiungere il "
+                 "servizio al file dei servizi o indicare il nome giusto.%3")
+          .arg(quoted(service), pelorin::serviceFiles().join(QStringLiteral(", ")), detail);
+    case Kind::Unreachable:
+      step = QStringLiteral("Controllare la rete e che il server sia in funzione") + again;
+      break;
+    case Kind::NotAccepting: step = QStringLiteral("Eseguire di nuovo il comando tra qualche minuto."); break;
+    case Kind::Busy: step = QStringLiteral("Eseguire di nuovo il comando più tardi."); break;
+    case Kind::PasswordMissing:
+      step = QStringLiteral(
+                 "Registrare la password del ruolo nel file delle password (%1, leggibile solo dal suo "
+                 "proprietario)")
+                 .arg(passwordFile) +
+             again;
+      break;
+    case Kind::PasswordFileOpen:
+      step = QStringLiteral("Renderlo leggibile solo dal suo proprietario (chmod 600 %1)").arg(passwordFile) +
+             again;
+      break;
+    case Kind::PasswordRefused:
+      step =
+          QStringLiteral("Correggere la password del ruolo nel file delle password (%1)").arg(passwordFile) +
+          again;
+      break;
+    case Kind::AccessRefused:
+      step = QStringLiteral(
+                 "Verificare il ruolo scritto nel servizio e che il server lo ammetta da questo computer "
+                 "(pg_hba.conf)") +
+             again;
+      break;
+    case Kind::DatabaseMissing:
+      step =
+          QStringLiteral(
+              "Creare il database vuoto del ruolo come dice il primo passo dell'installazione (createdb -O "
+              "%1 -E UTF8 -T template0 %2), o correggere il nome nel servizio")
+              .arg(fault.user, fault.place.database) +
+          again;
+      break;
+    case Kind::Other:
+      step = QStringLiteral(
+          "Eseguire di nuovo il comando; se il problema si ripete, rivolgersi a chi gestisce il server "
+          "dell'archivio.");
+      break;
+  }
+  return fault.cause(pelorin::ServerFault::Reader::Administrator) + u'\n' + step + detail;
 }
+
+// libpq writes some warnings (a password file others may read) straight to the standard
+// error, in its own words: while it connects they are set aside, the tool tells the cause.
+class LibpqWordsAside {
+ public:
+  LibpqWordsAside() : saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) ::close(nowhere);
+  }
+  ~LibpqWordsAside() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  LibpqWordsAside(const LibpqWordsAside&) = delete;
+  LibpqWordsAside& operator=(const LibpqWordsAside&) = delete;
+
+ private:
+  int saved_;
+};
 
 // What the administrator does about a cause the server gave, on the tool's own terms;
 // `privileges` where the role may not do what the tool does.
@@ -123,9 +222,14 @@ QString stepFor(const QSqlError& error, const QString& privileges) {
 QString serverFailure(const QSqlDatabase& db, const QString& what, const QSqlError& error,
                       const QString& privileges, const QString& more = {}) {
   const QSqlError coded = pelorin::withLostConnectionCode(db, error);
-  return what + QStringLiteral(": ") +
-         pelorin::asSentences(pelorin::archiveErrorText(coded, pelorin::ArchiveAdvice::Left)) + u'\n' +
-         stepFor(coded, privileges) + (more.isEmpty() ? QString() : u'\n' + more) + detailOf(error);
+  // The server's user is the administrator's role.
+  const QString cause = coded.nativeErrorCode() == QLatin1String("42501")
+                            ? QStringLiteral(
+                                  "il server dell'archivio non permette questa operazione al ruolo "
+                                  "con cui il comando si collega")
+                            : pelorin::archiveErrorText(coded, pelorin::ArchiveAdvice::Left);
+  return what + QStringLiteral(": ") + pelorin::asSentences(cause) + u'\n' + stepFor(coded, privileges) +
+         (more.isEmpty() ? QString() : u'\n' + more) + detailOf(error);
 }
 
 QString namesOf(const QStringList& tables) { return tables.join(QStringLiteral(", ")); }
@@ -145,6 +249,52 @@ int refuseFound(const QString& service, const pelorin::ServerTables& found) {
 }
 
 const QString kNothingWritten = QStringLiteral("Nel database non è stato scritto nulla.");
+
+// Where the session's search_path comes from, as pg_settings names its source.
+QString searchPathFrom(const QString& source) {
+  if (source == QLatin1String("client")) return QStringLiteral("dalle opzioni del servizio");
+  if (source == QLatin1String("user") || source == QLatin1String("database user"))
+    return QStringLiteral("dalle impostazioni del ruolo");
+  if (source == QLatin1String("database")) return QStringLiteral("dalle impostazioni del database");
+  return QStringLiteral("quello del server");
+}
+
+// The search_path's schema that keeps the archive out: which, why, and the statement that
+// mends it.
+QString schemaRefused(const QString& service, const pelorin::SchemaFault& f) {
+  using Kind = pelorin::SchemaFault::Kind;
+  const QString schema =
+      QStringLiteral("lo schema \"%1\" del search_path (%2)").arg(f.schema, searchPathFrom(f.setBy));
+  const QString role = QStringLiteral("Il ruolo \"%1\"").arg(f.role);
+  QString cause;
+  QString step;
+  switch (f.kind) {
+    case Kind::Missing:
+      cause = u'L' + schema.mid(1) + QStringLiteral(" non esiste");
+      step = QStringLiteral(
+                 "Creare lo schema, del ruolo, poi eseguire di nuovo il comando: CREATE SCHEMA %1 "
+                 "AUTHORIZATION %2")
+                 .arg(f.schemaSql, f.roleSql);
+      break;
+    case Kind::NotUsable:
+      cause = role + QStringLiteral(" non può usare ") + schema;
+      step = QStringLiteral(
+                 "Dare al ruolo il permesso di usare lo schema e di crearvi tabelle, poi eseguire di "
+                 "nuovo il comando: GRANT USAGE, CREATE ON SCHEMA %1 TO %2")
+                 .arg(f.schemaSql, f.roleSql);
+      break;
+    case Kind::NotWritable:
+    case Kind::None:
+      cause = role + QStringLiteral(" non può creare tabelle nello") + schema.mid(2);
+      step = QStringLiteral(
+                 "Dare al ruolo il permesso di crearvi tabelle, poi eseguire di nuovo il comando: GRANT "
+                 "CREATE ON SCHEMA %1 TO %2")
+                 .arg(f.schemaSql, f.roleSql);
+      break;
+  }
+  return QStringLiteral("%1 nel database del servizio %2: l'archivio non viene creato.\n%3\n%4")
+      .arg(cause, quoted(service), step, kNothingWritten);
+}
 
 // `unknown`: the server's answer to the commit was lost and the server could not be
 // asked whether it made the archive (a lost answer it could be asked about is done or not).
@@ -184,6 +334,21 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& service, 
   return made;
 }
 
+// "È stata aggiunta la tabella ripristino", "Sono stati aggiunti la tabella ripristino e
+// l'indice idx_uiu_reference": the server's own names (lower case: it folds the script's).
+QString addedSentence(bool markMade, const QStringList& indexes) {
+  QStringList added;
+  if (markMade) added << QStringLiteral("la tabella ") + pelorin::restoreMarkTableName().toLower();
+  if (indexes.size() == 1) added << QStringLiteral("l'indice ") + indexes.first().toLower();
+  if (indexes.size() > 1)
+    added << QStringLiteral("gli indici ") + indexes.join(QStringLiteral(", ")).toLower();
+  const bool one = added.size() == 1 && indexes.size() <= 1;
+  const bool feminine = markMade && indexes.isEmpty();
+  return (one ? (feminine ? QStringLiteral("È stata aggiunta ") : QStringLiteral("È stato aggiunto "))
+              : QStringLiteral("Sono stati aggiunti ")) +
+         added.join(QStringLiteral(" e "));
+}
+
 // What an existing archive of an earlier version lacks (the restore mark's table, this
 // version's indexes), in one transaction.
 int updateArchive(const QSqlDatabase& db, const QString& service) {
@@ -205,17 +370,13 @@ int updateArchive(const QSqlDatabase& db, const QString& service) {
     return refused(error);
   if (const QSqlError error = pelorin::updateServerIndexes(db, &made); error.isValid()) return refused(error);
   if (updating.commit() != pelorin::ArchiveWrite::Done) return refused(updating.error());
-  QStringList added;
-  if (markMade) added << QStringLiteral("la tabella %1").arg(pelorin::restoreMarkTableName());
-  if (!made.isEmpty()) added << QStringLiteral("gli indici ") + made.join(QStringLiteral(", "));
-  if (added.isEmpty())
+  if (!markMade && made.isEmpty()) {
     std::fprintf(stderr, "Il database del servizio %s contiene già l'archivio: non viene toccato.\n",
                  qPrintable(quoted(service)));
-  else
-    std::printf(
-        "Il database del servizio %s contiene già l'archivio: %s %s, i dati non sono stati toccati.\n",
-        qPrintable(quoted(service)), markMade && made.isEmpty() ? "aggiunta" : "aggiunti",
-        qPrintable(added.join(QStringLiteral(" e "))));
+    return 0;
+  }
+  std::printf("Il database del servizio %s contiene già l'archivio. %s; i dati non sono stati toccati.\n",
+              qPrintable(quoted(service)), qPrintable(addedSentence(markMade, made)));
   return 0;
 }
 
@@ -228,6 +389,12 @@ int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& 
                        "database.")));
   if (found.wholeArchive()) return updateArchive(db, service);
   if (!found.empty()) return refuseFound(service, found);
+  pelorin::SchemaFault schema;
+  if (const QSqlError error = pelorin::findSchemaFault(db, &schema); error.isValid())
+    return failed(serverFailure(
+        db, QStringLiteral("Impossibile leggere il database del servizio %1").arg(quoted(service)), error,
+        QStringLiteral("Eseguire di nuovo il comando con un ruolo che possa leggere il database.")));
+  if (schema.kind != pelorin::SchemaFault::Kind::None) return failed(schemaRefused(service, schema));
   int rows = 0;
   bool unknown = false;
   if (const pelorin::Outcome made = createOnServer(db, service, list, &rows, &unknown); !made)
@@ -255,18 +422,46 @@ int makeOnService(const QString& service, const QString& list) {
   int rc = 0;
   {
     QSqlDatabase db = pelorin::addServiceConnection(service, connection);
-    if (!db.isValid())
+    if (!db.isValid()) {
       rc =
           failed(QStringLiteral("Il driver PostgreSQL di Qt non è installato: installare il pacchetto "
                                 "libqt6sql6-psql e riprovare."));
-    else if (const QSqlError refused = pelorin::openServerConnection(db); refused.isValid())
-      rc = failed(notConnected(service, refused));
-    else
-      rc = makeOnServer(db, service, list);
+    } else {
+      QSqlError refused;
+      pelorin::ServerFault fault;
+      {
+        const LibpqWordsAside aside;
+        // One wait for a connection in all: the try that finds out why takes what is left.
+        QElapsedTimer trying;
+        trying.start();
+        refused = pelorin::openServerConnection(db);
+        if (refused.isValid()) fault = pelorin::diagnoseServerConnection(service, trying.elapsed());
+      }
+      if (refused.isValid() ? fault.passwordInService : pelorin::servicePasswordUsed(db))
+        std::fprintf(stderr, "%s\n", qPrintable(pelorin::servicePasswordWarning(service)));
+      rc =
+          refused.isValid() ? failed(notConnected(service, fault, refused)) : makeOnServer(db, service, list);
+    }
     db.close();
   }
   QSqlDatabase::removeDatabase(connection);
   return rc;
+}
+
+// The list installed with the program, beside the tool.
+QString installedList() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comuni/comuni_istat.csv"));
+}
+
+// The list named, else the installed one; empty (told) when neither is there.
+QString listOf(const QStringList& args, qsizetype at) {
+  if (args.size() > at) return args[at];
+  const QString installed = installedList();
+  if (QFileInfo::exists(installed)) return installed;
+  failed(QStringLiteral("L'elenco dei comuni installato con il programma non c'è (%1): indicare l'elenco "
+                        "sul comando, o installare di nuovo il programma.")
+             .arg(QDir::toNativeSeparators(installed)));
+  return {};
 }
 
 }  // namespace
@@ -275,8 +470,17 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   qtDefault = qInstallMessageHandler(quietQt);
   const QStringList args = app.arguments();
-  if (args.size() == 4 && args[1] == QStringLiteral("--servizio")) return makeOnService(args[2], args[3]);
-  if (args.size() == 3 && !args[1].startsWith(u'-')) return makeFile(args[1], args[2]);
-  std::fprintf(stderr, "%s", kUsage);
-  return 2;
+  if (args.size() == 2 && (args[1] == QStringLiteral("--help") || args[1] == QStringLiteral("-h"))) {
+    std::printf("%s", kHelp);
+    return 0;
+  }
+  const bool onService = args.size() >= 3 && args.size() <= 4 && args[1] == QStringLiteral("--servizio");
+  const bool onFile = args.size() >= 2 && args.size() <= 3 && !args[1].startsWith(u'-');
+  if (!onService && !onFile) {
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+  const QString list = listOf(args, onService ? 3 : 2);
+  if (list.isEmpty()) return 1;
+  return onService ? makeOnService(args[2], list) : makeFile(args[1], list);
 }

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -105,17 +106,23 @@ Outcome Archive::openServer() {
         "Manca il componente del programma che collega l'archivio sul server.\rReinstallare il "
         "programma; se il problema si ripete, chiamare l'assistenza."));
   }
+  // One wait for a connection in all: the second try, which finds out why the first failed,
+  // takes only what the first left.
+  QElapsedTimer trying;
+  trying.start();
   if (!db_.isValid() || openServerConnection(db_).isValid()) {
-    const ServerFault fault = diagnoseServerConnection(service_);
+    const ServerFault fault = diagnoseServerConnection(service_, trying.elapsed());
     if (ConnectionState* state = connectionState(db_)) state->setPlace(fault.place);
     logArchiveError(
         QSqlError(QString(), fault.serverText, QSqlError::ConnectionError, fault.sqlState),
         QStringLiteral("Collegamento con il server dell'archivio non riuscito (%1)").arg(fault.place.text()));
+    if (fault.passwordInService) logArchiveError({}, servicePasswordWarning(service_));
     return Outcome::failure(fault.text());
   }
   keepCodesInTexts(db_);
   ConnectionState* state = connectionState(db_);
   state->setPlace(serverPlaceOf(db_, service_));
+  if (servicePasswordUsed(db_)) logArchiveError({}, servicePasswordWarning(service_));
   Outcome ready = checkServerTables();
   if (ready) ready = holdServer();
   if (!ready) {
@@ -172,8 +179,11 @@ Outcome Archive::checkServerTables() {
     return Outcome::failure(
         QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
             .arg(place().text(), asSentences(archiveFailureCause(error))));
-  const QString problem = serverTablesProblem(found, place());
+  QString problem = serverTablesProblem(found, place());
   if (problem.isEmpty()) return checkServerPrivileges();
+  // Nothing found where the archive is looked for: a schema missing or closed says why.
+  if (SchemaFault schema; found.empty() && !findSchemaFault(db_, &schema).isValid())
+    if (const QString missing = serverSchemaProblem(schema, place()); !missing.isEmpty()) problem = missing;
   logArchiveError({}, QStringLiteral("Tabelle trovate sul server dell'archivio (%1): %2; mancanti: %3")
                           .arg(place().text(), QStringList(found.archive + found.others).join(u' '),
                                found.missing.join(u' ')));

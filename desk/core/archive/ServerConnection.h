@@ -14,40 +14,61 @@
 
 namespace pelorin {
 
+struct SchemaFault;
 struct ServerTables;
 
 // Why a connection through a service did not open.
 struct ServerFault {
   enum class Kind {
-    BadName,          // the name cannot be a service's
-    ServiceUnknown,   // no service file defines it
-    Unreachable,      // no answer from the server (network, server down, wrong host)
-    NotAccepting,     // the server is starting, stopping or recovering
-    Busy,             // too many connections
-    PasswordMissing,  // a password is asked and libpq has none
-    PasswordRefused,  // the password was refused
-    AccessRefused,    // the user is not admitted (unknown, or not from here)
-    DatabaseMissing,  // no such database on the server
+    BadName,           // the name cannot be a service's
+    ServiceUnknown,    // no service file defines it
+    Unreachable,       // no answer from the server (network, server down, wrong host)
+    NotAccepting,      // the server is starting, stopping or recovering
+    Busy,              // too many connections
+    PasswordMissing,   // a password is asked and libpq has none
+    PasswordFileOpen,  // a password is asked, and libpq skipped its password file: others may read it
+    PasswordRefused,   // the password was refused
+    AccessRefused,     // the user is not admitted (unknown, or not from here)
+    DatabaseMissing,   // no such database on the server
     Other,
   };
   Kind kind = Kind::Other;
   ServerPlace place;
   QString user;
-  QString sqlState;    // the server's code, when it answered with one
-  QString serverText;  // libpq's text, for the log
+  QString passwordFile;            // libpq's password file for this connection
+  QString sqlState;                // the server's code, when it answered with one
+  QString serverText;              // libpq's text, for the log
+  bool passwordInService = false;  // the service file holds a password (servicePasswordWarning)
 
-  // The clerk's text: what happened, on which service and host, what to do.
+  // Who reads it: the clerk, or the office's administrator running the install tool, who
+  // calls the server's user a role.
+  enum class Reader { Clerk, Administrator };
+  // What happened, on which service and host, in one sentence or two.
+  QString cause(Reader reader = Reader::Clerk) const;
+  // The clerk's text: the cause, then what to do.
   QString text() const;
 };
 
 // Where the open connection `db` is, from libpq's own answer.
 ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
 
-// Tries the service once more, as Qt's driver did, and tells why it fails.
-ServerFault diagnoseServerConnection(const QString& service);
+// Tries the service once more, as Qt's driver did, and tells why it fails, within what is
+// left of the one wait for a connection (its connect_timeout) after the `waitedMs` the
+// first try took: a server that never answered the first is not waited for twice.
+ServerFault diagnoseServerConnection(const QString& service, qint64 waitedMs = 0);
+
+// Whether the open connection `db` took a password from its service file (the program
+// passes none, and PGPASSWORD is not set): a password others may read there.
+bool servicePasswordUsed(const QSqlDatabase& db);
+// The warning about it, for the log and the administrator.
+QString servicePasswordWarning(const QString& service);
 
 // The clerk's text for a server database whose tables are not the archive's: what was
 // found, on which service, what to do. Empty when they are the archive's.
 QString serverTablesProblem(const ServerTables& found, const ServerPlace& place);
+
+// The clerk's text for a search_path whose schema is missing, or closed to the role, where
+// the archive is looked for; empty for any other fault (the desk makes no tables).
+QString serverSchemaProblem(const SchemaFault& fault, const ServerPlace& place);
 
 }  // namespace pelorin

@@ -31,6 +31,88 @@ QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found) {
   return QSqlError();
 }
 
+namespace {
+
+// The schemas a search_path names, in its order, as the server reads them: a name in double
+// quotes as written, any other in lower case ("$user" stays as it is).
+QStringList searchPathNames(const QString& path) {
+  QStringList names;
+  QString name;
+  bool quoted = false;
+  bool wasQuoted = false;
+  const auto end = [&] {
+    const QString plain = wasQuoted ? name : name.toLower();
+    if (!plain.isEmpty()) names << plain;
+    name.clear();
+    wasQuoted = false;
+  };
+  for (qsizetype i = 0; i < path.size(); ++i) {
+    const QChar c = path[i];
+    if (quoted && c == u'"' && i + 1 < path.size() && path[i + 1] == u'"') {
+      name += c;
+      ++i;
+    } else if (c == u'"') {
+      quoted = !quoted;
+      wasQuoted = true;
+    } else if (!quoted && c == u',') {
+      end();
+    } else if (quoted || !c.isSpace()) {
+      name += c;
+    }
+  }
+  end();
+  return names;
+}
+
+}  // namespace
+
+QSqlError findSchemaFault(const QSqlDatabase& db, SchemaFault* fault) {
+  *fault = SchemaFault();
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral(
+          "SELECT current_schema(), current_user, current_setting('search_path'), quote_ident(current_user), "
+          "(SELECT source FROM pg_catalog.pg_settings WHERE name = 'search_path'), "
+          "current_schema() IS NULL OR has_schema_privilege(current_schema(), 'CREATE')")) ||
+      !q.next())
+    return q.lastError();
+  const QString chosen = q.value(0).toString();
+  fault->role = q.value(1).toString();
+  const QString path = q.value(2).toString();
+  fault->roleSql = q.value(3).toString();
+  fault->setBy = q.value(4).toString();
+  const bool writable = q.value(5).toBool();
+  q.finish();
+  if (!chosen.isEmpty()) {
+    if (writable) return QSqlError();
+    fault->kind = SchemaFault::Kind::NotWritable;
+    fault->schema = chosen;
+  } else {
+    // The first schema named: the one the office meant. "$user" is the role's schema, passed
+    // over by the server where there is none.
+    for (const QString& name : searchPathNames(path)) {
+      const bool user = name == QLatin1String("$user");
+      if (!q.prepare(
+              QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?)")))
+        return q.lastError();
+      q.addBindValue(user ? fault->role : name);
+      if (!q.exec() || !q.next()) return q.lastError();
+      const bool exists = q.value(0).toBool();
+      q.finish();
+      if (user && !exists) continue;
+      fault->schema = user ? fault->role : name;
+      fault->kind = exists ? SchemaFault::Kind::NotUsable : SchemaFault::Kind::Missing;
+      break;
+    }
+    if (fault->schema.isEmpty()) return QSqlError();
+  }
+  if (!q.prepare(QStringLiteral("SELECT quote_ident(?)"))) return q.lastError();
+  q.addBindValue(fault->schema);
+  if (!q.exec() || !q.next()) return q.lastError();
+  fault->schemaSql = q.value(0).toString();
+  return QSqlError();
+}
+
 QSqlError findUnchangeableTables(const QSqlDatabase& db, QStringList* tables, QString* role) {
   tables->clear();
   QSqlQuery q(db);

@@ -30,6 +30,29 @@ struct ServerTables {
 // Reads what the database holds; the server's error, none when done.
 QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found);
 
+// The schema where the archive's tables are made, as the server chooses it: the first of the
+// session's search_path (the service's options, the role's or the database's settings, the
+// server's own) that exists and the role may use. What keeps the archive out of it.
+struct SchemaFault {
+  enum class Kind {
+    None,
+    Missing,      // none of the search_path's schemas exists: the first it names does not
+    NotUsable,    // the first it names exists, but the role may not use it (no USAGE)
+    NotWritable,  // the role may use the schema chosen, but not make tables in it (no CREATE)
+  };
+  Kind kind = Kind::None;
+  QString schema;     // the schema at fault, as the server names it
+  QString role;       // the connection's role
+  QString setBy;      // where the search_path comes from (pg_settings.source: "client" for
+                      // the connection's options, "user", "database", "default", ...)
+  QString schemaSql;  // the schema and the role as SQL writes them (quote_ident), for a step
+  QString roleSql;
+};
+
+// Reads what keeps the archive out of the search_path's schema; the server's error, none
+// when done.
+QSqlError findSchemaFault(const QSqlDatabase& db, SchemaFault* fault);
+
 // The archive's tables (as findServerTables names them) that the connection's role may
 // read but not change (no INSERT, UPDATE or DELETE granted), in `tables`, and the role in
 // `role`; the server's error, none when done.

@@ -1,5 +1,7 @@
 #include "desk/core/archive/ServerService.h"
 
+#include <libpq-fe.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,34 +18,12 @@ bool isServiceName(const QString& name) {
 
 namespace {
 
-// libpq's home: the account's, whatever HOME says (some versions read HOME first).
-QStringList userServiceFiles() {
-  QStringList files;
+// The home folder as this libpq (15 and later) finds it: HOME, else the account's.
+QString homeFolder() {
+  if (const QString home = qEnvironmentVariable("HOME"); !home.isEmpty()) return home;
   if (const passwd* account = getpwuid(geteuid()); account && account->pw_dir)
-    files << QDir(QFile::decodeName(account->pw_dir)).filePath(QStringLiteral(".pg_service.conf"));
-  const QString home = QDir(QDir::homePath()).filePath(QStringLiteral(".pg_service.conf"));
-  if (!files.contains(home)) files << home;
-  return files;
-}
-
-// The keys of the service's sections in the file; false when the file defines no such
-// service (or cannot be read).
-bool fileDefines(const QString& path, const QString& service, QStringList* keys = nullptr) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-  const QByteArray header = '[' + service.toUtf8() + ']';
-  bool defined = false;
-  bool inside = false;
-  while (!f.atEnd()) {
-    const QByteArray line = f.readLine().trimmed();
-    if (line.startsWith('[')) {
-      inside = line == header;
-      defined = defined || inside;
-    } else if (inside && keys && line.contains('=') && !line.startsWith('#')) {
-      *keys << QString::fromUtf8(line.left(line.indexOf('=')).trimmed());
-    }
-  }
-  return defined;
+    return QFile::decodeName(account->pw_dir);
+  return {};
 }
 
 }  // namespace
@@ -52,24 +32,36 @@ QStringList serviceFiles() {
   QStringList files;
   if (const QString named = qEnvironmentVariable("PGSERVICEFILE"); !named.isEmpty())
     files << named;
-  else
-    files << userServiceFiles();
+  else if (const QString home = homeFolder(); !home.isEmpty())
+    files << QDir(home).filePath(QStringLiteral(".pg_service.conf"));
   const QString sysconf = qEnvironmentVariable("PGSYSCONFDIR", QStringLiteral(PELORIN_PG_SYSCONFDIR));
   files << QDir(sysconf).filePath(QStringLiteral("pg_service.conf"));
   return files;
 }
 
-bool serviceDefined(const QString& name) {
-  for (const QString& file : serviceFiles())
-    if (fileDefines(file, name)) return true;
-  return false;
-}
-
-QStringList serviceKeys(const QString& name) {
-  QStringList keys;
-  for (const QString& file : serviceFiles())
-    if (fileDefines(file, name, &keys)) return keys;
-  return {};
+ServiceReading readService(const QString& name) {
+  ServiceReading reading;
+  const QByteArray service = name.toUtf8();
+  // "-" is no network address: libpq stops when it would look the address up, every option
+  // read. The password given keeps it off the password file, whose faults it prints.
+  const char* keys[] = {"service", "hostaddr", "password", nullptr};
+  const char* values[] = {service.constData(), "-", "-", nullptr};
+  PGconn* conn = PQconnectStartParams(keys, values, 0);
+  if (!conn) return reading;
+  if (PQconninfoOption* options = PQconninfo(conn)) {
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+      const QLatin1String key(o->keyword);
+      if (o->val && *o->val && key != QLatin1String("hostaddr") && key != QLatin1String("password"))
+        reading.values.insert(key, QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(options);
+  }
+  // libpq takes its defaults (a port, an SSL mode, ...) together with the service: with no
+  // value at all, it read neither.
+  reading.read = !reading.values.isEmpty();
+  if (!reading.read) reading.libpqText = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+  PQfinish(conn);
+  return reading;
 }
 
 }  // namespace pelorin

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QSysInfo>
 
 #include "desk/core/archive/ArchiveWaits.h"
 #include "desk/core/archive/ServerService.h"
@@ -13,21 +15,27 @@ namespace pelorin {
 
 namespace {
 
-// The bounds of the network waits, by libpq's keys; connect_timeout also has an
-// environment variable of libpq's own, which an office may set instead.
+// The bounds of the network waits, by libpq's keys. What libpq reads for the service
+// (ServerService.h) holds the office's: its service's keys, and PGCONNECT_TIMEOUT, libpq's
+// own variable for connect_timeout.
 struct Bound {
   const char* key;
   qint64 value;
-  const char* environment;
 };
 
 const Bound kBounds[] = {
-    {"connect_timeout", kServerConnectWait.count(), "PGCONNECT_TIMEOUT"},
-    {"tcp_user_timeout", kServerAnswerWait.count(), nullptr},
-    {"keepalives_idle", kIdleProbeAfter.count(), nullptr},
-    {"keepalives_interval", kIdleProbeEvery.count(), nullptr},
-    {"keepalives_count", kIdleProbes, nullptr},
+    {"connect_timeout", kServerConnectWait.count()},
+    {"tcp_user_timeout", kServerAnswerWait.count()},
+    {"keepalives_idle", kIdleProbeAfter.count()},
+    {"keepalives_interval", kIdleProbeEvery.count()},
+    {"keepalives_count", kIdleProbes},
 };
+
+// A value of a connection option, quoted as libpq reads it.
+QString optionValue(QString value) {
+  value.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+  return u'\'' + value + u'\'';
+}
 
 // The session's settings: the wait for a row another desk holds, and the server's own probes
 // of this desk, so that it ends the session of a desk gone silent (and lets go of what it
@@ -76,14 +84,20 @@ QSqlError applyServerSettings(const QSqlDatabase& db) {
 
 }  // namespace
 
+QString sessionName() {
+  QString program = QCoreApplication::applicationName();
+  if (program.isEmpty()) program = QStringLiteral("PELORIN");
+  return program + u' ' + QSysInfo::machineHostName();
+}
+
 QString serviceConnectOptions(const QString& service) {
-  const QStringList set = serviceKeys(service);
+  const ServiceReading reading = readService(service);
   QStringList options{QStringLiteral("service=") + service};
-  for (const Bound& b : kBounds) {
-    if (set.contains(QLatin1String(b.key)) || (b.environment && qEnvironmentVariableIsSet(b.environment)))
-      continue;
-    options << QStringLiteral("%1=%2").arg(QLatin1String(b.key)).arg(b.value);
-  }
+  for (const Bound& b : kBounds)
+    if (!reading.sets(QLatin1String(b.key)))
+      options << QStringLiteral("%1=%2").arg(QLatin1String(b.key)).arg(b.value);
+  // libpq's own fallback: taken only where neither the service nor PGAPPNAME names the session.
+  options << QStringLiteral("fallback_application_name=") + optionValue(sessionName());
   return options.join(u' ');
 }
 

@@ -2,8 +2,11 @@
 // What the program adds to every connection to a server archive (the desk's, its side
 // connections, the install tool's), beside what the office's service sets:
 // - the bounds of its waits on the network (ArchiveWaits.h), as options of the connection,
-//   only for the keys the service leaves unset: libpq lets a key written in the connection
-//   wins over the service's, so nothing the service sets is written there;
+//   only for the keys the service leaves unset as libpq reads it (ServerService.h): a key
+//   written in the connection wins over the service's, so nothing the service sets is
+//   written there;
+// - the session's name on the server, the program and the computer (sessionName), as
+//   libpq's fallback: the name the service or PGAPPNAME gives stays;
 // - its settings of the server's session (the wait for a row another desk holds, the
 //   server's probes of a desk gone silent), set once connected, at every connect and
 //   reconnect, unless the office set them itself (the service's options, the role's or the
@@ -17,8 +20,13 @@
 
 namespace pelorin {
 
-// The connection options of `service` (a service name): "service=NAME" and the bounds its
-// service file does not set.
+// How the server names the program's sessions where the office's service names none
+// (application_name, seen in pg_stat_activity): the program and the computer, as
+// "PELORIN sportello-2" or "PelorinMakeArchive server-1".
+QString sessionName();
+
+// The connection options of `service` (a service name): "service=NAME", the bounds the
+// service leaves unset, and the session's name as libpq's fallback.
 QString serviceConnectOptions(const QString& service);
 
 // A connection of Qt's PostgreSQL driver under `connectionName`, set to connect through

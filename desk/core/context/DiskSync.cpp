@@ -104,6 +104,44 @@ int copyBytes(int in, int out) {
 
 QByteArray nativeName(const QString& path) { return QFile::encodeName(path); }
 
+SharedMaking::SharedMaking(const QString& folder) {
+  struct stat st {};
+  if (::stat(nativeName(folder).constData(), &st) != 0) return;
+  if (st.st_mode & S_IWGRP) {
+    fileBits_ |= S_IRGRP | S_IWGRP;
+    folderBits_ |= S_IRWXG;
+  }
+  if (st.st_mode & S_IWOTH) {
+    fileBits_ |= S_IROTH | S_IWOTH;
+    folderBits_ |= S_IRWXO;
+  }
+}
+
+int SharedMaking::file(int fd) const {
+  if (!shares()) return 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  const mode_t wanted = st.st_mode | (S_ISDIR(st.st_mode) ? folderBits_ : fileBits_);
+  if (wanted == st.st_mode) return 0;
+  return ::fchmod(fd, wanted & 07777) == 0 ? 0 : errno;
+}
+
+int SharedMaking::made(const QString& path) const {
+  if (!shares()) return 0;
+  struct stat st {};
+  const QByteArray name = nativeName(path);
+  if (::lstat(name.constData(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return 0;  // never made here: nothing to give
+  const mode_t wanted = st.st_mode | (S_ISDIR(st.st_mode) ? folderBits_ : fileBits_);
+  if (wanted == st.st_mode) return 0;
+  return ::chmod(name.constData(), wanted & 07777) == 0 ? 0 : errno;
+}
+
+int shareMade(const QString& path) {
+  return SharedMaking(QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).absolutePath())
+      .made(path);
+}
+
 int writeWhole(int fd, const char* data, qint64 size) {
   while (size > 0) {
     errno = 0;
@@ -119,14 +157,23 @@ int writeWhole(int fd, const char* data, qint64 size) {
 int createFile(const QString& path, int& fd) {
   ::unlink(nativeName(path).constData());
   fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  return fd >= 0 ? 0 : lastSystemError();
+  if (fd < 0) return lastSystemError();
+  if (const int error = SharedMaking(folderOf(path)).file(fd)) {
+    ::close(fd);
+    ::unlink(nativeName(path).constData());
+    fd = -1;
+    return error;
+  }
+  return 0;
 }
 
 int makeFolder(const QString& folder) {
   const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   if (::mkdir(nativeName(clean).constData(), 0777) != 0) return lastSystemError();
   // Taken back when its name is not on the disk: a later try makes it, and syncs it, again.
-  if (const int error = syncFolder(folderOf(clean))) {
+  int error = SharedMaking(folderOf(clean)).made(clean);
+  if (error == 0) error = syncFolder(folderOf(clean));
+  if (error != 0) {
     ::rmdir(nativeName(clean).constData());
     return error;
   }
@@ -235,6 +282,7 @@ int renameUnsynced(const QString& from, const QString& to) {
 }
 
 int replaceFile(const QString& from, const QString& to) {
+  if (const int error = SharedMaking(folderOf(to)).made(from)) return error;
   if (const int error = syncFile(from)) return error;
   if (const int error = renameUnsynced(from, to)) return error;
   return syncFolder(folderOf(to));
@@ -262,7 +310,8 @@ int copyFile(const QString& from, const QString& to) {
   if (in < 0) return errno;
   const int out = openRetrying(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (out < 0) return closeKeeping(in, errno);
-  int error = copyBytes(in, out);
+  int error = SharedMaking(folderOf(to)).file(out);
+  if (error == 0) error = copyBytes(in, out);
   ::close(in);
   if (::close(out) != 0 && error == 0) error = errno;
   if (error == 0) {

@@ -48,6 +48,32 @@ int makeFolder(const QString& folder);
 // made by this call are taken back.
 int makeFolders(const QString& folder);
 
+// What the program makes inside a folder is as writable as that folder, as a shared
+// repository's files are: where the folder's group (or everyone) may write, they may read
+// and write every file made in it and enter and write every folder made in it, whatever the
+// process's umask, so that the clerks of one group share a program folder. (A setgid
+// folder gives its group to what is made in it: the system does that.) Every file and
+// folder this layer makes or names (createFile, makeFolder, copyFile, replaceFile, and
+// FileHandOver.h's) is made so; what other code makes in the program folder (an unpacked
+// supply, a lock, the log) takes the same through SharedMaking.
+class SharedMaking {
+ public:
+  // For what is made in `folder` (and in the folders made so below it).
+  explicit SharedMaking(const QString& folder);
+  // Whether the folder passes anything on: false for a folder only its owner writes.
+  bool shares() const { return fileBits_ != 0; }
+  // The file open as `fd`, or the file or folder `path`, just made: 0, or the system's error.
+  int file(int fd) const;
+  int made(const QString& path) const;
+
+ private:
+  unsigned fileBits_ = 0;
+  unsigned folderBits_ = 0;
+};
+
+// The same for a file or folder `path` just made, by its own folder.
+int shareMade(const QString& path);
+
 // Where the one line about a file system that cannot sync folders goes (pelorin.log);
 // nowhere until it is set. Each file system is told once to each log.
 void setLogFile(const QString& file);

@@ -79,6 +79,9 @@ HandOver handOver(const QString& from, const QString& to) {
     QFile::remove(from);
     return HandOver{error, step, earlier, QString()};
   };
+  // Made by the program: as writable as the folder it goes in.
+  if (const int error = SharedMaking(QFileInfo(to).absolutePath()).made(from))
+    return failed(Step::File, error);
   if (const int error = syncFile(from)) return failed(Step::File, error);
   // The earlier file takes a second name, so that its own stays on a whole file at every
   // step; where the disk has no links it moves aside instead.
@@ -158,11 +161,14 @@ int saveWhole(const QString& path, const QByteArray& bytes) {
   const QString part = path + QStringLiteral(".nuovo");
   int fd = -1;
   if (const int error = createFile(part, fd)) return error;
-  // The earlier file's permissions carry over to its replacement.
+  // The earlier file's permissions carry over to its replacement, with what its folder
+  // gives where the earlier file had less.
   struct stat earlier {};
-  if (::stat(nativeName(path).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode))
-    ::fchmod(fd, earlier.st_mode & 07777);
-  int error = writeWhole(fd, bytes.constData(), bytes.size());
+  int error = 0;
+  if (::stat(nativeName(path).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+      ::fchmod(fd, earlier.st_mode & 07777) == 0)
+    error = SharedMaking(QFileInfo(path).absolutePath()).file(fd);
+  if (error == 0) error = writeWhole(fd, bytes.constData(), bytes.size());
   if (::close(fd) != 0 && error == 0) error = lastSystemError();
   // The bytes through the disk layer's own checked sync, before they take the name.
   if (error == 0) error = syncFile(part);

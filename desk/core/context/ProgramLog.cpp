@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include "desk/core/context/DiskSync.h"
 
 namespace pelorin {
 
@@ -22,7 +25,10 @@ void ProgramLog::append(const QStringList& lines) const {
     QFile::remove(file_ + QStringLiteral(".old"));
     QFile::rename(file_, file_ + QStringLiteral(".old"));
   }
+  const bool made = !f.exists();
   if (!f.open(QIODevice::Append | QIODevice::Text)) return;
+  // The clerks of a group share one log in a folder they share.
+  if (made) disk::SharedMaking(QFileInfo(file_).absolutePath()).file(f.handle());
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   for (const QString& line : lines) f.write((stamp + QStringLiteral("  ") + line + u'\n').toUtf8());
 }

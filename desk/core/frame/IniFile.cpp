@@ -78,6 +78,8 @@ IniFile::Saved IniFile::save(const QString& path) {
             disk::notSavedText(path, QStringLiteral("in questo momento è in uso da un altro utente, che "
                                                     "sta salvando le impostazioni")) +
                 QStringLiteral("\rAttendere qualche istante, poi salvare di nuovo le impostazioni.")};
+  // Another clerk's desk of the group may meet it, left by a run that never ended.
+  if (lock.isLocked()) disk::shareMade(lockFileOf(path));
   QByteArray text;
   if (const int why = mergedWithFile(path, text)) {
     const QString cause = why == EISDIR

@@ -198,8 +198,10 @@ bool ProgramFolderLock::removeLeftLock() const {
 
 void ProgramFolderLock::noteFolder() const {
   QFile file(lockPath());
-  if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-    file.write(kFolderKey + QUrl::toPercentEncoding(folder_, "/") + '\n');
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  file.write(kFolderKey + QUrl::toPercentEncoding(folder_, "/") + '\n');
+  // Another clerk's desk of the group reads it, and takes it over once this one ended.
+  disk::SharedMaking(folder_).file(file.handle());
 }
 
 QString ProgramFolderLock::unwritablePlace() const {

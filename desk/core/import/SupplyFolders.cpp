@@ -48,8 +48,10 @@ QString makeUnpackingFolder(const QString& forniture, const QString& stun, int& 
     const QString path = QDir(forniture).filePath(
         unpackingFolderName(stun, QString::number(QRandomGenerator::global()->generate(), 36)));
     if (::mkdir(disk::nativeName(path).constData(), 0777) == 0) {
-      error = 0;
-      return path;
+      error = disk::SharedMaking(forniture).made(path);
+      if (error == 0) return path;
+      ::rmdir(disk::nativeName(path).constData());
+      return {};
     }
     error = lastSystemError();
   }
@@ -110,7 +112,8 @@ int markUnfinished(const QString& folder) {
   const QByteArray name = disk::nativeName(QDir(folder).filePath(unfinishedMarkName()));
   const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return lastSystemError();
-  return ::close(fd) == 0 ? 0 : lastSystemError();
+  const int error = disk::SharedMaking(folder).file(fd);
+  return ::close(fd) == 0 ? error : lastSystemError();
 }
 
 void clearUnfinished(const QString& folder) { QFile::remove(QDir(folder).filePath(unfinishedMarkName())); }

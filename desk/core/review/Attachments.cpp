@@ -72,8 +72,7 @@ bool viewAttachment(const DeskContext& ctx, const Attachment& attachment) {
       ctx.messages->error(viewCopyFailureText(ctx.paths, QStringLiteral("l'allegato"), error));
     return false;
   };
-  errno = 0;
-  if (!QDir().mkpath(ctx.paths.temp())) return failed(lastSystemError());
+  if (const int error = disk::makeFolders(ctx.paths.temp())) return failed(error);
   const QString path = attachmentViewPath(ctx, attachment.kind);
   // A copy to look at, never shown cut short; no power cut need find it.
   if (const int why = disk::saveWhole(path, attachment.data)) return failed(why);

@@ -63,8 +63,7 @@ PlanCopy preparePlanCopy(const AppPaths& paths, const QString& supplyFolder, con
   const auto notCopied = [&](int error) {
     return PlanCopy{QString(), error, viewCopyFailureText(paths, QStringLiteral("la planimetria"), error)};
   };
-  errno = 0;
-  if (!QDir().mkpath(paths.temp())) return notCopied(lastSystemError());
+  if (const int error = disk::makeFolders(paths.temp())) return notCopied(error);
   const QString copy = planCopyPath(paths);
   if (::unlink(disk::nativeName(copy).constData()) != 0 && errno != ENOENT)
     return notCopied(lastSystemError());

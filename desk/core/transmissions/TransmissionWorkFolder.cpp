@@ -70,6 +70,8 @@ Outcome TransmissionWorkFolder::make() {
     path_ = pathAt(later);
   }
   made_ = true;
+  // Another clerk's desk may clean it up after a run that never ended.
+  if (const int error = disk::SharedMaking(trasmissioni_).made(path_)) return failed(error);
   return Outcome::success();
 }
 

@@ -56,6 +56,7 @@ class NewFile {
   }
 
   bool isOpen() const { return fd_ >= 0; }
+  int share(const disk::SharedMaking& sharing) const { return sharing.file(fd_); }
 
   // 0, or the system's error.
   int write(const char* data, size_t size) { return disk::writeWhole(fd_, data, qint64(size)); }
@@ -68,9 +69,10 @@ class NewFile {
   int fd_;
 };
 
-// Makes root/relative one folder at a time; a part that is already there must be a
-// real folder, not a link that could lead elsewhere. Empty when done, else why not.
-QString makeFolderInside(const fs::path& root, const fs::path& relative) {
+// Makes root/relative one folder at a time, each as `sharing` says; a part that is
+// already there must be a real folder, not a link that could lead elsewhere. Empty when
+// done, else why not.
+QString makeFolderInside(const fs::path& root, const fs::path& relative, const disk::SharedMaking& sharing) {
   fs::path path = root;
   std::error_code ec;
   for (const fs::path& part : relative) {
@@ -85,6 +87,27 @@ QString makeFolderInside(const fs::path& root, const fs::path& relative) {
       const int made = ec.value();
       if (fs::is_directory(fs::symlink_status(path, ec))) continue;
       return fileWriteErrorText(made != 0 ? made : EIO);
+    }
+    if (const int error = sharing.made(fromPath(path))) return fileWriteErrorText(error);
+  }
+  return {};
+}
+
+// The target folder, with the folders missing on its way, each as writable as the folder
+// it is made in. Empty when done, else why not.
+QString makeTarget(const fs::path& target) {
+  std::error_code ec;
+  fs::path base = target;
+  while (!base.empty() && !fs::exists(base, ec) && base.has_relative_path()) base = base.parent_path();
+  if (base.empty()) base = ".";
+  for (fs::path at = base; const fs::path& part : target.lexically_relative(base)) {
+    if (part == ".") continue;
+    const disk::SharedMaking sharing(fromPath(at));
+    at /= part;
+    if (fs::create_directory(at, ec)) {
+      if (const int error = sharing.made(fromPath(at))) return fileWriteErrorText(error);
+    } else if (ec) {
+      return fileWriteErrorText(ec.value());
     }
   }
   return {};
@@ -299,12 +322,14 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
   };
   std::error_code ec;
   const fs::path target = toPath(targetFolder);
-  fs::create_directories(target, ec);
-  const int notMade = ec.value();
+  const QString notMade = makeTarget(target);
   const fs::path root = fs::canonical(target, ec);
-  if (ec)
-    return Outcome::failure(QStringLiteral("Impossibile creare la cartella %1: %2")
-                                .arg(targetFolder, fileWriteErrorText(notMade != 0 ? notMade : ec.value())));
+  if (!notMade.isEmpty() || ec)
+    return Outcome::failure(
+        QStringLiteral("Impossibile creare la cartella %1: %2")
+            .arg(targetFolder, !notMade.isEmpty() ? notMade : fileWriteErrorText(ec.value())));
+  // Everything below the target is as writable as the target itself.
+  const disk::SharedMaking sharing(fromPath(root));
 
   // Each folder is made or checked once per zip; each file is created only where
   // nothing is and written in the blocks the zip gives.
@@ -314,7 +339,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
     const fs::path relative = toPath(entry.relative);
     const fs::path folder = entry.folder ? relative : relative.parent_path();
     if (!folder.empty() && foldersReady.insert(folder.native()).second) {
-      if (const QString why = makeFolderInside(root, folder); !why.isEmpty())
+      if (const QString why = makeFolderInside(root, folder, sharing); !why.isEmpty())
         return Outcome::failure(
             QStringLiteral("Impossibile creare la cartella %1: %2").arg(shown(folder), why));
     }
@@ -338,6 +363,7 @@ Outcome SafeUnzip::extract(const QString& zipPath, const QString& targetFolder,
       file.emplace(destination);
     }
     if (!file->isOpen()) return cannotWrite(lastSystemError());
+    if (const int error = file->share(sharing)) return cannotWrite(error);
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(zip.get(), entry.index, 0));
     if (!source)
       return Outcome::failure(QStringLiteral("Impossibile leggere %1 dal file zip %2: %3")

@@ -13,51 +13,17 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/CommitCutProxy.h"
+#include "support/InstallTool.h"
 #include "support/SilentNetwork.h"
 #include "support/TestServer.h"
 
+using pelorin::test::installToolEnded;
+using pelorin::test::runInstallTool;
+using pelorin::test::startInstallTool;
 using pelorin::test::TestServer;
+using pelorin::test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-  int exit = -1;
-  QString out, err;
-};
-
-// The tool with an Italian office's environment: libpq then speaks Italian too.
-void startTool(QProcess& p, const QStringList& arguments) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LANG", "it_IT.UTF-8");
-  env.insert("LC_ALL", "it_IT.UTF-8");
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(MAKE_ARCHIVE_PROGRAM), arguments);
-}
-
-// What the administrator reads is the tool's own words: no line of Qt's, and the server's or
-// libpq's words only on a line labelled as such. The first line that breaks it; none.
-QString rawLine(const QString& output) {
-  static const QRegularExpression raw(QStringLiteral("QPSQL|QSql|Unable to|ERROR|FATAL|PANIC|RIGA \\d|\\^"));
-  for (const QString& line : output.split(u'\n'))
-    if (!line.startsWith(QLatin1String("Dettaglio: ")) && line.contains(raw)) return line;
-  return {};
-}
-
-ToolRun finished(QProcess& p) {
-  p.waitForFinished(120000);
-  ToolRun run;
-  run.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  run.out = QString::fromUtf8(p.readAllStandardOutput());
-  run.err = QString::fromUtf8(p.readAllStandardError());
-  EXPECT_EQ(rawLine(run.out + run.err), "") << (run.out + run.err).toStdString();
-  return run;
-}
-
-ToolRun makeArchive(const QStringList& arguments) {
-  QProcess p;
-  startTool(p, arguments);
-  return finished(p);
-}
 
 std::string tablesOf(TestServer& server) {
   QSqlQuery q(server.db());
@@ -77,21 +43,12 @@ std::string archiveTables() {
   return tables.join(", ").toStdString();
 }
 
-// Adds a service to the test's file: the test's server and user, another database, a password.
-void addService(TestServer& server, const QString& name, const QString& database, const QString& password) {
-  QFile f(server.serviceFile());
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  const QString text = QString::fromUtf8(f.readAll());
-  const QString ours = text.section("[archivio]", 1).section("dbname=", 0, 0);
-  f.write(QStringLiteral("[%1]%2dbname=%3\npassword=%4\n").arg(name, ours, database, password).toUtf8());
-}
-
 }  // namespace
 
 TEST(MakeServerArchive, AnEmptyDatabaseGetsTheArchiveAndItsRegisterAndASecondRunTouchesNothing) {
   TestServer server;
   ASSERT_TRUE(server.ok());
-  const ToolRun first = makeArchive({"--servizio", "archivio", server.comuniList()});
+  const ToolRun first = runInstallTool({"--servizio", "archivio", server.comuniList()});
   EXPECT_EQ(first.exit, 0) << first.err.toStdString();
   EXPECT_EQ(first.out, "Archivio creato sul servizio \"archivio\" (4 comuni)\n");
   EXPECT_EQ(tablesOf(server), archiveTables());
@@ -107,7 +64,7 @@ TEST(MakeServerArchive, AnEmptyDatabaseGetsTheArchiveAndItsRegisterAndASecondRun
   EXPECT_FALSE(QSqlQuery(server.db()).exec("INSERT INTO ORVEL (DATA_INVIO) VALUES ('2024/01/01')"));
 
   ASSERT_TRUE(server.exec("DELETE FROM COMUNI WHERE CODICE = 'L219'"));
-  const ToolRun second = makeArchive({"--servizio", "archivio", server.comuniList()});
+  const ToolRun second = runInstallTool({"--servizio", "archivio", server.comuniList()});
   EXPECT_EQ(second.exit, 0) << second.err.toStdString();
   EXPECT_EQ(second.err,
             "Il database del servizio \"archivio\" contiene già l'archivio: non viene toccato.\n");
@@ -129,25 +86,26 @@ TEST(MakeServerArchive, AnArchiveOfAnEarlierVersionGetsTheIndexesAndTheTableItLa
     QStringList older;
     QString added;
   } cases[] = {
-      {"older indexes", olderIndexes, "aggiunti gli indici idx_UIU_reference, idx_count_UIU"},
-      {"no restore mark's table", {"DROP TABLE RIPRISTINO"}, "aggiunta la tabella RIPRISTINO"},
+      {"older indexes", olderIndexes, "Sono stati aggiunti gli indici idx_uiu_reference, idx_count_uiu"},
+      {"one index", {"DROP INDEX idx_count_UIU"}, "È stato aggiunto l'indice idx_count_uiu"},
+      {"no restore mark's table", {"DROP TABLE RIPRISTINO"}, "È stata aggiunta la tabella ripristino"},
       {"both", olderIndexes + QStringList{"DROP TABLE RIPRISTINO"},
-       "aggiunti la tabella RIPRISTINO e gli indici idx_UIU_reference, idx_count_UIU"},
+       "Sono stati aggiunti la tabella ripristino e gli indici idx_uiu_reference, idx_count_uiu"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestServer server;
     ASSERT_TRUE(server.ok());
-    ASSERT_EQ(makeArchive({"--servizio", "archivio", server.comuniList()}).exit, 0);
+    ASSERT_EQ(runInstallTool({"--servizio", "archivio", server.comuniList()}).exit, 0);
     const QString made = server.value(indexes).toString();
     for (const QString& sql :
          c.older + QStringList{"INSERT INTO UIU (ID_PACCHETTO, FOGLIO, NUMERO) VALUES (1, '0012', '00345')"})
       ASSERT_TRUE(server.exec(sql)) << sql.toStdString();
 
-    const ToolRun run = makeArchive({"--servizio", "archivio", server.comuniList()});
+    const ToolRun run = runInstallTool({"--servizio", "archivio", server.comuniList()});
     EXPECT_EQ(run.exit, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Il database del servizio \"archivio\" contiene già l'archivio: " + c.added +
-                           ", i dati non sono stati toccati.\n");
+    EXPECT_EQ(run.out, "Il database del servizio \"archivio\" contiene già l'archivio. " + c.added +
+                           "; i dati non sono stati toccati.\n");
     EXPECT_EQ(server.value(indexes).toString(), made);
     EXPECT_EQ(tablesOf(server), archiveTables());
     EXPECT_EQ(server.value("SELECT FOGLIO || NUMERO FROM UIU").toString(), "001200345");
@@ -180,7 +138,7 @@ TEST(MakeServerArchive, ADatabaseHoldingOtherTablesOrPartOfOursIsRefusedAndLeftA
     ASSERT_TRUE(server.ok());
     for (const QString& sql : c.statements) ASSERT_TRUE(server.exec(sql));
     const std::string before = tablesOf(server);
-    const ToolRun run = makeArchive({"--servizio", "archivio", server.comuniList()});
+    const ToolRun run = runInstallTool({"--servizio", "archivio", server.comuniList()});
     EXPECT_EQ(run.exit, 1);
     for (const QString& told : c.told) EXPECT_TRUE(run.err.contains(told)) << run.err.toStdString();
     EXPECT_EQ(tablesOf(server), before);
@@ -197,7 +155,7 @@ TEST(MakeServerArchive, AListThatFailsHalfWayLeavesTheDatabaseEmpty) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("belfiore;nome;sigla;cap\nH501;Roma;RM;00118\nF205;Milano\n");
   f.close();
-  const ToolRun run = makeArchive({"--servizio", "archivio", list});
+  const ToolRun run = runInstallTool({"--servizio", "archivio", list});
   EXPECT_EQ(run.exit, 1);
   EXPECT_TRUE(run.err.contains("Riga 3 dell'elenco dei comuni non valida")) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("Nel database non è stato scritto nulla.")) << run.err.toStdString();
@@ -235,7 +193,7 @@ TEST(MakeServerArchive, ACommitWithoutAnAnswerIsToldAsTheServerHasIt) {
     ASSERT_TRUE(server.addService("tagliato", {"dbname=" + server.databaseName(), "host=" + proxy.folder(),
                                                QStringLiteral("port=%1").arg(proxy.port())}));
     proxy.cutAtCommit(c.cut);
-    const ToolRun run = makeArchive({"--servizio", "tagliato", server.comuniList()});
+    const ToolRun run = runInstallTool({"--servizio", "tagliato", server.comuniList()});
     EXPECT_EQ(proxy.cuts(), 1);
     EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
     for (const QString& told : c.told)
@@ -244,42 +202,9 @@ TEST(MakeServerArchive, ACommitWithoutAnAnswerIsToldAsTheServerHasIt) {
   }
 }
 
-TEST(MakeServerArchive, ServiceFaultsAreToldAndNoPasswordIsShown) {
-  TestServer server;
-  ASSERT_TRUE(server.ok());
-  const QString password = "Segreto-42";
-  addService(server, "perso", "nessun_database", password);
-  addService(server, "giusto", server.databaseName(), password);
-  struct Case {
-    QStringList arguments;
-    int exit;
-    QString told;
-  };
-  const QString list = server.comuniList();
-  const Case cases[] = {
-      {{"--servizio", "nessuno", list},
-       1,
-       "Il servizio \"nessuno\" non è definito in nessun file dei servizi"},
-      {{"--servizio", "perso", list},
-       1,
-       "Impossibile collegarsi al server dell'archivio (servizio \"perso\")"},
-      {{"--servizio", "archivio host=altrove", list}, 1, "Nome di servizio non valido"},
-      {{"--servizio", "archivio"}, 2, "uso: PelorinMakeArchive"},
-      // The password of a service the server does not ask for is never shown either.
-      {{"--servizio", "giusto", list}, 0, "Archivio creato sul servizio \"giusto\" (4 comuni)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const ToolRun run = makeArchive(c.arguments);
-    EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
-    EXPECT_TRUE((run.out + run.err).contains(c.told)) << (run.out + run.err).toStdString();
-    EXPECT_FALSE((run.out + run.err).contains(password));
-  }
-}
-
 // What the server refuses is told by its cause, with the one step that cause needs, and the
 // server's own words below on their line (every run of this file is also checked for Qt's
-// words and the server's unlabelled, in finished()).
+// words and the server's unlabelled, in installToolEnded()).
 TEST(MakeServerArchive, TheServersRefusalIsToldByItsCauseWithItsStepAndTheServersWords) {
   const QString olderIndexes = "DROP INDEX idx_UIU_reference";
   struct Case {
@@ -290,16 +215,8 @@ TEST(MakeServerArchive, TheServersRefusalIsToldByItsCauseWithItsStepAndTheServer
     QStringList told;
   };
   const QString refused =
-      "il server dell'archivio non permette questa operazione all'utente con cui il programma si collega.\n";
+      "il server dell'archivio non permette questa operazione al ruolo con cui il comando si collega.\n";
   const Case cases[] = {
-      {"a role that may not make tables",
-       false,
-       false,
-       "ospite",
-       {"Impossibile creare l'archivio sul servizio \"ospite\": " + refused +
-            "Eseguire di nuovo il comando con un ruolo che possa creare tabelle nel database (il suo "
-            "proprietario).\nNel database non è stato scritto nulla.\nDettaglio: ",
-        "(codice 42501)\n"}},
       {"an earlier archive, a role that does not own it",
        true,
        false,
@@ -338,7 +255,7 @@ TEST(MakeServerArchive, TheServersRefusalIsToldByItsCauseWithItsStepAndTheServer
     }
     const std::string before = tablesOf(server);
 
-    const ToolRun run = makeArchive({"--servizio", c.service, server.comuniList()});
+    const ToolRun run = runInstallTool({"--servizio", c.service, server.comuniList()});
     EXPECT_EQ(run.exit, 1);
     for (const QString& told : c.told) EXPECT_TRUE(run.err.contains(told)) << run.err.toStdString();
     EXPECT_EQ(run.out, "");
@@ -373,7 +290,7 @@ TEST(MakeServerArchive, ANetworkThatGoesSilentMidRunIsToldInWords) {
   ASSERT_TRUE(holding.exec("BEGIN") && holding.exec("LOCK TABLE UIU IN ROW EXCLUSIVE MODE"));
 
   QProcess tool;
-  startTool(tool, {"--servizio", "rete", server.comuniList()});
+  startInstallTool(tool, {"--servizio", "rete", server.comuniList()});
   // Silenced once the tool's statement waits on the server.
   QElapsedTimer waited;
   waited.start();
@@ -383,7 +300,7 @@ TEST(MakeServerArchive, ANetworkThatGoesSilentMidRunIsToldInWords) {
          waited.elapsed() < 60000)
     QThread::msleep(20);
   ASSERT_TRUE(net.silence()) << net.error().toStdString();
-  const ToolRun run = finished(tool);
+  const ToolRun run = installToolEnded(tool);
   ASSERT_TRUE(net.restore());
   EXPECT_TRUE(holding.exec("ROLLBACK"));
 

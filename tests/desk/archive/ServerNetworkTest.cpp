@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "desk/core/archive/Archive.h"
@@ -17,6 +18,7 @@
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerService.h"
 #include "desk/core/archive/ServerSettings.h"
+#include "support/InstallTool.h"
 #include "support/SilentNetwork.h"
 #include "support/TestArchive.h"
 
@@ -43,24 +45,62 @@ QString shown(const QSqlDatabase& db, const QString& what) {
 }
 
 // The options a service's connection carries: the program's bounds for the keys the service
-// leaves unset, never one it sets.
+// leaves unset, never one it sets, and the session's name as libpq's fallback.
 TEST(ServerNetwork, TheProgramsBoundsGoOnlyWhereTheServiceSetsNone) {
   TestServer server;
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
+  const QString named = " fallback_application_name='" + sessionName() + "'";
   const QString all =
       "service=archivio connect_timeout=10 tcp_user_timeout=30000 keepalives_idle=20 keepalives_interval=5 "
-      "keepalives_count=4";
+      "keepalives_count=4" +
+      named;
   EXPECT_EQ(serviceConnectOptions("archivio"), all);
   ASSERT_TRUE(
       server.changeService({"tcp_user_timeout=1500", "keepalives_count=9", "options=-c search_path=x"}));
   EXPECT_EQ(serviceConnectOptions("archivio"),
-            "service=archivio connect_timeout=10 keepalives_idle=20 keepalives_interval=5");
+            "service=archivio connect_timeout=10 keepalives_idle=20 keepalives_interval=5" + named);
   // libpq's own variable for the connection's wait is the office's too.
   qputenv("PGCONNECT_TIMEOUT", "4");
   EXPECT_FALSE(serviceConnectOptions("archivio").contains("connect_timeout"));
   qunsetenv("PGCONNECT_TIMEOUT");
   // A service no file defines takes every bound.
   EXPECT_EQ(serviceConnectOptions("altro"), QString(all).replace("archivio", "altro"));
+}
+
+// The service is the one libpq takes: without PGSERVICEFILE, the file of HOME's folder
+// (whatever the account's home), its section found by a header libpq reads (a comment after
+// it); with PGSERVICEFILE, that file alone, the user's never read. A connection through it
+// holds the office's bound as the service sets it and the program's where it sets none.
+TEST(ServerNetwork, TheServiceIsReadAsLibpqReadsIt) {
+  TestServer server;
+  ASSERT_TRUE(server.ok()) << server.error().toStdString();
+  QTemporaryDir home;
+  QFile file(home.filePath(".pg_service.conf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(("# the office's services\n[ufficio] # sportello\n" + server.serviceLines().join('\n') +
+              "\ntcp_user_timeout=0\n[altro]\nkeepalives_idle=1\n")
+                 .toUtf8());
+  file.close();
+  const QByteArray serviceFile = qgetenv("PGSERVICEFILE");
+  const QByteArray account = qgetenv("HOME");
+  qunsetenv("PGSERVICEFILE");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  const QString options = serviceConnectOptions("ufficio");
+  QSqlDatabase db = addServiceConnection("ufficio", "ufficio-home");
+  const QSqlError refused = openServerConnection(db);
+  const QString inForce = refused.isValid() ? refused.text() : shown(db, "application_name");
+  db.close();
+  QSqlDatabase::removeDatabase("ufficio-home");
+  qputenv("PGSERVICEFILE", serviceFile);
+  const bool readWithFileNamed = readService("ufficio").read;
+  qputenv("HOME", account);
+
+  EXPECT_EQ(options,
+            "service=ufficio connect_timeout=10 keepalives_idle=20 keepalives_interval=5 "
+            "keepalives_count=4 fallback_application_name='" +
+                sessionName() + "'");
+  EXPECT_EQ(inForce, sessionName());
+  EXPECT_FALSE(readWithFileNamed) << "PGSERVICEFILE's file replaces the user's";
 }
 
 // An office keeps the archive in a schema its service names, with a statement's limit of its
@@ -108,25 +148,12 @@ TEST(ServerNetwork, TheDeskKeepsTheServicesSettingsAtEveryConnection) {
   EXPECT_TRUE(setting(archive.database(), "lock_timeout").startsWith("1234/"));
 }
 
-struct ToolRun {
-  int exit = -1;
-  qint64 took = 0;
-  QString err;
-};
-
-ToolRun runTool(const QStringList& arguments) {
-  QProcess p;
+// The tool's run and how long it took.
+std::pair<ToolRun, qint64> timedTool(const QStringList& arguments) {
   QElapsedTimer clock;
   clock.start();
-  p.start(QStringLiteral(MAKE_ARCHIVE_PROGRAM), arguments);
-  const bool ended = p.waitForFinished(120000);
-  ToolRun run;
-  run.took = clock.elapsed();
-  if (!ended) p.kill();
-  p.waitForFinished();
-  run.exit = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  run.err = QString::fromUtf8(p.readAllStandardError());
-  return run;
+  const ToolRun run = runInstallTool(arguments);
+  return {run, clock.elapsed()};
 }
 
 // The install tool keeps the service's settings too: the archive goes in the schema it names.
@@ -135,7 +162,7 @@ TEST(ServerNetwork, TheInstallToolMakesTheArchiveWhereTheServiceSays) {
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
   ASSERT_TRUE(server.exec("CREATE SCHEMA ufficio"));
   ASSERT_TRUE(server.changeService({"options=-c search_path=ufficio", "application_name=installazione"}));
-  const ToolRun run = runTool({"--servizio", TestServer::service(), server.comuniList()});
+  const ToolRun run = runInstallTool({"--servizio", TestServer::service(), server.comuniList()});
   ASSERT_EQ(run.exit, 0) << run.err.toStdString();
   EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'ufficio'").toInt(),
             int(archiveTableNames().size()) + 1);  // with the restore's mark
@@ -160,12 +187,14 @@ TEST(ServerNetwork, TheInstallToolGivesUpASilentServer) {
   }
   QSqlDatabase::removeDatabase("rete-reached");
   ASSERT_TRUE(net.silence()) << net.error().toStdString();
-  const ToolRun run = runTool({"--servizio", "rete", server.comuniList()});
+  const auto [run, took] = timedTool({"--servizio", "rete", server.comuniList()});
   EXPECT_EQ(run.exit, 1) << run.err.toStdString();
-  // The program's own wait for a connection is 10 s; libpq's, without it, over 2 minutes.
-  EXPECT_GE(run.took, 9000);
-  EXPECT_LT(run.took, 60000);
-  EXPECT_TRUE(run.err.contains("Impossibile collegarsi al server dell'archivio")) << run.err.toStdString();
+  // The program's own wait for a connection is 10 s, once; libpq's, without it, over 2 minutes.
+  EXPECT_GE(took, 9000);
+  EXPECT_LT(took, 19000);
+  EXPECT_TRUE(run.err.startsWith("Impossibile raggiungere il server dell'archivio (servizio \"rete\", host " +
+                                 net.host() + "): il server non risponde.\n"))
+      << run.err.toStdString();
   ASSERT_TRUE(net.restore());
   EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt(), 0);
 }

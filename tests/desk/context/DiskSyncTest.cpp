@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "desk/core/context/DiskSync.h"
+#include "desk/core/context/FileHandOver.h"
 #include "support/DiskSteps.h"
 
 namespace pelorin {
@@ -283,6 +285,50 @@ TEST_F(DiskSyncTest, AHookThatTakesADiskStepOfItsOwnDoesNotHang) {
   EXPECT_EQ(seen.get(), (QStringList{n(disk::Step::Folder), n(disk::Step::File), n(disk::Step::Rename),
                                      n(disk::Step::Folder), "0", n(disk::Step::Folder), "0"}));
   EXPECT_EQ(read(QStringLiteral("to")), "from");
+}
+
+// What the disk's steps make or name in a folder its group (or everyone) may write is as
+// writable as that folder, whatever the umask; in a folder only its owner writes, the umask
+// alone decides, as before.
+TEST_F(DiskSyncTest, WhatIsMadeInAFolderIsAsWritableAsTheFolderWhateverTheUmask) {
+  const struct {
+    mode_t folder;
+    mode_t file;  // what each file made in it has, the umask taking everything from others
+    mode_t made;  // what a folder made in it has
+  } cases[] = {
+      {0755, 0600, 0700},
+      {0775, 0660, 0770},
+      {02775, 0660, 02770},  // the system gives a setgid folder's mark to the folders made in it
+      {0777, 0666, 0777},
+  };
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+  };
+  struct StrictUmask {
+    mode_t before = ::umask(077);
+    ~StrictUmask() { ::umask(before); }
+  } strict;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::number(c.folder, 8).toStdString());
+    const QString folder = path(QString::number(c.folder, 8));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folder), 0);
+    int fd = -1;
+    ASSERT_EQ(disk::createFile(folder + "/creata", fd), 0);
+    ::close(fd);
+    ASSERT_EQ(disk::makeFolder(folder + "/cartella"), 0);
+    ASSERT_EQ(disk::makeFolders(folder + "/a/b"), 0);
+    write("sorgente", "x");
+    ASSERT_EQ(disk::copyFile(path("sorgente"), folder + "/copia"), 0);
+    ASSERT_EQ(disk::replaceFile(path("sorgente"), folder + "/sostituita"), 0);
+    write("consegnata", "y");
+    ASSERT_TRUE(disk::handOver(path("consegnata"), folder + "/consegnata"));
+    ASSERT_EQ(disk::saveWhole(folder + "/intera", "z"), 0);
+    for (const char* file : {"creata", "copia", "sostituita", "consegnata", "intera"})
+      EXPECT_EQ(modeOf(folder + "/" + file), c.file) << file;
+    for (const char* made : {"cartella", "a", "a/b"}) EXPECT_EQ(modeOf(folder + "/" + made), c.made) << made;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -11,7 +12,9 @@
 #include "desk/core/context/AppPaths.h"
 #include "desk/core/frame/DeskSettings.h"
 #include "desk/core/frame/ServiceAddresses.h"
+#include "support/InstallTool.h"
 #include "support/TestApp.h"
+#include "support/TestServer.h"
 
 namespace {
 
@@ -93,4 +96,44 @@ TEST(InstalledFolder, ServiceAddressesFileIsLaidDownOnlyWhenMissing) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), office);
   EXPECT_EQ(pelorin::ServiceAddresses::ofInstallation({dir.path()}).webPage, "https://www.comune.example");
+}
+
+// The program folder alone, without the sources: its install tool makes the archive on a
+// server with the municipality list installed beside it; without that list it says where
+// it looked; --help says what it does and what it needs.
+TEST(InstalledFolder, TheInstallToolMakesAServerArchiveWithTheListInstalledBesideIt) {
+  const QString installed = QStringLiteral(PELORIN_TEST_INSTALL);
+  const QString list = installed + "/comuni/comuni_istat.csv";
+  ASSERT_TRUE(QFileInfo::exists(list));
+  QFile csv(list);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const int municipalities = int(csv.readAll().count('\n')) - 1;
+  pelorin::test::TestServer server;
+  ASSERT_TRUE(server.ok()) << server.error().toStdString();
+
+  const pelorin::test::ToolRun made =
+      pelorin::test::runInstallTool({"--servizio", "archivio"}, installed + "/PelorinMakeArchive");
+  EXPECT_EQ(made.exit, 0) << made.err.toStdString();
+  EXPECT_EQ(made.out,
+            QStringLiteral("Archivio creato sul servizio \"archivio\" (%1 comuni)\n").arg(municipalities));
+  EXPECT_GT(municipalities, 7000);
+  EXPECT_EQ(server.count("COMUNI"), municipalities);
+
+  // The tool alone in a folder: no list beside it.
+  QTemporaryDir alone;
+  ASSERT_TRUE(QFile::copy(installed + "/PelorinMakeArchive", alone.filePath("PelorinMakeArchive")));
+  const pelorin::test::ToolRun without =
+      pelorin::test::runInstallTool({"--servizio", "archivio"}, alone.filePath("PelorinMakeArchive"));
+  EXPECT_EQ(without.exit, 1);
+  EXPECT_EQ(without.err, "L'elenco dei comuni installato con il programma non c'è (" +
+                             alone.filePath("comuni/comuni_istat.csv") +
+                             "): indicare l'elenco sul comando, o installare di nuovo il programma.\n");
+
+  const pelorin::test::ToolRun help =
+      pelorin::test::runInstallTool({"--help"}, installed + "/PelorinMakeArchive");
+  EXPECT_EQ(help.exit, 0);
+  for (const char* told : {"crea l'archivio dei dati di PELORIN, vuoto, con l'elenco dei comuni",
+                           "--servizio <servizio>", "Il database del servizio deve essere vuoto e del ruolo",
+                           "file delle password", "comuni/comuni_istat.csv"})
+    EXPECT_TRUE(help.out.contains(QString::fromUtf8(told))) << told << "\n" << help.out.toStdString();
 }

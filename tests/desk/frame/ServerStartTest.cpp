@@ -6,18 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <functional>
 
+#include "desk/core/archive/ServerConnection.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
 #include "support/DeskProcess.h"
 #include "support/Folders.h"
+#include "support/MutePort.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingShell.h"
 #include "support/TestServer.h"
+#include "support/ThrowAwayAccounts.h"
 
 namespace pelorin::test {
 namespace {
@@ -121,6 +127,30 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
         "password di questo computer, " +
             kWho + "."},
        "Collegamento con il server dell'archivio non riuscito (servizio \"chiave\""},
+      // libpq skips it, with a warning of its own on the standard error, never the clerk's.
+      {"a password file others may read",
+       [](ServerDesk& d) {
+         d.serviceWithPassword(TestServer::rolePassword());
+         QFile(d.dir.filePath("pgpass"))
+             .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+         return QStringLiteral("chiave");
+       },
+       {"Il server dell'archivio (servizio \"chiave\", host ",
+        ") chiede la password dell'utente \"pelorin_chiave\", ma il file delle password di questo computer (",
+        "pgpass) non viene letto, perché anche altri utenti del computer possono leggerlo.\rPer renderlo "
+        "leggibile solo dal suo proprietario, " +
+            kWho + "."},
+       "Collegamento con il server dell'archivio non riuscito (servizio \"chiave\""},
+      {"the schema the service's search_path names is missing",
+       [](ServerDesk& d) {
+         d.server.changeService({"options=-c search_path=ufficio"});
+         return TestServer::service();
+       },
+       {"Sul server dell'archivio (servizio \"archivio\", host ",
+        ") non esiste lo schema \"ufficio\" del database ",
+        ", dove il programma cerca l'archivio.\rPer far creare lo schema e preparare l'archivio, " + kWho +
+            ", poi riavviare il programma."},
+       "Tabelle trovate sul server dell'archivio (servizio \"archivio\""},
       {"no such database on the server",
        [](ServerDesk& d) {
          d.server.addService("altrove", {"dbname=nessuno"});
@@ -236,6 +266,83 @@ TEST(ServerStart, TheLogAndTheDescriptionNameTheServerArchiveWithoutItsPassword)
   EXPECT_TRUE(first.endsWith("  Avvio del programma, archivio: " + described)) << first.toStdString();
   EXPECT_FALSE(d.log().contains(TestServer::rolePassword()));
   EXPECT_TRUE(d.messages.empty()) << d.messages.texts().join("|").toStdString();
+}
+
+// A server that takes the connection and never answers: the start tells it within the one
+// wait for a connection (here PGCONNECT_TIMEOUT's 4 s), not once more to find out why.
+TEST(ServerStart, AServerThatNeverAnswersIsToldWithinOneWait) {
+  ServerDesk d;
+  ASSERT_TRUE(d.server.ok());
+  MutePort mute;
+  ASSERT_TRUE(mute.ok());
+  ASSERT_TRUE(d.server.addService("muto", {"host=127.0.0.1", QStringLiteral("port=%1").arg(mute.port())}));
+  ASSERT_TRUE(d.nameService("muto"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PGCONNECT_TIMEOUT", "4");
+  QElapsedTimer took;
+  took.start();
+  DeskProcess desk(DESK_START_CHILD, {d.folder}, {}, env);
+  EXPECT_FALSE(desk.ready());
+  EXPECT_EQ(desk.end(), 1);
+  EXPECT_GE(took.elapsed(), 4000);
+  EXPECT_LT(took.elapsed(), 7500) << "connected twice";
+  EXPECT_TRUE(
+      desk.output().contains("Impossibile raggiungere il server dell'archivio (servizio \"muto\", host "
+                             "127.0.0.1): il server non risponde."))
+      << desk.output().toStdString();
+}
+
+// A clerk's account whose HOME is not its home folder, both holding the service: the desk
+// reads HOME's, as libpq does, its section under a header with a comment after it; the
+// connection keeps the office's bound and takes the program's where the service sets none;
+// the session is named by the program and the computer; the password the service file
+// holds is warned of in the log, never written there.
+TEST(ServerStart, TheDeskReadsTheServiceAsLibpqDoes) {
+  ThrowAwayAccounts clerk(1);
+  if (!clerk.ok()) GTEST_SKIP() << clerk.why().toStdString();
+  ServerDesk d;
+  ASSERT_TRUE(d.server.ok());
+  ASSERT_TRUE(d.server.makeArchive());
+  ASSERT_TRUE(d.nameService("ufficio"));
+  ASSERT_TRUE(QFile(d.folder).setPermissions(QFile::Permissions(0x7777)));
+  ASSERT_TRUE(QFile(d.folder + "/PELORIN.INI").setPermissions(QFile::Permissions(0x6666)));
+  ASSERT_TRUE(QFile(d.dir.path()).setPermissions(QFile::Permissions(0x7755)));
+  const auto serviceFile = [&](const QString& folder, const QString& section) {
+    QFile file(folder + "/.pg_service.conf");
+    return file.open(QIODevice::WriteOnly) && file.write(section.toUtf8()) > 0;
+  };
+  const QString lines = d.server.serviceLines().join('\n');
+  ASSERT_TRUE(serviceFile(clerk.home(0), "[ufficio]\n" + lines +
+                                             "\nconnect_timeout=1\nkeepalives_idle=1\nkeepalives_interval=1\n"
+                                             "keepalives_count=1\n"));
+  QTemporaryDir home;
+  ASSERT_TRUE(QFile(home.path()).setPermissions(QFile::Permissions(0x7755)));
+  ASSERT_TRUE(serviceFile(home.path(),
+                          "[ufficio] # sportello\n" + lines + "\ntcp_user_timeout=0\npassword=nascosta\n"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("PGSERVICEFILE");
+  env.insert("HOME", home.path());
+
+  DeskProcess desk(DESK_START_CHILD, {d.folder}, clerk.runAs(0), env);
+  ASSERT_TRUE(desk.ready()) << desk.output().toStdString();
+  const QString options = desk.act("collegamento");
+  const QRegularExpressionMatch session = QRegularExpression("sessione (\\d+)").match(desk.act("sessione"));
+  ASSERT_TRUE(session.hasMatch()) << desk.output().toStdString();
+  const QString named =
+      d.server
+          .value("SELECT application_name FROM pg_stat_activity WHERE pid = ?", {session.captured(1).toInt()})
+          .toString();
+  EXPECT_EQ(desk.end(), 0) << desk.output().toStdString();
+
+  const QString program = QFileInfo(DESK_START_CHILD).fileName() + " " + QSysInfo::machineHostName();
+  EXPECT_TRUE(
+      options.contains("collegamento service=ufficio connect_timeout=10 keepalives_idle=20 "
+                       "keepalives_interval=5 keepalives_count=4 fallback_application_name='" +
+                       program + "'\n"))
+      << options.toStdString();
+  EXPECT_EQ(named, program);
+  EXPECT_TRUE(d.log().contains(servicePasswordWarning("ufficio"))) << d.log().toStdString();
+  EXPECT_FALSE(d.log().contains("nascosta"));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 //                            the list "mostra" showed (read now when none was); says "mostra"
 //                            as well, the list as it shows the document afterwards
 //   sessione                 says "sessione <n>", the archive server's process serving it
+//   collegamento             says "collegamento <options>", the options its archive's server
+//                            connection hands to libpq
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -175,6 +177,10 @@ inline void backup(DataModule& dm, const QString& zip) {
   runBackup(settings, zip, *dm.context().messages);
 }
 
+inline void connection(DataModule& dm) {
+  say(QStringLiteral("collegamento ") + dm.context().db.connectOptions());
+}
+
 inline void session(DataModule& dm) {
   ArchiveQuery query(dm.context().db);
   const bool read = query.exec(QStringLiteral("SELECT pg_backend_pid()")) && query.next();
@@ -215,6 +221,8 @@ inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
       child::backup(dm, argument);
     else if (action == QLatin1String("sessione"))
       child::session(dm);
+    else if (action == QLatin1String("collegamento"))
+      child::connection(dm);
     else
       continue;
     printBoxes(messages);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <optional>
@@ -17,9 +18,12 @@ namespace pelorin::test {
 
 class DeskProcess {
  public:
-  // `runAs` is a program and its arguments that start the desk as another user.
-  DeskProcess(const QString& program, const QStringList& arguments, const QStringList& runAs = {}) {
+  // `runAs` is a program and its arguments that start the desk as another user;
+  // `environment`, when given, is the desk's in place of this process's.
+  DeskProcess(const QString& program, const QStringList& arguments, const QStringList& runAs = {},
+              const QProcessEnvironment& environment = {}) {
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!environment.isEmpty()) process_.setProcessEnvironment(environment);
     const QStringList command = runAs + QStringList{program} + arguments;
     process_.start(command.first(), command.mid(1));
   }

@@ -49,6 +49,10 @@ class TestServer {
   // The superuser's statement on the server's own database (pg_terminate_backend, say).
   bool asSuperuser(const QString& sql);
   const QString& serviceFile() const { return serviceFile_; }
+  // The lines of the service "archivio" as the file holds them (a copy of it elsewhere).
+  QStringList serviceLines() const {
+    return serverLines_ + QStringList{QStringLiteral("dbname=") + database_};
+  }
   // The run's server: the folder of its unix socket and its port (a proxy before it).
   QString serverFolder() const;
   int serverPort() const;
