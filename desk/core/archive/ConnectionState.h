@@ -50,6 +50,13 @@ class ConnectionState {
   void alsoKnowRestoreMark(const QString& mark) { restoreMarks_.insert(mark); }
   bool restoreMarkKnown(const QString& mark) const { return restoreMarks_.contains(mark); }
 
+  // The time limit the server sets each statement of the session (its statement_timeout as
+  // the server shows it, read as the connection is made; the program never changes it), by
+  // which a statement the limit cut is told from one an administrator cancelled: the server
+  // gives both one code.
+  void setTimeLimit(const QString& limit) { timeLimit_ = limit; }
+  bool hasTimeLimit() const { return !timeLimit_.isEmpty() && timeLimit_ != QLatin1String("0"); }
+
   // What the archive does again on each session that replaces a lost one, before anything
   // else runs on it (its hold, its mark); its error refuses the session. None beside the
   // archive's own connection.
@@ -64,6 +71,7 @@ class ConnectionState {
   ServerPlace place_;
   bool transactionOpen_ = false;
   QSet<QString> restoreMarks_;
+  QString timeLimit_;
   AfterReconnect afterReconnect_;
 };
 
