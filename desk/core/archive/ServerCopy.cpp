@@ -146,6 +146,17 @@ void ServerCopy::hold(const QVariantList& row) {
   append(row);
 }
 
+void ServerCopy::holdText(const QList<QByteArray>& values) {
+  if (values.size() != columns_) {
+    if (heldWrong_.isEmpty())
+      heldWrong_ = QStringLiteral("a row of %1 values for %2 columns").arg(values.size()).arg(columns_);
+    return;
+  }
+  buffer_ += values.join('\t');
+  buffer_ += '\n';
+  ++rows_;
+}
+
 bool ServerCopy::sendHeld() {
   if (!heldWrong_.isEmpty()) {
     buffer_.clear();
