@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <cstdio>
@@ -184,8 +185,40 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& service, 
   return made;
 }
 
+// A role's name as a statement takes it: quoted unless plain.
+QString sqlName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+  return plain.match(name).hasMatch() ? name
+                                      : u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The restore mark's table still lacks rights the archive's tables give (`lacking`): it
+// belongs to a role that did not give them, and only that role, or the server's
+// administrator, can hand it to the archive's owner.
+int refuseMarkRights(const QSqlDatabase& db, const QString& service, const QStringList& lacking,
+                     const QString& markOwner, const QStringList& added) {
+  bool may = false;
+  QString owner;
+  QString role;
+  pelorin::mayMakeRestoreMarkTable(db, &may, &owner, &role);
+  const QString table = pelorin::restoreMarkTableName();
+  return failed(
+      QStringLiteral(
+          "Il database del servizio %1 contiene già l'archivio, ma la tabella %2 appartiene "
+          "all'utente \"%3\" e non permette agli utenti dell'archivio ciò che permettono le altre "
+          "tabelle: %4. Finché è così, il programma non legge l'archivio con quegli utenti.\n"
+          "Eseguire, con l'utente \"%3\" o come amministratore del server: ALTER TABLE %5 OWNER TO %6; "
+          "poi eseguire di nuovo il comando.\n%7I dati dell'archivio non sono stati toccati.")
+          .arg(
+              quoted(service), table, markOwner, namesOf(lacking), table.toLower(),
+              owner.isEmpty() ? QStringLiteral("<proprietario delle tabelle dell'archivio>") : sqlName(owner),
+              added.isEmpty() ? QString()
+                              : QStringLiteral("Sono stati aggiunti %1. ").arg(added.join(" e "))));
+}
+
 // What an existing archive of an earlier version lacks (the restore mark's table, this
-// version's indexes), in one transaction.
+// version's indexes), in one transaction; the mark's table given what the archive's tables
+// give every role, as far as the tool's role may give it.
 int updateArchive(const QSqlDatabase& db, const QString& service) {
   const auto refused = [&](const QSqlError& error) {
     return failed(serverFailure(
@@ -199,15 +232,25 @@ int updateArchive(const QSqlDatabase& db, const QString& service) {
   };
   QStringList made;
   bool markMade = false;
+  QStringList lackingBefore, lacking;
+  QString markOwner;
   pelorin::ArchiveTransaction updating(db);
   if (!updating.begin()) return refused(updating.error());
   if (const QSqlError error = pelorin::addRestoreMarkTable(db, &markMade); error.isValid())
     return refused(error);
+  QSqlError shared = pelorin::findRestoreMarkShortfall(db, &lackingBefore, &markOwner);
+  if (!shared.isValid()) shared = pelorin::shareRestoreMarkTable(db);
+  if (!shared.isValid()) shared = pelorin::findRestoreMarkShortfall(db, &lacking, &markOwner);
+  if (shared.isValid()) return refused(shared);
   if (const QSqlError error = pelorin::updateServerIndexes(db, &made); error.isValid()) return refused(error);
   if (updating.commit() != pelorin::ArchiveWrite::Done) return refused(updating.error());
   QStringList added;
   if (markMade) added << QStringLiteral("la tabella %1").arg(pelorin::restoreMarkTableName());
   if (!made.isEmpty()) added << QStringLiteral("gli indici ") + made.join(QStringLiteral(", "));
+  if (!lacking.isEmpty()) return refuseMarkRights(db, service, lacking, markOwner, added);
+  if (lackingBefore.size() > lacking.size())
+    added << QStringLiteral("alla tabella %1 i permessi che le altre tabelle danno a %2")
+                 .arg(pelorin::restoreMarkTableName(), namesOf(lackingBefore));
   if (added.isEmpty())
     std::fprintf(stderr, "Il database del servizio %s contiene già l'archivio: non viene toccato.\n",
                  qPrintable(quoted(service)));

@@ -316,9 +316,14 @@ class FileToServer : Transfer {
   }
 
   // The desks whose sessions ended meanwhile learn of the restore by it (ServerRestoreMark.h).
+  // The role refused the mark's table (it may not make it, or write it): the install tool
+  // gives it, and its rights, whatever is repeated here.
   bool markRestore(QString* mark) {
     const QSqlError e = changeRestoreMark(server_, mark);
-    return !e.isValid() || failed(true, e, QStringLiteral("segno del ripristino"));
+    if (!e.isValid()) return true;
+    failed(true, e, QStringLiteral("segno del ripristino"));
+    if (e.nativeErrorCode() == QLatin1String("42501")) result_.advice = restoreMarkToolStep(server_);
+    return false;
   }
 
   // The archive's tables as the file's structure gives them, each with its key.
