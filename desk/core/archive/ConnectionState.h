@@ -49,6 +49,10 @@ class ConnectionState {
   void knowRestoreMark(const QString& mark) { restoreMarks_ = {mark}; }
   void alsoKnowRestoreMark(const QString& mark) { restoreMarks_.insert(mark); }
   bool restoreMarkKnown(const QString& mark) const { return restoreMarks_.contains(mark); }
+  // Another desk's restore, found after a reconnect (a mark not known): what the connection
+  // wrote or read before is no longer the archive. It stays so.
+  void hearOtherRestore() { otherRestore_ = true; }
+  bool otherRestoreHeard() const { return otherRestore_; }
 
   // The time limit the server sets each statement of the session (its statement_timeout as
   // the server shows it, read as the connection is made; the program never changes it), by
@@ -71,6 +75,7 @@ class ConnectionState {
   ServerPlace place_;
   bool transactionOpen_ = false;
   QSet<QString> restoreMarks_;
+  bool otherRestore_ = false;
   QString timeLimit_;
   AfterReconnect afterReconnect_;
 };

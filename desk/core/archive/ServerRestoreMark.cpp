@@ -31,6 +31,11 @@ QSqlError changeRestoreMark(const QSqlDatabase& db, QString* mark) {
   return {};
 }
 
+bool restoredByAnother(const QSqlDatabase& db) {
+  const ConnectionState* state = connectionState(db);
+  return state && state->otherRestoreHeard();
+}
+
 QString restoreMarkToolStep(const QSqlDatabase& db, const QString& owner) {
   return QStringLiteral(
              "Chiedere a chi gestisce il server di eseguire una volta il passo d'installazione "

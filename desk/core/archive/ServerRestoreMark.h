@@ -25,6 +25,10 @@ namespace pelorin {
 // The archive's mark as the server holds it now (inside a transaction, as that sees it);
 // empty before the first restore, or without the table.
 QSqlError readRestoreMark(const QSqlDatabase& db, QString* mark);
+// Whether `db`'s connection found, since it was made, that another desk restored the archive
+// (ConnectionState.h): what its work wrote before went with the restore.
+bool restoredByAnother(const QSqlDatabase& db);
+
 // A new mark, inside the replace's transaction (the table made first where it is missing): it
 // goes or stays with the replace. The new mark in `mark`.
 QSqlError changeRestoreMark(const QSqlDatabase& db, QString* mark);
