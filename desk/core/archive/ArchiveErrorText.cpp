@@ -120,7 +120,7 @@ Cause serverCauseOf(const QString& state) {
     return {QStringLiteral("%1 ha chiuso il collegamento rimasto inattivo").arg(theServer()),
             QStringLiteral("ripetere l'operazione")};
   // The office's limit on each statement: no repeat passes it. (57014 without one is a cancel.)
-  if (state == serverTimeLimitCode())
+  if (state == serverTimeLimitCode() || (is("57014") && timeLimitInTexts()))
     return {QStringLiteral("%1 ha interrotto l'operazione, che ha superato il limite di tempo fissato sul "
                            "server per ogni istruzione (statement_timeout)")
                 .arg(theServer()),

@@ -58,8 +58,8 @@ class ConnectionState {
   // the server shows it, read as the connection is made; the program never changes it), by
   // which a statement the limit cut is told from one an administrator cancelled: the server
   // gives both one code.
-  void setTimeLimit(const QString& limit) { timeLimit_ = limit; }
-  bool hasTimeLimit() const { return !timeLimit_.isEmpty() && timeLimit_ != QLatin1String("0"); }
+  void setTimeLimit(const QString& limit);
+  bool hasTimeLimit() const;
 
   // What the archive does again on each session that replaces a lost one, before anything
   // else runs on it (its hold, its mark); its error refuses the session. None beside the
@@ -77,6 +77,7 @@ class ConnectionState {
   QSet<QString> restoreMarks_;
   bool otherRestore_ = false;
   QString timeLimit_;
+  friend bool timeLimitInTexts();
   AfterReconnect afterReconnect_;
 };
 
@@ -89,6 +90,11 @@ void forgetConnectionState(const QSqlDatabase& db);
 // The calls every statement and transaction makes, for any connection.
 bool transactionOpen(const QSqlDatabase& db);
 void markTransaction(const QSqlDatabase& db, bool open);
+
+// Whether the session of the connection the texts name (placeInTexts) has a time limit on
+// each statement: a statement cut (57014) that reaches a text without its connection (a
+// list's write through Qt's model) is told by it.
+bool timeLimitInTexts();
 
 // Where `db`'s server archive is, as a message names it: its own place, or, on a connection
 // its archive did not place (a test's, the install tool's), the place the texts name.

@@ -109,7 +109,8 @@ TEST(ServerRowsUnderLimits, TheTimeLimitOnAStatementIsPassedOrNamedWhenShorterTh
 
 // The server's process held still for 3 s, three times the bound the service sets on data
 // sent and not acknowledged, while a table of 8 MB goes in: the piece sent meanwhile lies
-// whole in what the network holds, and the restore waits for its answer and goes on.
+// whole in what the network holds, and the restore waits for its answer and goes on. A text
+// longer than a piece among the rows comes through whole.
 TEST(ServerRowsUnderLimits, AServerHeldStillMidWayIsWaitedForNotCut) {
   TestServer server;
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
@@ -121,6 +122,18 @@ TEST(ServerRowsUnderLimits, AServerHeldStillMidWayIsWaitedForNotCut) {
                "tcp_user_timeout=1000", "keepalives_idle=1", "keepalives_interval=1", "keepalives_count=2"}));
   const QString file = QDir(server.folder()).filePath("salvato.db");
   ASSERT_TRUE(makeFile(file, 2000, 4000));
+  // A text too long for a piece goes in parts too, whole.
+  const QString longText = QString::fromUtf8("Perù\t\\N «1° piano»\n").repeated(5000);
+  {
+    QSqlDatabase f = QSqlDatabase::addDatabase("QSQLITE", "long-text");
+    f.setDatabaseName(file);
+    QSqlQuery q(f);
+    ASSERT_TRUE(f.open() && q.prepare("UPDATE UIU SET TOPONIMO = ? WHERE ID_UIU = 7"));
+    q.addBindValue(longText);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    f.close();
+  }
+  QSqlDatabase::removeDatabase("long-text");
   {
     QSqlDatabase db = pelorin::addServiceConnection("rete", "held-still");
     const QSqlError refused = pelorin::openServerConnection(db);
@@ -154,4 +167,5 @@ TEST(ServerRowsUnderLimits, AServerHeldStillMidWayIsWaitedForNotCut) {
   }
   QSqlDatabase::removeDatabase("held-still");
   EXPECT_EQ(count(server.connect(), "UIU"), 2000);
+  EXPECT_EQ(server.value("SELECT TOPONIMO FROM UIU WHERE ID_UIU = 7").toString(), longText);
 }
