@@ -179,16 +179,13 @@ void TdlgBckRstBox::bsalvaClick() {
   finish(backupPage_, backupBar_);
 }
 
-// A restore done closes the window: the desk goes on at once with the archive restored
-// (an archive file is connected again as the window closes). One not done leaves it open,
-// its lines there, to try again or pick another backup.
+// Done or not, the window stays with its lines until the clerk closes it; an archive file is
+// connected again, its tables checked as they open, once the window is gone.
 void TdlgBckRstBox::bRipristinaClick() {
   if (busy_ || !askRestore(messages_)) return;
   begin(restorePage_, restoreBar_, restoreLog_);
-  const bool restored =
-      runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_), clock_);
+  runRestore(settings_, source_->text(), messages_, reportTo(restoreBar_, restoreLog_), clock_);
   finish(restorePage_, restoreBar_);
-  if (restored) accept();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <cstdio>
@@ -349,8 +350,39 @@ QString addedSentence(bool markMade, const QStringList& indexes) {
          added.join(QStringLiteral(" e "));
 }
 
+// A role's name as a statement takes it: quoted unless plain.
+QString sqlName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+  return plain.match(name).hasMatch() ? name
+                                      : u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The restore mark's table still lacks rights the archive's tables give (`lacking`): it
+// belongs to a role that did not give them, and only that role, or the server's
+// administrator, can hand it to the archive's owner.
+int refuseMarkRights(const QSqlDatabase& db, const QString& service, const QStringList& lacking,
+                     const QString& markOwner, const QString& added) {
+  bool may = false;
+  QString owner;
+  QString role;
+  pelorin::mayMakeRestoreMarkTable(db, &may, &owner, &role);
+  const QString table = pelorin::restoreMarkTableName();
+  return failed(
+      QStringLiteral(
+          "Il database del servizio %1 contiene già l'archivio, ma la tabella %2 appartiene "
+          "al ruolo \"%3\" e non permette ai ruoli dell'archivio ciò che permettono le altre "
+          "tabelle: %4. Finché è così, il programma non legge l'archivio con quei ruoli.\n"
+          "Eseguire, con il ruolo \"%3\" o come amministratore del server: ALTER TABLE %2 OWNER TO %5; "
+          "poi eseguire di nuovo il comando.\n%6I dati dell'archivio non sono stati toccati.")
+          .arg(
+              quoted(service), table.toLower(), markOwner, namesOf(lacking),
+              owner.isEmpty() ? QStringLiteral("<proprietario delle tabelle dell'archivio>") : sqlName(owner),
+              added.isEmpty() ? QString() : added + QStringLiteral(". ")));
+}
+
 // What an existing archive of an earlier version lacks (the restore mark's table, this
-// version's indexes), in one transaction.
+// version's indexes), in one transaction; the mark's table given what the archive's tables
+// give every role, as far as the tool's role may give it.
 int updateArchive(const QSqlDatabase& db, const QString& service) {
   const auto refused = [&](const QSqlError& error) {
     return failed(serverFailure(
@@ -364,19 +396,33 @@ int updateArchive(const QSqlDatabase& db, const QString& service) {
   };
   QStringList made;
   bool markMade = false;
+  QStringList lackingBefore, lacking;
+  QString markOwner;
   pelorin::ArchiveTransaction updating(db);
   if (!updating.begin()) return refused(updating.error());
   if (const QSqlError error = pelorin::addRestoreMarkTable(db, &markMade); error.isValid())
     return refused(error);
+  QSqlError shared = pelorin::findRestoreMarkShortfall(db, &lackingBefore, &markOwner);
+  if (!shared.isValid()) shared = pelorin::shareRestoreMarkTable(db);
+  if (!shared.isValid()) shared = pelorin::findRestoreMarkShortfall(db, &lacking, &markOwner);
+  if (shared.isValid()) return refused(shared);
   if (const QSqlError error = pelorin::updateServerIndexes(db, &made); error.isValid()) return refused(error);
   if (updating.commit() != pelorin::ArchiveWrite::Done) return refused(updating.error());
-  if (!markMade && made.isEmpty()) {
+  const QString added = markMade || !made.isEmpty() ? addedSentence(markMade, made) : QString();
+  if (!lacking.isEmpty()) return refuseMarkRights(db, service, lacking, markOwner, added);
+  QStringList done;
+  if (!added.isEmpty()) done << added;
+  if (lackingBefore.size() > lacking.size())
+    done << QStringLiteral("%1 tabella %2 sono stati dati i permessi che le altre tabelle danno a %3")
+                .arg(done.isEmpty() ? QStringLiteral("Alla") : QStringLiteral("alla"),
+                     pelorin::restoreMarkTableName().toLower(), namesOf(lackingBefore));
+  if (done.isEmpty()) {
     std::fprintf(stderr, "Il database del servizio %s contiene già l'archivio: non viene toccato.\n",
                  qPrintable(quoted(service)));
     return 0;
   }
   std::printf("Il database del servizio %s contiene già l'archivio. %s; i dati non sono stati toccati.\n",
-              qPrintable(quoted(service)), qPrintable(addedSentence(markMade, made)));
+              qPrintable(quoted(service)), qPrintable(done.join(QStringLiteral("; "))));
   return 0;
 }
 

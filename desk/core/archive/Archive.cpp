@@ -161,6 +161,7 @@ QSqlError Archive::holdAgain(const QSqlDatabase& db) {
   if (const QSqlError error = readRestoreMark(db, &mark); error.isValid()) return error;
   ConnectionState* state = connectionState(db);
   if (!state->restoreMarkKnown(mark)) {
+    state->hearOtherRestore();
     if (whenReplaced_) whenReplaced_();
     return layerRefusal(
         QStringLiteral("un altro utente ha ripristinato l'archivio dei dati mentre questo programma era "

@@ -86,7 +86,15 @@ void keepCodesInTexts(const QSqlDatabase& db) {
   if (PGconn* conn = serverHandle(db)) PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
 }
 
+bool cutByTimeLimit(const QSqlDatabase& db, const QString& state) {
+  if (state != QLatin1String("57014") || !isServer(db)) return false;
+  const ConnectionState* connection = connectionState(db);
+  return connection && connection->hasTimeLimit();
+}
+
 QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error) {
+  if (error.isValid() && cutByTimeLimit(db, error.nativeErrorCode()))
+    return QSqlError(error.driverText(), error.databaseText(), error.type(), serverTimeLimitCode());
   if (!error.isValid() || !error.nativeErrorCode().isEmpty() || !connectionLost(db, error)) return error;
   const QString told = serverCodeInText(error.databaseText());
   const QString lost = serverSilent(error) ? serverSilentCode() : QStringLiteral("08006");

@@ -42,7 +42,13 @@ void keepCodesInTexts(const QSqlDatabase& db);
 // `error` met on `db`, with the code the server gave in its text (its shutdown notice), or
 // else with the code of a lost connection (08006), where the driver gave none and the
 // connection is gone: the cause is told in words, never as an archive error without any.
+// A statement the session's time limit cut takes the layer's code for it (cutByTimeLimit).
 QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error);
+
+// Whether the server's code `state`, met on `db`, is a statement cut at the time limit the
+// server sets its session (57014 on a session with a statement_timeout), told then by
+// serverTimeLimitCode (ServerSettings.h); else an administrator cancelled it.
+bool cutByTimeLimit(const QSqlDatabase& db, const QString& state);
 
 // Opens the server connection again (the old one closed first) and does what its archive
 // does after it (ConnectionState::afterReconnect); the error when that fails (a connection

@@ -119,7 +119,13 @@ Cause serverCauseOf(const QString& state) {
   if (is("57P05"))
     return {QStringLiteral("%1 ha chiuso il collegamento rimasto inattivo").arg(theServer()),
             QStringLiteral("ripetere l'operazione")};
-  if (is("57014")) return causeOf(SQLITE_INTERRUPT);
+  // The office's limit on each statement: no repeat passes it. (57014 without one is a cancel.)
+  if (state == serverTimeLimitCode() || (is("57014") && timeLimitInTexts()))
+    return {QStringLiteral("%1 ha interrotto l'operazione, che ha superato il limite di tempo fissato sul "
+                           "server per ogni istruzione (statement_timeout)")
+                .arg(theServer()),
+            QStringLiteral("chiedere a chi gestisce il server di aumentare o togliere questo limite per "
+                           "l'utente con cui il programma si collega")};
   if (inClass("57"))
     return {QStringLiteral("%1 ha interrotto l'operazione per ordine di chi lo gestisce").arg(theServer()),
             QStringLiteral("ripetere l'operazione") + kIfRepeated};

@@ -51,7 +51,10 @@ inline constexpr std::chrono::milliseconds kSessionEndWait{5000};
 // of libpq wins over these.
 
 // Data sent to the server and not acknowledged for this long ends the connection (libpq's
-// tcp_user_timeout): a statement the server is still working on is not cut by it.
+// tcp_user_timeout): a statement the server works on once it has taken all of it is not cut,
+// but data it stops reading (its receive buffer full while it is busy or held still) waits
+// unacknowledged and is. The restore's rows go in pieces that buffer takes whole, each
+// answered before the next (ServerPieces.h).
 inline constexpr std::chrono::milliseconds kServerAnswerWait{30000};
 // A connection without traffic for this long is probed (keepalives_idle; also the server's
 // tcp_keepalives_idle for the desk's session)...

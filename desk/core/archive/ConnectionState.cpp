@@ -43,6 +43,23 @@ void ConnectionState::setPlace(const ServerPlace& place) {
   placed.append(this);
 }
 
+// Under the texts' lock: a text may read it on another thread.
+void ConnectionState::setTimeLimit(const QString& limit) {
+  const QMutexLocker locked(&placedLock);
+  timeLimit_ = limit;
+}
+
+bool ConnectionState::hasTimeLimit() const {
+  const QMutexLocker locked(&placedLock);
+  return !timeLimit_.isEmpty() && timeLimit_ != QLatin1String("0");
+}
+
+bool timeLimitInTexts() {
+  const QMutexLocker locked(&placedLock);
+  return !placed.isEmpty() && !placed.last()->timeLimit_.isEmpty() &&
+         placed.last()->timeLimit_ != QLatin1String("0");
+}
+
 ConnectionState* connectionState(const QSqlDatabase& db) {
   if (!db.isValid()) return nullptr;
   StateOnDriver* held = onDriver(db);

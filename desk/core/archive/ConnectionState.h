@@ -49,6 +49,17 @@ class ConnectionState {
   void knowRestoreMark(const QString& mark) { restoreMarks_ = {mark}; }
   void alsoKnowRestoreMark(const QString& mark) { restoreMarks_.insert(mark); }
   bool restoreMarkKnown(const QString& mark) const { return restoreMarks_.contains(mark); }
+  // Another desk's restore, found after a reconnect (a mark not known): what the connection
+  // wrote or read before is no longer the archive. It stays so.
+  void hearOtherRestore() { otherRestore_ = true; }
+  bool otherRestoreHeard() const { return otherRestore_; }
+
+  // The time limit the server sets each statement of the session (its statement_timeout as
+  // the server shows it, read as the connection is made; the program never changes it), by
+  // which a statement the limit cut is told from one an administrator cancelled: the server
+  // gives both one code.
+  void setTimeLimit(const QString& limit);
+  bool hasTimeLimit() const;
 
   // What the archive does again on each session that replaces a lost one, before anything
   // else runs on it (its hold, its mark); its error refuses the session. None beside the
@@ -64,6 +75,9 @@ class ConnectionState {
   ServerPlace place_;
   bool transactionOpen_ = false;
   QSet<QString> restoreMarks_;
+  bool otherRestore_ = false;
+  QString timeLimit_;
+  friend bool timeLimitInTexts();
   AfterReconnect afterReconnect_;
 };
 
@@ -76,6 +90,11 @@ void forgetConnectionState(const QSqlDatabase& db);
 // The calls every statement and transaction makes, for any connection.
 bool transactionOpen(const QSqlDatabase& db);
 void markTransaction(const QSqlDatabase& db, bool open);
+
+// Whether the session of the connection the texts name (placeInTexts) has a time limit on
+// each statement: a statement cut (57014) that reaches a text without its connection (a
+// list's write through Qt's model) is told by it.
+bool timeLimitInTexts();
 
 // Where `db`'s server archive is, as a message names it: its own place, or, on a connection
 // its archive did not place (a test's, the install tool's), the place the texts name.

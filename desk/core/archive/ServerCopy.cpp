@@ -7,8 +7,10 @@
 #include <QSqlDriver>
 #include <cmath>
 
+#include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
 
@@ -87,7 +89,7 @@ ServerCopy::~ServerCopy() {
 bool ServerCopy::fail(const QString& text, const QString& state) {
   if (errorText_.isEmpty()) {
     errorText_ = text.trimmed();
-    sqlState_ = state;
+    sqlState_ = cutByTimeLimit(db_, state) ? serverTimeLimitCode() : state;
     // The connection gone with the answer: the server's code (a full disk's, its shutdown
     // notice) is in its text alone (keepCodesInTexts, ArchiveConnection.h).
     if (sqlState_.isEmpty() && conn_ && PQstatus(conn_) == CONNECTION_BAD) {
@@ -142,6 +144,17 @@ void ServerCopy::hold(const QVariantList& row) {
     return;
   }
   append(row);
+}
+
+void ServerCopy::holdText(const QList<QByteArray>& values) {
+  if (values.size() != columns_) {
+    if (heldWrong_.isEmpty())
+      heldWrong_ = QStringLiteral("a row of %1 values for %2 columns").arg(values.size()).arg(columns_);
+    return;
+  }
+  buffer_ += values.join('\t');
+  buffer_ += '\n';
+  ++rows_;
 }
 
 bool ServerCopy::sendHeld() {

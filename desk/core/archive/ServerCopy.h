@@ -50,6 +50,8 @@ class ServerCopy {
 
   // One row kept for sendHeld(), nothing sent; the same values as add().
   void hold(const QVariantList& row);
+  // The same, each value already in COPY's text (copyText).
+  void holdText(const QList<QByteArray>& values);
   qsizetype heldBytes() const { return buffer_.size(); }
   // Starts a copy, sends every row held and ends it: true when the server took them all.
   // Nothing held is nothing sent. The rows are gone either way.

@@ -1,6 +1,8 @@
 #include "desk/core/archive/ServerRestoreMark.h"
 
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ConnectionState.h"
+#include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
 
 namespace pelorin {
@@ -27,6 +29,23 @@ QSqlError changeRestoreMark(const QSqlDatabase& db, QString* mark) {
     return q.lastError();
   *mark = q.value(0).toString();
   return {};
+}
+
+bool restoredByAnother(const QSqlDatabase& db) {
+  const ConnectionState* state = connectionState(db);
+  return state && state->otherRestoreHeard();
+}
+
+QString restoreMarkToolStep(const QSqlDatabase& db, const QString& owner) {
+  return QStringLiteral(
+             "Chiedere a chi gestisce il server di eseguire una volta il passo d'installazione "
+             "PelorinMakeArchive --servizio %1 con %2, che aggiunge la tabella %3 e dà a ogni utente "
+             "dell'archivio i permessi su di essa, poi ripetere il ripristino.")
+      .arg(placeOf(db).service,
+           owner.isEmpty()
+               ? QStringLiteral("l'utente proprietario delle tabelle dell'archivio")
+               : QStringLiteral("l'utente \"%1\", proprietario delle tabelle dell'archivio").arg(owner),
+           restoreMarkTableName());
 }
 
 }  // namespace pelorin

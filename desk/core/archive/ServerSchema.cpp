@@ -151,6 +151,44 @@ QSqlError findRestoreMarkTable(const QSqlDatabase& db, bool* found) {
   return QSqlError();
 }
 
+namespace {
+
+// The archive's tables, as an array the server reads as regclass[].
+QString archiveTablesArray() {
+  QStringList names;
+  for (const QString& table : archiveTableNames()) names << table.toLower();
+  return QStringLiteral("{%1}").arg(names.join(u','));
+}
+
+// The rows' privileges (grantee's oid, 0 for everyone; privilege) that every one of the
+// archive's tables grants, less those the mark's table grants already: a query of the
+// server's own catalog, its one value the archive's tables (archiveTablesArray).
+QString shortfallQuery(const QString& tables) {
+  const QString granted = QStringLiteral(
+      "SELECT a.grantee, a.privilege_type FROM pg_catalog.pg_class c CROSS JOIN LATERAL "
+      "aclexplode(coalesce(c.relacl, acldefault('r', c.relowner))) a WHERE c.oid = %1 AND "
+      "a.privilege_type IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE')");
+  return QStringLiteral("(%1 GROUP BY 1, 2 HAVING count(DISTINCT c.oid) = %2) EXCEPT (%3)")
+      .arg(granted.arg(QStringLiteral("ANY (CAST(%1 AS regclass[]))").arg(tables)))
+      .arg(archiveTableNames().size())
+      .arg(granted.arg(QStringLiteral("to_regclass('%1')").arg(restoreMarkTableName().toLower())));
+}
+
+}  // namespace
+
+QSqlError mayMakeRestoreMarkTable(const QSqlDatabase& db, bool* may, QString* owner, QString* role) {
+  QSqlQuery q(db);
+  q.prepare(
+      QStringLiteral("SELECT pg_get_userbyid(c.relowner), pg_has_role(current_user, c.relowner, 'MEMBER'), "
+                     "current_user FROM pg_catalog.pg_class c WHERE c.oid = to_regclass(?)"));
+  q.addBindValue(archiveTableNames().value(1).toLower());
+  if (!q.exec()) return q.lastError();
+  *may = q.next() && q.value(1).toBool();
+  *owner = q.value(0).toString();
+  *role = q.value(2).toString();
+  return QSqlError();
+}
+
 QSqlError addRestoreMarkTable(const QSqlDatabase& db, bool* made) {
   *made = false;
   bool found = false;
@@ -164,6 +202,52 @@ QSqlError addRestoreMarkTable(const QSqlDatabase& db, bool* made) {
     if (!q.exec(statement)) return q.lastError();
     *made = true;
   }
+  if (!*made) return QSqlError();
+  // Made by a member of the owning role, it goes to that role, as the other tables are.
+  if (!q.exec(
+          QStringLiteral("DO $$ DECLARE o name := (SELECT pg_get_userbyid(relowner) FROM pg_catalog.pg_class "
+                         "WHERE oid = to_regclass('%1')); BEGIN IF o <> current_user THEN "
+                         "EXECUTE format('ALTER TABLE %2 OWNER TO %I', o); END IF; END $$")
+              .arg(archiveTableNames().value(1).toLower(), restoreMarkTableName().toLower())))
+    return q.lastError();
+  return shareRestoreMarkTable(db);
+}
+
+// The grantees' names are the server's, quoted by the server itself (format's %I).
+QSqlError shareRestoreMarkTable(const QSqlDatabase& db) {
+  QSqlQuery q(db);
+  if (!q.exec(
+          QStringLiteral("DO $$ DECLARE g record; BEGIN FOR g IN %1 LOOP "
+                         "IF has_table_privilege('%2', g.privilege_type || ' WITH GRANT OPTION') THEN "
+                         "EXECUTE format('GRANT %s ON %2 TO %s', g.privilege_type, CASE WHEN g.grantee = 0 "
+                         "THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END); END IF; "
+                         "END LOOP; END $$")
+              .arg(shortfallQuery(QStringLiteral("'%1'").arg(archiveTablesArray())),
+                   restoreMarkTableName().toLower())))
+    return q.lastError();
+  return QSqlError();
+}
+
+QSqlError findRestoreMarkShortfall(const QSqlDatabase& db, QStringList* lacking, QString* owner) {
+  lacking->clear();
+  owner->clear();
+  QSqlQuery q(db);
+  q.prepare(QStringLiteral("SELECT CASE WHEN s.grantee = 0 THEN '' ELSE pg_get_userbyid(s.grantee) END, "
+                           "string_agg(s.privilege_type, ', ' ORDER BY s.privilege_type) FROM (%1) s "
+                           "GROUP BY 1 ORDER BY 1")
+                .arg(shortfallQuery(QStringLiteral("?"))));
+  q.addBindValue(archiveTablesArray());
+  if (!q.exec()) return q.lastError();
+  while (q.next()) {
+    const QString role = q.value(0).toString();
+    *lacking << QStringLiteral("%1 (%2)").arg(
+        role.isEmpty() ? QStringLiteral("tutti") : QStringLiteral("\"%1\"").arg(role), q.value(1).toString());
+  }
+  if (!q.exec(QStringLiteral(
+                  "SELECT pg_get_userbyid(relowner) FROM pg_catalog.pg_class WHERE oid = to_regclass('%1')")
+                  .arg(restoreMarkTableName().toLower())))
+    return q.lastError();
+  if (q.next()) *owner = q.value(0).toString();
   return QSqlError();
 }
 

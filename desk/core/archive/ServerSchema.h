@@ -65,10 +65,25 @@ QSqlError createServerTables(const QSqlDatabase& db);
 // Whether the archive has the restore mark's table (an archive made before it has none),
 // as the connection's search path finds it; the server's error, none when done.
 QSqlError findRestoreMarkTable(const QSqlDatabase& db, bool* found);
+// Whether the connection's role may make that table as the install tool makes it: the role
+// that owns the archive's tables, or one of its members (the table then goes to that owner).
+// The owner in `owner`, the connection's role in `role`; the server's error, none when done.
+QSqlError mayMakeRestoreMarkTable(const QSqlDatabase& db, bool* may, QString* owner, QString* role);
 // Makes the restore mark's table as the structure gives it, where the archive lacks it,
-// inside the transaction the caller holds; whether it was made in `made`. The server's
+// inside the transaction the caller holds; whether it was made in `made`. Made, it belongs to
+// the owner of the archive's tables and every role may do on it what it may do on each of
+// them (shareRestoreMarkTable): every desk reads the mark, whoever made it. The server's
 // error, none when done (a role that may not make tables is refused).
 QSqlError addRestoreMarkTable(const QSqlDatabase& db, bool* made);
+// Grants on the restore mark's table what every one of the archive's tables grants a role
+// (or everyone): reading, adding, changing, removing rows. Only what the connection's role
+// may grant on it is granted; findRestoreMarkShortfall names what is left. The server's
+// error, none when done.
+QSqlError shareRestoreMarkTable(const QSqlDatabase& db);
+// What the archive's tables all grant and the restore mark's table does not, one line per
+// role ("ruolo (SELECT, INSERT)", "tutti" for everyone), in `lacking`; the table's owner in
+// `owner`. The server's error, none when done.
+QSqlError findRestoreMarkShortfall(const QSqlDatabase& db, QStringList* lacking, QString* owner);
 
 // Makes again, inside the transaction the caller holds, every index of the structure that
 // the archive lacks or holds on other columns (an archive made by an earlier version, whose

@@ -9,6 +9,7 @@
 #include <QSysInfo>
 
 #include "desk/core/archive/ArchiveWaits.h"
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/ServerService.h"
 
 namespace pelorin {
@@ -61,23 +62,25 @@ QString systemWords(int error) {
 // The program's settings of the session on `db`, open: each one the office did not set.
 // What the office set for this archive (the service's options, the role's or the
 // database's settings) stays; what the server's configuration gives every client does not.
+// The session's time limit, whoever set it, is noted in the connection's state.
 QSqlError applyServerSettings(const QSqlDatabase& db) {
   QStringList rows;
   const QList<Setting> wanted = settings();
   for (qsizetype i = 0; i < wanted.size(); ++i) rows << QStringLiteral("(CAST(? AS text), CAST(? AS text))");
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.prepare(
-          QStringLiteral("SELECT count(set_config(s.name, v.value, false)) FROM pg_catalog.pg_settings s "
-                         "JOIN (VALUES %1) AS v(name, value) ON v.name = s.name "
-                         "WHERE s.source NOT IN ('client', 'database', 'user', 'database user')")
-              .arg(rows.join(QStringLiteral(", ")))))
+  if (!q.prepare(QStringLiteral("SELECT count(set_config(s.name, v.value, false)), "
+                                "current_setting('statement_timeout') FROM pg_catalog.pg_settings s "
+                                "JOIN (VALUES %1) AS v(name, value) ON v.name = s.name "
+                                "WHERE s.source NOT IN ('client', 'database', 'user', 'database user')")
+                     .arg(rows.join(QStringLiteral(", ")))))
     return q.lastError();
   for (const Setting& s : wanted) {
     q.addBindValue(QString::fromLatin1(s.name));
     q.addBindValue(s.value);
   }
-  if (!q.exec()) return q.lastError();
+  if (!q.exec() || !q.next()) return q.lastError();
+  if (ConnectionState* state = connectionState(db)) state->setTimeLimit(q.value(1).toString());
   q.finish();
   return {};
 }
@@ -119,6 +122,8 @@ QSqlError openServerConnection(QSqlDatabase db) {
 }
 
 QString serverSilentCode() { return QStringLiteral("08S01"); }
+
+QString serverTimeLimitCode() { return QStringLiteral("54T01"); }
 
 bool serverSilent(const QSqlError& error) {
   const QString code = error.nativeErrorCode();

@@ -43,6 +43,12 @@ QSqlError openServerConnection(QSqlDatabase db);
 // The code the archive layer gives a server connection lost because the server stopped
 // answering (no server sends it): the network dropped without a word.
 QString serverSilentCode();
+// The code the archive layer gives a statement that the server cut at the time limit it
+// sets the session (statement_timeout; no server sends it): the server's 57014 on a session
+// that has such a limit. The same code without one is an administrator's cancel; the
+// server's words for the two differ only in its own language (cutByTimeLimit,
+// ArchiveConnection.h).
+QString serverTimeLimitCode();
 // Whether `error` is such a loss: coded so, or libpq's own failure (of a statement, or of a
 // connection being made) for an answer that never came: the system's words for a connection
 // timed out or a host not reached.

@@ -49,7 +49,9 @@ class CarriedRows final : public CarriedArchive {
  public:
   explicit CarriedRows(const BackupSettings& settings) : settings_(settings) {}
 
-  QString refusal(ArchiveJob) const override { return {}; }
+  QString refusal(ArchiveJob job) const override {
+    return job == ArchiveJob::Restore ? serverRestoreRefusal(settings_.archive) : QString();
+  }
   bool save(const QString& target, Messages& messages, const BackupReport& said) const override {
     return saveServerRows(settings_, target, messages, said);
   }

@@ -26,7 +26,8 @@ class CarriedArchive {
   virtual ~CarriedArchive() = default;
 
   // Why `job` may not run on the archive now, in the clerk's words; empty when it may.
-  // An archive file left without its side files is refused; a server keeps none of ours.
+  // An archive file left without its side files is refused; on a server, a restore whose
+  // role may not give the archive the restore mark's table it lacks (ServerRestore.h).
   virtual QString refusal(ArchiveJob job) const = 0;
 
   // Writes the backup to `target`, a name the clerk accepted; the clerk is told how it

@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
+#include "desk/core/archive/ConnectionState.h"
+#include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerRestoreMark.h"
+#include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/whole/ServerSnapshot.h"
 #include "desk/core/backup/ServerBackup.h"
 #include "desk/core/context/DiskSync.h"
@@ -79,6 +84,27 @@ void tellNotReplaced(const QString& kept, const RowTransfer& replaced, Messages&
 }
 
 }  // namespace
+
+QString serverRestoreRefusal(const QSqlDatabase& server) {
+  bool found = false;
+  bool may = false;
+  QString owner;
+  QString role;
+  QSqlError error = findRestoreMarkTable(server, &found);
+  if (!error.isValid() && !found) error = mayMakeRestoreMarkTable(server, &may, &owner, &role);
+  if (error.isValid())
+    return restoreNotDoneLine() + QStringLiteral("Impossibile leggere l'archivio sul server: ") +
+           asSentences(archiveFailureCause(error));
+  if (found || may) return {};
+  return restoreNotDoneLine() +
+         QStringLiteral(
+             "L'archivio sul server (%1) è stato creato da una versione precedente del programma e non ha "
+             "la tabella %2, da cui le altre postazioni vengono a sapere di un ripristino; l'utente \"%3\" "
+             "con cui il programma si collega non può aggiungerla, perché non è il proprietario delle "
+             "tabelle dell'archivio.\r")
+             .arg(placeOf(server).named(), restoreMarkTableName(), role) +
+         restoreMarkToolStep(server, owner);
+}
 
 QString keptServerZip(const BackupSettings& settings, const QDateTime& now) {
   const QString stem = settings.backupFolder + settings.baseName + u'_' + kReplacedLabel + u'_' +

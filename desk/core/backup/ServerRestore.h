@@ -10,12 +10,19 @@
 // restore has the archive alone from its start (Restore.h).
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 #include "desk/core/backup/BackupJob.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
+
+// Why a restore may not replace the rows of the archive behind `server`, in the clerk's words;
+// empty when it may. An archive made before the restore's mark had its table is restored only
+// by a role that may make that table as the install tool does (ServerRestoreMark.h); any other
+// is told the install tool's step, nothing touched.
+QString serverRestoreRefusal(const QSqlDatabase& server);
 
 // A free name for the zip of the rows a restore replaces, in the backup folder.
 QString keptServerZip(const BackupSettings& settings, const QDateTime& now);

@@ -18,6 +18,7 @@
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/context/SystemErrorText.h"
 #include "desk/core/context/Wait.h"
@@ -288,6 +289,18 @@ qint64 Transmissions::createNew(const AskDescription& askDescription) {
 
   // The box below gives the step: the archive's cause comes without its own.
   const Written written = writeFile(idTrasm, ArchiveAdvice::Left);
+  // Another desk's restore replaced the archive meanwhile, the transmission with it.
+  if (!written.outcome && restoredByAnother(ctx_.db)) {
+    ctx_.messages->error(
+        QStringLiteral(
+            "La trasmissione n. %1 era stata registrata, ma un altro utente ha poi ripristinato "
+            "l'archivio dei dati da un salvataggio, che ha sostituito anche le trasmissioni: il file "
+            "di risposta non è stato creato.\rAvviato di nuovo il programma, la trasmissione n. %1 "
+            "è nell'elenco solo se il salvataggio la conteneva; se non c'è, i documenti sono da "
+            "trasmettere come li segna il salvataggio.")
+            .arg(serialText(seriale)));
+    return 0;
+  }
   if (!written.outcome) {
     // The transmission is made and its documents are marked sent: say so, and how
     // to get its file once the cause is removed.

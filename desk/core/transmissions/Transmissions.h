@@ -41,7 +41,8 @@ class Transmissions {
 
   // "Crea nuova trasmissione". Every outcome is told to the user. Returns the
   // ID_TRASM of the transmission added (also when its file could not be written,
-  // so that it can be written again), or 0 when none was added.
+  // so that it can be written again), or 0 when none was added, or when another desk's
+  // restore took it away before its file was written.
   qint64 createNew(const AskDescription& askDescription);
 
   // "Crea file XML": writes and zips the file of transmission `idTrasm`, records

@@ -1,11 +1,14 @@
 // The backup dialog while a large archive is saved: the bar moves, the window keeps
 // turning its loop, and nothing can close the dialog or start the work again; the restore
-// page closes once its restore is done.
+// page stays, its lines shown, once its restore is done.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -13,13 +16,15 @@
 
 #include <algorithm>
 
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
-#include "desk/core/backup/Restore.h"
+#include "desk/core/frame/DataModule.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "support/TestArchive.h"
 
 using pelorin::TdlgBckRstBox;
 using pelorin::test::TestArchive;
+using pelorin::test::TestServer;
 
 TEST(BackupDialog, TheBarMovesAndTheDialogStaysWhileALargeArchiveIsSaved) {
   TestArchive t;
@@ -83,32 +88,97 @@ TEST(BackupDialog, TheBarMovesAndTheDialogStaysWhileALargeArchiveIsSaved) {
   EXPECT_EQ(finished, 1);
 }
 
-// "Ripristina": a restore done closes the window, so the desk goes on at once with the
-// archive restored; one not done leaves the window open with its lines, to try again.
-TEST(BackupDialog, ARestoreDoneClosesTheWindowAndOneNotDoneLeavesItOpen) {
-  TestArchive t;
+// "Ripristina" through the main window's entry, on both archives: once the restore is done the
+// box is told, then the log's lines; the page is enabled again and the bar hidden, and the
+// window stays until the clerk closes it. Then the desk goes on with the restored archive,
+// its main tables open (the file's connected again and checked as they open).
+class RestoreWindow : public ::testing::TestWithParam<pelorin::ArchiveKind> {
+ protected:
+  TestArchive t{GetParam()};
+};
+
+TEST_P(RestoreWindow, StaysWithItsLinesUntilClosedAndTheDeskGoesOnWithTheRestoredArchive) {
   ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.archive().close();
   const pelorin::AppPaths& paths = t.context().paths;
   ASSERT_TRUE(QDir(t.programFolder()).mkpath("Salvataggi"));
+  QFile ini(paths.iniFile());
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[ENTE]\r\nBELFIORE=H501\r\n[ESEG]\r\nPRIMAESECUZIONE=FALSE\r\n");
+  if (t.onServer()) ini.write("[ARCHIVIO]\r\nSERVIZIO=" + TestServer::service().toUtf8() + "\r\n");
+  ini.close();
+  t.exec("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202301')");
+  pelorin::BackupSettings backup = pelorin::BackupSettings::forBackup(paths);
+  if (t.onServer())
+    backup.archive = t.db();
+  else
+    t.archive().close();
   const QString saved = t.programFolder() + "/Salvataggi/PELORIN.ZIP";
-  ASSERT_TRUE(pelorin::runBackup(pelorin::BackupSettings::forBackup(paths), saved, t.messages))
-      << t.messages.texts().join('|').toStdString();
-  for (const bool done : {false, true}) {
-    SCOPED_TRACE(done ? "done" : "not done");
-    TdlgBckRstBox box(TdlgBckRstBox::Restore, pelorin::BackupSettings::forRestore(paths), t.messages,
-                      t.programFolder());
-    box.source()->setText(done ? saved : t.programFolder() + "/Salvataggi/NESSUNO.ZIP");
-    box.show();
-    int accepted = 0;
-    QObject::connect(&box, &QDialog::accepted, [&accepted] { ++accepted; });
-    t.messages.clear();
+  ASSERT_TRUE(pelorin::runBackup(backup, saved, t.messages)) << t.messages.texts().join('|').toStdString();
+  ASSERT_TRUE(t.archive().open().ok);
+  t.exec("INSERT INTO PACCHETTI (STUN) VALUES ('H501_202302')");  // gone with the restore
+  t.archive().close();  // the desk alone on the archive: the restore has it alone
+  t.messages.clear();
+
+  pelorin::DataModule dm(t.programFolder(), t.messages, t.shell);
+  ASSERT_TRUE(dm.start()) << t.messages.texts().join('|').toStdString();
+  struct Seen {
+    bool visible = false, pageEnabled = false, barShown = true, stillBusy = true;
+    QString log;
+    int finished = 0;
+  } seen;
+  bool ran = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<TdlgBckRstBox*>(QApplication::activeModalWidget());
+    if (!box || ran) return;
+    ran = true;
+    QObject::connect(box, &QDialog::finished, [&seen] { ++seen.finished; });
+    box->source()->setText(saved);
     t.messages.answer(true);  // the question before the restore
-    box.bRipristinaClick();
-    EXPECT_EQ(t.messages.pendingAnswers(), 0);
-    EXPECT_EQ(t.messages.lastText().startsWith("Riristino archivio eseguito con successo."), done)
-        << t.messages.lastText().toStdString();
-    EXPECT_EQ(accepted, done ? 1 : 0);
-    EXPECT_EQ(box.isVisible(), !done);
-  }
+    box->findChild<QPushButton*>("bRipristina")->click();
+    QCoreApplication::processEvents();
+    seen.visible = box->isVisible();
+    seen.stillBusy = box->isBusy();
+    for (auto* bar : box->findChildren<QProgressBar*>()) seen.barShown = seen.barShown && bar->isVisible();
+    for (auto* log : box->findChildren<QPlainTextEdit*>())
+      if (log->isVisibleTo(box)) seen.log = log->toPlainText();
+    seen.pageEnabled = box->findChild<QPushButton*>("bRipristina")->isEnabled();
+    QTimer::singleShot(0, box, &QDialog::close);  // the clerk closes it
+  });
+  poll.start();
+  pelorin::showBackupRestore(dm, TdlgBckRstBox::Restore, nullptr);
+  poll.stop();
+
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(t.messages.pendingAnswers(), 0);
+  ASSERT_FALSE(t.messages.empty());
+  EXPECT_TRUE(
+      t.messages.lastText().startsWith("Riristino archivio eseguito con successo.\rTotale files "
+                                       "ripristinati: 1"))
+      << t.messages.texts().join('|').toStdString();
+  EXPECT_EQ(t.messages.boxes().last().caption, "Ripristino Archivio");
+  EXPECT_TRUE(seen.visible) << "the window stays once the restore is done";
+  EXPECT_FALSE(seen.stillBusy);
+  EXPECT_TRUE(seen.pageEnabled);
+  EXPECT_FALSE(seen.barShown);
+  const QStringList lines = seen.log.split('\n');
+  ASSERT_GE(lines.size(), 2) << seen.log.toStdString();
+  EXPECT_TRUE(lines.contains("Archivio ripristinato :" + saved)) << seen.log.toStdString();
+  EXPECT_EQ(lines.last(), "Ripristino avvenuto con successo.");
+  EXPECT_EQ(seen.finished, 1) << "closed by the clerk";
+
+  EXPECT_TRUE(dm.archive().isOpen());
+  for (const char* table : {"COMUNI", "PACCHETTI", "ORVEL", "UIU"})
+    EXPECT_TRUE(dm.tables().isOpen(table)) << table;
+  pelorin::ArchiveQuery q(dm.archive().database());
+  ASSERT_TRUE(q.exec("SELECT STUN FROM PACCHETTI ORDER BY STUN"));
+  QStringList stuns;
+  while (q.next()) stuns << q.value(0).toString();
+  q.finish();
+  EXPECT_EQ(stuns, QStringList{"H501_202301"});
+  dm.end();
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, RestoreWindow, pelorin::test::archiveKinds(),
+                         pelorin::test::archiveKindName);

@@ -327,6 +327,56 @@ TEST_F(SupplyImportServer, AServerDiskFullDuringTheCopyIsToldAsItsOwnCause) {
   EXPECT_EQ(fornitureEntries(), QStringList{});
 }
 
+// A statement the server cuts (57014): at the office's time limit on each statement
+// (statement_timeout, here the database's), the limit and the step that lifts it, since
+// reading the supply again meets it again; with no limit set, an administrator cancelled it,
+// and reading again is the step. Nothing of the supply is left either way.
+TEST_F(SupplyImportServer, AStatementTheServerCutsIsToldAsItsTimeLimitOrAsACancel) {
+  const struct {
+    const char* what;
+    const char* limit;  // the database's statement_timeout ("" none)
+    const char* slow;   // what each new DM row does
+    const char* told;   // the cause and its step, as the box ends
+  } cases[] = {
+      {"the time limit", "300ms", "PERFORM pg_sleep(0.5)",
+       "ha interrotto l'operazione, che ha superato il limite di tempo fissato sul server per ogni "
+       "istruzione "
+       "(statement_timeout).\rChiedere a chi gestisce il server di aumentare o togliere questo limite per "
+       "l'utente con cui il programma si collega."},
+      {"a cancel", "", "PERFORM pg_cancel_backend(pg_backend_pid()); PERFORM pg_sleep(5)",
+       "ha interrotto l'operazione per ordine di chi lo gestisce.\rRipetere l'operazione; se il problema si "
+       "ripete, rivolgersi a chi gestisce il server."},
+  };
+  const QString database = archive_.server()->databaseName();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(archive_.exec(QStringLiteral("CREATE OR REPLACE FUNCTION slow() RETURNS trigger LANGUAGE "
+                                             "plpgsql AS $$ BEGIN %1; RETURN NEW; END $$")
+                                  .arg(QLatin1String(c.slow))));
+    ASSERT_TRUE(archive_.exec(
+        "CREATE OR REPLACE TRIGGER slow BEFORE INSERT ON DM FOR EACH ROW EXECUTE FUNCTION slow()"));
+    ASSERT_TRUE(archive_.exec(
+        *c.limit ? QStringLiteral("ALTER DATABASE \"%1\" SET statement_timeout = '%2'")
+                       .arg(database, QLatin1String(c.limit))
+                 : QStringLiteral("ALTER DATABASE \"%1\" RESET statement_timeout").arg(database)));
+    // The database's settings reach the sessions made from now on.
+    archive_.archive().close();
+    ASSERT_TRUE(archive_.archive().open().ok);
+    archive_.messages.clear();
+
+    EXPECT_EQ(importSupply(), SupplyResult::Failed);
+    const QStringList told = archive_.messages.texts();
+    ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+    EXPECT_TRUE(
+        told[0].startsWith("Si è verificato un errore nella lettura dei file\rErrore dell'archivio: il "
+                           "server dell'archivio (servizio \"archivio\""))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(QString::fromUtf8(c.told))) << told[0].toStdString();
+    EXPECT_EQ(rows(archive_.db()), QStringLiteral("0 0 0 0 0"));
+    EXPECT_EQ(fornitureEntries(), QStringList{});
+  }
+}
+
 // The server's disk fills while the supply is read, and the server stops at the COMMIT
 // with its emergency stop, the supply's rows not yet in its log: nobody can be asked
 // whether the supply was recorded. The clerk is told that it is not certain, that the

@@ -15,6 +15,8 @@
 //   salva <zip>              backs the archive up into <zip>
 //   trasmetti                "Crea nuova trasmissione" as the window does, its description
 //                            the one proposed
+//   trasmetti-ferma          as trasmetti, held once as its file is written (the transmission
+//                            recorded); says "fermo" there and waits for a line
 //   esito <ID_ORVEL> <ESITO> opens the document's outcome, says "aperto", waits for a line,
 //                            then saves it with that ESITOCONTROLLO as the outcome window does
 //   esito-cambia <ID_ORVEL> <ESITO>
@@ -105,8 +107,10 @@ inline void import(DataModule& dm, const QString& folder, const QString& seam = 
   supplies.importSupplies(folder, items, seam.isEmpty() ? nullptr : &progress);
 }
 
-inline void transmit(DataModule& dm) {
+inline void transmit(DataModule& dm, bool hold = false) {
   Transmissions transmissions(dm.context());
+  bool held = false;
+  if (hold) transmissions.setProgress([&held](int, int, const QString&) { holdOnce(held); });
   transmissions.createNew([](const QString& proposed) { return std::optional<QString>(proposed); });
 }
 
@@ -206,8 +210,8 @@ inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
       child::import(dm, argument);
     else if (action == QLatin1String("importa-ferma"))
       child::import(dm, argument.section(u' ', 1), argument.section(u' ', 0, 0));
-    else if (action == QLatin1String("trasmetti"))
-      child::transmit(dm);
+    else if (action == QLatin1String("trasmetti") || action == QLatin1String("trasmetti-ferma"))
+      child::transmit(dm, action == QLatin1String("trasmetti-ferma"));
     else if (action == QLatin1String("esito") || action == QLatin1String("esito-cambia"))
       child::saveOutcome(dm, argument.section(u' ', 0, 0).toLongLong(), argument.section(u' ', 1),
                          action == QLatin1String("esito-cambia"));

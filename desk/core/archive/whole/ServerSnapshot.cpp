@@ -8,13 +8,16 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 
+#include <vector>
+
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveKeeping.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/SchemaScript.h"
-#include "desk/core/archive/ServerCopy.h"
+#include "desk/core/archive/ServerPieces.h"
 #include "desk/core/archive/ServerRestoreMark.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "desk/core/archive/SideConnection.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/SystemErrorText.h"
@@ -87,6 +90,16 @@ QVariant forServer(const QVariant& value, int kind) {
   return value;
 }
 
+// The server's own step for a cause that no repeat mends (its time limit, the role's
+// rights), as a sentence; empty for the others.
+QString ownStep(const QSqlError& error) {
+  const QString code = error.nativeErrorCode();
+  if (code != serverTimeLimitCode() && code != QLatin1String("42501") &&
+      !code.startsWith(QLatin1String("28")))
+    return {};
+  return ownSentence(archiveErrorText(error).section(u'\r', 1));
+}
+
 // The steps both ways share: the first failure, kept, and the rows carried.
 class Transfer {
  public:
@@ -98,6 +111,7 @@ class Transfer {
       result_.write = ArchiveWrite::NotDone;
       result_.atServer = atServer;
       result_.cause = archiveFailureCause(error, ArchiveAdvice::Left);
+      if (atServer) result_.advice = ownStep(error);
       const QString code = error.nativeErrorCode();
       // One line of the log, whatever lines the server wrote.
       result_.logged = QStringLiteral("%1: %2%3")
@@ -267,7 +281,7 @@ class FileToServer : Transfer {
       failed(false, file.lastError(), QStringLiteral("apertura del salvataggio"));
       return result_;
     }
-    if (!readCounters(file) || !countRows(file, false)) return result_;
+    if (!readTables(file) || !readCounters(file) || !countRows(file, false)) return result_;
     ArchiveTransaction replace(server_);
     if (!replace.begin()) {
       failed(true, replace.error(), QStringLiteral("inizio della sostituzione"));
@@ -302,34 +316,48 @@ class FileToServer : Transfer {
   }
 
   // The desks whose sessions ended meanwhile learn of the restore by it (ServerRestoreMark.h).
+  // The role refused the mark's table (it may not make it, or write it): the install tool
+  // gives it, and its rights, whatever is repeated here.
   bool markRestore(QString* mark) {
     const QSqlError e = changeRestoreMark(server_, mark);
-    return !e.isValid() || failed(true, e, QStringLiteral("segno del ripristino"));
+    if (!e.isValid()) return true;
+    failed(true, e, QStringLiteral("segno del ripristino"));
+    if (e.nativeErrorCode() == QLatin1String("42501")) result_.advice = restoreMarkToolStep(server_);
+    return false;
+  }
+
+  // The archive's tables as the file's structure gives them, each with its key.
+  bool readTables(const QSqlDatabase& file) {
+    for (const QString& name : archiveTableNames()) {
+      tables_.push_back(tableOf(file, name));
+      if (tables_.back().keyAt < 0)
+        return failedWith(false,
+                          QStringLiteral("nel salvataggio la tabella %1 non ha la sua chiave").arg(name),
+                          QStringLiteral("tabella %1 senza chiave nel salvataggio").arg(name));
+    }
+    return true;
   }
 
   // Emptied row by row, not truncated: nothing restarts a counter, and no other session's
-  // reading waits on it.
+  // reading waits on it. In pieces, as the rows go in (ServerPieces.h).
   bool emptyTables() {
-    for (const QString& table : archiveTableNames()) {
-      if (const QSqlError e = runOn(server_, QStringLiteral("DELETE FROM %1").arg(table)); e.isValid())
-        return failed(true, e, QStringLiteral("svuotamento della tabella %1").arg(table));
+    for (const Table& t : tables_) {
+      if (const QSqlError e = deleteInPieces(server_, t.name, t.key); e.isValid())
+        return failed(true, e, QStringLiteral("svuotamento della tabella %1").arg(t.name));
     }
     return true;
   }
 
   bool fillTables(const QSqlDatabase& file) {
-    for (const QString& name : archiveTableNames()) {
-      const Table t = tableOf(file, name);
-      if (t.keyAt < 0)
-        return failedWith(false,
-                          QStringLiteral("nel salvataggio la tabella %1 non ha la sua chiave").arg(name),
-                          QStringLiteral("tabella %1 senza chiave nel salvataggio").arg(name));
+    for (const Table& t : tables_) {
       if (!fillTable(file, t) || !moveCounter(t)) return false;
-      tableDone(name);
+      tableDone(t.name);
     }
     return true;
   }
 
+  // The rows go in pieces, each answered before the next: neither the office's time limit on
+  // a statement nor a server that stops reading for a while cuts the restore of a large table.
   bool fillTable(const QSqlDatabase& file, const Table& t) {
     const QString step = QStringLiteral("copia della tabella %1").arg(t.name);
     ArchiveQuery read(file);
@@ -337,25 +365,20 @@ class FileToServer : Transfer {
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                        .arg(t.columns.join(QStringLiteral(", ")), t.name, t.key)))
       return failed(false, read.lastError(), step);
-    ServerCopy copy(server_, t.name, t.columns);
-    if (!copy.start()) return copyFailed(copy, step);
+    qint64 told = 0;
+    ServerPieces pieces(server_, t.name, t.columns, t.keyAt, [this, &told](qint64 sent) {
+      reached(sent - told);
+      told = sent;
+    });
     QVariantList row;
-    qint64 rows = 0;
     while (read.next()) {
       row.clear();
       for (int i = 0; i < t.columns.size(); ++i) row << forServer(read.value(i), t.kinds[i]);
       if (const qsizetype at = textWithNul(row); at >= 0) return nulRefused(t, at, row);
-      if (!copy.add(row)) return copyFailed(copy, step);
-      if (++rows == kPageRows) {
-        reached(rows);
-        rows = 0;
-      }
+      if (!pieces.add(row)) return failed(true, pieces.error(), step);
     }
-    // The copy left open is abandoned as it ends.
     if (read.lastError().isValid()) return failed(false, read.lastError(), step);
-    if (!copy.finish()) return copyFailed(copy, step);
-    reached(rows);
-    return true;
+    return pieces.finish() || failed(true, pieces.error(), step);
   }
 
   // The file takes a text holding a NUL byte, the server never does: the backup cannot go
@@ -380,11 +403,6 @@ class FileToServer : Transfer {
             "chiamare l'assistenza."));
   }
 
-  bool copyFailed(const ServerCopy& copy, const QString& step) {
-    return failed(true, QSqlError(QString(), copy.errorText(), QSqlError::StatementError, copy.sqlState()),
-                  step);
-  }
-
   // Not undone by a rollback: a counter moved ahead and left there gives no key twice.
   bool moveCounter(const Table& t) {
     const QSqlError e =
@@ -394,6 +412,7 @@ class FileToServer : Transfer {
 
   const QSqlDatabase& server_;
   const QString& file_;
+  std::vector<Table> tables_;
   QHash<QString, qlonglong> counters_;
 };
 

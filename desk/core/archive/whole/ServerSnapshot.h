@@ -12,7 +12,9 @@
 //
 // The replace runs in one server transaction: the tables are emptied (the counters keep
 // their place: a key is never given twice), the file's rows go in through COPY with their
-// keys, and each counter moves past the highest key restored and the file's own counter,
+// keys, both in bounded pieces (ServerPieces.h) that neither the office's time limit on a
+// statement nor a server that stops reading for a while cuts, and each counter moves past the
+// highest key restored and the file's own counter,
 // never back; the restore's mark changes with them (ServerRestoreMark.h: its table made
 // where an archive made before it lacks it), and the connection that replaced them knows
 // the new mark as its own (ConnectionState.h). A failure anywhere rolls it all back. The
@@ -46,8 +48,8 @@ struct RowTransfer {
   bool atServer = false;
   // The cause in the clerk's words, without advice; empty when done.
   QString cause;
-  // The clerk's step where the failure has one of its own (a backup the server cannot take,
-  // which no repeat mends); empty otherwise.
+  // The clerk's step where the failure has one of its own, which no repeat mends (a backup
+  // the server cannot take, the server's time limit, the role's rights); empty otherwise.
   QString advice;
   // What pelorin.log keeps of the failure: the step, the table, the server's or SQLite's
   // own text and code.
