@@ -334,19 +334,21 @@ TEST_F(SupplyImportServer, AServerDiskFullDuringTheCopyIsToldAsItsOwnCause) {
 // the supply's folder keeps its mark. Once the administrator freed the space and started
 // the server again, it has not the supply, and the next reading imports it.
 TEST_F(SupplyImportServer, AServerDiskFullAtTheCommitIsToldWithItsCauseAndItsStep) {
-  // The log's pages are taken from the disk as they are first written; only the session
-  // that commits writes them (the server's own writers kept still).
+  // Only the session that commits writes the log to its disk: the server's own writers are
+  // kept still, and none of them logs on its own (no checkpoint, no snapshot for standbys).
   test::OwnServer own({QStringLiteral("wal_init_zero=off"), QStringLiteral("wal_recycle=off"),
                        QStringLiteral("restart_after_crash=off"), QStringLiteral("autovacuum=off"),
                        QStringLiteral("bgwriter_lru_maxpages=0"), QStringLiteral("checkpoint_timeout=1d"),
-                       QStringLiteral("wal_writer_delay=10s")},
+                       QStringLiteral("wal_writer_delay=10s"), QStringLiteral("wal_level=minimal"),
+                       QStringLiteral("max_wal_senders=0")},
                       16 * 1024 * 1024);
   if (own.walDiskRefused()) GTEST_SKIP() << own.error().toStdString();
   ASSERT_TRUE(own.ok()) << own.error().toStdString();
   ASSERT_TRUE(own.makeArchive(*archive_.server()));
   ASSERT_TRUE(archive_.connectThrough(own.socketFolder(), own.port()));
-  // A new segment of the log, whose pages are not taken yet.
-  own.value(QStringLiteral("SELECT pg_switch_wal()"));
+  // The log at a segment without its file, whatever the server's version makes ahead: the
+  // COMMIT, the first write of the log to its disk, needs room for it.
+  ASSERT_TRUE(own.walAtNewSegment());
   const qint64 walWriter =
       own.value(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE backend_type = 'walwriter'"))
           .toLongLong();

@@ -81,6 +81,22 @@ bool OwnServer::freeWalDisk() {
   return walDisk_ && QFile::remove(dir_.filePath(QStringLiteral("wal-disk/pieno")));
 }
 
+// A switch is a no-op on a log unchanged since the last one: a transaction's commit is written
+// first, and the switch after it is the log's last record.
+bool OwnServer::walAtNewSegment() {
+  if (!walDisk_) return false;
+  const QDir wal(dir_.filePath(QStringLiteral("wal-disk/wal")));
+  for (int i = 0; i < 64; ++i) {
+    const QString segment =
+        ask(database_, QStringLiteral("SELECT pg_walfile_name(pg_current_wal_insert_lsn() + 1)")).toString();
+    if (segment.isEmpty()) return false;
+    if (!wal.exists(segment)) return true;
+    ask(database_, QStringLiteral("SELECT pg_current_xact_id()"));
+    ask(database_, QStringLiteral("SELECT pg_switch_wal()"));
+  }
+  return false;
+}
+
 OwnServer::~OwnServer() {
   run(bin_ + QStringLiteral("/pg_ctl"),
       {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),

@@ -48,6 +48,11 @@ class OwnServer {
   // Fills the disk of its log, leaving no room; frees the room again.
   bool fillWalDisk();
   bool freeWalDisk();
+  // Moves its log on to the start of a segment it has no file for yet: the next write to the
+  // log that reaches the disk makes that file, and so takes new room on the log's disk. How
+  // many segments the server makes ahead of time differs between versions; this does not.
+  // False when it could not.
+  bool walAtNewSegment();
 
   // The archive's database, named as `like`'s, made as `like` makes its own
   // (TestServer::makeArchive): its tables and the same municipalities.
