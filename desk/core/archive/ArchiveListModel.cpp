@@ -309,6 +309,13 @@ bool ArchiveListModel::writeRow(int type, const QSqlRecord& values, const QSqlRe
                                                     QStringLiteral("?"));
     unchanged << asRead.value(i);
   }
+  // The row the write leaves, by its key (a delete leaves none).
+  const QVariant rowKey = key.contains(keyField_)      ? key.value(keyField_)
+                          : values.contains(keyField_) ? values.value(keyField_)
+                                                       : QVariant();
+  const WrittenRow row = type == QSqlDriver::DeleteStatement || keyField_.isEmpty() || rowKey.isNull()
+                             ? WrittenRow()
+                             : WrittenRow{tableName(), keyField_, rowKey};
   bool noRow = false;
   QSqlError error;
   written_ = writeOnce(
@@ -328,7 +335,7 @@ bool ArchiveListModel::writeRow(int type, const QSqlRecord& values, const QSqlRe
             QStringLiteral("the row was changed or removed by another session since it was read"), QString(),
             QSqlError::TransactionError);
       },
-      &error);
+      &error, row);
   if (written_ == ArchiveWrite::Done) return true;
   // Asked once the write is rolled back: the archive as it is.
   if (noRow) meanwhile_ = whyNoRow(key, type == QSqlDriver::DeleteStatement);

@@ -1,8 +1,8 @@
 // "Salva" of the outcome, as the window runs it (saveOutcome), on the run's server: the window
-// closes only once the clerk's work is written, or once the clerk has been told, with the work
-// still on screen, that nobody knows whether it is. The desk's session ended while the question
-// is asked writes the work again at the answer; a COMMIT cut keeps the work for another "Salva",
-// is found written, or is told not certain.
+// closes only once the clerk's work is written; a save not done or not known to be done is told
+// and keeps the work on screen. The desk's session ended while the question is asked writes the
+// work again at the answer; a COMMIT cut keeps the work for another "Salva", is found written,
+// or is told not certain.
 #include <gtest/gtest.h>
 
 #include <QSqlError>
@@ -90,7 +90,8 @@ TEST(OutcomeSave, ASessionEndedWhileTheQuestionIsAskedIsWrittenAtTheAnswer) {
 // The connection cut at the save's COMMIT. Not reached by it, the server rolled it back: the
 // clerk is told, the work stays (no row may be written meanwhile) and the next "Salva" writes
 // it. Its answer lost, the server is asked and says it is written. Not reached, with the
-// server out of reach after the cut, nobody knows: told, the window closes.
+// server out of reach after the cut, nobody knows: told so, the work stays as well, and the
+// next "Salva", finding the document as it was read, writes it.
 TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
   using Cut = CommitCutProxy::Cut;
   const struct {
@@ -99,15 +100,20 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
     bool outOfReach;
     SaveStep step;
     QString told;  // the start of the box after the question
+    QString ends;  // its end
     QString stored;
   } cases[] = {
       {"the COMMIT never reached the server", Cut::BeforeCommit, false, SaveStep::StaysOpen,
        "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
        "modifiche fatte sono ancora nella finestra.\rIl collegamento con il server dell'archivio",
+       "Per riprovare, premere di nuovo Salva.", kBefore},
+      {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, {}, kWritten},
+      {"the server out of reach after it", Cut::BeforeCommit, true, SaveStep::StaysOpen,
+       "Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ",
+       "\rLe modifiche fatte sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le "
+       "contiene, vengono registrate; se il problema si ripete, far controllare il collegamento da chi "
+       "gestisce il server.",
        kBefore},
-      {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, kWritten},
-      {"the server out of reach after it", Cut::BeforeCommit, true, SaveStep::Saved,
-       "Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ", kBefore},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,9 +134,9 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
       EXPECT_FALSE(o.session->active());
       continue;
     }
-    EXPECT_TRUE(texts.last().endsWith("Per riprovare, premere di nuovo Salva."))
-        << texts.last().toStdString();
+    EXPECT_TRUE(texts.last().endsWith(c.ends)) << texts.last().toStdString();
     EXPECT_FALSE(o.session->rowsWritable());
+    o.network->setUnreachable(false);
     o.t.messages.clear();
     EXPECT_EQ(o.save(), SaveStep::Saved) << "marked already: no question";
     EXPECT_TRUE(o.t.messages.empty()) << o.t.messages.texts().join('|').toStdString();
