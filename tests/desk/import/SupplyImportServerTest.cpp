@@ -19,6 +19,7 @@
 #include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/Folders.h"
 #include "support/ImportProgressStub.h"
 #include "support/OwnServer.h"
@@ -302,6 +303,50 @@ INSTANTIATE_TEST_SUITE_P(
                     CommitCutCase{"AnswerLostServerOutOfReach", test::CommitCutProxy::Cut::AnswerLost, true,
                                   SupplyResult::Unknown}),
     [](const testing::TestParamInfo<CommitCutCase>& info) { return std::string(info.param.name); });
+
+// The server crashes at the import's COMMIT and another desk writes as soon as it is back.
+class SupplyImportCrash : public SupplyImportServer,
+                          public testing::WithParamInterface<test::CrashAtCommit::Commit> {};
+
+// Held back, the supply is gone and its transaction's number the other desk's: the clerk is
+// told that it is not certain, the folder keeps its mark, and the next reading imports it.
+// Committed, the supply's row proves it: imported, and the next reading finds it there.
+TEST_P(SupplyImportCrash, AnImportCutByAServerCrashIsTakenAsImportedOnlyOnProof) {
+  const bool held = GetParam() == test::CrashAtCommit::Commit::HeldBack;
+  test::CrashAtCommit crash;
+  ASSERT_TRUE(crash.makeArchive(*archive_.server())) << crash.error().toStdString();
+  ASSERT_TRUE(archive_.connectThrough(crash.folder(), crash.port()));
+  crash.arm(GetParam());
+  EXPECT_EQ(importSupply(), held ? SupplyResult::Unknown : SupplyResult::Imported)
+      << lastError_.toStdString();
+  ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+  QStringList told{kDone};
+  if (held)
+    told.prepend(QStringLiteral(
+                     "Non è certo che l'archivio contenga la fornitura H501_202301: il server dell'archivio "
+                     "(servizio \"archivio\", host %1) si è riavviato prima di rispondere, e dopo il riavvio "
+                     "non è più possibile saperlo.\rPiù tardi, leggere di nuovo la fornitura H501_202301: se "
+                     "è già nell'archivio, il programma lo dirà; se il problema si ripete, rivolgersi a chi "
+                     "gestisce il server.")
+                     .arg(archive_.archive().place().host));
+  EXPECT_EQ(archive_.messages.texts(), told);
+  EXPECT_EQ(crash.value(QStringLiteral("SELECT count(*) FROM ORVEL")).toInt(), held ? 0 : 2);
+  EXPECT_EQ(
+      QFileInfo::exists(QDir(archive_.context().paths.supplyFolder(kStun)).filePath(unfinishedMarkName())),
+      held);
+  archive_.messages.clear();
+  EXPECT_EQ(importSupply(), held ? SupplyResult::Imported : SupplyResult::AlreadyAcquired)
+      << lastError_.toStdString();
+  EXPECT_EQ(crash.value(QStringLiteral("SELECT count(*) FROM ORVEL")).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, SupplyImportCrash,
+                         testing::Values(test::CrashAtCommit::Commit::HeldBack,
+                                         test::CrashAtCommit::Commit::Done),
+                         [](const testing::TestParamInfo<test::CrashAtCommit::Commit>& info) {
+                           return info.param == test::CrashAtCommit::Commit::HeldBack ? "CommitHeldBack"
+                                                                                      : "ServerCommitted";
+                         });
 
 // The server's disk full while the supply's rows are copied (53100, as a trigger raises
 // it here): told as the server's cause with the step the clerk can take, never as a

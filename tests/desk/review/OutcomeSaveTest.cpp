@@ -14,6 +14,7 @@
 #include "desk/core/review/OutcomeSave.h"
 #include "desk/core/review/OutcomeService.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
@@ -28,19 +29,29 @@ struct OpenOutcome {
   Document d;
   QSqlDatabase other;
   std::unique_ptr<CommitCutProxy> network;
+  CrashAtCommit* crash = nullptr;
   std::optional<OutcomeSession> session;
   QList<IncoherenceRow> buildings, units;  // as the window shows them
 
   // `throughProxy`: the desk's connection goes through a proxy that can cut its COMMIT.
-  explicit OpenOutcome(bool throughProxy = false) {
+  // `crash`: the archive is on a server that crashes at the save's COMMIT cut as `commit`,
+  // armed before the session's transaction writes anything.
+  explicit OpenOutcome(bool throughProxy = false, CrashAtCommit* crashing = nullptr,
+                       CrashAtCommit::Commit commit = CrashAtCommit::Commit::HeldBack)
+      : crash(crashing) {
     EXPECT_TRUE(t.ok()) << t.error().toStdString();
+    if (crash) {
+      EXPECT_TRUE(crash->makeArchive(*t.server())) << crash->error().toStdString();
+      EXPECT_TRUE(t.connectThrough(crash->folder(), crash->port()));
+    }
     d = makeDocument(t);
-    other = t.secondConnection();
+    if (!crash) other = t.secondConnection();
     if (throughProxy) {
       network = std::make_unique<CommitCutProxy>(t.server()->serverFolder(), t.server()->serverPort());
       EXPECT_TRUE(network->ok()) << network->error().toStdString();
       EXPECT_TRUE(t.connectThrough(network->folder(), network->port()));
     }
+    if (crash) crash->arm(commit);
     session.emplace(t.db());
     EXPECT_TRUE(session->begin(d.doc)) << session->lastError().toStdString();
     session->outcome().esito = QStringLiteral("DI");
@@ -53,15 +64,15 @@ struct OpenOutcome {
   }
   SaveStep save() { return saveOutcome(*session, buildings, units, t.messages); }
   QString stored() {
+    const QString sql = QStringLiteral(
+                            "select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
+                            "string_agg(FOGLIO, ',' order by ID_ESITOFAB) from ESITOFAB where "
+                            "ID_ORVEL = %1) || ':' || (select count(*) from ESITOUIU where ID_ORVEL = "
+                            "%1) from ORVEL where ID_ORVEL = %1")
+                            .arg(d.doc);
+    if (crash) return crash->value(sql).toString();
     QSqlQuery q(other);
-    EXPECT_TRUE(
-        q.exec(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
-                              "string_agg(FOGLIO, ',' order by ID_ESITOFAB) from ESITOFAB where "
-                              "ID_ORVEL = %1) || ':' || (select count(*) from ESITOUIU where ID_ORVEL = "
-                              "%1) from ORVEL where ID_ORVEL = %1")
-                   .arg(d.doc)) &&
-        q.next())
-        << q.lastError().text().toStdString();
+    EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
     return q.value(0).toString();
   }
 };
@@ -139,6 +150,55 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
     o.network->setUnreachable(false);
     o.t.messages.clear();
     EXPECT_EQ(o.save(), SaveStep::Saved) << "marked already: no question";
+    EXPECT_TRUE(o.t.messages.empty()) << o.t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(o.stored(), kWritten);
+  }
+}
+
+// The server crashes at the save's COMMIT and another desk writes as soon as it is back.
+// Held back from the server, the save is gone and its transaction's number is the other
+// desk's: the clerk is told that it is not certain, the work stays, and the next "Salva",
+// finding the document as it was read, writes it. Committed, the row the save wrote proves
+// it: saved, the window closes.
+TEST(OutcomeSave, ASaveCutByAServerCrashIsSavedOnlyOnProof) {
+  using Commit = CrashAtCommit::Commit;
+  const struct {
+    const char* name;
+    Commit commit;
+    SaveStep step;
+    QString stored;
+  } cases[] = {
+      {"the COMMIT held back", Commit::HeldBack, SaveStep::StaysOpen, kBefore},
+      {"the server committed", Commit::Done, SaveStep::Saved, kWritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashAtCommit crash;
+    OpenOutcome o(false, &crash, c.commit);
+    o.t.messages.answer(true);
+    EXPECT_EQ(o.save(), c.step);
+    ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+    EXPECT_EQ(o.stored(), c.stored);
+    const QStringList texts = o.t.messages.texts();
+    if (c.step == SaveStep::Saved) {
+      EXPECT_EQ(texts, QStringList{kSendQuestion});
+      EXPECT_FALSE(o.session->active());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+    EXPECT_EQ(
+        texts.last(),
+        QStringLiteral("Non è certo che l'archivio contenga l'esito salvato del documento B00000002: il "
+                       "server dell'archivio (servizio \"archivio\", host %1) si è riavviato prima di "
+                       "rispondere, e dopo il riavvio non è più possibile saperlo.\rLe modifiche fatte "
+                       "sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le "
+                       "contiene, vengono registrate; se il problema si ripete, rivolgersi a chi "
+                       "gestisce il server.")
+            .arg(o.t.archive().place().host));
+    EXPECT_TRUE(o.session->active());
+    EXPECT_FALSE(o.session->rowsWritable());
+    o.t.messages.clear();
+    EXPECT_EQ(o.save(), SaveStep::Saved);
     EXPECT_TRUE(o.t.messages.empty()) << o.t.messages.texts().join('|').toStdString();
     EXPECT_EQ(o.stored(), kWritten);
   }
