@@ -79,6 +79,13 @@ struct OpenOutcome {
 
 const QString kBefore = QStringLiteral("DCN:12:1");
 const QString kWritten = QStringLiteral("DIS:12,9:0");
+// A save nobody knows to be done, told: its start and its end.
+const QString kUnknown =
+    QStringLiteral("Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ");
+const QString kUnknownStep = QStringLiteral(
+    "\rLe modifiche fatte sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le contiene, "
+    "vengono registrate; se il problema si ripete, far controllare il collegamento da chi gestisce il "
+    "server.");
 
 // The server ends the desk's session while "Salva" asks whether to send the outcome (a restart,
 // an administrator): the answer writes the work the window shows, once, and the window closes.
@@ -100,9 +107,10 @@ TEST(OutcomeSave, ASessionEndedWhileTheQuestionIsAskedIsWrittenAtTheAnswer) {
 
 // The connection cut at the save's COMMIT. Not reached by it, the server rolled it back: the
 // clerk is told, the work stays (no row may be written meanwhile) and the next "Salva" writes
-// it. Its answer lost, the server is asked and says it is written. Not reached, with the
-// server out of reach after the cut, nobody knows: told so, the work stays as well, and the
-// next "Salva", finding the document as it was read, writes it.
+// it. Its answer lost, the server is asked and says it is written. With the server out of
+// reach after the cut, nobody knows: told so, the work stays as well, and the next "Salva"
+// writes it over the document found as it was read, or, finding it changed (by that very
+// save, here), says that it may be saved and writes nothing.
 TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
   using Cut = CommitCutProxy::Cut;
   const struct {
@@ -113,18 +121,33 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
     QString told;  // the start of the box after the question
     QString ends;  // its end
     QString stored;
+    QString again;  // the box of the next "Salva", none when it writes
   } cases[] = {
-      {"the COMMIT never reached the server", Cut::BeforeCommit, false, SaveStep::StaysOpen,
+      {"the COMMIT never reached the server",
+       Cut::BeforeCommit,
+       false,
+       SaveStep::StaysOpen,
        "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
        "modifiche fatte sono ancora nella finestra.\rIl collegamento con il server dell'archivio",
-       "Per riprovare, premere di nuovo Salva.", kBefore},
-      {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, {}, kWritten},
-      {"the server out of reach after it", Cut::BeforeCommit, true, SaveStep::StaysOpen,
-       "Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ",
-       "\rLe modifiche fatte sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le "
-       "contiene, vengono registrate; se il problema si ripete, far controllare il collegamento da chi "
-       "gestisce il server.",
-       kBefore},
+       "Per riprovare, premere di nuovo Salva.",
+       kBefore,
+       {}},
+      {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, {}, kWritten, {}},
+      {"never reached, the server out of reach after it",
+       Cut::BeforeCommit,
+       true,
+       SaveStep::StaysOpen,
+       kUnknown,
+       kUnknownStep,
+       kBefore,
+       {}},
+      {"its answer lost, the server out of reach after it", Cut::AnswerLost, true, SaveStep::StaysOpen,
+       kUnknown, kUnknownStep, kWritten,
+       "L'esito del documento B00000002 nell'archivio non è più com'era all'apertura della finestra: è "
+       "stato salvato con il Salva precedente, oppure nel frattempo un altro utente ha modificato il "
+       "documento.\rLe modifiche fatte sono ancora nella finestra: prenderne nota, chiudere la finestra "
+       "con Annulla, poi aprire di nuovo l'esito e, se non fosse quello salvato, ripeterle sul documento "
+       "com'è ora."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,8 +172,9 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
     EXPECT_FALSE(o.session->rowsWritable());
     o.network->setUnreachable(false);
     o.t.messages.clear();
-    EXPECT_EQ(o.save(), SaveStep::Saved) << "marked already: no question";
-    EXPECT_TRUE(o.t.messages.empty()) << o.t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(o.save(), c.again.isEmpty() ? SaveStep::Saved : SaveStep::StaysOpen)
+        << "marked already: no question";
+    EXPECT_EQ(o.t.messages.texts(), c.again.isEmpty() ? QStringList() : QStringList{c.again});
     EXPECT_EQ(o.stored(), kWritten);
   }
 }
