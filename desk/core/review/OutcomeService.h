@@ -111,8 +111,8 @@ class OutcomeSession {
   // The outcome row as the window holds it, written; the row a save leaves (ArchiveWrite.h).
   QSqlError writeOutcomeRow() const;
   WrittenRow outcomeRow() const;
-  // The session ended by a write done, done but not confirmed by the disk, or not known to
-  // be done (the two last told in lastError).
+  // The session ended by a write done, or done but not confirmed by the disk (told in
+  // lastError); kept, its work for the next "Salva", by one not known to be done (told).
   ArchiveWrite ended(ArchiveWrite written);
   ArchiveWrite saveAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
   ArchiveWrite writeAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
