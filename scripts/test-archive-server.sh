@@ -31,6 +31,9 @@ service_file=$build/test-archive-server.conf
 # PELORIN_PG_BINDIR runs the tests on another server version (one unpacked beside the
 # installed one), as an office may still have.
 bindir=${PELORIN_PG_BINDIR:-$(pg_config --bindir)}
+# psql is the client's: a server's folder alone (the server package unpacked) has none.
+psql=$bindir/psql
+[ -x "$psql" ] || psql=$(command -v psql)
 
 # The server refuses to run as root: there it runs as the user the package made.
 as_owner() {
@@ -77,7 +80,7 @@ start() {
     echo "Il server di prova non parte in $data" >&2
     exit 1
   fi
-  if ! "$bindir/psql" -X -q -h "$socket" -p "$port" -U pelorin -d postgres -v ON_ERROR_STOP=1 \
+  if ! "$psql" -X -q -h "$socket" -p "$port" -U pelorin -d postgres -v ON_ERROR_STOP=1 \
     -c "CREATE ROLE pelorin_chiave LOGIN PASSWORD 'prova-chiave'" >"$base/roles.log" 2>&1; then
     cat "$base/roles.log" >&2
     echo "Il server di prova non accetta il secondo utente in $data" >&2

@@ -26,6 +26,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerCommitCheck.h"
 #include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
@@ -297,10 +298,11 @@ QString schemaRefused(const QString& service, const pelorin::SchemaFault& f) {
       .arg(cause, quoted(service), step, kNothingWritten);
 }
 
-// `unknown`: the server's answer to the commit was lost and the server could not be
-// asked whether it made the archive (a lost answer it could be asked about is done or not).
+// `unknown`: the commit's error, where its answer was lost and the server could not be asked
+// whether it made the archive, or could no longer tell (a lost answer it could be asked about
+// is done or not).
 pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& service, const QString& list,
-                                int* rows, bool* unknown) {
+                                int* rows, QSqlError* unknown) {
   const auto failure = [&](const QSqlError& e) {
     return pelorin::Outcome::failure(serverFailure(
         db, QStringLiteral("Impossibile creare l'archivio sul servizio %1").arg(quoted(service)), e,
@@ -317,7 +319,9 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& service, 
     made.message += u'\n' + kNothingWritten;
   // Left without its commit, the transaction is rolled back.
   if (!made) return made;
-  switch (making.commit()) {
+  // The archive's tables are new in the transaction: the catalogue's row of one of them, written
+  // by it, proves the making across a restart of the server.
+  switch (making.commit({QStringLiteral("pg_class"), QStringLiteral("relname"), QStringLiteral("orvel")})) {
     // A server's commit is on its disk once it answers: never DiskUnconfirmed.
     case pelorin::ArchiveWrite::Done:
     case pelorin::ArchiveWrite::DiskUnconfirmed: return made;
@@ -330,7 +334,7 @@ pelorin::Outcome createOnServer(const QSqlDatabase& db, const QString& service, 
                 "server è raggiungibile.")
                 .arg(kNothingWritten));
       return failure(making.error());
-    case pelorin::ArchiveWrite::Unknown: *unknown = true; return made;
+    case pelorin::ArchiveWrite::Unknown: *unknown = making.error(); return made;
   }
   return made;
 }
@@ -407,7 +411,14 @@ int updateArchive(const QSqlDatabase& db, const QString& service) {
   if (!shared.isValid()) shared = pelorin::findRestoreMarkShortfall(db, &lacking, &markOwner);
   if (shared.isValid()) return refused(shared);
   if (const QSqlError error = pelorin::updateServerIndexes(db, &made); error.isValid()) return refused(error);
-  if (updating.commit() != pelorin::ArchiveWrite::Done) return refused(updating.error());
+  // The catalogue's row of what it made, written by the transaction, proves it across a restart.
+  const QString first =
+      markMade || lackingBefore.size() > lacking.size() ? pelorin::restoreMarkTableName() : made.value(0);
+  const pelorin::WrittenRow proof =
+      first.isEmpty()
+          ? pelorin::WrittenRow()
+          : pelorin::WrittenRow{QStringLiteral("pg_class"), QStringLiteral("relname"), first.toLower()};
+  if (updating.commit(proof) != pelorin::ArchiveWrite::Done) return refused(updating.error());
   const QString added = markMade || !made.isEmpty() ? addedSentence(markMade, made) : QString();
   if (!lacking.isEmpty()) return refuseMarkRights(db, service, lacking, markOwner, added);
   QStringList done;
@@ -442,11 +453,17 @@ int makeOnServer(const QSqlDatabase& db, const QString& service, const QString& 
         QStringLiteral("Eseguire di nuovo il comando con un ruolo che possa leggere il database.")));
   if (schema.kind != pelorin::SchemaFault::Kind::None) return failed(schemaRefused(service, schema));
   int rows = 0;
-  bool unknown = false;
+  QSqlError unknown;
   if (const pelorin::Outcome made = createOnServer(db, service, list, &rows, &unknown); !made)
     return failed(made.message);
   // Run again, the tool itself tells which: the archive there, or an empty database to make it in.
-  if (unknown)
+  if (unknown.isValid() && pelorin::unprovenAfterRestart(unknown))
+    return failed(
+        QStringLiteral("Non è certo che l'archivio sia stato creato sul servizio %1: il server si è "
+                       "riavviato prima di rispondere, e dopo il riavvio non è più possibile saperlo.\n"
+                       "Eseguire di nuovo lo stesso comando: se l'archivio è stato creato, lo dirà.")
+            .arg(quoted(service)));
+  if (unknown.isValid())
     return failed(
         QStringLiteral("Non è certo che l'archivio sia stato creato sul servizio %1: il collegamento "
                        "con il server si è interrotto prima che il server rispondesse, e non è "

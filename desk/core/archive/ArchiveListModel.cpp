@@ -263,20 +263,20 @@ bool ArchiveListModel::insertRowIntoTable(const QSqlRecord& values) {
   }
   QSqlRecord written = values;
   emit beforeInsert(written);
-  ListRowWrite write(database(), tableName());
+  ListRowWrite write(database(), tableName(), keyField_);
   return wrote(write, write.insert(written));
 }
 
 bool ArchiveListModel::updateRowInTable(int row, const QSqlRecord& values) {
   QSqlRecord written = values;
   emit beforeUpdate(row, written);
-  ListRowWrite write(database(), tableName());
+  ListRowWrite write(database(), tableName(), keyField_);
   return wrote(write, write.update(written, primaryValues(row), valuesAsRead(row)));
 }
 
 bool ArchiveListModel::deleteRowFromTable(int row) {
   emit beforeDelete(row);
-  ListRowWrite write(database(), tableName());
+  ListRowWrite write(database(), tableName(), keyField_);
   return wrote(write, write.remove(primaryValues(row)));
 }
 

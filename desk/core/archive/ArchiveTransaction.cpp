@@ -35,11 +35,12 @@ bool spoiltOnServer(const QSqlDatabase& db) {
 // the answer is asked of the server. The server's last words (its emergency stop on a full
 // disk) keep their code, the cause told should nobody know; libpq's own failure carries
 // none, and takes the code its text holds, else a lost connection's, its words kept for
-// the log.
-ArchiveWrite commitOf(const QSqlDatabase& db, QSqlError& error, const ServerTransactionId& id) {
+// the log. `written` proves it should the server have restarted meanwhile.
+ArchiveWrite commitOf(const QSqlDatabase& db, QSqlError& error, const ServerTransactionId& id,
+                      const WrittenRow& written) {
   if (!isServer(db) || !error.isValid() || !connectionLost(db, error)) return archiveWriteOf(error);
   error = withLostConnectionCode(db, error);
-  return commitFoundOut(db, id);
+  return commitFoundOut(db, id, written, &error);
 }
 
 // The server takes a BEGIN inside an open transaction with a mere warning, and the
@@ -76,6 +77,13 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
   const QString state = lost.nativeErrorCode();
   const QString unknown = QStringLiteral("Non è certo che l'archivio contenga %1: ").arg(what);
   const QString notAsked = QStringLiteral(", e non è stato possibile ricollegarsi per saperlo.\r");
+  // Asked, the server restarted meanwhile could no longer tell.
+  if (unprovenAfterRestart(lost))
+    return unknown +
+           QStringLiteral(
+               "il server dell'archivio (%1) si è riavviato prima di rispondere, e dopo il riavvio non è più "
+               "possibile saperlo.\r%2; se il problema si ripete, rivolgersi a chi gestisce il server.")
+               .arg(server, check);
   if (state == QLatin1String("53100"))
     return unknown +
            QStringLiteral(
@@ -111,7 +119,8 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
              .arg(check);
 }
 
-ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error) {
+ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error,
+                       const WrittenRow& written) {
   if (transactionOpen(db)) {
     *error = write();
     return error->isValid() ? ArchiveWrite::NotDone : ArchiveWrite::Done;
@@ -122,9 +131,9 @@ ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>&
     return ArchiveWrite::NotDone;
   }
   if (*error = write(); error->isValid()) return ArchiveWrite::NotDone;  // rolled back as it ends
-  const ArchiveWrite written = transaction.commit();
+  const ArchiveWrite ended = transaction.commit(written);
   *error = transaction.error();
-  return written;
+  return ended;
 }
 
 ArchiveTransaction::~ArchiveTransaction() { rollback(); }
@@ -146,7 +155,7 @@ bool ArchiveTransaction::begin(Lock lock) {
   return active_;
 }
 
-ArchiveWrite ArchiveTransaction::commit() {
+ArchiveWrite ArchiveTransaction::commit(const WrittenRow& written) {
   if (!active_) return ArchiveWrite::NotDone;
   // Ended before the COMMIT was sent (the driver closed it, or the server's last words
   // wait unread): the server rolled the work back. Sent, the COMMIT would meet that end
@@ -173,7 +182,7 @@ ArchiveWrite ArchiveTransaction::commit() {
     }
   }
   error_ = run(db_, QStringLiteral("COMMIT"));
-  const ArchiveWrite result = commitOf(db_, error_, id);
+  const ArchiveWrite result = commitOf(db_, error_, id, written);
   if (result == ArchiveWrite::Done) error_ = QSqlError();
   // A commit refused (a lock held past the wait) leaves the transaction open.
   if (result == ArchiveWrite::NotDone) run(db_, QStringLiteral("ROLLBACK"));

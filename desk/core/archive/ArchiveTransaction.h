@@ -11,10 +11,11 @@
 // done and tells the clerk so (diskUnconfirmedText). On the server, a COMMIT whose
 // connection dropped before the answer is found out: the transaction's id, taken before
 // the COMMIT, is asked of the server on a connection of its own (ServerCommitCheck.h),
-// and the write is done or not done as the server says. Only a server that cannot be
-// reached to ask leaves it Unknown: nobody knows whether it was recorded, and the clerk
-// is told the step that finds out (writeUnknownText). Only a write not done is rolled
-// back.
+// and the write is done or not done as the server says; a server restarted since proves a
+// write done only by the row the write left (WrittenRow), which the caller names at the
+// commit. A server that cannot be reached to ask, or that restarted and holds no such row as
+// the write's, leaves it Unknown: nobody knows whether it was recorded, and the clerk is told
+// the step that finds out (writeUnknownText). Only a write not done is rolled back.
 //
 // On the server, a transaction begun on a connection the server ended between two
 // actions connects again first (ArchiveConnection.h); a connection lost inside it takes
@@ -58,9 +59,10 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
 // One write (`write` runs its statement and gives its error, none when done) found out
 // as a transaction's commit is: outside a transaction of the layer it runs in one of its
 // own, so that on the server an answer lost is asked of the server, never taken for not
-// done; inside one it is part of that transaction (Done or NotDone), ended by its commit.
-// `error` the cause when not Done.
-ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error);
+// done (`written` the row it leaves, as commit() takes it); inside one it is part of that
+// transaction (Done or NotDone), ended by its commit. `error` the cause when not Done.
+ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error,
+                       const WrittenRow& written = {});
 
 class ArchiveTransaction {
  public:
@@ -79,8 +81,10 @@ class ArchiveTransaction {
   // Ends the transaction: Done; DiskUnconfirmed or Unknown, with the cause in error();
   // NotDone, rolled back, with the cause in error(). A COMMIT whose answer was lost on the
   // server is Done or NotDone as the server says once asked, with that loss in error()
-  // when not done; Unknown when it could not be asked.
-  ArchiveWrite commit();
+  // when not done; Unknown when it could not be asked, or when the server restarted since
+  // and `written` (a row the transaction wrote; none when it wrote no row of its own) is
+  // not found as the transaction's (unprovenAfterRestart, ServerCommitCheck.h).
+  ArchiveWrite commit(const WrittenRow& written = {});
   void rollback();
 
   const QSqlError& error() const { return error_; }

@@ -95,15 +95,16 @@ HeldRow::Found HeldRow::hold(Wait wait) {
     return rowHeldByAnother(error_) ? Found::HeldByAnother : Found::Failed;
   }
   // The session that holds it, to be ended should it outlive its connection.
-  const ServerTransactionId holder = heldTransaction(db_);
+  const ServerTransactionId holder = openTransactionId(db_);
   holderXact_ = holder.xact;
   holderPid_ = holder.pid;
+  holderRun_ = holder.serverRun;
   const bool asRead = sameFields(now, asRead_) && (!versionKnown_ || sameValue(version, version_));
   return asRead ? Found::AsRead : Found::Changed;
 }
 
 HeldRow::Found HeldRow::holdAgainEndingOurOwn(ArchiveTransaction& transaction, Wait wait) {
-  const ServerTransactionId old{holderXact_, holderPid_};
+  const ServerTransactionId old{holderXact_, holderPid_, holderRun_};
   // The refused hold spoilt the transaction: it ends here, and the next begins on the same
   // connection.
   transaction.rollback();

@@ -92,6 +92,7 @@ class HeldRow {
   // file or when not known.
   QString holderXact_;
   qint64 holderPid_ = 0;
+  QString holderRun_;
   QSqlError error_;
 };
 

@@ -40,7 +40,7 @@ ArchiveWrite ListRowWrite::insert(const QSqlRecord& values) {
   const QString sql = statement(QSqlDriver::InsertStatement, values, QSqlRecord());
   QSqlError error;
   const ArchiveWrite write = writeOnce(
-      db_, [&] { return run(sql, values, QSqlRecord(), nullptr); }, &error);
+      db_, [&] { return run(sql, values, QSqlRecord(), nullptr); }, &error, rowLeft(values));
   return written(write, error);
 }
 
@@ -57,7 +57,7 @@ ArchiveWrite ListRowWrite::update(const QSqlRecord& values, const QSqlRecord& ke
         if (noRow) meanwhile_ = RowMeanwhile::Gone;
         return failed;
       },
-      &error);
+      &error, rowLeft(key));
   return written(write, error);
 }
 
@@ -75,6 +75,11 @@ ArchiveWrite ListRowWrite::remove(const QSqlRecord& key) {
       },
       &error);
   return written(write, error);
+}
+
+WrittenRow ListRowWrite::rowLeft(const QSqlRecord& record) const {
+  if (keyField_.isEmpty() || !record.contains(keyField_) || record.isNull(keyField_)) return {};
+  return WrittenRow{table_, keyField_, record.value(keyField_)};
 }
 
 ArchiveWrite ListRowWrite::written(ArchiveWrite write, const QSqlError& error) {

@@ -28,8 +28,10 @@ QString rowMeanwhileText(RowMeanwhile why);
 
 class ListRowWrite {
  public:
-  // The rows of `table`, as the archive stores its name.
-  ListRowWrite(const QSqlDatabase& db, const QString& table) : db_(db), table_(table) {}
+  // The rows of `table`, as the archive stores its name, whose one key field is `keyField`:
+  // the row a write leaves, found by it, proves the write across a server's restart.
+  ListRowWrite(const QSqlDatabase& db, const QString& table, const QString& keyField = QString())
+      : db_(db), table_(table), keyField_(keyField) {}
 
   // Adds a row of `values` (the fields generated).
   ArchiveWrite insert(const QSqlRecord& values);
@@ -53,9 +55,12 @@ class ListRowWrite {
   // error that stopped the hold.
   QSqlError holdAsRead(const QSqlRecord& key, const QSqlRecord& asRead);
   ArchiveWrite written(ArchiveWrite write, const QSqlError& error);
+  // The row of `values` (or of `key`) as the proof of the write that leaves it.
+  WrittenRow rowLeft(const QSqlRecord& record) const;
 
   QSqlDatabase db_;
   QString table_;
+  QString keyField_;
   RowMeanwhile meanwhile_ = RowMeanwhile::None;
   QSqlError error_;
 };

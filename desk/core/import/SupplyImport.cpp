@@ -191,7 +191,9 @@ QString SupplyImport::lostConnectionText(const QString& stun, bool folderRemoved
 SupplyResult SupplyImport::commitSupply(ArchiveTransaction& transaction, const Outcome& outcome,
                                         const QString& stun, const Unpacking& unpacking) {
   const QString supplyFolder = context_.paths.supplyFolder(stun);
-  const ArchiveWrite written = outcome ? transaction.commit() : ArchiveWrite::NotDone;
+  const ArchiveWrite written =
+      outcome ? transaction.commit({QStringLiteral("PACCHETTI"), QStringLiteral("STUN"), stun})
+              : ArchiveWrite::NotDone;
   if (written == ArchiveWrite::NotDone) {
     // The server took the transaction with the connection: nothing of the supply is kept.
     // A cause the server gave before it went (a full disk, with which it may stop) is told

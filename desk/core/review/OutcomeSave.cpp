@@ -17,8 +17,8 @@ SaveStep saveOutcome(OutcomeSession& session, const QList<IncoherenceRow>& build
     return SaveStep::StaysOpen;
   switch (session.save(buildings, units)) {
     case ArchiveWrite::Done: return SaveStep::Saved;
-    case ArchiveWrite::DiskUnconfirmed:
-    case ArchiveWrite::Unknown: messages.warning(session.lastError()); return SaveStep::Saved;
+    case ArchiveWrite::DiskUnconfirmed: messages.warning(session.lastError()); return SaveStep::Saved;
+    case ArchiveWrite::Unknown: messages.warning(session.lastError()); return SaveStep::StaysOpen;
     case ArchiveWrite::NotDone: break;
   }
   messages.error(session.lastError());

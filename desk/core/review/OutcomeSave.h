@@ -1,7 +1,7 @@
 #pragma once
 // "Salva" of the outcome window, as the logic sees it: the window closes only once its work
-// is written, or once the clerk has been told, with the work still on screen, that nobody
-// knows whether it is; a save not done keeps the window open with everything typed.
+// is written; a save not done, or one nobody knows to be done (told), keeps the window open
+// with everything typed.
 
 #include <QList>
 
@@ -13,9 +13,9 @@ class Messages;
 class OutcomeSession;
 
 enum class SaveStep {
-  Saved,      // written, or told that it is not confirmed or not known: the window closes
-  StaysOpen,  // nothing written (a problem found, or the save not done and told): the window
-              // keeps its work, and "Salva" tries again
+  Saved,      // written (told where the disk did not confirm it): the window closes
+  StaysOpen,  // nothing written (a problem found, or the save not done and told), or not known
+              // whether written (told): the window keeps its work, and "Salva" tries again
   Ended,      // the session ended, told (another user changed the document): the window closes
 };
 

@@ -26,8 +26,10 @@ ArchiveWrite OutcomeSession::saveAgain(const QList<IncoherenceRow>& buildings,
 
 ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
                                         const QList<IncoherenceRow>& units) {
+  if (!holdAgain(WriteAgainTexts(outcome_.protocollo, kept_, lossState_))) return ArchiveWrite::NotDone;
+  // Found as read: a save not known to be done is surely not in the archive.
+  if (kept_ == OutcomeKept::Unknown) kept_ = OutcomeKept::NotSaved;
   const WriteAgainTexts texts(outcome_.protocollo, kept_, lossState_);
-  if (!holdAgain(texts)) return ArchiveWrite::NotDone;
   const DocumentIncoherences written = incoherences();
   QSqlError error = written.writeOver(IncoherenceKind::Building, buildingsRead_, buildings);
   if (!error.isValid()) error = written.writeOver(IncoherenceKind::Unit, unitsRead_, units);
@@ -36,7 +38,7 @@ ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
     fail(texts.failed(error));
     return ArchiveWrite::NotDone;
   }
-  const ArchiveWrite committed = transaction_.commit();
+  const ArchiveWrite committed = transaction_.commit(outcomeRow());
   if (committed == ArchiveWrite::NotDone) fail(texts.failed(transaction_.error()));
   return committed;
 }

@@ -125,12 +125,13 @@ bool OutcomeSession::rowsWritable() {
 
 // Lost, the server rolled the transaction back. Left open on a connection made again, the
 // window's lists would write each row at once, outside any transaction: the connection stays
-// closed and marked inside one, so that every statement is refused until "Salva". A save not
-// done leaves the connection as it is: the window writes no row meanwhile (rowsWritable).
+// closed and marked inside one, so that every statement is refused until "Salva"; so too after
+// a save whose answer was lost with its connection. A save not done leaves the connection as
+// it is: the window writes no row meanwhile (rowsWritable).
 void OutcomeSession::standBy(OutcomeKept why) {
   kept_ = why;
   checked_ = false;
-  if (why != OutcomeKept::Lost) return;
+  if (why != OutcomeKept::Lost && why != OutcomeKept::Unknown) return;
   db_.close();
   if (!transaction_.active() && !markedLost_) {
     markTransaction(db_, true);
@@ -183,6 +184,10 @@ bool OutcomeSession::canSave() {
   return true;
 }
 
+WrittenRow OutcomeSession::outcomeRow() const {
+  return {QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), outcome_.idOrvel};
+}
+
 QSqlError OutcomeSession::writeOutcomeRow() const {
   ArchiveQuery q(db_);
   q.prepare(
@@ -215,7 +220,7 @@ ArchiveWrite OutcomeSession::commit() {
   }
   if (!stillAsRead()) return ArchiveWrite::NotDone;
   if (const QSqlError error = writeOutcomeRow(); error.isValid()) return notSaved(error);
-  const ArchiveWrite written = transaction_.commit();
+  const ArchiveWrite written = transaction_.commit(outcomeRow());
   if (written == ArchiveWrite::NotDone) return notSaved(transaction_.error());
   return ended(written);
 }
@@ -235,11 +240,18 @@ ArchiveWrite OutcomeSession::notSaved(const QSqlError& cause) {
 }
 
 ArchiveWrite OutcomeSession::ended(ArchiveWrite written) {
+  if (written == ArchiveWrite::Unknown) {
+    // Nobody knows whether the work is in the archive: the window keeps it, and "Salva"
+    // writes it again only over the document still as read (the save surely not there).
+    const QSqlError lost = transaction_.error();
+    error_ = outcomeUnknownText(lost, outcome_.protocollo);
+    lossState_ = lost.nativeErrorCode();
+    standBy(OutcomeKept::Unknown);
+    return written;
+  }
   active_ = false;
   kept_ = OutcomeKept::No;
   if (written == ArchiveWrite::DiskUnconfirmed) error_ = outcomeDiskUnconfirmedText(db_, outcome_.protocollo);
-  if (written == ArchiveWrite::Unknown)
-    error_ = outcomeUnknownText(transaction_.error(), outcome_.protocollo);
   return written;
 }
 

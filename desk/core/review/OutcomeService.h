@@ -79,10 +79,12 @@ class OutcomeSession {
   // it), the document held at once and found as begin() read it, its incoherences too, then
   // the outcome and the rows written (a row whose key begin() did not read is new; a row read
   // and not given is removed) and committed.
-  // Done: the session ended. DiskUnconfirmed or Unknown: ended, lastError the clerk's text.
+  // Done: the session ended. DiskUnconfirmed: ended, lastError the clerk's text.
   // NotDone: nothing written, lastError says what happened and what to do; the session goes
   // on with its transaction gone (lost()), for "Salva" to try again, unless it ended (another
-  // user changed the document, changedMeanwhile()).
+  // user changed the document, changedMeanwhile()). Unknown: nobody knows whether it was
+  // written (lastError says so); the session goes on as after NotDone, and the next "Salva"
+  // writes the work only over the document found as begin() read it.
   ArchiveWrite save(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
   // save() inside the transaction alone: NotDone when it is gone.
   ArchiveWrite commit();
@@ -106,10 +108,11 @@ class OutcomeSession {
   void standBy(OutcomeKept why);
   // The save not done, with its cause: rolled back, the work kept.
   ArchiveWrite notSaved(const QSqlError& cause);
-  // The outcome row as the window holds it, written.
+  // The outcome row as the window holds it, written; the row a save leaves (ArchiveWrite.h).
   QSqlError writeOutcomeRow() const;
-  // The session ended by a write done, done but not confirmed by the disk, or not known to
-  // be done (the two last told in lastError).
+  WrittenRow outcomeRow() const;
+  // The session ended by a write done, or done but not confirmed by the disk (told in
+  // lastError); kept, its work for the next "Salva", by one not known to be done (told).
   ArchiveWrite ended(ArchiveWrite written);
   ArchiveWrite saveAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
   ArchiveWrite writeAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);

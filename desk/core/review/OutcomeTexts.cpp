@@ -50,6 +50,8 @@ QString outcomeRowsRefusedText(const QString& protocollo, OutcomeKept kept) {
           ? QStringLiteral(
                 "Il collegamento con il server dell'archivio si è interrotto mentre l'esito del "
                 "documento %1 era aperto")
+      : kept == OutcomeKept::Unknown
+          ? QStringLiteral("Non è certo che l'esito del documento %1 sia stato salvato")
           : QStringLiteral("L'esito del documento %1 non è stato salvato");
   return why.arg(protocollo) +
          QStringLiteral(
@@ -74,14 +76,14 @@ QString outcomeDiskUnconfirmedText(const QSqlDatabase& db, const QString& protoc
 }
 
 QString outcomeUnknownText(const QSqlError& lost, const QString& protocollo) {
-  return writeUnknownText(
-      lost, QStringLiteral("l'esito salvato del documento %1").arg(protocollo),
-      QStringLiteral("Più tardi, aprire di nuovo l'esito del documento %1 e, se non fosse "
-                     "quello salvato, inserirlo di nuovo")
-          .arg(protocollo));
+  return writeUnknownText(lost, QStringLiteral("l'esito salvato del documento %1").arg(protocollo),
+                          kKept + QStringLiteral(": premere di nuovo Salva; se l'archivio non le contiene, "
+                                                 "vengono registrate"));
 }
 
 QString WriteAgainTexts::lead() const {
+  if (kept_ == OutcomeKept::Unknown)
+    return QStringLiteral("Non è certo che l'esito del documento %1 sia stato salvato").arg(protocollo_);
   if (kept_ == OutcomeKept::Lost)
     return QStringLiteral(
                "L'esito del documento %1 non è stato salvato: il collegamento con il server dell'archivio si "
@@ -104,7 +106,16 @@ QString WriteAgainTexts::gone() const {
              "può più essere salvato: chiudere la finestra con Annulla.");
 }
 
+// After a save not known to be done, the document changed may be that save's own work.
 QString WriteAgainTexts::changed() const {
+  if (kept_ == OutcomeKept::Unknown)
+    return QStringLiteral(
+               "L'esito del documento %1 nell'archivio non è più com'era all'apertura della finestra: è "
+               "stato "
+               "salvato con il Salva precedente, oppure nel frattempo un altro utente ha modificato il "
+               "documento.\r%2: prenderne nota, chiudere la finestra con Annulla, poi aprire di nuovo "
+               "l'esito e, se non fosse quello salvato, ripeterle sul documento com'è ora.")
+        .arg(protocollo_, kKept);
   return lead() + QStringLiteral(
                       " e nel frattempo un altro utente ha modificato il documento.\r%1: prenderne nota, "
                       "chiudere la finestra con Annulla, poi aprire di nuovo l'esito e ripeterle sul "
@@ -133,6 +144,11 @@ QString WriteAgainTexts::notConnected(const QSqlError& error) const {
 }
 
 QString WriteAgainTexts::failed(const QSqlError& error) const {
+  if (kept_ == OutcomeKept::Unknown)
+    return lead() + QStringLiteral(
+                        ".\r%1\r%2: premere di nuovo Salva; se il problema si ripete, rivolgersi a "
+                        "chi gestisce il server.")
+                        .arg(ownSentence(archiveFailureCause(error, ArchiveAdvice::Left)), kKept);
   if (kept_ != OutcomeKept::Lost) return outcomeNotSavedText(protocollo_, error);
   return lead() + QStringLiteral(
                       " e, ripreso il collegamento, la registrazione non è riuscita; nell'archivio non è "

@@ -14,6 +14,7 @@ enum class OutcomeKept {
   No,
   Lost,      // the server's connection, and the transaction with it
   NotSaved,  // its save was not done: rolled back
+  Unknown,   // its save's answer was lost, and nobody knows whether it was written
 };
 
 // The first change (or "Salva") meets the document held by another user, changed or removed
@@ -28,8 +29,10 @@ QString outcomeLostText(const QString& protocollo);
 QString outcomeRowsRefusedText(const QString& protocollo, OutcomeKept kept);
 // The save not done (rolled back, `cause` why): the work kept in the window for "Salva".
 QString outcomeNotSavedText(const QString& protocollo, const QSqlError& cause);
-// The save done but not confirmed by the disk, or not known to be done.
+// The save done but not confirmed by the disk.
 QString outcomeDiskUnconfirmedText(const QSqlDatabase& db, const QString& protocollo);
+// The save not known to be done (`lost` the error it ended with): the work kept in the
+// window, for "Salva" to write it should the archive not have it.
 QString outcomeUnknownText(const QSqlError& lost, const QString& protocollo);
 
 // "Salva" on a kept session, writing the work again, and what refused it.

@@ -98,7 +98,7 @@ SendMarkToggle Toggle::run() {
                       : QStringLiteral("S"));
   write.bindValue(QStringLiteral(":id"), id_);
   if (!write.exec()) return told(archiveFailureMessage(write.lastError()));
-  switch (transaction_.commit()) {
+  switch (transaction_.commit({QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), id_})) {
     case ArchiveWrite::Done: break;
     case ArchiveWrite::DiskUnconfirmed:
       warn(diskUnconfirmedText(

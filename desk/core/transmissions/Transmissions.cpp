@@ -362,7 +362,7 @@ qint64 Transmissions::record(const QString& description, const QString& todayIso
   if (Outcome added = addDetails(db, idTrasm, todayIso, pending, carried); !added)
     return failed(added.message);
   if (carried == 0) return nothingLeft();
-  switch (transaction.commit()) {
+  switch (transaction.commit({QStringLiteral("TRASM"), QStringLiteral("ID_TRASM"), idTrasm})) {
     case ArchiveWrite::NotDone: return failed(archiveFailureMessage(transaction.error()));
     case ArchiveWrite::Unknown:
       // The server could not be asked: nor could its documents be read for the file.

@@ -24,6 +24,7 @@
 #include "desk/core/archive/ArchiveLocks.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ServerCommitCheck.h"
 #include "desk/core/archive/ServerService.h"
 #include "desk/core/archive/ServerSettings.h"
 #include "desk/core/archive/whole/ArchiveOffline.h"
@@ -448,18 +449,22 @@ TEST(ArchiveServer, AWriteNobodyKnowsOfIsToldWithTheCauseTheServerGave) {
 
 // The server restarts as the COMMIT's answer is lost, and is back some 3 s later, within
 // the bound the finding out allows itself: it connects again until then, and the write is
-// done or not done as the server has it, never left "not certain"; the next action
-// connects again once.
+// done or not done as the server has it; the next action connects again once. Restarted, the
+// server's word on the transaction's number proves the write done only with the row the
+// write named found as that transaction's: without one, it is not certain.
 TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutOnceARestartedServerIsBack) {
   using Cut = CommitCutProxy::Cut;
+  const WrittenRow comune{QStringLiteral("COMUNI"), QStringLiteral("CODICE"), QStringLiteral("Z901")};
   const struct {
     const char* what;
     Cut cut;
-    ArchiveWrite written;
+    WrittenRow written;
+    ArchiveWrite ended;
     int comuni;
   } cases[] = {
-      {"the server committed", Cut::AnswerLost, ArchiveWrite::Done, 5},
-      {"the COMMIT never reached the server", Cut::BeforeCommit, ArchiveWrite::NotDone, 4},
+      {"the server committed", Cut::AnswerLost, comune, ArchiveWrite::Done, 5},
+      {"the server committed, no row named", Cut::AnswerLost, {}, ArchiveWrite::Unknown, 5},
+      {"the COMMIT never reached the server", Cut::BeforeCommit, comune, ArchiveWrite::NotDone, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -485,17 +490,18 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutOnceARestartedServerIsBack) 
       proxy.setUnreachable(false);
     });
     QSqlError error;
-    ArchiveWrite written = ArchiveWrite::Unknown;
+    ArchiveWrite written = ArchiveWrite::NotDone;
     {
       ArchiveTransaction transaction(s.t.db());
       ASSERT_TRUE(transaction.begin()) << transaction.error().text().toStdString();
-      if (s.insert("Z901", &error)) written = transaction.commit();
+      if (s.insert("Z901", &error)) written = transaction.commit(c.written);
       error = transaction.error();
     }
     restart.join();
     ASSERT_TRUE(restarted) << own.error().toStdString();
     EXPECT_EQ(proxy.cuts(), 1);
-    EXPECT_EQ(written, c.written) << error.text().toStdString();
+    EXPECT_EQ(written, c.ended) << error.text().toStdString();
+    EXPECT_EQ(unprovenAfterRestart(error), c.ended == ArchiveWrite::Unknown);
     EXPECT_EQ(own.value("SELECT count(*) FROM COMUNI").toInt(), c.comuni);
     EXPECT_EQ(s.comuni(), c.comuni);
     EXPECT_EQ(s.reconnects(), 1);

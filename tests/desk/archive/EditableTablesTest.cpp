@@ -14,6 +14,7 @@
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/EditableTables.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/DiskSteps.h"
 #include "support/ReadingProgram.h"
 #include "support/TestArchive.h"
@@ -24,10 +25,15 @@ namespace {
 const QString kGridQuestion = QStringLiteral("Eliminare il record selezionato?");
 
 // TRASM as the master, TRASM_DETAIL as its detail; the archive refuses to change or
-// delete a row described as "bloccato" (a trigger, the refusal's text its author's).
+// delete a row described as "bloccato" (a trigger, the refusal's text its author's). With
+// `crash`, on the server that crashes.
 struct Grids {
-  explicit Grids(ArchiveKind kind = ArchiveKind::File) : t(kind) {
+  explicit Grids(ArchiveKind kind = ArchiveKind::File, CrashAtCommit* crash = nullptr) : t(kind) {
     EXPECT_TRUE(t.ok()) << t.error().toStdString();
+    if (crash) {
+      EXPECT_TRUE(crash->makeArchive(*t.server())) << crash->error().toStdString();
+      EXPECT_TRUE(t.connectThrough(crash->folder(), crash->port()));
+    }
     t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (7, 'libero', 1)");
     t.exec("insert into TRASM (ID_TRASM, DESCRIZIONE, SERIALE) values (8, 'bloccato', 2)");
     t.exec("insert into TRASM_DETAIL (ID_TRASM, PROTOCOLLO) values (7, 'P1')");
@@ -315,6 +321,49 @@ TEST(EditableTablesOnServer, AnEditWhoseAnswerIsLostIsFoundOutFromTheServer) {
     EXPECT_EQ(g.master.data(g.master.index(g.masterRow(7), g.master.fieldIndex("DESCRIZIONE"))).toString(),
               now);
     EXPECT_EQ(stored(), now);
+  }
+}
+
+// The server crashes at a grid edit's COMMIT and another desk writes as soon as it is back:
+// held back, the edit is gone and its transaction's number the other desk's, and the clerk is
+// told that it is not certain; committed, the row it wrote proves it, without a word. The list
+// shows what the archive holds.
+TEST(EditableTablesOnServer, AnEditCutByAServerCrashIsTakenAsDoneOnlyOnProof) {
+  using Commit = CrashAtCommit::Commit;
+  const struct {
+    const char* what;
+    Commit commit;
+    bool told;
+    const char* stored;
+  } cases[] = {
+      {"the COMMIT held back", Commit::HeldBack, true, "libero"},
+      {"the server committed", Commit::Done, false, "nuovo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CrashAtCommit crash;
+    Grids g(ArchiveKind::Server, &crash);
+    const QModelIndex cell = g.master.index(g.masterRow(7), g.master.fieldIndex("DESCRIZIONE"));
+    ASSERT_TRUE(g.master.setData(cell, "nuovo"));
+    crash.arm(c.commit);
+    EXPECT_TRUE(g.edits.postEdits());
+    ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+    if (c.told)
+      EXPECT_EQ(
+          g.t.messages.texts(),
+          QStringList{QStringLiteral("Non è certo che l'archivio contenga la modifica: il server "
+                                     "dell'archivio (servizio \"archivio\", host %1) si è riavviato "
+                                     "prima di rispondere, e dopo il riavvio non è più possibile "
+                                     "saperlo.\rPiù tardi, se l'elenco non mostrasse la modifica, "
+                                     "ripeterla; se il problema si ripete, rivolgersi a chi gestisce il "
+                                     "server.")
+                          .arg(g.t.archive().place().host)});
+    else
+      EXPECT_TRUE(g.t.messages.empty()) << g.t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(crash.value("select DESCRIZIONE from TRASM where ID_TRASM = 7").toString(), c.stored);
+    g.master.select();
+    EXPECT_EQ(g.master.data(g.master.index(g.masterRow(7), g.master.fieldIndex("DESCRIZIONE"))).toString(),
+              c.stored);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/InstallTool.h"
 #include "support/SilentNetwork.h"
 #include "support/TestServer.h"
@@ -199,6 +200,52 @@ TEST(MakeServerArchive, ACommitWithoutAnAnswerIsToldAsTheServerHasIt) {
     for (const QString& told : c.told)
       EXPECT_TRUE((run.out + run.err).contains(told)) << (run.out + run.err).toStdString();
     EXPECT_EQ(tablesOf(server), c.made ? archiveTables() : "");
+  }
+}
+
+// The server crashes at the tool's COMMIT and another program writes as soon as it is back.
+// Held back, nothing was made and the transaction's number is the other's: the tool says that
+// it is not certain and how to find out, and run again it makes the archive. Committed, the
+// catalogue's row of the archive's table, written by the transaction, proves it: made.
+TEST(MakeServerArchive, ACommitCutByAServerCrashIsToldMadeOnlyOnProof) {
+  using Commit = pelorin::test::CrashAtCommit::Commit;
+  const QString made = "Archivio creato sul servizio \"crollo\" (4 comuni)";
+  const struct {
+    const char* what;
+    Commit commit;
+    int exit;
+    QString told;  // in the tool's output and errors
+  } cases[] = {
+      {"the COMMIT held back", Commit::HeldBack, 1,
+       "Non è certo che l'archivio sia stato creato sul servizio \"crollo\": il server si è riavviato prima "
+       "di rispondere, e dopo il riavvio non è più possibile saperlo.\nEseguire di nuovo lo stesso comando: "
+       "se l'archivio è stato creato, lo dirà."},
+      {"the server committed", Commit::Done, 0, made},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    ASSERT_TRUE(server.ok());
+    pelorin::test::CrashAtCommit crash;
+    ASSERT_TRUE(crash.makeEmptyDatabase(server)) << crash.error().toStdString();
+    ASSERT_TRUE(server.addService("crollo", {"dbname=" + server.databaseName(), "host=" + crash.folder(),
+                                             QStringLiteral("port=%1").arg(crash.port())}));
+    crash.arm(c.commit);
+    const ToolRun run = runInstallTool({"--servizio", "crollo", server.comuniList()});
+    ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+    EXPECT_EQ(run.exit, c.exit) << (run.out + run.err).toStdString();
+    EXPECT_TRUE((run.out + run.err).contains(c.told)) << (run.out + run.err).toStdString();
+    const auto comuni = [&crash] {
+      return crash.value("SELECT count(*) FROM pg_class WHERE relname = 'comuni'").toInt() == 1
+                 ? crash.value("SELECT count(*) FROM COMUNI").toInt()
+                 : -1;
+    };
+    EXPECT_EQ(comuni(), c.exit == 0 ? 4 : -1);
+    if (c.exit == 0) continue;
+    const ToolRun again = runInstallTool({"--servizio", "crollo", server.comuniList()});
+    EXPECT_EQ(again.exit, 0) << (again.out + again.err).toStdString();
+    EXPECT_TRUE(again.out.contains(made)) << again.out.toStdString();
+    EXPECT_EQ(comuni(), 4);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/ProgramLog.h"
 #include "support/ArchiveRows.h"
+#include "support/CrashAtCommit.h"
 #include "support/Folders.h"
 #include "support/TestArchive.h"
 #include "support/TestServer.h"
@@ -235,6 +236,49 @@ TEST_F(ServerBackupRestore, ARestoreTheServerRefusesHalfWayLeavesItsRowsAndTheKe
     file.messages.clear();
     ASSERT_TRUE(pelorin::runRestore(restore, kept, file.messages)) << file.messages.lastText().toStdString();
     EXPECT_TRUE(sameRows(before, archiveContent(onto.db())));
+  }
+}
+
+// The server crashes at the restore's COMMIT and another desk writes as soon as it is back.
+// Held back, the restore is gone and its transaction's number the other desk's: the clerk is
+// told that it is not certain, never that it was done, and where the rows it replaced are
+// kept. Committed, the restore's own mark proves it: done.
+TEST_F(ServerBackupRestore, ARestoreCutByAServerCrashIsTakenAsDoneOnlyOnProof) {
+  using Commit = pelorin::test::CrashAtCommit::Commit;
+  const QString saved = fileBackup(1);
+  const ArchiveContent fromFile = archiveContent(t.db());
+  for (const Commit commit : {Commit::HeldBack, Commit::Done}) {
+    const bool held = commit == Commit::HeldBack;
+    SCOPED_TRACE(held ? "the COMMIT held back" : "the server committed");
+    TestArchive onto{pelorin::ArchiveKind::Server};
+    pelorin::test::CrashAtCommit crash;
+    ASSERT_TRUE(crash.makeArchive(*onto.server())) << crash.error().toStdString();
+    ASSERT_TRUE(onto.connectThrough(crash.folder(), crash.port()));
+    plantEveryKind(onto.db());
+    const ArchiveContent before = archiveContent(onto.db());
+    BackupSettings restore = restoreOnServer;
+    restore.archive = onto.db();
+    t.messages.clear();
+    crash.arm(commit);
+    EXPECT_EQ(pelorin::runRestore(restore, saved, t.messages, {}, [] { return kNow; }), !held);
+    ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+    ASSERT_EQ(t.messages.boxes().size(), 1);
+    const QString text = t.messages.lastText();
+    const QString kept = salvataggi() + (held ? "/PELORIN_sostituito_20261215093000.ZIP"
+                                              : "/PELORIN_sostituito_20261215093000-02.ZIP");
+    if (held) {
+      EXPECT_TRUE(text.startsWith("Il ripristino dal salvataggio " + saved +
+                                  " è stato inviato al server, ma la conferma non è arrivata ("))
+          << text.toStdString();
+      EXPECT_TRUE(
+          text.contains("non è certo che l'archivio sul server sia stato sostituito.\rI dati che "
+                        "c'erano prima sono conservati nel salvataggio " +
+                        kept + "."))
+          << text.toStdString();
+    } else {
+      EXPECT_TRUE(text.startsWith("Riristino archivio eseguito con successo.")) << text.toStdString();
+    }
+    EXPECT_TRUE(sameRows(held ? before : fromFile, archiveContent(onto.db())));
   }
 }
 

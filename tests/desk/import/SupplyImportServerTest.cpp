@@ -19,6 +19,7 @@
 #include "desk/core/import/SupplyFolders.h"
 #include "desk/core/import/SupplyImport.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/Folders.h"
 #include "support/ImportProgressStub.h"
 #include "support/OwnServer.h"
@@ -303,6 +304,50 @@ INSTANTIATE_TEST_SUITE_P(
                                   SupplyResult::Unknown}),
     [](const testing::TestParamInfo<CommitCutCase>& info) { return std::string(info.param.name); });
 
+// The server crashes at the import's COMMIT and another desk writes as soon as it is back.
+class SupplyImportCrash : public SupplyImportServer,
+                          public testing::WithParamInterface<test::CrashAtCommit::Commit> {};
+
+// Held back, the supply is gone and its transaction's number the other desk's: the clerk is
+// told that it is not certain, the folder keeps its mark, and the next reading imports it.
+// Committed, the supply's row proves it: imported, and the next reading finds it there.
+TEST_P(SupplyImportCrash, AnImportCutByAServerCrashIsTakenAsImportedOnlyOnProof) {
+  const bool held = GetParam() == test::CrashAtCommit::Commit::HeldBack;
+  test::CrashAtCommit crash;
+  ASSERT_TRUE(crash.makeArchive(*archive_.server())) << crash.error().toStdString();
+  ASSERT_TRUE(archive_.connectThrough(crash.folder(), crash.port()));
+  crash.arm(GetParam());
+  EXPECT_EQ(importSupply(), held ? SupplyResult::Unknown : SupplyResult::Imported)
+      << lastError_.toStdString();
+  ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+  QStringList told{kDone};
+  if (held)
+    told.prepend(QStringLiteral(
+                     "Non è certo che l'archivio contenga la fornitura H501_202301: il server dell'archivio "
+                     "(servizio \"archivio\", host %1) si è riavviato prima di rispondere, e dopo il riavvio "
+                     "non è più possibile saperlo.\rPiù tardi, leggere di nuovo la fornitura H501_202301: se "
+                     "è già nell'archivio, il programma lo dirà; se il problema si ripete, rivolgersi a chi "
+                     "gestisce il server.")
+                     .arg(archive_.archive().place().host));
+  EXPECT_EQ(archive_.messages.texts(), told);
+  EXPECT_EQ(crash.value(QStringLiteral("SELECT count(*) FROM ORVEL")).toInt(), held ? 0 : 2);
+  EXPECT_EQ(
+      QFileInfo::exists(QDir(archive_.context().paths.supplyFolder(kStun)).filePath(unfinishedMarkName())),
+      held);
+  archive_.messages.clear();
+  EXPECT_EQ(importSupply(), held ? SupplyResult::Imported : SupplyResult::AlreadyAcquired)
+      << lastError_.toStdString();
+  EXPECT_EQ(crash.value(QStringLiteral("SELECT count(*) FROM ORVEL")).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, SupplyImportCrash,
+                         testing::Values(test::CrashAtCommit::Commit::HeldBack,
+                                         test::CrashAtCommit::Commit::Done),
+                         [](const testing::TestParamInfo<test::CrashAtCommit::Commit>& info) {
+                           return info.param == test::CrashAtCommit::Commit::HeldBack ? "CommitHeldBack"
+                                                                                      : "ServerCommitted";
+                         });
+
 // The server's disk full while the supply's rows are copied (53100, as a trigger raises
 // it here): told as the server's cause with the step the clerk can take, never as a
 // connection to read the supply again on; nothing of the supply is left.
@@ -384,19 +429,21 @@ TEST_F(SupplyImportServer, AStatementTheServerCutsIsToldAsItsTimeLimitOrAsACance
 // the supply's folder keeps its mark. Once the administrator freed the space and started
 // the server again, it has not the supply, and the next reading imports it.
 TEST_F(SupplyImportServer, AServerDiskFullAtTheCommitIsToldWithItsCauseAndItsStep) {
-  // The log's pages are taken from the disk as they are first written; only the session
-  // that commits writes them (the server's own writers kept still).
+  // Only the session that commits writes the log to its disk: the server's own writers are
+  // kept still, and none of them logs on its own (no checkpoint, no snapshot for standbys).
   test::OwnServer own({QStringLiteral("wal_init_zero=off"), QStringLiteral("wal_recycle=off"),
                        QStringLiteral("restart_after_crash=off"), QStringLiteral("autovacuum=off"),
                        QStringLiteral("bgwriter_lru_maxpages=0"), QStringLiteral("checkpoint_timeout=1d"),
-                       QStringLiteral("wal_writer_delay=10s")},
+                       QStringLiteral("wal_writer_delay=10s"), QStringLiteral("wal_level=minimal"),
+                       QStringLiteral("max_wal_senders=0")},
                       16 * 1024 * 1024);
   if (own.walDiskRefused()) GTEST_SKIP() << own.error().toStdString();
   ASSERT_TRUE(own.ok()) << own.error().toStdString();
   ASSERT_TRUE(own.makeArchive(*archive_.server()));
   ASSERT_TRUE(archive_.connectThrough(own.socketFolder(), own.port()));
-  // A new segment of the log, whose pages are not taken yet.
-  own.value(QStringLiteral("SELECT pg_switch_wal()"));
+  // The log at a segment without its file, whatever the server's version makes ahead: the
+  // COMMIT, the first write of the log to its disk, needs room for it.
+  ASSERT_TRUE(own.walAtNewSegment());
   const qint64 walWriter =
       own.value(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE backend_type = 'walwriter'"))
           .toLongLong();

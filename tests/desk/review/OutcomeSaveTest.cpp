@@ -1,8 +1,8 @@
 // "Salva" of the outcome, as the window runs it (saveOutcome), on the run's server: the window
-// closes only once the clerk's work is written, or once the clerk has been told, with the work
-// still on screen, that nobody knows whether it is. The desk's session ended while the question
-// is asked writes the work again at the answer; a COMMIT cut keeps the work for another "Salva",
-// is found written, or is told not certain.
+// closes only once the clerk's work is written; a save not done or not known to be done is told
+// and keeps the work on screen. The desk's session ended while the question is asked writes the
+// work again at the answer; a COMMIT cut keeps the work for another "Salva", is found written,
+// or is told not certain.
 #include <gtest/gtest.h>
 
 #include <QSqlError>
@@ -14,6 +14,7 @@
 #include "desk/core/review/OutcomeSave.h"
 #include "desk/core/review/OutcomeService.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/ReviewSupplies.h"
 
 namespace pelorin::test {
@@ -28,19 +29,29 @@ struct OpenOutcome {
   Document d;
   QSqlDatabase other;
   std::unique_ptr<CommitCutProxy> network;
+  CrashAtCommit* crash = nullptr;
   std::optional<OutcomeSession> session;
   QList<IncoherenceRow> buildings, units;  // as the window shows them
 
   // `throughProxy`: the desk's connection goes through a proxy that can cut its COMMIT.
-  explicit OpenOutcome(bool throughProxy = false) {
+  // `crash`: the archive is on a server that crashes at the save's COMMIT cut as `commit`,
+  // armed before the session's transaction writes anything.
+  explicit OpenOutcome(bool throughProxy = false, CrashAtCommit* crashing = nullptr,
+                       CrashAtCommit::Commit commit = CrashAtCommit::Commit::HeldBack)
+      : crash(crashing) {
     EXPECT_TRUE(t.ok()) << t.error().toStdString();
+    if (crash) {
+      EXPECT_TRUE(crash->makeArchive(*t.server())) << crash->error().toStdString();
+      EXPECT_TRUE(t.connectThrough(crash->folder(), crash->port()));
+    }
     d = makeDocument(t);
-    other = t.secondConnection();
+    if (!crash) other = t.secondConnection();
     if (throughProxy) {
       network = std::make_unique<CommitCutProxy>(t.server()->serverFolder(), t.server()->serverPort());
       EXPECT_TRUE(network->ok()) << network->error().toStdString();
       EXPECT_TRUE(t.connectThrough(network->folder(), network->port()));
     }
+    if (crash) crash->arm(commit);
     session.emplace(t.db());
     EXPECT_TRUE(session->begin(d.doc)) << session->lastError().toStdString();
     session->outcome().esito = QStringLiteral("DI");
@@ -53,21 +64,28 @@ struct OpenOutcome {
   }
   SaveStep save() { return saveOutcome(*session, buildings, units, t.messages); }
   QString stored() {
+    const QString sql = QStringLiteral(
+                            "select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
+                            "string_agg(FOGLIO, ',' order by ID_ESITOFAB) from ESITOFAB where "
+                            "ID_ORVEL = %1) || ':' || (select count(*) from ESITOUIU where ID_ORVEL = "
+                            "%1) from ORVEL where ID_ORVEL = %1")
+                            .arg(d.doc);
+    if (crash) return crash->value(sql).toString();
     QSqlQuery q(other);
-    EXPECT_TRUE(
-        q.exec(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
-                              "string_agg(FOGLIO, ',' order by ID_ESITOFAB) from ESITOFAB where "
-                              "ID_ORVEL = %1) || ':' || (select count(*) from ESITOUIU where ID_ORVEL = "
-                              "%1) from ORVEL where ID_ORVEL = %1")
-                   .arg(d.doc)) &&
-        q.next())
-        << q.lastError().text().toStdString();
+    EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
     return q.value(0).toString();
   }
 };
 
 const QString kBefore = QStringLiteral("DCN:12:1");
 const QString kWritten = QStringLiteral("DIS:12,9:0");
+// A save nobody knows to be done, told: its start and its end.
+const QString kUnknown =
+    QStringLiteral("Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ");
+const QString kUnknownStep = QStringLiteral(
+    "\rLe modifiche fatte sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le contiene, "
+    "vengono registrate; se il problema si ripete, far controllare il collegamento da chi gestisce il "
+    "server.");
 
 // The server ends the desk's session while "Salva" asks whether to send the outcome (a restart,
 // an administrator): the answer writes the work the window shows, once, and the window closes.
@@ -89,8 +107,10 @@ TEST(OutcomeSave, ASessionEndedWhileTheQuestionIsAskedIsWrittenAtTheAnswer) {
 
 // The connection cut at the save's COMMIT. Not reached by it, the server rolled it back: the
 // clerk is told, the work stays (no row may be written meanwhile) and the next "Salva" writes
-// it. Its answer lost, the server is asked and says it is written. Not reached, with the
-// server out of reach after the cut, nobody knows: told, the window closes.
+// it. Its answer lost, the server is asked and says it is written. With the server out of
+// reach after the cut, nobody knows: told so, the work stays as well, and the next "Salva"
+// writes it over the document found as it was read, or, finding it changed (by that very
+// save, here), says that it may be saved and writes nothing.
 TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
   using Cut = CommitCutProxy::Cut;
   const struct {
@@ -99,15 +119,35 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
     bool outOfReach;
     SaveStep step;
     QString told;  // the start of the box after the question
+    QString ends;  // its end
     QString stored;
+    QString again;  // the box of the next "Salva", none when it writes
   } cases[] = {
-      {"the COMMIT never reached the server", Cut::BeforeCommit, false, SaveStep::StaysOpen,
+      {"the COMMIT never reached the server",
+       Cut::BeforeCommit,
+       false,
+       SaveStep::StaysOpen,
        "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
        "modifiche fatte sono ancora nella finestra.\rIl collegamento con il server dell'archivio",
-       kBefore},
-      {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, kWritten},
-      {"the server out of reach after it", Cut::BeforeCommit, true, SaveStep::Saved,
-       "Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ", kBefore},
+       "Per riprovare, premere di nuovo Salva.",
+       kBefore,
+       {}},
+      {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, {}, kWritten, {}},
+      {"never reached, the server out of reach after it",
+       Cut::BeforeCommit,
+       true,
+       SaveStep::StaysOpen,
+       kUnknown,
+       kUnknownStep,
+       kBefore,
+       {}},
+      {"its answer lost, the server out of reach after it", Cut::AnswerLost, true, SaveStep::StaysOpen,
+       kUnknown, kUnknownStep, kWritten,
+       "L'esito del documento B00000002 nell'archivio non è più com'era all'apertura della finestra: è "
+       "stato salvato con il Salva precedente, oppure nel frattempo un altro utente ha modificato il "
+       "documento.\rLe modifiche fatte sono ancora nella finestra: prenderne nota, chiudere la finestra "
+       "con Annulla, poi aprire di nuovo l'esito e, se non fosse quello salvato, ripeterle sul documento "
+       "com'è ora."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,11 +168,61 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
       EXPECT_FALSE(o.session->active());
       continue;
     }
-    EXPECT_TRUE(texts.last().endsWith("Per riprovare, premere di nuovo Salva."))
-        << texts.last().toStdString();
+    EXPECT_TRUE(texts.last().endsWith(c.ends)) << texts.last().toStdString();
+    EXPECT_FALSE(o.session->rowsWritable());
+    o.network->setUnreachable(false);
+    o.t.messages.clear();
+    EXPECT_EQ(o.save(), c.again.isEmpty() ? SaveStep::Saved : SaveStep::StaysOpen)
+        << "marked already: no question";
+    EXPECT_EQ(o.t.messages.texts(), c.again.isEmpty() ? QStringList() : QStringList{c.again});
+    EXPECT_EQ(o.stored(), kWritten);
+  }
+}
+
+// The server crashes at the save's COMMIT and another desk writes as soon as it is back.
+// Held back from the server, the save is gone and its transaction's number is the other
+// desk's: the clerk is told that it is not certain, the work stays, and the next "Salva",
+// finding the document as it was read, writes it. Committed, the row the save wrote proves
+// it: saved, the window closes.
+TEST(OutcomeSave, ASaveCutByAServerCrashIsSavedOnlyOnProof) {
+  using Commit = CrashAtCommit::Commit;
+  const struct {
+    const char* name;
+    Commit commit;
+    SaveStep step;
+    QString stored;
+  } cases[] = {
+      {"the COMMIT held back", Commit::HeldBack, SaveStep::StaysOpen, kBefore},
+      {"the server committed", Commit::Done, SaveStep::Saved, kWritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashAtCommit crash;
+    OpenOutcome o(false, &crash, c.commit);
+    o.t.messages.answer(true);
+    EXPECT_EQ(o.save(), c.step);
+    ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+    EXPECT_EQ(o.stored(), c.stored);
+    const QStringList texts = o.t.messages.texts();
+    if (c.step == SaveStep::Saved) {
+      EXPECT_EQ(texts, QStringList{kSendQuestion});
+      EXPECT_FALSE(o.session->active());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+    EXPECT_EQ(
+        texts.last(),
+        QStringLiteral("Non è certo che l'archivio contenga l'esito salvato del documento B00000002: il "
+                       "server dell'archivio (servizio \"archivio\", host %1) si è riavviato prima di "
+                       "rispondere, e dopo il riavvio non è più possibile saperlo.\rLe modifiche fatte "
+                       "sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le "
+                       "contiene, vengono registrate; se il problema si ripete, rivolgersi a chi "
+                       "gestisce il server.")
+            .arg(o.t.archive().place().host));
+    EXPECT_TRUE(o.session->active());
     EXPECT_FALSE(o.session->rowsWritable());
     o.t.messages.clear();
-    EXPECT_EQ(o.save(), SaveStep::Saved) << "marked already: no question";
+    EXPECT_EQ(o.save(), SaveStep::Saved);
     EXPECT_TRUE(o.t.messages.empty()) << o.t.messages.texts().join('|').toStdString();
     EXPECT_EQ(o.stored(), kWritten);
   }

@@ -21,6 +21,7 @@
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/DiskSteps.h"
 #include "support/ReadingProgram.h"
 #include "support/ReviewSupplies.h"
@@ -358,6 +359,49 @@ TEST(PackagesOnServer, AToggleWhoseCommitWasCutIsFoundOut) {
     }
     ASSERT_TRUE(other.exec("select DA_INVIARE from ORVEL") && other.next());
     EXPECT_EQ(other.value(0).toString(), c.mark);
+  }
+}
+
+// The server crashes at a toggle's COMMIT and another desk writes as soon as it is back: held
+// back, the toggle is gone and its transaction's number the other desk's, and the clerk is told
+// that it is not certain; committed, the row it wrote proves it, without a word.
+TEST(PackagesOnServer, AToggleCutByAServerCrashIsTakenAsDoneOnlyOnProof) {
+  using Commit = CrashAtCommit::Commit;
+  const struct {
+    const char* name;
+    Commit commit;
+    bool told;
+    const char* mark;
+  } cases[] = {
+      {"the COMMIT held back", Commit::HeldBack, true, "S"},
+      {"the server committed", Commit::Done, false, "N"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestArchive t(ArchiveKind::Server);
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    CrashAtCommit crash;
+    ASSERT_TRUE(crash.makeArchive(*t.server())) << crash.error().toStdString();
+    ASSERT_TRUE(t.connectThrough(crash.folder(), crash.port()));
+    addDocument(t, addSupply(t, "H501_202311", 2023, 11), "P00000001", QString(), "AI", "S");
+    PackagesModel m(t.context());
+    crash.arm(c.commit);
+    m.toggleSend(0);
+    ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+    if (c.told)
+      EXPECT_EQ(
+          t.messages.texts(),
+          QStringList{
+              QStringLiteral("Non è certo che l'archivio contenga l'indicazione di invio scelta per il "
+                             "documento P00000001: il server dell'archivio (servizio \"archivio\", host %1) "
+                             "si è riavviato prima di rispondere, e dopo il riavvio non è più possibile "
+                             "saperlo.\rPiù tardi, se l'indicazione non fosse quella scelta, cambiarla di "
+                             "nuovo con \"Invia/Non inviare\"; se il problema si ripete, rivolgersi a chi "
+                             "gestisce il server.")
+                  .arg(t.archive().place().host)});
+    else
+      EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(crash.value(QStringLiteral("select DA_INVIARE from ORVEL")).toString(), c.mark);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "support/SmallDisk.h"
@@ -81,6 +82,22 @@ bool OwnServer::freeWalDisk() {
   return walDisk_ && QFile::remove(dir_.filePath(QStringLiteral("wal-disk/pieno")));
 }
 
+// A switch is a no-op on a log unchanged since the last one: a transaction's commit is written
+// first, and the switch after it is the log's last record.
+bool OwnServer::walAtNewSegment() {
+  if (!walDisk_) return false;
+  const QDir wal(dir_.filePath(QStringLiteral("wal-disk/wal")));
+  for (int i = 0; i < 64; ++i) {
+    const QString segment =
+        ask(database_, QStringLiteral("SELECT pg_walfile_name(pg_current_wal_insert_lsn() + 1)")).toString();
+    if (segment.isEmpty()) return false;
+    if (!wal.exists(segment)) return true;
+    ask(database_, QStringLiteral("SELECT pg_current_xact_id()"));
+    ask(database_, QStringLiteral("SELECT pg_switch_wal()"));
+  }
+  return false;
+}
+
 OwnServer::~OwnServer() {
   run(bin_ + QStringLiteral("/pg_ctl"),
       {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
@@ -120,6 +137,58 @@ bool OwnServer::start() {
              {QStringLiteral("-D"), data, QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
               QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"),
               options.join(u' '), QStringLiteral("start")});
+}
+
+qint64 OwnServer::walWriter() {
+  return ask(QStringLiteral("postgres"),
+             QStringLiteral("SELECT pid FROM pg_stat_activity WHERE backend_type = 'walwriter'"))
+      .toLongLong();
+}
+
+bool OwnServer::holdWalWriter() {
+  const qint64 pid = walWriter();
+  return pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0;
+}
+
+// The log writer, held or not, is killed without a word: it writes nothing more. Told to
+// stop at once first, the server goes; else it takes its writer's death for a crash.
+bool OwnServer::crash(Crash how) {
+  const qint64 writer = walWriter();
+  if (writer <= 0) return false;
+  if (how == Crash::Whole) {
+    QFile pidFile(dir_.filePath(QStringLiteral("data/postmaster.pid")));
+    const qint64 postmaster = pidFile.open(QIODevice::ReadOnly)
+                                  ? QString::fromLatin1(pidFile.readLine()).trimmed().toLongLong()
+                                  : 0;
+    if (postmaster <= 0 || ::kill(pid_t(postmaster), SIGQUIT) != 0) return false;
+  }
+  if (::kill(pid_t(writer), SIGKILL) != 0) return false;
+  if (how == Crash::OneProcess) return accepting(60000);
+  for (QDeadlineTimer gone(60000); QFile::exists(dir_.filePath(QStringLiteral("data/postmaster.pid")));) {
+    if (gone.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+// Tried quietly till it lets a session in: a server recovering refuses them meanwhile.
+bool OwnServer::accepting(int waitMs) {
+  const QString name = QStringLiteral("own-server-%1-ready").arg(reinterpret_cast<quintptr>(this));
+  bool ready = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(socketFolder());
+    db.setPort(port());
+    db.setUserName(QStringLiteral("pelorin"));
+    db.setDatabaseName(QStringLiteral("postgres"));
+    for (QDeadlineTimer deadline(waitMs); !ready && !deadline.hasExpired();) {
+      QThread::msleep(50);
+      ready = db.open() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(name);
+  return ready;
 }
 
 bool OwnServer::stop() {
@@ -175,6 +244,15 @@ bool OwnServer::makeArchive(TestServer& like) {
   }
   QSqlDatabase::removeDatabase(name);
   return made;
+}
+
+bool OwnServer::makeEmptyDatabase(TestServer& like) {
+  if (!ask(QStringLiteral("postgres"),
+           QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(like.databaseName()))
+           .isValid())
+    return false;
+  database_ = like.databaseName();
+  return true;
 }
 
 QVariant OwnServer::value(const QString& sql) { return ask(database_, sql); }

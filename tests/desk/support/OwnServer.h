@@ -45,19 +45,39 @@ class OwnServer {
   bool start();
   // Stops it as its administrator does (its sessions told so); false when it did not stop.
   bool stop();
+  // Holds its log writer still: what the sessions log reaches the disk only when one of them
+  // commits (the server's other writers are the settings' to keep still).
+  bool holdWalWriter();
+  // Crashes it, as a power cut or the system's killer of a process does: the log it had not
+  // written out is lost. `whole`: stopped at once (as `pg_ctl -m immediate`), and gone till
+  // start(); else one of its processes killed, the server ending every session and coming
+  // back by itself after its recovery. Returns once it is gone, or back; false when not.
+  enum class Crash { Whole, OneProcess };
+  bool crash(Crash how);
   // Fills the disk of its log, leaving no room; frees the room again.
   bool fillWalDisk();
   bool freeWalDisk();
+  // Moves its log on to the start of a segment it has no file for yet: the next write to the
+  // log that reaches the disk makes that file, and so takes new room on the log's disk. How
+  // many segments the server makes ahead of time differs between versions; this does not.
+  // False when it could not.
+  bool walAtNewSegment();
 
   // The archive's database, named as `like`'s, made as `like` makes its own
   // (TestServer::makeArchive): its tables and the same municipalities.
   bool makeArchive(TestServer& like);
+  // A database named as `like`'s and left empty, for the install tool to make the archive in.
+  bool makeEmptyDatabase(TestServer& like);
   // The first column of the first row of `sql` (true for a statement without rows) on the
   // archive's database, as superuser; fails the test on error (invalid then).
   QVariant value(const QString& sql);
+  // The same on `database` of the server.
+  QVariant valueOn(const QString& database, const QString& sql) { return ask(database, sql); }
 
  private:
   bool run(const QString& program, const QStringList& arguments, int waitMs = 60000);
+  qint64 walWriter();
+  bool accepting(int waitMs);
   QVariant ask(const QString& database, const QString& sql);
 
   QTemporaryDir dir_;

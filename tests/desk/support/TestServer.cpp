@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
@@ -153,8 +155,14 @@ QSqlDatabase TestServer::connect() {
   return d;
 }
 
+// libpq reads the first section of a name only: a service named again is replaced.
 bool TestServer::addService(const QString& name, const QStringList& lines) {
-  services_.append({name, lines});
+  const auto named = std::find_if(services_.begin(), services_.end(),
+                                  [&name](const auto& service) { return service.first == name; });
+  if (named != services_.end())
+    named->second = lines;
+  else
+    services_.append({name, lines});
   return writeServices();
 }
 

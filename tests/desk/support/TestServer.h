@@ -42,7 +42,8 @@ class TestServer {
   static QString passwordRole() { return QStringLiteral("pelorin_chiave"); }
   static QString rolePassword() { return QStringLiteral("prova-chiave"); }
   // Adds to the test's service file a service `name` reaching the run's server as
-  // "archivio" does, with `lines` ("key=value") in place of the keys they name.
+  // "archivio" does, with `lines` ("key=value") in place of the keys they name; a service of
+  // that name already there is replaced.
   bool addService(const QString& name, const QStringList& lines);
   // Rewrites the service "archivio" the same way (a desk's service changed under it).
   bool changeService(const QStringList& lines);

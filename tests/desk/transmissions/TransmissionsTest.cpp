@@ -26,6 +26,7 @@
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/CommitCutProxy.h"
+#include "support/CrashAtCommit.h"
 #include "support/RefusingTrigger.h"
 #include "support/TestArchive.h"
 
@@ -264,6 +265,47 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
     EXPECT_EQ(count("select count(*) from ORVEL where DA_INVIARE = 'S'"), recorded ? 1 : 7);
     EXPECT_EQ(QFileInfo::exists(zip1()), c.made);
     EXPECT_EQ(t.shell.opened, c.made ? QStringList{trasmissioni()} : QStringList());
+  }
+}
+
+// The server crashes at the transmission's COMMIT and another desk writes as soon as it is
+// back: held back, the transmission is gone and its transaction's number the other desk's, and
+// the clerk is told that it is not certain, no file attempted; committed, its row proves it,
+// and its file is written.
+TEST_F(TransmissionsOnServer, ATransmissionCutByAServerCrashIsTakenAsMadeOnlyOnProof) {
+  using Commit = pelorin::test::CrashAtCommit::Commit;
+  const struct {
+    const char* what;
+    Commit commit;
+    bool made;
+  } cases[] = {{"the COMMIT held back", Commit::HeldBack, false},
+               {"the server committed", Commit::Done, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pelorin::test::CrashAtCommit crash;
+    ASSERT_TRUE(crash.makeArchive(*t.server())) << crash.error().toStdString();
+    ASSERT_TRUE(t.connectThrough(crash.folder(), crash.port()));
+    seed();
+    noTransmissionYet();
+    crash.arm(c.commit);
+    const qint64 id = create();
+    ASSERT_TRUE(crash.finish()) << crash.error().toStdString();
+    const QString told =
+        c.made
+            ? "Creazione file terminata in: " + zip1() + "\r" + kFinished
+            : QStringLiteral(
+                  "Non è certo che l'archivio contenga la trasmissione n. 0001: il server dell'archivio "
+                  "(servizio \"archivio\", host %1) si è riavviato prima di rispondere, e dopo il riavvio "
+                  "non è più possibile saperlo.\rPiù tardi, riaprire la creazione dei file di risposta: se "
+                  "la trasmissione n. 0001 è nell'elenco, crearne il file con \"Crea file XML\", altrimenti "
+                  "crearla di nuovo con \"Crea nuova trasmissione\"; se il problema si ripete, rivolgersi a "
+                  "chi gestisce il server.")
+                  .arg(t.archive().place().host);
+    EXPECT_EQ(t.messages.texts(), QStringList{told});
+    EXPECT_EQ(id > 0, c.made);
+    EXPECT_EQ(crash.value("select count(*) from TRASM_DETAIL").toInt(), c.made ? 6 : 0);
+    EXPECT_EQ(crash.value("select count(*) from ORVEL where DA_INVIARE = 'S'").toInt(), c.made ? 1 : 7);
+    EXPECT_EQ(QFileInfo::exists(zip1()), c.made);
   }
 }
 

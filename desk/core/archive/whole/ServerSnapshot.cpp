@@ -290,7 +290,7 @@ class FileToServer : Transfer {
     QString mark;
     if (!emptyTables() || !fillTables(file) || !markRestore(&mark))
       return result_;  // rolled back as `replace` ends
-    const ArchiveWrite write = replace.commit();
+    const ArchiveWrite write = replace.commit({restoreMarkTableName(), QStringLiteral("SEGNO"), mark});
     // This desk's own restore is no other's: its connection knows the mark it left.
     if (ConnectionState* state = connectionState(server_)) {
       if (write == ArchiveWrite::Done)
