@@ -66,8 +66,8 @@ void tell(const Shared& shared, const Asked& asked, const QString& text, const c
   if (shared.stopped) return;  // the desk is closing: its log is no concern of this work now
   logArchiveError(QSqlError(QString(), text.trimmed(), QSqlError::StatementError,
                             state ? QString::fromLatin1(state) : QString()),
-                  QStringLiteral("Statistiche delle tabelle degli elenchi non aggiornate dopo la lettura "
-                                 "della fornitura (%1): le aggiornerà il server da sé")
+                  QStringLiteral("Statistiche delle tabelle degli elenchi lasciate all'aggiornamento "
+                                 "automatico del server dopo la lettura di una fornitura (%1)")
                       .arg(asked.place));
 }
 
@@ -262,7 +262,8 @@ OnDriver* onDriver(const QSqlDatabase& db) {
       db.driver()->findChild<QObject*>(OnDriver::name(), Qt::FindDirectChildrenOnly));
 }
 
-// The connection `db` as libpq made it; no keys when it is not open.
+// The connection `db` as libpq made it; no keys when it is not open. No password is kept:
+// libpq finds it again where it found it for `db` (the service, or its password file).
 Asked askedOf(const QSqlDatabase& db) {
   Asked asked;
   asked.place = placeOf(db).text();
@@ -270,7 +271,7 @@ Asked askedOf(const QSqlDatabase& db) {
   if (!conn) return asked;
   PQconninfoOption* options = PQconninfo(conn);
   for (const PQconninfoOption* o = options; o && o->keyword; ++o) {
-    if (!o->val || !*o->val) continue;
+    if (!o->val || !*o->val || qstrcmp(o->keyword, "password") == 0) continue;
     asked.keys.emplace_back(o->keyword);
     asked.values.emplace_back(o->val);
   }
