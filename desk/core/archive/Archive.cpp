@@ -15,6 +15,7 @@
 #include "desk/core/archive/ArchiveStranded.h"
 #include "desk/core/archive/ArchiveWaits.h"
 #include "desk/core/archive/ConnectionState.h"
+#include "desk/core/archive/ListStatistics.h"
 #include "desk/core/archive/ServerConnection.h"
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSchema.h"
@@ -225,6 +226,7 @@ ServerPlace Archive::place() const {
 void Archive::setWhenReplaced(std::function<void()> heard) { whenReplaced_ = std::move(heard); }
 
 void Archive::close() {
+  endListStatistics(db_);
   if (!db_.isOpen()) return;
   db_.close();
   if (kind_ == ArchiveKind::File) ArchiveDamageWatch::unwatch(file_);

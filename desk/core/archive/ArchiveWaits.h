@@ -67,4 +67,9 @@ inline constexpr int kIdleProbes = 4;
 // (connect_timeout).
 inline constexpr std::chrono::seconds kServerConnectWait{10};
 
+// The planner's figures taken after an import, on a connection of their own
+// (ListStatistics.h): the desk closing waits at most this long for their thread to let go,
+// which it does at once unless a host name is being resolved (then it ends by itself).
+inline constexpr std::chrono::milliseconds kListStatisticsStopWait{500};
+
 }  // namespace pelorin

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <signal.h>
+#include <functional>
 #include <memory>
 
 #include "desk/core/archive/ArchiveLocks.h"
@@ -62,6 +63,25 @@ class SupplyImportServer : public testing::Test {
       counts << (q.next() ? q.value(0).toString() : QStringLiteral("?"));
     }
     return counts.join(u' ');
+  }
+
+  // The planner's figures of the supply's tables (dm orvel pacchetti sc uiu) as `db` reads
+  // them once they are `expected`, or after 20 s: the desk takes them on a connection of its
+  // own after the import is told.
+  static QString figures(const QSqlDatabase& db, const QString& expected) {
+    QString read;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      QSqlQuery q(db);
+      q.exec(
+          QStringLiteral("SELECT string_agg(reltuples::bigint::text, ' ' ORDER BY relname) FROM pg_class "
+                         "WHERE relname IN ('pacchetti', 'orvel', 'uiu', 'dm', 'sc')"));
+      read = q.next() ? q.value(0).toString() : QString();
+      if (read == expected) break;
+      QThread::msleep(20);
+    } while (waited.elapsed() < 20000);
+    return read;
   }
 
   QStringList fornitureEntries() {
@@ -144,13 +164,8 @@ TEST_F(SupplyImportServer, ASupplyImportsOnceTheOtherDeskHasLetItGo) {
   EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
   EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
   EXPECT_EQ(rows(other), QStringLiteral("1 2 4 8 4"));
-  // The planner's figures taken at once, so that the lists opened next use their indexes.
-  EXPECT_EQ(
-      archive_
-          .value(QStringLiteral("SELECT string_agg(reltuples::bigint::text, ' ' ORDER BY relname) "
-                                "FROM pg_class WHERE relname IN ('pacchetti', 'orvel', 'uiu', 'dm', 'sc')"))
-          .toString(),
-      QStringLiteral("8 2 1 4 4"));
+  // The planner's figures taken, so that the lists opened next use their indexes.
+  EXPECT_EQ(figures(other, QStringLiteral("8 2 1 4 4")), QStringLiteral("8 2 1 4 4"));
   // Another supply's unpacking may be a live desk's: left to the start that finds it dead.
   EXPECT_EQ(fornitureEntries(), (QStringList{QStringLiteral(".H501_202302.part-altro"), kStun}));
 }
@@ -170,13 +185,57 @@ TEST_F(SupplyImportServer, PlannerFiguresAreTakenWhereATableIsNewAndNotWhereAnot
   ASSERT_TRUE(measuring.exec(QStringLiteral("LOCK TABLE UIU IN SHARE UPDATE EXCLUSIVE MODE")));
 
   EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
-  EXPECT_EQ(
-      archive_
-          .value(QStringLiteral("SELECT string_agg(reltuples::bigint::text, ' ' ORDER BY relname) "
-                                "FROM pg_class WHERE relname IN ('pacchetti', 'orvel', 'uiu', 'dm', 'sc')"))
-          .toString(),
-      QStringLiteral("8 5000 1 4 -1"));
+  // UIU comes before SC in the measuring: passed over once SC is measured.
+  EXPECT_EQ(figures(archive_.db(), QStringLiteral("8 5000 1 4 -1")), QStringLiteral("8 5000 1 4 -1"));
   othersAnalyze.rollback();
+}
+
+// The figures are taken after the import is told, on a connection of the desk's own: the
+// clerk waits for none of it. The desk closing while the server measures does not wait for
+// it either: the server ends the measuring by itself with every table's figures, no session
+// of the desk is left behind, and the archive opens again with the supply in it.
+TEST_F(SupplyImportServer, PlannerFiguresAreTakenOffTheClerksWaitAndOutliveTheDeskClosing) {
+  // The server's measuring made slow: a pause after each page it reads, seconds in all.
+  ASSERT_TRUE(archive_.exec(QStringLiteral(
+      "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET vacuum_cost_delay = 10', current_database()); "
+      "EXECUTE format('ALTER DATABASE %I SET vacuum_cost_limit = 1', current_database()); END $$")));
+  const QSqlDatabase other = archive_.secondConnection();
+  const QString desk = archive_.value(QStringLiteral("SELECT pg_backend_pid()")).toString();
+  // The sessions on the archive besides the desk's own connection and `other`.
+  const auto sessions = [&](const char* which) {
+    QSqlQuery q(other);
+    q.prepare(
+        QStringLiteral("SELECT coalesce(string_agg(pid::text, ' ' ORDER BY pid), '') FROM "
+                       "pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                       "AND pid::text <> ? %1")
+            .arg(QLatin1String(which)));
+    q.addBindValue(desk);
+    return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("?");
+  };
+  const char* const measuring = "AND state = 'active' AND query LIKE 'ANALYZE%'";
+  const auto within20s = [](const std::function<bool()>& met) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!met() && waited.elapsed() < 20000) QThread::msleep(10);
+    return met();
+  };
+  const QString before = sessions("");
+
+  EXPECT_EQ(importSupply(), SupplyResult::Imported) << lastError_.toStdString();
+  EXPECT_EQ(archive_.messages.texts(), QStringList{kDone});
+  ASSERT_TRUE(within20s([&] { return !sessions(measuring).isEmpty(); }));
+
+  QElapsedTimer closing;
+  closing.start();
+  archive_.archive().close();
+  EXPECT_LT(closing.elapsed(), 2000);
+  EXPECT_FALSE(sessions(measuring).isEmpty());
+
+  EXPECT_EQ(figures(other, QStringLiteral("8 2 1 4 4")), QStringLiteral("8 2 1 4 4"));
+  EXPECT_TRUE(within20s([&] { return sessions("") == before; })) << sessions("").toStdString();
+  const Outcome opened = archive_.archive().open();
+  ASSERT_TRUE(opened) << opened.message.toStdString();
+  EXPECT_EQ(rows(archive_.db()), QStringLiteral("1 2 4 8 4"));
 }
 
 // The server ends this desk's connection while its supply is read: the server has taken

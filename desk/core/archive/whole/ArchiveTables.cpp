@@ -1,7 +1,5 @@
 #include "desk/core/archive/whole/ArchiveTables.h"
 
-#include <QtDebug>
-
 #include "desk/core/archive/ArchiveCheckMark.h"
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -147,35 +145,5 @@ Outcome ArchiveTables::openMainTables() {
 }
 
 void ArchiveTables::closeTables() { open_.clear(); }
-
-void refreshListStatistics(const QSqlDatabase& db) {
-  if (!isServer(db)) return;
-  static const QStringList listed{QStringLiteral("PACCHETTI"), QStringLiteral("ORVEL"), QStringLiteral("UIU"),
-                                  QStringLiteral("DM"), QStringLiteral("SC")};
-  // Only the tables never measured or grown by more than a tenth since (the server's own
-  // upkeep waits for as much): the planner scales the last figures by a table's size, and
-  // on a large archive taking them again costs more than the import itself.
-  ArchiveQuery stale(db);
-  stale.prepare(QStringLiteral(
-      "SELECT relname FROM pg_class WHERE oid = ANY(CAST(? AS regclass[])) AND (reltuples < 0 OR "
-      "pg_relation_size(oid) > relpages * 1.1 * current_setting('block_size')::bigint)"));
-  stale.bindValue(0, QStringLiteral("{%1}").arg(listed.join(u',')));
-  if (!stale.exec()) {
-    qWarning() << "ANALYZE:" << stale.lastError().text();
-    return;
-  }
-  QStringList due;
-  while (stale.next()) due << stale.value(0).toString();
-  stale.finish();
-  QStringList tables;  // named by the program, never by what the server answered
-  for (const QString& table : listed)
-    if (due.contains(table, Qt::CaseInsensitive)) tables << table;
-  if (tables.isEmpty()) return;
-  ArchiveQuery analyze(db);
-  // A maintenance statement: the server prepares none. A table another desk is measuring
-  // this moment is left to it, so that desks importing at once never wait on each other.
-  if (!analyze.exec(QStringLiteral("ANALYZE (SKIP_LOCKED) ") + tables.join(QStringLiteral(", "))))
-    qWarning() << "ANALYZE:" << analyze.lastError().text();
-}
 
 }  // namespace pelorin

@@ -87,12 +87,4 @@ class ArchiveTables {
   QHash<QString, Sound> open_;
 };
 
-// After a supply's rows are committed: on the server, the planner's figures of the tables
-// the lists read are taken again at once where a table is new or grew by more than a
-// tenth, so the first list opened after a large import uses their indexes (the server's
-// own upkeep would take them only a while later). A table another desk is measuring at
-// the time is left to it: no desk waits here. Nothing on the file, whose planner needs no
-// figures. A failure only leaves the later upkeep to it.
-void refreshListStatistics(const QSqlDatabase& db);
-
 }  // namespace pelorin
