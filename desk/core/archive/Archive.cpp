@@ -172,7 +172,7 @@ Outcome Archive::checkServerTables() {
     return Outcome::failure(
         QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
             .arg(place().text(), asSentences(archiveFailureCause(error))));
-  const QString problem = serverTablesProblem(found, place());
+  const QString problem = notWholeArchiveText(found, place());
   if (problem.isEmpty()) return checkServerPrivileges();
   logArchiveError({}, QStringLiteral("Tabelle trovate sul server dell'archivio (%1): %2; mancanti: %3")
                           .arg(place().text(), QStringList(found.archive + found.others).join(u' '),

@@ -6,6 +6,7 @@
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {

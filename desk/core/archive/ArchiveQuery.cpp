@@ -5,7 +5,7 @@
 
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveHandles.h"
-#include "desk/core/archive/ServerSettings.h"
+#include "desk/core/archive/ServerCauses.h"
 
 namespace pelorin {
 

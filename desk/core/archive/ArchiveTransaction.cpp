@@ -12,6 +12,7 @@
 #include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerCommitCheck.h"
 #include "desk/core/context/SystemErrorText.h"
 
@@ -72,38 +73,19 @@ QString diskUnconfirmedText(const QSqlDatabase& db, const QString& recorded, con
 // The server's last words before the answer was lost name the cause, where they carry one,
 // and its step comes before the caller's check; else the connection dropped.
 QString writeUnknownText(const QSqlError& lost, const QString& what, const QString& check) {
-  const QString server = placeInTexts().named();
-  const QString state = lost.nativeErrorCode();
+  const QString server = QStringLiteral("il server dell'archivio (%1)").arg(placeInTexts().named());
   const QString unknown = QStringLiteral("Non è certo che l'archivio contenga %1: ").arg(what);
   const QString notAsked = QStringLiteral(", e non è stato possibile ricollegarsi per saperlo.\r");
-  if (state == QLatin1String("53100"))
-    return unknown +
-           QStringLiteral(
-               "il server dell'archivio (%1) ha esaurito lo spazio sul suo disco prima di rispondere")
-               .arg(server) +
-           notAsked +
-           QStringLiteral(
-               "Chiedere a chi gestisce il server di liberare spazio sul suo disco e di riavviarlo, se si è "
-               "arrestato.\r%1.")
-               .arg(check);
-  const QString stopped =
-      state == QLatin1String("57P01")
-          ? QStringLiteral(
-                "il server dell'archivio (%1) ha chiuso il collegamento prima di rispondere (è stato "
-                "arrestato o riavviato, oppure sono stati chiusi i suoi collegamenti)")
-      : state == QLatin1String("57P02")
-          ? QStringLiteral("il server dell'archivio (%1) si è arrestato per un guasto prima di rispondere")
-          : QString();
-  if (!stopped.isEmpty())
-    return unknown + stopped.arg(server) + notAsked +
-           QStringLiteral(
-               "Attendere che il server sia di nuovo in funzione.\r%1; se il problema si ripete, rivolgersi "
-               "a chi gestisce il server.")
-               .arg(check);
+  if (const ServerStop* stop = serverStop(lost.nativeErrorCode())) {
+    QString step = stop->step;
+    step[0] = step[0].toUpper();
+    return unknown + stop->beforeAnswer.arg(server) + notAsked + step + QStringLiteral(".\r") + check +
+           (stop->askIfRepeated
+                ? QStringLiteral("; se il problema si ripete, rivolgersi a chi gestisce il server.")
+                : QStringLiteral("."));
+  }
   return unknown +
-         QStringLiteral(
-             "il collegamento con il server dell'archivio (%1) si è interrotto prima che il server "
-             "rispondesse")
+         QStringLiteral("il collegamento con %1 si è interrotto prima che il server rispondesse")
              .arg(server) +
          notAsked +
          QStringLiteral(

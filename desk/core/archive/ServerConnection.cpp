@@ -10,7 +10,6 @@
 
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveHandles.h"
-#include "desk/core/archive/ServerSchema.h"
 #include "desk/core/archive/ServerService.h"
 #include "desk/core/archive/ServerSettings.h"
 
@@ -95,14 +94,6 @@ ServerFault faultOf(const QString& service, PGconn* conn) {
   return fault;
 }
 
-// At most a few names, in the order found.
-QString someNames(const QStringList& names) {
-  constexpr qsizetype kShown = 8;
-  QString text = names.mid(0, kShown).join(QStringLiteral(", "));
-  if (names.size() > kShown) text += QStringLiteral(" e altre %1").arg(names.size() - kShown);
-  return text;
-}
-
 }  // namespace
 
 ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service) {
@@ -181,33 +172,6 @@ QString ServerFault::text() const {
   }
   return QStringLiteral("Impossibile collegarsi con %1.\rRiprovare; se il problema si ripete, %2.")
       .arg(server, kWhoLooksAfter);
-}
-
-QString serverTablesProblem(const ServerTables& found, const ServerPlace& place) {
-  if (found.wholeArchive()) return {};
-  const QString where =
-      QStringLiteral("Il database %1 del server dell'archivio (%2)").arg(place.database, place.named());
-  if (found.empty())
-    return QStringLiteral(
-               "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer far preparare l'archivio (con "
-               "il comando PelorinMakeArchive --servizio %2 e l'elenco dei comuni), rivolgersi a chi "
-               "gestisce il server, poi riavviare il programma.")
-        .arg(where, place.service);
-  if (found.archive.isEmpty())
-    return QStringLiteral(
-               "%1 non contiene le tabelle dell'archivio ma altre tabelle (%2): non è un "
-               "archivio di PELORIN.\rVerificare il servizio scritto in PELORIN.INI "
-               "(sezione ARCHIVIO, voce SERVIZIO); se è giusto, %3.")
-        .arg(where, someNames(found.others), kWhoLooksAfter);
-  if (!found.missing.isEmpty())
-    return QStringLiteral(
-               "%1 contiene solo una parte delle tabelle dell'archivio: mancano %2.\rL'archivio "
-               "non è utilizzabile: %3.")
-        .arg(where, someNames(found.missing), kWhoLooksAfter);
-  return QStringLiteral(
-             "%1 contiene, oltre alle tabelle dell'archivio, altre tabelle (%2).\rL'archivio "
-             "deve stare in un database suo: %3.")
-      .arg(where, someNames(found.others), kWhoLooksAfter);
 }
 
 }  // namespace pelorin

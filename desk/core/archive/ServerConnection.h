@@ -3,8 +3,7 @@
 // of it: why a connection through the service failed, on which server (ServerPlace.h),
 // found out by libpq itself and by the server's code (SQLSTATE); libpq's texts are in the
 // server's language, so only that code is read out of them (serverCodeInText,
-// ArchiveErrorCode.h), and the texts themselves go to the log; and a database whose tables
-// are not the archive's.
+// ArchiveErrorCode.h), and the texts themselves go to the log.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,8 +12,6 @@
 #include "desk/core/archive/ServerPlace.h"
 
 namespace pelorin {
-
-struct ServerTables;
 
 // Why a connection through a service did not open.
 struct ServerFault {
@@ -45,9 +42,5 @@ ServerPlace serverPlaceOf(const QSqlDatabase& db, const QString& service);
 
 // Tries the service once more, as Qt's driver did, and tells why it fails.
 ServerFault diagnoseServerConnection(const QString& service);
-
-// The clerk's text for a server database whose tables are not the archive's: what was
-// found, on which service, what to do. Empty when they are the archive's.
-QString serverTablesProblem(const ServerTables& found, const ServerPlace& place);
 
 }  // namespace pelorin

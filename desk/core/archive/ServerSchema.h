@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "desk/core/archive/ServerPlace.h"
+
 namespace pelorin {
 
 // The server's structure script.
@@ -29,6 +31,9 @@ struct ServerTables {
 
 // Reads what the database holds; the server's error, none when done.
 QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found);
+// The clerk's text for a server database that does not hold the archive's tables and only
+// them (wholeArchive): what was found, on which service, what to do. Empty when it does.
+QString notWholeArchiveText(const ServerTables& found, const ServerPlace& place);
 
 // The archive's tables (as findServerTables names them) that the connection's role may
 // read but not change (no INSERT, UPDATE or DELETE granted), in `tables`, and the role in

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/core/archive/ArchiveWaits.h"
-
 namespace pelorin {
 
 // Whether `name` can name a service: letters, digits, '_', '-' and '.'. Anything else could

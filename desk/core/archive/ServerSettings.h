@@ -2,14 +2,15 @@
 // What the program adds to every connection to a server archive (the desk's, its side
 // connections, the install tool's), beside what the office's service sets:
 // - the bounds of its waits on the network (ArchiveWaits.h), as options of the connection,
-//   only for the keys the service leaves unset: libpq lets a key written in the connection
-//   wins over the service's, so nothing the service sets is written there;
+//   only for the keys the service leaves unset: in libpq a key written in the connection
+//   options overrides the same key in the service, so none that the service sets is
+//   written there;
 // - its settings of the server's session (the wait for a row another desk holds, the
-//   server's probes of a desk gone silent), set once connected, at every connect and
-//   reconnect, unless the office set them itself (the service's options, the role's or the
-//   database's settings): the office's value wins.
+//   server's probes of a desk gone silent), made once connected, at every connection and
+//   reconnection, except those the office set itself (in the service's options, or as the
+//   role's or the database's settings): the office's value stays.
 // A network that drops every packet without a word ends a wait past these bounds with a
-// connection lost; such a loss is told as a server that does not answer.
+// lost connection, told as a server that does not answer (ServerCauses.h).
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,13 +32,5 @@ QSqlDatabase addServiceConnection(const QString& service, const QString& connect
 // Opens `db`, a connection through a service, and gives its session the program's settings;
 // the error when either fails (the connection then closed).
 QSqlError openServerConnection(QSqlDatabase db);
-
-// The code the archive layer gives a server connection lost because the server stopped
-// answering (no server sends it): the network dropped without a word.
-QString serverSilentCode();
-// Whether `error` is such a loss: coded so, or libpq's own failure (of a statement, or of a
-// connection being made) for an answer that never came: the system's words for a connection
-// timed out or a host not reached.
-bool serverSilent(const QSqlError& error);
 
 }  // namespace pelorin
