@@ -51,7 +51,7 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   if (!transaction_.begin()) return fail(cannotOpen, archiveFailureMessage(transaction_.error()));
   active_ = true;
   checked_ = changedMeanwhile_ = false;
-  kept_ = OutcomeKept::No;
+  kept_ = OutcomeKept::InTransaction;
   lossState_.clear();
   const HeldRow::Found found = document_.read(idOrvel);
   if (found != HeldRow::Found::AsRead) {
@@ -87,7 +87,7 @@ bool OutcomeSession::refuse(const QString& text) {
 bool OutcomeSession::stillAsRead() {
   const QString& protocollo = outcome_.protocollo;
   if (kept_ == OutcomeKept::Lost) return fail(outcomeLostText(protocollo));
-  if (kept_ != OutcomeKept::No) return fail(outcomeRowsRefusedText(protocollo, kept_));
+  if (kept_ != OutcomeKept::InTransaction) return fail(outcomeRowsRefusedText(protocollo, kept_));
   if (checked_) return true;
   switch (document_.hold()) {
     case HeldRow::Found::AsRead: checked_ = true; return true;
@@ -106,11 +106,11 @@ bool OutcomeSession::hold() {
   error_.clear();
   if (!active_) return fail(kNothingOpen);
   // Nothing is held while the transaction is gone: "Salva" holds the document again.
-  return kept_ != OutcomeKept::No || stillAsRead();
+  return kept_ != OutcomeKept::InTransaction || stillAsRead();
 }
 
 bool OutcomeSession::lost() {
-  if (kept_ != OutcomeKept::No) return true;
+  if (kept_ != OutcomeKept::InTransaction) return true;
   QString state;
   if (!active_ || !serverEndedSession(db_, &state)) return false;
   lossState_ = state;
@@ -236,7 +236,7 @@ ArchiveWrite OutcomeSession::notSaved(const QSqlError& cause) {
 
 ArchiveWrite OutcomeSession::ended(ArchiveWrite written) {
   active_ = false;
-  kept_ = OutcomeKept::No;
+  kept_ = OutcomeKept::InTransaction;
   if (written == ArchiveWrite::DiskUnconfirmed) error_ = outcomeDiskUnconfirmedText(db_, outcome_.protocollo);
   if (written == ArchiveWrite::Unknown)
     error_ = outcomeUnknownText(transaction_.error(), outcome_.protocollo);
@@ -251,7 +251,7 @@ void OutcomeSession::rollback() {
     markedLost_ = false;
   }
   active_ = false;
-  kept_ = OutcomeKept::No;
+  kept_ = OutcomeKept::InTransaction;
 }
 
 }  // namespace pelorin

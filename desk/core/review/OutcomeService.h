@@ -127,7 +127,7 @@ class OutcomeSession {
   QString error_;
   QList<IncoherenceRow> buildingsRead_;
   QList<IncoherenceRow> unitsRead_;
-  OutcomeKept kept_ = OutcomeKept::No;
+  OutcomeKept kept_ = OutcomeKept::InTransaction;
   QString lossState_;        // the server's code of the connection's loss, where it gave one
   bool markedLost_ = false;  // the transaction's mark on the connection kept by the session
 };

@@ -9,9 +9,10 @@
 
 namespace pelorin {
 
-// Why the session's transaction is gone while the window keeps the clerk's work.
+// Where the clerk's work is kept: in the session's transaction, or, with the transaction
+// gone, only in the window, and why.
 enum class OutcomeKept {
-  No,
+  InTransaction,
   Lost,      // the server's connection, and the transaction with it
   NotSaved,  // its save was not done: rolled back
 };
