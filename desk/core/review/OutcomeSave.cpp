@@ -1,7 +1,7 @@
 #include "desk/core/review/OutcomeSave.h"
 
 #include "desk/core/context/Messages.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 
 namespace pelorin {
 
@@ -9,7 +9,7 @@ SaveStep saveOutcome(OutcomeSession& session, const QList<IncoherenceRow>& build
                      const QList<IncoherenceRow>& units, Messages& messages) {
   // Nothing is asked about an outcome that cannot be kept; a session found lost meanwhile
   // writes the window's work again after the question.
-  if (!session.lost() && !session.canSave() && !session.lost()) {
+  if (!session.findLoss() && !session.canSave() && !session.findLoss()) {
     messages.error(session.lastError());
     return session.active() ? SaveStep::StaysOpen : SaveStep::Ended;
   }

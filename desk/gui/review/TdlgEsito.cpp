@@ -49,7 +49,7 @@ class IncoherenceList : public ArchiveListModel {
  public:
   IncoherenceList(OutcomeSession& session, QObject* parent)
       : ArchiveListModel(session.database(), parent), session_(session) {}
-  bool submit() override { return !session_.lost() && ArchiveListModel::submit(); }
+  bool submit() override { return !session_.findLoss() && ArchiveListModel::submit(); }
 
  private:
   OutcomeSession& session_;
@@ -383,7 +383,7 @@ QList<IncoherenceRow> TdlgEsito::shownRows(IncoherenceKind kind) const {
 // Rows typed in place are written first, unless the session's transaction is gone; the
 // window then closes only once "Salva" has written its work (OutcomeSave.h).
 void TdlgEsito::save() {
-  if (!session_.lost() && !edits_->postEdits() && !session_.lost()) return;
+  if (!session_.findLoss() && !edits_->postEdits() && !session_.findLoss()) return;
   readControls();
   const SaveStep step = ctx_.messages ? saveOutcome(session_, shownRows(IncoherenceKind::Building),
                                                     shownRows(IncoherenceKind::Unit), *ctx_.messages)

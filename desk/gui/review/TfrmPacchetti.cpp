@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/ReportTemplate.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/ButtonRow.h"

@@ -11,7 +11,7 @@
 #include <QTableView>
 
 #include "OutcomeTyping.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "desk/gui/review/TfrmPacchetti.h"
