@@ -3,11 +3,17 @@
 #include "desk/core/context/DeskContext.h"
 #include "desk/core/import/SupplyImport.h"
 #include "desk/gui/TdlgLettura.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
 void runImport(DeskContext& ctx, QWidget* parent) {
-  if (const Outcome opened = SupplyImport(ctx).openTables(); !opened) {
+  Outcome opened;
+  {
+    const WaitCursor busy;
+    opened = SupplyImport(ctx).openTables();
+  }
+  if (!opened) {
     if (ctx.messages && !opened.message.isEmpty()) ctx.messages->error(opened.message);
     return;
   }

@@ -7,9 +7,10 @@ namespace pelorin {
 
 SaveStep saveOutcome(OutcomeSession& session, const QList<IncoherenceRow>& buildings,
                      const QList<IncoherenceRow>& units, Messages& messages) {
-  // Nothing is asked about an outcome that cannot be kept; a session found lost meanwhile
-  // writes the window's work again after the question.
-  if (!session.findLoss() && !session.canSave() && !session.findLoss()) {
+  // Nothing is asked about an outcome that cannot be kept, nor over a connection found dead
+  // now (told, the work kept for the next "Salva"); a session whose transaction was already
+  // gone writes the window's work again after the question.
+  if (!session.findLoss() && !session.canSave()) {
     messages.error(session.lastError());
     return session.active() ? SaveStep::StaysOpen : SaveStep::Ended;
   }

@@ -174,6 +174,7 @@ bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
 bool OutcomeSession::canSave() {
   error_.clear();
   if (!active_) return fail(kNothingOpen);
+  const bool lostBefore = lost();
   if (stillAsRead()) {
     // The row as it stands, written again inside the transaction: commit writes it anyway.
     ArchiveQuery q(db_);
@@ -182,6 +183,8 @@ bool OutcomeSession::canSave() {
     if (q.exec()) return true;
     failed(QStringLiteral("L'esito non può essere salvato"), q.lastError());
   }
+  // Lost now, at "Salva": not saved, the work kept for the next one.
+  if (!lostBefore && kept_ == OutcomeKept::Lost) error_ = outcomeNotSavedText(outcome_.protocollo, loss_);
   return false;
 }
 

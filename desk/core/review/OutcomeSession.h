@@ -72,7 +72,8 @@ class OutcomeSession {
   bool remove(IncoherenceKind kind, qint64 id);
 
   // Whether the outcome can be saved: the document row takes a write (on a read-only
-  // folder or disk it cannot). False with lastError, the session going on.
+  // folder or disk it cannot). False with lastError, the session going on; a connection
+  // found lost by it is told as the save not done, the work kept for the next "Salva".
   bool canSave();
 
   // "Salva", once its question is answered: the session checked now (findLoss). In its

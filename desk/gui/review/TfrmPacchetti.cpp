@@ -116,6 +116,7 @@ QWidget* TfrmPacchetti::buildHeader() {
   connect(lettura, &QPushButton::clicked, this, [this] {
     postEdits();
     runImport(ctx_, this);
+    const WaitCursor busy;
     model_.reload();
     selectSupplyRow(model_.currentSupply());
   });
@@ -135,6 +136,7 @@ QWidget* TfrmPacchetti::buildHeader() {
             const qint64 id =
                 model_.supplies()->record(current.row()).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
             if (id == model_.currentSupply() || id <= 0) return;
+            const WaitCursor busy;
             postEdits();
             // A supply whose lists could not be read is not chosen: the list goes back to the one shown.
             if (!model_.setCurrentSupply(id))
@@ -452,11 +454,14 @@ void TfrmPacchetti::showDocumentPdf() {
   model_.showPdf(row);
 }
 
+// The session's start, the outcome's window reading its lists, the session's end and the
+// documents read again wait on the archive; the window itself waits for the clerk.
 void TfrmPacchetti::enterOutcome() {
-  // Written here, under the wait cursor, which must not stay over the outcome's window.
   if (!model_.hasDocuments() || !postEdits()) return;
+  const WaitCursor busy;
   const int row = model_.enterOutcome(currentDocumentRow(), [this](OutcomeSession& session) {
     TdlgEsito dialog(ctx_, this, session);
+    const ArrowForTheClerk clerk;
     return dialog.exec() == QDialog::Accepted;
   });
   selectDocumentRow(row);
@@ -475,7 +480,10 @@ bool TfrmPacchetti::postEdits() {
 
 void TfrmPacchetti::printPendingList() {
   postEdits();
-  showReportPreview(ctx_, this, pendingListReport(ctx_));
+  showReportPreview(ctx_, this, [this] {
+    const WaitCursor busy;
+    return pendingListReport(ctx_);
+  }());
 }
 
 void TfrmPacchetti::showUnitDetail() {
@@ -493,12 +501,16 @@ void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
 void TfrmPacchetti::printUnitList() {
   if (!model_.hasUnits()) return;
   postEdits();
-  showReportPreview(ctx_, this, unitListReport(ctx_, model_.currentSupply()));
+  showReportPreview(ctx_, this, [this] {
+    const WaitCursor busy;
+    return unitListReport(ctx_, model_.currentSupply());
+  }());
 }
 
 bool TfrmPacchetti::onlySelectedSupply() const { return searchSupply_->isChecked(); }
 
 void TfrmPacchetti::searchByReference() {
+  const WaitCursor busy;
   ReferenceSearch in;
   in.sezione = srcSEZ_->text();
   in.foglio = srcFGL_->value();
@@ -514,6 +526,7 @@ void TfrmPacchetti::searchByReference() {
 }
 
 void TfrmPacchetti::searchByAddress() {
+  const WaitCursor busy;
   model_.search(addressSearch({srcTOPONIMO_->text(), srcINDIRIZZO_->text()}, onlySelectedSupply(),
                               model_.currentSupply()));
   showColumns(resultsView_, [] {
@@ -525,7 +538,11 @@ void TfrmPacchetti::searchByAddress() {
 
 void TfrmPacchetti::openFoundUnit(int resultRow) {
   if (!postEdits()) return;
-  const qint64 idUiu = model_.locateResult(resultRow);
+  qint64 idUiu = 0;
+  {
+    const WaitCursor busy;
+    idUiu = model_.locateResult(resultRow);
+  }
   selectSupplyRow(model_.currentSupply());
   if (idUiu <= 0) return;
   selectUnitRow(model_.unitRow(idUiu));
@@ -534,7 +551,10 @@ void TfrmPacchetti::openFoundUnit(int resultRow) {
 
 void TfrmPacchetti::showEvent(QShowEvent* event) {
   // The window lives for the whole run: other windows may have changed the archive.
-  model_.reloadIfChanged();
+  {
+    const WaitCursor busy;
+    model_.reloadIfChanged();
+  }
   selectSupplyRow(model_.currentSupply());
   refreshHeader();
   pages_->setCurrentIndex(0);
