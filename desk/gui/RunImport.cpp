@@ -8,12 +8,7 @@
 namespace pelorin {
 
 void runImport(DeskContext& ctx, QWidget* parent) {
-  Outcome opened;
-  {
-    const WaitCursor busy;
-    opened = SupplyImport(ctx).openTables();
-  }
-  if (!opened) {
+  if (const Outcome opened = underWaitCursor([&ctx] { return SupplyImport(ctx).openTables(); }); !opened) {
     if (ctx.messages && !opened.message.isEmpty()) ctx.messages->error(opened.message);
     return;
   }

@@ -17,6 +17,13 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// `step` run under the wait cursor; what it gives.
+template <class Step>
+auto underWaitCursor(Step&& step) {
+  const WaitCursor busy;
+  return step();
+}
+
 // The ordinary cursor for as long as one lives, over what waits for the clerk while a
 // WaitCursor lives beneath it; the wait cursor back once it goes. Nothing changes where the
 // program shows no wait.

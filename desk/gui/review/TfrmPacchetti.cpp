@@ -480,10 +480,7 @@ bool TfrmPacchetti::postEdits() {
 
 void TfrmPacchetti::printPendingList() {
   postEdits();
-  showReportPreview(ctx_, this, [this] {
-    const WaitCursor busy;
-    return pendingListReport(ctx_);
-  }());
+  showReportPreview(ctx_, this, underWaitCursor([this] { return pendingListReport(ctx_); }));
 }
 
 void TfrmPacchetti::showUnitDetail() {
@@ -501,10 +498,8 @@ void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
 void TfrmPacchetti::printUnitList() {
   if (!model_.hasUnits()) return;
   postEdits();
-  showReportPreview(ctx_, this, [this] {
-    const WaitCursor busy;
-    return unitListReport(ctx_, model_.currentSupply());
-  }());
+  showReportPreview(ctx_, this,
+                    underWaitCursor([this] { return unitListReport(ctx_, model_.currentSupply()); }));
 }
 
 bool TfrmPacchetti::onlySelectedSupply() const { return searchSupply_->isChecked(); }
@@ -538,11 +533,7 @@ void TfrmPacchetti::searchByAddress() {
 
 void TfrmPacchetti::openFoundUnit(int resultRow) {
   if (!postEdits()) return;
-  qint64 idUiu = 0;
-  {
-    const WaitCursor busy;
-    idUiu = model_.locateResult(resultRow);
-  }
+  const qint64 idUiu = underWaitCursor([&] { return model_.locateResult(resultRow); });
   selectSupplyRow(model_.currentSupply());
   if (idUiu <= 0) return;
   selectUnitRow(model_.unitRow(idUiu));
@@ -551,10 +542,7 @@ void TfrmPacchetti::openFoundUnit(int resultRow) {
 
 void TfrmPacchetti::showEvent(QShowEvent* event) {
   // The window lives for the whole run: other windows may have changed the archive.
-  {
-    const WaitCursor busy;
-    model_.reloadIfChanged();
-  }
+  underWaitCursor([this] { return model_.reloadIfChanged(); });
   selectSupplyRow(model_.currentSupply());
   refreshHeader();
   pages_->setCurrentIndex(0);
