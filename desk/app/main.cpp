@@ -17,6 +17,7 @@
 #include "desk/gui/TdlgAboutBox.h"
 #include "desk/gui/TdlgBckRstBox.h"
 #include "desk/gui/TfrmMain.h"
+#include "desk/gui/WaitCursor.h"
 #include "desk/gui/WaitWindow.h"
 #include "desk/gui/WidgetMessages.h"
 
@@ -59,11 +60,15 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   std::unique_ptr<pelorin::TfrmMain> window;
-  const bool started = desk.start([&](pelorin::DataModule& dm) {
-    dm.tables().setWaitWindowFactory([] { return std::make_unique<pelorin::WaitWindow>(); });
-    window = std::make_unique<pelorin::TfrmMain>(dm);
-    messages.setParent(window.get());
-  });
+  bool started = false;
+  {
+    const pelorin::WaitCursor busy;  // the archive opened, on a server that may be slow to answer
+    started = desk.start([&](pelorin::DataModule& dm) {
+      dm.tables().setWaitWindowFactory([] { return std::make_unique<pelorin::WaitWindow>(); });
+      window = std::make_unique<pelorin::TfrmMain>(dm);
+      messages.setParent(window.get());
+    });
+  }
   pelorin::DataModule& dm = desk.dataModule();
   // The archive's server cannot serve (the clerk was told): the program ends, writing nothing.
   if (dm.endsProgram()) {

@@ -158,6 +158,11 @@ bool FieldPresentation::submit() {
   return QIdentityProxyModel::submit();
 }
 
+void FieldPresentation::fetchMore(const QModelIndex& parent) {
+  const WaitCursor busy;
+  QIdentityProxyModel::fetchMore(parent);
+}
+
 Qt::ItemFlags FieldPresentation::flags(const QModelIndex& index) const {
   Qt::ItemFlags fl = QIdentityProxyModel::flags(index);
   if (readOnly_) return fl & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
@@ -304,6 +309,7 @@ bool GridKeys::eventFilter(QObject* watched, QEvent* event) {
       // The list reads its rows as it scrolls: asked for its end, it reads the rest
       // first, then the view moves there as usual.
       if (auto* view = qobject_cast<QTableView*>(watched); view && view->model()) {
+        const WaitCursor busy;
         QAbstractItemModel* model = view->model();
         while (model->canFetchMore(QModelIndex())) model->fetchMore(QModelIndex());
       }

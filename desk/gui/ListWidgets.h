@@ -64,6 +64,8 @@ class FieldPresentation : public QIdentityProxyModel {
   // The view's write of the row it leaves, under the wait cursor: it may wait its few
   // seconds on a document another desk holds.
   bool submit() override;
+  // The next rows read as the view scrolls to them, under the wait cursor as well.
+  void fetchMore(const QModelIndex& parent) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Columns map one to one, so captions pass straight through; the identity proxy
   // maps them through a row and loses them while the list is empty.

@@ -13,12 +13,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <initializer_list>
+#include <optional>
 
 #include "desk/core/archive/whole/ArchiveOffline.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
@@ -209,10 +211,14 @@ void execBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent
 void showBackupRestore(DataModule& dm, TdlgBckRstBox::Mode mode, QWidget* parent) {
   // The file is closed for the job; a server archive stays connected (its rows are read and
   // replaced through it).
-  const ArchiveOffline offline(dm.archive(), dm.tables(), *dm.context().messages,
-                               mode == TdlgBckRstBox::Backup ? ArchiveJob::Backup : ArchiveJob::Restore);
-  if (!offline.allowed()) {
-    offline.tellRefusal();
+  std::optional<ArchiveOffline> offline;
+  {
+    const WaitCursor busy;  // on the server, other desks are looked for
+    offline.emplace(dm.archive(), dm.tables(), *dm.context().messages,
+                    mode == TdlgBckRstBox::Backup ? ArchiveJob::Backup : ArchiveJob::Restore);
+  }
+  if (!offline->allowed()) {
+    offline->tellRefusal();
     return;
   }
   execBackupRestore(dm, mode, parent);

@@ -161,10 +161,14 @@ bool TdlgCreaXML::postEdits() {
   return model_.edits().postEdits();
 }
 
+// The transmission's turn, its rows and its file wait on the archive; the description asked
+// waits for the clerk.
 void TdlgCreaXML::createNew() {
   if (busy_ || !postEdits()) return;
+  const WaitCursor busy;
   setBusy(true);
   const qint64 id = service_.createNew([this](const QString& proposed) -> std::optional<QString> {
+    const ArrowForTheClerk clerk;
     bool ok = false;
     const QString text =
         QInputDialog::getText(this, QStringLiteral("Nuova trasmissione"), QStringLiteral("Descrizione:"),
@@ -181,6 +185,7 @@ void TdlgCreaXML::createXml() {
   if (busy_ || !postEdits()) return;
   const qint64 id = model_.currentTransmission();
   if (id <= 0) return;
+  const WaitCursor busy;
   setBusy(true);
   service_.writeResponseFile(id);
   setBusy(false);
@@ -189,6 +194,7 @@ void TdlgCreaXML::createXml() {
 void TdlgCreaXML::showInfo() {
   if (busy_) return;
   const qint64 id = model_.currentTransmission();
+  const WaitCursor busy;
   if (id > 0) service_.showInfo(id);
 }
 

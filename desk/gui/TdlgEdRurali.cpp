@@ -258,6 +258,7 @@ void TdlgEdRurali::readFile(RuralKind kind) {
 
 // A list that cannot be read keeps what it showed, and the clerk is told.
 void TdlgEdRurali::readList(ArchiveListModel* list, const QString& name) {
+  const WaitCursor busy;
   if (!list->select() && ctx_.messages) ctx_.messages->error(listNotReadText(name, list->lastError()));
 }
 
@@ -270,6 +271,7 @@ void TdlgEdRurali::AdvGlowButton1Click() {
   int row = gridSog_->currentIndex().row();
   if (row < 0) row = 0;
   const qint64 id = sog_->record(row).value(QStringLiteral("ID_SOG")).toLongLong();
+  const WaitCursor busy;
   setBusy(true);
   ProgressBar1->setValue(0);
   SubjectSheet(ctx_).print(id);

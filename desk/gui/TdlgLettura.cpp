@@ -12,6 +12,7 @@
 
 #include "desk/core/context/DeskContext.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
@@ -62,6 +63,7 @@ void TdlgLettura::sfDOCClick() {
 
 void TdlgLettura::listFolder(const QString& folder) {
   folder_ = folder;
+  const WaitCursor busy;  // the archive says which supplies it holds
   lista->clear();
   for (const QString& name : import_.listSupplies(folder)) {
     auto* item = new QListWidgetItem(name, lista);
@@ -76,7 +78,10 @@ void TdlgLettura::startImport() {
   for (int i = 0; i < lista->count(); ++i)
     items.append({lista->item(i)->text(), lista->item(i)->checkState() == Qt::Checked});
   setBusy(true);
-  import_.importSupplies(folder_, items, this);
+  {
+    const WaitCursor busy;
+    import_.importSupplies(folder_, items, this);
+  }
   setBusy(false);
   accept();
 }

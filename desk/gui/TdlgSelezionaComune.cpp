@@ -9,6 +9,7 @@
 
 #include "desk/gui/ButtonRow.h"
 #include "desk/gui/KeyboardAccess.h"
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
@@ -45,6 +46,7 @@ TdlgSelezionaComune::TdlgSelezionaComune(QWidget* parent)
 
 void TdlgSelezionaComune::refresh() {
   if (const QModelIndex i = grid_->currentIndex(); i.isValid()) currentId_ = model_->idAt(i.row());
+  const WaitCursor busy;
   model_->read(db_);
   model_->setHeaderData(ComuniListModel::kNome, Qt::Horizontal, QStringLiteral("Denominazione"));
   for (int c = ComuniListModel::kCodice; c <= ComuniListModel::kId; ++c) grid_->setColumnHidden(c, true);

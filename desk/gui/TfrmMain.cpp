@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "desk/core/context/ProgramLog.h"
 #include "desk/core/context/RunFlags.h"
 #include "desk/core/context/Wait.h"
@@ -29,6 +31,7 @@
 #include "desk/gui/TdlgRepairBox.h"
 #include "desk/gui/TdlgSelezionaComune.h"
 #include "desk/gui/TdlgUpdateBox.h"
+#include "desk/gui/WaitCursor.h"
 #include "desk/gui/review/TfrmPacchetti.h"
 
 namespace pelorin {
@@ -244,15 +247,22 @@ void TfrmMain::btnUscitaClick() { close(); }
 
 void TfrmMain::JvXPBar2Items0Click() {
   // Made at its first opening, then kept: start-up does not wait for the supplies' lists.
-  if (!frmPacchetti_) frmPacchetti_ = new TfrmPacchetti(dm_.context(), this);
+  if (!frmPacchetti_) {
+    const WaitCursor busy;  // the lists read as it is made
+    frmPacchetti_ = new TfrmPacchetti(dm_.context(), this);
+  }
   frmPacchetti_->exec();
 }
 
 void TfrmMain::JvXPBar2Items1Click() { runImport(dm_.context(), this); }
 
 void TfrmMain::filediRisposta() {
-  TdlgCreaXML dialog(dm_.context(), this);
-  dialog.exec();
+  std::optional<TdlgCreaXML> dialog;
+  {
+    const WaitCursor busy;  // the transmissions read as it is made
+    dialog.emplace(dm_.context(), this);
+  }
+  dialog->exec();
 }
 
 void TfrmMain::JvXPBar2Items3Click() {

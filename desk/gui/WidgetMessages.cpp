@@ -1,33 +1,18 @@
 #include "desk/gui/WidgetMessages.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QMessageBox>
+
+#include "desk/gui/WaitCursor.h"
 
 namespace pelorin {
 
 namespace {
 
-// A box asked for while the program shows it is at work (WaitCursor.h) waits for the clerk:
-// the ordinary cursor over it, the wait cursor back once it is answered.
-class ArrowWhileShown {
- public:
-  ArrowWhileShown() : over_(QGuiApplication::overrideCursor() != nullptr) {
-    if (over_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-  }
-  ~ArrowWhileShown() {
-    if (over_) QGuiApplication::restoreOverrideCursor();
-  }
-  ArrowWhileShown(const ArrowWhileShown&) = delete;
-  ArrowWhileShown& operator=(const ArrowWhileShown&) = delete;
-
- private:
-  bool over_;
-};
-
 int show(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& caption,
          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
-  const ArrowWhileShown arrow;
+  // A box asked for while the program shows it is at work waits for the clerk.
+  const ArrowForTheClerk arrow;
   QMessageBox box(icon, caption.isEmpty() ? WidgetMessages::programTitle() : caption,
                   WidgetMessages::boxText(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);

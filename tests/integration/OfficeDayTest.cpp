@@ -28,7 +28,7 @@
 #include "desk/core/frame/MunicipalityPick.h"
 #include "desk/core/import/SupplyImport.h"
 #include "desk/core/review/OutcomeSave.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/PdfView.h"
 #include "desk/core/review/PlanFiles.h"

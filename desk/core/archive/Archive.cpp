@@ -181,11 +181,11 @@ Outcome Archive::checkServerTables() {
     return Outcome::failure(
         QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
             .arg(place().text(), asSentences(archiveFailureCause(error))));
-  QString problem = serverTablesProblem(found, place());
+  QString problem = notWholeArchiveText(found, place());
   if (problem.isEmpty()) return checkServerPrivileges();
   // Nothing found where the archive is looked for: a schema missing or closed says why.
   if (SchemaFault schema; found.empty() && !findSchemaFault(db_, &schema).isValid())
-    if (const QString missing = serverSchemaProblem(schema, place()); !missing.isEmpty()) problem = missing;
+    if (const QString missing = schemaFaultText(schema, place()); !missing.isEmpty()) problem = missing;
   logArchiveError({}, QStringLiteral("Tabelle trovate sul server dell'archivio (%1): %2; mancanti: %3")
                           .arg(place().text(), QStringList(found.archive + found.others).join(u' '),
                                found.missing.join(u' ')));

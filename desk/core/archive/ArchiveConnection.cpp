@@ -6,6 +6,7 @@
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {
@@ -132,14 +133,29 @@ QSqlError reconnectArchive(QSqlDatabase db) {
   return {};
 }
 
+bool mayConnectAgain(const QSqlDatabase& db) { return !transactionOpen(db) && !keptClosed(db); }
+
 bool readyForStatement(const QSqlDatabase& db, QSqlError* error) {
+  if (keptClosed(db)) {
+    *error = connectionClosedError();
+    return false;
+  }
   if (db.isOpen() || !isServer(db)) return true;
-  if (transactionOpen(db)) {
+  if (!mayConnectAgain(db)) {
     *error = connectionClosedError();
     return false;
   }
   *error = reconnectArchive(db);
   return !error->isValid();
+}
+
+void keepConnectionClosed(QSqlDatabase db) {
+  db.close();
+  if (ConnectionState* state = connectionState(db)) state->keepClosed(true);
+}
+
+void allowReconnect(const QSqlDatabase& db) {
+  if (ConnectionState* state = connectionState(db)) state->keepClosed(false);
 }
 
 }  // namespace pelorin

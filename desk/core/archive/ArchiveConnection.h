@@ -3,9 +3,10 @@
 // told. A server ends a connection when it restarts; the connection found lost between
 // two actions is connected again once, before the next statement outside a transaction
 // or the next transaction: its loss cost nothing. Inside a transaction it never is: the
-// server rolled the transaction back, and the work that ran in it fails as a whole.
-// What the layer keeps for each connection (its transaction, what its archive does again
-// after a reconnect) is its state (ConnectionState.h).
+// server rolled the transaction back, and the work that ran in it fails as a whole; nor
+// while its owner keeps it closed (keepConnectionClosed). What the layer keeps for each
+// connection (its transaction, whether it is kept closed, what its archive does again after
+// a reconnect) is its state (ConnectionState.h).
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -47,7 +48,7 @@ QSqlError withLostConnectionCode(const QSqlDatabase& db, const QSqlError& error)
 
 // Whether the server's code `state`, met on `db`, is a statement cut at the time limit the
 // server sets its session (57014 on a session with a statement_timeout), told then by
-// serverTimeLimitCode (ServerSettings.h); else an administrator cancelled it.
+// serverTimeLimitCode (ServerCauses.h); else an administrator cancelled it.
 bool cutByTimeLimit(const QSqlDatabase& db, const QString& state);
 
 // Opens the server connection again (the old one closed first) and does what its archive
@@ -55,8 +56,21 @@ bool cutByTimeLimit(const QSqlDatabase& db, const QString& state);
 // error naming the server), the libpq text in the archive's log.
 QSqlError reconnectArchive(QSqlDatabase db);
 
+// Whether a connection found lost on `db` may be connected again now: not inside a
+// transaction, nor while it is kept closed.
+bool mayConnectAgain(const QSqlDatabase& db);
+
 // Whether a statement may be sent on `db` now: connected, or connected again when the
-// connection went between two actions (outside a transaction). `error` says why not.
+// connection went between two actions (mayConnectAgain). `error` says why not.
 bool readyForStatement(const QSqlDatabase& db, QSqlError* error);
+
+// A connection lost under work that only its owner writes again (the outcome window's, whose
+// transaction went with it), closed now and kept closed until the owner asks
+// (allowReconnect): connected again meanwhile, it would run the owner's next statements
+// outside any transaction. Every statement and transaction met on it until then is refused
+// as on a lost connection: told, nothing written.
+void keepConnectionClosed(QSqlDatabase db);
+// The owner asks: the next statement on `db` connects it again.
+void allowReconnect(const QSqlDatabase& db);
 
 }  // namespace pelorin

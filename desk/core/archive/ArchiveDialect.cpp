@@ -26,7 +26,7 @@ QString rowVersion(const QSqlDatabase& db) {
   return isServer(db) ? QStringLiteral("CAST(xmin AS text)") : QStringLiteral("NULL");
 }
 
-// The short wait is the session's own lock_timeout.
+// The short wait is the transaction's lock_timeout: the program's bound (ArchiveTransaction.h).
 QString lockedForWrite(const QSqlDatabase& db, bool briefly) {
   if (!isServer(db)) return {};
   return briefly ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE NOWAIT");

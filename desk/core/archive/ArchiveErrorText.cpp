@@ -7,7 +7,7 @@
 
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ConnectionState.h"
-#include "desk/core/archive/ServerSettings.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/context/ProgramLog.h"
 
 namespace pelorin {
@@ -90,6 +90,12 @@ QString theServer(const char* article = "il") {
 Cause serverCauseOf(const QString& state) {
   const auto is = [&state](const char* code) { return state == QLatin1String(code); };
   const auto inClass = [&state](const char* prefix) { return state.startsWith(QLatin1String(prefix)); };
+  // The server's own stops, worded with the step the clerk takes (ServerCauses.h).
+  if (const ServerStop* stop = serverStop(state)) {
+    const QString ifRepeated = stop->askIfRepeated ? kIfRepeated : QString();
+    return {stop->cause.arg(theServer(stop->article)),
+            stop->step + QStringLiteral(", poi ripetere l'operazione") + ifRepeated};
+  }
   if (is("08001") || is("08004"))
     return {QStringLiteral("impossibile collegarsi con %1").arg(theServer()),
             QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione") + kIfRepeated};
@@ -100,18 +106,6 @@ Cause serverCauseOf(const QString& state) {
   if (inClass("08"))
     return {QStringLiteral("il collegamento con %1 si è interrotto").arg(theServer()),
             QStringLiteral("ripetere l'operazione") + kIfRepeated};
-  // The server's shutdown notice: stopped or restarted by its administrator, or its session
-  // ended by one.
-  if (is("57P01"))
-    return {QStringLiteral("%1 ha chiuso il collegamento (è stato arrestato o riavviato, oppure sono stati "
-                           "chiusi i suoi collegamenti)")
-                .arg(theServer()),
-            QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
-                kIfRepeated};
-  if (is("57P02"))
-    return {QStringLiteral("%1 si è arrestato per un guasto e ha chiuso il collegamento").arg(theServer()),
-            QStringLiteral("attendere che il server sia di nuovo in funzione, poi ripetere l'operazione") +
-                kIfRepeated};
   if (is("57P03"))
     return {
         QStringLiteral("%1 non accetta ancora collegamenti (si sta avviando o arrestando)").arg(theServer()),
@@ -138,11 +132,6 @@ Cause serverCauseOf(const QString& state) {
             QStringLiteral("per avere il permesso, ") + kWhoLooksAfter};
   if (inClass("23")) return causeOf(SQLITE_CONSTRAINT);
   if (inClass("22")) return causeOf(SQLITE_MISMATCH);
-  // A PANIC with it stops the server too: both freed and started again by its administrator.
-  if (is("53100"))
-    return {QStringLiteral("spazio su disco esaurito %1").arg(theServer("sul")),
-            QStringLiteral("chiedere a chi gestisce il server di liberare spazio sul suo disco e di "
-                           "riavviarlo, se si è arrestato, poi ripetere l'operazione")};
   if (is("53300"))
     return {QStringLiteral("troppi utenti collegati %1").arg(theServer("al")),
             QStringLiteral("riprovare più tardi") + kIfRepeated};

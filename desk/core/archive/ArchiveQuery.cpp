@@ -5,7 +5,7 @@
 
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveHandles.h"
-#include "desk/core/archive/ServerSettings.h"
+#include "desk/core/archive/ServerCauses.h"
 
 namespace pelorin {
 
@@ -28,7 +28,7 @@ bool ArchiveQuery::prepare(const QString& sql) {
   prepared_ = sql;
   preparedOk_ = ready() && query_.prepare(sql);
   // The server ended the connection before the statement reached it.
-  if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, query_.lastError()) && !transactionOpen(db_))
+  if (!preparedOk_ && !refused_.isValid() && connectionLost(db_, query_.lastError()) && mayConnectAgain(db_))
     preparedOk_ = again(query_.lastError()) && query_.prepare(sql);
   return preparedOk_ || failed();
 }
@@ -58,7 +58,7 @@ bool ArchiveQuery::failed() {
 bool ArchiveQuery::run(const QString* sql) {
   refused_ = QSqlError();
   if (sql ? query_.exec(*sql) : query_.exec()) return true;
-  if (!connectionLost(db_, query_.lastError()) || transactionOpen(db_)) return failed();
+  if (!connectionLost(db_, query_.lastError()) || !mayConnectAgain(db_)) return failed();
   // Lost between two actions: connected again, the statement runs once more.
   const QVariantList values = query_.boundValues();
   if (!again(query_.lastError())) return false;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -12,6 +13,8 @@
 #include "desk/core/archive/ArchiveFolderSync.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveWaits.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerCommitCheck.h"
 #include "desk/core/context/SystemErrorText.h"
 
@@ -41,6 +44,43 @@ ArchiveWrite commitOf(const QSqlDatabase& db, QSqlError& error, const ServerTran
   if (!isServer(db) || !error.isValid() || !connectionLost(db, error)) return archiveWriteOf(error);
   error = withLostConnectionCode(db, error);
   return commitFoundOut(db, id, written, &error);
+}
+
+// The session's lock_timeout as SHOW gives it ("0", "50ms", "5s", "10min", "1h", "1d"), in
+// milliseconds; -1 when not so written.
+qint64 shownMilliseconds(const QString& shown) {
+  static const QRegularExpression form(QStringLiteral("^([0-9]+)(ms|s|min|h|d)?$"));
+  const QRegularExpressionMatch m = form.match(shown.trimmed());
+  if (!m.hasMatch()) return -1;
+  const QString unit = m.captured(2);
+  const qint64 factor = unit == QLatin1String("s")     ? 1000
+                        : unit == QLatin1String("min") ? 60000
+                        : unit == QLatin1String("h")   ? 3600000
+                        : unit == QLatin1String("d")   ? 86400000
+                                                       : 1;
+  return m.captured(1).toLongLong() * factor;
+}
+
+// Whether the program's bound on its own waits for a row another desk holds (kRowLockWait)
+// is to be set over the session's lock_timeout, read into `shown`: where that is none (0) or
+// longer; the office's shorter wait stays. SHOW takes no snapshot: a transaction may still
+// choose its isolation after it.
+bool rowWaitToBound(const QSqlDatabase& db, QString* shown, QSqlError* error) {
+  ArchiveQuery q(db);
+  if (!q.exec(QStringLiteral("SHOW lock_timeout")) || !q.next()) {
+    *error = q.lastError();
+    return false;
+  }
+  *shown = q.value(0).toString();
+  const qint64 wait = shownMilliseconds(*shown);
+  return wait <= 0 || wait > kRowLockWait.count();
+}
+
+// The bound, for the transaction (`local`) or the session: a statement of its own.
+QSqlError boundRowWaits(const QSqlDatabase& db, bool local) {
+  return run(db, QStringLiteral("SET %1 lock_timeout = '%2ms'")
+                     .arg(local ? QStringLiteral("LOCAL") : QString())
+                     .arg(kRowLockWait.count()));
 }
 
 // The server takes a BEGIN inside an open transaction with a mere warning, and the
@@ -73,45 +113,26 @@ QString diskUnconfirmedText(const QSqlDatabase& db, const QString& recorded, con
 // The server's last words before the answer was lost name the cause, where they carry one,
 // and its step comes before the caller's check; else the connection dropped.
 QString writeUnknownText(const QSqlError& lost, const QString& what, const QString& check) {
-  const QString server = placeInTexts().named();
-  const QString state = lost.nativeErrorCode();
+  const QString server = QStringLiteral("il server dell'archivio (%1)").arg(placeInTexts().named());
   const QString unknown = QStringLiteral("Non è certo che l'archivio contenga %1: ").arg(what);
   const QString notAsked = QStringLiteral(", e non è stato possibile ricollegarsi per saperlo.\r");
   // Asked, the server restarted meanwhile could no longer tell.
   if (unprovenAfterRestart(lost))
-    return unknown +
-           QStringLiteral(
-               "il server dell'archivio (%1) si è riavviato prima di rispondere, e dopo il riavvio non è più "
-               "possibile saperlo.\r%2; se il problema si ripete, rivolgersi a chi gestisce il server.")
-               .arg(server, check);
-  if (state == QLatin1String("53100"))
-    return unknown +
-           QStringLiteral(
-               "il server dell'archivio (%1) ha esaurito lo spazio sul suo disco prima di rispondere")
-               .arg(server) +
-           notAsked +
-           QStringLiteral(
-               "Chiedere a chi gestisce il server di liberare spazio sul suo disco e di riavviarlo, se si è "
-               "arrestato.\r%1.")
-               .arg(check);
-  const QString stopped =
-      state == QLatin1String("57P01")
-          ? QStringLiteral(
-                "il server dell'archivio (%1) ha chiuso il collegamento prima di rispondere (è stato "
-                "arrestato o riavviato, oppure sono stati chiusi i suoi collegamenti)")
-      : state == QLatin1String("57P02")
-          ? QStringLiteral("il server dell'archivio (%1) si è arrestato per un guasto prima di rispondere")
-          : QString();
-  if (!stopped.isEmpty())
-    return unknown + stopped.arg(server) + notAsked +
-           QStringLiteral(
-               "Attendere che il server sia di nuovo in funzione.\r%1; se il problema si ripete, rivolgersi "
-               "a chi gestisce il server.")
-               .arg(check);
+    return unknown + QStringLiteral(
+                         "%1 si è riavviato prima di rispondere, e dopo il riavvio non è più possibile "
+                         "saperlo.\r%2; se "
+                         "il problema si ripete, rivolgersi a chi gestisce il server.")
+                         .arg(server, check);
+  if (const ServerStop* stop = serverStop(lost.nativeErrorCode())) {
+    QString step = stop->step;
+    step[0] = step[0].toUpper();
+    return unknown + stop->beforeAnswer.arg(server) + notAsked + step + QStringLiteral(".\r") + check +
+           (stop->askIfRepeated
+                ? QStringLiteral("; se il problema si ripete, rivolgersi a chi gestisce il server.")
+                : QStringLiteral("."));
+  }
   return unknown +
-         QStringLiteral(
-             "il collegamento con il server dell'archivio (%1) si è interrotto prima che il server "
-             "rispondesse")
+         QStringLiteral("il collegamento con %1 si è interrotto prima che il server rispondesse")
              .arg(server) +
          notAsked +
          QStringLiteral(
@@ -136,6 +157,22 @@ ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>&
   return ended;
 }
 
+// The session's own setting is read before and set back after: the office's lock_timeout
+// governs its other statements. A connection lost meanwhile took the bound with it.
+QSqlError writeWithBoundedWait(const QSqlDatabase& db, const std::function<QSqlError()>& write) {
+  if (!isServer(db) || transactionOpen(db)) return write();
+  QString before;
+  QSqlError refused;
+  if (!rowWaitToBound(db, &before, &refused)) return refused.isValid() ? refused : write();
+  if (refused = boundRowWaits(db, false); refused.isValid()) return refused;
+  const QSqlError error = write();
+  ArchiveQuery back(db);
+  back.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"));
+  back.addBindValue(before);
+  back.exec();
+  return error;
+}
+
 ArchiveTransaction::~ArchiveTransaction() { rollback(); }
 
 // The server's rows are locked row by row as they are written: one BEGIN serves.
@@ -151,8 +188,16 @@ bool ArchiveTransaction::begin(Lock lock) {
                     : lock == Lock::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
                                               : QStringLiteral("BEGIN"));
   active_ = !error_.isValid();
-  if (active_) markTransaction(db_, true);
-  return active_;
+  if (!active_) return false;
+  markTransaction(db_, true);
+  if (!isServer(db_)) return true;
+  QString shown;
+  QSqlError refused;
+  if (rowWaitToBound(db_, &shown, &refused)) refused = boundRowWaits(db_, true);
+  if (!refused.isValid()) return true;
+  rollback();
+  error_ = refused;
+  return false;
 }
 
 ArchiveWrite ArchiveTransaction::commit(const WrittenRow& written) {

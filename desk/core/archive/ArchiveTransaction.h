@@ -23,9 +23,12 @@
 // inside it spoils the whole transaction there: its commit is refused, not done, where
 // the server would turn it into a rollback without a word.
 //
-// Its waits are bounded (ArchiveWaits.h): a statement that meets a row another desk holds
-// is refused past kRowLockWait, and a COMMIT without an answer is asked within the commit
-// check's bounds.
+// Its waits are bounded (ArchiveWaits.h): on the server a statement in it that meets a row
+// another desk holds is refused past kRowLockWait, whatever the session's lock_timeout (the
+// transaction sets its own as it begins, shorter only where the session's is shorter), and a
+// COMMIT without an answer is asked within the commit check's bounds. The session's
+// lock_timeout, the office's where it set one, governs every statement outside the layer's
+// transactions but the single writes run through writeWithBoundedWait.
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -63,6 +66,12 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
 // transaction (Done or NotDone), ended by its commit. `error` the cause when not Done.
 ArchiveWrite writeOnce(const QSqlDatabase& db, const std::function<QSqlError()>& write, QSqlError* error,
                        const WrittenRow& written = {});
+
+// One write outside any transaction of the layer that keeps its own ending (the statement's,
+// archiveWriteOf), not a commit's: on the server it waits for a row another desk holds no
+// longer than a transaction of the layer does (kRowLockWait), the session's own lock_timeout
+// set back after it; inside a transaction it runs as it is. Its error, none when done.
+QSqlError writeWithBoundedWait(const QSqlDatabase& db, const std::function<QSqlError()>& write);
 
 class ArchiveTransaction {
  public:

@@ -12,9 +12,13 @@ namespace pelorin {
 // (SQLite's busy timeout), then is refused as the archive in use by another program.
 inline constexpr std::chrono::milliseconds kFileBusyWait{5000};
 
-// The server: every statement of every connection of the archive waits this long for a row
-// another session holds (a desk with a document's outcome open, another's write); the
-// server then refuses it (SQLSTATE 55P03) and its transaction is undone.
+// The server: a statement of the program's own writes waits this long at most for a row
+// another session holds (a desk with a document's outcome open, another's write); the server
+// then refuses it (SQLSTATE 55P03) and its transaction is undone. Bounded so inside every
+// transaction of the layer and around its single writes (ArchiveTransaction.h), whatever the
+// session's lock_timeout, and shorter where the session's own is shorter; every other
+// statement waits as the session's lock_timeout says: the office's where it set one (a role's
+// or the service's), else this bound too (ServerSettings.h).
 inline constexpr std::chrono::milliseconds kRowLockWait{5000};
 
 // The desk's shared hold on the server archive (ArchiveLocks::holdArchive), at the start and

@@ -78,6 +78,11 @@ void markTransaction(const QSqlDatabase& db, bool open) {
   if (ConnectionState* state = connectionState(db)) state->markTransaction(open);
 }
 
+bool keptClosed(const QSqlDatabase& db) {
+  const StateOnDriver* held = onDriver(db);
+  return held && held->state.keptClosed();
+}
+
 ServerPlace placeOf(const QSqlDatabase& db) {
   const StateOnDriver* held = onDriver(db);
   return held && held->state.place().known() ? held->state.place() : placeInTexts();

@@ -1,8 +1,8 @@
 #pragma once
 // What the archive layer knows of one connection to the archive, all in one place: where
-// its server is, whether a transaction of the layer is open on it, the restore marks it
-// takes for its archive's own, and what its archive does again on each session that
-// replaces a lost one.
+// its server is, whether a transaction of the layer is open on it, whether it stays closed
+// until its owner asks, the restore marks it takes for its archive's own, and what its
+// archive does again on each session that replaces a lost one.
 //
 // The state goes with the connection itself (a child of its driver): made at its first
 // need, gone when the connection is removed. The Archive, which owns its connection, fills
@@ -41,6 +41,11 @@ class ConnectionState {
   bool transactionOpen() const { return transactionOpen_; }
   void markTransaction(bool open) { transactionOpen_ = open; }
 
+  // Whether the connection, lost, stays closed until its owner asks (keepConnectionClosed,
+  // ArchiveConnection.h): it is neither connected again nor used meanwhile.
+  bool keptClosed() const { return keptClosed_; }
+  void keepClosed(bool closed) { keptClosed_ = closed; }
+
   // The restore marks (ServerRestoreMark.h) the connection takes for its archive's own: the
   // one read when it connected (knowRestoreMark replaces the others), and one its own
   // restore left. A restore whose commit got no answer leaves the old mark or its own: both
@@ -74,6 +79,7 @@ class ConnectionState {
  private:
   ServerPlace place_;
   bool transactionOpen_ = false;
+  bool keptClosed_ = false;
   QSet<QString> restoreMarks_;
   bool otherRestore_ = false;
   QString timeLimit_;
@@ -90,6 +96,7 @@ void forgetConnectionState(const QSqlDatabase& db);
 // The calls every statement and transaction makes, for any connection.
 bool transactionOpen(const QSqlDatabase& db);
 void markTransaction(const QSqlDatabase& db, bool open);
+bool keptClosed(const QSqlDatabase& db);
 
 // Whether the session of the connection the texts name (placeInTexts) has a time limit on
 // each statement: a statement cut (57014) that reaches a text without its connection (a

@@ -12,8 +12,9 @@
 // (ListRowWrite).
 //
 // Held inside the caller's transaction (ArchiveTransaction): on the server the row is locked
-// till the transaction ends, and what another session holds is met at once or once the short
-// wait for a row ran out (kRowLockWait); on the file the transaction's lock holds the file.
+// till the transaction ends, and what another session holds is met at once or once the
+// program's short wait for a row ran out (kRowLockWait, the transaction's own whatever the
+// session's lock_timeout); on the file the transaction's lock holds the file.
 // The session that took the hold is recorded: should its connection drop without a word, the
 // server keeps that session, and the row held, until it notices; the desk connected again
 // then meets its own old hold, which it ends (never another desk's).
@@ -45,8 +46,8 @@ class HeldRow {
     HeldByAnother,  // another session holds it: nothing held, the transaction spoilt on the server
     Failed,         // the statement failed (error())
   };
-  // How long a hold waits for a row another session holds: not at all, or the archive's
-  // short wait for a row.
+  // How long a hold waits for a row another session holds: not at all, or the program's
+  // short wait for a row (kRowLockWait).
   enum class Wait { None, Bounded };
 
   // The row of `table` whose key field `keyField` holds the key; `fields` (the program's names,

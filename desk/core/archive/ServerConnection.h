@@ -3,8 +3,7 @@
 // of it: why a connection through the service failed, on which server (ServerPlace.h),
 // found out by libpq itself and by the server's code (SQLSTATE); libpq's texts are in the
 // server's language, so only that code is read out of them (serverCodeInText,
-// ArchiveErrorCode.h), and the texts themselves go to the log; and a database whose tables
-// are not the archive's.
+// ArchiveErrorCode.h), and the texts themselves go to the log.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,9 +12,6 @@
 #include "desk/core/archive/ServerPlace.h"
 
 namespace pelorin {
-
-struct SchemaFault;
-struct ServerTables;
 
 // Why a connection through a service did not open.
 struct ServerFault {
@@ -62,13 +58,5 @@ ServerFault diagnoseServerConnection(const QString& service, qint64 waitedMs = 0
 bool servicePasswordUsed(const QSqlDatabase& db);
 // The warning about it, for the log and the administrator.
 QString servicePasswordWarning(const QString& service);
-
-// The clerk's text for a server database whose tables are not the archive's: what was
-// found, on which service, what to do. Empty when they are the archive's.
-QString serverTablesProblem(const ServerTables& found, const ServerPlace& place);
-
-// The clerk's text for a search_path whose schema is missing, or closed to the role, where
-// the archive is looked for; empty for any other fault (the desk makes no tables).
-QString serverSchemaProblem(const SchemaFault& fault, const ServerPlace& place);
 
 }  // namespace pelorin

@@ -10,6 +10,7 @@
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveHandles.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerSettings.h"
 
 namespace pelorin {

@@ -11,6 +11,7 @@
 #include "desk/core/archive/ArchiveErrorCode.h"
 #include "desk/core/archive/ArchiveHandles.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerCopy.h"
 #include "desk/core/archive/ServerSettings.h"
 

@@ -8,6 +8,21 @@
 
 namespace pelorin {
 
+namespace {
+
+// Every text names the server in full before it: its administrator in short.
+const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server");
+
+// At most a few names, in the order found.
+QString someNames(const QStringList& names) {
+  constexpr qsizetype kShown = 8;
+  QString text = names.mid(0, kShown).join(QStringLiteral(", "));
+  if (names.size() > kShown) text += QStringLiteral(" e altre %1").arg(names.size() - kShown);
+  return text;
+}
+
+}  // namespace
+
 QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found) {
   *found = ServerTables();
   QSqlQuery q(db);
@@ -111,6 +126,53 @@ QSqlError findSchemaFault(const QSqlDatabase& db, SchemaFault* fault) {
   if (!q.exec() || !q.next()) return q.lastError();
   fault->schemaSql = q.value(0).toString();
   return QSqlError();
+}
+
+QString notWholeArchiveText(const ServerTables& found, const ServerPlace& place) {
+  if (found.wholeArchive()) return {};
+  const QString where =
+      QStringLiteral("Il database %1 del server dell'archivio (%2)").arg(place.database, place.named());
+  if (found.empty())
+    return QStringLiteral(
+               "%1 è vuoto: non contiene le tabelle dell'archivio.\rPer far preparare l'archivio (con "
+               "il comando PelorinMakeArchive --servizio %2 e l'elenco dei comuni), rivolgersi a chi "
+               "gestisce il server, poi riavviare il programma.")
+        .arg(where, place.service);
+  if (found.archive.isEmpty())
+    return QStringLiteral(
+               "%1 non contiene le tabelle dell'archivio ma altre tabelle (%2): non è un "
+               "archivio di PELORIN.\rVerificare il servizio scritto in PELORIN.INI "
+               "(sezione ARCHIVIO, voce SERVIZIO); se è giusto, %3.")
+        .arg(where, someNames(found.others), kWhoLooksAfter);
+  if (!found.missing.isEmpty())
+    return QStringLiteral(
+               "%1 contiene solo una parte delle tabelle dell'archivio: mancano %2.\rL'archivio "
+               "non è utilizzabile: %3.")
+        .arg(where, someNames(found.missing), kWhoLooksAfter);
+  return QStringLiteral(
+             "%1 contiene, oltre alle tabelle dell'archivio, altre tabelle (%2).\rL'archivio "
+             "deve stare in un database suo: %3.")
+      .arg(where, someNames(found.others), kWhoLooksAfter);
+}
+
+QString schemaFaultText(const SchemaFault& fault, const ServerPlace& place) {
+  switch (fault.kind) {
+    case SchemaFault::Kind::Missing:
+      return QStringLiteral(
+                 "Sul server dell'archivio (%1) non esiste lo schema \"%2\" del database %3, dove il "
+                 "programma cerca l'archivio.\rPer far creare lo schema e preparare l'archivio, %4, poi "
+                 "riavviare il programma.")
+          .arg(place.named(), fault.schema, place.database, kWhoLooksAfter);
+    case SchemaFault::Kind::NotUsable:
+      return QStringLiteral(
+                 "Il server dell'archivio (%1) non permette all'utente \"%2\" di usare lo schema \"%3\" del "
+                 "database %4, dove il programma cerca l'archivio.\rPer avere il permesso, %5, poi riavviare "
+                 "il programma.")
+          .arg(place.named(), fault.role, fault.schema, place.database, kWhoLooksAfter);
+    case SchemaFault::Kind::None:
+    case SchemaFault::Kind::NotWritable: break;
+  }
+  return {};
 }
 
 QSqlError findUnchangeableTables(const QSqlDatabase& db, QStringList* tables, QString* role) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "desk/core/archive/ServerPlace.h"
+
 namespace pelorin {
 
 // The server's structure script.
@@ -29,6 +31,9 @@ struct ServerTables {
 
 // Reads what the database holds; the server's error, none when done.
 QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found);
+// The clerk's text for a server database that does not hold the archive's tables and only
+// them (wholeArchive): what was found, on which service, what to do. Empty when it does.
+QString notWholeArchiveText(const ServerTables& found, const ServerPlace& place);
 
 // The schema where the archive's tables are made, as the server chooses it: the first of the
 // session's search_path (the service's options, the role's or the database's settings, the
@@ -52,6 +57,9 @@ struct SchemaFault {
 // Reads what keeps the archive out of the search_path's schema; the server's error, none
 // when done.
 QSqlError findSchemaFault(const QSqlDatabase& db, SchemaFault* fault);
+// The clerk's text for a search_path whose schema is missing, or closed to the role, where
+// the archive is looked for; empty for any other fault (the desk makes no tables).
+QString schemaFaultText(const SchemaFault& fault, const ServerPlace& place);
 
 // The archive's tables (as findServerTables names them) that the connection's role may
 // read but not change (no INSERT, UPDATE or DELETE granted), in `tables`, and the role in

@@ -1,8 +1,5 @@
 #include "desk/core/archive/ServerSettings.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QStringList>
@@ -52,11 +49,6 @@ QList<Setting> settings() {
           {"tcp_keepalives_idle", QString::number(kIdleProbeAfter.count())},
           {"tcp_keepalives_interval", QString::number(kIdleProbeEvery.count())},
           {"tcp_keepalives_count", QString::number(kIdleProbes)}};
-}
-
-QString systemWords(int error) {
-  char buffer[256] = {};
-  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
 // The program's settings of the session on `db`, open: each one the office did not set.
@@ -119,21 +111,6 @@ QSqlError openServerConnection(QSqlDatabase db) {
     return refused;
   }
   return {};
-}
-
-QString serverSilentCode() { return QStringLiteral("08S01"); }
-
-QString serverTimeLimitCode() { return QStringLiteral("54T01"); }
-
-bool serverSilent(const QSqlError& error) {
-  const QString code = error.nativeErrorCode();
-  if (code == serverSilentCode()) return true;
-  // libpq's own failures carry no code, or the one the layer gave a lost connection.
-  if (!code.isEmpty() && !code.startsWith(QLatin1String("08"))) return false;
-  const QString text = error.databaseText();
-  for (const int e : {ETIMEDOUT, EHOSTUNREACH, ENETUNREACH})
-    if (text.contains(systemWords(e))) return true;
-  return false;
 }
 
 }  // namespace pelorin

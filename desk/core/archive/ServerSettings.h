@@ -10,9 +10,10 @@
 // - its settings of the server's session (the wait for a row another desk holds, the
 //   server's probes of a desk gone silent), set once connected, at every connect and
 //   reconnect, unless the office set them itself (the service's options, the role's or the
-//   database's settings): the office's value wins.
+//   database's settings): the office's value wins. The program's own writes bound their
+//   wait for a row themselves, whatever the session's (ArchiveTransaction.h).
 // A network that drops every packet without a word ends a wait past these bounds with a
-// connection lost; such a loss is told as a server that does not answer.
+// lost connection, told as a server that does not answer (ServerCauses.h).
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -30,28 +31,13 @@ QString sessionName();
 QString serviceConnectOptions(const QString& service);
 
 // A connection of Qt's PostgreSQL driver under `connectionName`, set to connect through
-// the service with the program's bounds on the network (above); not opened: open
-// it with openServerConnection, which sets the session as the program needs it (the wait for
-// a held row bounded, kRowLockWait, ArchiveWaits.h). Invalid when the driver is missing or
-// `service` is no service name (then nothing is added).
+// the service with the program's bounds on the network (above); not opened: open it with
+// openServerConnection, which sets the session as the program needs it (above). Invalid
+// when the driver is missing or `service` is no service name (then nothing is added).
 QSqlDatabase addServiceConnection(const QString& service, const QString& connectionName);
 
 // Opens `db`, a connection through a service, and gives its session the program's settings;
 // the error when either fails (the connection then closed).
 QSqlError openServerConnection(QSqlDatabase db);
-
-// The code the archive layer gives a server connection lost because the server stopped
-// answering (no server sends it): the network dropped without a word.
-QString serverSilentCode();
-// The code the archive layer gives a statement that the server cut at the time limit it
-// sets the session (statement_timeout; no server sends it): the server's 57014 on a session
-// that has such a limit. The same code without one is an administrator's cancel; the
-// server's words for the two differ only in its own language (cutByTimeLimit,
-// ArchiveConnection.h).
-QString serverTimeLimitCode();
-// Whether `error` is such a loss: coded so, or libpq's own failure (of a statement, or of a
-// connection being made) for an answer that never came: the system's words for a connection
-// timed out or a host not reached.
-bool serverSilent(const QSqlError& error);
 
 }  // namespace pelorin

@@ -2,9 +2,13 @@
 // The boxes of the desk's run: the clerk's own (the windows', or a test's) until the run is
 // over beneath the clerk, as when another desk restored the archive and the clerk was told
 // that the program ends. A job still on its way then ends without a word: its boxes are not
-// shown but written to the program's log, and its questions are answered No, so that nothing
-// more is done on the clerk's behalf. Jobs need not know of it: whatever they would have
-// said (an archive's refusal, "not done", "finished") was said by the notice.
+// shown but written to the program's log, and each of its questions is answered No. That
+// answer stops nothing by itself: to "Annullare l'operazione?" No goes on with the work, and
+// to the question whether to send an outcome No saves it without marking it to send. What
+// keeps such a job from writing is the archive layer, which refuses the connection made
+// again to an archive another desk restored (ServerRestoreMark.h). Jobs need not know of it:
+// whatever they would have said (an archive's refusal, "not done", "finished") was said by
+// the notice.
 
 #include <QString>
 

@@ -20,9 +20,10 @@ enum class SaveStep {
 };
 
 // The outcome of `session` saved as "Salva" does, `buildings` and `units` the rows the window
-// shows: an outcome that cannot be kept is told before any question; then the problem and
-// the question (confirmSave); then, the session checked again, the outcome written
-// (OutcomeSession::save) and any ending but a plain one told.
+// shows: an outcome that cannot be kept, or a connection found dead by the check, is told
+// before any question; then the problem and the question (confirmSave); then, the session
+// checked again, the outcome written (OutcomeSession::save) and any ending but a plain one
+// told.
 SaveStep saveOutcome(OutcomeSession& session, const QList<IncoherenceRow>& buildings,
                      const QList<IncoherenceRow>& units, Messages& messages);
 

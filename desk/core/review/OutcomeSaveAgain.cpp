@@ -1,74 +1,94 @@
-// "Salva" on an outcome session whose transaction is gone: the work the window shows,
-// written again in one short transaction of its own.
+#include "desk/core/review/OutcomeSaveAgain.h"
+
+#include <QVariant>
+
+#include <utility>
+
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/HeldRow.h"
 
 namespace pelorin {
 
-ArchiveWrite OutcomeSession::saveAgain(const QList<IncoherenceRow>& buildings,
-                                       const QList<IncoherenceRow>& units) {
-  // The transaction gone ends here (on the server it was rolled back with its connection):
-  // the next statement connects again.
-  transaction_.rollback();
-  if (markedLost_) {
-    markTransaction(db_, false);
-    markedLost_ = false;
-  }
-  const ArchiveWrite written = writeAgain(buildings, units);
-  if (written == ArchiveWrite::NotDone) {
-    transaction_.rollback();
-    standBy(kept_);
-    return written;
-  }
-  return ended(written);
+namespace {
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+}  // namespace
+
+QSqlError writeOutcomeRow(const QSqlDatabase& db, const CheckOutcome& outcome) {
+  ArchiveQuery q(db);
+  q.prepare(
+      QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
+                     "DA_INVIARE = :inviare where (ID_ORVEL = :id)"));
+  q.bindValue(QStringLiteral(":esito"), textOrNull(outcome.esito));
+  q.bindValue(QStringLiteral(":tipo"), textOrNull(outcome.tipoCoerenza));
+  q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome.daInviare));
+  q.bindValue(QStringLiteral(":id"), outcome.idOrvel);
+  return q.exec() ? QSqlError() : q.lastError();
 }
 
-ArchiveWrite OutcomeSession::writeAgain(const QList<IncoherenceRow>& buildings,
-                                        const QList<IncoherenceRow>& units) {
-  if (!holdAgain(WriteAgainTexts(outcome_.protocollo, kept_, lossState_))) return ArchiveWrite::NotDone;
+WrittenRow outcomeWrittenRow(qint64 idOrvel) {
+  return {QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), idOrvel};
+}
+
+OutcomeSaveAgain::OutcomeSaveAgain(const QSqlDatabase& db, ArchiveTransaction& transaction, HeldRow& document,
+                                   IncoherencesRead read, const WriteAgainTexts& texts)
+    : db_(db), transaction_(transaction), document_(document), read_(std::move(read)), texts_(texts) {}
+
+bool OutcomeSaveAgain::fail(const QString& text) {
+  error_ = text;
+  return false;
+}
+
+ArchiveWrite OutcomeSaveAgain::write(const CheckOutcome& outcome, const QList<IncoherenceRow>& buildings,
+                                     const QList<IncoherenceRow>& units) {
+  error_.clear();
+  idOrvel_ = outcome.idOrvel;
+  if (!holdAgain(outcome.idOrvel)) return ArchiveWrite::NotDone;
   // Found as read: a save not known to be done is surely not in the archive.
-  if (kept_ == OutcomeKept::Unknown) kept_ = OutcomeKept::NotSaved;
-  const WriteAgainTexts texts(outcome_.protocollo, kept_, lossState_);
-  const DocumentIncoherences written = incoherences();
-  QSqlError error = written.writeOver(IncoherenceKind::Building, buildingsRead_, buildings);
-  if (!error.isValid()) error = written.writeOver(IncoherenceKind::Unit, unitsRead_, units);
-  if (!error.isValid()) error = writeOutcomeRow();
+  texts_.foundAsRead();
+  const DocumentIncoherences written(db_, outcome.idOrvel);
+  QSqlError error = written.writeOver(IncoherenceKind::Building, read_.buildings, buildings);
+  if (!error.isValid()) error = written.writeOver(IncoherenceKind::Unit, read_.units, units);
+  if (!error.isValid()) error = writeOutcomeRow(db_, outcome);
   if (error.isValid()) {
-    fail(texts.failed(error));
+    fail(texts_.failed(error));
     return ArchiveWrite::NotDone;
   }
-  const ArchiveWrite committed = transaction_.commit(outcomeRow());
-  if (committed == ArchiveWrite::NotDone) fail(texts.failed(transaction_.error()));
+  const ArchiveWrite committed = transaction_.commit(outcomeWrittenRow(idOrvel_));
+  if (committed == ArchiveWrite::NotDone) fail(texts_.failed(transaction_.error()));
   return committed;
 }
 
-bool OutcomeSession::holdAgain(const WriteAgainTexts& texts) {
+bool OutcomeSaveAgain::holdAgain(qint64 idOrvel) {
   // Connected again: the archive's hold and the restore's mark come first.
   if (!transaction_.begin()) {
     const QSqlError error = transaction_.error();
-    if (isLayerRefusal(error)) return fail(texts.refused(error));
-    return fail(connectionLost(db_, error) ? texts.notConnected(error) : texts.failed(error));
+    if (isLayerRefusal(error)) return fail(texts_.refused(error));
+    return fail(connectionLost(db_, error) ? texts_.notConnected(error) : texts_.failed(error));
   }
   HeldRow::Found found = document_.hold();
   // Held by this desk's own old session, which the server keeps until it notices that the
   // network dropped: that session is ended and the document held once more.
   if (found == HeldRow::Found::HeldByAnother) found = document_.holdAgainEndingOurOwn(transaction_);
   switch (found) {
-    case HeldRow::Found::HeldByAnother: return fail(texts.heldByAnother());
-    case HeldRow::Found::Gone: return fail(texts.gone());
-    case HeldRow::Found::Changed: return fail(texts.changed());
-    case HeldRow::Found::Failed: return fail(texts.failed(document_.error()));
+    case HeldRow::Found::HeldByAnother: return fail(texts_.heldByAnother());
+    case HeldRow::Found::Gone: return fail(texts_.gone());
+    case HeldRow::Found::Changed: return fail(texts_.changed());
+    case HeldRow::Found::Failed: return fail(texts_.failed(document_.error()));
     case HeldRow::Found::AsRead: break;
   }
+  const DocumentIncoherences incoherences(db_, idOrvel);
   QList<IncoherenceRow> buildingsNow, unitsNow;
-  QSqlError error = incoherences().read(IncoherenceKind::Building, &buildingsNow);
-  if (!error.isValid()) error = incoherences().read(IncoherenceKind::Unit, &unitsNow);
-  if (error.isValid()) return fail(texts.failed(error));
-  if (!sameIncoherences(IncoherenceKind::Building, buildingsNow, buildingsRead_) ||
-      !sameIncoherences(IncoherenceKind::Unit, unitsNow, unitsRead_))
-    return fail(texts.changed());
-  checked_ = true;
+  QSqlError error = incoherences.read(IncoherenceKind::Building, &buildingsNow);
+  if (!error.isValid()) error = incoherences.read(IncoherenceKind::Unit, &unitsNow);
+  if (error.isValid()) return fail(texts_.failed(error));
+  if (!sameIncoherences(IncoherenceKind::Building, buildingsNow, read_.buildings) ||
+      !sameIncoherences(IncoherenceKind::Unit, unitsNow, read_.units))
+    return fail(texts_.changed());
   return true;
 }
 

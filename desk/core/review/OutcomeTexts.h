@@ -9,9 +9,10 @@
 
 namespace pelorin {
 
-// Why the session's transaction is gone while the window keeps the clerk's work.
+// Where the clerk's work is kept: in the session's transaction, or, with the transaction
+// gone, only in the window, and why.
 enum class OutcomeKept {
-  No,
+  InTransaction,
   Lost,      // the server's connection, and the transaction with it
   NotSaved,  // its save was not done: rolled back
   Unknown,   // its save's answer was lost, and nobody knows whether it was written
@@ -41,6 +42,12 @@ class WriteAgainTexts {
   // `lossState` the server's code of the connection's loss, where it gave one.
   WriteAgainTexts(const QString& protocollo, OutcomeKept kept, const QString& lossState)
       : protocollo_(protocollo), kept_(kept), lossState_(lossState) {}
+
+  OutcomeKept kept() const { return kept_; }
+  // The document found as read again: a save not known to be done is surely not there.
+  void foundAsRead() {
+    if (kept_ == OutcomeKept::Unknown) kept_ = OutcomeKept::NotSaved;
+  }
 
   QString heldByAnother() const;
   QString gone() const;

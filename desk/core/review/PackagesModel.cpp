@@ -4,7 +4,7 @@
 #include <QSqlField>
 
 #include "desk/core/archive/ArchiveErrorText.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PdfView.h"
 #include "desk/core/review/SendMark.h"
 

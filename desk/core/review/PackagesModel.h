@@ -67,7 +67,7 @@ class PackagesModel : public QObject {
   // message shown when its supply or unit is not found).
   qint64 locateResult(int resultRow);
 
-  // Runs the outcome dialog for the document at `row` inside one session (OutcomeService.h),
+  // Runs the outcome dialog for the document at `row` inside one session (OutcomeSession.h),
   // which the dialog's "Salva" saves (OutcomeSave.h): saved when `runDialog` answers true
   // and the session ended, rolled back otherwise (the documents are then read again and the
   // first one becomes current). Returns the row of the document afterwards, -1 when nothing

@@ -466,7 +466,7 @@ Transmissions::Written Transmissions::writeFile(qint64 idTrasm, ArchiveAdvice ad
       outcome = zipFolder(folder, zip, progress_);
     }
     if (outcome) {
-      const QSqlError error = recordZip(ctx_.db, idTrasm, zip);
+      const QSqlError error = writeWithBoundedWait(ctx_.db, [&] { return recordZip(ctx_.db, idTrasm, zip); });
       recorded = archiveWriteOf(error);
       if (recorded == ArchiveWrite::NotDone) outcome = Outcome::failure(archiveFailureMessage(error, advice));
     }

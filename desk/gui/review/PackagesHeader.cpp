@@ -16,6 +16,7 @@
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/RunImport.h"
+#include "desk/gui/WaitCursor.h"
 #include "desk/gui/review/PackagesPieces.h"
 
 namespace pelorin {
@@ -37,6 +38,7 @@ QWidget* PackagesHeader::buildSuppliesList() {
   connect(lettura, &QPushButton::clicked, this, [this] {
     postEdits_();
     runImport(ctx_, window());
+    const WaitCursor busy;
     model_.reload();
     selectSupplyRow(model_.currentSupply());
   });
@@ -72,6 +74,7 @@ QWidget* PackagesHeader::buildSuppliesList() {
 void PackagesHeader::chooseSupplyAt(int row) {
   const qint64 id = model_.supplies()->record(row).value(QStringLiteral("ID_PACCHETTO")).toLongLong();
   if (id == model_.currentSupply() || id <= 0) return;
+  const WaitCursor busy;
   postEdits_();
   // A supply whose lists could not be read is not chosen: the list goes back to the one shown.
   if (!model_.setCurrentSupply(id))

@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "desk/core/archive/ArchiveListModel.h"
 #include "desk/core/archive/EditableTables.h"
 #include "desk/core/review/OutcomeSave.h"
@@ -24,6 +26,7 @@
 #include "desk/gui/KeyboardAccess.h"
 #include "desk/gui/ListWidgets.h"
 #include "desk/gui/ScreenFit.h"
+#include "desk/gui/WaitCursor.h"
 #include "desk/gui/review/TdlgIncFab.h"
 #include "desk/gui/review/TdlgIncUIU.h"
 
@@ -49,7 +52,7 @@ class IncoherenceList : public ArchiveListModel {
  public:
   IncoherenceList(OutcomeSession& session, QObject* parent)
       : ArchiveListModel(session.database(), parent), session_(session) {}
-  bool submit() override { return !session_.lost() && ArchiveListModel::submit(); }
+  bool submit() override { return !session_.findLoss() && ArchiveListModel::submit(); }
 
  private:
   OutcomeSession& session_;
@@ -327,10 +330,16 @@ bool TdlgEsito::runEditor(IncoherenceKind kind, IncoherenceRow& row) {
   return editor.exec() == QDialog::Accepted;
 }
 
+// The waits on the archive before and after the editor show the wait cursor; the editor
+// itself waits for the clerk.
 void TdlgEsito::addRow(IncoherenceKind kind) {
-  if (!rowsWritable() || !firstChange() || !edits_->postEdits()) return;
+  {
+    const WaitCursor busy;
+    if (!rowsWritable() || !firstChange() || !edits_->postEdits()) return;
+  }
   IncoherenceRow row;
   if (!runEditor(kind, row)) return;
+  const WaitCursor busy;
   if (!session_.insert(kind, row)) {
     tellSessionError();
     return;
@@ -339,11 +348,17 @@ void TdlgEsito::addRow(IncoherenceKind kind) {
 }
 
 void TdlgEsito::editRow(IncoherenceKind kind) {
-  if (!rowsWritable() || !edits_->postEdits()) return;
-  const qint64 id = listModel(kind)->keyAt(currentRow(kind));
-  if (id <= 0 || !firstChange()) return;
-  std::optional<IncoherenceRow> row = session_.row(kind, id);
+  qint64 id = 0;
+  std::optional<IncoherenceRow> row;
+  {
+    const WaitCursor busy;
+    if (!rowsWritable() || !edits_->postEdits()) return;
+    id = listModel(kind)->keyAt(currentRow(kind));
+    if (id <= 0 || !firstChange()) return;
+    row = session_.row(kind, id);
+  }
   if (!row || !runEditor(kind, *row)) return;
+  const WaitCursor busy;
   if (!session_.update(kind, *row)) {
     tellSessionError();
     return;
@@ -352,6 +367,7 @@ void TdlgEsito::editRow(IncoherenceKind kind) {
 }
 
 void TdlgEsito::deleteRow(IncoherenceKind kind) {
+  const WaitCursor busy;
   if (rowsWritable() && firstChange() && edits_->postEdits())
     edits_->deleteRow(listModel(kind), currentRow(kind), confirmDeleteRow);
 }
@@ -360,6 +376,7 @@ void TdlgEsito::deleteRow(IncoherenceKind kind) {
 // outcome, or a change of it since the dialog read it, is told now and not at "Salva".
 bool TdlgEsito::firstChange() {
   if (!session_.active()) return false;
+  const WaitCursor busy;
   if (session_.hold()) return true;
   tellSessionError();
   return false;
@@ -380,10 +397,13 @@ QList<IncoherenceRow> TdlgEsito::shownRows(IncoherenceKind kind) const {
   return rows;
 }
 
-// Rows typed in place are written first, unless the session's transaction is gone; the
-// window then closes only once "Salva" has written its work (OutcomeSave.h).
+// Rows typed in place are written first, unless the session's transaction is gone (a write
+// refused is told there, the rows kept typed); the window then closes only once "Salva" has
+// written its work (OutcomeSave.h). The wait cursor shows from the first statement: a server
+// that does not answer keeps it up until the failure is told.
 void TdlgEsito::save() {
-  if (!session_.lost() && !edits_->postEdits() && !session_.lost()) return;
+  const WaitCursor busy;
+  if (!session_.findLoss() && !edits_->postEdits()) return;
   readControls();
   const SaveStep step = ctx_.messages ? saveOutcome(session_, shownRows(IncoherenceKind::Building),
                                                     shownRows(IncoherenceKind::Unit), *ctx_.messages)

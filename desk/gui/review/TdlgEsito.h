@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "desk/core/context/DeskContext.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/ReferenceList.h"
 
 class QCheckBox;

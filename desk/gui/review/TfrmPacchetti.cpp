@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/ReportTemplate.h"
 #include "desk/core/review/UnitDetail.h"
 #include "desk/gui/ButtonRow.h"
@@ -285,11 +285,14 @@ void TfrmPacchetti::showDocumentPdf() {
   model_.showPdf(row);
 }
 
+// The session's start, the outcome's window reading its lists, the session's end and the
+// documents read again wait on the archive; the window itself waits for the clerk.
 void TfrmPacchetti::enterOutcome() {
-  // Written here, under the wait cursor, which must not stay over the outcome's window.
   if (!model_.hasDocuments() || !postEdits()) return;
+  const WaitCursor busy;
   const int row = model_.enterOutcome(currentDocumentRow(), [this](OutcomeSession& session) {
     TdlgEsito dialog(ctx_, this, session);
+    const ArrowForTheClerk clerk;
     return dialog.exec() == QDialog::Accepted;
   });
   selectDocumentRow(row);
@@ -308,7 +311,7 @@ bool TfrmPacchetti::postEdits() {
 
 void TfrmPacchetti::printPendingList() {
   postEdits();
-  showReportPreview(ctx_, this, pendingListReport(ctx_));
+  showReportPreview(ctx_, this, underWaitCursor([this] { return pendingListReport(ctx_); }));
 }
 
 void TfrmPacchetti::showUnitDetail() {
@@ -326,12 +329,14 @@ void TfrmPacchetti::openUnitDetail(qint64 idUiu) {
 void TfrmPacchetti::printUnitList() {
   if (!model_.hasUnits()) return;
   postEdits();
-  showReportPreview(ctx_, this, unitListReport(ctx_, model_.currentSupply()));
+  showReportPreview(ctx_, this,
+                    underWaitCursor([this] { return unitListReport(ctx_, model_.currentSupply()); }));
 }
 
 bool TfrmPacchetti::onlySelectedSupply() const { return searchSupply_->isChecked(); }
 
 void TfrmPacchetti::searchByReference() {
+  const WaitCursor busy;
   ReferenceSearch in;
   in.sezione = srcSEZ_->text();
   in.foglio = srcFGL_->value();
@@ -347,6 +352,7 @@ void TfrmPacchetti::searchByReference() {
 }
 
 void TfrmPacchetti::searchByAddress() {
+  const WaitCursor busy;
   model_.search(addressSearch({srcTOPONIMO_->text(), srcINDIRIZZO_->text()}, onlySelectedSupply(),
                               model_.currentSupply()));
   showColumns(resultsView_, [] {
@@ -358,7 +364,7 @@ void TfrmPacchetti::searchByAddress() {
 
 void TfrmPacchetti::openFoundUnit(int resultRow) {
   if (!postEdits()) return;
-  const qint64 idUiu = model_.locateResult(resultRow);
+  const qint64 idUiu = underWaitCursor([&] { return model_.locateResult(resultRow); });
   header_->selectSupplyRow(model_.currentSupply());
   if (idUiu <= 0) return;
   selectUnitRow(model_.unitRow(idUiu));
@@ -367,7 +373,7 @@ void TfrmPacchetti::openFoundUnit(int resultRow) {
 
 void TfrmPacchetti::showEvent(QShowEvent* event) {
   // The window lives for the whole run: other windows may have changed the archive.
-  model_.reloadIfChanged();
+  underWaitCursor([this] { return model_.reloadIfChanged(); });
   header_->selectSupplyRow(model_.currentSupply());
   header_->refresh();
   pages_->setCurrentIndex(0);

@@ -9,7 +9,7 @@
 #include "desk/core/backup/Backup.h"
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskSettings.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/ReferenceList.h"
 #include "support/TestArchive.h"
 

@@ -16,6 +16,7 @@
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerService.h"
 #include "desk/core/archive/ServerSettings.h"
 #include "support/InstallTool.h"

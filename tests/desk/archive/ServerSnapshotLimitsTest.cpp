@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerSettings.h"
 #include "desk/core/archive/whole/ServerSnapshot.h"
 #include "support/SilentNetwork.h"

@@ -62,7 +62,8 @@ TEST(SilentNetworkDesk, EachActionIsToldWithinTheBoundsAndTheDeskGoesOn) {
     const QStringList told = boxes(desk.act(action));
     EXPECT_LT(took.elapsed(), kToldWithin);
     ASSERT_FALSE(told.isEmpty()) << desk.output().toStdString();
-    EXPECT_TRUE(told.last().contains("il server dell'archivio")) << told.join('|').toStdString();
+    EXPECT_TRUE(told.last().contains("il server dell'archivio", Qt::CaseInsensitive))
+        << told.join('|').toStdString();
   }
   EXPECT_EQ(server.value("SELECT string_agg(ESITOCONTROLLO || DA_INVIARE, ' ' ORDER BY ID_ORVEL) FROM ORVEL"),
             "AIS AIS");

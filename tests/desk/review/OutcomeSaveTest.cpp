@@ -8,11 +8,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/review/OutcomeSave.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
+#include "desk/core/review/PackagesModel.h"
 #include "support/CommitCutProxy.h"
 #include "support/CrashAtCommit.h"
 #include "support/ReviewSupplies.h"
@@ -102,6 +105,45 @@ TEST(OutcomeSave, ASessionEndedWhileTheQuestionIsAskedIsWrittenAtTheAnswer) {
   EXPECT_EQ(o.save(), SaveStep::Saved);
   EXPECT_EQ(o.t.messages.texts(), QStringList{kSendQuestion});
   EXPECT_FALSE(o.session->active());
+  EXPECT_EQ(o.stored(), kWritten);
+}
+
+// The server ends the desk's session while the outcome is open: the archive layer keeps the
+// connection closed until "Salva", and says no transaction open on it. Meanwhile the packages'
+// lists read again and a send mark turned over on it fare as on a lost connection: told,
+// nothing written, nothing connected; "Salva" then writes the outcome's work, once.
+TEST(OutcomeSave, OtherWorkOnTheConnectionKeptClosedForTheOutcomeIsToldAndSalvaWritesOnce) {
+  OpenOutcome o;
+  PackagesModel packages(o.t.context());
+  const int row = packages.documentRow(o.d.doc);
+  ASSERT_GE(row, 0);
+  const qint64 pid = o.t.value("select pg_backend_pid()").toLongLong();
+  ASSERT_TRUE(o.t.server()->asSuperuser(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid)));
+  ASSERT_TRUE(o.session->findLoss());
+  EXPECT_TRUE(keptClosed(o.t.db()));
+  EXPECT_FALSE(transactionOpen(o.t.db()));
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"the lists read again", [&] { packages.reload(); }},
+      {"the send mark turned over", [&] { packages.toggleSend(row); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    o.t.messages.clear();
+    c.act();
+    ASSERT_EQ(o.t.messages.boxes().size(), 1) << o.t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(o.t.messages.boxes()[0].kind, RecordingMessages::Kind::Error);
+    EXPECT_TRUE(o.t.messages.lastText().contains("si è interrotto")) << o.t.messages.lastText().toStdString();
+    EXPECT_FALSE(o.t.db().isOpen());
+    EXPECT_EQ(o.stored(), kBefore);
+  }
+  o.t.messages.clear();
+  o.t.messages.answer(true);
+  EXPECT_EQ(o.save(), SaveStep::Saved) << o.t.messages.texts().join('|').toStdString();
+  EXPECT_EQ(o.t.messages.texts(), QStringList{kSendQuestion});
+  EXPECT_FALSE(keptClosed(o.t.db()));
   EXPECT_EQ(o.stored(), kWritten);
 }
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "support/ArchiveRows.h"
 #include "support/ReviewSupplies.h"

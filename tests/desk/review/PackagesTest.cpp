@@ -17,7 +17,7 @@
 
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/review/OutcomeSave.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/review/UnitSearch.h"
 #include "support/CommitCutProxy.h"

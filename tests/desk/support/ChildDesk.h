@@ -47,7 +47,7 @@
 #include "desk/core/frame/DataModule.h"
 #include "desk/core/frame/DeskStart.h"
 #include "desk/core/import/SupplyImport.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/core/transmissions/Transmissions.h"
 #include "support/ChildBoxes.h"

@@ -15,6 +15,7 @@
 #include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/SchemaScript.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/archive/ServerPieces.h"
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSettings.h"

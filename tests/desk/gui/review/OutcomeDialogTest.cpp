@@ -22,7 +22,7 @@
 #include "OutcomeTyping.h"
 #include "ShownColumns.h"
 #include "desk/core/archive/ServerRestoreMark.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "support/CommitCutProxy.h"

@@ -1,17 +1,19 @@
 // The review's windows when the network to the server drops every packet without a word: the
-// outcome dialog's "Salva" is told within the connection's bounds, nothing is written, the
-// window keeps the clerk's work, and once the network is back "Salva" writes it; the packages
-// window keeps showing the supply it showed when another could not be read.
+// outcome dialog's "Salva" waits under the wait cursor, is told within the connection's bounds
+// without asking a question whose answer could not be used, nothing is written, the window
+// keeps the clerk's work, and once the network is back "Salva" writes it; the packages window
+// keeps showing the supply it showed when another could not be read.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 
 #include "OutcomeTyping.h"
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "desk/gui/review/TfrmPacchetti.h"
@@ -55,26 +57,38 @@ TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
     EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
     EXPECT_TRUE(net.silence()) << net.error().toStdString();
 
-    // Whatever the window asks meanwhile (the send question) is answered yes.
-    t.messages.answers({true, true, true});
+    // The connection found dead before the send question: told, nothing asked.
+    QList<int> cursors;  // under each box
+    t.messages.onBox = [&cursors](const RecordingMessages::Box&) {
+      const QCursor* over = QGuiApplication::overrideCursor();
+      cursors << (over ? int(over->shape()) : -1);
+    };
     QElapsedTimer clock;
     clock.start();
     dlg.save();
+    t.messages.onBox = nullptr;
     EXPECT_LT(clock.elapsed(), kToldWithin);
-    bool told = false;
-    for (const RecordingMessages::Box& box : t.messages.boxes())
-      told = told || box.kind == RecordingMessages::Kind::Error;
-    EXPECT_TRUE(told) << t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(t.messages.boxes().size(), 1) << t.messages.texts().join('|').toStdString();
+    EXPECT_EQ(t.messages.boxes().value(0).kind, RecordingMessages::Kind::Error);
+    EXPECT_TRUE(t.messages.lastText().startsWith(
+        "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
+        "modifiche fatte sono ancora nella finestra.\rIl server dell'archivio (servizio \"archivio\""))
+        << t.messages.lastText().toStdString();
+    EXPECT_TRUE(t.messages.lastText().contains(") non risponde.")) << t.messages.lastText().toStdString();
+    EXPECT_EQ(cursors, QList<int>{Qt::WaitCursor}) << "waited under the wait cursor";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
     EXPECT_EQ(stored(), before) << "nothing written";
 
-    // Back: written, this desk's own old session (which the server still keeps holding the
-    // document) ended first; the building left as it was read stays as it was.
+    // Back: the send question asked and answered, written, this desk's own old session (which
+    // the server still keeps holding the document) ended first; the building left as it was
+    // read stays as it was.
     EXPECT_TRUE(net.restore());
     t.messages.clear();
-    t.messages.answers({true, true, true});
+    t.messages.answer(true);
     dlg.save();
+    EXPECT_EQ(t.messages.texts(), QStringList{"Si vogliono inviare i dati con la prossima trasmissione?"});
     EXPECT_EQ(dlg.result(), QDialog::Accepted) << t.messages.texts().join('|').toStdString();
     return dlg.result() == QDialog::Accepted;
   });

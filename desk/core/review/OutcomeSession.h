@@ -5,7 +5,8 @@
 // The transaction can be gone while the window still shows the clerk's work: lost with its
 // connection on the server (the server restarted, the network dropped it), or rolled back by
 // a save not done. The work is then written again at "Salva", from what the window shows, in
-// one short transaction of its own (save).
+// one short transaction of its own (save, OutcomeSaveAgain.h). Lost, the connection is kept
+// closed by the archive layer until then (keepConnectionClosed, ArchiveConnection.h).
 
 #include <QList>
 #include <QSqlDatabase>
@@ -50,11 +51,13 @@ class OutcomeSession {
   bool hold();
 
   // Whether the transaction is gone while the session goes on, the clerk's work being what
-  // the window shows: its save was not done, or (found now, without waiting; never on the
-  // file) the server ended its connection. Nothing more runs in the session until save()
-  // (on the server the connection stays closed, so that nothing is written outside a
-  // transaction).
-  bool lost();
+  // the window shows: its save was not done, or its connection was lost. Nothing more runs
+  // in the session until save() (on the server the lost connection stays closed, so that
+  // nothing is written outside a transaction).
+  bool lost() const { return kept_ != OutcomeKept::InTransaction; }
+  // lost(), once the connection is looked at now, without waiting (never on the file): a
+  // connection the server ended makes the session lost from now.
+  bool findLoss();
   // Whether the window's incoherence rows may be written now; false, lastError saying why,
   // while the transaction is gone.
   bool rowsWritable();
@@ -69,16 +72,14 @@ class OutcomeSession {
   bool remove(IncoherenceKind kind, qint64 id);
 
   // Whether the outcome can be saved: the document row takes a write (on a read-only
-  // folder or disk it cannot). False with lastError, the session going on.
+  // folder or disk it cannot). False with lastError, the session going on; a connection
+  // found lost by it is told as the save not done, the work kept for the next "Salva".
   bool canSave();
 
-  // "Salva", once its question is answered: the session checked now. In its transaction, the
-  // outcome row written and committed (commit). With the transaction gone, the work the window
-  // shows written again, `buildings` and `units` being its rows: connected again on the server
-  // (the archive's hold taken again and the restore's mark read: a restore meanwhile refuses
-  // it), the document held at once and found as begin() read it, its incoherences too, then
-  // the outcome and the rows written (a row whose key begin() did not read is new; a row read
-  // and not given is removed) and committed.
+  // "Salva", once its question is answered: the session checked now (findLoss). In its
+  // transaction, the outcome row written and committed (commit). With the transaction gone,
+  // the work the window shows written again, `buildings` and `units` being its rows, over the
+  // rows begin() read (OutcomeSaveAgain.h).
   // Done: the session ended. DiskUnconfirmed: ended, lastError the clerk's text.
   // NotDone: nothing written, lastError says what happened and what to do; the session goes
   // on with its transaction gone (lost()), for "Salva" to try again, unless it ended (another
@@ -103,22 +104,18 @@ class OutcomeSession {
   // A statement of the session failed with `error`: a lost connection makes the session lost
   // (its text), anything else is told under `what`.
   bool failed(const QString& what, const QSqlError& error);
-  // The transaction gone from now, for `why`; on a lost connection, closed and left marked
-  // inside a transaction.
+  // The transaction gone from now, for `why`; a lost connection kept closed by the layer
+  // until save() asks for it again.
   void standBy(OutcomeKept why);
+  // The connection found lost with `error`: the session lost.
+  void lose(const QSqlError& error);
   // The save not done, with its cause: rolled back, the work kept.
   ArchiveWrite notSaved(const QSqlError& cause);
-  // The outcome row as the window holds it, written; the row a save leaves (ArchiveWrite.h).
-  QSqlError writeOutcomeRow() const;
-  WrittenRow outcomeRow() const;
   // The session ended by a write done, or done but not confirmed by the disk (told in
   // lastError); kept, its work for the next "Salva", by one not known to be done (told).
   ArchiveWrite ended(ArchiveWrite written);
+  // save() with the transaction gone.
   ArchiveWrite saveAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
-  ArchiveWrite writeAgain(const QList<IncoherenceRow>& buildings, const QList<IncoherenceRow>& units);
-  // The document held again in a new transaction, found as read with its incoherences: true,
-  // or false with lastError.
-  bool holdAgain(const WriteAgainTexts& texts);
 
   QSqlDatabase db_;
   ArchiveTransaction transaction_;
@@ -130,9 +127,8 @@ class OutcomeSession {
   QString error_;
   QList<IncoherenceRow> buildingsRead_;
   QList<IncoherenceRow> unitsRead_;
-  OutcomeKept kept_ = OutcomeKept::No;
-  QString lossState_;        // the server's code of the connection's loss, where it gave one
-  bool markedLost_ = false;  // the transaction's mark on the connection kept by the session
+  OutcomeKept kept_ = OutcomeKept::InTransaction;
+  QSqlError loss_;  // the connection's loss, coded as the server gave it where it did
 };
 
 }  // namespace pelorin

@@ -1,10 +1,11 @@
-#include "desk/core/review/OutcomeService.h"
+#include "desk/core/review/OutcomeSession.h"
 
 #include <QVariant>
 
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveQuery.h"
+#include "desk/core/review/OutcomeSaveAgain.h"
 
 namespace pelorin {
 
@@ -14,8 +15,6 @@ namespace {
 const QStringList kDocumentFields{QStringLiteral("ID_ORVEL"),       QStringLiteral("PROTOCOLLO"),
                                   QStringLiteral("ESITOCONTROLLO"), QStringLiteral("TIPOCOERENZA"),
                                   QStringLiteral("DA_INVIARE"),     QStringLiteral("DATA_INVIO")};
-
-QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 const QString kNothingOpen = QStringLiteral("Nessuna operazione in corso");
 
@@ -37,11 +36,15 @@ bool OutcomeSession::fail(const QString& what, const QString& detail) {
 
 bool OutcomeSession::failed(const QString& what, const QSqlError& error) {
   if (connectionLost(db_, error)) {
-    lossState_ = withLostConnectionCode(db_, error).nativeErrorCode();
-    standBy(OutcomeKept::Lost);
+    lose(withLostConnectionCode(db_, error));
     return fail(outcomeLostText(outcome_.protocollo));
   }
   return fail(what, archiveFailureMessage(error));
+}
+
+void OutcomeSession::lose(const QSqlError& error) {
+  loss_ = error;
+  standBy(OutcomeKept::Lost);
 }
 
 bool OutcomeSession::begin(qint64 idOrvel) {
@@ -51,8 +54,8 @@ bool OutcomeSession::begin(qint64 idOrvel) {
   if (!transaction_.begin()) return fail(cannotOpen, archiveFailureMessage(transaction_.error()));
   active_ = true;
   checked_ = changedMeanwhile_ = false;
-  kept_ = OutcomeKept::No;
-  lossState_.clear();
+  kept_ = OutcomeKept::InTransaction;
+  loss_ = QSqlError();
   const HeldRow::Found found = document_.read(idOrvel);
   if (found != HeldRow::Found::AsRead) {
     // A document truly not there, or an archive that could not say.
@@ -87,7 +90,7 @@ bool OutcomeSession::refuse(const QString& text) {
 bool OutcomeSession::stillAsRead() {
   const QString& protocollo = outcome_.protocollo;
   if (kept_ == OutcomeKept::Lost) return fail(outcomeLostText(protocollo));
-  if (kept_ != OutcomeKept::No) return fail(outcomeRowsRefusedText(protocollo, kept_));
+  if (kept_ != OutcomeKept::InTransaction) return fail(outcomeRowsRefusedText(protocollo, kept_));
   if (checked_) return true;
   switch (document_.hold()) {
     case HeldRow::Found::AsRead: checked_ = true; return true;
@@ -106,37 +109,33 @@ bool OutcomeSession::hold() {
   error_.clear();
   if (!active_) return fail(kNothingOpen);
   // Nothing is held while the transaction is gone: "Salva" holds the document again.
-  return kept_ != OutcomeKept::No || stillAsRead();
+  return lost() || stillAsRead();
 }
 
-bool OutcomeSession::lost() {
-  if (kept_ != OutcomeKept::No) return true;
+bool OutcomeSession::findLoss() {
+  if (lost()) return true;
   QString state;
   if (!active_ || !serverEndedSession(db_, &state)) return false;
-  lossState_ = state;
-  standBy(OutcomeKept::Lost);
+  lose(connectionClosedError(state));
   return true;
 }
 
 bool OutcomeSession::rowsWritable() {
-  if (!lost()) return true;
+  if (!findLoss()) return true;
   return fail(outcomeRowsRefusedText(outcome_.protocollo, kept_));
 }
 
-// Lost, the server rolled the transaction back. Left open on a connection made again, the
-// window's lists would write each row at once, outside any transaction: the connection stays
-// closed and marked inside one, so that every statement is refused until "Salva"; so too after
-// a save whose answer was lost with its connection. A save not done leaves the connection as
-// it is: the window writes no row meanwhile (rowsWritable).
+// Lost, the server rolled the transaction back, and it ends here too. Left open on a
+// connection made again, the window's lists would write each row at once, outside any
+// transaction: the layer keeps the connection closed, every statement refused, until "Salva";
+// so too after a save whose answer was lost with its connection. A save not done leaves the
+// connection as it is: the window writes no row meanwhile (rowsWritable).
 void OutcomeSession::standBy(OutcomeKept why) {
   kept_ = why;
   checked_ = false;
   if (why != OutcomeKept::Lost && why != OutcomeKept::Unknown) return;
-  db_.close();
-  if (!transaction_.active() && !markedLost_) {
-    markTransaction(db_, true);
-    markedLost_ = true;
-  }
+  keepConnectionClosed(db_);
+  transaction_.rollback();
 }
 
 int OutcomeSession::count(IncoherenceKind kind) const { return incoherences().count(kind); }
@@ -175,29 +174,18 @@ bool OutcomeSession::remove(IncoherenceKind kind, qint64 id) {
 bool OutcomeSession::canSave() {
   error_.clear();
   if (!active_) return fail(kNothingOpen);
-  if (!stillAsRead()) return false;
-  // The row as it stands, written again inside the transaction: commit writes it anyway.
-  ArchiveQuery q(db_);
-  q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
-  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  if (!q.exec()) return failed(QStringLiteral("L'esito non può essere salvato"), q.lastError());
-  return true;
-}
-
-WrittenRow OutcomeSession::outcomeRow() const {
-  return {QStringLiteral("ORVEL"), QStringLiteral("ID_ORVEL"), outcome_.idOrvel};
-}
-
-QSqlError OutcomeSession::writeOutcomeRow() const {
-  ArchiveQuery q(db_);
-  q.prepare(
-      QStringLiteral("update ORVEL set ESITOCONTROLLO = :esito, TIPOCOERENZA = :tipo, "
-                     "DA_INVIARE = :inviare where (ID_ORVEL = :id)"));
-  q.bindValue(QStringLiteral(":esito"), textOrNull(outcome_.esito));
-  q.bindValue(QStringLiteral(":tipo"), textOrNull(outcome_.tipoCoerenza));
-  q.bindValue(QStringLiteral(":inviare"), textOrNull(outcome_.daInviare));
-  q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
-  return q.exec() ? QSqlError() : q.lastError();
+  const bool lostBefore = lost();
+  if (stillAsRead()) {
+    // The row as it stands, written again inside the transaction: commit writes it anyway.
+    ArchiveQuery q(db_);
+    q.prepare(QStringLiteral("update ORVEL set DA_INVIARE = DA_INVIARE where (ID_ORVEL = :id)"));
+    q.bindValue(QStringLiteral(":id"), outcome_.idOrvel);
+    if (q.exec()) return true;
+    failed(QStringLiteral("L'esito non può essere salvato"), q.lastError());
+  }
+  // Lost now, at "Salva": not saved, the work kept for the next one.
+  if (!lostBefore && kept_ == OutcomeKept::Lost) error_ = outcomeNotSavedText(outcome_.protocollo, loss_);
+  return false;
 }
 
 ArchiveWrite OutcomeSession::save(const QList<IncoherenceRow>& buildings,
@@ -208,7 +196,7 @@ ArchiveWrite OutcomeSession::save(const QList<IncoherenceRow>& buildings,
     return ArchiveWrite::NotDone;
   }
   // Checked now, after the question too: a session that went while it was asked is written again.
-  if (lost()) return saveAgain(buildings, units);
+  if (findLoss()) return saveAgain(buildings, units);
   return commit();
 }
 
@@ -219,8 +207,8 @@ ArchiveWrite OutcomeSession::commit() {
     return ArchiveWrite::NotDone;
   }
   if (!stillAsRead()) return ArchiveWrite::NotDone;
-  if (const QSqlError error = writeOutcomeRow(); error.isValid()) return notSaved(error);
-  const ArchiveWrite written = transaction_.commit(outcomeRow());
+  if (const QSqlError error = writeOutcomeRow(db_, outcome_); error.isValid()) return notSaved(error);
+  const ArchiveWrite written = transaction_.commit(outcomeWrittenRow(outcome_.idOrvel));
   if (written == ArchiveWrite::NotDone) return notSaved(transaction_.error());
   return ended(written);
 }
@@ -230,13 +218,29 @@ ArchiveWrite OutcomeSession::commit() {
 ArchiveWrite OutcomeSession::notSaved(const QSqlError& cause) {
   transaction_.rollback();
   error_ = outcomeNotSavedText(outcome_.protocollo, cause);
-  if (connectionLost(db_, cause)) {
-    lossState_ = withLostConnectionCode(db_, cause).nativeErrorCode();
-    standBy(OutcomeKept::Lost);
-  } else {
+  if (connectionLost(db_, cause))
+    lose(withLostConnectionCode(db_, cause));
+  else
     standBy(OutcomeKept::NotSaved);
-  }
   return ArchiveWrite::NotDone;
+}
+
+ArchiveWrite OutcomeSession::saveAgain(const QList<IncoherenceRow>& buildings,
+                                       const QList<IncoherenceRow>& units) {
+  // The transaction gone ends here (on the server it was rolled back with its connection):
+  // the next statement connects again.
+  transaction_.rollback();
+  if (kept_ == OutcomeKept::Lost || kept_ == OutcomeKept::Unknown) allowReconnect(db_);
+  OutcomeSaveAgain again(db_, transaction_, document_, {buildingsRead_, unitsRead_},
+                         WriteAgainTexts(outcome_.protocollo, kept_, loss_.nativeErrorCode()));
+  const ArchiveWrite written = again.write(outcome_, buildings, units);
+  if (written == ArchiveWrite::NotDone) {
+    error_ = again.error();
+    transaction_.rollback();
+    standBy(again.kept());
+    return written;
+  }
+  return ended(written);
 }
 
 ArchiveWrite OutcomeSession::ended(ArchiveWrite written) {
@@ -245,12 +249,12 @@ ArchiveWrite OutcomeSession::ended(ArchiveWrite written) {
     // writes it again only over the document still as read (the save surely not there).
     const QSqlError lost = transaction_.error();
     error_ = outcomeUnknownText(lost, outcome_.protocollo);
-    lossState_ = lost.nativeErrorCode();
+    loss_ = lost;
     standBy(OutcomeKept::Unknown);
     return written;
   }
   active_ = false;
-  kept_ = OutcomeKept::No;
+  kept_ = OutcomeKept::InTransaction;
   if (written == ArchiveWrite::DiskUnconfirmed) error_ = outcomeDiskUnconfirmedText(db_, outcome_.protocollo);
   return written;
 }
@@ -258,12 +262,9 @@ ArchiveWrite OutcomeSession::ended(ArchiveWrite written) {
 void OutcomeSession::rollback() {
   if (!active_) return;
   transaction_.rollback();
-  if (markedLost_) {
-    markTransaction(db_, false);
-    markedLost_ = false;
-  }
+  if (kept_ == OutcomeKept::Lost || kept_ == OutcomeKept::Unknown) allowReconnect(db_);
   active_ = false;
-  kept_ = OutcomeKept::No;
+  kept_ = OutcomeKept::InTransaction;
 }
 
 }  // namespace pelorin
