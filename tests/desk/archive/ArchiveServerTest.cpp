@@ -472,22 +472,21 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutOnceARestartedServerIsBack) 
     OwnServer own;
     ASSERT_TRUE(own.ok()) << own.error().toStdString();
     ASSERT_TRUE(own.makeArchive(*s.t.server()));
-    CommitCutProxy proxy(own.socketFolder(), own.port());
-    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
-    ASSERT_TRUE(s.t.connectThrough(proxy.folder(), proxy.port()));
+    const std::unique_ptr<CommitCutProxy> proxy = s.t.connectThroughCommitCut(own.socketFolder(), own.port());
+    ASSERT_TRUE(proxy);
     s.forgetReconnects();
     // Out of reach from the cut until the server is back.
-    proxy.setUnreachable(true, true);
-    proxy.cutAtCommit(c.cut);
+    proxy->setUnreachable(true, true);
+    proxy->cutAtCommit(c.cut);
     bool restarted = false;
     std::thread restart([&] {
-      for (QDeadlineTimer waiting(60000); proxy.cuts() == 0 && !waiting.hasExpired();) QThread::msleep(5);
+      for (QDeadlineTimer waiting(60000); proxy->cuts() == 0 && !waiting.hasExpired();) QThread::msleep(5);
       QElapsedTimer down;
       down.start();
       restarted = own.stop();
       while (down.elapsed() < 3000) QThread::msleep(20);
       restarted = own.start() && restarted;
-      proxy.setUnreachable(false);
+      proxy->setUnreachable(false);
     });
     QSqlError error;
     ArchiveWrite written = ArchiveWrite::NotDone;
@@ -499,7 +498,7 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutOnceARestartedServerIsBack) 
     }
     restart.join();
     ASSERT_TRUE(restarted) << own.error().toStdString();
-    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(proxy->cuts(), 1);
     EXPECT_EQ(written, c.ended) << error.text().toStdString();
     EXPECT_EQ(unprovenAfterRestart(error), c.ended == ArchiveWrite::Unknown);
     EXPECT_EQ(own.value("SELECT count(*) FROM COMUNI").toInt(), c.comuni);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "desk/core/archive/ArchiveListModel.h"
@@ -274,16 +275,15 @@ TEST(EditableTablesOnServer, AnEditWhoseAnswerIsLostIsFoundOutFromTheServer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Grids g(ArchiveKind::Server);
-    CommitCutProxy proxy(g.t.server()->serverFolder(), g.t.server()->serverPort());
-    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
-    ASSERT_TRUE(g.t.connectThrough(proxy.folder(), proxy.port()));
+    const std::unique_ptr<CommitCutProxy> proxy = g.t.connectThroughCommitCut();
+    ASSERT_TRUE(proxy);
     g.master.select();
-    proxy.setUnreachable(c.outOfReach, true);
+    proxy->setUnreachable(c.outOfReach, true);
     const QModelIndex cell = g.master.index(g.masterRow(7), g.master.fieldIndex("DESCRIZIONE"));
     ASSERT_TRUE(g.master.setData(cell, "nuovo"));
-    proxy.cutAtCommit(c.cut);
+    proxy->cutAtCommit(c.cut);
     EXPECT_EQ(g.edits.postEdits(), c.posted);
-    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(proxy->cuts(), 1);
     const QList<RecordingMessages::Box> told = g.t.messages.boxes();
     if (c.outOfReach) {
       ASSERT_EQ(told.size(), 1);
@@ -307,7 +307,7 @@ TEST(EditableTablesOnServer, AnEditWhoseAnswerIsLostIsFoundOutFromTheServer) {
     } else {
       EXPECT_TRUE(told.isEmpty()) << told.value(0).text.toStdString();
     }
-    proxy.setUnreachable(false);
+    proxy->setUnreachable(false);
     const QSqlDatabase other = g.t.secondConnection();
     const auto stored = [&other] {
       QSqlQuery q(other);

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 #include "desk/core/archive/ArchiveTransaction.h"
 #include "desk/core/archive/HeldRow.h"
@@ -165,9 +166,8 @@ TEST(HeldRowOnServer, OurOwnLingeringHoldIsEndedAndAnotherDesksIsNot) {
   TestArchive t(ArchiveKind::Server);
   seed(t);
   QSqlDatabase otherDb = t.secondConnection();
-  CommitCutProxy network(t.server()->serverFolder(), t.server()->serverPort());
-  ASSERT_TRUE(network.ok()) << network.error().toStdString();
-  ASSERT_TRUE(t.connectThrough(network.folder(), network.port()));
+  const std::unique_ptr<CommitCutProxy> network = t.connectThroughCommitCut();
+  ASSERT_TRUE(network);
   const qint64 first = t.value("select pg_backend_pid()").toLongLong();
 
   HeldRow row(t.db(), "ORVEL", "ID_ORVEL", kFields);
@@ -175,7 +175,7 @@ TEST(HeldRowOnServer, OurOwnLingeringHoldIsEndedAndAnotherDesksIsNot) {
   ArchiveTransaction transaction(t.db());
   ASSERT_TRUE(transaction.begin());
   ASSERT_EQ(row.hold(), Found::AsRead);
-  network.dropSilently();
+  network->dropSilently();
   transaction.rollback();
   const auto sessions = [&] {
     QSqlQuery q(otherDb);

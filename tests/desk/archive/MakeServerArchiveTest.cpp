@@ -189,13 +189,11 @@ TEST(MakeServerArchive, ACommitWithoutAnAnswerIsToldAsTheServerHasIt) {
     SCOPED_TRACE(c.what);
     TestServer server;
     ASSERT_TRUE(server.ok());
-    pelorin::test::CommitCutProxy proxy(server.serverFolder(), server.serverPort());
-    ASSERT_TRUE(proxy.ok()) << proxy.error().toStdString();
-    ASSERT_TRUE(server.addService("tagliato", {"dbname=" + server.databaseName(), "host=" + proxy.folder(),
-                                               QStringLiteral("port=%1").arg(proxy.port())}));
-    proxy.cutAtCommit(c.cut);
+    const auto proxy = pelorin::test::addServiceThroughCommitCut(server, "tagliato");
+    ASSERT_TRUE(proxy);
+    proxy->cutAtCommit(c.cut);
     const ToolRun run = runInstallTool({"--servizio", "tagliato", server.comuniList()});
-    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(proxy->cuts(), 1);
     EXPECT_EQ(run.exit, c.exit) << run.err.toStdString();
     for (const QString& told : c.told)
       EXPECT_TRUE((run.out + run.err).contains(told)) << (run.out + run.err).toStdString();
@@ -325,13 +323,8 @@ TEST(MakeServerArchive, ANetworkThatGoesSilentMidRunIsToldInWords) {
   ASSERT_TRUE(server.ok());
   ASSERT_TRUE(server.makeArchive());
   ASSERT_TRUE(server.exec("DROP INDEX idx_UIU_reference"));
-  pelorin::test::SilentNetwork net(server.serverFolder(), server.serverPort());
-  ASSERT_TRUE(net.ok()) << net.error().toStdString();
-  // Short bounds, set by the service (its values win over the program's tens of seconds).
-  ASSERT_TRUE(server.addService(
-      "rete", {"host=" + net.host(), "port=" + QString::number(net.port()), "dbname=" + server.databaseName(),
-               "connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1", "keepalives_interval=1",
-               "keepalives_count=2"}));
+  const auto net = pelorin::test::addServiceThroughSilentNetwork(server, "rete");
+  ASSERT_TRUE(net);
   QSqlDatabase desk = server.connect();
   QSqlQuery holding(desk);
   ASSERT_TRUE(holding.exec("BEGIN") && holding.exec("LOCK TABLE UIU IN ROW EXCLUSIVE MODE"));
@@ -346,9 +339,9 @@ TEST(MakeServerArchive, ANetworkThatGoesSilentMidRunIsToldInWords) {
                  .toInt() == 0 &&
          waited.elapsed() < 60000)
     QThread::msleep(20);
-  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  ASSERT_TRUE(net->silence()) << net->error().toStdString();
   const ToolRun run = installToolEnded(tool);
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   EXPECT_TRUE(holding.exec("ROLLBACK"));
 
   EXPECT_EQ(run.exit, 1);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+
 #include "desk/core/archive/Archive.h"
 #include "desk/core/archive/ArchiveConnection.h"
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -25,13 +27,6 @@
 
 namespace pelorin::test {
 namespace {
-
-// Bounds short enough for a test, set by the service: the service's values win over the
-// program's own (tens of seconds).
-const QStringList kShortBounds{"connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1",
-                               "keepalives_interval=1", "keepalives_count=2"};
-// Well past those bounds, well below the program's own: a verdict that waits on no machine's speed.
-constexpr int kToldWithin = 20000;
 
 QString setting(const QSqlDatabase& db, const QString& name) {
   ArchiveQuery q(db);
@@ -176,10 +171,8 @@ TEST(ServerNetwork, TheInstallToolMakesTheArchiveWhereTheServiceSays) {
 TEST(ServerNetwork, TheInstallToolGivesUpASilentServer) {
   TestServer server;
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
-  SilentNetwork net(server.serverFolder(), server.serverPort());
-  ASSERT_TRUE(net.ok()) << net.error().toStdString();
-  ASSERT_TRUE(server.addService("rete", {"host=" + net.host(), "port=" + QString::number(net.port()),
-                                         "dbname=" + server.databaseName()}));
+  const std::unique_ptr<SilentNetwork> net = addServiceThroughSilentNetwork(server, "rete", {});
+  ASSERT_TRUE(net);
   {
     // Reached once: the network is known, as an office's is, and goes silent after.
     QSqlDatabase reached = addServiceConnection("rete", "rete-reached");
@@ -187,16 +180,16 @@ TEST(ServerNetwork, TheInstallToolGivesUpASilentServer) {
     reached.close();
   }
   QSqlDatabase::removeDatabase("rete-reached");
-  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  ASSERT_TRUE(net->silence()) << net->error().toStdString();
   const auto [run, took] = timedTool({"--servizio", "rete", server.comuniList()});
   EXPECT_EQ(run.exit, 1) << run.err.toStdString();
   // The program's own wait for a connection is 10 s, once; libpq's, without it, over 2 minutes.
   EXPECT_GE(took, 9000);
   EXPECT_LT(took, 19000);
   EXPECT_TRUE(run.err.startsWith("Impossibile raggiungere il server dell'archivio (servizio \"rete\", host " +
-                                 net.host() + "): il server non risponde.\n"))
+                                 net->host() + "): il server non risponde.\n"))
       << run.err.toStdString();
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt(), 0);
 }
 
@@ -204,11 +197,11 @@ class SilentServer : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    ASSERT_TRUE(net.ok()) << net.error().toStdString();
-    ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+    net = t.connectThroughSilentNetwork();
+    ASSERT_TRUE(net);
   }
   TestArchive t{ArchiveKind::Server};
-  SilentNetwork net{t.server()->serverFolder(), t.server()->serverPort()};
+  std::unique_ptr<SilentNetwork> net;
 };
 
 // Idle when the network went silent, the connection is found dead by the probes, with no
@@ -217,7 +210,7 @@ class SilentServer : public ::testing::Test {
 TEST_F(SilentServer, IsFoundDeadAndToldWithinTheBounds) {
   QSqlDatabase db = t.db();
   ASSERT_EQ(shown(db, "tcp_user_timeout"), "0") << "the server's side is its unix socket";
-  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  ASSERT_TRUE(net->silence()) << net->error().toStdString();
   const QDeadlineTimer deadline(kToldWithin);
   while (!serverEndedSession(db) && !deadline.hasExpired()) QThread::msleep(50);
   EXPECT_FALSE(deadline.hasExpired()) << "an idle connection gone silent was not found dead";
@@ -232,10 +225,10 @@ TEST_F(SilentServer, IsFoundDeadAndToldWithinTheBounds) {
   EXPECT_TRUE(archiveFailureMessage(q.lastError()).contains("Verificare il collegamento alla rete"));
 
   // Sent into the silence, the connection still thought alive: not answered.
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   ArchiveQuery back(db);
   ASSERT_TRUE(back.exec("SELECT 2") && back.next()) << back.lastError().text().toStdString();
-  ASSERT_TRUE(net.silence());
+  ASSERT_TRUE(net->silence());
   clock.restart();
   ArchiveQuery unanswered(db);
   EXPECT_FALSE(unanswered.exec("SELECT 3"));
@@ -250,7 +243,7 @@ TEST_F(SilentServer, IsFoundDeadAndToldWithinTheBounds) {
       told.contains(") non risponde.\rVerificare il collegamento alla rete e ripetere l'operazione; se il "
                     "problema si ripete, rivolgersi a chi gestisce il server."))
       << told.toStdString();
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   ArchiveQuery again(db);
   EXPECT_TRUE(again.exec("SELECT 4") && again.next()) << again.lastError().text().toStdString();
 }
@@ -267,7 +260,7 @@ TEST_F(SilentServer, ALongStatementIsNotCut) {
 
 // A desk started while the server does not answer is told so, within the bounds.
 TEST_F(SilentServer, ADeskStartedOnASilentNetworkIsToldWithinTheBounds) {
-  ASSERT_TRUE(net.silence());
+  ASSERT_TRUE(net->silence());
   QElapsedTimer clock;
   clock.start();
   Archive archive(Archive::Service{"tramite"});

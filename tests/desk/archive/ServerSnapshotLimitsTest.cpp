@@ -116,11 +116,8 @@ TEST(ServerRowsUnderLimits, AServerHeldStillMidWayIsWaitedForNotCut) {
   TestServer server;
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
   ASSERT_TRUE(server.makeArchive());
-  pelorin::test::SilentNetwork net(server.serverFolder(), server.serverPort());
-  ASSERT_TRUE(net.ok()) << net.error().toStdString();
-  ASSERT_TRUE(server.addService(
-      "rete", {"host=" + net.host(), "port=" + QString::number(net.port()), "dbname=" + server.databaseName(),
-               "tcp_user_timeout=1000", "keepalives_idle=1", "keepalives_interval=1", "keepalives_count=2"}));
+  const auto net = pelorin::test::addServiceThroughSilentNetwork(server, "rete");
+  ASSERT_TRUE(net);
   const QString file = QDir(server.folder()).filePath("salvato.db");
   ASSERT_TRUE(makeFile(file, 2000, 4000));
   // A text too long for a piece goes in parts too, whole.

@@ -10,17 +10,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "support/DeskProcess.h"
 #include "support/SilentNetwork.h"
 #include "support/TestServer.h"
 
 namespace pelorin::test {
 namespace {
-
-// Short bounds, set by the service (its values win over the program's tens of seconds).
-const QStringList kShortBounds{"connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1",
-                               "keepalives_interval=1", "keepalives_count=2"};
-constexpr int kToldWithin = 20000;
 
 QStringList boxes(const QString& said) {
   return said.split(u'\n').filter(QRegularExpression(QStringLiteral("^box: ")));
@@ -36,12 +33,8 @@ TEST(SilentNetworkDesk, EachActionIsToldWithinTheBoundsAndTheDeskGoesOn) {
         server.exec("INSERT INTO ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, ESITOCONTROLLO, DA_INVIARE) "
                     "SELECT ?, ID_PACCHETTO, ?, 'AI', 'S' FROM PACCHETTI",
                     {id, QStringLiteral("P%1").arg(id)}));
-  SilentNetwork net(server.serverFolder(), server.serverPort());
-  ASSERT_TRUE(net.ok()) << net.error().toStdString();
-  ASSERT_TRUE(
-      server.addService("rete", QStringList{"host=" + net.host(), "port=" + QString::number(net.port()),
-                                            "dbname=" + server.databaseName()} +
-                                    kShortBounds));
+  const std::unique_ptr<SilentNetwork> net = addServiceThroughSilentNetwork(server, "rete");
+  ASSERT_TRUE(net);
   QTemporaryDir folder;
   QFile ini(folder.filePath("PELORIN.INI"));
   ASSERT_TRUE(
@@ -54,7 +47,7 @@ TEST(SilentNetworkDesk, EachActionIsToldWithinTheBoundsAndTheDeskGoesOn) {
   ASSERT_TRUE(desk.ready()) << desk.output().toStdString();
   desk.tell("esito-cambia 1 DC");
   ASSERT_TRUE(desk.says("aperto")) << desk.output().toStdString();
-  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  ASSERT_TRUE(net->silence()) << net->error().toStdString();
   for (const char* action : {"avanti", "trasmetti"}) {
     SCOPED_TRACE(action);
     QElapsedTimer took;
@@ -67,7 +60,7 @@ TEST(SilentNetworkDesk, EachActionIsToldWithinTheBoundsAndTheDeskGoesOn) {
   }
   EXPECT_EQ(server.value("SELECT string_agg(ESITOCONTROLLO || DA_INVIARE, ' ' ORDER BY ID_ORVEL) FROM ORVEL"),
             "AIS AIS");
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   EXPECT_EQ(desk.end(), 0) << desk.output().toStdString();
 }
 

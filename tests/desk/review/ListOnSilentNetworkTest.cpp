@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include <functional>
+#include <memory>
 
 #include "desk/core/review/PackagesModel.h"
 #include "support/ReviewSupplies.h"
@@ -15,11 +16,6 @@
 
 namespace pelorin::test {
 namespace {
-
-// Short bounds, set by the service (its values win over the program's tens of seconds).
-const QStringList kShortBounds{"connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1",
-                               "keepalives_interval=1", "keepalives_count=2"};
-constexpr int kToldWithin = 20000;
 
 struct OnServer : ::testing::Test {
   static constexpr ArchiveKind kArchive = ArchiveKind::Server;
@@ -31,8 +27,8 @@ class ListsOnASilentNetwork : public TwoSuppliesOf<OnServer> {
     TwoSuppliesOf<OnServer>::SetUp();
     d1 = addDocument(t, s1, "A00000001");
     addDocument(t, s2, "B00000002");
-    ASSERT_TRUE(net.ok()) << net.error().toStdString();
-    ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+    net = t.connectThroughSilentNetwork();
+    ASSERT_TRUE(net);
   }
   // What the lists show, and the supply chosen.
   static QString shown(PackagesModel& m) {
@@ -44,7 +40,7 @@ class ListsOnASilentNetwork : public TwoSuppliesOf<OnServer> {
     }
     return parts.join('|') + '|' + QString::number(m.currentSupply());
   }
-  SilentNetwork net{t.server()->serverFolder(), t.server()->serverPort()};
+  std::unique_ptr<SilentNetwork> net;
   qint64 d1 = 0;
 };
 
@@ -53,7 +49,7 @@ TEST_F(ListsOnASilentNetwork, AFailedReadingIsToldAndTheRowsShownStay) {
   ASSERT_EQ(m.currentSupply(), s1);
   const QString before = shown(m);
   ASSERT_EQ(before, QStringLiteral("%1,%2|%3|%4|%1").arg(s1).arg(s2).arg(d1).arg(u1));
-  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  ASSERT_TRUE(net->silence()) << net->error().toStdString();
   const struct {
     const char* name;
     std::function<void()> act;
@@ -87,7 +83,7 @@ TEST_F(ListsOnASilentNetwork, AFailedReadingIsToldAndTheRowsShownStay) {
     EXPECT_TRUE(texts[0].contains(step.cause)) << texts[0].toStdString();
     EXPECT_EQ(shown(m), before);
   }
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   t.messages.clear();
   m.reload();
   EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
@@ -103,10 +99,10 @@ class LargeListOnASilentNetwork : public LargeSupplyOf<OnServer> {
  protected:
   void SetUp() override {
     LargeSupplyOf<OnServer>::SetUp();
-    ASSERT_TRUE(net.ok()) << net.error().toStdString();
-    ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+    net = t.connectThroughSilentNetwork();
+    ASSERT_TRUE(net);
   }
-  SilentNetwork net{t.server()->serverFolder(), t.server()->serverPort()};
+  std::unique_ptr<SilentNetwork> net;
 };
 
 TEST_F(LargeListOnASilentNetwork, APageNotReadIsToldOnceAndNoOtherIsAsked) {
@@ -116,7 +112,7 @@ TEST_F(LargeListOnASilentNetwork, APageNotReadIsToldOnceAndNoOtherIsAsked) {
   ASSERT_EQ(units->rowCount(), kUnits);
   const QString first = units->record(0).value("ID_IMMOBILE").toString();
   ASSERT_FALSE(first.isEmpty());
-  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  ASSERT_TRUE(net->silence()) << net->error().toStdString();
   t.messages.clear();
   QElapsedTimer clock;
   clock.start();
@@ -133,7 +129,7 @@ TEST_F(LargeListOnASilentNetwork, APageNotReadIsToldOnceAndNoOtherIsAsked) {
       << texts[0].toStdString();
   EXPECT_EQ(units->record(0).value("ID_IMMOBILE").toString(), first) << "the rows read stay";
 
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   t.messages.clear();
   ASSERT_TRUE(m.setCurrentSupply(supply) && units->select());
   EXPECT_FALSE(units->record(900).value("ID_IMMOBILE").isNull());

@@ -50,9 +50,8 @@ struct OpenOutcome {
     d = makeDocument(t);
     if (!crash) other = t.secondConnection();
     if (throughProxy) {
-      network = std::make_unique<CommitCutProxy>(t.server()->serverFolder(), t.server()->serverPort());
-      EXPECT_TRUE(network->ok()) << network->error().toStdString();
-      EXPECT_TRUE(t.connectThrough(network->folder(), network->port()));
+      network = t.connectThroughCommitCut();
+      EXPECT_TRUE(network);
     }
     if (crash) crash->arm(commit);
     session.emplace(t.db());

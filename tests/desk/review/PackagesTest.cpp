@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "desk/core/archive/ArchiveErrorText.h"
@@ -342,14 +343,13 @@ TEST(PackagesOnServer, AToggleWhoseCommitWasCutIsFoundOut) {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     addDocument(t, addSupply(t, "H501_202311", 2023, 11), "P00000001", QString(), "AI", "S");
     QSqlQuery other(t.secondConnection());
-    CommitCutProxy network(t.server()->serverFolder(), t.server()->serverPort());
-    ASSERT_TRUE(network.ok()) << network.error().toStdString();
-    ASSERT_TRUE(t.connectThrough(network.folder(), network.port()));
+    const std::unique_ptr<CommitCutProxy> network = t.connectThroughCommitCut();
+    ASSERT_TRUE(network);
     PackagesModel m(t.context());
-    network.cutAtCommit(c.cut);
-    if (c.outOfReach) network.setUnreachable(true, true);
+    network->cutAtCommit(c.cut);
+    if (c.outOfReach) network->setUnreachable(true, true);
     m.toggleSend(0);
-    EXPECT_EQ(network.cuts(), 1);
+    EXPECT_EQ(network->cuts(), 1);
     if (c.told.isEmpty()) {
       EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
     } else {

@@ -1,5 +1,7 @@
 #include "support/CommitCutProxy.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 #include <vector>
+
+#include "support/TestServer.h"
 
 namespace pelorin::test {
 
@@ -94,6 +98,23 @@ CommitCutProxy::CommitCutProxy(const QString& serverFolder, int serverPort)
     return;
   }
   thread_ = std::thread([this] { run(); });
+}
+
+std::unique_ptr<CommitCutProxy> CommitCutProxy::make(const QString& serverFolder, int serverPort) {
+  auto proxy = std::make_unique<CommitCutProxy>(serverFolder, serverPort);
+  if (proxy->ok()) return proxy;
+  ADD_FAILURE() << proxy->error().toStdString();
+  return nullptr;
+}
+
+std::unique_ptr<CommitCutProxy> addServiceThroughCommitCut(TestServer& server, const QString& name) {
+  auto proxy = CommitCutProxy::make(server.serverFolder(), server.serverPort());
+  if (!proxy) return nullptr;
+  if (!server.addServiceThrough(name, proxy->folder(), proxy->port())) {
+    ADD_FAILURE() << "no service " << name.toStdString() << " through the proxy";
+    return nullptr;
+  }
+  return proxy;
 }
 
 CommitCutProxy::~CommitCutProxy() {

@@ -12,18 +12,22 @@
 // proxy ends; or, asked, every connection at once so. Made unreachable, it closes at once
 // every connection made to it, as a server that cannot be reached.
 //
-//   CommitCutProxy proxy(server.serverSocketFolder(), server.serverPort());
-//   ASSERT_TRUE(proxy.ok()) << proxy.error();
-//   server.addService("tagliato", {"host=" + proxy.folder(), "port=" + QString::number(proxy.port())});
-//   proxy.cutAtCommit(CommitCutProxy::Cut::AnswerLost);
+//   const auto proxy = addServiceThroughCommitCut(server, "tagliato");
+//   ASSERT_TRUE(proxy);
+//   proxy->cutAtCommit(CommitCutProxy::Cut::AnswerLost);
+//
+// A desk's connection through one: TestArchive::connectThroughCommitCut.
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace pelorin::test {
+
+class TestServer;
 
 class CommitCutProxy {
  public:
@@ -38,6 +42,8 @@ class CommitCutProxy {
 
   CommitCutProxy(const QString& serverFolder, int serverPort);
   ~CommitCutProxy();
+  // One that listens; null, the test failed with why, when it cannot.
+  static std::unique_ptr<CommitCutProxy> make(const QString& serverFolder, int serverPort);
   CommitCutProxy(const CommitCutProxy&) = delete;
   CommitCutProxy& operator=(const CommitCutProxy&) = delete;
 
@@ -75,5 +81,9 @@ class CommitCutProxy {
   std::atomic<int> dropsDone_{0};
   std::thread thread_;
 };
+
+// A proxy before the test run's server and the service `name` reaching the test's database
+// through it; null, the test failed with why, when either could not be made.
+std::unique_ptr<CommitCutProxy> addServiceThroughCommitCut(TestServer& server, const QString& name);
 
 }  // namespace pelorin::test

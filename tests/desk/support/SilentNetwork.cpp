@@ -1,5 +1,7 @@
 #include "support/SilentNetwork.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,6 +25,8 @@
 #include <cstring>
 #include <future>
 #include <vector>
+
+#include "support/TestServer.h"
 
 namespace pelorin::test {
 
@@ -116,6 +120,24 @@ SilentNetwork::SilentNetwork(const QString& serverFolder, int serverPort) {
   while (error_.isEmpty() && !listening_.load() && !finished_.load()) std::this_thread::yield();
   if (error_.isEmpty() && !listening_.load())
     error_ = QStringLiteral("the forwarder could not listen on ") + farAddress_;
+}
+
+std::unique_ptr<SilentNetwork> SilentNetwork::make(const QString& serverFolder, int serverPort) {
+  auto net = std::make_unique<SilentNetwork>(serverFolder, serverPort);
+  if (net->ok()) return net;
+  ADD_FAILURE() << net->error().toStdString();
+  return nullptr;
+}
+
+std::unique_ptr<SilentNetwork> addServiceThroughSilentNetwork(TestServer& server, const QString& name,
+                                                              const QStringList& lines) {
+  auto net = SilentNetwork::make(server.serverFolder(), server.serverPort());
+  if (!net) return nullptr;
+  if (!server.addServiceThrough(name, net->host(), net->port(), lines)) {
+    ADD_FAILURE() << "no service " << name.toStdString() << " through the network";
+    return nullptr;
+  }
+  return net;
 }
 
 SilentNetwork::~SilentNetwork() {

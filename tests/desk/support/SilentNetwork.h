@@ -13,25 +13,39 @@
 // names are the process's own (its pid), so parallel test programs never meet; everything is
 // removed at the end, and what a killed earlier test program left is removed at the next start.
 //
-//   SilentNetwork net(server.serverFolder(), server.serverPort());
-//   ASSERT_TRUE(net.ok()) << net.error().toStdString();
-//   server.addService("rete", {"host=" + net.host(), "port=" + QString::number(net.port())});
-//   ASSERT_TRUE(net.silence());
-//   ...
-//   ASSERT_TRUE(net.restore());
+//   const auto net = addServiceThroughSilentNetwork(server, "rete");
+//   ASSERT_TRUE(net);
+//   ASSERT_TRUE(net->silence()) << net->error().toStdString();
+//   ... told within kToldWithin ...
+//   ASSERT_TRUE(net->restore());
+//
+// A desk's connection through one: TestArchive::connectThroughSilentNetwork.
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace pelorin::test {
+
+class TestServer;
+
+// Bounds short enough for a test, set by the service: its values win over the program's own
+// (tens of seconds).
+inline const QStringList kShortBounds{"connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1",
+                                      "keepalives_interval=1", "keepalives_count=2"};
+// Well past those bounds, well below the program's own: a verdict that waits on no machine's
+// speed (milliseconds).
+inline constexpr int kToldWithin = 20000;
 
 class SilentNetwork {
  public:
   SilentNetwork(const QString& serverFolder, int serverPort);
   ~SilentNetwork();
+  // One set up; null, the test failed with why, when it cannot be.
+  static std::unique_ptr<SilentNetwork> make(const QString& serverFolder, int serverPort);
   SilentNetwork(const SilentNetwork&) = delete;
   SilentNetwork& operator=(const SilentNetwork&) = delete;
 
@@ -76,5 +90,11 @@ class SilentNetwork {
   std::atomic<int> accepted_{0};
   std::thread thread_;
 };
+
+// A silent network before the test run's server and the service `name` reaching the test's
+// database through it, with `lines` too (the short bounds unless told); null, the test failed
+// with why, when either could not be made.
+std::unique_ptr<SilentNetwork> addServiceThroughSilentNetwork(TestServer& server, const QString& name,
+                                                              const QStringList& lines = kShortBounds);
 
 }  // namespace pelorin::test

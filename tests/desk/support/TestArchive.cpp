@@ -12,6 +12,7 @@
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSettings.h"
 #include "support/CommitCutProxy.h"
+#include "support/SilentNetwork.h"
 #include "support/TestApp.h"
 
 namespace pelorin::test {
@@ -86,21 +87,25 @@ TestArchive::~TestArchive() {
   server_.reset();
 }
 
+namespace {
+const QString kThrough = QStringLiteral("tramite");
+}  // namespace
+
 bool TestArchive::connectThrough(const QString& host, int port, const QStringList& lines) {
-  const QString service = QStringLiteral("tramite");
-  if (!server_ ||
-      !server_->addService(service,
-                           QStringList{QStringLiteral("dbname=") + server_->databaseName(),
-                                       QStringLiteral("host=") + host, QStringLiteral("port=%1").arg(port)} +
-                               lines)) {
+  if (!server_ || !server_->addServiceThrough(kThrough, host, port, lines)) {
     ADD_FAILURE() << "no service through " << host.toStdString();
     return false;
   }
+  return connectByService(kThrough);
+}
+
+bool TestArchive::connectByService(const QString& service) {
   QSqlDatabase db = context_.db;
   db.close();
   db.setConnectOptions(serviceConnectOptions(service));
   if (const QSqlError error = reconnectArchive(db); error.isValid()) {
-    ADD_FAILURE() << "not connected through " << host.toStdString() << ": " << error.text().toStdString();
+    ADD_FAILURE() << "not connected through the service " << service.toStdString() << ": "
+                  << error.text().toStdString();
     return false;
   }
   return true;
@@ -111,13 +116,24 @@ std::unique_ptr<CommitCutProxy> TestArchive::connectThroughCommitCut() {
     ADD_FAILURE() << "no server to cut";
     return nullptr;
   }
-  auto proxy = std::make_unique<CommitCutProxy>(server_->serverFolder(), server_->serverPort());
-  if (!proxy->ok()) {
-    ADD_FAILURE() << proxy->error().toStdString();
+  return connectThroughCommitCut(server_->serverFolder(), server_->serverPort());
+}
+
+std::unique_ptr<CommitCutProxy> TestArchive::connectThroughCommitCut(const QString& serverFolder,
+                                                                     int serverPort) {
+  auto proxy = CommitCutProxy::make(serverFolder, serverPort);
+  if (!proxy || !connectThrough(proxy->folder(), proxy->port())) return nullptr;
+  return proxy;
+}
+
+std::unique_ptr<SilentNetwork> TestArchive::connectThroughSilentNetwork() {
+  if (!server_) {
+    ADD_FAILURE() << "no server to reach";
     return nullptr;
   }
-  if (!connectThrough(proxy->folder(), proxy->port())) return nullptr;
-  return proxy;
+  auto net = addServiceThroughSilentNetwork(*server_, kThrough);
+  if (!net || !connectByService(kThrough)) return nullptr;
+  return net;
 }
 
 QSqlDatabase TestArchive::secondConnection() {

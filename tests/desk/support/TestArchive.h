@@ -43,6 +43,7 @@
 namespace pelorin::test {
 
 class CommitCutProxy;
+class SilentNetwork;
 
 // The two archives, for INSTANTIATE_TEST_SUITE_P, named "File" and "Server".
 inline auto archiveKinds() { return ::testing::Values(ArchiveKind::File, ArchiveKind::Server); }
@@ -95,8 +96,14 @@ class TestArchive {
   // every statement of the desk, and of the helpers below, goes that way from now on.
   bool connectThrough(const QString& host, int port, const QStringList& lines = {});
   // The server kind's desk connection made again through a proxy that cuts it at a COMMIT
-  // when armed; null, with the test failed, when the proxy or the connection could not be made.
+  // when armed, before the test's server or the one at `serverFolder` and `serverPort` (a
+  // server of the test's own); null, with the test failed, when the proxy or the connection
+  // could not be made.
   std::unique_ptr<CommitCutProxy> connectThroughCommitCut();
+  std::unique_ptr<CommitCutProxy> connectThroughCommitCut(const QString& serverFolder, int serverPort);
+  // The same through a network that goes silent when told, with the short bounds
+  // (SilentNetwork.h).
+  std::unique_ptr<SilentNetwork> connectThroughSilentNetwork();
 
   // Small fixture helpers: a statement with positional values (fails the test on
   // error; without values on the server it runs unprepared, as its structure statements
@@ -118,6 +125,7 @@ class TestArchive {
  private:
   bool makeFile();
   bool makeOnServer();
+  bool connectByService(const QString& service);
   void setUpContext();
 
   ArchiveKind kind_ = ArchiveKind::File;

@@ -166,6 +166,13 @@ bool TestServer::addService(const QString& name, const QStringList& lines) {
   return writeServices();
 }
 
+bool TestServer::addServiceThrough(const QString& name, const QString& host, int port,
+                                   const QStringList& lines) {
+  return addService(name, QStringList{QStringLiteral("dbname=") + database_, QStringLiteral("host=") + host,
+                                      QStringLiteral("port=%1").arg(port)} +
+                              lines);
+}
+
 bool TestServer::changeService(const QStringList& lines) {
   QStringList own{QStringLiteral("dbname=") + database_};
   own << lines;

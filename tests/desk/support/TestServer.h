@@ -45,6 +45,9 @@ class TestServer {
   // "archivio" does, with `lines` ("key=value") in place of the keys they name; a service of
   // that name already there is replaced.
   bool addService(const QString& name, const QStringList& lines);
+  // The same, the service reaching the test's database through `host` and `port` (a proxy or
+  // a network before the server).
+  bool addServiceThrough(const QString& name, const QString& host, int port, const QStringList& lines = {});
   // Rewrites the service "archivio" the same way (a desk's service changed under it).
   bool changeService(const QStringList& lines);
   // The superuser's statement on the server's own database (pg_terminate_backend, say).

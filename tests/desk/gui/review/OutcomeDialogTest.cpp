@@ -359,9 +359,8 @@ TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
     ASSERT_TRUE(t.ok()) << t.error().toStdString();
     const Document d = makeDocument(t);
     QSqlQuery other(t.secondConnection());
-    CommitCutProxy network(t.server()->serverFolder(), t.server()->serverPort());
-    ASSERT_TRUE(network.ok()) << network.error().toStdString();
-    ASSERT_TRUE(t.connectThrough(network.folder(), network.port()));
+    const std::unique_ptr<CommitCutProxy> network = t.connectThroughCommitCut();
+    ASSERT_TRUE(network);
     const qint64 pid = t.value("select pg_backend_pid()").toLongLong();
     const auto stored = [&] {
       EXPECT_TRUE(
@@ -389,7 +388,7 @@ TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
       t.messages.clear();
       t.messages.answer(true);
       if (cut) {
-        network.cutAtCommit(CommitCutProxy::Cut::BeforeCommit);
+        network->cutAtCommit(CommitCutProxy::Cut::BeforeCommit);
       } else {
         t.messages.onBox = [&](const RecordingMessages::Box& box) {
           if (box.kind == RecordingMessages::Kind::Question) {

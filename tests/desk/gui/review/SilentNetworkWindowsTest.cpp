@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include <memory>
+
 #include "OutcomeTyping.h"
 #include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
@@ -22,11 +24,6 @@
 
 namespace pelorin::test {
 namespace {
-
-// Short bounds, set by the service (its values win over the program's tens of seconds).
-const QStringList kShortBounds{"connect_timeout=2", "tcp_user_timeout=1000", "keepalives_idle=1",
-                               "keepalives_interval=1", "keepalives_count=2"};
-constexpr int kToldWithin = 20000;
 
 TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
   TestArchive t{ArchiveKind::Server};
@@ -46,16 +43,15 @@ TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
   };
   const QString before = stored();
   ASSERT_EQ(before, "DC:12");
-  SilentNetwork net(t.server()->serverFolder(), t.server()->serverPort());
-  ASSERT_TRUE(net.ok()) << net.error().toStdString();
-  ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+  const std::unique_ptr<SilentNetwork> net = t.connectThroughSilentNetwork();
+  ASSERT_TRUE(net);
 
   PackagesModel model(t.context());
   model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
     typeIncoherentOutcome(dlg);
     EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
-    EXPECT_TRUE(net.silence()) << net.error().toStdString();
+    EXPECT_TRUE(net->silence()) << net->error().toStdString();
 
     // The connection found dead before the send question: told, nothing asked.
     QList<int> cursors;  // under each box
@@ -84,7 +80,7 @@ TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
     // Back: the send question asked and answered, written, this desk's own old session (which
     // the server still keeps holding the document) ended first; the building left as it was
     // read stays as it was.
-    EXPECT_TRUE(net.restore());
+    EXPECT_TRUE(net->restore());
     t.messages.clear();
     t.messages.answer(true);
     dlg.save();
@@ -102,15 +98,14 @@ TEST(PackagesWindowOnASilentNetwork, ASupplyThatCannotBeReadIsNotChosen) {
   const qint64 s2 = addSupply(t, "H501_202312", 2023, 12);
   const qint64 d1 = addDocument(t, s1, "A00000001");
   addDocument(t, s2, "B00000002");
-  SilentNetwork net(t.server()->serverFolder(), t.server()->serverPort());
-  ASSERT_TRUE(net.ok()) << net.error().toStdString();
-  ASSERT_TRUE(t.connectThrough(net.host(), net.port(), kShortBounds));
+  const std::unique_ptr<SilentNetwork> net = t.connectThroughSilentNetwork();
+  ASSERT_TRUE(net);
   TfrmPacchetti w(t.context());
   w.show();
   ASSERT_EQ(w.model().currentSupply(), s1);
   ASSERT_EQ(w.suppliesList()->currentIndex().row(), 0);
 
-  ASSERT_TRUE(net.silence()) << net.error().toStdString();
+  ASSERT_TRUE(net->silence()) << net->error().toStdString();
   QElapsedTimer clock;
   clock.start();
   w.suppliesList()->setCurrentIndex(w.model().supplies()->index(1, 1));
@@ -124,7 +119,7 @@ TEST(PackagesWindowOnASilentNetwork, ASupplyThatCannotBeReadIsNotChosen) {
   EXPECT_EQ(w.suppliesList()->currentIndex().row(), 0) << "the supply shown stays chosen";
   EXPECT_EQ(w.model().documentId(0), d1);
 
-  ASSERT_TRUE(net.restore());
+  ASSERT_TRUE(net->restore());
   t.messages.clear();
   w.suppliesList()->setCurrentIndex(w.model().supplies()->index(1, 1));
   EXPECT_EQ(w.model().currentSupply(), s2);
