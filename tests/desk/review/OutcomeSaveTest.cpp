@@ -5,9 +5,6 @@
 // or is told not certain.
 #include <gtest/gtest.h>
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,9 +13,8 @@
 #include "desk/core/review/OutcomeSave.h"
 #include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
-#include "support/CommitCutProxy.h"
 #include "support/CrashAtCommit.h"
-#include "support/ReviewSupplies.h"
+#include "support/OutcomeOnServer.h"
 
 namespace pelorin::test {
 namespace {
@@ -27,33 +23,19 @@ const QString kSendQuestion = QStringLiteral("Si vogliono inviare i dati con la 
 
 // An outcome session on the server with the clerk's work in it: the outcome chosen, a
 // building row added and the unit row removed. `stored` reads as another desk does.
-struct OpenOutcome {
-  TestArchive t{ArchiveKind::Server};
-  Document d;
-  QSqlDatabase other;
-  std::unique_ptr<CommitCutProxy> network;
-  CrashAtCommit* crash = nullptr;
+struct OpenOutcome : OutcomeOnServer {
   std::optional<OutcomeSession> session;
   QList<IncoherenceRow> buildings, units;  // as the window shows them
 
-  // `throughProxy`: the desk's connection goes through a proxy that can cut its COMMIT.
-  // `crash`: the archive is on a server that crashes at the save's COMMIT cut as `commit`,
-  // armed before the session's transaction writes anything.
-  explicit OpenOutcome(bool throughProxy = false, CrashAtCommit* crashing = nullptr,
-                       CrashAtCommit::Commit commit = CrashAtCommit::Commit::HeldBack)
-      : crash(crashing) {
-    EXPECT_TRUE(t.ok()) << t.error().toStdString();
-    if (crash) {
-      EXPECT_TRUE(crash->makeArchive(*t.server())) << crash->error().toStdString();
-      EXPECT_TRUE(t.connectThrough(crash->folder(), crash->port()));
-    }
-    d = makeDocument(t);
-    if (!crash) other = t.secondConnection();
-    if (throughProxy) {
-      network = t.connectThroughCommitCut();
-      EXPECT_TRUE(network);
-    }
-    if (crash) crash->arm(commit);
+  // `link`: the desk's connection may go through a proxy that can cut its COMMIT.
+  explicit OpenOutcome(DeskLink link = DeskLink::Direct) : OutcomeOnServer(link) { open(); }
+  // The archive on a server that crashes at the save's COMMIT cut as `commit`, armed before
+  // the session's transaction writes anything.
+  OpenOutcome(CrashAtCommit& crashing, CrashAtCommit::Commit commit) : OutcomeOnServer(crashing) {
+    crash->arm(commit);
+    open();
+  }
+  void open() {
     session.emplace(t.db());
     EXPECT_TRUE(session->begin(d.doc)) << session->lastError().toStdString();
     session->outcome().esito = QStringLiteral("DI");
@@ -65,22 +47,10 @@ struct OpenOutcome {
     units = session->rows(IncoherenceKind::Unit);
   }
   SaveStep save() { return saveOutcome(*session, buildings, units, t.messages); }
-  QString stored() {
-    const QString sql = QStringLiteral(
-                            "select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
-                            "string_agg(FOGLIO, ',' order by ID_ESITOFAB) from ESITOFAB where "
-                            "ID_ORVEL = %1) || ':' || (select count(*) from ESITOUIU where ID_ORVEL = "
-                            "%1) from ORVEL where ID_ORVEL = %1")
-                            .arg(d.doc);
-    if (crash) return crash->value(sql).toString();
-    QSqlQuery q(other);
-    EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
-    return q.value(0).toString();
-  }
 };
 
-const QString kBefore = QStringLiteral("DCN:12:1");
-const QString kWritten = QStringLiteral("DIS:12,9:0");
+const QString kBefore = QStringLiteral("DCN:12/345:1");
+const QString kWritten = QStringLiteral("DIS:12/345,9/:0");
 // A save nobody knows to be done, told: its start and its end.
 const QString kUnknown =
     QStringLiteral("Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ");
@@ -192,7 +162,7 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenOutcome o(true);
+    OpenOutcome o(DeskLink::CommitCut);
     o.network->cutAtCommit(c.cut);
     if (c.outOfReach) o.network->setUnreachable(true, true);
     o.t.messages.answer(true);
@@ -239,7 +209,7 @@ TEST(OutcomeSave, ASaveCutByAServerCrashIsSavedOnlyOnProof) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CrashAtCommit crash;
-    OpenOutcome o(false, &crash, c.commit);
+    OpenOutcome o(crash, c.commit);
     o.t.messages.answer(true);
     EXPECT_EQ(o.save(), c.step);
     ASSERT_TRUE(crash.finish()) << crash.error().toStdString();

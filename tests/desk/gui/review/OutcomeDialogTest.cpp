@@ -25,7 +25,7 @@
 #include "desk/core/review/OutcomeSession.h"
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
-#include "support/CommitCutProxy.h"
+#include "support/OutcomeOnServer.h"
 #include "support/ReadingProgram.h"
 #include "support/RefusingTrigger.h"
 #include "support/ReviewCopies.h"
@@ -355,26 +355,13 @@ TEST(OutcomeDialogOnServer, TheFirstChangeHoldsTheDocumentOrIsToldAtOnceWhileAno
 TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "the COMMIT cut" : "the session ended while the question is asked");
-    TestArchive t(ArchiveKind::Server);
-    ASSERT_TRUE(t.ok()) << t.error().toStdString();
-    const Document d = makeDocument(t);
-    QSqlQuery other(t.secondConnection());
-    const std::unique_ptr<CommitCutProxy> network = t.connectThroughCommitCut();
-    ASSERT_TRUE(network);
+    OutcomeOnServer o(DeskLink::CommitCut);
+    ASSERT_TRUE(o.network);
+    TestArchive& t = o.t;
     const qint64 pid = t.value("select pg_backend_pid()").toLongLong();
-    const auto stored = [&] {
-      EXPECT_TRUE(
-          other.exec(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || ':' || (select "
-                                    "string_agg(FOGLIO || '/' || coalesce(NUMERO, ''), ',' order by "
-                                    "ID_ESITOFAB) from ESITOFAB) || ':' || (select count(*) from "
-                                    "ESITOUIU) from ORVEL where ID_ORVEL = %1")
-                         .arg(d.doc)) &&
-          other.next());
-      return other.value(0).toString();
-    };
-    const QString before = stored();
+    const QString before = o.stored();
     PackagesModel model(t.context());
-    model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+    model.enterOutcome(model.documentRow(o.d.doc), [&](OutcomeSession& s) {
       TdlgEsito dlg(t.context(), nullptr, s);
       typeIncoherentOutcome(dlg);
       t.messages.answer(true);
@@ -388,7 +375,7 @@ TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
       t.messages.clear();
       t.messages.answer(true);
       if (cut) {
-        network->cutAtCommit(CommitCutProxy::Cut::BeforeCommit);
+        o.network->cutAtCommit(CommitCutProxy::Cut::BeforeCommit);
       } else {
         t.messages.onBox = [&](const RecordingMessages::Box& box) {
           if (box.kind == RecordingMessages::Kind::Question) {
@@ -408,7 +395,7 @@ TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
                                     "finestra."))
             << texts.last().toStdString();
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(o.stored(), before);
         EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
         EXPECT_EQ(dlg.list(IncoherenceKind::Unit)->model()->rowCount(), 0);
         t.messages.clear();
@@ -421,7 +408,7 @@ TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
       EXPECT_EQ(dlg.result(), QDialog::Accepted);
       return dlg.result() == QDialog::Accepted;
     });
-    EXPECT_EQ(stored(), "DIS:12/999,9/:0");
+    EXPECT_EQ(o.stored(), "DIS:12/999,9/:0");
   }
 }
 
@@ -429,27 +416,16 @@ TEST(OutcomeDialogOnServer, SalvaClosesTheWindowOnlyOnceItsWorkIsWritten) {
 // the held transaction goes with it. The clerk's work is still in the window, and "Salva"
 // writes it again in one short transaction once the document is found as it was read: the
 // outcome, a row added by the editor, a row removed, a cell typed in place after the end.
-struct LostSession {
-  TestArchive t{ArchiveKind::Server};
-  Document d;
+// Silently: the desk's connection goes through the proxy and drops without a word, its session
+// lingering on the server with the document held.
+struct LostSession : OutcomeOnServer {
   qint64 session = 0;
-  QSqlDatabase other;  // another desk's
-  // Silently: the desk's connection goes through it and drops without a word, its session
-  // lingering on the server with the document held.
-  std::unique_ptr<CommitCutProxy> network;
 
-  explicit LostSession(bool silently = false) {
-    EXPECT_TRUE(t.ok()) << t.error().toStdString();
-    d = makeDocument(t);
-    other = t.secondConnection();  // made while the server can be reached
-    if (silently) {
-      network = t.connectThroughCommitCut();
-      EXPECT_TRUE(network);
-    }
-    session = t.value("select pg_backend_pid()").toLongLong();
-  }
+  explicit LostSession(bool silently = false)
+      : OutcomeOnServer(silently ? DeskLink::CommitCut : DeskLink::Direct),
+        session(t.value("select pg_backend_pid()").toLongLong()) {}
   bool sessionThere() {
-    return stored(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(session)) == "1";
+    return read(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(session)) == "1";
   }
   // The clerk's work, the session ended in its middle.
   void edit(TdlgEsito& dlg) {
@@ -470,21 +446,9 @@ struct LostSession {
     }
     t.messages.clear();
   }
-  // As another desk reads them (this desk's connection may be refused after a restore).
-  QString stored(const QString& sql) {
-    QSqlQuery q(other);
-    EXPECT_TRUE(q.exec(sql) && q.next()) << q.lastError().text().toStdString();
-    return q.value(0).toString();
-  }
-  QString buildings() {
-    return stored(
-        "select string_agg(ID_ESITOFAB || ':' || FOGLIO || '/' || coalesce(NUMERO, ''), ' ' order by "
-        "ID_ESITOFAB) from ESITOFAB");
-  }
-  QString document() {
-    return stored(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || DA_INVIARE || (select count(*) from "
-                                 "ESITOUIU where ID_ORVEL = %1) from ORVEL where ID_ORVEL = %1")
-                      .arg(d.doc));
+  // The number typed in place went into the building row read, not into one made anew.
+  QString typedInPlace() {
+    return read(QStringLiteral("select NUMERO from ESITOFAB where ID_ESITOFAB = %1").arg(d.fab));
   }
 };
 
@@ -506,10 +470,8 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsWrittenAgainAtSalva
       return dlg.result() == QDialog::Accepted;
     });
     EXPECT_FALSE(l.sessionThere());
-    EXPECT_EQ(l.document(), "DIS0");
-    const QString buildings = l.buildings();
-    EXPECT_TRUE(buildings.startsWith(QStringLiteral("%1:12/999 ").arg(l.d.fab))) << buildings.toStdString();
-    EXPECT_TRUE(buildings.endsWith(":9/")) << buildings.toStdString();
+    EXPECT_EQ(l.stored(), "DIS:12/999,9/:0");
+    EXPECT_EQ(l.typedInPlace(), "999");
   }
 }
 
@@ -583,14 +545,13 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
     SCOPED_TRACE(c.name);
     LostSession l(c.silently);
     QSqlQuery other(l.other);
-    const QString before = l.buildings();
     QString storedMeanwhile;
     PackagesModel model(l.t.context());
     model.enterOutcome(model.documentRow(l.d.doc), [&](OutcomeSession& s) {
       TdlgEsito dlg(l.t.context(), nullptr, s);
       l.edit(dlg);
       c.meanwhile(l, other);
-      storedMeanwhile = l.buildings() + '|' + l.document();
+      storedMeanwhile = l.stored();
       l.t.messages.answer(true);
       dlg.save();
       const QStringList texts = l.t.messages.texts();
@@ -598,7 +559,7 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
       EXPECT_TRUE(texts.last().startsWith(c.told)) << texts.last().toStdString();
       EXPECT_TRUE(texts.last().endsWith('.')) << texts.last().toStdString();
       EXPECT_TRUE(dlg.isVisible());
-      EXPECT_EQ(l.buildings() + '|' + l.document(), storedMeanwhile) << "nothing written";
+      EXPECT_EQ(l.stored(), storedMeanwhile) << "nothing written";
       // The clerk's work is still in the window, and no row is written outside a transaction.
       EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
       EXPECT_EQ(dlg.list(IncoherenceKind::Unit)->model()->rowCount(), 0);
@@ -607,7 +568,7 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
       EXPECT_TRUE(
           l.t.messages.lastText().contains("ora non si possono aggiungere, modificare né eliminare voci"))
           << l.t.messages.lastText().toStdString();
-      EXPECT_EQ(l.buildings() + '|' + l.document(), storedMeanwhile);
+      EXPECT_EQ(l.stored(), storedMeanwhile);
       if (c.passes) {
         c.passes(l, other);
         l.t.messages.clear();
@@ -621,11 +582,10 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
       return dlg.result() == QDialog::Accepted;
     });
     if (c.passes) {
-      EXPECT_EQ(l.document(), "DIS0");
-      EXPECT_TRUE(l.buildings().startsWith(QStringLiteral("%1:12/999 ").arg(l.d.fab)))
-          << l.buildings().toStdString();
+      EXPECT_EQ(l.stored(), "DIS:12/999,9/:0");
+      EXPECT_EQ(l.typedInPlace(), "999");
     } else {
-      EXPECT_EQ(l.buildings(), before);
+      EXPECT_EQ(l.stored(), storedMeanwhile);
     }
   }
 }

@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 
 #include <memory>
@@ -19,39 +17,25 @@
 #include "desk/core/review/PackagesModel.h"
 #include "desk/gui/review/TdlgEsito.h"
 #include "desk/gui/review/TfrmPacchetti.h"
-#include "support/ReviewSupplies.h"
-#include "support/SilentNetwork.h"
+#include "support/OutcomeOnServer.h"
 
 namespace pelorin::test {
 namespace {
 
 TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
-  TestArchive t{ArchiveKind::Server};
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  const Document d = makeDocument(t);
-  QSqlDatabase other = t.secondConnection();  // another desk's, on the server's own socket
-  const auto stored = [&other, &d] {
-    QSqlQuery q(other);
-    EXPECT_TRUE(
-        q.exec(QStringLiteral("select coalesce(ESITOCONTROLLO, '') || ':' || (select string_agg(FOGLIO, ',' "
-                              "order by ID_ESITOFAB) from ESITOFAB where ID_ORVEL = %1) from ORVEL where "
-                              "ID_ORVEL = %1")
-                   .arg(d.doc)) &&
-        q.next())
-        << q.lastError().text().toStdString();
-    return q.value(0).toString();
-  };
-  const QString before = stored();
-  ASSERT_EQ(before, "DC:12");
-  const std::unique_ptr<SilentNetwork> net = t.connectThroughSilentNetwork();
-  ASSERT_TRUE(net);
+  OutcomeOnServer o(DeskLink::Silent);  // the other desk on the server's own socket
+  ASSERT_TRUE(o.silent);
+  TestArchive& t = o.t;
+  SilentNetwork& net = *o.silent;
+  const QString before = o.stored();
+  ASSERT_EQ(before, "DCN:12/345:1");
 
   PackagesModel model(t.context());
-  model.enterOutcome(model.documentRow(d.doc), [&](OutcomeSession& s) {
+  model.enterOutcome(model.documentRow(o.d.doc), [&](OutcomeSession& s) {
     TdlgEsito dlg(t.context(), nullptr, s);
     typeIncoherentOutcome(dlg);
     EXPECT_TRUE(t.messages.empty()) << t.messages.texts().join('|').toStdString();
-    EXPECT_TRUE(net->silence()) << net->error().toStdString();
+    EXPECT_TRUE(net.silence()) << net.error().toStdString();
 
     // The connection found dead before the send question: told, nothing asked.
     QList<int> cursors;  // under each box
@@ -75,12 +59,12 @@ TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
-    EXPECT_EQ(stored(), before) << "nothing written";
+    EXPECT_EQ(o.stored(), before) << "nothing written";
 
     // Back: the send question asked and answered, written, this desk's own old session (which
     // the server still keeps holding the document) ended first; the building left as it was
     // read stays as it was.
-    EXPECT_TRUE(net->restore());
+    EXPECT_TRUE(net.restore());
     t.messages.clear();
     t.messages.answer(true);
     dlg.save();
@@ -88,7 +72,7 @@ TEST(OutcomeOnASilentNetwork, SalvaIsToldWithinTheBoundAndTheWorkIsKept) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted) << t.messages.texts().join('|').toStdString();
     return dlg.result() == QDialog::Accepted;
   });
-  EXPECT_EQ(stored(), "DI:12,9");
+  EXPECT_EQ(o.stored(), "DIS:12/345,9/:1");
 }
 
 TEST(PackagesWindowOnASilentNetwork, ASupplyThatCannotBeReadIsNotChosen) {
