@@ -18,7 +18,7 @@
 #include "desk/core/archive/HeldRow.h"
 #include "support/CommitCutProxy.h"
 #include "support/OtherDesks.h"
-#include "support/TestArchive.h"
+#include "support/TwoDocuments.h"
 
 namespace pelorin::test {
 namespace {
@@ -27,14 +27,6 @@ using Found = HeldRow::Found;
 
 const QStringList kFields{QStringLiteral("PROTOCOLLO"), QStringLiteral("DA_INVIARE"),
                           QStringLiteral("ESITOCONTROLLO")};
-
-void seed(TestArchive& t) {
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.exec("insert into PACCHETTI (ID_PACCHETTO, DOC_PERIODO_RIF) values (1, '01/2024')");
-  t.exec("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, DA_INVIARE) values (1, 1, 'P1', 'S')");
-  t.exec("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, DA_INVIARE) values (2, 1, 'P2', 'N')");
-  t.moveKeysPastRows();
-}
 
 class HeldRowOnBoth : public ::testing::TestWithParam<ArchiveKind> {};
 
@@ -62,7 +54,7 @@ TEST_P(HeldRowOnBoth, TheHoldFindsTheRowAsReadOrSaysWhatBecameOfIt) {
     for (const bool byList : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (byList ? ", as a list showed it" : ""));
       TestArchive t(GetParam());
-      seed(t);
+      seedTwoDocuments(t);
       HeldRow row(t.db(), "ORVEL", "ID_ORVEL", kFields);
       if (byList) {
         QSqlQuery list(t.db());
@@ -86,7 +78,7 @@ TEST_P(HeldRowOnBoth, TheHoldFindsTheRowAsReadOrSaysWhatBecameOfIt) {
     }
   }
   TestArchive t(GetParam());
-  seed(t);
+  seedTwoDocuments(t);
   HeldRow missing(t.db(), "ORVEL", "ID_ORVEL", kFields);
   EXPECT_EQ(missing.read(9), Found::Gone);
   EXPECT_FALSE(missing.error().isValid());
@@ -102,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, HeldRowOnBoth, archiveKinds(), archiveKindNam
 // it and then finds it changed: the other's write is never written over.
 TEST(HeldRowOnServer, AHeldRowIsMetAtOnceOrWithinTheShortWait) {
   TestArchive t(ArchiveKind::Server);
-  seed(t);
+  seedTwoDocuments(t);
   HeldRow row(t.db(), "ORVEL", "ID_ORVEL", kFields);
   ASSERT_EQ(row.read(1), Found::AsRead);
   {
@@ -164,7 +156,7 @@ TEST(HeldRowOnServer, AHeldRowIsMetAtOnceOrWithinTheShortWait) {
 // another desk's hold it leaves alone.
 TEST(HeldRowOnServer, OurOwnLingeringHoldIsEndedAndAnotherDesksIsNot) {
   TestArchive t(ArchiveKind::Server);
-  seed(t);
+  seedTwoDocuments(t);
   QSqlDatabase otherDb = t.secondConnection();
   const std::unique_ptr<CommitCutProxy> network = t.connectThroughCommitCut();
   ASSERT_TRUE(network);

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 
 #include "desk/core/review/OutcomeSession.h"
-#include "support/TestArchive.h"
+#include "support/TwoDocuments.h"
 
 namespace pelorin::test {
 namespace {
@@ -25,14 +25,6 @@ const QString kGone = QStringLiteral(
     "eliminato il documento dall'archivio.\rLa finestra viene chiusa e l'elenco mostra i documenti come "
     "sono ora nell'archivio.");
 
-void seed(TestArchive& t) {
-  ASSERT_TRUE(t.ok()) << t.error().toStdString();
-  t.exec("insert into PACCHETTI (ID_PACCHETTO, DOC_PERIODO_RIF) values (1, '01/2024')");
-  t.exec("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, DA_INVIARE) values (1, 1, 'P1', 'N')");
-  t.exec("insert into ORVEL (ID_ORVEL, ID_PACCHETTO, PROTOCOLLO, DA_INVIARE) values (2, 1, 'P2', 'N')");
-  t.moveKeysPastRows();
-}
-
 QString esito(TestArchive& t) {
   return t.value("select ESITOCONTROLLO from ORVEL where ID_ORVEL = 1").toString();
 }
@@ -48,7 +40,7 @@ class OutcomeChanged : public ::testing::TestWithParam<ArchiveKind> {
 // decides first: the first to save cannot while the other's session reads the archive,
 // and is told so; the second then saves.
 TEST_P(OutcomeChanged, TheSameOutcomeSavedFromTwoDesksLosesNoneUnseen) {
-  seed(t);
+  seedTwoDocuments(t);
   QSqlDatabase other = t.secondConnection();
   if (!t.onServer()) {
     other.close();
@@ -109,7 +101,7 @@ TEST(OutcomeChangedOnServer, TheSessionsFirstWriteFindsTheDocumentAsRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestArchive t(ArchiveKind::Server);
-    seed(t);
+    seedTwoDocuments(t);
     QSqlQuery other(t.secondConnection());
     OutcomeSession mine(t.db());
     ASSERT_TRUE(mine.begin(1));
