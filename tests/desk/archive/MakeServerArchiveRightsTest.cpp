@@ -6,37 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerRestoreMark.h"
 #include "desk/core/archive/ServerSchema.h"
+#include "support/InstallTool.h"
 #include "support/OfficeRoles.h"
 #include "support/TestServer.h"
 
 using pelorin::test::OfficeRoles;
+using pelorin::test::runInstallTool;
 using pelorin::test::TestServer;
+using pelorin::test::ToolRun;
 
 namespace {
 
-struct ToolRun {
-  int exit = -1;
-  QString out, err;
-};
-
-// The tool through `service`, with an Italian office's environment.
+// The tool through `service`.
 ToolRun makeArchive(TestServer& server, const QString& service) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LANG", "it_IT.UTF-8");
-  env.insert("LC_ALL", "it_IT.UTF-8");
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(MAKE_ARCHIVE_PROGRAM), {"--servizio", service, server.comuniList()});
-  p.waitForFinished(120000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  return runInstallTool({"--servizio", service, server.comuniList()});
 }
 
 // Whether `clerk` reads the mark, as its desk does at every start.
