@@ -35,6 +35,9 @@ using test::SupplyShape;
 
 const QString kStun = QStringLiteral("H501_202301");
 const QString kDone = QStringLiteral("Procedura di lettura terminata");
+const QString kNotRecorded = QStringLiteral(
+    "Si è verificato un errore nella lettura dei file\rLa fornitura H501_202301 non è stata registrata: "
+    "durante la lettura ");
 
 class SupplyImportServer : public testing::Test {
  protected:
@@ -82,6 +85,13 @@ class SupplyImportServer : public testing::Test {
       QThread::msleep(20);
     } while (waited.elapsed() < 20000);
     return read;
+  }
+
+  // A box saying that nothing of the supply was recorded: `cause` right after its lead, `ends`
+  // at its end.
+  static void expectNotRecorded(const QString& told, const QString& cause, const QString& ends) {
+    EXPECT_TRUE(told.startsWith(kNotRecorded + cause)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(ends)) << told.toStdString();
   }
 
   QStringList fornitureEntries() {
@@ -263,18 +273,13 @@ TEST_F(SupplyImportServer, AConnectionEndedDuringTheImportLeavesNothingAndTheNex
   const QStringList told = archive_.messages.texts();
   ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
   // The server's notice (as a stop sends it), in words, and what became of the supply.
-  EXPECT_TRUE(told[0].startsWith(QStringLiteral(
-      "Si è verificato un errore nella lettura dei file\rLa fornitura H501_202301 non è stata registrata: "
-      "durante la lettura il server dell'archivio")))
-      << told[0].toStdString();
-  EXPECT_TRUE(told[0].endsWith(QStringLiteral(
+  expectNotRecorded(
+      told[0], "il server dell'archivio",
       "ha chiuso il collegamento (è stato arrestato o riavviato, oppure sono stati chiusi i suoi "
       "collegamenti), e il server ha annullato quanto era stato scritto; l'archivio è rimasto "
-      "com'era e la cartella della "
-      "fornitura è stata rimossa.\rLeggere di nuovo la fornitura quando il server sarà di nuovo in funzione; "
-      "se "
-      "il problema si ripete, rivolgersi a chi gestisce il server.")))
-      << told[0].toStdString();
+      "com'era e la cartella della fornitura è stata rimossa.\rLeggere di nuovo la fornitura "
+      "quando il server sarà di nuovo in funzione; se il problema si ripete, rivolgersi a chi "
+      "gestisce il server.");
   EXPECT_EQ(told[1], kDone);
   EXPECT_EQ(rows(other), QStringLiteral("0 0 0 0 0"));
   EXPECT_EQ(fornitureEntries(), QStringList{});
@@ -317,14 +322,9 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
   ASSERT_EQ(told.size(), c.result == SupplyResult::Imported ? 1 : 2) << told.join(u'|').toStdString();
   EXPECT_EQ(told.last(), kDone);
   if (c.result == SupplyResult::Failed) {
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral(
-        "Si è verificato un errore nella lettura dei file\rLa fornitura H501_202301 non è stata registrata: "
-        "durante la lettura ")))
-        << told[0].toStdString();
-    EXPECT_TRUE(told[0].endsWith(QStringLiteral(
-        "e la cartella della fornitura è stata rimossa.\rLeggere di nuovo la fornitura; se il problema "
-        "si ripete, rivolgersi a chi gestisce il server.")))
-        << told[0].toStdString();
+    expectNotRecorded(told[0], "",
+                      "e la cartella della fornitura è stata rimossa.\rLeggere di nuovo la fornitura; se il "
+                      "problema si ripete, rivolgersi a chi gestisce il server.");
   }
   if (c.result == SupplyResult::Unknown) {
     EXPECT_EQ(archive_.messages.boxes().value(0).kind, test::RecordingMessages::Kind::Warning);
