@@ -42,10 +42,10 @@ class CommitCutProxy {
 
   CommitCutProxy(const QString& serverFolder, int serverPort);
   ~CommitCutProxy();
-  // One that listens; null, the test failed with why, when it cannot.
-  static std::unique_ptr<CommitCutProxy> make(const QString& serverFolder, int serverPort);
   CommitCutProxy(const CommitCutProxy&) = delete;
   CommitCutProxy& operator=(const CommitCutProxy&) = delete;
+  // One that listens; null, the test failed with why, when it cannot.
+  static std::unique_ptr<CommitCutProxy> make(const QString& serverFolder, int serverPort);
 
   bool ok() const { return error_.isEmpty(); }
   const QString& error() const { return error_; }

@@ -44,10 +44,10 @@ class SilentNetwork {
  public:
   SilentNetwork(const QString& serverFolder, int serverPort);
   ~SilentNetwork();
-  // One set up; null, the test failed with why, when it cannot be.
-  static std::unique_ptr<SilentNetwork> make(const QString& serverFolder, int serverPort);
   SilentNetwork(const SilentNetwork&) = delete;
   SilentNetwork& operator=(const SilentNetwork&) = delete;
+  // One set up; null, the test failed with why, when it cannot be.
+  static std::unique_ptr<SilentNetwork> make(const QString& serverFolder, int serverPort);
 
   bool ok() const { return error_.isEmpty(); }
   const QString& error() const { return error_; }
