@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include "desk/core/review/PdfView.h"
 #include "desk/gui/DesktopShell.h"
 #include "support/ReviewFixture.h"
@@ -85,6 +87,19 @@ TEST_F(PdfView, RendersOnceWithThePathAsOneArgumentThenReopens) {
   ASSERT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
   EXPECT_EQ(calls().size(), 6);
   EXPECT_TRUE(t.messages.empty());
+}
+
+// The maker makes the PDF with the umask it was given; in a supply's folder the clerks'
+// group may write, the group may write it too, as all the program makes there.
+TEST_F(PdfView, TheMadePdfIsAsWritableAsItsSupplysFolder) {
+  ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 02775), 0);
+  const mode_t before = ::umask(022);
+  const bool shown = showDocumentPdf(t.context(), "abc123456", data);
+  ::umask(before);
+  ASSERT_TRUE(shown);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(doc + "/ABC123456.PDF").constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 TEST_F(PdfView, NoPdfAfterTheMakerIsAnError) {
