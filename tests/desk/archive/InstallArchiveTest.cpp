@@ -11,6 +11,7 @@
 
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/SideConnection.h"
+#include "support/Folders.h"
 #include "support/TestArchive.h"
 
 TEST(InstallArchive, BuiltInStructureIsTheShippedScript) {
@@ -28,14 +29,8 @@ TEST(InstallArchive, AnArchiveFileMadeIsAsWritableAsItsFolderAndSoIsItsJournal) 
     mode_t folder;
     mode_t file;
   } cases[] = {{0755, 0600}, {02775, 0660}, {0777, 0666}};
-  const auto modeOf = [](const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
-  };
-  struct StrictUmask {
-    mode_t before = ::umask(077);
-    ~StrictUmask() { ::umask(before); }
-  } strict;
+  using pelorin::test::modeOf;
+  const pelorin::test::ScopedUmask strict(077);
   QTemporaryDir top;
   for (const auto& c : cases) {
     SCOPED_TRACE(QString::number(c.folder, 8).toStdString());

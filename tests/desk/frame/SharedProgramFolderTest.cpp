@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "support/DeskProcess.h"
+#include "support/Folders.h"
 #include "support/SupplyBuilder.h"
 #include "support/TestServer.h"
 #include "support/ThrowAwayAccounts.h"
@@ -82,10 +83,7 @@ class SharedProgramFolder : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(server.serviceFile(), services));
     ASSERT_TRUE(setMode(services, 0644));
     // The desks' processes take this umask with them: the group gets no write of its own.
-    umaskBefore = ::umask(022);
-  }
-  void TearDown() override {
-    if (umaskBefore) ::umask(*umaskBefore);
+    strict.emplace(022);
   }
 
   // Clerk `i`'s desk on the folder, ready or the test failed.
@@ -121,7 +119,7 @@ class SharedProgramFolder : public ::testing::Test {
   TestServer server;
   QTemporaryDir top, shared;
   QString folder, services;
-  std::optional<mode_t> umaskBefore;
+  std::optional<ScopedUmask> strict;
 };
 
 TEST_F(SharedProgramFolder, TwoClerksOfOneGroupWriteWhatEachOthersDesksMade) {

@@ -10,6 +10,7 @@
 
 #include "desk/core/review/PdfView.h"
 #include "desk/gui/DesktopShell.h"
+#include "support/Folders.h"
 #include "support/ReviewFixture.h"
 
 namespace pelorin::test {
@@ -93,13 +94,11 @@ TEST_F(PdfView, RendersOnceWithThePathAsOneArgumentThenReopens) {
 // group may write, the group may write it too, as all the program makes there.
 TEST_F(PdfView, TheMadePdfIsAsWritableAsItsSupplysFolder) {
   ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 02775), 0);
-  const mode_t before = ::umask(022);
-  const bool shown = showDocumentPdf(t.context(), "abc123456", data);
-  ::umask(before);
-  ASSERT_TRUE(shown);
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(doc + "/ABC123456.PDF").constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  {
+    const ScopedUmask maker(022);
+    ASSERT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
+  }
+  EXPECT_EQ(modeOf(doc + "/ABC123456.PDF"), 0664u);
 }
 
 TEST_F(PdfView, NoPdfAfterTheMakerIsAnError) {
