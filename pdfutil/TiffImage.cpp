@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -233,12 +234,33 @@ bool unpackRow(const std::uint8_t*& in, const std::uint8_t* end, std::uint8_t* r
   return true;
 }
 
-}  // namespace
+// The tags the plain decoder reads, each by its place in kPlainTagIds.
+enum PlainTag {
+  kWidth,
+  kLength,
+  kBits,
+  kCompression,
+  kPhotometric,
+  kFillOrder,
+  kOffsets,
+  kSamples,
+  kRowsPerStrip,
+  kCounts,
+  kPlanar,
+  kSampleFormat,
+  kPlainTags
+};
+constexpr std::uint32_t kPlainTagIds[kPlainTags] = {
+    TIFFTAG_IMAGEWIDTH,   TIFFTAG_IMAGELENGTH,     TIFFTAG_BITSPERSAMPLE, TIFFTAG_COMPRESSION,
+    TIFFTAG_PHOTOMETRIC,  TIFFTAG_FILLORDER,       TIFFTAG_STRIPOFFSETS,  TIFFTAG_SAMPLESPERPIXEL,
+    TIFFTAG_ROWSPERSTRIP, TIFFTAG_STRIPBYTECOUNTS, TIFFTAG_PLANARCONFIG,  TIFFTAG_SAMPLEFORMAT};
 
-bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& image) {
-  image = TiffImage{};
+// Where each tag read here sits in the directory; 0 where it is absent.
+using TagEntries = std::array<std::uint64_t, kPlainTags>;
+
+// The byte order a classic TIFF's first two bytes give.
+bool byteOrder(const std::uint8_t* data, std::size_t size, bool& big) {
   if (size < 8) return false;
-  bool big = false;
   if (data[0] == 'I' && data[1] == 'I') {
     big = false;
   } else if (data[0] == 'M' && data[1] == 'M') {
@@ -246,35 +268,17 @@ bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& i
   } else {
     return false;
   }
-  const TiffBytes b(data, size, big);
+  return true;
+}
+
+// The entries of the first directory: false unless every one lies in the file. A tiled
+// image, or a tag given twice, is left to libtiff.
+bool findTags(const TiffBytes& b, TagEntries& at) {
   std::uint32_t magic = 0, ifd = 0, entries = 0;
   if (!b.u16(2, magic) || magic != 42 || !b.u32(4, ifd) || !b.u16(ifd, entries) || entries == 0 ||
       !b.holds(std::uint64_t{ifd} + 2, std::uint64_t{entries} * 12))
     return false;
-
-  // Where each tag read here sits; a tag given twice is left to libtiff.
-  struct Tag {
-    std::uint32_t id;
-    std::uint64_t entry = 0;
-  };
-  Tag tags[] = {{TIFFTAG_IMAGEWIDTH},      {TIFFTAG_IMAGELENGTH},     {TIFFTAG_BITSPERSAMPLE},
-                {TIFFTAG_COMPRESSION},     {TIFFTAG_PHOTOMETRIC},     {TIFFTAG_FILLORDER},
-                {TIFFTAG_STRIPOFFSETS},    {TIFFTAG_SAMPLESPERPIXEL}, {TIFFTAG_ROWSPERSTRIP},
-                {TIFFTAG_STRIPBYTECOUNTS}, {TIFFTAG_PLANARCONFIG},    {TIFFTAG_SAMPLEFORMAT}};
-  enum {
-    kWidth,
-    kLength,
-    kBits,
-    kCompression,
-    kPhotometric,
-    kFillOrder,
-    kOffsets,
-    kSamples,
-    kRowsPerStrip,
-    kCounts,
-    kPlanar,
-    kSampleFormat
-  };
+  at.fill(0);
   for (std::uint32_t i = 0; i < entries; ++i) {
     const std::uint64_t entry = std::uint64_t{ifd} + 2 + std::uint64_t{i} * 12;
     std::uint32_t id = 0;
@@ -282,25 +286,42 @@ bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& i
     if (id == TIFFTAG_TILEWIDTH || id == TIFFTAG_TILELENGTH || id == TIFFTAG_TILEOFFSETS ||
         id == TIFFTAG_TILEBYTECOUNTS)
       return false;
-    for (Tag& tag : tags)
-      if (tag.id == id) {
-        if (tag.entry) return false;
-        tag.entry = entry;
+    for (int tag = 0; tag < kPlainTags; ++tag)
+      if (kPlainTagIds[tag] == id) {
+        if (at[tag]) return false;
+        at[tag] = entry;
       }
   }
+  return true;
+}
+
+// What a plain bilevel image's tags say of it.
+struct PlainLayout {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t photometric = 0;
+  std::uint32_t stripRows = 0;
+  std::uint32_t strips = 0;
+  std::size_t lineBytes = 0;
+  std::vector<std::uint32_t> offsets;
+  std::vector<std::uint32_t> counts;
+};
+
+// The image's fields, each tag's default where it is absent: false unless they make one
+// bilevel plane, uncompressed or PackBits, of a size allowed.
+bool readPlainFields(const TiffBytes& b, const TagEntries& at, PlainLayout& layout) {
   // A tag's single value, or its default when absent; false when present but unreadable.
-  const auto single = [&](int which, std::uint32_t fallback, std::uint32_t& v) {
-    if (!tags[which].entry) {
+  const auto single = [&](int tag, std::uint32_t fallback, std::uint32_t& v) {
+    if (!at[tag]) {
       v = fallback;
       return true;
     }
-    return b.value(tags[which].entry, v);
+    return b.value(at[tag], v);
   };
+  if (!at[kWidth] || !at[kLength] || !at[kPhotometric] || !at[kOffsets] || !at[kCounts]) return false;
   std::uint32_t width = 0, height = 0, bits = 0, compression = 0, photometric = 0, fillOrder = 0, samples = 0,
                 rowsPerStrip = 0, planar = 0, sampleFormat = 0;
-  if (!tags[kWidth].entry || !tags[kLength].entry || !tags[kPhotometric].entry || !tags[kOffsets].entry ||
-      !tags[kCounts].entry)
-    return false;
   if (!single(kWidth, 0, width) || !single(kLength, 0, height) || !single(kBits, 1, bits) ||
       !single(kCompression, COMPRESSION_NONE, compression) || !single(kPhotometric, 0, photometric) ||
       !single(kFillOrder, FILLORDER_MSB2LSB, fillOrder) || !single(kSamples, 1, samples) ||
@@ -313,39 +334,70 @@ bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& i
       fillOrder != FILLORDER_MSB2LSB || planar != PLANARCONFIG_CONTIG || sampleFormat != SAMPLEFORMAT_UINT ||
       rowsPerStrip == 0)
     return false;
-  const std::uint32_t stripRows = std::min(rowsPerStrip, height);
-  const std::uint32_t strips = height / stripRows + (height % stripRows ? 1 : 0);
-  std::vector<std::uint32_t> offsets, counts;
-  if (!b.values(tags[kOffsets].entry, strips, offsets) || !b.values(tags[kCounts].entry, strips, counts) ||
-      offsets.size() != strips || counts.size() != strips)
-    return false;
+  layout.width = width;
+  layout.height = height;
+  layout.compression = compression;
+  layout.photometric = photometric;
+  layout.stripRows = std::min(rowsPerStrip, height);
+  layout.strips = height / layout.stripRows + (height % layout.stripRows ? 1 : 0);
+  layout.lineBytes = (std::size_t{width} + 7) / 8;
+  return true;
+}
 
-  const std::size_t lineBytes = (std::size_t{width} + 7) / 8;
-  // Every strip in the file and big enough for its rows (PackBits makes at most 128
-  // bytes of two) before the picture is allocated.
+// Where each strip lies: false unless every strip is in the file and big enough for its
+// rows (PackBits makes at most 128 bytes of two), checked before the picture is allocated.
+bool readStrips(const TiffBytes& b, const TagEntries& at, PlainLayout& layout) {
+  const std::uint32_t strips = layout.strips;
+  if (!b.values(at[kOffsets], strips, layout.offsets) || !b.values(at[kCounts], strips, layout.counts) ||
+      layout.offsets.size() != strips || layout.counts.size() != strips)
+    return false;
   for (std::uint32_t s = 0; s < strips; ++s) {
-    const std::uint64_t rows = std::min(stripRows, height - s * stripRows), needed = lineBytes * rows;
-    const std::uint64_t most = compression == COMPRESSION_NONE ? counts[s] : std::uint64_t{counts[s]} * 64;
-    if (counts[s] == 0 || !b.holds(offsets[s], counts[s]) || most < needed) return false;
+    const std::uint64_t rows = std::min(layout.stripRows, layout.height - s * layout.stripRows);
+    const std::uint64_t needed = layout.lineBytes * rows, count = layout.counts[s];
+    const std::uint64_t most = layout.compression == COMPRESSION_NONE ? count : count * 64;
+    if (count == 0 || !b.holds(layout.offsets[s], count) || most < needed) return false;
   }
-  std::vector<std::uint8_t> pixels(lineBytes * height);
-  for (std::uint32_t s = 0; s < strips; ++s) {
-    const std::uint32_t first = s * stripRows, rows = std::min(stripRows, height - first);
+  return true;
+}
+
+// Every strip's rows into `pixels`; false when PackBits codes do not fill a row exactly.
+bool unpackStrips(const TiffBytes& b, const PlainLayout& layout, std::vector<std::uint8_t>& pixels) {
+  const std::size_t lineBytes = layout.lineBytes;
+  pixels.assign(lineBytes * layout.height, 0);
+  for (std::uint32_t s = 0; s < layout.strips; ++s) {
+    const std::uint32_t first = s * layout.stripRows,
+                        rows = std::min(layout.stripRows, layout.height - first);
     std::uint8_t* out = pixels.data() + lineBytes * first;
-    const std::uint8_t* in = b.at(offsets[s]);
-    if (compression == COMPRESSION_NONE) {
+    const std::uint8_t* in = b.at(layout.offsets[s]);
+    if (layout.compression == COMPRESSION_NONE) {
       std::memcpy(out, in, lineBytes * rows);
     } else {
-      const std::uint8_t* end = in + counts[s];
+      const std::uint8_t* end = in + layout.counts[s];
       for (std::uint32_t r = 0; r < rows; ++r)
         if (!unpackRow(in, end, out + lineBytes * r, lineBytes)) return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool decodePlainBilevel(const std::uint8_t* data, std::size_t size, TiffImage& image) {
+  image = TiffImage{};
+  bool big = false;
+  if (!byteOrder(data, size, big)) return false;
+  const TiffBytes b(data, size, big);
+  TagEntries at{};
+  PlainLayout layout;
+  std::vector<std::uint8_t> pixels;
+  if (!findTags(b, at) || !readPlainFields(b, at, layout) || !readStrips(b, at, layout) ||
+      !unpackStrips(b, layout, pixels))
+    return false;
   image.kind = TiffImage::Kind::Bilevel;
-  image.width = width;
-  image.height = height;
-  image.lineBytes = static_cast<std::uint32_t>(lineBytes);
-  image.minIsBlack = photometric == PHOTOMETRIC_MINISBLACK;
+  image.width = layout.width;
+  image.height = layout.height;
+  image.lineBytes = static_cast<std::uint32_t>(layout.lineBytes);
+  image.minIsBlack = layout.photometric == PHOTOMETRIC_MINISBLACK;
   image.samples = std::move(pixels);
   return true;
 }

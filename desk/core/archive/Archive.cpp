@@ -182,7 +182,15 @@ Outcome Archive::checkServerTables() {
         QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
             .arg(place().text(), asSentences(archiveFailureCause(error))));
   QString problem = notWholeArchiveText(found, place());
-  if (problem.isEmpty()) return checkServerPrivileges();
+  if (problem.isEmpty()) {
+    // Where the archive is: named should it go while the desk runs.
+    if (ConnectionState* state = connectionState(db_)) {
+      ServerPlace at = state->place();
+      at.schema = found.schema;
+      state->setPlace(at);
+    }
+    return checkServerPrivileges();
+  }
   // Nothing found where the archive is looked for: a schema missing or closed says why.
   if (SchemaFault schema; found.empty() && !findSchemaFault(db_, &schema).isValid())
     if (const QString missing = schemaFaultText(schema, place()); !missing.isEmpty()) problem = missing;

@@ -145,6 +145,14 @@ Cause serverCauseOf(const QString& state) {
   if (is("25006"))
     return {QStringLiteral("l'archivio dei dati sul server è in sola lettura"), kWhoLooksAfter};
   if (inClass("25") || inClass("40")) return causeOf(SQLITE_INTERRUPT);
+  // The archive's schema, or a table of it, gone or closed to the role since it was found
+  // there: a table not found, or no schema left to make one in.
+  if (const ServerPlace place = placeInTexts(); (is("42P01") || is("3F000")) && !place.schema.isEmpty())
+    return {QStringLiteral("%1 non trova più l'archivio dei dati nello schema \"%2\" del database %3, dove "
+                           "era all'avvio (lo schema o una sua tabella non c'è più, o l'utente con cui il "
+                           "programma si collega non può più usarlo)")
+                .arg(theServer(), place.schema, place.database),
+            kWhoLooksAfter + QStringLiteral(", poi riavviare il programma")};
   if (inClass("42") || inClass("3D") || inClass("3F")) return causeOf(SQLITE_ERROR);
   if (is("XX001") || is("XX002"))
     return {QStringLiteral("l'archivio dei dati %1 risulta danneggiato").arg(theServer("sul")),

@@ -125,10 +125,10 @@ Outcome createArchiveFile(const QString& archiveFile, const QString& schemaFile,
   {
     const SideConnection side(archiveFile, SideConnection::Mode::ReadWrite, QLatin1String("create"));
     QSqlDatabase db = side.db();
-    if (!db.open()) {
-      if (failed) *failed = db.lastError();
+    if (const QSqlError notOpen = side.open(); notOpen.isValid()) {
+      if (failed) *failed = notOpen;
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")
-                                    .arg(archiveFile, asSentences(archiveErrorText(db.lastError()))));
+                                    .arg(archiveFile, asSentences(archiveErrorText(notOpen))));
     } else if (const QSqlError error = makeCommitsDurable(db); error.isValid()) {
       if (failed) *failed = error;
       result = Outcome::failure(QStringLiteral("Impossibile creare l'archivio %1: %2")

@@ -11,6 +11,8 @@ struct ServerPlace {
   QString service;
   QString host;
   QString database;
+  // The schema that holds the archive, once the archive was found there (empty before).
+  QString schema = {};
 
   bool known() const { return !service.isEmpty(); }
   // "servizio "X", host H": how messages name the server.

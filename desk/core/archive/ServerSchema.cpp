@@ -27,6 +27,9 @@ QSqlError findServerTables(const QSqlDatabase& db, ServerTables* found) {
   *found = ServerTables();
   QSqlQuery q(db);
   q.setForwardOnly(true);
+  if (!q.exec(QStringLiteral("SELECT current_schema()")) || !q.next()) return q.lastError();
+  found->schema = q.value(0).toString();
+  q.finish();
   // Tables, partitioned tables, views, materialized views and foreign tables.
   if (!q.exec(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "

@@ -23,6 +23,7 @@ struct ServerTables {
   QStringList archive;  // the archive's tables found
   QStringList missing;  // the archive's tables not found
   QStringList others;   // every other table or view found
+  QString schema;       // the schema looked in; empty when the search_path gives none
 
   bool empty() const { return archive.isEmpty() && others.isEmpty(); }
   // Every table of the archive, and nothing else.

@@ -2,6 +2,10 @@
 
 #include <QAtomicInt>
 
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/context/DiskSync.h"
+#include "desk/core/context/SystemErrorText.h"
+
 namespace pelorin {
 
 SideConnection::SideConnection(const QString& file, Mode mode, QLatin1String purpose) {
@@ -18,5 +22,20 @@ SideConnection::~SideConnection() {
 }
 
 QSqlDatabase SideConnection::db() const { return QSqlDatabase::database(name_, false); }
+
+QSqlError SideConnection::open() const {
+  QSqlDatabase db = this->db();
+  const QString file = db.databaseName();
+  const bool inMemory = file.isEmpty() || file == QLatin1String(":memory:");
+  const bool made = !inMemory && !disk::nameTaken(file);
+  if (!db.open()) return db.lastError();
+  if (!made) return {};
+  if (const int error = disk::shareMade(file)) {
+    db.close();
+    return layerRefusal(fileWriteErrorText(error),
+                        QStringLiteral("permessi del file %1: %2").arg(file, systemErrorText(error)));
+  }
+  return {};
+}
 
 }  // namespace pelorin

@@ -7,6 +7,7 @@
 
 #include <QLatin1String>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 namespace pelorin {
@@ -24,6 +25,10 @@ class SideConnection {
   SideConnection& operator=(const SideConnection&) = delete;
 
   QSqlDatabase db() const;
+  // Opens it. A file the open makes is as writable as its folder (disk::SharedMaking), and
+  // so are the journals SQLite makes beside it, which take the file's permissions. The
+  // error, none when open.
+  QSqlError open() const;
 
  private:
   QString name_;

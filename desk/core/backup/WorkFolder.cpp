@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -15,10 +17,18 @@ WorkFolder::WorkFolder(const QString& parent, QLatin1String prefix) {
   const QString folder = parent.endsWith(u'/') ? parent : parent + u'/';
   QByteArray pattern = disk::nativeName(folder + prefix + QStringLiteral("XXXXXX"));
   errno = 0;
-  if (::mkdtemp(pattern.data()))
-    path_ = QFile::decodeName(pattern);
-  else
+  if (!::mkdtemp(pattern.data())) {
     error_ = lastSystemError();
+    return;
+  }
+  // Made for the owner alone: as writable as its folder instead, so that another clerk's
+  // desk of the group removes what a killed job left in it.
+  if (const int error = disk::SharedMaking(folder).made(QFile::decodeName(pattern))) {
+    ::rmdir(pattern.constData());
+    error_ = error;
+    return;
+  }
+  path_ = QFile::decodeName(pattern);
 }
 
 WorkFolder::~WorkFolder() {

@@ -55,7 +55,8 @@ int makeFolders(const QString& folder);
 // folder gives its group to what is made in it: the system does that.) Every file and
 // folder this layer makes or names (createFile, makeFolder, copyFile, replaceFile, and
 // FileHandOver.h's) is made so; what other code makes in the program folder (an unpacked
-// supply, a lock, the log) takes the same through SharedMaking.
+// supply, a work folder, an archive file SQLite makes, the maker's PDF, a lock, the log)
+// takes the same through SharedMaking.
 class SharedMaking {
  public:
   // For what is made in `folder` (and in the folders made so below it).

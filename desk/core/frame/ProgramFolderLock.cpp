@@ -177,6 +177,7 @@ bool ProgramFolderLock::removeLeftLock() const {
   // Never two desks removing it at once: the guard QLockFile itself uses.
   QLockFile guard(lockPath() + QStringLiteral(".rmlock"));
   if (!guard.tryLock(0)) return false;
+  disk::shareMade(lockPath() + QStringLiteral(".rmlock"));  // made in the folder, as all the program makes
   if (S_ISLNK(named.st_mode)) return ::unlink(name.constData()) == 0;
   int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   const bool readOnly = fd < 0;

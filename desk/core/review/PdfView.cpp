@@ -8,6 +8,7 @@
 #include "common/FileNames.h"
 #include "common/PdfNames.h"
 #include "desk/core/context/DeskContext.h"
+#include "desk/core/context/DiskSync.h"
 #include "desk/core/context/Shell.h"
 
 namespace pelorin {
@@ -113,6 +114,9 @@ bool showDocumentPdf(const DeskContext& ctx, const QString& protocollo, const QS
         pdf.clear();
       }
       if (pdf.isEmpty()) reason = makerFailure(end, ctx.paths.orvelPdfProgram(), timeLimit);
+      // Made by the maker with the account's umask: as writable as the supply's folder, as
+      // all the program makes there. Shown all the same should that fail: it is whole.
+      if (!pdf.isEmpty()) disk::shareMade(pdf);
     }
   }
   if (pdf.isEmpty()) {

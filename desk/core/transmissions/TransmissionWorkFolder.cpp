@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -83,12 +84,21 @@ Outcome TransmissionWorkFolder::failed(int error) const {
           .arg(zipName_, QDir::toNativeSeparators(trasmissioni_), fileWriteErrorText(error)));
 }
 
+Outcome TransmissionWorkFolder::create(const QString& name, QFile& file) const {
+  int fd = -1;
+  if (const int error = disk::createFile(this->file(name), fd)) return failed(error);
+  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return failed(EIO);
+  }
+  return Outcome::success();
+}
+
 Outcome TransmissionWorkFolder::save(const QString& name, const QByteArray& data) const {
-  QFile file(this->file(name));
+  QFile file;
+  if (Outcome made = create(name, file); !made) return made;
   errno = 0;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() ||
-      !file.flush())
-    return failed(lastSystemError());
+  if (file.write(data) != data.size() || !file.flush()) return failed(lastSystemError());
   file.close();
   return Outcome::success();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include "desk/core/context/Outcome.h"
@@ -26,6 +27,9 @@ class TransmissionWorkFolder {
   // A create or a write in the folder failed with `error`.
   Outcome failed(int error) const;
 
+  // The new file `name` in the folder, open in `file` for writing; as writable as the
+  // folder (another clerk's desk may clean it up after a run that never ended).
+  Outcome create(const QString& name, QFile& file) const;
   Outcome save(const QString& name, const QByteArray& data) const;
 
   // What a transmission killed while it wrote leaves in trasmissioni/: its work folders

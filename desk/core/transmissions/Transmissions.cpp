@@ -67,9 +67,8 @@ using Advance = std::function<void(int value, const QString& text)>;
 Outcome writeResponse(QSqlDatabase db, const TransmissionWorkFolder& folder, const QString& belfiore,
                       const QString& xmlName, const std::vector<qint64>& documents, const Advance& progress,
                       ArchiveAdvice advice) {
-  QFile file(folder.file(xmlName));
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return folder.failed(lastSystemError());
+  QFile file;
+  if (Outcome made = folder.create(xmlName, file); !made) return made;
   ResponseXmlWriter xml(&file);
   xml.begin(belfiore);
   progress(0, QString());

@@ -12,7 +12,11 @@
 
 #include <algorithm>
 
+#include "desk/core/archive/Archive.h"
+#include "desk/core/archive/ArchiveErrorText.h"
+#include "desk/core/archive/ArchiveQuery.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/SchemaScript.h"
 #include "desk/core/archive/ServerSchema.h"
 #include "support/TestArchive.h"
@@ -339,6 +343,51 @@ TEST(ServerSchema, TheRestoreMarksTableHoldsOneMarkAndIsNoStranger) {
     ASSERT_FALSE(pelorin::findServerTables(server.db(), &found).isValid());
     EXPECT_TRUE(found.wholeArchive()) << text(found.others + found.missing);
     EXPECT_EQ(found.archive.size(), pelorin::archiveTableNames().size());
+  }
+}
+
+// The schema that holds the archive renamed or dropped while the archive is open: a read, a
+// write and a table made are each told by that schema, with the step, never as a fault of the
+// archive's structure.
+TEST(ServerSchema, ASchemaGoneWhileTheArchiveIsOpenIsNamedWithTheStep) {
+  TestServer server;
+  ASSERT_TRUE(server.ok()) << server.error().toStdString();
+  ASSERT_TRUE(server.exec("CREATE SCHEMA ufficio") && server.exec("SET search_path = ufficio"));
+  ASSERT_TRUE(server.makeArchive());
+  ASSERT_TRUE(server.changeService({"options=-c search_path=ufficio"}));
+  const struct {
+    const char* change;
+    const char* undo;
+  } changes[] = {{"ALTER SCHEMA ufficio RENAME TO altro", "ALTER SCHEMA altro RENAME TO ufficio"},
+                 {"DROP SCHEMA ufficio CASCADE", nullptr}};
+  const struct {
+    const char* statement;
+    const char* code;
+  } statements[] = {{"SELECT count(*) FROM ORVEL", "42P01"},
+                    {"INSERT INTO COMUNI (CODICE, NOME) VALUES ('H501', 'ROMA')", "42P01"},
+                    {"CREATE TABLE prova (numero integer)", "3F000"}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    pelorin::Archive archive(pelorin::Archive::Service{TestServer::service()});
+    const pelorin::Outcome opened = archive.open();
+    ASSERT_TRUE(opened) << opened.message.toStdString();
+    ASSERT_TRUE(server.exec(c.change));
+    const QString told =
+        "Errore dell'archivio: il server dell'archivio (" + pelorin::placeOf(archive.database()).named() +
+        ") non trova più l'archivio dei dati nello schema \"ufficio\" del database " + server.databaseName() +
+        ", dove era all'avvio (lo schema o una sua tabella non c'è più, o l'utente con cui il programma si "
+        "collega non può più usarlo).\rRivolgersi a chi gestisce il server, poi riavviare il programma.";
+    for (const auto& s : statements) {
+      SCOPED_TRACE(s.statement);
+      pelorin::ArchiveQuery q(archive.database());
+      ASSERT_FALSE(q.exec(s.statement));
+      EXPECT_EQ(q.lastError().nativeErrorCode(), s.code);
+      EXPECT_EQ(pelorin::archiveFailureMessage(q.lastError()), told);
+    }
+    archive.close();
+    if (c.undo) {
+      ASSERT_TRUE(server.exec(c.undo));
+    }
   }
 }
 

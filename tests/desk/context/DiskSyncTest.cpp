@@ -24,6 +24,7 @@
 #include "desk/core/context/DiskSync.h"
 #include "desk/core/context/FileHandOver.h"
 #include "support/DiskSteps.h"
+#include "support/Folders.h"
 
 namespace pelorin {
 namespace {
@@ -301,14 +302,8 @@ TEST_F(DiskSyncTest, WhatIsMadeInAFolderIsAsWritableAsTheFolderWhateverTheUmask)
       {02775, 0660, 02770},  // the system gives a setgid folder's mark to the folders made in it
       {0777, 0666, 0777},
   };
-  const auto modeOf = [](const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
-  };
-  struct StrictUmask {
-    mode_t before = ::umask(077);
-    ~StrictUmask() { ::umask(before); }
-  } strict;
+  using test::modeOf;
+  const test::ScopedUmask strict(077);
   for (const auto& c : cases) {
     SCOPED_TRACE(QString::number(c.folder, 8).toStdString());
     const QString folder = path(QString::number(c.folder, 8));

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include "desk/core/review/PdfView.h"
 #include "desk/gui/DesktopShell.h"
+#include "support/Folders.h"
 #include "support/ReviewFixture.h"
 
 namespace pelorin::test {
@@ -85,6 +88,17 @@ TEST_F(PdfView, RendersOnceWithThePathAsOneArgumentThenReopens) {
   ASSERT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
   EXPECT_EQ(calls().size(), 6);
   EXPECT_TRUE(t.messages.empty());
+}
+
+// The maker makes the PDF with the umask it was given; in a supply's folder the clerks'
+// group may write, the group may write it too, as all the program makes there.
+TEST_F(PdfView, TheMadePdfIsAsWritableAsItsSupplysFolder) {
+  ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 02775), 0);
+  {
+    const ScopedUmask maker(022);
+    ASSERT_TRUE(showDocumentPdf(t.context(), "abc123456", data));
+  }
+  EXPECT_EQ(modeOf(doc + "/ABC123456.PDF"), 0664u);
 }
 
 TEST_F(PdfView, NoPdfAfterTheMakerIsAnError) {

@@ -118,7 +118,7 @@ TEST_P(ListsOnBoth, AListTheArchiveCannotReadIsToldUnderTheArchivesHeading) {
   ASSERT_TRUE(t.exec("ALTER TABLE ORVEL RENAME TO ORVEL_ALTROVE"));
   QSqlQuery gone(t.db());
   ASSERT_FALSE(gone.exec("select * from UIU"));
-  const QString expected = "Errore dell'archivio: " + archiveErrorText(gone.lastError()) + ".";
+  const QString expected = "Errore dell'archivio: " + asSentences(archiveErrorText(gone.lastError()));
   for (const Report& r : {unitListReport(t.context(), supply), pendingListReport(t.context())}) {
     SCOPED_TRACE(r.title.toStdString());
     EXPECT_EQ(r.error, expected) << r.error.toStdString();

@@ -13,10 +13,13 @@
 //                            and waits for a line
 //   ripristina <zip>         restores the backup <zip>
 //   salva <zip>              backs the archive up into <zip>
+//   salva-ferma <zip>        as salva, held once as the archive's copy is zipped (the copy in
+//                            its work folder); says "fermo" there and waits for a line
 //   trasmetti                "Crea nuova trasmissione" as the window does, its description
 //                            the one proposed
 //   trasmetti-ferma          as trasmetti, held once as its file is written (the transmission
 //                            recorded); says "fermo" there and waits for a line
+//   riscrivi <ID_TRASM>      "Crea file XML": the transmission's file written again
 //   esito <ID_ORVEL> <ESITO> opens the document's outcome, says "aperto", waits for a line,
 //                            then saves it with that ESITOCONTROLLO as the outcome window does
 //   esito-cambia <ID_ORVEL> <ESITO>
@@ -27,6 +30,7 @@
 //   invia <ID_ORVEL>         "Invia/Non inviare" on the document, as the packages window does, on
 //                            the list "mostra" showed (read now when none was); says "mostra"
 //                            as well, the list as it shows the document afterwards
+//   rispondi <si|no> ...     the answers to the next questions, in order (none given: no)
 //   sessione                 says "sessione <n>", the archive server's process serving it
 //   collegamento             says "collegamento <options>", the options its archive's server
 //                            connection hands to libpq
@@ -175,10 +179,20 @@ inline void restore(DataModule& dm, const QString& zip) {
   runRestore(settings, zip, *dm.context().messages);
 }
 
-inline void backup(DataModule& dm, const QString& zip) {
+inline void rewriteTransmission(DataModule& dm, qint64 idTrasm) {
+  Transmissions(dm.context()).writeResponseFile(idTrasm);
+}
+
+inline void backup(DataModule& dm, const QString& zip, bool hold = false) {
   BackupSettings settings = BackupSettings::forBackup(dm.context().paths);
   settings.archive = dm.archive().database();
-  runBackup(settings, zip, *dm.context().messages);
+  bool held = false;
+  BackupReport report;
+  if (hold)
+    report.log = [&held](const QString& line) {
+      if (line.startsWith(QLatin1String("Inserimento file"))) holdOnce(held);
+    };
+  runBackup(settings, zip, *dm.context().messages, report);
 }
 
 inline void connection(DataModule& dm) {
@@ -221,9 +235,17 @@ inline bool sayThenActUntilInputCloses(DeskStart& desk, RecordingMessages& messa
       child::toggleSend(dm, argument.toLongLong());
     else if (action == QLatin1String("ripristina"))
       child::restore(dm, argument);
-    else if (action == QLatin1String("salva"))
-      child::backup(dm, argument);
-    else if (action == QLatin1String("sessione"))
+    else if (action == QLatin1String("salva") || action == QLatin1String("salva-ferma"))
+      child::backup(dm, argument, action == QLatin1String("salva-ferma"));
+    else if (action == QLatin1String("riscrivi"))
+      child::rewriteTransmission(dm, argument.toLongLong());
+    else if (action == QLatin1String("rispondi")) {
+      // Kept for the next action's questions: no boxes told (that would forget them).
+      for (const QString& answer : argument.split(u' ', Qt::SkipEmptyParts))
+        messages.answer(answer == QLatin1String("si"));
+      child::say(QStringLiteral("fatto"));
+      continue;
+    } else if (action == QLatin1String("sessione"))
       child::session(dm);
     else if (action == QLatin1String("collegamento"))
       child::connection(dm);

@@ -160,7 +160,8 @@ QString rebuildInto(const QSqlDatabase& from, const QString& freshFile, const QS
   QString failed;
   {
     QSqlDatabase to = side.db();
-    QSqlError error = to.open() ? makeCommitsDurable(to) : to.lastError();
+    QSqlError error = side.open();
+    if (!error.isValid()) error = makeCommitsDurable(to);
     {
       // Committed but not confirmed by the disk is rebuilt: the file is synced whole
       // before it takes the archive's name.
