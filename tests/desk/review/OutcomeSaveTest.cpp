@@ -171,7 +171,8 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
        SaveStep::StaysOpen,
        "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
        "modifiche fatte sono ancora nella finestra.\rIl collegamento con il server dell'archivio",
-       "Per riprovare, premere di nuovo Salva.",
+       ") si è interrotto.\rPer riprovare, premere di nuovo Salva; se il problema si ripete, rivolgersi "
+       "a chi gestisce il server.",
        kBefore,
        {}},
       {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, {}, kWritten, {}},

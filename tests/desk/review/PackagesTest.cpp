@@ -270,7 +270,7 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
        "della cartella dei dati ",
        "L'esito del documento P00000001 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
        "modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso da un altro programma.\r"
-       "Riprovare più tardi.\rPer riprovare, premere di nuovo Salva."},
+       "Per riprovare, premere di nuovo Salva."},
       {"the send mark changed", [](PackagesModel& m, RecordingMessages&) { return m.toggleSend(0); }, "DC S",
        "L'indicazione di invio del documento P00000001 è stata registrata nell'archivio, ma il disco non ha "
        "confermato la registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'indicazione "
