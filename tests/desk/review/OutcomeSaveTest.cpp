@@ -87,7 +87,7 @@ const QString kUnknown =
     QStringLiteral("Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ");
 const QString kUnknownStep = QStringLiteral(
     "\rLe modifiche fatte sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le contiene, "
-    "vengono registrate; se il problema si ripete, far controllare il collegamento da chi gestisce il "
+    "vengono registrate.\rSe il problema si ripete, far controllare il collegamento da chi gestisce il "
     "server.");
 
 // The server ends the desk's session while "Salva" asks whether to send the outcome (a restart,
@@ -259,7 +259,7 @@ TEST(OutcomeSave, ASaveCutByAServerCrashIsSavedOnlyOnProof) {
                        "server dell'archivio (servizio \"archivio\", host %1) si è riavviato prima di "
                        "rispondere, e dopo il riavvio non è più possibile saperlo.\rLe modifiche fatte "
                        "sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le "
-                       "contiene, vengono registrate; se il problema si ripete, rivolgersi a chi "
+                       "contiene, vengono registrate.\rSe il problema si ripete, rivolgersi a chi "
                        "gestisce il server.")
             .arg(o.t.archive().place().host));
     EXPECT_TRUE(o.session->active());

@@ -396,7 +396,7 @@ TEST(PackagesOnServer, AToggleCutByAServerCrashIsTakenAsDoneOnlyOnProof) {
                              "documento P00000001: il server dell'archivio (servizio \"archivio\", host %1) "
                              "si è riavviato prima di rispondere, e dopo il riavvio non è più possibile "
                              "saperlo.\rPiù tardi, se l'indicazione non fosse quella scelta, cambiarla di "
-                             "nuovo con \"Invia/Non inviare\"; se il problema si ripete, rivolgersi a chi "
+                             "nuovo con \"Invia/Non inviare\".\rSe il problema si ripete, rivolgersi a chi "
                              "gestisce il server.")
                   .arg(t.archive().place().host)});
     else
