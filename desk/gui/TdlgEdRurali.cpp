@@ -259,7 +259,8 @@ void TdlgEdRurali::readFile(RuralKind kind) {
 // A list that cannot be read keeps what it showed, and the clerk is told.
 void TdlgEdRurali::readList(ArchiveListModel* list, const QString& name) {
   const WaitCursor busy;
-  if (!list->select() && ctx_.messages) ctx_.messages->error(listNotReadText(name, list->lastError()));
+  if (!list->select() && ctx_.messages)
+    ctx_.messages->error(listNotReadText(name, list->lastError(), list->rowCount()));
 }
 
 void TdlgEdRurali::JvXPBar1Items0Click() { readFile(RuralKind::Ter); }

@@ -144,8 +144,7 @@ Outcome Archive::holdServer() {
   }
   QString mark;
   if (const QSqlError error = readRestoreMark(db_, &mark); error.isValid())
-    return Outcome::failure(QStringLiteral("Impossibile leggere l'archivio sul server (%1):\r%2")
-                                .arg(place().text(), asSentences(archiveFailureCause(error))));
+    return Outcome::failure(archiveStartFailure(QStringLiteral("L'archivio non può essere letto: "), error));
   connectionState(db_)->knowRestoreMark(mark);
   return Outcome::success();
 }
@@ -179,8 +178,7 @@ Outcome Archive::checkServerTables() {
   ServerTables found;
   if (const QSqlError error = findServerTables(db_, &found); error.isValid())
     return Outcome::failure(
-        QStringLiteral("Impossibile leggere le tabelle dell'archivio sul server (%1):\r%2")
-            .arg(place().text(), asSentences(archiveFailureCause(error))));
+        archiveStartFailure(QStringLiteral("Le tabelle dell'archivio non possono essere lette: "), error));
   QString problem = notWholeArchiveText(found, place());
   if (problem.isEmpty()) {
     // Where the archive is: named should it go while the desk runs.
@@ -206,9 +204,8 @@ Outcome Archive::checkServerPrivileges() {
   QStringList unchangeable;
   QString role;
   if (const QSqlError error = findUnchangeableTables(db_, &unchangeable, &role); error.isValid())
-    return Outcome::failure(
-        QStringLiteral("Impossibile leggere i permessi dell'utente sull'archivio sul server (%1):\r%2")
-            .arg(place().text(), asSentences(archiveFailureCause(error))));
+    return Outcome::failure(archiveStartFailure(
+        QStringLiteral("I permessi dell'utente sull'archivio non possono essere letti: "), error));
   if (unchangeable.isEmpty()) return Outcome::success();
   logArchiveError({}, QStringLiteral("Tabelle dell'archivio che l'utente %1 non può modificare (%2): %3")
                           .arg(role, place().text(), unchangeable.join(u' ')));

@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <optional>
+#include <utility>
+
 #include "desk/core/archive/ArchiveDamageWatch.h"
 #include "desk/core/archive/ConnectionState.h"
 #include "desk/core/archive/ServerCauses.h"
@@ -14,66 +17,72 @@ namespace pelorin {
 
 namespace {
 
-// What happened, and what to do about it (empty where the clerk can do nothing).
+// Every server cause names the server first, in full (theServer): its step, a sentence of
+// its own, names it and its administrator in short ("il server", "chi gestisce il server").
+const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server");
+const QString kIfRepeated = QStringLiteral("; se il problema si ripete, ") + kWhoLooksAfter;
+const QString kRepeat = QStringLiteral("ripetere l'operazione");
+const QString kAndRepeat = QStringLiteral(" e ripetere l'operazione");
+const QString kLater = QStringLiteral("riprovare più tardi");
+
+// What happened, and what to do about it: first what the clerk does (`before`, empty where
+// doing it again is all), then the repeat as the step says it, joined to it; the
+// administrator named should it happen again where `asks`. No step at all where the clerk can
+// do nothing.
 struct Cause {
+  Cause(QString what, QString before = {}, QString repeat = {}, bool asks = false)
+      : what(std::move(what)), before(std::move(before)), repeat(std::move(repeat)), asks(asks) {}
+
+  QString advice() const { return before + repeat + (asks ? kIfRepeated : QString()); }
+
   QString what;
-  QString advice;
+  QString before;
+  QString repeat;
+  bool asks;
 };
 
 Cause causeOf(int sqliteCode) {
   switch (sqliteCode & 0xFF) {
-    case SQLITE_OK: return {QStringLiteral("nessun errore"), {}};
+    case SQLITE_OK: return {QStringLiteral("nessun errore")};
     case SQLITE_READONLY:
       return {QStringLiteral("l'archivio dei dati è in sola lettura"),
               QStringLiteral("verificare di poter scrivere nella cartella dei dati del programma")};
     case SQLITE_FULL:
-      return {QStringLiteral("spazio su disco esaurito"),
-              QStringLiteral("liberare spazio sul disco e ripetere l'operazione")};
+      return {QStringLiteral("spazio su disco esaurito"), QStringLiteral("liberare spazio sul disco"),
+              kAndRepeat};
     case SQLITE_IOERR:
       return {QStringLiteral("errore di lettura o scrittura del disco dell'archivio dei dati"),
-              QStringLiteral("verificare il disco e ripetere l'operazione")};
+              QStringLiteral("verificare il disco"), kAndRepeat};
     case SQLITE_CANTOPEN:
       return {QStringLiteral("impossibile aprire il file dell'archivio dei dati"),
               QStringLiteral("verificare che la cartella dei dati esista e sia accessibile")};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return {QStringLiteral("l'archivio dei dati è in uso da un altro programma"),
-              QStringLiteral("riprovare più tardi")};
+      return {QStringLiteral("l'archivio dei dati è in uso da un altro programma"), {}, kLater};
     case SQLITE_PERM:
-    case SQLITE_AUTH: return {QStringLiteral("accesso all'archivio dei dati non ammesso"), {}};
+    case SQLITE_AUTH: return {QStringLiteral("accesso all'archivio dei dati non ammesso")};
     case SQLITE_NOMEM:
-      return {QStringLiteral("memoria insufficiente"),
-              QStringLiteral("chiudere altri programmi e riprovare")};
+      return {QStringLiteral("memoria insufficiente"), QStringLiteral("chiudere altri programmi"),
+              QStringLiteral(" e riprovare")};
     case SQLITE_INTERRUPT:
-    case SQLITE_ABORT:
-      return {QStringLiteral("operazione sull'archivio dei dati interrotta"), QStringLiteral("ripeterla")};
+    case SQLITE_ABORT: return {QStringLiteral("operazione sull'archivio dei dati interrotta"), {}, kRepeat};
     case SQLITE_PROTOCOL:
-      return {QStringLiteral("impossibile bloccare l'archivio dei dati per l'uso esclusivo"),
-              QStringLiteral("riprovare più tardi")};
+      return {QStringLiteral("impossibile bloccare l'archivio dei dati per l'uso esclusivo"), {}, kLater};
     case SQLITE_SCHEMA:
-      return {QStringLiteral("la struttura dell'archivio è cambiata durante l'operazione"),
-              QStringLiteral("ripeterla")};
-    case SQLITE_TOOBIG: return {QStringLiteral("dato troppo grande per l'archivio"), {}};
+      return {QStringLiteral("la struttura dell'archivio è cambiata durante l'operazione"), {}, kRepeat};
+    case SQLITE_TOOBIG: return {QStringLiteral("dato troppo grande per l'archivio")};
     case SQLITE_CONSTRAINT:
-      return {QStringLiteral("dati non ammessi dall'archivio (valore doppio o mancante)"), {}};
-    case SQLITE_MISMATCH:
-      return {QStringLiteral("tipo di dato non corrispondente a quello dell'archivio"), {}};
+      return {QStringLiteral("dati non ammessi dall'archivio (valore doppio o mancante)")};
+    case SQLITE_MISMATCH: return {QStringLiteral("tipo di dato non corrispondente a quello dell'archivio")};
     case SQLITE_RANGE:
     case SQLITE_MISUSE:
-    case SQLITE_INTERNAL: return {QStringLiteral("errore interno nell'uso dell'archivio dei dati"), {}};
+    case SQLITE_INTERNAL: return {QStringLiteral("errore interno nell'uso dell'archivio dei dati")};
     case SQLITE_ERROR:
-      return {
-          QStringLiteral("errore nella struttura o nell'uso dell'archivio dei dati (manca una tabella o un "
-                         "campo)"),
-          {}};
-    default: return {QStringLiteral("errore %1 dell'archivio dei dati").arg(sqliteCode), {}};
+      return {QStringLiteral(
+          "errore nella struttura o nell'uso dell'archivio dei dati (manca una tabella o un campo)")};
+    default: return {QStringLiteral("errore %1 dell'archivio dei dati").arg(sqliteCode)};
   }
 }
-
-// Every server cause names the server first, in full (theServer): its step, a sentence of
-// its own, names it and its administrator in short ("il server", "chi gestisce il server").
-const QString kWhoLooksAfter = QStringLiteral("rivolgersi a chi gestisce il server");
-const QString kIfRepeated = QStringLiteral("; se il problema si ripete, ") + kWhoLooksAfter;
 
 // "il server dell'archivio (servizio "X", host H)", as far as it is known; `article` is the
 // article as a preposition takes it ("il", "sul", "dal"). The server has this one name in
@@ -91,28 +100,25 @@ Cause serverCauseOf(const QString& state) {
   const auto is = [&state](const char* code) { return state == QLatin1String(code); };
   const auto inClass = [&state](const char* prefix) { return state.startsWith(QLatin1String(prefix)); };
   // The server's own stops, worded with the step the clerk takes (ServerCauses.h).
-  if (const ServerStop* stop = serverStop(state)) {
-    const QString ifRepeated = stop->askIfRepeated ? kIfRepeated : QString();
-    return {stop->cause.arg(theServer(stop->article)),
-            stop->step + QStringLiteral(", poi ripetere l'operazione") + ifRepeated};
-  }
+  if (const ServerStop* stop = serverStop(state))
+    return {stop->cause.arg(theServer(stop->article)), stop->step,
+            QStringLiteral(", poi ripetere l'operazione"), stop->askIfRepeated};
+  const QString network = checkTheNetworkStep();
   if (is("08001") || is("08004"))
-    return {QStringLiteral("impossibile collegarsi con %1").arg(theServer()),
-            QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione") + kIfRepeated};
+    return {QStringLiteral("impossibile collegarsi con %1").arg(theServer()), network, kAndRepeat, true};
   // The network dropped every packet without a word, past the connection's bounds.
   if (state == serverSilentCode())
-    return {QStringLiteral("%1 non risponde").arg(theServer()),
-            QStringLiteral("verificare il collegamento alla rete e ripetere l'operazione") + kIfRepeated};
+    return {QStringLiteral("%1 non risponde").arg(theServer()), network, kAndRepeat, true};
   if (inClass("08"))
-    return {QStringLiteral("il collegamento con %1 si è interrotto").arg(theServer()),
-            QStringLiteral("ripetere l'operazione") + kIfRepeated};
+    return {QStringLiteral("il collegamento con %1 si è interrotto").arg(theServer()), {}, kRepeat, true};
   if (is("57P03"))
     return {
         QStringLiteral("%1 non accetta ancora collegamenti (si sta avviando o arrestando)").arg(theServer()),
-        QStringLiteral("riprovare tra qualche minuto") + kIfRepeated};
+        {},
+        QStringLiteral("riprovare tra qualche minuto"),
+        true};
   if (is("57P05"))
-    return {QStringLiteral("%1 ha chiuso il collegamento rimasto inattivo").arg(theServer()),
-            QStringLiteral("ripetere l'operazione")};
+    return {QStringLiteral("%1 ha chiuso il collegamento rimasto inattivo").arg(theServer()), {}, kRepeat};
   // The office's limit on each statement: no repeat passes it. (57014 without one is a cancel.)
   if (state == serverTimeLimitCode() || (is("57014") && timeLimitInTexts()))
     return {QStringLiteral("%1 ha interrotto l'operazione, che ha superato il limite di tempo fissato sul "
@@ -122,7 +128,9 @@ Cause serverCauseOf(const QString& state) {
                            "l'utente con cui il programma si collega")};
   if (inClass("57"))
     return {QStringLiteral("%1 ha interrotto l'operazione per ordine di chi lo gestisce").arg(theServer()),
-            QStringLiteral("ripetere l'operazione") + kIfRepeated};
+            {},
+            kRepeat,
+            true};
   if (inClass("28"))
     return {QStringLiteral("accesso all'archivio dei dati non ammesso %1").arg(theServer("dal")),
             kWhoLooksAfter};
@@ -133,15 +141,11 @@ Cause serverCauseOf(const QString& state) {
   if (inClass("23")) return causeOf(SQLITE_CONSTRAINT);
   if (inClass("22")) return causeOf(SQLITE_MISMATCH);
   if (is("53300"))
-    return {QStringLiteral("troppi utenti collegati %1").arg(theServer("al")),
-            QStringLiteral("riprovare più tardi") + kIfRepeated};
-  if (inClass("53"))
-    return {QStringLiteral("risorse esaurite %1").arg(theServer("sul")),
-            QStringLiteral("riprovare più tardi") + kIfRepeated};
+    return {QStringLiteral("troppi utenti collegati %1").arg(theServer("al")), {}, kLater, true};
+  if (inClass("53")) return {QStringLiteral("risorse esaurite %1").arg(theServer("sul")), {}, kLater, true};
   if (inClass("54")) return causeOf(SQLITE_TOOBIG);
   if (is("40001") || is("40P01") || is("55P03"))
-    return {QStringLiteral("l'archivio dei dati è in uso da un altro utente"),
-            QStringLiteral("ripetere l'operazione")};
+    return {QStringLiteral("l'archivio dei dati è in uso da un altro utente"), {}, kRepeat};
   if (is("25006"))
     return {QStringLiteral("l'archivio dei dati sul server è in sola lettura"), kWhoLooksAfter};
   if (inClass("25") || inClass("40")) return causeOf(SQLITE_INTERRUPT);
@@ -155,16 +159,13 @@ Cause serverCauseOf(const QString& state) {
             kWhoLooksAfter + QStringLiteral(", poi riavviare il programma")};
   if (inClass("42") || inClass("3D") || inClass("3F")) return causeOf(SQLITE_ERROR);
   if (is("XX001") || is("XX002"))
-    return {QStringLiteral("l'archivio dei dati %1 risulta danneggiato").arg(theServer("sul")),
-            kWhoLooksAfter};
-  if (inClass("XX"))
-    return {QStringLiteral("errore interno %1").arg(theServer("del")),
-            QStringLiteral("ripetere l'operazione") + kIfRepeated};
+    return {QStringLiteral("%1 segnala dati danneggiati").arg(theServer()), kWhoLooksAfter};
+  if (inClass("XX")) return {QStringLiteral("errore interno %1").arg(theServer("del")), {}, kRepeat, true};
   if (inClass("58"))
     return {QStringLiteral("errore di lettura o scrittura del disco %1").arg(theServer("sul")),
             kWhoLooksAfter};
-  return {QStringLiteral("%1 ha rifiutato l'operazione (codice %2)").arg(theServer(), state),
-          QStringLiteral("ripetere l'operazione") + kIfRepeated};
+  return {
+      QStringLiteral("%1 ha rifiutato l'operazione (codice %2)").arg(theServer(), state), {}, kRepeat, true};
 }
 
 // The first line of the server's text, without its severity ("ERRORE:  ") and its code
@@ -183,8 +184,8 @@ QString logFile;
 // The step on a line of its own, as a sentence: a cause and its step in one sentence would
 // hold two colons under "Errore dell'archivio: ".
 QString told(const Cause& cause, ArchiveAdvice advice) {
-  if (advice == ArchiveAdvice::Left || cause.advice.isEmpty()) return cause.what;
-  QString step = cause.advice;
+  QString step = cause.advice();
+  if (advice == ArchiveAdvice::Left || step.isEmpty()) return cause.what;
   step[0] = step[0].toUpper();
   return cause.what + u'\r' + step;
 }
@@ -232,19 +233,53 @@ QSqlError layerRefusal(const QString& cause, const QString& logged) {
 
 bool isLayerRefusal(const QSqlError& error) { return error.nativeErrorCode() == kLayerRefusal; }
 
+namespace {
+
+// The cause of an error told with a step of the table's: none for the layer's own refusals, a
+// trigger's and damage, whose texts are their own.
+std::optional<Cause> tableCauseOf(const QSqlError& error) {
+  if (isLayerRefusal(error) || writtenForTheClerk(error)) return std::nullopt;
+  if (isServerError(error)) return serverCauseOf(error.nativeErrorCode());
+  if (const int code = archiveErrorCode(error); code >= 0)
+    return isArchiveDamage(code) ? std::nullopt : std::optional<Cause>(causeOf(code));
+  if (error.type() == QSqlError::ConnectionError)
+    return Cause{QStringLiteral("impossibile collegare l'archivio dei dati"),
+                 QStringLiteral("verificare che la cartella dei dati esista e sia accessibile")};
+  return Cause{QStringLiteral("errore dell'archivio dei dati")};
+}
+
+}  // namespace
+
 QString archiveErrorText(const QSqlError& error, ArchiveAdvice advice) {
   // The layer's own refusal gives its step on the lines after the cause.
   if (isLayerRefusal(error))
     return advice == ArchiveAdvice::Left ? error.driverText().section(u'\r', 0, 0) : error.driverText();
-  const int code = archiveErrorCode(error);
   if (writtenForTheClerk(error)) return isServerError(error) ? serverMessage(error) : error.databaseText();
-  if (isServerError(error)) return told(serverCauseOf(error.nativeErrorCode()), advice);
-  if (code >= 0) return archiveErrorText(code, advice);
-  if (error.type() == QSqlError::ConnectionError)
-    return told({QStringLiteral("impossibile collegare l'archivio dei dati"),
-                 QStringLiteral("verificare che la cartella dei dati esista e sia accessibile")},
-                advice);
-  return QStringLiteral("errore dell'archivio dei dati");
+  if (const std::optional<Cause> cause = tableCauseOf(error)) return told(*cause, advice);
+  return archiveErrorText(archiveErrorCode(error), advice);
+}
+
+QString ArchiveCauseFirst::step(const QString& act) const {
+  return (before.isEmpty() ? act : before + QStringLiteral(", poi ") + act) +
+         (askIfRepeated ? kIfRepeated : QString());
+}
+
+QString ArchiveCauseFirst::sentence(const QString& act, const QString& alone) const {
+  QString text = before.isEmpty() ? alone + (askIfRepeated ? kIfRepeated : QString()) : step(act);
+  text[0] = text[0].toUpper();
+  return text + u'.';
+}
+
+QString archiveStartFailure(const QString& lead, const QSqlError& error) {
+  const ArchiveCauseFirst told = archiveCauseFirst(error);
+  const QString again = QStringLiteral("avviare di nuovo il programma");
+  return lead + asSentences(told.cause) + u'\r' + told.sentence(again, again + QStringLiteral(" più tardi"));
+}
+
+ArchiveCauseFirst archiveCauseFirst(const QSqlError& error) {
+  const std::optional<Cause> cause = tableCauseOf(error);
+  if (!cause) return {archiveFailureCause(error), {}, false};
+  return {archiveFailureCause(error, ArchiveAdvice::Left), cause->before, cause->asks};
 }
 
 QString archiveErrorWords(const QSqlError& error) {

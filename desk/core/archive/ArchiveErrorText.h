@@ -35,6 +35,33 @@ QString archiveFailureMessage(const QSqlError& error, ArchiveAdvice advice = Arc
 // as told as well.
 QString archiveFailureCause(const QSqlError& error, ArchiveAdvice advice = ArchiveAdvice::Given);
 
+// A cause for a text that ends with the clerk's own act of doing again what failed ("premere
+// di nuovo Salva", "avviare di nuovo il programma"): one step, not the cause's "ripetere
+// l'operazione" beside it.
+struct ArchiveCauseFirst {
+  // archiveFailureCause's, its advice Left; damage, a trigger's text and the layer's own
+  // refusals whole, their way out on the lines after it.
+  QString cause;
+  // What the clerk does first where the cause's step is more than doing it again ("liberare
+  // spazio sul disco", "per avere il permesso, rivolgersi a chi gestisce il server"); empty
+  // where doing it again is all, or the cause has no step.
+  QString before;
+  // Whether the administrator is named should the problem happen again.
+  bool askIfRepeated = false;
+
+  // `act` after `before` ("liberare spazio sul disco, poi premere di nuovo Salva"), or alone,
+  // then the administrator where asked: as a step begins, in lower case, no full stop.
+  QString step(const QString& act) const;
+  // The same as a sentence of its own, `alone` in its place where the clerk does nothing first
+  // ("Per riprovare, premere di nuovo Salva").
+  QString sentence(const QString& act, const QString& alone) const;
+};
+ArchiveCauseFirst archiveCauseFirst(const QSqlError& error);
+// `lead` ("La tabella ORVEL non può essere aperta: ") and the cause of `error` at the
+// program's start, which is what the clerk does again: "Avviare di nuovo il programma più
+// tardi", after the cause's own step where it asks more.
+QString archiveStartFailure(const QString& lead, const QSqlError& error);
+
 // The server's own words of `error` on one line: its message without severity and code, or
 // libpq's where the server said nothing; never Qt's. Empty when there are none. For a line
 // of detail under a cause told in words, where the reader may need them (the install tool).

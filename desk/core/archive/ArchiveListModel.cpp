@@ -404,13 +404,21 @@ void ArchiveListModel::tellRowsNotRead(const QString& list, Messages* messages) 
   connect(
       this, &ArchiveListModel::rowsNotRead, this,
       [list, messages](const QSqlError& error) {
-        if (messages) messages->error(listNotReadText(list, error));
+        if (messages)
+          messages->error(
+              QStringLiteral(
+                  "%1 non è stato letto tutto dall'archivio: mostra solo le righe lette finora.\r%2")
+                  .arg(list, archiveFailureMessage(error)));
       },
       Qt::QueuedConnection);
 }
 
-QString listNotReadText(const QString& list, const QSqlError& error) {
-  return QStringLiteral("%1 non è stato letto dall'archivio: mostra solo le righe lette prima.\r%2")
+QString listNotReadText(const QString& list, const QSqlError& error, int rowsShown) {
+  if (rowsShown == 0)
+    return QStringLiteral("%1 non è stato letto dall'archivio.\r%2").arg(list, archiveFailureMessage(error));
+  return QStringLiteral(
+             "%1 non è stato letto di nuovo dall'archivio: mostra ancora le righe lette prima, che "
+             "potrebbero non essere aggiornate.\r%2")
       .arg(list, archiveFailureMessage(error));
 }
 

@@ -152,7 +152,8 @@ class ArchiveListModel : public QSqlTableModel {
 QString archiveChangeStamp(const QSqlDatabase& db, QSqlError* error = nullptr);
 
 // The clerk's text for a list not read from the archive (`list` names it: "L'elenco delle
-// forniture"), which shows the rows it read before.
-QString listNotReadText(const QString& list, const QSqlError& error);
+// forniture"), which still shows the `rowsShown` rows it read before, all of them: they may
+// be out of date. (A page not read leaves only the rows read so far: tellRowsNotRead.)
+QString listNotReadText(const QString& list, const QSqlError& error, int rowsShown);
 
 }  // namespace pelorin

@@ -108,8 +108,9 @@ ArchiveLocks::Answer ArchiveLocks::takeAlone(const QString& job) {
   return held(
       holders(kArchive, {}),
       QStringLiteral("%1 richiede che nessun altro usi l'archivio, ma l'archivio è in uso da un altro "
-                     "utente.\rChiedere agli altri utenti di chiudere il programma sui loro computer, "
-                     "poi ripetere l'operazione.")
+                     "utente.\rChiedere agli altri utenti di chiudere il programma sui loro computer (i nomi "
+                     "dei computer sono nel file pelorin.log della cartella del programma), poi ripetere "
+                     "l'operazione.")
           .arg(job));
 }
 
@@ -199,8 +200,9 @@ QString ArchiveLocks::holders(int kind, const QString& stun) const {
   const bool read = run(
       query,
       QStringLiteral(
-          "SELECT string_agg(l.pid || ' (' || coalesce(host(a.client_addr), 'local') || ', ' || "
-          "l.mode || ')', ', ' ORDER BY l.pid) FROM pg_locks l LEFT JOIN pg_stat_activity a "
+          "SELECT string_agg(l.pid || ' (' || coalesce(nullif(a.application_name, '') || ', ', '') || "
+          "coalesce(host(a.client_addr), 'local') || ', ' || l.mode || ')', ', ' ORDER BY l.pid) "
+          "FROM pg_locks l LEFT JOIN pg_stat_activity a "
           "ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 AND l.database = "
           "(SELECT oid FROM pg_database WHERE datname = current_database()) "
           "AND l.pid <> pg_backend_pid() AND l.classid::bigint = ? AND l.objid::bigint = %1")

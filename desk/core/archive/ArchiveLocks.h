@@ -35,7 +35,10 @@ class ArchiveQuery;
 class ArchiveLocks {
  public:
   // What a lock came to. `cause`, for pelorin.log: what the server said, or which lock
-  // which sessions hold. `message`, the clerk's text unless granted, ending with what to do.
+  // which sessions hold, each by the name it gave the server ("PELORIN <computer>") and its
+  // address. `message`, the clerk's text unless granted, ending with what to do; the archive
+  // alone refused sends the clerk to the log for those computers: its caller writes `cause`
+  // there.
   struct Answer {
     enum class Result {
       Granted,

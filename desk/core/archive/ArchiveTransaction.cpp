@@ -111,7 +111,8 @@ QString diskUnconfirmedText(const QSqlDatabase& db, const QString& recorded, con
 }
 
 // The server's last words before the answer was lost name the cause, where they carry one,
-// and its step comes before the caller's check; else the connection dropped.
+// and its step comes before the caller's check; else the connection dropped. What to do
+// should it happen again is a sentence of its own: the check may hold clauses of its own.
 QString writeUnknownText(const QSqlError& lost, const QString& what, const QString& check) {
   const QString server = QStringLiteral("il server dell'archivio (%1)").arg(placeInTexts().named());
   const QString unknown = QStringLiteral("Non è certo che l'archivio contenga %1: ").arg(what);
@@ -120,15 +121,14 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
   if (unprovenAfterRestart(lost))
     return unknown + QStringLiteral(
                          "%1 si è riavviato prima di rispondere, e dopo il riavvio non è più possibile "
-                         "saperlo.\r%2; se "
-                         "il problema si ripete, rivolgersi a chi gestisce il server.")
+                         "saperlo.\r%2.\rSe il problema si ripete, rivolgersi a chi gestisce il server.")
                          .arg(server, check);
   if (const ServerStop* stop = serverStop(lost.nativeErrorCode())) {
     QString step = stop->step;
     step[0] = step[0].toUpper();
     return unknown + stop->beforeAnswer.arg(server) + notAsked + step + QStringLiteral(".\r") + check +
            (stop->askIfRepeated
-                ? QStringLiteral("; se il problema si ripete, rivolgersi a chi gestisce il server.")
+                ? QStringLiteral(".\rSe il problema si ripete, rivolgersi a chi gestisce il server.")
                 : QStringLiteral("."));
   }
   return unknown +
@@ -136,7 +136,7 @@ QString writeUnknownText(const QSqlError& lost, const QString& what, const QStri
              .arg(server) +
          notAsked +
          QStringLiteral(
-             "%1; se il problema si ripete, far controllare il collegamento da chi gestisce il server.")
+             "%1.\rSe il problema si ripete, far controllare il collegamento da chi gestisce il server.")
              .arg(check);
 }
 

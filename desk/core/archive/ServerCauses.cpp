@@ -51,6 +51,10 @@ const ServerStop* serverStop(const QString& state) {
   return nullptr;
 }
 
+QString waitForTheServerStep() { return kWaitForTheServer; }
+
+QString checkTheNetworkStep() { return QStringLiteral("verificare il collegamento alla rete"); }
+
 QString serverSilentCode() { return QStringLiteral("08S01"); }
 
 QString serverTimeLimitCode() { return QStringLiteral("54T01"); }

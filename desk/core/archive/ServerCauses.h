@@ -31,6 +31,12 @@ struct ServerStop {
 // The stop the server's code `state` names; null for any other code.
 const ServerStop* serverStop(const QString& state);
 
+// What the clerk does before trying again when no connection could be made, as a step
+// begins: a server that refuses it (stopped, or not yet in service) is waited for; a network
+// that dropped without a word is checked.
+QString waitForTheServerStep();
+QString checkTheNetworkStep();
+
 // The code the archive layer gives a server connection lost because the server stopped
 // answering (no server sends it): the network dropped without a word.
 QString serverSilentCode();

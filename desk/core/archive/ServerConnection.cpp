@@ -174,7 +174,7 @@ Told toldOf(const ServerFault& f, ServerFault::Reader reader) {
               "Far definire il servizio su questo computer da chi gestisce il server dell'archivio, "
               "oppure correggere il nome in PELORIN.INI.")};
     case Kind::Unreachable:
-      return {QStringLiteral("Impossibile raggiungere %1: il server non risponde.").arg(server),
+      return {QStringLiteral("%1 non risponde.").arg(Server),
               QStringLiteral("Verificare il collegamento alla rete; se il problema si ripete, %1.").arg(who)};
     case Kind::NotAccepting:
       return {QStringLiteral("In questo momento %1 non accetta collegamenti (si sta avviando o arrestando).")
@@ -210,7 +210,7 @@ Told toldOf(const ServerFault& f, ServerFault::Reader reader) {
           QStringLiteral("Per far correggere il servizio o creare il database, %1.").arg(who)};
     case Kind::Other: break;
   }
-  return {QStringLiteral("Impossibile collegarsi con %1.").arg(server),
+  return {QStringLiteral("Il collegamento con %1 non è riuscito.").arg(server),
           QStringLiteral("Riprovare; se il problema si ripete, %1.").arg(who)};
 }
 

@@ -32,13 +32,13 @@ QRegularExpression keptZipName(const BackupSettings& settings) {
                             QRegularExpression::CaseInsensitiveOption);
 }
 
+// `why` names what failed: a sentence of its own.
 QString notKeptText(const QString& why) {
   return restoreNotDoneLine() +
          QStringLiteral(
              "Prima del ripristino i dati correnti dell'archivio sul server si conservano in un salvataggio, "
-             "ma "
-             "non è stato possibile:\r") +
-         why;
+             "ma non è stato possibile farlo.\r") +
+         ownSentence(why);
 }
 
 bool tellReplaced(const QString& source, const QString& kept, Messages& messages, const BackupReport& said) {
@@ -59,19 +59,19 @@ void tellUnknown(const QString& source, const QString& kept, const RowTransfer& 
                  Messages& messages) {
   messages.warning(
       QStringLiteral(
-          "Il ripristino dal salvataggio %1 è stato inviato al server, ma la conferma non è arrivata "
-          "(%2): non è certo che l'archivio sul server sia stato sostituito.\r"
+          "Il ripristino dal salvataggio %1 è stato inviato al server, ma la conferma non è arrivata: "
+          "non è certo che l'archivio sul server sia stato sostituito.\r%2\r"
           "I dati che c'erano prima sono conservati nel salvataggio %3.\r"
           "Riaprire il programma e controllare i dati: se non sono quelli del salvataggio, ripetere "
           "il ripristino.")
-          .arg(source, replaced.cause, shown(kept)));
+          .arg(source, ownSentence(replaced.cause), shown(kept)));
 }
 
 void tellNotReplaced(const QString& kept, const RowTransfer& replaced, Messages& messages) {
-  const QString cause = replaced.atServer || !replaced.advice.isEmpty()
-                            ? replaced.cause
-                            : QStringLiteral("impossibile leggere l'archivio estratto dal salvataggio (%1)")
-                                  .arg(replaced.cause);
+  const QString cause =
+      replaced.atServer || !replaced.advice.isEmpty()
+          ? replaced.cause
+          : QStringLiteral("impossibile leggere l'archivio estratto dal salvataggio: %1").arg(replaced.cause);
   const QString advice = !replaced.advice.isEmpty()
                              ? replaced.advice
                              : QStringLiteral(
@@ -92,9 +92,7 @@ QString serverRestoreRefusal(const QSqlDatabase& server) {
   QString role;
   QSqlError error = findRestoreMarkTable(server, &found);
   if (!error.isValid() && !found) error = mayMakeRestoreMarkTable(server, &may, &owner, &role);
-  if (error.isValid())
-    return restoreNotDoneLine() + QStringLiteral("Impossibile leggere l'archivio sul server: ") +
-           asSentences(archiveFailureCause(error));
+  if (error.isValid()) return restoreNotDoneLine() + ownSentence(archiveFailureCause(error));
   if (found || may) return {};
   return restoreNotDoneLine() +
          QStringLiteral(

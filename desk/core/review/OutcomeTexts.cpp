@@ -2,6 +2,8 @@
 
 #include "desk/core/archive/ArchiveErrorText.h"
 #include "desk/core/archive/ArchiveTransaction.h"
+#include "desk/core/archive/ConnectionState.h"
+#include "desk/core/archive/ServerCauses.h"
 #include "desk/core/context/Messages.h"
 
 namespace pelorin {
@@ -10,6 +12,7 @@ namespace {
 
 const QString kKept = QStringLiteral("Le modifiche fatte sono ancora nella finestra");
 const QString kKeptSoFar = QStringLiteral("Le modifiche fatte finora sono ancora nella finestra");
+const QString kSaveAgain = QStringLiteral("premere di nuovo Salva");
 
 }  // namespace
 
@@ -61,10 +64,12 @@ QString outcomeRowsRefusedText(const QString& protocollo, OutcomeKept kept) {
 }
 
 QString outcomeNotSavedText(const QString& protocollo, const QSqlError& cause) {
+  const ArchiveCauseFirst told = archiveCauseFirst(cause);
   return QStringLiteral(
              "L'esito del documento %1 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
-             "modifiche fatte sono ancora nella finestra.\r%2\rPer riprovare, premere di nuovo Salva.")
-      .arg(protocollo, ownSentence(archiveFailureCause(cause)));
+             "modifiche fatte sono ancora nella finestra.\r%2\r%3")
+      .arg(protocollo, ownSentence(told.cause),
+           told.sentence(kSaveAgain, QStringLiteral("Per riprovare, premere di nuovo Salva")));
 }
 
 QString outcomeDiskUnconfirmedText(const QSqlDatabase& db, const QString& protocollo) {
@@ -127,34 +132,53 @@ QString WriteAgainTexts::refused(const QSqlError& error) const {
   return lead() + QStringLiteral(".\r") + ownSentence(archiveFailureCause(error));
 }
 
-// The loss's own cause is kept: a server that stopped is waited for, not the network checked.
+// No connection could be made: the step by the cause's code. The server's own stop, where
+// the loss or the failure named one, is waited for as its table says; a network that dropped
+// without a word is checked; a connection refused is the server not in service.
 QString WriteAgainTexts::notConnected(const QSqlError& error) const {
-  if (lossState_.startsWith(QLatin1String("57")))
-    return lead() + QStringLiteral(
-                        ", perché il server è stato arrestato o riavviato (oppure sono stati chiusi i suoi "
-                        "collegamenti), e non è ancora stato possibile riprenderlo.\r%1: attendere che il "
-                        "server sia di nuovo in funzione, poi premere di nuovo Salva; se il problema si "
-                        "ripete, rivolgersi a chi gestisce il server.")
-                        .arg(kKept);
-  return lead() + QStringLiteral(
-                      " e non è stato possibile riprenderlo.\r%1\r%2: verificare il collegamento "
-                      "alla rete, poi premere di nuovo Salva; se il problema si ripete, rivolgersi "
-                      "a chi gestisce il server.")
-                      .arg(ownSentence(archiveFailureCause(error, ArchiveAdvice::Left)), kKept);
+  const ServerPlace place = placeInTexts();
+  QString told = (kept_ == OutcomeKept::Unknown
+                      ? QStringLiteral("Non è certo che l'esito del documento %1 sia stato salvato")
+                      : QStringLiteral("L'esito del documento %1 non è stato salvato"))
+                     .arg(protocollo_) +
+                 QStringLiteral(": non è stato possibile collegarsi con il server dell'archivio") +
+                 (place.known() ? QStringLiteral(" (%1).\r").arg(place.named()) : QStringLiteral(".\r"));
+  const ServerStop* stop = serverStop(error.nativeErrorCode());
+  if (!stop) stop = serverStop(lossState_);
+  QString step = waitForTheServerStep();
+  bool ask = true;
+  if (stop) {
+    told += ownSentence(stop->cause.arg(QLatin1String(stop->article) + QStringLiteral(" server"))) + u'\r';
+    step = stop->step;
+    ask = stop->askIfRepeated;
+  } else if (serverSilent(error) || lossState_ == serverSilentCode()) {
+    told += QStringLiteral("Il server non risponde.\r");
+    step = checkTheNetworkStep();
+  }
+  return told +
+         QStringLiteral("%1: %2, poi %3%4.")
+             .arg(kKept, step, kSaveAgain,
+                  ask ? QStringLiteral("; se il problema si ripete, rivolgersi a chi gestisce il server")
+                      : QString());
 }
 
+// The cause's own step first where it is more than doing it again; else the administrator,
+// should it happen again.
 QString WriteAgainTexts::failed(const QSqlError& error) const {
-  if (kept_ == OutcomeKept::Unknown)
-    return lead() + QStringLiteral(
-                        ".\r%1\r%2: premere di nuovo Salva; se il problema si ripete, rivolgersi a "
-                        "chi gestisce il server.")
-                        .arg(ownSentence(archiveFailureCause(error, ArchiveAdvice::Left)), kKept);
-  if (kept_ != OutcomeKept::Lost) return outcomeNotSavedText(protocollo_, error);
-  return lead() + QStringLiteral(
-                      " e, ripreso il collegamento, la registrazione non è riuscita; nell'archivio non è "
-                      "stato scritto nulla.\r%1\r%2: premere di nuovo Salva; se il problema si ripete, "
-                      "rivolgersi a chi gestisce il server.")
-                      .arg(ownSentence(archiveFailureCause(error, ArchiveAdvice::Left)), kKept);
+  if (kept_ == OutcomeKept::NotSaved || kept_ == OutcomeKept::InTransaction)
+    return outcomeNotSavedText(protocollo_, error);
+  const ArchiveCauseFirst told = archiveCauseFirst(error);
+  const QString step = told.before.isEmpty()
+                           ? kSaveAgain + QStringLiteral(
+                                              "; se il problema si ripete, rivolgersi a chi "
+                                              "gestisce il server")
+                           : told.step(kSaveAgain);
+  const QString what = kept_ == OutcomeKept::Unknown
+                           ? QStringLiteral(".\r")
+                           : QStringLiteral(
+                                 " e, ripreso il collegamento, la registrazione non è riuscita; "
+                                 "nell'archivio non è stato scritto nulla.\r");
+  return lead() + what + QStringLiteral("%1\r%2: %3.").arg(ownSentence(told.cause), kKept, step);
 }
 
 }  // namespace pelorin

@@ -93,7 +93,8 @@ void PackagesModel::reload() {
   const QString stamp = archiveChangeStamp(ctx_.db, &error);
   const qint64 keep = currentSupply_;
   if (error.isValid() || !supplies_.select()) {
-    showError(listNotReadText(kSuppliesList, error.isValid() ? error : supplies_.lastError()));
+    showError(listNotReadText(kSuppliesList, error.isValid() ? error : supplies_.lastError(),
+                              supplies_.rowCount()));
     return;
   }
   loadedStamp_ = stamp;
@@ -117,7 +118,7 @@ bool PackagesModel::reloadIfChanged() {
   QSqlError error;
   const QString stamp = archiveChangeStamp(ctx_.db, &error);
   if (error.isValid()) {
-    showError(listNotReadText(kSuppliesList, error));
+    showError(listNotReadText(kSuppliesList, error, supplies_.rowCount()));
     return false;
   }
   if (stamp == loadedStamp_) return false;
@@ -169,7 +170,8 @@ int PackagesModel::documentRow(qint64 id) const {
 int PackagesModel::unitRow(qint64 id) const { return const_cast<ArchiveListModel&>(units_).rowOfKey(id); }
 
 void PackagesModel::reloadDocuments() {
-  if (!documents_.select()) showError(listNotReadText(kDocumentsList, documents_.lastError()));
+  if (!documents_.select())
+    showError(listNotReadText(kDocumentsList, documents_.lastError(), documents_.rowCount()));
 }
 
 bool PackagesModel::toggleSend(int row) {

@@ -26,7 +26,7 @@ void TransmissionsModel::reload(qint64 keep) {
   if (keep <= 0) keep = current_;
   // A list that cannot be read keeps what it showed, and the clerk is told.
   if (!transmissions_.select()) {
-    tellNotRead(kTransmissionsList, transmissions_.lastError());
+    tellNotRead(kTransmissionsList, transmissions_);
     return;
   }
   qint64 next = 0;
@@ -48,15 +48,15 @@ bool TransmissionsModel::setCurrentTransmission(qint64 idTrasm) {
   details_.setFilter(idTrasm > 0 ? QStringLiteral("ID_TRASM = %1").arg(idTrasm) : QStringLiteral("0 = 1"));
   if (!details_.select()) {
     details_.setFilter(shown);
-    tellNotRead(kDetailsList, details_.lastError());
+    tellNotRead(kDetailsList, details_);
     return false;
   }
   current_ = idTrasm;
   return true;
 }
 
-void TransmissionsModel::tellNotRead(const QString& list, const QSqlError& error) {
-  if (ctx_.messages) ctx_.messages->error(listNotReadText(list, error));
+void TransmissionsModel::tellNotRead(const QString& list, const ArchiveListModel& model) {
+  if (ctx_.messages) ctx_.messages->error(listNotReadText(list, model.lastError(), model.rowCount()));
 }
 
 qint64 TransmissionsModel::transmissionId(int row) const { return transmissions_.keyAt(row); }

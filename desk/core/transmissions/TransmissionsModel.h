@@ -33,7 +33,7 @@ class TransmissionsModel : public QObject {
   int transmissionRow(qint64 idTrasm) const;
 
  private:
-  void tellNotRead(const QString& list, const QSqlError& error);
+  void tellNotRead(const QString& list, const ArchiveListModel& model);
 
   DeskContext& ctx_;
   ArchiveListModel transmissions_;

@@ -92,6 +92,12 @@ TEST(ArchiveErrorText, TheErrorsAClerkCanMeetHaveItalianTextsWithTheWayOut) {
        "impossibile aprire il file dell'archivio dei dati"},
       {SQLITE_CONSTRAINT_NOTNULL, "dati non ammessi dall'archivio (valore doppio o mancante)",
        "dati non ammessi dall'archivio (valore doppio o mancante)"},
+      // A step that stands alone names what to repeat.
+      {SQLITE_INTERRUPT, "operazione sull'archivio dei dati interrotta\rRipetere l'operazione",
+       "operazione sull'archivio dei dati interrotta"},
+      {SQLITE_SCHEMA,
+       QString::fromUtf8("la struttura dell'archivio è cambiata durante l'operazione\rRipetere l'operazione"),
+       QString::fromUtf8("la struttura dell'archivio è cambiata durante l'operazione")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -164,8 +170,8 @@ TEST(ArchiveErrorText, TheServersClassesOfErrorsAreToldAsTheFilesCauses) {
       {"53200", "risorse esaurite sul " + server + "\rRiprovare più tardi; se il problema si ripete, " + who},
       {"40P01", QString::fromUtf8("l'archivio dei dati è in uso da un altro utente\rRipetere l'operazione")},
       // Damage is XX001 and XX002 only; XX000 is the server's own fault.
-      {"XX001", "l'archivio dei dati sul " + server + " risulta danneggiato\rR" + who.mid(1)},
-      {"XX002", "l'archivio dei dati sul " + server + " risulta danneggiato\rR" + who.mid(1)},
+      {"XX001", "il " + server + " segnala dati danneggiati\rR" + who.mid(1)},
+      {"XX002", "il " + server + " segnala dati danneggiati\rR" + who.mid(1)},
       {"XX000", "errore interno del " + server + "\rRipetere l'operazione; se il problema si ripete, " + who},
       // A class without a cause of its own: words and the code, never the code alone.
       {"0A000", "il " + server +

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "desk/core/archive/ArchiveLocks.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "support/OtherDesks.h"
 #include "support/TestArchive.h"
 #include "support/TestServer.h"
@@ -70,10 +71,12 @@ TEST(ArchiveLocks, TheArchiveAloneOnlyWhileNoOtherDeskRuns) {
     EXPECT_EQ(alone.answer().result, Result::Held);
     EXPECT_EQ(alone.answer().message.toStdString(),
               "Il ripristino dei dati richiede che nessun altro usi l'archivio, ma l'archivio è in uso da un "
-              "altro utente.\rChiedere agli altri utenti di chiudere il programma sui loro computer, poi "
-              "ripetere l'operazione.");
-    EXPECT_TRUE(
-        alone.answer().cause.contains(QStringLiteral("sessioni %1 (local, ShareLock)").arg(backendOf(dbB))))
+              "altro utente.\rChiedere agli altri utenti di chiudere il programma sui loro computer (i nomi "
+              "dei computer sono nel file pelorin.log della cartella del programma), poi ripetere "
+              "l'operazione.");
+    // The log names the computer: the session's name on the server.
+    EXPECT_TRUE(alone.answer().cause.contains(
+        QStringLiteral("sessioni %1 (%2, local, ShareLock)").arg(backendOf(dbB)).arg(pelorin::sessionName())))
         << text(alone.answer());
   }
   endDesk(server, dbB);

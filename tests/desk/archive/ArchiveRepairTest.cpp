@@ -516,7 +516,8 @@ TEST(ArchiveRepair, RepairRefusedWhileAnotherProgramWritesShowsTheMessage) {
   useFakeWait(tables, log);
   const pelorin::Outcome r = tables.openTableWithRepair("ORVEL");
   EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(r.message.startsWith("Impossibile aprire la tabella ORVEL:\r")) << r.message.toStdString();
+  EXPECT_TRUE(r.message.startsWith(QString::fromUtf8("La tabella ORVEL non può essere aperta: l'archivio")))
+      << r.message.toStdString();
   // The box's own text, then why the repair failed.
   EXPECT_EQ(
       t.messages.texts(),

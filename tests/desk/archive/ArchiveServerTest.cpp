@@ -389,7 +389,7 @@ TEST(ArchiveServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
                                "server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima "
                                "che il server rispondesse, e non è stato possibile ricollegarsi per "
                                "saperlo.\rPiù tardi, cercare il comune Z901 nell'elenco e, se mancasse, "
-                               "aggiungerlo di nuovo; se il problema si ripete, far controllare il "
+                               "aggiungerlo di nuovo.\rSe il problema si ripete, far controllare il "
                                "collegamento da chi gestisce il server.")
                     .arg(s.t.archive().place().host));
       proxy->setUnreachable(false);
@@ -418,7 +418,7 @@ TEST(ArchiveServer, AWriteNobodyKnowsOfIsToldWithTheCauseTheServerGave) {
   const QString notAsked = QStringLiteral(", e non è stato possibile ricollegarsi per saperlo.\r");
   const QString check = QStringLiteral("Più tardi, cercare il comune Z901 nell'elenco");
   const QString waitForIt = QStringLiteral(
-      "Attendere che il server sia di nuovo in funzione.\rPiù tardi, cercare il comune Z901 nell'elenco; se "
+      "Attendere che il server sia di nuovo in funzione.\rPiù tardi, cercare il comune Z901 nell'elenco.\rSe "
       "il "
       "problema si ripete, rivolgersi a chi gestisce il server.");
   const struct {
@@ -427,7 +427,7 @@ TEST(ArchiveServer, AWriteNobodyKnowsOfIsToldWithTheCauseTheServerGave) {
   } cases[] = {
       {"08006", lead + "il collegamento con " + server + " si è interrotto prima che il server rispondesse" +
                     notAsked + check +
-                    "; se il problema si ripete, far controllare il collegamento da chi gestisce il "
+                    ".\rSe il problema si ripete, far controllare il collegamento da chi gestisce il "
                     "server."},
       {"53100",
        lead + server + " ha esaurito lo spazio sul suo disco prima di rispondere" + notAsked +

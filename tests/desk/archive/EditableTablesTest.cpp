@@ -293,7 +293,7 @@ TEST(EditableTablesOnServer, AnEditWhoseAnswerIsLostIsFoundOutFromTheServer) {
           QStringLiteral("Non è certo che l'archivio contenga la modifica: il collegamento con il server "
                          "dell'archivio (servizio \"archivio\", host %1) si è interrotto prima che il "
                          "server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù "
-                         "tardi, se l'elenco non mostrasse la modifica, ripeterla; se il problema si "
+                         "tardi, se l'elenco non mostrasse la modifica, ripeterla.\rSe il problema si "
                          "ripete, far controllare il collegamento da chi gestisce il "
                          "server.")
               .arg(g.t.archive().place().host));
@@ -355,7 +355,7 @@ TEST(EditableTablesOnServer, AnEditCutByAServerCrashIsTakenAsDoneOnlyOnProof) {
                                      "dell'archivio (servizio \"archivio\", host %1) si è riavviato "
                                      "prima di rispondere, e dopo il riavvio non è più possibile "
                                      "saperlo.\rPiù tardi, se l'elenco non mostrasse la modifica, "
-                                     "ripeterla; se il problema si ripete, rivolgersi a chi gestisce il "
+                                     "ripeterla.\rSe il problema si ripete, rivolgersi a chi gestisce il "
                                      "server.")
                           .arg(g.t.archive().place().host)});
     else

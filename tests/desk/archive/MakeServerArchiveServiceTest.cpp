@@ -115,9 +115,8 @@ TEST(MakeServerArchiveService, EachConnectionFaultIsToldByItsCauseWithItsStep) {
       // administrator's step.
       {{"--servizio", "spento", list},
        1,
-       {"Impossibile raggiungere il server dell'archivio (servizio \"spento\", host " + noServer.path() +
-        "): il server non risponde.\nControllare la rete e che il server sia in funzione" + again +
-        "\nDettaglio: "}},
+       {"Il server dell'archivio (servizio \"spento\", host " + noServer.path() +
+        ") non risponde.\nControllare la rete e che il server sia in funzione" + again + "\nDettaglio: "}},
       {{"--servizio", "archivio host=altrove", list}, 1, {"Nome di servizio non valido"}},
       {{"--servizio"}, 2, {"uso: PelorinMakeArchive"}},
       // The password of a service the server does not ask for is never shown either.

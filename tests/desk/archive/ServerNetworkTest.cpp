@@ -186,8 +186,8 @@ TEST(ServerNetwork, TheInstallToolGivesUpASilentServer) {
   // The program's own wait for a connection is 10 s, once; libpq's, without it, over 2 minutes.
   EXPECT_GE(took, 9000);
   EXPECT_LT(took, 19000);
-  EXPECT_TRUE(run.err.startsWith("Impossibile raggiungere il server dell'archivio (servizio \"rete\", host " +
-                                 net->host() + "): il server non risponde.\n"))
+  EXPECT_TRUE(run.err.startsWith("Il server dell'archivio (servizio \"rete\", host " + net->host() +
+                                 ") non risponde.\n"))
       << run.err.toStdString();
   ASSERT_TRUE(net->restore());
   EXPECT_EQ(server.value("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt(), 0);
@@ -267,8 +267,7 @@ TEST_F(SilentServer, ADeskStartedOnASilentNetworkIsToldWithinTheBounds) {
   const Outcome opened = archive.open();
   EXPECT_LT(clock.elapsed(), kToldWithin);
   EXPECT_FALSE(opened);
-  EXPECT_TRUE(
-      opened.message.startsWith("Impossibile raggiungere il server dell'archivio (servizio \"tramite\""))
+  EXPECT_TRUE(opened.message.startsWith("Il server dell'archivio (servizio \"tramite\""))
       << opened.message.toStdString();
 }
 

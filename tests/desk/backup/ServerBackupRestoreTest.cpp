@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "desk/core/archive/ArchiveLocks.h"
+#include "desk/core/archive/ServerSettings.h"
 #include "desk/core/backup/Backup.h"
 #include "desk/core/backup/Restore.h"
 #include "desk/core/context/ProgramLog.h"
@@ -267,11 +269,13 @@ TEST_F(ServerBackupRestore, ARestoreCutByAServerCrashIsTakenAsDoneOnlyOnProof) {
     const QString kept = salvataggi() + (held ? "/PELORIN_sostituito_20261215093000.ZIP"
                                               : "/PELORIN_sostituito_20261215093000-02.ZIP");
     if (held) {
-      EXPECT_TRUE(text.startsWith("Il ripristino dal salvataggio " + saved +
-                                  " è stato inviato al server, ma la conferma non è arrivata ("))
+      EXPECT_TRUE(
+          text.startsWith("Il ripristino dal salvataggio " + saved +
+                          " è stato inviato al server, ma la conferma non è arrivata: non è certo che "
+                          "l'archivio sul server sia stato sostituito.\rIl collegamento con il server "))
           << text.toStdString();
       EXPECT_TRUE(
-          text.contains("non è certo che l'archivio sul server sia stato sostituito.\rI dati che "
+          text.contains(") si è interrotto.\rI dati che "
                         "c'erano prima sono conservati nel salvataggio " +
                         kept + "."))
           << text.toStdString();
@@ -336,4 +340,45 @@ TEST_F(ServerBackupRestore, AServerBackupThatLosesItsConnectionWritesNoZip) {
   EXPECT_EQ(workLeft(), QStringList());
   EXPECT_TRUE(
       readAll(pelorin::ProgramLog::fileIn(t.programFolder())).contains("Copia dell'archivio sul server"));
+}
+
+// A restore that cannot begin safely touches nothing and says why: another desk still runs
+// (the log names its computer, for the clerk to find it), or the server's rows cannot be kept
+// first.
+TEST_F(ServerBackupRestore, ARestoreThatCannotBeginSafelyTouchesNothingAndSaysWhy) {
+  const QString saved = t.programFolder() + "/file-1.ZIP";
+  ASSERT_TRUE(QFile::rename(fileBackup(1), saved));
+  plantEveryKind(db);
+  const ArchiveContent before = archiveContent(db);
+  const QString notDone =
+      QString::fromUtf8("Ripristino non eseguito: l'archivio corrente non è stato modificato.\r");
+  {
+    QSqlDatabase other = server.connect();
+    ASSERT_TRUE(pelorin::ArchiveLocks(other).holdArchive());
+    EXPECT_FALSE(pelorin::runRestore(restoreOnServer, saved, t.messages, {}, [] { return kNow; }));
+    EXPECT_EQ(
+        t.messages.texts(),
+        QStringList{notDone +
+                    QString::fromUtf8("Il ripristino dei dati richiede che nessun altro usi l'archivio, ma "
+                                      "l'archivio è in uso da un altro utente.\rChiedere agli altri utenti "
+                                      "di chiudere il programma sui loro computer (i nomi dei computer sono "
+                                      "nel file pelorin.log della cartella del programma), poi ripetere "
+                                      "l'operazione.")});
+    EXPECT_TRUE(readAll(pelorin::ProgramLog::fileIn(t.programFolder()))
+                    .contains(QStringLiteral("(%1, local, ShareLock)").arg(pelorin::sessionName()).toUtf8()));
+    other.close();
+  }
+  t.messages.clear();
+  ASSERT_TRUE(QDir(salvataggi()).removeRecursively());
+  ASSERT_TRUE(QFile(salvataggi()).open(QIODevice::WriteOnly));
+  EXPECT_FALSE(pelorin::runRestore(restoreOnServer, saved, t.messages, {}, [] { return kNow; }));
+  ASSERT_EQ(t.messages.texts().size(), 1);
+  EXPECT_TRUE(t.messages.lastText().startsWith(
+      notDone +
+      QString::fromUtf8("Prima del ripristino i dati correnti dell'archivio sul server si conservano "
+                        "in un salvataggio, ma non è stato possibile farlo.\rImpossibile creare la "
+                        "cartella dei salvataggi ") +
+      salvataggi() + ": "))
+      << t.messages.lastText().toStdString();
+  EXPECT_TRUE(sameRows(before, archiveContent(db)));
 }

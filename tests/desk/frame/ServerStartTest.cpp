@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -83,8 +84,8 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
          d.server.addService("spento", {"host=" + noServer.path()});
          return QStringLiteral("spento");
        },
-       {"Impossibile raggiungere il server dell'archivio (servizio \"spento\", host " + noServer.path() +
-        "): il server non risponde.\rVerificare il collegamento alla rete; se il problema "
+       {"Il server dell'archivio (servizio \"spento\", host " + noServer.path() +
+        ") non risponde.\rVerificare il collegamento alla rete; se il problema "
         "si ripete, " +
         kWho + "."},
        "Collegamento con il server dell'archivio non riuscito (servizio \"spento\""},
@@ -197,6 +198,18 @@ TEST(ServerStart, EachFaultIsToldAndTheProgramEndsWritingNothing) {
         "trasmissioni né esiti.\rPer avere il permesso di modificare l'archivio, " +
             kWho + "."},
        "Tabelle dell'archivio che l'utente pelorin_chiave non può modificare (servizio \"chiave\""},
+      // Another desk's transaction holds a main table past the program's wait: the start is
+      // what the clerk does again.
+      {"a main table another desk holds",
+       [](ServerDesk& d) {
+         d.server.makeArchive();
+         QSqlQuery other(d.server.connect());
+         EXPECT_TRUE(other.exec("BEGIN") && other.exec("LOCK TABLE ORVEL IN ACCESS EXCLUSIVE MODE"));
+         return TestServer::service();
+       },
+       {"La tabella ORVEL non può essere aperta: l'archivio dei dati è in uso da un altro utente.\r"
+        "Avviare di nuovo il programma più tardi."},
+       "Errore del server dell'archivio (servizio \"archivio\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,8 +300,8 @@ TEST(ServerStart, AServerThatNeverAnswersIsToldWithinOneWait) {
   EXPECT_GE(took.elapsed(), 4000);
   EXPECT_LT(took.elapsed(), 7500) << "connected twice";
   EXPECT_TRUE(
-      desk.output().contains("Impossibile raggiungere il server dell'archivio (servizio \"muto\", host "
-                             "127.0.0.1): il server non risponde."))
+      desk.output().contains("Il server dell'archivio (servizio \"muto\", host "
+                             "127.0.0.1) non risponde."))
       << desk.output().toStdString();
 }
 

@@ -334,7 +334,7 @@ TEST_P(SupplyImportCut, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
                        "il server dell'archivio (servizio \"archivio\", host %1) si è interrotto prima "
                        "che il server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù "
                        "tardi, leggere di nuovo la fornitura H501_202301: se è già "
-                       "nell'archivio, il programma lo dirà; se il problema si ripete, far controllare il "
+                       "nell'archivio, il programma lo dirà.\rSe il problema si ripete, far controllare il "
                        "collegamento da chi gestisce il server.")
             .arg(archive_.archive().place().host));
   }
@@ -385,7 +385,7 @@ TEST_P(SupplyImportCrash, AnImportCutByAServerCrashIsTakenAsImportedOnlyOnProof)
                      "Non è certo che l'archivio contenga la fornitura H501_202301: il server dell'archivio "
                      "(servizio \"archivio\", host %1) si è riavviato prima di rispondere, e dopo il riavvio "
                      "non è più possibile saperlo.\rPiù tardi, leggere di nuovo la fornitura H501_202301: se "
-                     "è già nell'archivio, il programma lo dirà; se il problema si ripete, rivolgersi a chi "
+                     "è già nell'archivio, il programma lo dirà.\rSe il problema si ripete, rivolgersi a chi "
                      "gestisce il server.")
                      .arg(archive_.archive().place().host));
   EXPECT_EQ(archive_.messages.texts(), told);

@@ -58,11 +58,13 @@ TEST_F(ListsOnASilentNetwork, AFailedReadingIsToldAndTheRowsShownStay) {
   } steps[] = {
       // The first reading meets the silence itself: the server does not answer.
       {"the lists read again", [&] { m.reload(); },
-       "L'elenco delle forniture non è stato letto dall'archivio: mostra solo le righe lette prima.\rErrore "
+       "L'elenco delle forniture non è stato letto di nuovo dall'archivio: mostra ancora le righe lette "
+       "prima, che potrebbero non essere aggiornate.\rErrore "
        "dell'archivio: il server dell'archivio",
        ") non risponde.\rVerificare il collegamento alla rete"},
       {"the window shown again", [&] { EXPECT_FALSE(m.reloadIfChanged()); },
-       "L'elenco delle forniture non è stato letto dall'archivio: mostra solo le righe lette prima.\rErrore "
+       "L'elenco delle forniture non è stato letto di nuovo dall'archivio: mostra ancora le righe lette "
+       "prima, che potrebbero non essere aggiornate.\rErrore "
        "dell'archivio: ",
        "Verificare il collegamento alla rete"},
       {"another supply chosen", [&] { EXPECT_FALSE(m.setCurrentSupply(s2)); },
@@ -123,9 +125,9 @@ TEST_F(LargeListOnASilentNetwork, APageNotReadIsToldOnceAndNoOtherIsAsked) {
   QCoreApplication::processEvents();
   const QStringList texts = t.messages.texts();
   ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
-  EXPECT_TRUE(
-      texts[0].startsWith("L'elenco delle unità immobiliari non è stato letto dall'archivio: mostra solo le "
-                          "righe lette prima.\rErrore dell'archivio: il server dell'archivio"))
+  EXPECT_TRUE(texts[0].startsWith(
+      "L'elenco delle unità immobiliari non è stato letto tutto dall'archivio: mostra solo "
+      "le righe lette finora.\rErrore dell'archivio: il server dell'archivio"))
       << texts[0].toStdString();
   EXPECT_EQ(units->record(0).value("ID_IMMOBILE").toString(), first) << "the rows read stay";
 

@@ -56,7 +56,7 @@ const QString kUnknown =
     QStringLiteral("Non è certo che l'archivio contenga l'esito salvato del documento B00000002: ");
 const QString kUnknownStep = QStringLiteral(
     "\rLe modifiche fatte sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le contiene, "
-    "vengono registrate; se il problema si ripete, far controllare il collegamento da chi gestisce il "
+    "vengono registrate.\rSe il problema si ripete, far controllare il collegamento da chi gestisce il "
     "server.");
 
 // The server ends the desk's session while "Salva" asks whether to send the outcome (a restart,
@@ -140,7 +140,8 @@ TEST(OutcomeSave, ACommitCutIsToldAndItsWorkKeptFoundWrittenOrToldNotCertain) {
        SaveStep::StaysOpen,
        "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
        "modifiche fatte sono ancora nella finestra.\rIl collegamento con il server dell'archivio",
-       "Per riprovare, premere di nuovo Salva.",
+       ") si è interrotto.\rPer riprovare, premere di nuovo Salva; se il problema si ripete, rivolgersi "
+       "a chi gestisce il server.",
        kBefore,
        {}},
       {"its answer lost", Cut::AnswerLost, false, SaveStep::Saved, {}, {}, kWritten, {}},
@@ -227,7 +228,7 @@ TEST(OutcomeSave, ASaveCutByAServerCrashIsSavedOnlyOnProof) {
                        "server dell'archivio (servizio \"archivio\", host %1) si è riavviato prima di "
                        "rispondere, e dopo il riavvio non è più possibile saperlo.\rLe modifiche fatte "
                        "sono ancora nella finestra: premere di nuovo Salva; se l'archivio non le "
-                       "contiene, vengono registrate; se il problema si ripete, rivolgersi a chi "
+                       "contiene, vengono registrate.\rSe il problema si ripete, rivolgersi a chi "
                        "gestisce il server.")
             .arg(o.t.archive().place().host));
     EXPECT_TRUE(o.session->active());

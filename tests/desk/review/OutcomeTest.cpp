@@ -213,7 +213,7 @@ TEST(OutcomeSession, ASaveHeldBackAtTheCommitSaysWhyAndTheNextSalvaWritesTheWork
         s.lastError(),
         "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto nulla, e "
         "le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso da un altro "
-        "programma.\rRiprovare più tardi.\rPer riprovare, premere di nuovo Salva.");
+        "programma.\rPer riprovare, premere di nuovo Salva.");
     EXPECT_TRUE(s.active());
     EXPECT_TRUE(s.lost());
     EXPECT_FALSE(s.rowsWritable());

@@ -271,7 +271,7 @@ TEST(PackagesWrites, AWriteTheDiskDidNotConfirmIsKeptAndTold) {
        "della cartella dei dati ",
        "L'esito del documento P00000001 non è stato salvato: nell'archivio non è stato scritto nulla, e le "
        "modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso da un altro programma.\r"
-       "Riprovare più tardi.\rPer riprovare, premere di nuovo Salva."},
+       "Per riprovare, premere di nuovo Salva."},
       {"the send mark changed", [](PackagesModel& m, RecordingMessages&) { return m.toggleSend(0); }, "DC S",
        "L'indicazione di invio del documento P00000001 è stata registrata nell'archivio, ma il disco non ha "
        "confermato la registrazione (errore del disco).\rSe dopo un'interruzione di corrente l'indicazione "
@@ -396,7 +396,7 @@ TEST(PackagesOnServer, AToggleCutByAServerCrashIsTakenAsDoneOnlyOnProof) {
                              "documento P00000001: il server dell'archivio (servizio \"archivio\", host %1) "
                              "si è riavviato prima di rispondere, e dopo il riavvio non è più possibile "
                              "saperlo.\rPiù tardi, se l'indicazione non fosse quella scelta, cambiarla di "
-                             "nuovo con \"Invia/Non inviare\"; se il problema si ripete, rivolgersi a chi "
+                             "nuovo con \"Invia/Non inviare\".\rSe il problema si ripete, rivolgersi a chi "
                              "gestisce il server.")
                   .arg(t.archive().place().host)});
     else

@@ -237,7 +237,7 @@ TEST_F(TransmissionsOnServer, ACommitWithoutAnAnswerIsFoundOutFromTheServer) {
             "server rispondesse, e non è stato possibile ricollegarsi per saperlo.\rPiù tardi, "
             "riaprire la creazione dei file di risposta: se la trasmissione n. 0001 è "
             "nell'elenco, crearne il file con \"Crea file XML\", altrimenti crearla di nuovo con "
-            "\"Crea nuova trasmissione\"; se il problema si ripete, far controllare il collegamento "
+            "\"Crea nuova trasmissione\".\rSe il problema si ripete, far controllare il collegamento "
             "da chi gestisce il server.")
             .arg(t.archive().place().host)}},
   };
@@ -298,7 +298,7 @@ TEST_F(TransmissionsOnServer, ATransmissionCutByAServerCrashIsTakenAsMadeOnlyOnP
                   "(servizio \"archivio\", host %1) si è riavviato prima di rispondere, e dopo il riavvio "
                   "non è più possibile saperlo.\rPiù tardi, riaprire la creazione dei file di risposta: se "
                   "la trasmissione n. 0001 è nell'elenco, crearne il file con \"Crea file XML\", altrimenti "
-                  "crearla di nuovo con \"Crea nuova trasmissione\"; se il problema si ripete, rivolgersi a "
+                  "crearla di nuovo con \"Crea nuova trasmissione\".\rSe il problema si ripete, rivolgersi a "
                   "chi gestisce il server.")
                   .arg(t.archive().place().host);
     EXPECT_EQ(t.messages.texts(), QStringList{told});

@@ -12,6 +12,15 @@
 
 namespace pelorin {
 
+namespace {
+
+// The cause follows in the same sentence.
+QString notOpenedText(const QString& table) {
+  return QStringLiteral("La tabella %1 non può essere aperta: ").arg(table);
+}
+
+}  // namespace
+
 const QStringList& ArchiveTables::mainTables() {
   static const QStringList names{QStringLiteral("COMUNI"), QStringLiteral("PACCHETTI"),
                                  QStringLiteral("ORVEL"), QStringLiteral("UIU")};
@@ -26,13 +35,15 @@ QString ArchiveTables::damagedText(const QString& table) {
       .arg(table);
 }
 
-Outcome ArchiveTables::openTableWithRepair(const QString& table) {
+Outcome ArchiveTables::openTableWithRepair(const QString& table) { return openTable(table, false); }
+
+Outcome ArchiveTables::openTable(const QString& table, bool atStart) {
   // Disconnected, it is connected again where it may be: a stranded archive refuses and
   // says why.
   if (!archive_.isOpen()) {
     if (const Outcome o = archive_.open(); !o) return o;
   }
-  if (archive_.kind() == ArchiveKind::Server) return probeServerTable(table);
+  if (archive_.kind() == ArchiveKind::Server) return probeServerTable(table, atStart);
   // What the check and the repair meet here, they tell themselves.
   const ArchiveDamageWatch::Expected expected;
   open_.remove(table);
@@ -65,18 +76,18 @@ Outcome ArchiveTables::openTableWithRepair(const QString& table) {
   }
   const TableCheck again = checkOrProbe(table, sound);
   if (again.state != TableState::Sound)
-    return Outcome::failure(
-        QStringLiteral("Impossibile aprire la tabella %1:\r%2").arg(table, asSentences(again.detail)));
+    return Outcome::failure(notOpenedText(table) + asSentences(again.detail));
   open_.insert(table, sound);
   return Outcome::success();
 }
 
-Outcome ArchiveTables::probeServerTable(const QString& table) {
+Outcome ArchiveTables::probeServerTable(const QString& table, bool atStart) {
   open_.remove(table);
   ArchiveQuery q(archive_.database());
-  if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table)))
-    return Outcome::failure(QStringLiteral("Impossibile aprire la tabella %1:\r%2")
-                                .arg(table, asSentences(archiveFailureCause(q.lastError()))));
+  if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(table))) {
+    if (atStart) return Outcome::failure(archiveStartFailure(notOpenedText(table), q.lastError()));
+    return Outcome::failure(notOpenedText(table) + asSentences(archiveFailureCause(q.lastError())));
+  }
   open_.insert(table, {});
   return Outcome::success();
 }
@@ -139,7 +150,7 @@ void ArchiveTables::noteSoundAfterCommit(const QStringList& tables) {
 
 Outcome ArchiveTables::openMainTables() {
   for (const QString& table : mainTables()) {
-    if (const Outcome o = openTableWithRepair(table); !o) return o;
+    if (const Outcome o = openTable(table, true); !o) return o;
   }
   return Outcome::success();
 }

@@ -72,8 +72,10 @@ class ArchiveTables {
   // The full check, or only the open when the check mark vouches for the table;
   // `sound` says when the table was last checked in full.
   TableCheck checkOrProbe(const QString& table, Sound& sound);
+  // openTableWithRepair; `atStart`, a server's failure is told with the start as the step.
+  Outcome openTable(const QString& table, bool atStart);
   // The server's table answers a read.
-  Outcome probeServerTable(const QString& table);
+  Outcome probeServerTable(const QString& table, bool atStart);
   // Tells a loss of rows, or a rebuilt archive the disk did not confirm; every repair
   // goes into the log.
   void tellRepair(const QString& table, const RepairReport& report);

@@ -134,12 +134,12 @@ TEST_F(OutcomeDialog, ASaveNotDoneKeepsTheWorkInTheWindowForTheNextSalva) {
       t.messages.answer(true);
       dlg.save();
     }
-    EXPECT_EQ(t.messages.texts(),
-              QStringList(
-                  {kSendQuestion,
-                   "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto "
-                   "nulla, e le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso "
-                   "da un altro programma.\rRiprovare più tardi.\rPer riprovare, premere di nuovo Salva."}));
+    EXPECT_EQ(
+        t.messages.texts(),
+        QStringList({kSendQuestion,
+                     "L'esito del documento B00000002 non è stato salvato: nell'archivio non è stato scritto "
+                     "nulla, e le modifiche fatte sono ancora nella finestra.\rL'archivio dei dati è in uso "
+                     "da un altro programma.\rPer riprovare, premere di nuovo Salva."}));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.list(IncoherenceKind::Building)->model()->rowCount(), 2);
     QAbstractItemModel* fab = dlg.list(IncoherenceKind::Building)->model();
@@ -482,12 +482,20 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
   const QString lead = QString::fromUtf8(
       "L'esito del documento B00000002 non è stato salvato: il collegamento con il server dell'archivio si è "
       "interrotto mentre l'esito era aperto");
+  // No connection made again: the step by the cause, a server that refuses connections waited for.
+  const QString notConnected = QString::fromUtf8(
+      "L'esito del documento B00000002 non è stato salvato: non è stato possibile collegarsi con il server "
+      "dell'archivio (servizio \"archivio\", host ");
+  const QString waitForTheServer = QString::fromUtf8(
+      "Le modifiche fatte sono ancora nella finestra: attendere che il server sia di nuovo in funzione, poi "
+      "premere di nuovo Salva; se il problema si ripete, rivolgersi a chi gestisce il server.");
   const struct {
     const char* name;
     std::function<void(LostSession&, QSqlQuery&)> meanwhile;
     QString told;  // the text's start
     std::function<void(LostSession&, QSqlQuery&)> passes;
     bool silently = false;  // the session lost to a network that dropped without a word
+    QString then = {};      // the text's end, after the server's place
   } cases[] = {
       {"the send mark changed by another desk",
        [](LostSession& l, QSqlQuery& other) {
@@ -521,16 +529,13 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
          static QTemporaryDir noServer;
          ASSERT_TRUE(l.t.server()->changeService({"host=" + noServer.path()}));
        },
-       lead + ", perché il server è stato arrestato o riavviato (oppure sono stati chiusi i suoi "
-              "collegamenti), e non è ancora stato possibile riprenderlo.\rLe modifiche fatte sono ancora "
-              "nella finestra: attendere che il server sia di nuovo in funzione, poi premere di nuovo Salva; "
-              "se il problema si ripete, rivolgersi a chi gestisce il server.",
-       [](LostSession& l, QSqlQuery&) { ASSERT_TRUE(l.t.server()->changeService({})); }},
+       notConnected, [](LostSession& l, QSqlQuery&) { ASSERT_TRUE(l.t.server()->changeService({})); }, false,
+       ").\rIl server ha chiuso il collegamento (è stato arrestato o riavviato, oppure sono stati chiusi i "
+       "suoi collegamenti).\r" +
+           waitForTheServer},
       {"the server out of reach after a network that dropped",
-       [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(true); },
-       lead + " e non è stato possibile riprenderlo.\rImpossibile collegarsi con il server dell'archivio "
-              "(servizio",
-       [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(false); }, true},
+       [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(true); }, notConnected,
+       [](LostSession& l, QSqlQuery&) { l.network->setUnreachable(false); }, true, ").\r" + waitForTheServer},
       {"the archive restored by another desk",
        [](LostSession& l, QSqlQuery&) {
          QString mark;
@@ -558,6 +563,7 @@ TEST(OutcomeDialogOnServer, TheWorkOfASessionEndedMeanwhileIsKeptWhenItCannotBeW
       EXPECT_EQ(texts.size(), 2) << texts.join('|').toStdString();
       EXPECT_TRUE(texts.last().startsWith(c.told)) << texts.last().toStdString();
       EXPECT_TRUE(texts.last().endsWith('.')) << texts.last().toStdString();
+      EXPECT_TRUE(texts.last().endsWith(c.then)) << texts.last().toStdString();
       EXPECT_TRUE(dlg.isVisible());
       EXPECT_EQ(l.stored(), storedMeanwhile) << "nothing written";
       // The clerk's work is still in the window, and no row is written outside a transaction.
